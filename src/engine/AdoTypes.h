@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QString>
+
+// ADO data type codes and field attribute bits. Every field the engine reads gets its ADO type
+// code (FldType) and attribute bits (FldAttributes), whatever the database, because the
+// program's field-type sets and its "updatable" test are defined over these codes.
+//
+// Each driver has ONE mapping table from its native type to the ADO code:
+//   - QODBC: the ODBC SQL type code reported by SQLColumns (adoTypeFromOdbc);
+//   - QSQLITE: the declared column type, by name and then by SQLite's affinity rules
+//     (adoTypeFromSqlite).
+// Adding a driver (QPSQL, QMYSQL, ODBC on PostgreSQL) means adding one more table.
+namespace brimvale::engine
+{
+
+namespace ado
+{
+
+enum DataType : int {
+    adEmpty = 0,
+    adSmallInt = 2,
+    adInteger = 3,
+    adSingle = 4,
+    adDouble = 5,
+    adCurrency = 6,
+    adDate = 7,
+    adBSTR = 8,
+    adIDispatch = 9,
+    adError = 10,
+    adBoolean = 11,
+    adVariant = 12,
+    adIUnknown = 13,
+    adDecimal = 14,
+    adTinyInt = 16,
+    adUnsignedTinyInt = 17,
+    adUnsignedSmallInt = 18,
+    adUnsignedInt = 19,
+    adBigInt = 20,
+    adUnsignedBigInt = 21,
+    adFileTime = 64,
+    adGUID = 72,
+    adBinary = 128,
+    adChar = 129,
+    adWChar = 130,
+    adNumeric = 131,
+    adUserDefined = 132,
+    adDBDate = 133,
+    adDBTime = 134,
+    adDBTimeStamp = 135,
+    adChapter = 136,
+    adPropVariant = 138,
+    adVarNumeric = 139,
+    adDBTimeWithFraction = 145, // OLE DB time with fraction
+    adDBTimeStampOffset = 146,  // OLE DB timestamp with time-zone offset
+    adVarChar = 200,
+    adLongVarChar = 201,
+    adVarWChar = 202,
+    adLongVarWChar = 203,
+    adVarBinary = 204,
+    adLongVarBinary = 205,
+};
+
+enum FieldAttribute : int {
+    adFldUnspecified = -1,
+    adFldMayDefer = 0x2,
+    adFldUpdatable = 0x4,
+    adFldUnknownUpdatable = 0x8,
+    adFldFixed = 0x10,
+    adFldIsNullable = 0x20,
+    adFldMayBeNull = 0x40,
+    adFldLong = 0x80,
+    adFldRowID = 0x100,
+    adFldRowVersion = 0x200,
+    adFldCacheDeferred = 0x1000,
+    adFldIsChapter = 0x2000,
+    adFldNegativeScale = 0x4000,
+    adFldKeyColumn = 0x8000,
+};
+
+} // namespace ado
+
+// What the ADO code says about a field's storage.
+bool isFixedLengthAdoType(int adoType); // numbers, dates, Boolean, GUID, adChar/adWChar/adBinary
+bool isLongAdoType(int adoType);        // adLongVarChar, adLongVarWChar, adLongVarBinary
+bool isTextAdoType(int adoType);        // adBSTR, adGUID, adChar, adWChar, adVar(W)Char, adLong...
+bool isBinaryAdoType(int adoType);      // adBinary, adVarBinary, adLongVarBinary
+bool isNumericAdoType(int adoType);     // integer, floating, currency, decimal and numeric types
+int adoFixedSize(int adoType);          // bytes ADO gives a fixed-length type; 0 for the others
+int adoDefaultPrecision(int adoType);   // digits of a numeric type without declared precision
+QString adoTypeName(int adoType);       // "adInteger"; empty for an unknown code
+
+// QODBC table: ODBC SQL type code (SQL_INTEGER, SQL_WVARCHAR, ...) to ADO code. An unsigned
+// integer type (SQLGetTypeInfo's UNSIGNED_ATTRIBUTE) maps to the unsigned ADO code. An unknown
+// code gives adUserDefined (in no field-type set but "unsupported").
+int adoTypeFromOdbc(int odbcSqlType, bool isUnsigned = false);
+
+// QSQLITE table: a declared column type as written in CREATE TABLE ("VARCHAR(50)",
+// "NUMERIC(10,2)", "unsigned big int", "" ...). Known type names map by name; any other name by
+// SQLite's affinity rules (contains INT: adInteger; CHAR/CLOB/TEXT: text; BLOB: adLongVarBinary;
+// REAL/FLOA/DOUB: adDouble; otherwise numeric affinity: adNumeric). A column without declared
+// type is adVarChar of size 0 (unlimited text), as the SQLite ODBC driver reports it too.
+struct SqliteDeclaredType {
+    int adoType = ado::adVarChar;
+    QString baseName; // upper case, blanks collapsed, without the "(...)" part
+    int length = -1;  // first number in parentheses, -1 when none
+    int scale = -1;   // second number in parentheses, -1 when none
+};
+SqliteDeclaredType adoTypeFromSqlite(const QString& declaredType);
+
+} // namespace brimvale::engine

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+// Reads the schema of an open database: the server product text, the identifier quotes, the
+// list of tables and views and their fields, each field with its ADO type code and attribute
+// bits (see AdoTypes.h).
+//
+// Field values, the same for every driver:
+//   - size: characters for text types, bytes for binary types, the ADO byte width for the
+//     other fixed-length types. A text or binary field without a length limit (SQLite TEXT,
+//     a VARCHAR without length, every adLongVar... type) has size 0, so "text type with size 0"
+//     is a memo field.
+//   - precision and scale: for numeric types only, 0 for the others. adNumeric/adDecimal take
+//     the declared ones (NUMERIC(10,2): 10 and 2; none declared: 18 and 0); integer, floating
+//     and currency types take their type's usual precision (adInteger 10, adDouble 15) and
+//     scale 0 (adCurrency 4).
+//   - attributes: adFldUpdatable for table fields that are neither auto-increment nor
+//     computed (view fields are never updatable); adFldFixed for fixed-length types;
+//     adFldIsNullable | adFldMayBeNull for nullable fields; adFldLong for adLongVar... types;
+//     adFldKeyColumn for primary-key fields.
+//   - autoIncrement: SQLite's rowid alias (a single INTEGER PRIMARY KEY column of a rowid
+//     table, with or without AUTOINCREMENT); through ODBC, what the driver reports
+//     (SQLGetTypeInfo's AUTO_UNIQUE_VALUE of the type, or SQL_DESC_AUTO_UNIQUE_VALUE of the
+//     column for tables with a single-column integer key). An auto-increment field is never
+//     nullable.
+//   - defaultValue: the default expression as the database reports it (SQLite: "'x'"; the
+//     SQLite ODBC driver gives "x"); empty when there is none (ODBC's word NULL included).
+// Objects whose names start with "sqlite_" (SQLite's own tables) are left out.
+namespace brimvale::engine
+{
+
+class DbConnection;
+
+struct SchemaField {
+    QString name;
+    int adoType = 0;    // ado::DataType
+    int attributes = 0; // ado::FieldAttribute bits
+    int size = 0;
+    int precision = 0;
+    int scale = 0;
+    bool primaryKey = false;
+    bool nullable = true;
+    bool autoIncrement = false;
+    bool computed = false;
+    QString nativeType; // the database's type name ("VARCHAR(50)", "INTEGER")
+    QString defaultValue;
+    int nativeTypeCode = 0; // the driver's own code (ODBC SQL type); 0 for SQLite
+};
+
+struct SchemaObject {
+    QString name;
+    QString kind;    // "TABLE" or "VIEW"
+    QString viewSql; // the view's statement where the database gives it cheaply, else empty
+};
+
+struct SchemaTable {
+    SchemaObject object;
+    std::vector<SchemaField> fields; // in column order
+    QString error; // why the fields could not be read (a view over a missing table); else empty
+};
+
+class SchemaReader
+{
+public:
+    // The connection must be open and outlive the reader. The schema (dbSchema of the
+    // connection values) limits ODBC catalog calls when it is not empty.
+    explicit SchemaReader(const DbConnection& connection);
+
+    // "SQLite 3.40.1"; through ODBC, SQL_DBMS_NAME + " " + SQL_DBMS_VER ("SQLite 3.39.3").
+    QString productText();
+    // The identifier quote characters; both empty when the database has none.
+    QString quoteStart();
+    QString quoteEnd();
+
+    // Tables and views, in the database's catalog order. False: errorText() says why.
+    bool listObjects(std::vector<SchemaObject>& objects);
+    // The fields of one table or view (name matched exactly, else ignoring case). False when
+    // the object does not exist or the catalog cannot be read.
+    bool readTable(const QString& name, SchemaTable& table);
+    // Every table and view with its fields, with a constant number of catalog queries where
+    // the driver allows it (ODBC needs one primary-key call per table). An object whose fields
+    // cannot be read (a view over a dropped table) is listed with its error and no fields.
+    bool readAllTables(std::vector<SchemaTable>& tables);
+
+    const QString& errorText() const { return m_error; }
+
+private:
+    bool loadInfo();
+
+    const DbConnection& m_connection;
+    QString m_error;
+    bool m_infoLoaded = false;
+    QString m_product;
+    QString m_quoteStart;
+    QString m_quoteEnd;
+};
+
+// Computes the attribute bits from a field's other values (shared by every driver's reader).
+int adoFieldAttributes(const SchemaField& field, bool isView);
+
+} // namespace brimvale::engine

@@ -1,0 +1,218 @@
+#include "engine/DbConnection.h"
+#include "support/OdbcEnvironment.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace brimvale::engine;
+using brimvale::test::OdbcEnvironment;
+
+namespace
+{
+
+ConnectionValues odbcDsn(const QString& dsn, const QString& uid = {}, const QString& pwd = {})
+{
+    ConnectionValues v;
+    v.dbType = QStringLiteral("ODBC");
+    v.dbName = dsn;
+    v.dbUID = uid;
+    v.dbPWD = pwd;
+    return v;
+}
+
+ConnectionValues connStr(const QString& text)
+{
+    ConnectionValues v;
+    v.dbType = QStringLiteral("CONNECTIONSTRING");
+    v.dbConnStr = text;
+    return v;
+}
+
+ConnectionValues sqliteFile(const QString& file)
+{
+    ConnectionValues v;
+    v.dbType = QStringLiteral("SQLite");
+    v.dbPhyPath = file;
+    return v;
+}
+
+int countRows(const DbConnection& c, const QString& table)
+{
+    QSqlQuery q(c.database());
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+// What QtSql receives for each kind of values; QODBC puts "DSN=" in front of a name that has
+// no DRIVER= or SERVER=, so the plan hands it the string without that key.
+TEST(SchemaConnectionTest, PlansWhatQtSqlReceives)
+{
+    struct Case {
+        ConnectionValues values;
+        DbDriver driver;
+        QString databaseName;
+    };
+    const Case cases[] = {
+        {sqliteFile("/data/shop.db"), DbDriver::Sqlite, "/data/shop.db"},
+        {connStr("Provider=SQLite;Data Source=/data/shop.db"), DbDriver::Sqlite, "/data/shop.db"},
+        {connStr("provider = sqlite ; Database={/data/a;b.db}"), DbDriver::Sqlite, "/data/a;b.db"},
+        {connStr("Driver=SQLite3;Database=/data/shop.db"), DbDriver::Odbc,
+         "Driver=SQLite3;Database=/data/shop.db"},
+        {connStr("DSN=Shop;UID=web"), DbDriver::Odbc, "Shop;UID=web"},
+        {connStr("UID=web;DSN=Shop"), DbDriver::Odbc, "Shop;UID=web"},
+        {odbcDsn("Shop"), DbDriver::Odbc, "Shop"},
+        {odbcDsn("Shop", "web", "pw"), DbDriver::Odbc, "Shop;UID=web;PWD=pw"},
+        // A value that would end the key or add one is enclosed in braces.
+        {odbcDsn("Shop", "web", "x;DSN=Other"), DbDriver::Odbc, "Shop;UID=web;PWD={x;DSN=Other}"},
+        {odbcDsn("My Shop", " web", "a=b"), DbDriver::Odbc, "My Shop;UID={ web};PWD={a=b}"},
+        {odbcDsn("Sh;op"), DbDriver::Odbc, "{Sh;op}"},
+    };
+    for (const Case& c : cases) {
+        const ConnectionPlan plan = planConnection(c.values);
+        SCOPED_TRACE((c.values.dbType + " " + c.values.dbConnStr + c.values.dbName).toStdString());
+        EXPECT_EQ(plan.error.toStdString(), "");
+        EXPECT_EQ(plan.driver, c.driver);
+        EXPECT_EQ(plan.databaseName.toStdString(), c.databaseName.toStdString());
+        EXPECT_EQ(plan.qtDriverName, c.driver == DbDriver::Sqlite ? "QSQLITE" : "QODBC");
+    }
+}
+
+TEST(SchemaConnectionTest, RefusesValuesItCannotPassAndUnsupportedTypes)
+{
+    struct Case {
+        ConnectionValues values;
+        QString error;
+    };
+    ConnectionValues access;
+    access.dbType = "ACCESS";
+    access.dbPhyPath = "/data/shop.mdb";
+    ConnectionValues mysql;
+    mysql.dbType = "MySQL";
+    const Case cases[] = {
+        {access, "Database type 'ACCESS' is not supported yet."},
+        {mysql, "Database type 'MySQL' is not supported yet."},
+        {odbcDsn(""), "No ODBC data source name is given."},
+        {odbcDsn("Shop", "web", "a}b"), "The user name or password contains \"}\", which cannot "
+                                        "be passed in an ODBC connection string."},
+        {odbcDsn("Sh}op"), "The data source name contains \"}\", which cannot be passed in an "
+                           "ODBC connection string."},
+        {connStr("  "), "The connection string is empty."},
+        {connStr("UID=web;PWD=x"), "The connection string names neither a DSN nor a Driver."},
+        {sqliteFile(""), "No SQLite database file is given."},
+    };
+    for (const Case& c : cases) {
+        const ConnectionPlan plan = planConnection(c.values);
+        EXPECT_EQ(plan.error.toStdString(), c.error.toStdString());
+        EXPECT_FALSE(plan.error.contains("a}b"));
+    }
+}
+
+TEST(SchemaConnectionTest, ParsesBracedValues)
+{
+    const auto pairs = parseConnectionString(" Driver={SQLite3};PWD={a;b}}c};;junk; Database = x ");
+    ASSERT_EQ(pairs.size(), 3);
+    EXPECT_EQ(pairs[0].key, "Driver");
+    EXPECT_EQ(pairs[0].value, "SQLite3");
+    EXPECT_EQ(pairs[1].value, "a;b}c");
+    EXPECT_EQ(pairs[1].raw, "PWD={a;b}}c}");
+    EXPECT_EQ(pairs[2].key, "Database");
+    EXPECT_EQ(pairs[2].value, "x");
+    EXPECT_EQ(connectionStringValue("Driver=a;PROVIDER=SQLite", "provider"), "SQLite");
+    EXPECT_EQ(connectionStringValue("Driver=a", "Provider"), "");
+}
+
+TEST(SchemaConnectionTest, MessagesWithAPasswordAreReplaced)
+{
+    EXPECT_EQ(withoutSecrets("login failed for s3cret", {"s3cret"}, "fallback"), "fallback");
+    EXPECT_EQ(withoutSecrets("login failed", {"s3cret", ""}, "fallback"), "login failed");
+    const ConnectionPlan plan = planConnection(connStr("Driver=X;PWD={p;w};Password=other"));
+    EXPECT_TRUE(plan.secrets.contains("p;w"));
+    EXPECT_TRUE(plan.secrets.contains("other"));
+}
+
+class SchemaConnectionDbTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!OdbcEnvironment::instance().driverAvailable())
+            GTEST_SKIP() << "SQLite ODBC driver not installed";
+        m_file = OdbcEnvironment::instance().createSqliteDatabase(
+            "CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT);"
+            "INSERT INTO items(name) VALUES ('a'), ('b');");
+    }
+    QString m_file;
+};
+
+TEST_F(SchemaConnectionDbTest, OpensSqliteThroughEveryRoute)
+{
+    auto& env = OdbcEnvironment::instance();
+    env.addDataSource("SchemaConnShop", m_file);
+    const ConnectionValues routes[] = {
+        sqliteFile(m_file),
+        connStr("Provider=SQLite;Data Source=" + m_file),
+        connStr(OdbcEnvironment::connectionString(m_file)),
+        connStr("DSN=SchemaConnShop"),
+        odbcDsn("SchemaConnShop", "someone", "pw;DSN=x"),
+        odbcDsn("SCHEMACONNSHOP"), // the page hands the name over in upper case
+    };
+    for (const ConnectionValues& v : routes) {
+        DbConnection c;
+        ASSERT_TRUE(c.open(v)) << c.errorText().toStdString();
+        EXPECT_TRUE(c.isOpen());
+        EXPECT_EQ(countRows(c, "items"), 2);
+    }
+}
+
+TEST_F(SchemaConnectionDbTest, ClosingRemovesTheUniqueConnection)
+{
+    QString firstName;
+    {
+        DbConnection a;
+        DbConnection b;
+        ASSERT_TRUE(a.open(sqliteFile(m_file)));
+        ASSERT_TRUE(b.open(sqliteFile(m_file)));
+        EXPECT_NE(a.connectionName(), b.connectionName());
+        firstName = a.connectionName();
+        EXPECT_TRUE(QSqlDatabase::contains(firstName));
+
+        DbConnection moved(std::move(a));
+        EXPECT_FALSE(a.isOpen());
+        EXPECT_EQ(moved.connectionName(), firstName);
+        EXPECT_EQ(countRows(moved, "items"), 2);
+
+        const QString second = b.connectionName();
+        b.close();
+        EXPECT_FALSE(b.isOpen());
+        EXPECT_FALSE(QSqlDatabase::contains(second));
+        EXPECT_FALSE(b.database().isValid());
+    }
+    EXPECT_FALSE(QSqlDatabase::contains(firstName));
+}
+
+TEST_F(SchemaConnectionDbTest, FailuresSayWhyWithoutThePassword)
+{
+    const QString missing = OdbcEnvironment::instance().folder() + "/missing.db";
+    DbConnection c;
+    EXPECT_FALSE(c.open(sqliteFile(missing)));
+    EXPECT_EQ(c.errorText(), "The SQLite database file '" + missing + "' does not exist.");
+    EXPECT_FALSE(QFileInfo::exists(missing)) << "opening must not create the file";
+
+    EXPECT_FALSE(c.open(odbcDsn("SchemaConnNoSuchDsn", "web", "Pw-9f8e7d")));
+    EXPECT_TRUE(c.errorText().startsWith("Cannot connect to the ODBC data source."))
+        << c.errorText().toStdString();
+    EXPECT_FALSE(c.errorText().contains("Pw-9f8e7d"));
+    EXPECT_FALSE(c.isOpen());
+
+    // A failed open after a good one leaves nothing open.
+    ASSERT_TRUE(c.open(sqliteFile(m_file)));
+    const QString name = c.connectionName();
+    EXPECT_FALSE(c.open(connStr("Driver=NoSuchDriver;PWD=Pw-1a2b3c")));
+    EXPECT_FALSE(c.errorText().contains("Pw-1a2b3c"));
+    EXPECT_FALSE(QSqlDatabase::contains(name));
+    EXPECT_FALSE(c.isOpen());
+}
+
+} // namespace

@@ -1,0 +1,308 @@
+#include "engine/SchemaReader.h"
+#include "engine/AdoTypes.h"
+#include "engine/DbConnection.h"
+#include "support/OdbcEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace brimvale::engine;
+using namespace brimvale::engine::ado;
+using brimvale::test::OdbcEnvironment;
+
+namespace
+{
+
+const char* const kSchemaSql = R"sql(
+CREATE TABLE shop(id INTEGER PRIMARY KEY AUTOINCREMENT, v VARCHAR(50) NOT NULL DEFAULT 'x',
+  n NVARCHAR(20), nv NVARCHAR, t TEXT, r REAL, num NUMERIC(10,2), b BLOB, d DATE, dt DATETIME,
+  bo BOOLEAN, bi BIGINT, c CHAR(10), noty, gen INTEGER GENERATED ALWAYS AS (id * 2) VIRTUAL);
+CREATE TABLE comp(x INTEGER, y TEXT NOT NULL, z, PRIMARY KEY(x, y));
+CREATE TABLE rowid_alias(k INTEGER PRIMARY KEY, w);
+CREATE TABLE no_rowid(k INTEGER PRIMARY KEY, w) WITHOUT ROWID;
+CREATE TABLE "a_b"(q INTEGER);
+CREATE TABLE axb(p INTEGER, p2 INTEGER);
+CREATE TABLE "we""ird"(id INTEGER PRIMARY KEY AUTOINCREMENT);
+CREATE VIEW shop_view AS SELECT id, v FROM shop;
+)sql";
+
+enum class Route { Sqlite, Odbc };
+
+const char* routeName(Route r)
+{
+    return r == Route::Sqlite ? "QSQLITE" : "QODBC";
+}
+
+class SchemaReaderTest : public ::testing::TestWithParam<Route>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (s_file.isEmpty())
+            s_file =
+                OdbcEnvironment::instance().createSqliteDatabase(QString::fromUtf8(kSchemaSql));
+    }
+
+    void SetUp() override
+    {
+        if (GetParam() == Route::Odbc && !OdbcEnvironment::instance().driverAvailable())
+            GTEST_SKIP() << "SQLite ODBC driver not installed";
+        ConnectionValues v;
+        if (GetParam() == Route::Sqlite) {
+            v.dbType = "SQLITE";
+            v.dbPhyPath = s_file;
+        } else {
+            v.dbType = "CONNECTIONSTRING";
+            v.dbConnStr = OdbcEnvironment::connectionString(s_file);
+        }
+        ASSERT_TRUE(m_connection.open(v)) << m_connection.errorText().toStdString();
+        m_reader = std::make_unique<SchemaReader>(m_connection);
+    }
+
+    bool sqlite() const { return GetParam() == Route::Sqlite; }
+
+    SchemaTable table(const QString& name)
+    {
+        SchemaTable t;
+        EXPECT_TRUE(m_reader->readTable(name, t)) << m_reader->errorText().toStdString();
+        return t;
+    }
+
+    static const SchemaField* field(const SchemaTable& t, const QString& name)
+    {
+        for (const SchemaField& f : t.fields) {
+            if (f.name == name)
+                return &f;
+        }
+        return nullptr;
+    }
+
+    static QString s_file;
+    DbConnection m_connection;
+    std::unique_ptr<SchemaReader> m_reader;
+};
+
+QString SchemaReaderTest::s_file;
+
+TEST_P(SchemaReaderTest, ProductAndQuotes)
+{
+    EXPECT_TRUE(m_reader->productText().startsWith("SQLite 3."))
+        << m_reader->productText().toStdString();
+    EXPECT_EQ(m_reader->quoteStart(), "\"");
+    EXPECT_EQ(m_reader->quoteEnd(), "\"");
+}
+
+TEST_P(SchemaReaderTest, ListsTablesAndViewsWithoutSqliteOwnTables)
+{
+    std::vector<SchemaObject> objects;
+    ASSERT_TRUE(m_reader->listObjects(objects)) << m_reader->errorText().toStdString();
+    QStringList names;
+    for (const auto& o : objects)
+        names << o.name + "/" + o.kind;
+    names.sort();
+    EXPECT_EQ(names.join(",").toStdString(),
+              "a_b/TABLE,axb/TABLE,comp/TABLE,no_rowid/TABLE,rowid_alias/TABLE,shop/TABLE,"
+              "shop_view/VIEW,we\"ird/TABLE");
+    for (const auto& o : objects) {
+        if (o.kind == "VIEW" && sqlite()) {
+            EXPECT_EQ(o.viewSql, "CREATE VIEW shop_view AS SELECT id, v FROM shop");
+        }
+        if (o.kind == "TABLE") {
+            EXPECT_TRUE(o.viewSql.isEmpty());
+        }
+    }
+}
+
+// The mapping of each declared type to its ADO code, size and attributes, per route. The
+// SQLite ODBC driver reports some types its own way (NUMERIC as DOUBLE, NVARCHAR and CHAR as
+// VARCHAR, BLOB as BINARY) and does not show generated columns.
+TEST_P(SchemaReaderTest, MapsDeclaredTypesToAdoCodes)
+{
+    struct Expect {
+        const char* name;
+        int sqliteType, sqliteSize, sqliteAttr;
+        int odbcType, odbcSize, odbcAttr;
+    };
+    constexpr int upd = adFldUpdatable, fix = adFldFixed, nul = adFldIsNullable | adFldMayBeNull,
+                  lng = adFldLong, key = adFldKeyColumn;
+    const Expect expects[] = {
+        {"id", adInteger, 4, fix | key, adInteger, 4, fix | key},
+        {"v", adVarChar, 50, upd, adVarChar, 50, upd},
+        {"n", adVarWChar, 20, upd | nul, adVarChar, 20, upd | nul},
+        {"nv", adVarWChar, 0, upd | nul, adVarChar, 0, upd | nul},
+        {"t", adLongVarChar, 0, upd | nul | lng, adLongVarChar, 0, upd | nul | lng},
+        {"r", adDouble, 8, upd | nul | fix, adDouble, 8, upd | nul | fix},
+        {"num", adNumeric, 19, upd | nul | fix, adDouble, 8, upd | nul | fix},
+        {"b", adLongVarBinary, 0, upd | nul | lng, adBinary, 0, upd | nul | fix},
+        {"d", adDBDate, 6, upd | nul | fix, adDBDate, 6, upd | nul | fix},
+        {"dt", adDBTimeStamp, 16, upd | nul | fix, adDBTimeStamp, 16, upd | nul | fix},
+        {"bo", adBoolean, 2, upd | nul | fix, adBoolean, 2, upd | nul | fix},
+        {"bi", adBigInt, 8, upd | nul | fix, adBigInt, 8, upd | nul | fix},
+        {"c", adChar, 10, upd | nul | fix, adVarChar, 10, upd | nul},
+        {"noty", adVarChar, 0, upd | nul, adVarChar, 0, upd | nul},
+        {"gen", adInteger, 4, nul | fix, -1, 0, 0},
+    };
+    const SchemaTable shop = table("shop");
+    EXPECT_EQ(shop.object.kind, "TABLE");
+    for (const Expect& e : expects) {
+        SCOPED_TRACE(std::string(routeName(GetParam())) + " " + e.name);
+        const SchemaField* f = field(shop, e.name);
+        const int type = sqlite() ? e.sqliteType : e.odbcType;
+        if (type < 0) {
+            EXPECT_EQ(f, nullptr);
+            continue;
+        }
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->adoType, type) << adoTypeName(f->adoType).toStdString();
+        EXPECT_EQ(f->size, sqlite() ? e.sqliteSize : e.odbcSize);
+        EXPECT_EQ(f->attributes, sqlite() ? e.sqliteAttr : e.odbcAttr) << std::hex << f->attributes;
+    }
+    // Column order is kept.
+    ASSERT_GE(shop.fields.size(), 14u);
+    EXPECT_EQ(shop.fields[0].name, "id");
+    EXPECT_EQ(shop.fields[13].name, "noty");
+}
+
+TEST_P(SchemaReaderTest, NumericPrecisionDefaultsAndNativeType)
+{
+    const SchemaTable shop = table("shop");
+    const SchemaField* num = field(shop, "num");
+    ASSERT_NE(num, nullptr);
+    EXPECT_EQ(num->nativeType, "NUMERIC(10,2)");
+    EXPECT_EQ(num->precision, sqlite() ? 10 : 15);
+    EXPECT_EQ(num->scale, sqlite() ? 2 : 0);
+    const SchemaField* id = field(shop, "id");
+    EXPECT_EQ(id->precision, 10);
+    EXPECT_EQ(id->scale, 0);
+    EXPECT_EQ(field(shop, "t")->precision, 0);
+
+    const SchemaField* v = field(shop, "v");
+    EXPECT_EQ(v->defaultValue, sqlite() ? "'x'" : "x");
+    EXPECT_FALSE(v->nullable);
+    EXPECT_TRUE(field(shop, "t")->defaultValue.isEmpty());
+}
+
+TEST_P(SchemaReaderTest, KeysAndAutoIncrement)
+{
+    const SchemaTable shop = table("shop");
+    const SchemaField* id = field(shop, "id");
+    EXPECT_TRUE(id->primaryKey);
+    EXPECT_TRUE(id->autoIncrement);
+    EXPECT_FALSE(id->nullable);
+
+    const SchemaTable comp = table("comp");
+    ASSERT_EQ(comp.fields.size(), 3u);
+    EXPECT_TRUE(comp.fields[0].primaryKey);
+    EXPECT_TRUE(comp.fields[1].primaryKey);
+    EXPECT_FALSE(comp.fields[2].primaryKey);
+    for (const auto& f : comp.fields) {
+        EXPECT_FALSE(f.autoIncrement) << f.name.toStdString();
+        EXPECT_TRUE(f.attributes & adFldUpdatable);
+    }
+    EXPECT_FALSE(comp.fields[1].nullable);
+
+    // A rowid alias without AUTOINCREMENT: SQLite assigns it, the ODBC driver does not say so.
+    const SchemaTable alias = table("rowid_alias");
+    EXPECT_EQ(alias.fields[0].autoIncrement, sqlite());
+    EXPECT_EQ(table("no_rowid").fields[0].autoIncrement, false);
+    // A name that needs quoting in the statement that asks the driver.
+    EXPECT_TRUE(table("we\"ird").fields.at(0).autoIncrement);
+}
+
+TEST_P(SchemaReaderTest, ViewFieldsAreNotUpdatable)
+{
+    const SchemaTable view = table("shop_view");
+    EXPECT_EQ(view.object.kind, "VIEW");
+    ASSERT_EQ(view.fields.size(), 2u);
+    for (const auto& f : view.fields) {
+        EXPECT_FALSE(f.attributes & (adFldUpdatable | adFldUnknownUpdatable))
+            << f.name.toStdString();
+        EXPECT_FALSE(f.primaryKey);
+    }
+    EXPECT_EQ(view.fields[1].adoType, adVarChar);
+    EXPECT_EQ(view.fields[1].size, 50);
+}
+
+TEST_P(SchemaReaderTest, FindsTablesByExactNameThenIgnoringCase)
+{
+    // "_" is a wildcard in ODBC catalog patterns: a_b must not pick up axb's columns.
+    EXPECT_EQ(table("a_b").fields.size(), 1u);
+    EXPECT_EQ(table("axb").fields.size(), 2u);
+    const SchemaTable upper = table("SHOP");
+    EXPECT_EQ(upper.object.name, "shop");
+    EXPECT_GE(upper.fields.size(), 14u);
+
+    SchemaTable missing;
+    EXPECT_FALSE(m_reader->readTable("nothing_here", missing));
+    EXPECT_EQ(m_reader->errorText(), "Table 'nothing_here' not found.");
+}
+
+TEST_P(SchemaReaderTest, AllTablesMatchOneByOne)
+{
+    std::vector<SchemaTable> all;
+    ASSERT_TRUE(m_reader->readAllTables(all)) << m_reader->errorText().toStdString();
+    EXPECT_EQ(all.size(), 8u);
+    for (const SchemaTable& t : all) {
+        SCOPED_TRACE(t.object.name.toStdString());
+        const SchemaTable one = table(t.object.name);
+        EXPECT_EQ(one.object.kind, t.object.kind);
+        EXPECT_EQ(one.object.viewSql, t.object.viewSql);
+        ASSERT_EQ(one.fields.size(), t.fields.size());
+        for (size_t i = 0; i < t.fields.size(); ++i) {
+            const SchemaField& a = t.fields[i];
+            const SchemaField& b = one.fields[i];
+            EXPECT_EQ(a.name, b.name);
+            EXPECT_EQ(a.adoType, b.adoType);
+            EXPECT_EQ(a.attributes, b.attributes);
+            EXPECT_EQ(a.size, b.size);
+            EXPECT_EQ(a.autoIncrement, b.autoIncrement);
+            EXPECT_EQ(a.defaultValue, b.defaultValue);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, SchemaReaderTest, ::testing::Values(Route::Sqlite, Route::Odbc),
+                         [](const auto& info) {
+                             return std::string(routeName(info.param)) == "QSQLITE" ? "Sqlite"
+                                                                                    : "Odbc";
+                         });
+
+// A view over a dropped table cannot be read; the others still are, through both calls.
+TEST(SchemaReaderErrorTest, BrokenViewKeepsItsErrorAndTheRestIsRead)
+{
+    const QString file = OdbcEnvironment::instance().createSqliteDatabase(
+        "CREATE TABLE gone(a INTEGER); CREATE TABLE kept(b TEXT);"
+        "CREATE VIEW broken AS SELECT a FROM gone; DROP TABLE gone;");
+    ConnectionValues v;
+    v.dbType = "SQLITE";
+    v.dbPhyPath = file;
+    DbConnection c;
+    ASSERT_TRUE(c.open(v));
+    SchemaReader reader(c);
+    std::vector<SchemaTable> all;
+    ASSERT_TRUE(reader.readAllTables(all)) << reader.errorText().toStdString();
+    ASSERT_EQ(all.size(), 2u);
+    for (const auto& t : all) {
+        if (t.object.name == "broken") {
+            EXPECT_TRUE(t.fields.empty());
+            EXPECT_TRUE(t.error.contains("gone")) << "[" << t.error.toStdString() << "]";
+        } else {
+            EXPECT_EQ(t.fields.size(), 1u);
+            EXPECT_TRUE(t.error.isEmpty());
+        }
+    }
+    SchemaTable broken;
+    EXPECT_FALSE(reader.readTable("broken", broken));
+    EXPECT_FALSE(reader.errorText().isEmpty());
+}
+
+TEST(SchemaReaderErrorTest, ClosedConnection)
+{
+    DbConnection c;
+    SchemaReader reader(c);
+    std::vector<SchemaObject> objects;
+    EXPECT_FALSE(reader.listObjects(objects));
+    EXPECT_EQ(reader.errorText(), "No database is open.");
+    EXPECT_TRUE(reader.productText().isEmpty());
+}
+
+} // namespace

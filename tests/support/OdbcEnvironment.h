@@ -1,0 +1,195 @@
+#pragma once
+
+// Test fixture for database tests: a private unixODBC configuration (odbcinst.ini with the
+// SQLite3 driver, odbc.ini with data sources the tests add) and SQLite database files made
+// from SQL text, all inside one temporary folder that lives as long as the test process.
+//
+// unixODBC reads ODBCSYSINI/ODBCINI/ODBCINSTINI once and caches what it read, so the
+// environment is set once per process, before the first test runs (a gtest global environment
+// registered by including this header) and again on first use, whichever comes first.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+
+namespace brimvale::test
+{
+
+class OdbcEnvironment
+{
+public:
+    static constexpr const char* kDriverName = "SQLite3";
+    static constexpr const char* kDriverLibrary =
+        "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+
+    static OdbcEnvironment& instance()
+    {
+        static OdbcEnvironment env;
+        return env;
+    }
+
+    // False when the SQLite ODBC driver is not installed (tests should GTEST_SKIP()).
+    bool driverAvailable() const { return QFileInfo::exists(QLatin1String(kDriverLibrary)); }
+    QString folder() const { return m_dir.path(); }
+    QString odbcIniPath() const { return m_dir.filePath(QStringLiteral("odbc.ini")); }
+    QString odbcInstIniPath() const { return m_dir.filePath(QStringLiteral("odbcinst.ini")); }
+
+    // "Driver=SQLite3;Database=<file>"
+    static QString connectionString(const QString& databaseFile)
+    {
+        return QStringLiteral("Driver=%1;Database=%2")
+            .arg(QLatin1String(kDriverName), databaseFile);
+    }
+
+    // Adds (or replaces) a data source in odbc.ini that opens `databaseFile` with the SQLite3
+    // driver. Use a name not used before in the process: the driver manager may have cached
+    // an earlier answer.
+    void addDataSource(const QString& name, const QString& databaseFile)
+    {
+        std::lock_guard lock(m_mutex);
+        m_dataSources.removeIf([&](const QStringList& ds) { return ds.value(0) == name; });
+        m_dataSources.append(QStringList{name, databaseFile});
+        writeOdbcIni();
+    }
+
+    // A new SQLite file in the temporary folder, made by running the statements of `sql`
+    // (separated by ";" outside quotes and comments). Fails the current test on an error.
+    QString createSqliteDatabase(const QString& sql, const QString& fileName = QString())
+    {
+        const QString name =
+            fileName.isEmpty()
+                ? QStringLiteral("db-%1.sqlite").arg(QUuid::createUuid().toString(QUuid::Id128))
+                : fileName;
+        const QString path = m_dir.filePath(name);
+        QFile::remove(path);
+        runSql(path, sql);
+        return path;
+    }
+
+    // Runs the statements of `sql` on an SQLite file (created when missing).
+    static void runSql(const QString& path, const QString& sql)
+    {
+        const QString connection =
+            QStringLiteral("odbc-env-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(path);
+            if (!db.open()) {
+                ADD_FAILURE() << "cannot create " << path.toStdString() << ": "
+                              << db.lastError().text().toStdString();
+            } else {
+                QSqlQuery q(db);
+                db.transaction();
+                for (const QString& statement : splitStatements(sql)) {
+                    if (!q.exec(statement))
+                        ADD_FAILURE() << statement.toStdString() << ": "
+                                      << q.lastError().text().toStdString();
+                }
+                db.commit();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+
+    static QStringList splitStatements(const QString& sql)
+    {
+        QStringList statements;
+        QString current;
+        QChar quote;
+        bool lineComment = false;
+        for (qsizetype i = 0; i < sql.size(); ++i) {
+            const QChar c = sql.at(i);
+            if (lineComment) {
+                if (c == u'\n')
+                    lineComment = false;
+                continue;
+            }
+            if (!quote.isNull()) {
+                current += c;
+                if (c == quote)
+                    quote = QChar();
+                continue;
+            }
+            if (c == u'-' && i + 1 < sql.size() && sql.at(i + 1) == u'-') {
+                lineComment = true;
+                continue;
+            }
+            if (c == u'\'' || c == u'"' || c == u'`') {
+                quote = c;
+            } else if (c == u'[') {
+                quote = u']';
+            } else if (c == u';') {
+                if (!current.trimmed().isEmpty())
+                    statements << current.trimmed();
+                current.clear();
+                continue;
+            }
+            current += c;
+        }
+        if (!current.trimmed().isEmpty())
+            statements << current.trimmed();
+        return statements;
+    }
+
+private:
+    OdbcEnvironment()
+    {
+        writeOdbcInstIni();
+        writeOdbcIni();
+        const QByteArray dir = QFile::encodeName(m_dir.path());
+        qputenv("ODBCSYSINI", dir);
+        qputenv("ODBCINSTINI", "odbcinst.ini");
+        qputenv("ODBCINI", QFile::encodeName(odbcIniPath()));
+    }
+
+    void writeOdbcInstIni()
+    {
+        QFile f(odbcInstIniPath());
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.write(QStringLiteral("[%1]\nDescription=SQLite3 ODBC Driver\nDriver=%2\n"
+                                   "Setup=%2\nUsageCount=1\n")
+                        .arg(QLatin1String(kDriverName), QLatin1String(kDriverLibrary))
+                        .toUtf8());
+        }
+    }
+
+    void writeOdbcIni()
+    {
+        QString text;
+        for (const QStringList& ds : m_dataSources) {
+            text += QStringLiteral("[%1]\nDriver=%2\nDatabase=%3\n\n")
+                        .arg(ds.value(0), QLatin1String(kDriverName), ds.value(1));
+        }
+        QFile f(odbcIniPath());
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(text.toUtf8());
+    }
+
+    QTemporaryDir m_dir;
+    std::mutex m_mutex;
+    QList<QStringList> m_dataSources;
+};
+
+// Sets the environment before the first test of the process runs.
+class OdbcGlobalEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { OdbcEnvironment::instance(); }
+};
+
+inline const bool kOdbcEnvironmentRegistered =
+    (::testing::AddGlobalTestEnvironment(new OdbcGlobalEnvironment), true);
+
+} // namespace brimvale::test
