@@ -9,6 +9,7 @@ packages=(
     libqscintilla2-qt6-dev libpugixml-dev libzip-dev
     unixodbc unixodbc-dev odbcinst libsqliteodbc sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
+    postgresql mariadb-server-core mariadb-client-core odbc-postgresql odbc-mariadb
 )
 
 missing=()
