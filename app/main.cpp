@@ -1,1 +1,16 @@
-int main() { return 0; }
+#include "shell/Main.h"
+#include "shell/BrimvaleApp.h"
+#include "shell/ShellMessageService.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    ShellMessageService::install();
+
+    brimvale::shell::TBrimvaleApp app;
+    brimvale::shell::TMainForm& mainForm = app.CreateWindows();
+    mainForm.show();
+    return application.exec();
+}

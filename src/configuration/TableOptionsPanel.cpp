@@ -1,0 +1,11 @@
+#include "configuration/TableOptionsPanel.h"
+
+namespace brimvale::configuration
+{
+
+TableOptionsPanel::TableOptionsPanel(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("TableOptionsPanel");
+}
+
+} // namespace brimvale::configuration

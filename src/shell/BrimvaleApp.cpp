@@ -1,0 +1,62 @@
+#include "shell/BrimvaleApp.h"
+
+#include "configuration/userlevel.h"
+#include "database/QueryBuilder.h"
+#include "database/udmdac.h"
+#include "engine/BVP.h"
+#include "shell/Main.h"
+#include "shell/ProductInfo.h"
+#include "shell/dmStyle.h"
+
+#include <QCoreApplication>
+
+namespace brimvale::shell
+{
+
+QString TBrimvaleApp::DefaultSettingsFile()
+{
+    const QString overridden = qEnvironmentVariable("BRIMVALE_SETTINGS_FILE");
+    return overridden.isEmpty() ? platform::SettingsStore::DefaultPath() : overridden;
+}
+
+TBrimvaleApp::TBrimvaleApp(const QString& settingsFile)
+    : m_settings(settingsFile.isEmpty() ? DefaultSettingsFile() : settingsFile),
+      m_programFolder(QCoreApplication::applicationDirPath()),
+      m_arguments(QCoreApplication::arguments().mid(1)),
+      m_engineFactory([] { return std::make_shared<BVP>(); })
+{
+    m_mainFormOnTaskbar = m_settings.ReadBool("Settings\\General", "MainFormOnTaskbar", false);
+}
+
+// Members go in reverse order of creation: dialogs and data modules, then the main window
+// (which releases the engine), then the store.
+TBrimvaleApp::~TBrimvaleApp() = default;
+
+QString TBrimvaleApp::Title() const
+{
+    return QString::fromLatin1(product::ApplicationTitle);
+}
+
+const BVPPtr& TBrimvaleApp::CreateEngine()
+{
+    m_engine.reset();
+    m_engine = m_engineFactory();
+    return m_engine;
+}
+
+void TBrimvaleApp::ReleaseEngine()
+{
+    m_engine.reset();
+}
+
+TMainForm& TBrimvaleApp::CreateWindows()
+{
+    m_mainForm = std::make_unique<TMainForm>(*this);
+    m_dmUniDac = std::make_unique<database::TdmUniDac>();
+    m_frmUserLevel = std::make_unique<configuration::TfrmUserLevel>();
+    m_dataModuleStyle = std::make_unique<TDataModuleStyle>();
+    m_frmQueryBuilder = std::make_unique<database::TfrmQueryBuilder>();
+    return *m_mainForm;
+}
+
+} // namespace brimvale::shell

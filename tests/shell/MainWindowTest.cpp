@@ -1,0 +1,467 @@
+#include "appearance/AspOptionsPage.h"
+#include "appearance/EventsPage.h"
+#include "appearance/HtmlPage.h"
+#include "configuration/FieldsPage.h"
+#include "configuration/TableSettingsPage.h"
+#include "database/DatabasePage.h"
+#include "engine/BVP.h"
+#include "generation/UpdateThread.h"
+#include "platform/MessageService.h"
+#include "platform/SettingsStore.h"
+#include "shell/BrimvaleApp.h"
+#include "shell/Main.h"
+#include "shell/ProjectLifecycle.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "ShellTestFiles.h"
+
+#include <memory>
+
+using namespace brimvale;
+using shell::TBrimvaleApp;
+using shell::TMainForm;
+
+namespace
+{
+
+// Start-up against an empty temporary settings file, an empty base folder and an empty
+// program folder, with every message recorded.
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_base = m_dir.filePath("base/");
+        m_program = m_dir.filePath("program");
+        QDir().mkpath(m_base);
+        QDir().mkpath(m_program);
+        Settings().WriteString("Settings\\General", "GitPath", m_base);
+    }
+
+    platform::SettingsStore& Settings()
+    {
+        if (!m_store)
+            m_store = std::make_unique<platform::SettingsStore>(m_dir.filePath("15.0.ini"));
+        return *m_store;
+    }
+
+    TMainForm& Start(shell::EngineFactory factory = {})
+    {
+        m_app = std::make_unique<TBrimvaleApp>(m_dir.filePath("15.0.ini"));
+        m_app->SetProgramFolder(m_program);
+        m_app->SetArguments(m_arguments);
+        if (factory)
+            m_app->SetEngineFactory(std::move(factory));
+        return m_app->CreateWindows();
+    }
+
+    // A saved project file, written by the engine itself.
+    QString SaveProject(const QString& fileName, const QString& projectName)
+    {
+        BVP engine;
+        engine.NewProject(projectName);
+        const QString path = m_dir.filePath(fileName);
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(engine.SaveProject(path)) << engine.LastError().toStdString();
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_base;
+    QString m_program;
+    QStringList m_arguments;
+    std::unique_ptr<platform::SettingsStore> m_store;
+    RecordingMessageService m_messages;
+    ScopedMessageService m_scoped{m_messages};
+    std::unique_ptr<TBrimvaleApp> m_app;
+};
+
+TEST_F(MainWindowTest, StartupBuildsTheNamedWindowSilently)
+{
+    TMainForm& form = Start();
+
+    EXPECT_EQ(form.windowTitle(), "Brimvale 2018");
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
+    EXPECT_EQ(form.BaseFolder(), m_base);
+    EXPECT_EQ(form.NodeFolder(), m_program + "/node");
+    ASSERT_NE(form.Engine(), nullptr);
+    EXPECT_EQ(form.Project(), nullptr);
+    EXPECT_FALSE(form.PreviewAvailable());
+
+    const char* widgets[] = {
+        "pcMain",
+        "tsGrids",
+        "tsSettings",
+        "tsInvisible",
+        "PageControl1",
+        "TabTables",
+        "TabFields",
+        "TabTable",
+        "TabUnsupFields",
+        "TabEvents",
+        "PageControl2",
+        "TabDatabase",
+        "TabASP",
+        "TabHTML",
+        "TabSecurity",
+        "TabGenerate",
+        "pcOptions",
+        "TabASPGeneralOptions",
+        "TabListPageGlobalOptions",
+        "pcHTML",
+        "TabHTMLGeneral",
+        "TabStylesheet",
+        "plWB",
+        "dpSettings",
+        "dpDatabase",
+        "dpTableOptions",
+        "dpRelationships",
+        "spFieldDockSite",
+        "dpViewTag",
+        "dpEditTag",
+        "dpUserValues",
+        "dpLookupTable",
+        "TreeView1",
+        "TableGrid",
+        "FieldGrid",
+        "UnSupFieldGrid",
+        "tvEvents",
+        "smEvent",
+        "mmStyles",
+        "mmUserStyles",
+        "cbTheme",
+        "vgTheme",
+        "LMDFontListBox1",
+        "cbDbType",
+        "BtnConnect",
+        "BtnGenerate",
+        "edStartPage",
+        "edTestingURL",
+        "chkClearFolder",
+        "rgWebServer",
+        "lciFileExt",
+        "lciDefPage",
+        "lciPublish",
+        "lciClearFolder",
+        "vgrReturnOnAdd",
+        "vgrReturnOnEdit",
+        "vgrReturnOnRegister",
+        "vgrValidate",
+        "chkSecuHardCode",
+        "chkSecuUseTbl",
+        "CbBxSecuTbl",
+        "CbBxSecuUNameFd",
+        "CbBxSecuPwdFd",
+        "btnUserLevel",
+        "StatusBar",
+        "tbMain",
+        "tbEvent",
+        "FileMenu",
+        "ToolsMenu",
+        "MRUList",
+    };
+    for (const char* name : widgets)
+        EXPECT_NE(form.findChild<QWidget*>(name), nullptr) << name;
+
+    const char* actions[] = {
+        "FileNewItem",
+        "FileOpenItem",
+        "FileOpenItem2",
+        "FileSaveItem",
+        "FileSaveAsItem",
+        "dxBarBtnSaveCopy",
+        "Close1",
+        "dxBarBtnHistory",
+        "FileExitItem",
+        "dxBarBtnShowTView",
+        "dxBarBtnDbs",
+        "dxBarBtnCode",
+        "dxBarBtnHTML",
+        "dxBarBtnSecu",
+        "dxBarBtnStyles",
+        "dxBarBtnTableOptions",
+        "dxBarBtnRelationships",
+        "dxBarBtnViewTag",
+        "dxBarBtnEditTag",
+        "dxBarBtnMasterDetail",
+        "dxBarBtnRptTblSettings",
+        "dxBarBtnRptFldSettings",
+        "dxBarBtnReportColors",
+        "dxBarBtnCompat",
+        "dxBarBtnXMLSettings",
+        "dxBarBtnGen",
+        "dxBarBtnHPage",
+        "dxBarBtnWordWrap",
+        "dxBarBtnAutoSync",
+        "HelpAbout",
+    };
+    for (const char* name : actions)
+        EXPECT_NE(form.findChild<QAction*>(name), nullptr) << name;
+    EXPECT_NE(form.findChild<QObject*>("UpdateThread"), nullptr);
+
+    EXPECT_EQ(form.Action("FileNewItem")->text(), "&New");
+    EXPECT_EQ(form.Action("FileNewItem")->shortcut(), QKeySequence("Ctrl+N"));
+    EXPECT_EQ(form.Action("FileSaveAsItem")->shortcut(), QKeySequence("Shift+Ctrl+S"));
+    EXPECT_EQ(form.Action("dxBarBtnHPage")->text(), "Brimvale &Home Page");
+    EXPECT_EQ(form.Action("dxBarBtnCode")->text(), "ASP Settings");
+    EXPECT_EQ(form.Action("dxBarBtnGen")->toolTip(), "Generate ASP");
+
+    // Active pages, hidden and disabled items.
+    EXPECT_EQ(form.pcMain()->currentWidget(), form.tsSettings());
+    EXPECT_TRUE(form.pcMain()->tabBar()->isHidden());
+    EXPECT_EQ(form.PageControl2()->currentWidget()->objectName(), "TabDatabase");
+    EXPECT_EQ(form.PageControl1()->currentWidget()->objectName(), "TabTables");
+    EXPECT_EQ(form.AspOptionsPage().pcOptions()->currentWidget()->objectName(),
+              "TabASPGeneralOptions");
+    EXPECT_EQ(form.PageControl2()->tabText(1), "ASP");
+    EXPECT_FALSE(form.Action("dxBarBtnMasterDetail")->isVisible());
+    EXPECT_FALSE(form.Action("dxBarBtnViewTag")->isEnabled());
+    EXPECT_TRUE(form.FieldsPage().dpUserValues()->isHidden());
+    EXPECT_TRUE(form.FieldsPage().dpLookupTable()->isHidden());
+    EXPECT_FALSE(form.dpRelationships()->isHidden());
+    EXPECT_EQ(form.DatabasePage().cbDbType()->currentIndex(), 0);
+    EXPECT_EQ(form.DatabasePage().cbDbType()->currentText(), "Microsoft Access");
+    EXPECT_EQ(form.HtmlPage().LMDFontListBox1()->count(), 1);
+    EXPECT_EQ(form.TableSettingsPage().vgrReturnOnRegister()->itemText(0), "Add Page");
+    EXPECT_EQ(form.HtmlPage().cbTheme()->count(), 0);
+    EXPECT_EQ(form.EventsPage().tvEvents()->topLevelItemCount(), 0);
+    // The template check is wanted by default; its worker only records the origin for now.
+    EXPECT_EQ(form.UpdateThread()->Tag(), -1);
+}
+
+TEST_F(MainWindowTest, StartupReadsTheGeneralSettings)
+{
+    Settings().WriteString("Settings\\General", "AutoUpdateValues", "CURRENT_USER,NOW");
+    Settings().WriteString("Settings\\General", "CustomValidationFunctions", "IsSku \"Is Code\"");
+    Settings().WriteBool("Settings\\General", "WordWrap", true);
+    Settings().WriteString("Settings\\General", "UpdateTemplateOnStart", "false");
+    Settings().WriteString("Tables", "DefaultRowHeight", "40");
+    Settings().WriteString("Fields", "DefaultRowHeight", "40");
+    TMainForm& form = Start();
+
+    EXPECT_EQ(form.FieldsPage().AutoUpdateValueItems(), (QStringList{"", "CURRENT_USER", "NOW"}));
+    QComboBox* validate = form.FieldsPage().vgrValidate();
+    ASSERT_EQ(validate->count(), 15);
+    EXPECT_EQ(validate->itemText(13), "IsSku");
+    EXPECT_EQ(validate->itemText(14), "Is Code");
+    EXPECT_TRUE(form.Action("dxBarBtnWordWrap")->isChecked());
+    EXPECT_EQ(form.EventsPage().smEvent()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(form.UpdateThread()->Tag(), 0);
+    EXPECT_FALSE(Settings().ValueExists("Tables", "DefaultRowHeight"));
+    EXPECT_FALSE(Settings().ValueExists("Fields", "DefaultRowHeight"));
+    EXPECT_EQ(m_messages.count(), 0);
+
+    // The word-wrap button stores its state on every toggle.
+    form.Action("dxBarBtnWordWrap")->toggle();
+    EXPECT_FALSE(Settings().ReadBool("Settings\\General", "WordWrap", true));
+}
+
+TEST_F(MainWindowTest, NodePathWithoutNodeIsReportedOnceAndDefaultKept)
+{
+    const QString empty = m_dir.filePath("no-node");
+    QDir().mkpath(empty);
+    Settings().WriteString("Settings\\General", "NodePath", empty + "/");
+    TMainForm& form = Start();
+
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().text, "node.exe not found in " + empty + ".");
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
+    EXPECT_EQ(form.NodeFolder(), m_program + "/node");
+}
+
+TEST_F(MainWindowTest, DefinitionFilesOfTheBaseFolderAreLoaded)
+{
+    WriteTestFile(m_base + "themes/preview/hv.htm", "<html><!--STYLE--></html>\n");
+    WriteTestFile(m_base + "themes/variables.scss", "$a: 1;\n");
+    WriteTestFile(m_base + "themes/hv.scss", "body { }\n");
+    WriteTestFile(m_base + "themes/ocean.xml", R"(<theme name="Ocean"/>)");
+    WriteTestFile(m_base + "themes/theme.xml",
+                  R"(<hv-theme><category name="Colors"><style name="Primary" id="ThemeBrandPrimary"
+                 type="COLOR"/></category></hv-theme>)");
+    WriteTestFile(m_base + "src/aspcodebase.xml", R"(<brimvale.codebase>
+  <customscripts type="Server" desc="Server Events">
+    <scriptcode type="Global" desc="Global">
+      <scripts for="All Pages" id="">
+        <script name="Page_Loading"/><script name="Page_Unloaded"/>
+      </scripts>
+    </scriptcode>
+    <scriptcode type="Table" desc="Table-Specific">
+      <scripts for="Common" id="common"><script name="Recordset_Selecting"/></scripts>
+    </scriptcode>
+  </customscripts>
+  <Code ScriptType="Server" CodeType="Global" Name="Page_Loading" Language="VBScript">x</Code>
+</brimvale.codebase>)");
+    TMainForm& form = Start();
+
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
+    EXPECT_TRUE(form.PreviewAvailable());
+    EXPECT_EQ(form.HtmlPage().Preview().pageTemplate, "<html><!--STYLE--></html>\r\n");
+    EXPECT_EQ(form.HtmlPage().Preview().stylesheets, (QStringList{"$a: 1;\r\n", "body { }\r\n"}));
+    ASSERT_EQ(form.HtmlPage().cbTheme()->count(), 1);
+    EXPECT_EQ(form.HtmlPage().cbTheme()->itemText(0), "Ocean");
+    EXPECT_EQ(form.HtmlPage().vgTheme()->topLevelItemCount(), 1);
+
+    QTreeWidget* events = form.EventsPage().tvEvents();
+    ASSERT_EQ(events->topLevelItemCount(), 1);
+    QTreeWidgetItem* kind = events->topLevelItem(0);
+    EXPECT_EQ(kind->text(0), "Server Events");
+    EXPECT_EQ(events->currentItem(), kind);
+    ASSERT_EQ(kind->childCount(), 2);
+    QTreeWidgetItem* leaf = kind->child(0)->child(0)->child(1);
+    EXPECT_EQ(leaf->text(0), "Page_Unloaded");
+    const appearance::TCustomScript* entry = appearance::EventsPage::EntryOf(leaf);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->CustomScriptsType, "Server");
+    EXPECT_EQ(entry->ScriptCodeType, "Global");
+    EXPECT_EQ(entry->ScriptName, "Page_Unloaded");
+}
+
+TEST_F(MainWindowTest, PartialOrBrokenBaseFolder)
+{
+    // Preview template without its stylesheets: unavailable, silently.
+    WriteTestFile(m_base + "themes/preview/hv.htm", "<html/>");
+    WriteTestFile(m_base + "src/aspcodebase.xml", "<brimvale.codebase><customscripts");
+    TMainForm& form = Start();
+
+    EXPECT_FALSE(form.PreviewAvailable());
+    EXPECT_TRUE(form.HtmlPage().Preview().pageTemplate.isEmpty());
+    // A malformed code base is reported; the window builds with an empty event tree.
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_TRUE(
+        m_messages.last().text.startsWith("Failed to load " + m_base + "src/aspcodebase.xml"))
+        << m_messages.last().text.toStdString();
+    EXPECT_EQ(form.EventsPage().tvEvents()->topLevelItemCount(), 0);
+}
+
+TEST_F(MainWindowTest, EngineCreationFailureIsShownAndStartupGoesOn)
+{
+    TMainForm& form = Start([]() -> BVPPtr { throw EngineError("Class not registered"); });
+
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().text, "Class not registered");
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
+    EXPECT_EQ(form.Engine(), nullptr);
+    EXPECT_NE(form.findChild<QTreeWidget*>("TableGrid"), nullptr);
+    EXPECT_EQ(form.DatabasePage().cbDbType()->currentText(), "Microsoft Access");
+
+    // Commands that need the engine report instead of acting; the window still closes.
+    EXPECT_FALSE(form.OpenProjFile(m_dir.filePath("x.bvp"), true));
+    EXPECT_EQ(m_messages.count(), 2);
+    EXPECT_TRUE(form.FormClose());
+}
+
+TEST_F(MainWindowTest, CommandLineProjectOpensWhenTheWindowIsShown)
+{
+    const QString file = SaveProject("sales data.bvp", "Sales");
+    m_arguments = file.split(' ');
+    TMainForm& form = Start();
+    EXPECT_TRUE(form.Project() == nullptr);
+
+    form.show();
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
+    ASSERT_NE(form.Project(), nullptr);
+    EXPECT_EQ(form.Lifecycle().ProjectName(), "Sales");
+    EXPECT_EQ(form.Lifecycle().ProjectFile(), file);
+    EXPECT_EQ(form.windowTitle(), "Brimvale 2018 - Sales [sales data.bvp]");
+    EXPECT_TRUE(form.Action("FileSaveItem")->isEnabled());
+    form.FileMenuPopup();
+    EXPECT_TRUE(form.Action("Close1")->isEnabled());
+}
+
+TEST_F(MainWindowTest, FailedOpenShowsTheEngineErrorAndLeavesNoProject)
+{
+    const QString file = m_dir.filePath("broken.bvp");
+    WriteTestFile(file, "not a project");
+    TMainForm& form = Start();
+
+    EXPECT_FALSE(form.OpenProjFile(file, true));
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_FALSE(m_messages.last().text.isEmpty());
+    EXPECT_EQ(m_messages.last().text, form.Engine()->LastError());
+    EXPECT_FALSE(form.Lifecycle().HasProject());
+    EXPECT_EQ(form.windowTitle(), "Brimvale 2018");
+}
+
+TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindow)
+{
+    const QString file = SaveProject("orders.bvp", "Orders");
+    TMainForm& form = Start();
+    form.show();
+    ASSERT_TRUE(form.OpenProjFile(file, false));
+    form.Project()->SetProjectName("Orders 2");
+    ASSERT_TRUE(form.Engine()->Modified());
+
+    m_messages.answer(mrCancel);
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().text, "Do you want to save the current project Orders?");
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Confirmation);
+    EXPECT_EQ(m_messages.last().buttons, mbYesNoCancel);
+    EXPECT_TRUE(form.Lifecycle().HasProject());
+
+    // Yes saves under the project file and closes.
+    m_messages.answer(mrYes);
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.Lifecycle().HasProject());
+    BVP reader;
+    ASSERT_TRUE(reader.OpenProject(file, false));
+    EXPECT_EQ(reader.Project()->ProjectName(), "Orders 2");
+}
+
+TEST_F(MainWindowTest, FailedSaveOnCloseKeepsTheProjectOpen)
+{
+    const QString file = SaveProject("sub/orders.bvp", "Orders");
+    TMainForm& form = Start();
+    ASSERT_TRUE(form.OpenProjFile(file, false));
+    form.Project()->SetProjectName("Changed");
+    // The project file's folder is gone, so the save cannot be written.
+    ASSERT_TRUE(QDir(m_dir.filePath("sub")).removeRecursively());
+
+    m_messages.answer(mrYes);
+    EXPECT_FALSE(form.FormClose());
+    ASSERT_EQ(m_messages.count(), 2);
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
+    EXPECT_EQ(m_messages.last().text, form.Engine()->LastError());
+    EXPECT_TRUE(form.Lifecycle().HasProject());
+    EXPECT_TRUE(form.Engine()->Modified());
+}
+
+TEST_F(MainWindowTest, ShutdownReleasesTheProjectBeforeTheEngine)
+{
+    std::weak_ptr<BVPProject> project;
+    long projectUsersWhenEngineWent = -1;
+    TMainForm& form = Start([&]() -> BVPPtr {
+        return BVPPtr(new BVP, [&](BVP* engine) {
+            projectUsersWhenEngineWent = project.use_count();
+            delete engine;
+        });
+    });
+    const QString file = SaveProject("shutdown.bvp", "Shutdown");
+    ASSERT_TRUE(form.OpenProjFile(file, false));
+    project = form.Project();
+    std::weak_ptr<BVP> engine = form.Engine();
+    ASSERT_FALSE(project.expired());
+
+    m_app.reset();
+    EXPECT_TRUE(engine.expired());
+    EXPECT_TRUE(project.expired());
+    // Only the engine's own reference was left when the engine went.
+    EXPECT_EQ(projectUsersWhenEngineWent, 1);
+}
+
+} // namespace
