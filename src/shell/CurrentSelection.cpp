@@ -1,6 +1,7 @@
 #include "shell/CurrentSelection.h"
 
 #include "engine/BVP.h"
+#include "platform/CommaText.h"
 #include "shell/ObjectKindList.h"
 
 #include <algorithm>
@@ -10,11 +11,6 @@ namespace brimvale::shell
 
 namespace
 {
-
-bool IsBlank(QChar c)
-{
-    return c.unicode() <= 32;
-}
 
 // A setting read as a Boolean: false when empty or when it is no Boolean.
 bool SettingAsBool(const QVariant& value)
@@ -48,70 +44,6 @@ bool SettingAsBool(const QVariant& value)
 }
 
 } // namespace
-
-QStringList ParseCommaText(const QString& text)
-{
-    QStringList items;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && IsBlank(text[i]))
-        ++i;
-    while (i < n) {
-        QString item;
-        if (text[i] == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (text[i] == QLatin1Char('"')) {
-                    if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
-                        item += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text[i++];
-            }
-        } else {
-            const qsizetype start = i;
-            while (i < n && !IsBlank(text[i]) && text[i] != QLatin1Char(','))
-                ++i;
-            item = text.mid(start, i - start);
-        }
-        items << item;
-        while (i < n && IsBlank(text[i]))
-            ++i;
-        if (i < n && text[i] == QLatin1Char(',')) {
-            if (i + 1 == n)
-                items << QString();
-            ++i;
-            while (i < n && IsBlank(text[i]))
-                ++i;
-        }
-    }
-    return items;
-}
-
-QString FormatCommaText(const QStringList& items)
-{
-    if (items.size() == 1 && items.front().isEmpty())
-        return QStringLiteral("\"\"");
-    QStringList parts;
-    parts.reserve(items.size());
-    for (const QString& item : items) {
-        const bool quote = std::any_of(item.begin(), item.end(), [](QChar c) {
-            return IsBlank(c) || c == QLatin1Char(',') || c == QLatin1Char('"');
-        });
-        if (quote) {
-            QString quoted = item;
-            quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            parts << QLatin1Char('"') + quoted + QLatin1Char('"');
-        } else {
-            parts << item;
-        }
-    }
-    return parts.join(QLatin1Char(','));
-}
 
 CurrentSelection::CurrentSelection(EngineSource engine, const ObjectKindList& objects)
     : m_engine(std::move(engine)), m_objects(objects)
@@ -260,25 +192,25 @@ void CurrentSelection::AddKeyField(const BVPTablePtr& table, const QString& fiel
 {
     if (!table || fieldName.isEmpty())
         return;
-    QStringList items = ParseCommaText(table->TblKeyFields());
+    QStringList items = platform::ParseCommaText(table->TblKeyFields());
     if (items.contains(fieldName, Qt::CaseInsensitive))
         return;
     items << fieldName;
-    table->SetTblKeyFields(FormatCommaText(items));
+    table->SetTblKeyFields(platform::FormatCommaText(items));
 }
 
 void CurrentSelection::RemoveKeyField(const BVPTablePtr& table, const QString& fieldName)
 {
     if (!table || fieldName.isEmpty())
         return;
-    QStringList items = ParseCommaText(table->TblKeyFields());
+    QStringList items = platform::ParseCommaText(table->TblKeyFields());
     const auto found = std::find_if(items.begin(), items.end(), [&](const QString& item) {
         return item.compare(fieldName, Qt::CaseInsensitive) == 0;
     });
     if (found == items.end())
         return;
     items.erase(found);
-    table->SetTblKeyFields(FormatCommaText(items));
+    table->SetTblKeyFields(platform::FormatCommaText(items));
 }
 
 bool CurrentSelection::HasKeyField(const BVPTablePtr& table)

@@ -15,15 +15,6 @@ namespace brimvale::shell
 
 class ObjectKindList;
 
-// Comma text, as a table's key-field list (TblKeyFields) is written: items separated by commas
-// or by blanks outside double quotes; a double-quoted item may hold blanks, commas and doubled
-// double quotes. Blanks (any character up to U+0020) around items are dropped; an empty item
-// between two commas and after a final comma is kept.
-QStringList ParseCommaText(const QString& text);
-// The reverse: items joined by commas, an item holding a blank, a comma or a double quote put
-// in double quotes (inner double quotes doubled). A list of one empty item gives "\"\"".
-QString FormatCommaText(const QStringList& items);
-
 // The field names a field list offers, each line with the field's ADO type code (FldType);
 // the first line is always the empty choice (type 0).
 struct FieldNameList {

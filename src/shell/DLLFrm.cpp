@@ -1,5 +1,7 @@
 #include "shell/DLLFrm.h"
 
+#include "platform/CommaText.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -41,57 +43,6 @@ QString DLLCountdown::Caption(const QString& original, int seconds)
 
 // ---------------------------------------------------------------------------------------------
 // DLLFormRules
-
-namespace
-{
-bool IsBlank(QChar c)
-{
-    return c.unicode() <= u' ';
-}
-} // namespace
-
-QStringList DLLFormRules::SplitCommaText(const QString& text)
-{
-    QStringList result;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && IsBlank(text[i]))
-        ++i;
-    while (i < n) {
-        QString entry;
-        if (text[i] == u'"') {
-            ++i;
-            while (i < n) {
-                if (text[i] == u'"') {
-                    if (i + 1 < n && text[i + 1] == u'"') {
-                        entry += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                entry += text[i++];
-            }
-        } else {
-            const qsizetype start = i;
-            while (i < n && !IsBlank(text[i]) && text[i] != u',')
-                ++i;
-            entry = text.mid(start, i - start);
-        }
-        result << entry;
-        while (i < n && IsBlank(text[i]))
-            ++i;
-        if (i < n && text[i] == u',') {
-            if (i + 1 == n)
-                result << QString(); // a trailing comma ends with an empty entry
-            ++i;
-            while (i < n && IsBlank(text[i]))
-                ++i;
-        }
-    }
-    return result;
-}
 
 int DLLFormRules::ClientHeight(int messageHeight, int buttonPanelHeight)
 {
@@ -194,7 +145,7 @@ void TDLLForm::Prepare(const QString& caption, const QString& message, const QSt
     m_panel1->hide();
     m_progressBar1->hide();
 
-    const QStringList entries = DLLFormRules::SplitCommaText(buttons);
+    const QStringList entries = brimvale::platform::ParseCommaText(buttons);
     if (entries.size() == 2) {
         if (m_btnCancel) {
             delete m_btnCancel;

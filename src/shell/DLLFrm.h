@@ -48,10 +48,6 @@ constexpr int ClientWidth = 494;
 constexpr int ButtonPanelHeight = 40;
 constexpr int LabelMargin = 16;
 
-// Splits a comma list: entries end at a comma or an unquoted blank; an entry in double quotes
-// may hold commas and blanks, a doubled double quote inside it stands for one.
-QStringList SplitCommaText(const QString& text);
-
 // The larger of (message height + 36) and 50, plus the button panel.
 int ClientHeight(int messageHeight, int buttonPanelHeight = ButtonPanelHeight);
 } // namespace DLLFormRules

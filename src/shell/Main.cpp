@@ -16,6 +16,7 @@
 #include "engine/BVP.h"
 #include "generation/GeneratePage.h"
 #include "generation/UpdateThread.h"
+#include "platform/CommaText.h"
 #include "platform/LayoutStore.h"
 #include "platform/PlatformError.h"
 #include "platform/Utils.h"
@@ -489,13 +490,13 @@ void TMainForm::UpdateFGridIdx()
 
 void TMainForm::LoadAutoUpdateValues()
 {
-    m_fieldsPage->SetAutoUpdateValues(DLLFormRules::SplitCommaText(
+    m_fieldsPage->SetAutoUpdateValues(platform::ParseCommaText(
         m_app.Settings().ReadString(GeneralSection, "AutoUpdateValues")));
 }
 
 void TMainForm::LoadValidateList()
 {
-    m_fieldsPage->SetValidateList(configuration::ValidateListEntries(DLLFormRules::SplitCommaText(
+    m_fieldsPage->SetValidateList(configuration::ValidateListEntries(platform::ParseCommaText(
         m_app.Settings().ReadString(GeneralSection, "CustomValidationFunctions"))));
 }
 

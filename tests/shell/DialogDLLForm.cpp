@@ -1,3 +1,4 @@
+#include "platform/CommaText.h"
 #include "shell/DLLFrm.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ TEST(DialogDLLForm, SplitsButtonListAsCommaText)
         {"   ", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DLLFormRules::SplitCommaText(c.text), c.entries) << c.text.toStdString();
+        EXPECT_EQ(brimvale::platform::ParseCommaText(c.text), c.entries) << c.text.toStdString();
 }
 
 TEST(DialogDLLForm, ClientHeightHasFloorOf50PlusButtonPanel)

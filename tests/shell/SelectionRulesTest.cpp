@@ -1,5 +1,6 @@
 // Field-type sets, field predicates, key-field lists and the object-kind list.
 
+#include "platform/CommaText.h"
 #include "engine/BVP.h"
 #include "shell/CurrentSelection.h"
 #include "shell/FieldTypeSets.h"
@@ -149,7 +150,7 @@ TEST(SelectionCommaTextTest, ParseAndFormat)
         {"\"\"", {""}},
     };
     for (const auto& p : parses)
-        EXPECT_EQ(ParseCommaText(p.text), p.items) << p.text.toStdString();
+        EXPECT_EQ(brimvale::platform::ParseCommaText(p.text), p.items) << p.text.toStdString();
 
     const struct {
         QStringList items;
@@ -162,8 +163,8 @@ TEST(SelectionCommaTextTest, ParseAndFormat)
         {{"a", ""}, "a,"},
     };
     for (const auto& f : formats) {
-        EXPECT_EQ(FormatCommaText(f.items), f.text) << f.text.toStdString();
-        EXPECT_EQ(ParseCommaText(f.text), f.items) << f.text.toStdString();
+        EXPECT_EQ(brimvale::platform::FormatCommaText(f.items), f.text) << f.text.toStdString();
+        EXPECT_EQ(brimvale::platform::ParseCommaText(f.text), f.items) << f.text.toStdString();
     }
 }
 
