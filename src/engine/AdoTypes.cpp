@@ -180,6 +180,92 @@ constexpr std::array kSqliteTypes{
     SqliteTypeMapping{"UUID", adGUID},
 };
 
+struct NamedTypeMapping {
+    const char* name;
+    int code;
+};
+
+// The QPSQL table, by pg_type.typname.
+constexpr std::array kPostgresTypes{
+    NamedTypeMapping{"int2", adSmallInt},
+    NamedTypeMapping{"int4", adInteger},
+    NamedTypeMapping{"int8", adBigInt},
+    NamedTypeMapping{"oid", adUnsignedInt},
+    NamedTypeMapping{"numeric", adNumeric},
+    NamedTypeMapping{"float4", adSingle},
+    NamedTypeMapping{"float8", adDouble},
+    NamedTypeMapping{"money", adCurrency},
+    NamedTypeMapping{"bool", adBoolean},
+    NamedTypeMapping{"varchar", adVarWChar},
+    NamedTypeMapping{"name", adVarWChar},
+    NamedTypeMapping{"bpchar", adWChar},
+    NamedTypeMapping{"char", adWChar},
+    NamedTypeMapping{"text", adLongVarWChar},
+    NamedTypeMapping{"json", adLongVarWChar},
+    NamedTypeMapping{"jsonb", adLongVarWChar},
+    NamedTypeMapping{"xml", adLongVarWChar},
+    NamedTypeMapping{"bytea", adLongVarBinary},
+    NamedTypeMapping{"date", adDBDate},
+    NamedTypeMapping{"time", adDBTime},
+    NamedTypeMapping{"timetz", adDBTime},
+    NamedTypeMapping{"timestamp", adDBTimeStamp},
+    NamedTypeMapping{"timestamptz", adDBTimeStampOffset},
+    NamedTypeMapping{"uuid", adGUID},
+    NamedTypeMapping{"interval", adVarWChar},
+    NamedTypeMapping{"inet", adVarWChar},
+    NamedTypeMapping{"cidr", adVarWChar},
+    NamedTypeMapping{"macaddr", adVarWChar},
+    NamedTypeMapping{"macaddr8", adVarWChar},
+    NamedTypeMapping{"bit", adVarWChar},
+    NamedTypeMapping{"varbit", adVarWChar},
+    NamedTypeMapping{"tsvector", adVarWChar},
+};
+
+// The QMYSQL table, by DATA_TYPE: the signed and the unsigned code.
+struct MySqlTypeMapping {
+    const char* name;
+    int signedCode;
+    int unsignedCode;
+};
+
+constexpr std::array kMySqlTypes{
+    MySqlTypeMapping{"tinyint", adTinyInt, adUnsignedTinyInt},
+    MySqlTypeMapping{"smallint", adSmallInt, adUnsignedSmallInt},
+    MySqlTypeMapping{"year", adSmallInt, adSmallInt},
+    MySqlTypeMapping{"mediumint", adInteger, adUnsignedInt},
+    MySqlTypeMapping{"int", adInteger, adUnsignedInt},
+    MySqlTypeMapping{"integer", adInteger, adUnsignedInt},
+    MySqlTypeMapping{"bigint", adBigInt, adUnsignedBigInt},
+    MySqlTypeMapping{"decimal", adNumeric, adNumeric},
+    MySqlTypeMapping{"numeric", adNumeric, adNumeric},
+    MySqlTypeMapping{"float", adSingle, adSingle},
+    MySqlTypeMapping{"double", adDouble, adDouble},
+    MySqlTypeMapping{"double precision", adDouble, adDouble},
+    MySqlTypeMapping{"real", adDouble, adDouble},
+    MySqlTypeMapping{"char", adWChar, adWChar},
+    MySqlTypeMapping{"varchar", adVarWChar, adVarWChar},
+    MySqlTypeMapping{"enum", adVarWChar, adVarWChar},
+    MySqlTypeMapping{"set", adVarWChar, adVarWChar},
+    MySqlTypeMapping{"inet4", adVarWChar, adVarWChar},
+    MySqlTypeMapping{"inet6", adVarWChar, adVarWChar},
+    MySqlTypeMapping{"tinytext", adLongVarWChar, adLongVarWChar},
+    MySqlTypeMapping{"text", adLongVarWChar, adLongVarWChar},
+    MySqlTypeMapping{"mediumtext", adLongVarWChar, adLongVarWChar},
+    MySqlTypeMapping{"longtext", adLongVarWChar, adLongVarWChar},
+    MySqlTypeMapping{"json", adLongVarWChar, adLongVarWChar},
+    MySqlTypeMapping{"binary", adBinary, adBinary},
+    MySqlTypeMapping{"varbinary", adVarBinary, adVarBinary},
+    MySqlTypeMapping{"tinyblob", adLongVarBinary, adLongVarBinary},
+    MySqlTypeMapping{"blob", adLongVarBinary, adLongVarBinary},
+    MySqlTypeMapping{"mediumblob", adLongVarBinary, adLongVarBinary},
+    MySqlTypeMapping{"longblob", adLongVarBinary, adLongVarBinary},
+    MySqlTypeMapping{"date", adDBDate, adDBDate},
+    MySqlTypeMapping{"time", adDBTime, adDBTime},
+    MySqlTypeMapping{"datetime", adDBTimeStamp, adDBTimeStamp},
+    MySqlTypeMapping{"timestamp", adDBTimeStamp, adDBTimeStamp},
+    MySqlTypeMapping{"uuid", adGUID, adGUID},
+};
+
 } // namespace
 
 bool isFixedLengthAdoType(int adoType)
@@ -321,6 +407,41 @@ SqliteDeclaredType adoTypeFromSqlite(const QString& declaredType)
     else
         result.adoType = adNumeric;
     return result;
+}
+
+int adoTypeFromPostgres(const QString& typeName, QChar category)
+{
+    for (const auto& m : kPostgresTypes) {
+        if (typeName == QLatin1String(m.name))
+            return m.code;
+    }
+    switch (category.unicode()) {
+    case 'A':
+        return adLongVarWChar;
+    case 'S':
+    case 'E':
+    case 'I':
+    case 'V':
+        return adVarWChar;
+    default:
+        return adUserDefined;
+    }
+}
+
+int adoTypeFromMySql(const QString& dataType, bool isUnsigned, int width)
+{
+    const QString name = dataType.trimmed().toLower();
+    if (name == QLatin1String("bit"))
+        return width == 1 ? adBoolean : adBinary;
+    if (name == QLatin1String("tinyint") && width == 1)
+        return adBoolean;
+    if (name == QLatin1String("boolean") || name == QLatin1String("bool"))
+        return adBoolean;
+    for (const auto& m : kMySqlTypes) {
+        if (name == QLatin1String(m.name))
+            return isUnsigned ? m.unsignedCode : m.signedCode;
+    }
+    return adUserDefined;
 }
 
 } // namespace brimvale::engine

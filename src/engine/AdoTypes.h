@@ -9,8 +9,11 @@
 // Each driver has ONE mapping table from its native type to the ADO code:
 //   - QODBC: the ODBC SQL type code reported by SQLColumns (adoTypeFromOdbc);
 //   - QSQLITE: the declared column type, by name and then by SQLite's affinity rules
-//     (adoTypeFromSqlite).
-// Adding a driver (QPSQL, QMYSQL, ODBC on PostgreSQL) means adding one more table.
+//     (adoTypeFromSqlite);
+//   - QPSQL: the PostgreSQL type name (adoTypeFromPostgres); the PostgreSQL ODBC driver's
+//     columns go through the same table by their TYPE_NAME, so both routes agree;
+//   - QMYSQL: the MySQL / MariaDB data type (adoTypeFromMySql); the MariaDB ODBC driver's
+//     columns go through it by their TYPE_NAME.
 namespace brimvale::engine
 {
 
@@ -107,5 +110,30 @@ struct SqliteDeclaredType {
     int scale = -1;   // second number in parentheses, -1 when none
 };
 SqliteDeclaredType adoTypeFromSqlite(const QString& declaredType);
+
+// QPSQL table: a PostgreSQL type name as pg_type.typname spells it ("int4", "varchar",
+// "timestamptz"; a domain goes by its base type). A name that is not in the table maps by its
+// type category (pg_type.typcategory) when one is given: arrays ('A') adLongVarWChar; strings,
+// enums, network addresses and bit strings ('S', 'E', 'I', 'V') adVarWChar. Anything else
+// (geometric, range, composite types...) gives adUserDefined.
+//   int2 adSmallInt, int4 adInteger, int8 adBigInt, oid adUnsignedInt, numeric adNumeric,
+//   float4 adSingle, float8 adDouble, money adCurrency, bool adBoolean, varchar and name
+//   adVarWChar, bpchar and "char" adWChar, text / json / jsonb / xml adLongVarWChar, bytea
+//   adLongVarBinary, date adDBDate, time and timetz adDBTime, timestamp adDBTimeStamp,
+//   timestamptz adDBTimeStampOffset, uuid adGUID, interval / inet / cidr / macaddr / bit /
+//   varbit / tsvector adVarWChar.
+int adoTypeFromPostgres(const QString& typeName, QChar category = QChar());
+
+// QMYSQL table: a MySQL / MariaDB data type as information_schema's DATA_TYPE gives it
+// ("int", "varchar", "enum"; letter case ignored), whether the column is UNSIGNED, and its
+// declared width, -1 when unknown: tinyint(1) (MySQL's BOOLEAN) and bit(1) are adBoolean;
+// another bit(n) is adBinary. Unknown names (spatial types) give adUserDefined.
+//   tinyint adTinyInt, smallint and year adSmallInt, mediumint and int adInteger, bigint
+//   adBigInt (each unsigned: the unsigned code), decimal / numeric adNumeric, float adSingle,
+//   double / real adDouble, char adWChar, varchar / enum / set / inet4 / inet6 adVarWChar,
+//   tinytext ... longtext and json adLongVarWChar, binary adBinary, varbinary adVarBinary,
+//   tinyblob ... longblob adLongVarBinary, date adDBDate, time adDBTime, datetime and
+//   timestamp adDBTimeStamp, uuid adGUID.
+int adoTypeFromMySql(const QString& dataType, bool isUnsigned = false, int width = -1);
 
 } // namespace brimvale::engine

@@ -1,7 +1,10 @@
 #include "engine/DbConnection.h"
 
+#include "platform/OdbcInventory.h"
+
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <atomic>
 
 namespace brimvale::engine
@@ -121,6 +124,277 @@ void addConnStrSecrets(QStringList& secrets, const QString& connStr)
     }
 }
 
+constexpr int kConnectTimeoutSeconds = 10;
+
+bool isType(const QString& type, const char* name)
+{
+    return type.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+bool containsWord(const QString& text, const char* word)
+{
+    return text.contains(QLatin1String(word), Qt::CaseInsensitive);
+}
+
+// A port text: empty gives `defaultPort`; otherwise a whole number from 1 to 65535.
+bool parsePort(const QString& text, int defaultPort, int& port, QString& error)
+{
+    const QString p = text.trimmed();
+    if (p.isEmpty()) {
+        port = defaultPort;
+        return true;
+    }
+    bool digitsOnly = true;
+    for (QChar c : p)
+        digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
+    bool ok = false;
+    const qlonglong value = digitsOnly ? p.toLongLong(&ok) : 0;
+    if (!digitsOnly || !ok) {
+        error = QStringLiteral("Port number is not a valid integer: \"%1\".").arg(p);
+        return false;
+    }
+    if (value < 1 || value > 65535) {
+        error = QStringLiteral("Port number must be from 1 to 65535: \"%1\".").arg(p);
+        return false;
+    }
+    port = int(value);
+    return true;
+}
+
+// The field value, or else the value of the first of `keys` that dbConnStr has.
+QString fieldOrKey(const QString& field, const QString& connStr,
+                   std::initializer_list<const char*> keys)
+{
+    if (!field.trimmed().isEmpty())
+        return field;
+    for (const char* key : keys) {
+        const QString v = connectionStringValue(connStr, QLatin1String(key));
+        if (!v.isEmpty())
+            return v;
+    }
+    return QString();
+}
+
+// The first installed ODBC driver whose name contains one of `words`.
+QString findOdbcDriver(const QStringList& drivers, std::initializer_list<const char*> words)
+{
+    for (const char* word : words) {
+        for (const QString& d : drivers) {
+            if (containsWord(d, word))
+                return d;
+        }
+    }
+    return QString();
+}
+
+// "Driver={name};k1=v1;..." with every value quoted by odbcKeyValue; pairs with an empty value
+// are left out. False (with `error`) when a value cannot be passed.
+bool odbcDriverString(const QString& driver, const QList<QPair<QString, QString>>& pairs,
+                      QString& out, QString& error)
+{
+    if (driver.contains(u'}')) {
+        error = QStringLiteral("The ODBC driver name contains \"}\".");
+        return false;
+    }
+    out = QStringLiteral("Driver={") + driver + u'}';
+    for (const auto& [key, value] : pairs) {
+        if (value.isEmpty())
+            continue;
+        QString part;
+        if (!odbcKeyValue(key, value, part)) {
+            error = QStringLiteral("The value of %1 contains \"}\", which cannot be passed in an "
+                                   "ODBC connection string.")
+                        .arg(key == QLatin1String("PWD") ? QStringLiteral("the password") : key);
+            out.clear();
+            return false;
+        }
+        out += u';' + part;
+    }
+    return true;
+}
+
+// The kinds reached through an ODBC driver of their own.
+enum class OdbcKind { SqlServer, Oracle, Access };
+
+QString odbcKindName(OdbcKind kind)
+{
+    switch (kind) {
+    case OdbcKind::SqlServer:
+        return QStringLiteral("Microsoft SQL Server");
+    case OdbcKind::Oracle:
+        return QStringLiteral("Oracle");
+    case OdbcKind::Access:
+        return QStringLiteral("Microsoft Access");
+    }
+    return QString();
+}
+
+// What a server kind needs, however the values name it.
+struct ServerTarget {
+    QString host;
+    QString port;
+    QString database;
+    QString user;
+    QString password;
+};
+
+void planOdbcKind(OdbcKind kind, const ServerTarget& t, const QStringList& drivers,
+                  ConnectionPlan& plan)
+{
+    plan.driver = DbDriver::Odbc;
+    plan.qtDriverName = QStringLiteral("QODBC");
+    plan.kindName = odbcKindName(kind);
+    addSecret(plan.secrets, t.password);
+    QString driver;
+    switch (kind) {
+    case OdbcKind::SqlServer:
+        driver = findOdbcDriver(drivers, {"FreeTDS", "SQL Server"});
+        break;
+    case OdbcKind::Oracle:
+        driver = findOdbcDriver(drivers, {"Oracle"});
+        break;
+    case OdbcKind::Access:
+        driver = findOdbcDriver(drivers, {"MDBTools", "Access"});
+        break;
+    }
+    if (driver.isEmpty()) {
+        plan.error = QStringLiteral("No driver for %1 is installed.").arg(plan.kindName);
+        return;
+    }
+    QList<QPair<QString, QString>> pairs;
+    switch (kind) {
+    case OdbcKind::SqlServer: {
+        if (t.host.trimmed().isEmpty()) {
+            plan.error = QStringLiteral("No server name is given.");
+            return;
+        }
+        int port = 0;
+        if (!parsePort(t.port, 1433, port, plan.error))
+            return;
+        if (containsWord(driver, "FreeTDS")) {
+            pairs = {{QStringLiteral("Server"), t.host.trimmed()},
+                     {QStringLiteral("Port"), QString::number(port)},
+                     {QStringLiteral("ClientCharset"), QStringLiteral("UTF-8")}};
+        } else {
+            pairs = {{QStringLiteral("Server"), t.host.trimmed() + u',' + QString::number(port)}};
+        }
+        pairs.append({QStringLiteral("Database"), t.database.trimmed()});
+        if (t.user.trimmed().isEmpty()) {
+            pairs.append({QStringLiteral("Trusted_Connection"), QStringLiteral("Yes")});
+        } else {
+            pairs.append({QStringLiteral("UID"), t.user.trimmed()});
+            pairs.append({QStringLiteral("PWD"), t.password});
+        }
+        break;
+    }
+    case OdbcKind::Oracle:
+        if (t.host.trimmed().isEmpty()) {
+            plan.error = QStringLiteral("No Oracle service name is given.");
+            return;
+        }
+        pairs = {{QStringLiteral("DBQ"), t.host.trimmed()},
+                 {QStringLiteral("UID"), t.user.trimmed()},
+                 {QStringLiteral("PWD"), t.password}};
+        break;
+    case OdbcKind::Access:
+        if (t.database.trimmed().isEmpty()) {
+            plan.error = QStringLiteral("No Access database file is given.");
+            return;
+        }
+        pairs = {{QStringLiteral("DBQ"), t.database.trimmed()},
+                 {QStringLiteral("PWD"), t.password}};
+        break;
+    }
+    odbcDriverString(driver, pairs, plan.databaseName, plan.error);
+    plan.connectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(kConnectTimeoutSeconds);
+}
+
+// QPSQL or QMYSQL. `requireDatabase` is false when only the server is wanted.
+void planNative(DbDriver driver, const ServerTarget& t, bool requireDatabase, ConnectionPlan& plan)
+{
+    const bool pg = driver == DbDriver::Postgres;
+    plan.driver = driver;
+    plan.qtDriverName = pg ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL");
+    plan.kindName = pg ? QStringLiteral("PostgreSQL") : QStringLiteral("MySQL");
+    addSecret(plan.secrets, t.password);
+    plan.hostName = t.host.trimmed();
+    if (plan.hostName.isEmpty()) {
+        plan.error = QStringLiteral("No server name is given.");
+        return;
+    }
+    if (!parsePort(t.port, pg ? 5432 : 3306, plan.port, plan.error))
+        return;
+    plan.databaseName = t.database.trimmed();
+    if (requireDatabase && plan.databaseName.isEmpty()) {
+        plan.error = QStringLiteral("No database name is given.");
+        return;
+    }
+    plan.userName = t.user.trimmed();
+    plan.password = t.password;
+    plan.connectOptions =
+        pg ? QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds)
+           : QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(kConnectTimeoutSeconds);
+}
+
+ServerTarget serverTarget(const ConnectionValues& v)
+{
+    ServerTarget t;
+    t.host = fieldOrKey(v.dbHost, v.dbConnStr, {"Server", "Host", "Servername"});
+    t.port = fieldOrKey(v.dbPort, v.dbConnStr, {"Port"});
+    t.database = fieldOrKey(v.dbName, v.dbConnStr, {"Database", "Dbname"});
+    t.user = fieldOrKey(v.dbUID, v.dbConnStr, {"Uid", "User", "Username", "User Id"});
+    t.password = fieldOrKey(v.dbPWD, v.dbConnStr, {"Pwd", "Password"});
+    return t;
+}
+
+// An OLE DB provider string ("Provider=SQLOLEDB;Data Source=srv,1433;...") as a server target.
+ServerTarget providerTarget(const QString& connStr)
+{
+    ServerTarget t;
+    const QString source = connectionStringValue(connStr, QStringLiteral("Data Source"));
+    t.host = source;
+    t.user = connectionStringValue(connStr, QStringLiteral("User Id"));
+    t.password = connectionStringValue(connStr, QStringLiteral("Password"));
+    if (t.password.isEmpty())
+        t.password = connectionStringValue(connStr, QStringLiteral("Jet OLEDB:Database Password"));
+    t.database = connectionStringValue(connStr, QStringLiteral("Initial Catalog"));
+    return t;
+}
+
+// The kind an OLE DB provider name stands for; false for a provider without one.
+bool providerKind(const QString& provider, OdbcKind& kind)
+{
+    if (containsWord(provider, "SQLOLEDB") || containsWord(provider, "SQLNCLI") ||
+        containsWord(provider, "MSOLEDBSQL")) {
+        kind = OdbcKind::SqlServer;
+        return true;
+    }
+    if (containsWord(provider, "OraOLEDB") || containsWord(provider, "MSDAORA")) {
+        kind = OdbcKind::Oracle;
+        return true;
+    }
+    if (containsWord(provider, "Microsoft.Jet") || containsWord(provider, "Microsoft.ACE")) {
+        kind = OdbcKind::Access;
+        return true;
+    }
+    return false;
+}
+
+// The connection string without its Provider pair (the ODBC provider "MSDASQL" wraps an ODBC
+// connection string).
+QString withoutProvider(const QString& connStr)
+{
+    QStringList rest;
+    for (const ConnStrPair& p : parseConnectionString(connStr)) {
+        if (p.key.compare(QLatin1String("Provider"), Qt::CaseInsensitive) != 0)
+            rest << p.raw;
+    }
+    return rest.join(u';');
+}
+
+ConnectionPlan planFor(const ConnectionValues& values, const QStringList* odbcDrivers,
+                       bool requireDatabase);
+
 } // namespace
 
 QList<ConnStrPair> parseConnectionString(const QString& connStr)
@@ -203,7 +477,16 @@ QString withoutSecrets(const QString& message, const QStringList& secrets, const
     return message;
 }
 
-ConnectionPlan planConnection(const ConnectionValues& values)
+namespace
+{
+
+QStringList installedDrivers(const QStringList* given)
+{
+    return given ? *given : brimvale::platform::OdbcDriverNames();
+}
+
+ConnectionPlan planFor(const ConnectionValues& values, const QStringList* odbcDrivers,
+                       bool requireDatabase)
 {
     ConnectionPlan plan;
     addSecret(plan.secrets, values.dbPWD);
@@ -213,6 +496,7 @@ ConnectionPlan planConnection(const ConnectionValues& values)
     auto sqliteFile = [&plan](const QString& file) {
         plan.driver = DbDriver::Sqlite;
         plan.qtDriverName = QStringLiteral("QSQLITE");
+        plan.kindName = QStringLiteral("SQLite");
         if (file.trimmed().isEmpty()) {
             plan.error = QStringLiteral("No SQLite database file is given.");
             return;
@@ -220,11 +504,42 @@ ConnectionPlan planConnection(const ConnectionValues& values)
         plan.databaseName = file.trimmed();
     };
 
-    if (type.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0) {
+    if (isType(type, "SQLITE")) {
         sqliteFile(values.dbPhyPath);
         return plan;
     }
-    if (type.compare(QLatin1String("CONNECTIONSTRING"), Qt::CaseInsensitive) == 0) {
+    if (isType(type, "PostgreSQL")) {
+        planNative(DbDriver::Postgres, serverTarget(values), requireDatabase, plan);
+        return plan;
+    }
+    if (isType(type, "MySQL")) {
+        planNative(DbDriver::MySql, serverTarget(values), requireDatabase, plan);
+        return plan;
+    }
+    if (containsWord(type, "SQL Server")) {
+        planOdbcKind(OdbcKind::SqlServer, serverTarget(values), installedDrivers(odbcDrivers),
+                     plan);
+        return plan;
+    }
+    if (isType(type, "Oracle")) {
+        ServerTarget t = serverTarget(values);
+        if (values.dbHost.trimmed().isEmpty())
+            t.host = connectionStringValue(values.dbConnStr, QStringLiteral("Data Source"));
+        if (t.user.isEmpty())
+            t.user = connectionStringValue(values.dbConnStr, QStringLiteral("User Id"));
+        planOdbcKind(OdbcKind::Oracle, t, installedDrivers(odbcDrivers), plan);
+        return plan;
+    }
+    if (isType(type, "ACCESS")) {
+        ServerTarget t;
+        t.database = values.dbPhyPath.trimmed().isEmpty()
+                         ? connectionStringValue(values.dbConnStr, QStringLiteral("Data Source"))
+                         : values.dbPhyPath;
+        t.password = values.dbPWD;
+        planOdbcKind(OdbcKind::Access, t, installedDrivers(odbcDrivers), plan);
+        return plan;
+    }
+    if (isType(type, "CONNECTIONSTRING")) {
         if (values.dbConnStr.trimmed().isEmpty()) {
             plan.error = QStringLiteral("The connection string is empty.");
             return plan;
@@ -236,14 +551,43 @@ ConnectionPlan planConnection(const ConnectionValues& values)
             sqliteFile(file);
             return plan;
         }
+        QString connStr = values.dbConnStr.trimmed();
+        const QString provider = connectionStringValue(connStr, QStringLiteral("Provider"));
+        if (!provider.trimmed().isEmpty()) {
+            OdbcKind kind;
+            if (providerKind(provider, kind)) {
+                ServerTarget t = providerTarget(connStr);
+                if (kind == OdbcKind::SqlServer) {
+                    const qsizetype comma = t.host.indexOf(u',');
+                    if (comma >= 0) {
+                        t.port = t.host.mid(comma + 1);
+                        t.host = t.host.left(comma);
+                    }
+                } else if (kind == OdbcKind::Access) {
+                    t.database = t.host;
+                }
+                planOdbcKind(kind, t, installedDrivers(odbcDrivers), plan);
+                return plan;
+            }
+            if (!containsWord(provider, "MSDASQL")) {
+                plan.error = QStringLiteral("The OLE DB provider '%1' is not supported.")
+                                 .arg(provider.trimmed());
+                return plan;
+            }
+            connStr = withoutProvider(connStr);
+        }
         plan.driver = DbDriver::Odbc;
         plan.qtDriverName = QStringLiteral("QODBC");
-        plan.databaseName = qodbcDatabaseName(values.dbConnStr.trimmed(), plan.error);
+        plan.kindName = QStringLiteral("ODBC");
+        plan.databaseName = qodbcDatabaseName(connStr, plan.error);
+        plan.connectOptions =
+            QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(kConnectTimeoutSeconds);
         return plan;
     }
-    if (type.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0) {
+    if (isType(type, "ODBC")) {
         plan.driver = DbDriver::Odbc;
         plan.qtDriverName = QStringLiteral("QODBC");
+        plan.kindName = QStringLiteral("ODBC");
         const QString dsn = values.dbName.trimmed();
         if (dsn.isEmpty()) {
             plan.error = QStringLiteral("No ODBC data source name is given.");
@@ -267,10 +611,24 @@ ConnectionPlan planConnection(const ConnectionValues& values)
         if (!values.dbPWD.isEmpty())
             connStr += u';' + pwdPart;
         plan.databaseName = qodbcDatabaseName(connStr, plan.error);
+        plan.connectOptions =
+            QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(kConnectTimeoutSeconds);
         return plan;
     }
     plan.error = QStringLiteral("Database type '%1' is not supported yet.").arg(type);
     return plan;
+}
+
+} // namespace
+
+ConnectionPlan planConnection(const ConnectionValues& values)
+{
+    return planFor(values, nullptr, true);
+}
+
+ConnectionPlan planConnection(const ConnectionValues& values, const QStringList& odbcDrivers)
+{
+    return planFor(values, &odbcDrivers, true);
 }
 
 DbConnection::~DbConnection()
@@ -309,6 +667,11 @@ bool DbConnection::open(const ConnectionValues& values)
         m_error = plan.error;
         return false;
     }
+    return openPlan(plan, values);
+}
+
+bool DbConnection::openPlan(const ConnectionPlan& plan, const ConnectionValues& values)
+{
     if (!QSqlDatabase::isDriverAvailable(plan.qtDriverName)) {
         m_error = QStringLiteral("The database driver %1 is not installed.").arg(plan.qtDriverName);
         return false;
@@ -321,6 +684,13 @@ bool DbConnection::open(const ConnectionValues& values)
             return false;
         }
     }
+    if (plan.kindName == QLatin1String("Microsoft Access")) {
+        const QString file = connectionStringValue(plan.databaseName, QStringLiteral("DBQ"));
+        if (!QFileInfo::exists(file)) {
+            m_error = QStringLiteral("The Access database file '%1' does not exist.").arg(file);
+            return false;
+        }
+    }
 
     const QString name = nextConnectionName();
     bool ok = false;
@@ -328,6 +698,12 @@ bool DbConnection::open(const ConnectionValues& values)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(plan.qtDriverName, name);
         db.setDatabaseName(plan.databaseName);
+        if (plan.driver == DbDriver::Postgres || plan.driver == DbDriver::MySql) {
+            db.setHostName(plan.hostName);
+            db.setPort(plan.port);
+            db.setUserName(plan.userName);
+            db.setPassword(plan.password);
+        }
         if (!plan.connectOptions.isEmpty())
             db.setConnectOptions(plan.connectOptions);
         ok = db.open();
@@ -336,9 +712,23 @@ bool DbConnection::open(const ConnectionValues& values)
     }
     if (!ok) {
         QSqlDatabase::removeDatabase(name);
-        const QString what = plan.driver == DbDriver::Sqlite
-                                 ? QStringLiteral("Cannot open the SQLite database.")
-                                 : QStringLiteral("Cannot connect to the ODBC data source.");
+        QString what;
+        switch (plan.driver) {
+        case DbDriver::Sqlite:
+            what = QStringLiteral("Cannot open the SQLite database.");
+            break;
+        case DbDriver::Postgres:
+        case DbDriver::MySql:
+            what = QStringLiteral("Cannot connect to the %1 server %2:%3.")
+                       .arg(plan.kindName, plan.hostName)
+                       .arg(plan.port);
+            break;
+        default:
+            what = plan.kindName == QLatin1String("ODBC")
+                       ? QStringLiteral("Cannot connect to the ODBC data source.")
+                       : QStringLiteral("Cannot connect to the %1 database.").arg(plan.kindName);
+            break;
+        }
         const QString detail = withoutSecrets(driverMessage, plan.secrets, QString());
         m_error = detail.isEmpty() ? what : what + u' ' + detail;
         return false;
@@ -347,6 +737,65 @@ bool DbConnection::open(const ConnectionValues& values)
     m_driver = plan.driver;
     m_values = values;
     return true;
+}
+
+QStringList listDatabaseNames(const ConnectionValues& values, QString& error)
+{
+    error.clear();
+    ConnectionValues v = values;
+    const QString type = v.dbType.trimmed();
+    const bool pg = isType(type, "PostgreSQL");
+    const bool my = isType(type, "MySQL");
+    const bool ms = containsWord(type, "SQL Server");
+    if (!pg && !my && !ms) {
+        error =
+            QStringLiteral("Listing the databases of a '%1' server is not supported.").arg(type);
+        return {};
+    }
+    if (ms)
+        v.dbType = QStringLiteral("Microsoft SQL Server");
+    // Only the server is wanted: no database name unless PostgreSQL needs one to connect.
+    v.dbConnStr.clear();
+    if (pg && v.dbName.trimmed().isEmpty())
+        v.dbName = QStringLiteral("postgres");
+    if (my)
+        v.dbName.clear();
+    const ConnectionPlan plan = planFor(v, nullptr, false);
+    if (!plan.error.isEmpty()) {
+        error = plan.error;
+        return {};
+    }
+    DbConnection connection;
+    if (!connection.openPlan(plan, v)) {
+        error = connection.errorText();
+        return {};
+    }
+    QStringList names;
+    {
+        QSqlQuery q(connection.database());
+        q.setForwardOnly(true);
+        QString sql;
+        if (pg)
+            sql = QStringLiteral("SELECT datname FROM pg_catalog.pg_database "
+                                 "WHERE NOT datistemplate AND datallowconn ORDER BY datname");
+        else if (my)
+            sql = QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA "
+                                 "WHERE SCHEMA_NAME NOT IN ('information_schema', 'mysql', "
+                                 "'performance_schema', 'sys') ORDER BY SCHEMA_NAME");
+        else
+            sql = QStringLiteral("SELECT name FROM sys.databases WHERE database_id > 4 "
+                                 "ORDER BY name");
+        if (!q.exec(sql)) {
+            error = withoutSecrets(q.lastError().text().trimmed(), plan.secrets,
+                                   QStringLiteral("The list of databases cannot be read."));
+            if (error.isEmpty())
+                error = QStringLiteral("The list of databases cannot be read.");
+            return {};
+        }
+        while (q.next())
+            names << q.value(0).toString();
+    }
+    return names;
 }
 
 void DbConnection::close()

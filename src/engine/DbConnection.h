@@ -8,19 +8,32 @@
 //
 // Which database a set of values opens (first rule that holds; type texts ignore case):
 //   - dbType "SQLITE": the SQLite file dbPhyPath through QSQLITE.
+//   - dbType "PostgreSQL": the server dbHost (port dbPort, 5432 when empty), database dbName,
+//     user dbUID, password dbPWD through QPSQL. A value that is empty is taken from the keys of
+//     dbConnStr when it has them (Server, Port, Database, Uid, Pwd: the form the Database page
+//     stores). The schema list is dbSchema (see SchemaReader.h).
+//   - dbType "MySQL": the same through QMYSQL, port 3306 when empty; a MariaDB server too.
+//   - dbType containing "SQL Server" ("Microsoft SQL Server"), "Oracle", "ACCESS": through the
+//     installed ODBC driver for that kind (FreeTDS or another "SQL Server" driver; an "Oracle"
+//     driver; MDBTools or another "Access" driver), found in unixODBC's driver list. Without
+//     one, open() fails with "No driver for <kind> is installed.".
 //   - dbType "CONNECTIONSTRING" whose connection string has "Provider=SQLite": the file named by
 //     its "Data Source" (or "Database") key through QSQLITE. Example:
 //     "Provider=SQLite;Data Source=/srv/data/shop.db".
+//   - dbType "CONNECTIONSTRING" with an OLE DB provider for SQL Server (SQLOLEDB, SQLNCLI...),
+//     Oracle (OraOLEDB) or Access (Microsoft.Jet / Microsoft.ACE): its values are handed to
+//     that kind's ODBC driver as above.
 //   - dbType "CONNECTIONSTRING" otherwise: dbConnStr is an ODBC connection string, passed to
-//     QODBC unchanged (for example "Driver=SQLite3;Database=/srv/data/shop.db" or
+//     QODBC unchanged (for example "Driver={PostgreSQL Unicode};Server=db;Database=shop" or
 //     "DSN=Shop;UID=web;PWD=secret").
 //   - dbType "ODBC": dbName is the ODBC data source name; dbUID and dbPWD are the user and
-//     password. The connection string is built here: each value is enclosed in {} when it
-//     holds a character that would end or start a key (";", "=", "{", blanks at the ends...),
-//     so a value can never add keys. A value holding "}" cannot be passed safely and is
-//     refused with an error.
-//   - "ACCESS", "Microsoft SQL Server", "MySQL", "Oracle", "PostgreSQL", any other text: not
-//     supported yet; open() fails with "Database type '<dbType>' is not supported yet."
+//     password.
+//   - any other text: open() fails with "Database type '<dbType>' is not supported yet."
+// Connection strings built here enclose each value in {} when it holds a character that would
+// end or start a key (";", "=", "{", blanks at the ends...), so a value can never add keys; a
+// value holding "}" cannot be passed safely and is refused with an error.
+// A port is used only when it is a whole number from 1 to 65535; any other text is an error,
+// never the driver's default port.
 // Error texts never contain the password: when a driver's message repeats it, the driver's
 // message is left out.
 namespace brimvale::engine
@@ -46,21 +59,38 @@ struct ConnectionValues {
     QString Encoding;
 };
 
-enum class DbDriver { None, Sqlite, Odbc };
+enum class DbDriver { None, Sqlite, Odbc, Postgres, MySql };
 
 // What open() will hand to QtSql, worked out without touching a driver, so it can be tested.
 // `databaseName` may hold the password: never show or log it. `error` is non-empty when the
 // values cannot be opened.
 struct ConnectionPlan {
     DbDriver driver = DbDriver::None;
-    QString qtDriverName; // "QSQLITE", "QODBC"
+    QString qtDriverName; // "QSQLITE", "QODBC", "QPSQL", "QMYSQL"
     QString databaseName; // what QSqlDatabase::setDatabaseName receives
     QString connectOptions;
+    // QPSQL and QMYSQL only: the server and the account. The port is always set (the
+    // driver's own default is never relied on).
+    QString hostName;
+    int port = -1;
+    QString userName;
+    QString password;
+    QString kindName;    // "PostgreSQL", "MySQL", "Microsoft SQL Server", ... for messages
     QStringList secrets; // texts that must never appear in messages (passwords)
     QString error;
 };
 
+// `odbcDrivers` is the list of installed ODBC driver names (the one-argument form reads
+// unixODBC's list when the values need it).
 ConnectionPlan planConnection(const ConnectionValues& values);
+ConnectionPlan planConnection(const ConnectionValues& values, const QStringList& odbcDrivers);
+
+// The databases of a server, for the Database page's list. dbType names the kind: "MySQL"
+// (also MariaDB), "PostgreSQL", or one containing "SQL Server"; dbHost, dbPort, dbUID and
+// dbPWD say where and who. dbName is not needed (PostgreSQL connects to its "postgres"
+// database, or to dbName when given). System databases are left out; the names come sorted.
+// On failure the list is empty and `error` says why (without the password).
+QStringList listDatabaseNames(const ConnectionValues& values, QString& error);
 
 // ODBC connection-string helpers.
 struct ConnStrPair {
@@ -104,6 +134,9 @@ public:
     const QString& errorText() const { return m_error; }
 
 private:
+    friend QStringList listDatabaseNames(const ConnectionValues& values, QString& error);
+    bool openPlan(const ConnectionPlan& plan, const ConnectionValues& values);
+
     QString m_name;
     DbDriver m_driver = DbDriver::None;
     ConnectionValues m_values;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 // Reads the schema of an open database: the server product text, the identifier quotes, the
@@ -21,17 +22,25 @@
 //     adFldIsNullable | adFldMayBeNull for nullable fields; adFldLong for adLongVar... types;
 //     adFldKeyColumn for primary-key fields.
 //   - autoIncrement: SQLite's rowid alias (a single INTEGER PRIMARY KEY column of a rowid
-//     table, with or without AUTOINCREMENT); through ODBC, what the driver reports
+//     table, with or without AUTOINCREMENT); PostgreSQL's serial and identity columns;
+//     MySQL's auto_increment columns; through ODBC, what the driver reports
 //     (SQLGetTypeInfo's AUTO_UNIQUE_VALUE of the type, or SQL_DESC_AUTO_UNIQUE_VALUE of the
 //     column for tables with a single-column integer key). An auto-increment field is never
 //     nullable.
 //   - defaultValue: the default expression as the database reports it (SQLite: "'x'"; the
 //     SQLite ODBC driver gives "x"); empty when there is none (ODBC's word NULL included).
 // Objects whose names start with "sqlite_" (SQLite's own tables) are left out.
+// Each driver's own rules (type tables, schemas, what counts as a table) are in
+// SchemaSqlite.h, SchemaPostgres.h, SchemaMySql.h and SchemaOdbc.h.
+//
+// PostgreSQL reads the schemas of the connection's dbSchema (comma-separated, "public" when
+// empty); an object of the first schema is named by its own name, one of a later schema
+// "schema.name" (readTable takes that name too).
 namespace brimvale::engine
 {
 
 class DbConnection;
+class SchemaBackend;
 
 struct SchemaField {
     QString name;
@@ -53,6 +62,7 @@ struct SchemaObject {
     QString name;
     QString kind;    // "TABLE" or "VIEW"
     QString viewSql; // the view's statement where the database gives it cheaply, else empty
+    QString schema;  // the schema it lies in, where the database has schemas; else empty
 };
 
 struct SchemaTable {
@@ -68,8 +78,14 @@ public:
     // connection values) limits ODBC catalog calls when it is not empty.
     explicit SchemaReader(const DbConnection& connection);
 
-    // "SQLite 3.40.1"; through ODBC, SQL_DBMS_NAME + " " + SQL_DBMS_VER ("SQLite 3.39.3").
+    // "SQLite 3.40.1", "PostgreSQL 15.18 (Debian 15.18-0+deb12u1)", "MySQL 8.0.36",
+    // "MySQL 10.11.6-MariaDB" (a MariaDB server counts as MySQL); through ODBC,
+    // SQL_DBMS_NAME + " " + SQL_DBMS_VER ("SQLite 3.39.3"), with "PostgreSQL" and "MySQL"
+    // (for MariaDB too) as the name of those servers.
     QString productText();
+    // The server's version as digits: PostgreSQL's server_version_num ("150018"), MySQL's
+    // major * 10000 + minor * 100 + patch ("101106"); empty when unknown.
+    QString serverVersionNumber();
     // The identifier quote characters; both empty when the database has none.
     QString quoteStart();
     QString quoteEnd();
@@ -80,7 +96,8 @@ public:
     // the object does not exist or the catalog cannot be read.
     bool readTable(const QString& name, SchemaTable& table);
     // Every table and view with its fields, with a constant number of catalog queries where
-    // the driver allows it (ODBC needs one primary-key call per table). An object whose fields
+    // the driver allows it (QSQLITE 2, QPSQL 2, QMYSQL 3; ODBC needs one primary-key call per
+    // table). An object whose fields
     // cannot be read (a view over a dropped table) is listed with its error and no fields.
     bool readAllTables(std::vector<SchemaTable>& tables);
 
@@ -88,13 +105,16 @@ public:
 
 private:
     bool loadInfo();
+    SchemaBackend* backend();
 
     const DbConnection& m_connection;
+    std::shared_ptr<SchemaBackend> m_backend;
     QString m_error;
     bool m_infoLoaded = false;
     QString m_product;
     QString m_quoteStart;
     QString m_quoteEnd;
+    QString m_versionNumber;
 };
 
 // Computes the attribute bits from a field's other values (shared by every driver's reader).

@@ -91,8 +91,8 @@ TEST(SchemaConnectionTest, RefusesValuesItCannotPassAndUnsupportedTypes)
     ConnectionValues mysql;
     mysql.dbType = "MySQL";
     const Case cases[] = {
-        {access, "Database type 'ACCESS' is not supported yet."},
-        {mysql, "Database type 'MySQL' is not supported yet."},
+        {access, "No driver for Microsoft Access is installed."},
+        {mysql, "No server name is given."},
         {odbcDsn(""), "No ODBC data source name is given."},
         {odbcDsn("Shop", "web", "a}b"), "The user name or password contains \"}\", which cannot "
                                         "be passed in an ODBC connection string."},

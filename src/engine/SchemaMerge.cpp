@@ -1,0 +1,194 @@
+#include "engine/SchemaMerge.h"
+
+#include "engine/BVPDatabase.h"
+#include "engine/BVPField.h"
+#include "engine/BVPFields.h"
+#include "engine/BVPTable.h"
+#include "engine/BVPTables.h"
+
+#include <QHash>
+
+namespace brimvale::engine
+{
+
+namespace
+{
+
+bool isDatabaseKind(const QString& kind)
+{
+    return kind.compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0 ||
+           kind.compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
+}
+
+template <typename Ptr, typename NameOf>
+Ptr findByName(const std::vector<Ptr>& items, const QString& name, NameOf nameOf,
+               const std::vector<bool>& used)
+{
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!used[i] && nameOf(items[i]) == name)
+            return items[i];
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!used[i] && nameOf(items[i]).compare(name, Qt::CaseInsensitive) == 0)
+            return items[i];
+    return nullptr;
+}
+
+void applyField(BVPField& f, const SchemaField& s)
+{
+    f.SetFldName(s.name);
+    f.SetFldType(s.adoType);
+    f.SetFldTypeName(s.nativeType);
+    f.SetFldNativeType(s.nativeTypeCode);
+    f.SetFldSize(s.size);
+    f.SetFldPrecision(s.precision);
+    f.SetFldScale(s.scale);
+    f.SetFldAttributes(s.attributes);
+    f.SetFldPrimaryKey(s.primaryKey);
+    f.SetFldNotNull(!s.nullable);
+    f.SetFldAutoIncrement(s.autoIncrement);
+    f.SetFldSupported(SchemaMerge::isSupportedAdoType(s.adoType));
+}
+
+} // namespace
+
+bool SchemaMerge::isSupportedAdoType(int adoType)
+{
+    switch (adoType) {
+    case 0:
+    case 9:
+    case 10:
+    case 12:
+    case 13:
+    case 132:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QString SchemaMerge::commaText(const QStringList& names)
+{
+    QStringList out;
+    for (const QString& n : names) {
+        if (n.contains(QLatin1Char(' ')) || n.contains(QLatin1Char(',')) ||
+            n.contains(QLatin1Char('"'))) {
+            QString q = n;
+            q.replace(QLatin1String("\""), QLatin1String("\"\""));
+            out << QLatin1Char('"') + q + QLatin1Char('"');
+        } else {
+            out << n;
+        }
+    }
+    return out.join(QLatin1Char(','));
+}
+
+void SchemaMerge::applyFields(BVPTable& table, const SchemaTable& schema)
+{
+    BVPFields& fields = *table.Fields();
+    const std::vector<BVPFieldPtr>& old = fields.items();
+    std::vector<bool> used(old.size(), false);
+    std::vector<BVPFieldPtr> result;
+    result.reserve(schema.fields.size());
+    const auto nameOf = [](const BVPFieldPtr& f) { return f->FldName(); };
+    const auto state = table.properties().state();
+    QStringList keys;
+    bool changed = false;
+    int position = 0;
+    for (const SchemaField& s : schema.fields) {
+        ++position;
+        BVPFieldPtr field = findByName(old, s.name, nameOf, used);
+        if (field) {
+            for (size_t i = 0; i < old.size(); ++i)
+                if (old[i] == field)
+                    used[i] = true;
+        } else {
+            field = std::make_shared<BVPField>(state);
+            field->SetFldOrder(position);
+            changed = true;
+        }
+        applyField(*field, s);
+        if (s.primaryKey)
+            keys << s.name;
+        result.push_back(std::move(field));
+    }
+    for (size_t i = 0; i < old.size(); ++i) {
+        if (used[i])
+            continue;
+        if (!old[i]->FldSQL().trimmed().isEmpty())
+            result.push_back(old[i]); // a custom field of the project
+        else
+            changed = true;
+    }
+    if (changed || result.size() != old.size()) {
+        fields.setItems(std::move(result));
+        if (state)
+            state->touch();
+    }
+    if (table.TblType().compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0)
+        table.SetTblKeyFields(commaText(keys));
+    table.SetTblError(schema.error);
+    table.SetTblLoaded(true);
+}
+
+void SchemaMerge::applyObjects(BVPDatabase& db, const std::vector<SchemaTable>& tables,
+                               bool withFields)
+{
+    BVPTables& objects = *db.Tables();
+    const std::vector<BVPTablePtr> old = objects.items();
+    const auto state = db.properties().state();
+    std::vector<bool> used(old.size(), false);
+    // Only tables and views take part in the matching.
+    for (size_t i = 0; i < old.size(); ++i)
+        if (!isDatabaseKind(old[i]->TblType()))
+            used[i] = true;
+    const auto nameOf = [](const BVPTablePtr& t) { return t->TblName(); };
+
+    qint64 nextOrder = 0;
+    for (const BVPTablePtr& t : old)
+        nextOrder = std::max(nextOrder, t->TblOrder());
+
+    QHash<BVPTable*, const SchemaTable*> matched;
+    std::vector<BVPTablePtr> added;
+    for (const SchemaTable& s : tables) {
+        BVPTablePtr table = findByName(old, s.object.name, nameOf, used);
+        if (table) {
+            for (size_t i = 0; i < old.size(); ++i)
+                if (old[i] == table)
+                    used[i] = true;
+        } else {
+            table = std::make_shared<BVPTable>(state);
+            table->SetTblOrder(++nextOrder);
+            added.push_back(table);
+        }
+        table->SetTblName(s.object.name);
+        table->SetTblType(s.object.kind);
+        table->SetTblSchema(s.object.schema);
+        table->SetTblViewSQL(s.object.viewSql);
+        if (withFields) {
+            applyFields(*table, s);
+        } else {
+            table->SetTblError(QString());
+            table->SetTblLoaded(false);
+        }
+        matched.insert(table.get(), &s);
+    }
+
+    std::vector<BVPTablePtr> result;
+    result.reserve(old.size() + added.size());
+    bool removed = false;
+    for (const BVPTablePtr& t : old) {
+        if (!isDatabaseKind(t->TblType()) || matched.contains(t.get()))
+            result.push_back(t);
+        else
+            removed = true;
+    }
+    for (BVPTablePtr& t : added)
+        result.push_back(std::move(t));
+    if (removed || result.size() != old.size()) {
+        objects.setItems(std::move(result));
+        if (state)
+            state->touch();
+    }
+}
+
+} // namespace brimvale::engine

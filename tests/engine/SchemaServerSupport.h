@@ -1,0 +1,104 @@
+#pragma once
+
+// Shared pieces of the schema tests against the real servers (tests/support/DbServers.h):
+// connection values for each route and a compact description of a read field, so each
+// route's expectations are one table of rows.
+
+#include "engine/AdoTypes.h"
+#include "engine/DbConnection.h"
+#include "engine/SchemaReader.h"
+#include "support/DbServers.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace brimvale::test
+{
+
+using namespace brimvale::engine;
+using namespace brimvale::engine::ado;
+
+inline QString OdbcDriverPath(const char* file)
+{
+    return QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/") + QLatin1String(file);
+}
+
+// The attribute bits in short.
+constexpr int U = adFldUpdatable;
+constexpr int F = adFldFixed;
+constexpr int N = adFldIsNullable | adFldMayBeNull;
+constexpr int L = adFldLong;
+constexpr int K = adFldKeyColumn;
+
+// One expected field: name, ADO type, size, attributes; precision and scale (-1: not checked).
+struct FieldRow {
+    const char* name;
+    int adoType;
+    int size;
+    int attributes;
+    int precision = -1;
+    int scale = -1;
+};
+
+inline void ExpectFields(const SchemaTable& table, const std::vector<FieldRow>& rows)
+{
+    ASSERT_EQ(table.fields.size(), rows.size()) << table.object.name.toStdString();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const SchemaField& f = table.fields[i];
+        const FieldRow& r = rows[i];
+        SCOPED_TRACE(std::string(r.name) + " (" + f.nativeType.toStdString() + ")");
+        EXPECT_EQ(f.name.toStdString(), r.name);
+        EXPECT_EQ(adoTypeName(f.adoType).toStdString(), adoTypeName(r.adoType).toStdString());
+        EXPECT_EQ(f.adoType, r.adoType);
+        EXPECT_EQ(f.size, r.size);
+        EXPECT_EQ(f.attributes, r.attributes)
+            << "got 0x" << std::hex << f.attributes << ", want 0x" << r.attributes;
+        if (r.precision >= 0)
+            EXPECT_EQ(f.precision, r.precision);
+        if (r.scale >= 0)
+            EXPECT_EQ(f.scale, r.scale);
+    }
+}
+
+inline const SchemaTable* FindTable(const std::vector<SchemaTable>& tables, const QString& name)
+{
+    for (const SchemaTable& t : tables) {
+        if (t.object.name == name)
+            return &t;
+    }
+    return nullptr;
+}
+
+// Runs statements as the test user on one database of the server; fails the test on error.
+inline void RunStatements(const QString& driver, const DbServer& server, const QString& database,
+                          const QStringList& statements)
+{
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+        db.setHostName(server.host());
+        db.setPort(server.port());
+        db.setUserName(server.user());
+        db.setPassword(server.password());
+        db.setDatabaseName(database);
+        if (!db.open()) {
+            ADD_FAILURE() << db.lastError().text().toStdString();
+        } else {
+            QSqlQuery q(db);
+            for (const QString& s : statements) {
+                if (!q.exec(s))
+                    ADD_FAILURE() << s.toStdString() << ": " << q.lastError().text().toStdString();
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace brimvale::test
