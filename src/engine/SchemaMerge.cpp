@@ -6,6 +6,8 @@
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
 
+#include "platform/CommaText.h"
+
 #include <QHash>
 
 namespace brimvale::engine
@@ -66,22 +68,6 @@ bool SchemaMerge::isSupportedAdoType(int adoType)
     }
 }
 
-QString SchemaMerge::commaText(const QStringList& names)
-{
-    QStringList out;
-    for (const QString& n : names) {
-        if (n.contains(QLatin1Char(' ')) || n.contains(QLatin1Char(',')) ||
-            n.contains(QLatin1Char('"'))) {
-            QString q = n;
-            q.replace(QLatin1String("\""), QLatin1String("\"\""));
-            out << QLatin1Char('"') + q + QLatin1Char('"');
-        } else {
-            out << n;
-        }
-    }
-    return out.join(QLatin1Char(','));
-}
-
 void SchemaMerge::applyFields(BVPTable& table, const SchemaTable& schema)
 {
     BVPFields& fields = *table.Fields();
@@ -125,7 +111,7 @@ void SchemaMerge::applyFields(BVPTable& table, const SchemaTable& schema)
             state->touch();
     }
     if (table.TblType().compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0)
-        table.SetTblKeyFields(commaText(keys));
+        table.SetTblKeyFields(brimvale::platform::FormatCommaText(keys));
     table.SetTblError(schema.error);
     table.SetTblLoaded(true);
 }

@@ -32,10 +32,6 @@ public:
 
     // ADO codes the program cannot show or edit.
     static bool isSupportedAdoType(int adoType);
-
-    // Comma text of names: a name with a blank, a comma or a double quote is enclosed in
-    // double quotes with inner double quotes doubled.
-    static QString commaText(const QStringList& names);
 };
 
 } // namespace brimvale::engine

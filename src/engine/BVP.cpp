@@ -1,0 +1,491 @@
+#include "engine/BVP.h"
+
+#include "engine/DbConnection.h"
+#include "engine/ProjectFile.h"
+#include "engine/ProjectHistory.h"
+#include "engine/SchemaMerge.h"
+#include "engine/SchemaReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QSaveFile>
+
+#include <functional>
+
+using namespace brimvale::engine;
+
+namespace
+{
+
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Writes `data` to `file` through a temporary file renamed over it, readable by its owner only.
+bool writeAtomically(const QString& file, const QByteArray& data, QString& error,
+                     const std::function<void()>& beforeCommit = {})
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        error = out.errorString();
+        return false;
+    }
+    out.setPermissions(OwnerOnly);
+    if (out.write(data) != data.size()) {
+        error = out.errorString();
+        out.cancelWriting();
+        return false;
+    }
+    if (beforeCommit)
+        beforeCommit();
+    if (!out.commit()) {
+        error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool isDatabaseKind(const QString& kind)
+{
+    return kind.compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0 ||
+           kind.compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
+}
+
+ConnectionValues storedConnection(const BVPDatabase& db)
+{
+    ConnectionValues v;
+    v.dbName = db.DatabaseName();
+    v.dbType = db.DatabaseType();
+    v.dbPath = db.DatabasePath();
+    v.dbPhyPath = db.PhysicalPath();
+    v.dbUseServerMappath = db.UseServerMappath();
+    v.dbConnStr = db.ConnectionString();
+    v.dbSchema = db.Schema();
+    v.dbHost = db.Host();
+    v.dbPort = db.Port();
+    v.dbUID = db.UserId();
+    v.dbPWD = db.Password();
+    v.dbSID = db.Sid();
+    v.dbConnectMethod = db.ConnectMethod();
+    v.URL = db.Url();
+    v.Encoding = db.Encoding();
+    return v;
+}
+
+} // namespace
+
+BVP::BVP() : m_engine(std::make_shared<EngineShared>()) {}
+
+BVP::~BVP() = default;
+
+void BVP::SetOwnerWindow(QObject* window)
+{
+    m_owner = window;
+}
+
+QObject* BVP::OwnerWindow() const
+{
+    return m_owner;
+}
+
+bool BVP::fail(const QString& message)
+{
+    m_engine->lastError = message;
+    return false;
+}
+
+BVPProject& BVP::requireProject(const char* operation) const
+{
+    if (!m_project)
+        throw EngineError(
+            QStringLiteral("BVP.%1 needs an open project.").arg(QLatin1String(operation)));
+    return *m_project;
+}
+
+void BVP::closeConnection()
+{
+    m_connection.reset();
+}
+
+// ---- Project lifecycle -----------------------------------------------------------------------
+
+void BVP::NewProject(const QString& name)
+{
+    beginOperation();
+    closeConnection();
+    m_engine->history.clear();
+    auto state = std::make_shared<ProjectState>();
+    auto project = std::make_shared<BVPProject>(state, m_engine);
+    {
+        LoadingScope quiet(*state);
+        project->SetProjectName(name);
+    }
+    m_project = std::move(project);
+}
+
+bool BVP::OpenProject(const QString& file, bool sync)
+{
+    Q_UNUSED(sync)
+    beginOperation();
+    closeConnection();
+    m_project.reset();
+    m_engine->history.clear();
+
+    const QFileInfo info(file);
+    if (!info.exists())
+        return fail(QStringLiteral("The project file \"%1\" does not exist.").arg(file));
+    if (!info.isFile())
+        return fail(QStringLiteral("\"%1\" is not a file.").arg(file));
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(
+            QStringLiteral("Cannot open the project file \"%1\": %2").arg(file, in.errorString()));
+    QByteArray data = in.readAll();
+    in.close();
+
+    QString error;
+    BVPProjectPtr project =
+        ProjectFile::read(std::move(data), file, m_engine, error, [&file]() -> QByteArray {
+            QFile again(file);
+            return again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
+        });
+    if (!project)
+        return fail(error);
+    project->setFileName(info.absoluteFilePath());
+    m_project = std::move(project);
+    return true;
+}
+
+bool BVP::SaveProject(const QString& file)
+{
+    beginOperation();
+    BVPProject& project = requireProject("SaveProject");
+    if (file.trimmed().isEmpty())
+        return fail(QStringLiteral("No file name was given to save the project to."));
+    const QByteArray data = ProjectFile::write(project);
+
+    // The replaced file becomes a saved version just before the new one takes its place; a
+    // version that cannot be kept does not stop the save.
+    QString created;
+    QString error;
+    const bool saved = writeAtomically(file, data, error, [&] {
+        QString historyError;
+        ProjectHistory::keep(file, m_maxBackupCount, historyError, &created);
+    });
+    if (!saved) {
+        if (!created.isEmpty())
+            QFile::remove(created);
+        return fail(QStringLiteral("Cannot save the project to \"%1\": %2").arg(file, error));
+    }
+    project.setFileName(QFileInfo(file).absoluteFilePath());
+    project.state()->modified = false;
+    return true;
+}
+
+void BVP::ClearProject()
+{
+    beginOperation();
+    closeConnection();
+    m_engine->history.clear();
+    m_project.reset();
+}
+
+bool BVP::Modified() const
+{
+    return m_project && m_project->state()->modified;
+}
+
+// ---- History ---------------------------------------------------------------------------------
+
+int BVP::LoadHistory(const QString& file, int maxCount)
+{
+    beginOperation();
+    m_engine->history.clear();
+    const std::vector<ProjectHistory::Version> versions = ProjectHistory::list(file);
+    const QString fileName = QFileInfo(file).fileName();
+    for (const ProjectHistory::Version& v : versions) {
+        if (int(m_engine->history.size()) >= maxCount)
+            break;
+        auto item = std::make_shared<BVPHistoryItem>(nullptr);
+        item->SetFileName(v.filePath);
+        item->SetVersion(QString::number(v.number));
+        item->SetDate(v.savedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        item->SetDescription(QStringLiteral("Version %1 of %2").arg(v.number).arg(fileName));
+        m_engine->history.push_back(std::move(item));
+    }
+    return int(m_engine->history.size());
+}
+
+bool BVP::RestoreVersion(const QString& file, const QString& historyFileName)
+{
+    beginOperation();
+    const QString version = ProjectHistory::resolve(file, historyFileName);
+    if (version.isEmpty())
+        return fail(QStringLiteral("\"%1\" is not a saved version of the project \"%2\".")
+                        .arg(historyFileName, file));
+    QFile in(version);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Cannot read the saved version \"%1\": %2")
+                        .arg(version, in.errorString()));
+    const QByteArray data = in.readAll();
+    in.close();
+    QString error;
+    if (!ProjectFile::looksLikeProject(data, error))
+        return fail(QStringLiteral("The saved version \"%1\" is damaged: %2").arg(version, error));
+
+    QString created;
+    const bool written = writeAtomically(file, data, error, [&] {
+        QString historyError;
+        ProjectHistory::keep(file, m_maxBackupCount, historyError, &created);
+    });
+    if (!written) {
+        if (!created.isEmpty())
+            QFile::remove(created);
+        return fail(QStringLiteral("Cannot restore the project \"%1\": %2").arg(file, error));
+    }
+    return true;
+}
+
+// ---- Named settings --------------------------------------------------------------------------
+
+QVariant BVP::GetSetting(const QString& name) const
+{
+    return m_project ? m_project->Setting(name) : QVariant();
+}
+
+void BVP::SetSetting(const QString& name, const QVariant& value)
+{
+    requireProject("SetSetting").SetSetting(name, value);
+}
+
+// ---- Database --------------------------------------------------------------------------------
+
+bool BVP::ConnectDatabase(const QString& dbName, const QString& dbType, const QString& dbPath,
+                          const QString& dbPhyPath, bool dbUseServerMappath,
+                          const QString& dbConnStr, const QString& dbSchema, const QString& dbHost,
+                          const QString& dbPort, const QString& dbUID, const QString& dbPWD,
+                          const QString& dbSID, const QString& dbConnectMethod, const QString& URL,
+                          const QString& Encoding)
+{
+    beginOperation();
+    BVPProject& project = requireProject("ConnectDatabase");
+
+    ConnectionValues values;
+    values.dbName = dbName;
+    values.dbType = dbType;
+    values.dbPath = dbPath;
+    values.dbPhyPath = dbPhyPath;
+    values.dbUseServerMappath = dbUseServerMappath;
+    values.dbConnStr = dbConnStr;
+    values.dbSchema = dbSchema;
+    values.dbHost = dbHost;
+    values.dbPort = dbPort;
+    values.dbUID = dbUID;
+    values.dbPWD = dbPWD;
+    values.dbSID = dbSID;
+    values.dbConnectMethod = dbConnectMethod;
+    values.URL = URL;
+    values.Encoding = Encoding;
+
+    auto connection = std::make_unique<DbConnection>();
+    if (!connection->open(values))
+        return fail(connection->errorText());
+
+    const bool dynamic = project.LoadTablesDynamically();
+    std::vector<SchemaTable> tables;
+    QString product, versionNumber, quoteStart, quoteEnd;
+    {
+        SchemaReader reader(*connection);
+        if (dynamic) {
+            std::vector<SchemaObject> objects;
+            if (!reader.listObjects(objects))
+                return fail(reader.errorText());
+            tables.reserve(objects.size());
+            for (SchemaObject& o : objects)
+                tables.push_back(SchemaTable{std::move(o), {}, QString()});
+        } else if (!reader.readAllTables(tables)) {
+            return fail(reader.errorText());
+        }
+        product = reader.productText();
+        versionNumber = reader.serverVersionNumber();
+        quoteStart = reader.quoteStart();
+        quoteEnd = reader.quoteEnd();
+    }
+
+    BVPDatabase& db = *project.Database();
+    db.SetDatabaseName(dbName);
+    db.SetDatabaseType(dbType);
+    db.SetDatabasePath(dbPath);
+    db.SetPhysicalPath(dbPhyPath);
+    db.SetUseServerMappath(dbUseServerMappath);
+    db.SetConnectionString(dbConnStr);
+    db.SetSchema(dbSchema);
+    db.SetHost(dbHost);
+    db.SetPort(dbPort);
+    db.SetUserId(dbUID);
+    db.SetPassword(dbPWD);
+    db.SetSid(dbSID);
+    db.SetConnectMethod(dbConnectMethod);
+    db.SetUrl(URL);
+    db.SetEncoding(Encoding);
+    db.SetDatabaseVersion(product);
+    db.SetServerVersionNumber(versionNumber);
+    db.SetQuoteStart(quoteStart);
+    db.SetQuoteEnd(quoteEnd);
+    SchemaMerge::applyObjects(db, tables, !dynamic);
+    if (!project.hasDatabase()) {
+        project.setHasDatabase(true);
+        project.state()->touch();
+    }
+    m_connection = std::move(connection);
+    return true;
+}
+
+void BVP::CloseDatabase()
+{
+    closeConnection();
+}
+
+int BVP::DatabaseCount() const
+{
+    return m_project && m_project->hasDatabase() ? 1 : 0;
+}
+
+bool BVP::ensureConnection()
+{
+    if (m_connection && m_connection->isOpen())
+        return true;
+    auto connection = std::make_unique<DbConnection>();
+    if (!connection->open(storedConnection(*m_project->Database())))
+        return fail(connection->errorText());
+    m_connection = std::move(connection);
+    return true;
+}
+
+bool BVP::LoadTable(const QString& name)
+{
+    beginOperation();
+    BVPProject& project = requireProject("LoadTable");
+    if (!project.hasDatabase())
+        return fail(QStringLiteral("The project has no database."));
+    const BVPTablePtr table = project.Database()->Tables()->Find(name);
+    if (!table)
+        return fail(QStringLiteral("The project has no object named \"%1\".").arg(name));
+    if (!isDatabaseKind(table->TblType()))
+        return fail(QStringLiteral("\"%1\" is not a table or view of the database.").arg(name));
+    if (!ensureConnection())
+        return false;
+    SchemaTable schema;
+    {
+        SchemaReader reader(*m_connection);
+        if (!reader.readTable(table->TblName(), schema))
+            return fail(reader.errorText());
+    }
+    SchemaMerge::applyFields(*table, schema);
+    return true;
+}
+
+BVPMenusPtr BVP::Menus() const
+{
+    return m_project ? m_project->Menus() : nullptr;
+}
+
+void BVP::RemoveRelationship(const QString& masterTable, const QString& detailTable)
+{
+    requireProject("RemoveRelationship").DeleteRelationship(masterTable, detailTable);
+}
+
+// ---- Templates and extensions ----------------------------------------------------------------
+
+QString BVP::GetCustomTemplate(const QString& scriptType, const QString& codeType,
+                               const QString& name, const QString& id, const QString& table,
+                               const QString& field) const
+{
+    if (!m_project)
+        return QString();
+    const BVPCodePtr code = m_project->Code(scriptType, codeType, name, id, table, field);
+    return code ? code->Code() : QString();
+}
+
+void BVP::SetCustomTemplate(const QString& scriptType, const QString& codeType, const QString& name,
+                            const QString& id, const QString& table, const QString& field,
+                            const QString& code)
+{
+    BVPProject& project = requireProject("SetCustomTemplate");
+    project.AddCode(scriptType, codeType, name, id, table, field);
+    project.Code(scriptType, codeType, name, id, table, field)->SetCode(code);
+}
+
+bool BVP::EnableExtension(const QString& name, const QString& file, const QString& manifestFile)
+{
+    beginOperation();
+    BVPProject& project = requireProject("EnableExtension");
+    const BVPExtensionPtr extension = project.Extensions()->Add(name);
+    if (!extension)
+        return fail(QStringLiteral("An extension needs a name."));
+    extension->SetFile(file);
+    extension->SetManifestFile(manifestFile);
+    extension->SetEnabled(true);
+    return true;
+}
+
+namespace
+{
+
+QVariant extensionSetting(const BVPProjectPtr& project, const QString& extension,
+                          BVPExtension::Scope scope, const QString& table, const QString& field,
+                          const QString& name)
+{
+    if (!project)
+        return QVariant();
+    const BVPExtensionPtr e = project->Extensions()->Item(extension);
+    return e ? e->GetSetting(scope, table, field, name) : QVariant();
+}
+
+} // namespace
+
+QVariant BVP::GetExtensionProjectSetting(const QString& extension, const QString& name) const
+{
+    return extensionSetting(m_project, extension, BVPExtension::Scope::Project, QString(),
+                            QString(), name);
+}
+
+void BVP::SetExtensionProjectSetting(const QString& extension, const QString& name,
+                                     const QVariant& value)
+{
+    const BVPExtensionPtr e =
+        requireProject("SetExtensionProjectSetting").Extensions()->Add(extension);
+    if (e)
+        e->SetSetting(BVPExtension::Scope::Project, QString(), QString(), name, value);
+}
+
+QVariant BVP::GetExtensionTableSetting(const QString& extension, const QString& table,
+                                       const QString& name) const
+{
+    return extensionSetting(m_project, extension, BVPExtension::Scope::Table, table, QString(),
+                            name);
+}
+
+void BVP::SetExtensionTableSetting(const QString& extension, const QString& table,
+                                   const QString& name, const QVariant& value)
+{
+    const BVPExtensionPtr e =
+        requireProject("SetExtensionTableSetting").Extensions()->Add(extension);
+    if (e)
+        e->SetSetting(BVPExtension::Scope::Table, table, QString(), name, value);
+}
+
+QVariant BVP::GetExtensionFieldSetting(const QString& extension, const QString& table,
+                                       const QString& field, const QString& name) const
+{
+    return extensionSetting(m_project, extension, BVPExtension::Scope::Field, table, field, name);
+}
+
+void BVP::SetExtensionFieldSetting(const QString& extension, const QString& table,
+                                   const QString& field, const QString& name, const QVariant& value)
+{
+    const BVPExtensionPtr e =
+        requireProject("SetExtensionFieldSetting").Extensions()->Add(extension);
+    if (e)
+        e->SetSetting(BVPExtension::Scope::Field, table, field, name, value);
+}

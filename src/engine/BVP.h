@@ -1,0 +1,155 @@
+#pragma once
+
+// The project engine's object model. Including this header declares every engine class.
+#include "engine/BVPCode.h"
+#include "engine/BVPDatabase.h"
+#include "engine/BVPDatabases.h"
+#include "engine/BVPExtension.h"
+#include "engine/BVPExtensions.h"
+#include "engine/BVPField.h"
+#include "engine/BVPFields.h"
+#include "engine/BVPFile.h"
+#include "engine/BVPFiles.h"
+#include "engine/BVPFwd.h"
+#include "engine/BVPHistoryItem.h"
+#include "engine/BVPLanguage.h"
+#include "engine/BVPLinkDatabase.h"
+#include "engine/BVPMenu.h"
+#include "engine/BVPMenus.h"
+#include "engine/BVPProject.h"
+#include "engine/BVPRelationship.h"
+#include "engine/BVPTable.h"
+#include "engine/BVPTables.h"
+#include "engine/EngineError.h"
+#include "engine/EngineShared.h"
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class QObject;
+
+namespace brimvale::engine
+{
+class DbConnection;
+}
+
+// The engine object: one serves the whole run. It holds at most one open project and the live
+// connection to that project's database.
+//
+// Errors: expected failures (a file that cannot be read or written, a database that cannot be
+// opened) return false and leave their text in LastError, which every operation clears when
+// it starts. Misuse (an operation that needs an open project without one, an undeclared
+// property name) throws EngineError.
+class BVP
+{
+public:
+    BVP();
+    ~BVP();
+    BVP(const BVP&) = delete;
+    BVP& operator=(const BVP&) = delete;
+
+    void SetOwnerWindow(QObject* window);
+    QObject* OwnerWindow() const;
+
+    // The open project; null when none is open. Fetch it again after every new, open and clear.
+    BVPProjectPtr Project() const { return m_project; }
+    // Starts an empty project (closing the one that was open) named `name`.
+    void NewProject(const QString& name);
+    // Opens a project file. False with LastError when it cannot be read or is not a valid
+    // project file; no project is open afterwards then. `sync`: synchronise with the database
+    // after opening (kept for the synchronisation; SyncReport stays empty until then).
+    bool OpenProject(const QString& file, bool sync);
+    // Writes the project to `file` atomically (a new file renamed over the old one, readable
+    // by its owner only), keeping the replaced file as a saved version (ProjectHistory.h).
+    // On success the project is no longer modified.
+    bool SaveProject(const QString& file);
+    void ClearProject();
+    bool Modified() const;
+    bool ProjectOpen() const { return m_project != nullptr; }
+    QString LastError() const { return m_engine->lastError; }
+
+    // How many saved versions SaveProject keeps (the program passes "General"
+    // MaxProjectBackupCount); 50 unless set.
+    void SetMaxBackupCount(int count) { m_maxBackupCount = count; }
+    int MaxBackupCount() const { return m_maxBackupCount; }
+    // Lists up to maxCount saved versions of `file`, newest first, as the project's history
+    // items (BVPProject::HistoryItem from 1), and returns how many.
+    int LoadHistory(const QString& file, int maxCount);
+    // Replaces `file` by a saved version (a history item's FileName, or its bare file name),
+    // atomically; the current file is kept as a version first. The caller opens it again.
+    bool RestoreVersion(const QString& file, const QString& historyFileName);
+
+    // Named settings of the open project (see BVPProject::Setting). Without a project
+    // GetSetting gives the null variant and SetSetting throws EngineError.
+    QVariant GetSetting(const QString& name) const;
+    void SetSetting(const QString& name, const QVariant& value);
+
+    // Connects the project's database: stores the connection values, reads the server
+    // product text, quote characters and the tables and views (with their fields unless
+    // LoadTablesDynamically is on). False with LastError when the database cannot be opened
+    // or read; the project's objects are then as they were.
+    bool ConnectDatabase(const QString& dbName, const QString& dbType, const QString& dbPath,
+                         const QString& dbPhyPath, bool dbUseServerMappath,
+                         const QString& dbConnStr, const QString& dbSchema, const QString& dbHost,
+                         const QString& dbPort, const QString& dbUID, const QString& dbPWD,
+                         const QString& dbSID, const QString& dbConnectMethod, const QString& URL,
+                         const QString& Encoding);
+    // Closes the live connection; the project keeps its database and objects.
+    void CloseDatabase();
+    // 1 when the open project has a database (it was connected once), else 0.
+    int DatabaseCount() const;
+    // Reads the fields of one table or view from the database (connecting with the stored
+    // values when needed). False with LastError when it cannot.
+    bool LoadTable(const QString& name);
+
+    bool Aborted() const { return m_aborted; }
+    void SetAborted(bool aborted) { m_aborted = aborted; }
+    // Called by the program when it has become idle; the engine has no background work.
+    void IdleTask() {}
+
+    // The open project's menu items; null without a project.
+    BVPMenusPtr Menus() const;
+    // Removes the relationship between the two objects (BVPProject::DeleteRelationship).
+    void RemoveRelationship(const QString& masterTable, const QString& detailTable);
+
+    // Custom-template code under the six-part key of BVPProject::Code; empty text when none.
+    QString GetCustomTemplate(const QString& scriptType, const QString& codeType,
+                              const QString& name, const QString& id, const QString& table,
+                              const QString& field) const;
+    void SetCustomTemplate(const QString& scriptType, const QString& codeType, const QString& name,
+                           const QString& id, const QString& table, const QString& field,
+                           const QString& code);
+
+    // Extensions: gives the project an entry for the extension, enabled; false (LastError)
+    // for an empty name.
+    bool EnableExtension(const QString& name, const QString& file, const QString& manifestFile);
+    // Extension settings; unset is the null variant. Setting a value for an extension without
+    // an entry creates its entry (not enabled).
+    QVariant GetExtensionProjectSetting(const QString& extension, const QString& name) const;
+    void SetExtensionProjectSetting(const QString& extension, const QString& name,
+                                    const QVariant& value);
+    QVariant GetExtensionTableSetting(const QString& extension, const QString& table,
+                                      const QString& name) const;
+    void SetExtensionTableSetting(const QString& extension, const QString& table,
+                                  const QString& name, const QVariant& value);
+    QVariant GetExtensionFieldSetting(const QString& extension, const QString& table,
+                                      const QString& field, const QString& name) const;
+    void SetExtensionFieldSetting(const QString& extension, const QString& table,
+                                  const QString& field, const QString& name, const QVariant& value);
+
+private:
+    void beginOperation() { m_engine->lastError.clear(); }
+    bool fail(const QString& message);
+    BVPProject& requireProject(const char* operation) const;
+    bool ensureConnection();
+    void closeConnection();
+
+    std::shared_ptr<brimvale::engine::EngineShared> m_engine;
+    BVPProjectPtr m_project;
+    std::unique_ptr<brimvale::engine::DbConnection> m_connection;
+    QPointer<QObject> m_owner;
+    bool m_aborted = false;
+    int m_maxBackupCount = 50;
+};

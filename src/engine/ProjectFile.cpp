@@ -1,0 +1,693 @@
+#include "engine/ProjectFile.h"
+
+#include "engine/BVPCode.h"
+#include "engine/BVPDatabase.h"
+#include "engine/BVPDatabases.h"
+#include "engine/BVPExtension.h"
+#include "engine/BVPExtensions.h"
+#include "engine/BVPField.h"
+#include "engine/BVPFields.h"
+#include "engine/BVPFile.h"
+#include "engine/BVPFiles.h"
+#include "engine/BVPLanguage.h"
+#include "engine/BVPLinkDatabase.h"
+#include "engine/BVPMenu.h"
+#include "engine/BVPMenus.h"
+#include "engine/BVPProject.h"
+#include "engine/BVPRelationship.h"
+#include "engine/BVPTable.h"
+#include "engine/BVPTables.h"
+#include "engine/VariantText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <functional>
+#include <pugixml.hpp>
+#include <string>
+
+namespace brimvale::engine
+{
+
+namespace
+{
+
+const char* const RootName = "BrimvaleProject";
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+class ByteArrayWriter : public pugi::xml_writer
+{
+public:
+    explicit ByteArrayWriter(QByteArray& out) : m_out(out) {}
+    void write(const void* data, size_t size) override
+    {
+        m_out.append(static_cast<const char*>(data), qsizetype(size));
+    }
+
+private:
+    QByteArray& m_out;
+};
+
+void setAttr(pugi::xml_node node, const char* name, const QString& value)
+{
+    node.append_attribute(name).set_value(value.toUtf8().constData());
+}
+
+void writeProps(pugi::xml_node node, const PropertySet& props)
+{
+    const PropertyTable& table = props.table();
+    char number[32];
+    props.forEachStored([&](int index) {
+        const PropertyDef& def = table.at(index);
+        pugi::xml_attribute attr = node.append_attribute(def.name);
+        switch (def.type) {
+        case PropType::Text:
+            attr.set_value(props.text(index).toUtf8().constData());
+            break;
+        case PropType::Integer: {
+            const auto r = std::to_chars(number, number + sizeof(number) - 1, props.integer(index));
+            *r.ptr = '\0';
+            attr.set_value(number);
+            break;
+        }
+        case PropType::Boolean:
+            attr.set_value(props.boolean(index) ? "true" : "false");
+            break;
+        case PropType::Float:
+            attr.set_value(QByteArray::number(props.real(index), 'g', 17).constData());
+            break;
+        }
+    });
+}
+
+void writeVariant(pugi::xml_node node, const QVariant& value)
+{
+    setAttr(node, "type", variantTypeTag(value));
+    setAttr(node, "value", variantToText(value));
+}
+
+const char* scopeName(BVPExtension::Scope scope)
+{
+    switch (scope) {
+    case BVPExtension::Scope::Project:
+        return "project";
+    case BVPExtension::Scope::Table:
+        return "table";
+    case BVPExtension::Scope::Field:
+        return "field";
+    }
+    return "project";
+}
+
+const char* phraseKindName(int kind)
+{
+    switch (BVPLanguage::Kind(kind)) {
+    case BVPLanguage::Kind::Table:
+        return "table";
+    case BVPLanguage::Kind::Field:
+        return "field";
+    case BVPLanguage::Kind::Project:
+        return "project";
+    case BVPLanguage::Kind::Menu:
+        return "menu";
+    }
+    return "project";
+}
+
+void writeFiles(pugi::xml_node parent, const BVPFiles& files)
+{
+    for (const BVPFilePtr& f : files.items())
+        writeProps(parent.append_child("File"), f->properties());
+}
+
+// ---- Reading ---------------------------------------------------------------------------------
+
+// strcmp(a, b) == 0 for the short names of the file, without a library call.
+inline bool sameName(const char* a, const char* b)
+{
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// The file's bytes as they were before parsing in place changed them (for line numbers).
+using OriginalBytes = std::function<QByteArray()>;
+
+int lineAt(const QByteArray& bytes, ptrdiff_t offset)
+{
+    offset = std::clamp<ptrdiff_t>(offset, 0, bytes.size());
+    return int(std::count(bytes.constData(), bytes.constData() + offset, '\n')) + 1;
+}
+
+class Reader
+{
+public:
+    Reader(const OriginalBytes& original, const QString& fileName, QString& error)
+        : m_original(original), m_fileName(fileName), m_error(error)
+    {
+    }
+
+    bool readProject(pugi::xml_node root, BVPProject& project);
+
+private:
+    int lineOf(ptrdiff_t offset) const { return lineAt(m_original(), offset); }
+    QString where(pugi::xml_node node) const
+    {
+        return QStringLiteral("element <%1>, line %2")
+            .arg(QString::fromUtf8(node.name()))
+            .arg(lineOf(node.offset_debug()));
+    }
+    bool fail(const QString& message)
+    {
+        m_error = message;
+        return false;
+    }
+    bool unknownElement(pugi::xml_node node)
+    {
+        return fail(QStringLiteral("The project file \"%1\" contains the unknown element <%2> "
+                                   "(line %3).")
+                        .arg(m_fileName, QString::fromUtf8(node.name()))
+                        .arg(lineOf(node.offset_debug())));
+    }
+    bool unknownAttribute(pugi::xml_node node, pugi::xml_attribute attr, const char* iface)
+    {
+        return fail(QStringLiteral("The project file \"%1\" names the unknown property \"%2\" "
+                                   "of %3 (%4).")
+                        .arg(m_fileName, QString::fromUtf8(attr.name()), QLatin1String(iface),
+                             where(node)));
+    }
+    bool badValue(pugi::xml_node node, pugi::xml_attribute attr, const char* type)
+    {
+        return fail(QStringLiteral("The project file \"%1\" gives the %2 property \"%3\" the "
+                                   "value \"%4\", which is not of that type (%5).")
+                        .arg(m_fileName, QLatin1String(type), QString::fromUtf8(attr.name()),
+                             QString::fromUtf8(attr.value()), where(node)));
+    }
+
+    bool readProps(pugi::xml_node node, PropertySet& props);
+    bool readFixed(pugi::xml_node node, std::initializer_list<const char*> allowed);
+    bool readVariant(pugi::xml_node node, QVariant& out);
+    bool readChildren(pugi::xml_node node, const char* allowedChild);
+    bool readTable(pugi::xml_node node, BVPDatabase& db, const std::shared_ptr<ProjectState>& s);
+    bool readExtension(pugi::xml_node node, BVPExtension& extension);
+    bool readRelationship(pugi::xml_node node, BVPRelationship& r);
+    bool readPhrase(pugi::xml_node node, BVPLanguage& language);
+
+    // What the last element of one kind held: the property at each attribute position, and
+    // each property's last text (pointing into the parsed buffer, which outlives the reader).
+    struct LastText {
+        const char* raw = nullptr;
+        size_t length = 0;
+        QString value;
+        int hits = 0;
+        int misses = 0;
+    };
+    struct Hints {
+        std::vector<int> byPosition;
+        std::vector<LastText> lastText;
+    };
+    Hints& hintsFor(const PropertyTable& table);
+    QString textOf(Hints& hints, int index, const char* text);
+
+    const OriginalBytes& m_original;
+    const QString& m_fileName;
+    QString& m_error;
+    std::vector<std::pair<const PropertyTable*, std::unique_ptr<Hints>>> m_hints;
+};
+
+bool Reader::readProps(pugi::xml_node node, PropertySet& props)
+{
+    const PropertyTable& table = props.table();
+    Hints& cache = hintsFor(table);
+    std::vector<int>& hints = cache.byPosition;
+    // Elements of one kind mostly carry the same attributes: make room for as many texts and
+    // numbers as the last one had.
+    int texts = 0, numbers = 0;
+    for (const int hint : hints) {
+        if (hint < 0)
+            continue;
+        const PropType type = table.at(hint).type;
+        texts += type == PropType::Text ? 1 : 0;
+        numbers += type == PropType::Integer || type == PropType::Float ? 1 : 0;
+    }
+    props.reserve(texts, numbers);
+    int position = 0;
+    for (pugi::xml_attribute attr = node.first_attribute(); attr;
+         attr = attr.next_attribute(), ++position) {
+        const char* name = attr.name();
+        // Try the property found at this position last time before looking the name up.
+        int index = -1;
+        if (size_t(position) < hints.size()) {
+            const int hint = hints[size_t(position)];
+            if (hint >= 0 && sameName(table.at(hint).name, name))
+                index = hint;
+        } else {
+            hints.resize(size_t(position) + 1, -1);
+        }
+        if (index < 0) {
+            index = table.indexOf(std::string_view(name));
+            if (index < 0)
+                return unknownAttribute(node, attr, table.interfaceName());
+            hints[size_t(position)] = index;
+        }
+        const PropertyDef& def = table.at(index);
+        const char* text = attr.value();
+        switch (def.type) {
+        case PropType::Text:
+            props.loadText(index, textOf(cache, index, text));
+            break;
+        case PropType::Integer: {
+            long long n = 0;
+            const char* end = text + std::strlen(text);
+            const auto r = std::from_chars(text, end, n);
+            if (r.ec != std::errc() || r.ptr != end || r.ptr == text)
+                return badValue(node, attr, "Integer");
+            props.loadNumber(index, qint64(n));
+            break;
+        }
+        case PropType::Boolean:
+            if (sameName("true", text) || sameName("1", text))
+                props.loadBoolean(index, true);
+            else if (sameName("false", text) || sameName("0", text))
+                props.loadBoolean(index, false);
+            else
+                return badValue(node, attr, "Boolean");
+            break;
+        case PropType::Float: {
+            bool ok = false;
+            const double d = QByteArray(text).toDouble(&ok);
+            if (!ok)
+                return badValue(node, attr, "Float");
+            props.loadReal(index, d);
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+Reader::Hints& Reader::hintsFor(const PropertyTable& table)
+{
+    for (auto& [t, hints] : m_hints)
+        if (t == &table)
+            return *hints;
+    auto hints = std::make_unique<Hints>();
+    hints->lastText.resize(size_t(table.size()));
+    m_hints.emplace_back(&table, std::move(hints));
+    return *m_hints.back().second;
+}
+
+QString Reader::textOf(Hints& hints, int index, const char* text)
+{
+    const size_t length = std::strlen(text);
+    if (length == 0)
+        return QString(QLatin1String(""));
+    // Objects of one kind often repeat a value (kinds, tags, type names): share the copy made
+    // for the previous object when the bytes are the same. Properties whose values rarely
+    // repeat (names, captions) stop being compared, since sharing costs reference counting.
+    LastText& last = hints.lastText[size_t(index)];
+    if (last.misses > 16 && last.misses > 4 * last.hits)
+        return QString::fromUtf8(text, qsizetype(length));
+    if (last.length == length && std::memcmp(last.raw, text, length) == 0) {
+        ++last.hits;
+        return last.value;
+    }
+    ++last.misses;
+    last.raw = text;
+    last.length = length;
+    last.value = QString::fromUtf8(text, qsizetype(length));
+    return last.value;
+}
+
+bool Reader::readFixed(pugi::xml_node node, std::initializer_list<const char*> allowed)
+{
+    for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
+        bool known = false;
+        for (const char* a : allowed)
+            known = known || std::strcmp(a, attr.name()) == 0;
+        if (!known)
+            return fail(QStringLiteral("The project file \"%1\" contains the unknown attribute "
+                                       "\"%2\" (%3).")
+                            .arg(m_fileName, QString::fromUtf8(attr.name()), where(node)));
+    }
+    return true;
+}
+
+bool Reader::readVariant(pugi::xml_node node, QVariant& out)
+{
+    const QString tag = QString::fromUtf8(node.attribute("type").value());
+    const QString text = QString::fromUtf8(node.attribute("value").value());
+    if (!variantFromText(tag.isEmpty() ? QStringLiteral("text") : tag, text, out))
+        return fail(QStringLiteral("The project file \"%1\" holds a setting value \"%2\" that is "
+                                   "not of type \"%3\" (%4).")
+                        .arg(m_fileName, text, tag, where(node)));
+    return true;
+}
+
+bool Reader::readChildren(pugi::xml_node node, const char* allowedChild)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (allowedChild == nullptr || std::strcmp(child.name(), allowedChild) != 0)
+            return unknownElement(child);
+    }
+    return true;
+}
+
+bool Reader::readTable(pugi::xml_node node, BVPDatabase& db,
+                       const std::shared_ptr<ProjectState>& state)
+{
+    auto table = std::make_shared<BVPTable>(state);
+    if (!readProps(node, table->properties()))
+        return false;
+    BVPFields& fields = *table->Fields();
+    BVPFiles& files = *table->Files();
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const char* name = child.name();
+        if (std::strcmp(name, "Field") == 0) {
+            auto field = std::make_shared<BVPField>(state);
+            if (!readProps(child, field->properties()) || !readChildren(child, nullptr))
+                return false;
+            fields.append(std::move(field));
+        } else if (std::strcmp(name, "File") == 0) {
+            auto file = std::make_shared<BVPFile>(state);
+            if (!readProps(child, file->properties()) || !readChildren(child, nullptr))
+                return false;
+            files.append(std::move(file));
+        } else {
+            return unknownElement(child);
+        }
+    }
+    db.Tables()->append(std::move(table));
+    return true;
+}
+
+bool Reader::readExtension(pugi::xml_node node, BVPExtension& extension)
+{
+    if (!readProps(node, extension.properties()))
+        return false;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (std::strcmp(child.name(), "Setting") != 0)
+            return unknownElement(child);
+        if (!readFixed(child, {"scope", "table", "field", "name", "type", "value"}) ||
+            !readChildren(child, nullptr))
+            return false;
+        const char* scopeText = child.attribute("scope").value();
+        BVPExtension::Scope scope = BVPExtension::Scope::Project;
+        if (std::strcmp(scopeText, "table") == 0)
+            scope = BVPExtension::Scope::Table;
+        else if (std::strcmp(scopeText, "field") == 0)
+            scope = BVPExtension::Scope::Field;
+        else if (std::strcmp(scopeText, "project") != 0)
+            return fail(QStringLiteral("The project file \"%1\" holds an extension setting of "
+                                       "the unknown scope \"%2\" (%3).")
+                            .arg(m_fileName, QString::fromUtf8(scopeText), where(child)));
+        QVariant value;
+        if (!readVariant(child, value))
+            return false;
+        extension.SetSetting(scope, QString::fromUtf8(child.attribute("table").value()),
+                             QString::fromUtf8(child.attribute("field").value()),
+                             QString::fromUtf8(child.attribute("name").value()), value);
+    }
+    return true;
+}
+
+bool Reader::readRelationship(pugi::xml_node node, BVPRelationship& r)
+{
+    if (!readProps(node, r.properties()))
+        return false;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (std::strcmp(child.name(), "FieldPair") != 0)
+            return unknownElement(child);
+        if (!readFixed(child, {"master", "detail"}) || !readChildren(child, nullptr))
+            return false;
+        r.SetFields(QString::fromUtf8(child.attribute("master").value()),
+                    QString::fromUtf8(child.attribute("detail").value()));
+    }
+    return true;
+}
+
+bool Reader::readPhrase(pugi::xml_node node, BVPLanguage& language)
+{
+    if (!readFixed(node, {"kind", "lang", "owner", "field", "id", "text"}) ||
+        !readChildren(node, nullptr))
+        return false;
+    const char* kindText = node.attribute("kind").value();
+    BVPLanguage::Kind kind;
+    if (std::strcmp(kindText, "table") == 0)
+        kind = BVPLanguage::Kind::Table;
+    else if (std::strcmp(kindText, "field") == 0)
+        kind = BVPLanguage::Kind::Field;
+    else if (std::strcmp(kindText, "project") == 0)
+        kind = BVPLanguage::Kind::Project;
+    else if (std::strcmp(kindText, "menu") == 0)
+        kind = BVPLanguage::Kind::Menu;
+    else
+        return fail(QStringLiteral("The project file \"%1\" holds a phrase of the unknown kind "
+                                   "\"%2\" (%3).")
+                        .arg(m_fileName, QString::fromUtf8(kindText), where(node)));
+    language.load(kind, QString::fromUtf8(node.attribute("lang").value()),
+                  QString::fromUtf8(node.attribute("owner").value()),
+                  QString::fromUtf8(node.attribute("field").value()),
+                  QString::fromUtf8(node.attribute("id").value()),
+                  QString::fromUtf8(node.attribute("text").value()));
+    return true;
+}
+
+bool Reader::readProject(pugi::xml_node root, BVPProject& project)
+{
+    const std::shared_ptr<ProjectState>& state = project.state();
+    bool seenProject = false;
+    bool seenDatabase = false;
+    for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
+        if (node.type() != pugi::node_element)
+            continue;
+        const char* name = node.name();
+        if (std::strcmp(name, "Project") == 0 && !seenProject) {
+            seenProject = true;
+            if (!readProps(node, project.properties()) || !readChildren(node, nullptr))
+                return false;
+        } else if (std::strcmp(name, "Setting") == 0) {
+            if (!readFixed(node, {"name", "type", "value"}) || !readChildren(node, nullptr))
+                return false;
+            QVariant value;
+            if (!readVariant(node, value))
+                return false;
+            project.SetSetting(QString::fromUtf8(node.attribute("name").value()), value);
+        } else if (std::strcmp(name, "Database") == 0 && !seenDatabase) {
+            seenDatabase = true;
+            BVPDatabase& db = *project.Database();
+            if (!readProps(node, db.properties()))
+                return false;
+            for (pugi::xml_node t = node.first_child(); t; t = t.next_sibling()) {
+                if (t.type() != pugi::node_element)
+                    continue;
+                if (std::strcmp(t.name(), "Table") != 0)
+                    return unknownElement(t);
+                if (!readTable(t, db, state))
+                    return false;
+            }
+            project.setHasDatabase(true);
+        } else if (std::strcmp(name, "LinkDatabase") == 0) {
+            auto db = std::make_shared<BVPLinkDatabase>(state);
+            if (!readProps(node, db->properties()) || !readChildren(node, nullptr))
+                return false;
+            project.LinkDatabases()->append(std::move(db));
+        } else if (std::strcmp(name, "Relationship") == 0) {
+            auto r = std::make_shared<BVPRelationship>(state);
+            if (!readRelationship(node, *r))
+                return false;
+            project.appendRelationship(std::move(r));
+        } else if (std::strcmp(name, "Menu") == 0) {
+            auto menu = std::make_shared<BVPMenu>(state);
+            if (!readProps(node, menu->properties()) || !readChildren(node, nullptr))
+                return false;
+            project.Menus()->append(std::move(menu));
+        } else if (std::strcmp(name, "Code") == 0) {
+            auto code = std::make_shared<BVPCode>(state);
+            if (!readProps(node, code->properties()) || !readChildren(node, nullptr))
+                return false;
+            project.appendCode(std::move(code));
+        } else if (std::strcmp(name, "Extension") == 0) {
+            auto extension = std::make_shared<BVPExtension>(state);
+            if (!readExtension(node, *extension))
+                return false;
+            project.Extensions()->append(std::move(extension));
+        } else if (std::strcmp(name, "Phrase") == 0) {
+            if (!readPhrase(node, *project.Language()))
+                return false;
+        } else if (std::strcmp(name, "File") == 0) {
+            auto file = std::make_shared<BVPFile>(state);
+            if (!readProps(node, file->properties()) || !readChildren(node, nullptr))
+                return false;
+            project.Files()->append(std::move(file));
+        } else {
+            return unknownElement(node);
+        }
+    }
+    return true;
+}
+
+const unsigned ParseFlags = pugi::parse_escapes; // no whitespace conversion in attributes
+
+// Parses `data` (in place when `inPlace`: the buffer is then changed and must outlive `doc`).
+bool parseDocument(pugi::xml_document& doc, QByteArray& data, bool inPlace,
+                   const OriginalBytes& original, const QString& fileName, QString& error)
+{
+    const pugi::xml_parse_result result =
+        inPlace ? doc.load_buffer_inplace(data.data(), size_t(data.size()), ParseFlags,
+                                          pugi::encoding_utf8)
+                : doc.load_buffer(data.constData(), size_t(data.size()), ParseFlags,
+                                  pugi::encoding_utf8);
+    if (!result) {
+        error = QStringLiteral("The project file \"%1\" is not valid XML (it may be damaged or "
+                               "cut short): %2 at line %3.")
+                    .arg(fileName, QString::fromUtf8(result.description()))
+                    .arg(lineAt(original(), result.offset));
+        return false;
+    }
+    const pugi::xml_node root = doc.document_element();
+    if (!root || std::strcmp(root.name(), RootName) != 0) {
+        error = QStringLiteral("The file \"%1\" is not a project file (its root element is <%2>, "
+                               "not <%3>).")
+                    .arg(fileName, QString::fromUtf8(root.name()), QLatin1String(RootName));
+        return false;
+    }
+    const pugi::xml_attribute version = root.attribute("version");
+    const int v = version.as_int(0);
+    if (!version || v < 1) {
+        error =
+            QStringLiteral("The project file \"%1\" has no valid format version.").arg(fileName);
+        return false;
+    }
+    if (v > ProjectFile::FormatVersion) {
+        error = QStringLiteral("The project file \"%1\" was written in format version %2 by a "
+                               "newer program; this program reads up to version %3.")
+                    .arg(fileName)
+                    .arg(v)
+                    .arg(ProjectFile::FormatVersion);
+        return false;
+    }
+    for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
+        if (std::strcmp(a.name(), "version") != 0) {
+            error = QStringLiteral("The project file \"%1\" contains the unknown attribute \"%2\" "
+                                   "on its root element.")
+                        .arg(fileName, QString::fromUtf8(a.name()));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray ProjectFile::write(const BVPProject& project)
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child(RootName);
+    root.append_attribute("version").set_value(FormatVersion);
+
+    writeProps(root.append_child("Project"), project.properties());
+    for (const auto& [name, value] : project.settings()) {
+        pugi::xml_node s = root.append_child("Setting");
+        setAttr(s, "name", name);
+        writeVariant(s, value);
+    }
+    if (project.hasDatabase()) {
+        const BVPDatabase& db = *project.Database();
+        pugi::xml_node dbNode = root.append_child("Database");
+        writeProps(dbNode, db.properties());
+        for (const BVPTablePtr& t : db.Tables()->items()) {
+            pugi::xml_node tNode = dbNode.append_child("Table");
+            writeProps(tNode, t->properties());
+            for (const BVPFieldPtr& f : t->Fields()->items())
+                writeProps(tNode.append_child("Field"), f->properties());
+            writeFiles(tNode, *t->Files());
+        }
+    }
+    for (const BVPLinkDatabasePtr& l : project.LinkDatabases()->items())
+        writeProps(root.append_child("LinkDatabase"), l->properties());
+    for (const BVPRelationshipPtr& r : project.relationships()) {
+        pugi::xml_node rNode = root.append_child("Relationship");
+        writeProps(rNode, r->properties());
+        for (const auto& [master, detail] : r->fieldPairs()) {
+            pugi::xml_node p = rNode.append_child("FieldPair");
+            setAttr(p, "master", master);
+            setAttr(p, "detail", detail);
+        }
+    }
+    for (const BVPMenuPtr& m : project.Menus()->items())
+        writeProps(root.append_child("Menu"), m->properties());
+    for (const BVPCodePtr& c : project.codes())
+        writeProps(root.append_child("Code"), c->properties());
+    for (const BVPExtensionPtr& e : project.Extensions()->items()) {
+        pugi::xml_node eNode = root.append_child("Extension");
+        writeProps(eNode, e->properties());
+        for (const BVPExtension::Setting& s : e->settings()) {
+            pugi::xml_node sNode = eNode.append_child("Setting");
+            sNode.append_attribute("scope").set_value(scopeName(s.scope));
+            if (s.scope != BVPExtension::Scope::Project)
+                setAttr(sNode, "table", s.table);
+            if (s.scope == BVPExtension::Scope::Field)
+                setAttr(sNode, "field", s.field);
+            setAttr(sNode, "name", s.name);
+            writeVariant(sNode, s.value);
+        }
+    }
+    for (const auto& [key, text] : project.Language()->phrases()) {
+        pugi::xml_node p = root.append_child("Phrase");
+        p.append_attribute("kind").set_value(phraseKindName(std::get<0>(key)));
+        setAttr(p, "lang", std::get<2>(key));
+        if (!std::get<3>(key).isEmpty())
+            setAttr(p, "owner", std::get<3>(key));
+        if (!std::get<4>(key).isEmpty())
+            setAttr(p, "field", std::get<4>(key));
+        setAttr(p, "id", std::get<1>(key));
+        setAttr(p, "text", text);
+    }
+    writeFiles(root, *project.Files());
+
+    QByteArray out;
+    ByteArrayWriter writer(out);
+    doc.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
+    return out;
+}
+
+BVPProjectPtr ProjectFile::read(QByteArray data, const QString& fileName,
+                                std::shared_ptr<EngineShared> engine, QString& error,
+                                const std::function<QByteArray()>& original)
+{
+    // Without a way to get the original bytes back, keep them for the messages.
+    const QByteArray kept = original ? QByteArray() : QByteArray(data.constData(), data.size());
+    const OriginalBytes bytes = original ? original : OriginalBytes([&] { return kept; });
+    pugi::xml_document doc;
+    if (!parseDocument(doc, data, true, bytes, fileName, error))
+        return nullptr;
+    auto state = std::make_shared<ProjectState>();
+    auto project = std::make_shared<BVPProject>(state, std::move(engine));
+    LoadingScope quiet(*state);
+    Reader reader(bytes, fileName, error);
+    if (!reader.readProject(doc.document_element(), *project))
+        return nullptr;
+    return project;
+}
+
+bool ProjectFile::looksLikeProject(const QByteArray& data, QString& error)
+{
+    pugi::xml_document doc;
+    QByteArray copy = data;
+    const OriginalBytes bytes = [&] { return data; };
+    return parseDocument(doc, copy, false, bytes, QStringLiteral("version"), error);
+}
+
+} // namespace brimvale::engine

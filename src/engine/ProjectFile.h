@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/BVPFwd.h"
+#include "engine/EngineShared.h"
+#include "engine/PropertySet.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace brimvale::engine
+{
+
+// The project file: XML, UTF-8, root <BrimvaleProject version="1">. Each engine object is one
+// element whose attributes are its properties that differ from their defaults, in declaration
+// order, so the file reads well and diffs cleanly:
+//
+//   <BrimvaleProject version="1">
+//     <Project ProjectName="shop" .../>
+//     <Setting name="GenAll" type="bool" value="true"/>        named settings
+//     <Database DatabaseType="SQLITE" ...>                     present once connected
+//       <Table TblName="orders" TblType="TABLE" ...>
+//         <Field FldName="id" FldType="3" .../>
+//         <File Id="list" .../>                                 the object's output files
+//       </Table>
+//     </Database>
+//     <LinkDatabase .../>
+//     <Relationship MasterTable=".." DetailTable=".."><FieldPair master=".." detail=".."/>
+//     <Menu .../>
+//     <Code ScriptType=".." ... Code=".."/>
+//     <Extension Name=".."><Setting scope="table" table=".." name=".." type=".." value=".."/>
+//     <Phrase kind="field" lang=".." owner=".." field=".." id=".." text=".."/>
+//     <File .../>                                               the project's "Other files"
+//   </BrimvaleProject>
+//
+// Texts are kept in attributes, which the writer escapes (line breaks as character
+// references) and the reader takes without whitespace normalisation, so every character a
+// text may hold survives. Booleans are written "true"/"false".
+class ProjectFile
+{
+public:
+    static constexpr int FormatVersion = 1;
+
+    static QByteArray write(const BVPProject& project);
+
+    // Reads a project from file contents. On failure returns null and sets `error` to a
+    // sentence naming what is wrong (not XML, truncated, not a project file, an unknown
+    // element or property, a value that is not of the property's type). `fileName` is only
+    // used in messages. The contents are parsed in place; `original` gives them back
+    // unchanged for the line numbers of messages (without it a copy is kept).
+    static BVPProjectPtr read(QByteArray data, const QString& fileName,
+                              std::shared_ptr<EngineShared> engine, QString& error,
+                              const std::function<QByteArray()>& original = {});
+
+    // Whether the contents parse as a project file, without building the objects.
+    static bool looksLikeProject(const QByteArray& data, QString& error);
+};
+
+} // namespace brimvale::engine

@@ -1,0 +1,309 @@
+#include "engine/BVP.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using brimvale::engine::PropertyDef;
+using brimvale::engine::PropertySet;
+using brimvale::engine::PropType;
+
+// The project file: every declared property survives a save and an open; damaged or foreign
+// files are refused with a clear message and leave no project open.
+
+namespace
+{
+
+// A value of the property's type that differs from its default. Texts carry what XML
+// attributes tend to lose: line breaks, tabs, runs of blanks, markup characters, non-ASCII.
+QVariant sampleValue(const PropertyDef& def, int index, int salt)
+{
+    switch (def.type) {
+    case PropType::Text:
+        return QStringLiteral("  %1 #%2\r\nsecond line\n\tindented  \"quoted\" <b>&amp;</b> 'é✓' ")
+            .arg(QLatin1String(def.name))
+            .arg(salt);
+    case PropType::Integer:
+        return QVariant(qint64((index % 2 ? 1 : -1) * (1000 + index + salt)));
+    case PropType::Boolean:
+        return QVariant(!def.defaultValue.toBool());
+    case PropType::Float:
+        return QVariant(0.125 + index + salt);
+    }
+    return QVariant();
+}
+
+void fillAll(BVPObject& object, int salt)
+{
+    PropertySet& props = object.properties();
+    for (int i = 0; i < props.table().size(); ++i)
+        props.setValue(i, sampleValue(props.table().at(i), i, salt));
+}
+
+void expectAll(const BVPObject& object, int salt)
+{
+    const PropertySet& props = object.properties();
+    for (int i = 0; i < props.table().size(); ++i) {
+        const PropertyDef& def = props.table().at(i);
+        EXPECT_EQ(props.value(i), sampleValue(def, i, salt))
+            << props.table().interfaceName() << "." << def.name;
+    }
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+    return path;
+}
+
+} // namespace
+
+TEST(EngineProjectFile, EveryDeclaredPropertySurvivesSaveAndOpen)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("all.bvp"));
+    BVP engine;
+    engine.NewProject(QStringLiteral("all"));
+    BVPProject& project = *engine.Project();
+    project.Database()->Tables()->Add(QStringLiteral("t"), QStringLiteral("TABLE"));
+    // Connected once: the database element is written.
+    project.setHasDatabase(true);
+
+    fillAll(project, 1);
+    fillAll(*project.Database(), 2);
+    const BVPTablePtr table = project.Database()->Tables()->Item(0);
+    table->Fields()->Add(QStringLiteral("f"));
+    table->Files()->Add(QStringLiteral("list"));
+    fillAll(*table, 3);
+    fillAll(*table->Fields()->Item(0), 4);
+    fillAll(*table->Files()->Item(0), 5);
+    fillAll(*project.LinkDatabases()->Add(), 6);
+    ASSERT_TRUE(project.AddRelationship(QStringLiteral("m"), QStringLiteral("d")));
+    project.Relationship(1)->SetFields(QStringLiteral("a id"), QStringLiteral("b\"id"));
+    project.Relationship(1)->SetFields(QStringLiteral("x"), QStringLiteral("y"));
+    fillAll(*project.Relationship(1), 7);
+    ASSERT_TRUE(project.AddMenu(1, QStringLiteral("Home"), -1, false, QString(), QString(), 8,
+                                QString(), QStringLiteral("default.asp"), true, 0, true, 100,
+                                QString()));
+    fillAll(*project.Menu(1), 8);
+    ASSERT_TRUE(project.AddCode(QStringLiteral("Server"), QStringLiteral("Table"),
+                                QStringLiteral("Row_Inserted"), QString(), QStringLiteral("t"),
+                                QString()));
+    fillAll(*project.codes().front(), 9);
+    ASSERT_TRUE(engine.EnableExtension(QStringLiteral("CAPTCHA"), QStringLiteral("captcha.zip"),
+                                       QStringLiteral("captcha.xml")));
+    const BVPExtensionPtr extension = project.Extensions()->Item(0);
+    fillAll(*extension, 10);
+    const QString extName = extension->Name();
+    engine.SetExtensionProjectSetting(extName, QStringLiteral("size"), 5);
+    engine.SetExtensionTableSetting(extName, QStringLiteral("t"), QStringLiteral("on"), true);
+    engine.SetExtensionFieldSetting(extName, QStringLiteral("t"), QStringLiteral("f"),
+                                    QStringLiteral("label"), QStringLiteral("a\nb"));
+    fillAll(*project.Files()->Add(QStringLiteral("@css")), 11);
+    const BVPLanguagePtr lang = project.Language();
+    lang->SetTablePhrase(QStringLiteral("en"), QStringLiteral("t"), QStringLiteral("TblCaption"),
+                         QStringLiteral("Orders"));
+    lang->SetFieldPhrase(QStringLiteral("de"), QStringLiteral("t"), QStringLiteral("f"),
+                         QStringLiteral("FldCaption"), QStringLiteral("Bestellung\n2"));
+    lang->SetProjectPhrase(QStringLiteral("fr"), QStringLiteral("BodyTitle"),
+                           QStringLiteral("Boutique"));
+    lang->SetMenuPhrase(QStringLiteral("en"), QStringLiteral("1"), QStringLiteral("MenuText"),
+                        QStringLiteral("Start"));
+    engine.SetSetting(QStringLiteral("GenAll"), true);
+    engine.SetSetting(QStringLiteral("NodeMaxOldSpaceSize"), 4096);
+    engine.SetSetting(QStringLiteral("Ratio"), 1.5);
+    engine.SetSetting(QStringLiteral("NodePath"), QStringLiteral(" /opt/node\n"));
+    engine.SetSetting(QStringLiteral("Empty"), QString());
+
+    ASSERT_TRUE(engine.SaveProject(file)) << engine.LastError().toStdString();
+    engine.ClearProject();
+    ASSERT_TRUE(engine.OpenProject(file, false)) << engine.LastError().toStdString();
+    EXPECT_TRUE(engine.LastError().isEmpty());
+    EXPECT_TRUE(engine.Project()->LoadErrors().isEmpty());
+    EXPECT_FALSE(engine.Modified());
+    EXPECT_EQ(engine.DatabaseCount(), 1);
+
+    const BVPProject& p = *engine.Project();
+    expectAll(p, 1);
+    expectAll(*p.Database(), 2);
+    ASSERT_EQ(p.Database()->TableCount(), 1);
+    const BVPTablePtr t = p.Database()->TableAt(1);
+    expectAll(*t, 3);
+    ASSERT_EQ(t->Fields()->Count(), 1);
+    expectAll(*t->Fields()->Item(0), 4);
+    ASSERT_EQ(t->Files()->Count(), 1);
+    expectAll(*t->Files()->Item(0), 5);
+    ASSERT_EQ(p.LinkDatabases()->Count(), 1);
+    expectAll(*p.LinkDatabases()->Item(0), 6);
+    ASSERT_EQ(p.RelationshipCount(), 1);
+    expectAll(*p.Relationship(1), 7);
+    ASSERT_EQ(p.Relationship(1)->FieldCount(), 2);
+    EXPECT_EQ(p.Relationship(1)->MasterField(1), QStringLiteral("a id"));
+    EXPECT_EQ(p.Relationship(1)->DetailField(1), QStringLiteral("b\"id"));
+    EXPECT_EQ(p.Relationship(1)->DetailField(2), QStringLiteral("y"));
+    ASSERT_EQ(p.MenuCount(), 1);
+    expectAll(*p.Menu(1), 8);
+    ASSERT_EQ(p.codes().size(), 1u);
+    expectAll(*p.codes().front(), 9);
+    ASSERT_EQ(p.Extensions()->Count(), 1);
+    expectAll(*p.Extensions()->Item(0), 10);
+    EXPECT_EQ(engine.GetExtensionProjectSetting(extName, QStringLiteral("size")), QVariant(5));
+    EXPECT_EQ(engine.GetExtensionTableSetting(extName, QStringLiteral("t"), QStringLiteral("on")),
+              QVariant(true));
+    EXPECT_EQ(engine.GetExtensionFieldSetting(extName, QStringLiteral("t"), QStringLiteral("f"),
+                                              QStringLiteral("label")),
+              QVariant(QStringLiteral("a\nb")));
+    ASSERT_EQ(p.Files()->Count(), 1);
+    expectAll(*p.Files()->Item(0), 11);
+    EXPECT_EQ(p.Language()->GetTablePhrase(QStringLiteral("en"), QStringLiteral("t"),
+                                           QStringLiteral("TblCaption")),
+              QStringLiteral("Orders"));
+    EXPECT_EQ(p.Language()->GetFieldPhrase(QStringLiteral("de"), QStringLiteral("t"),
+                                           QStringLiteral("f"), QStringLiteral("FldCaption")),
+              QStringLiteral("Bestellung\n2"));
+    EXPECT_EQ(p.Language()->GetProjectPhrase(QStringLiteral("fr"), QStringLiteral("BodyTitle")),
+              QStringLiteral("Boutique"));
+    EXPECT_EQ(p.Language()->GetMenuPhrase(QStringLiteral("en"), QStringLiteral("1"),
+                                          QStringLiteral("MenuText")),
+              QStringLiteral("Start"));
+    EXPECT_EQ(engine.GetSetting(QStringLiteral("genall")), QVariant(true));
+    EXPECT_EQ(engine.GetSetting(QStringLiteral("NodeMaxOldSpaceSize")), QVariant(4096));
+    EXPECT_EQ(engine.GetSetting(QStringLiteral("Ratio")), QVariant(1.5));
+    EXPECT_EQ(engine.GetSetting(QStringLiteral("NodePath")),
+              QVariant(QStringLiteral(" /opt/node\n")));
+    EXPECT_EQ(engine.GetSetting(QStringLiteral("Empty")), QVariant(QString()));
+    EXPECT_FALSE(engine.GetSetting(QStringLiteral("NeverSet")).isValid());
+
+    // Saving what was opened gives the same file: stable order, nothing lost or added.
+    QFile first(file);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray before = first.readAll();
+    first.close();
+    ASSERT_TRUE(engine.SaveProject(file));
+    QFile second(file);
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), before);
+}
+
+TEST(EngineProjectFile, OnlyNonDefaultValuesAreWrittenInDeclarationOrder)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("small.bvp"));
+    BVP engine;
+    engine.NewProject(QStringLiteral("small"));
+    engine.Project()->SetWebServer(2);
+    engine.Project()->SetHtmlTitle(QStringLiteral("Shop"));
+    ASSERT_TRUE(engine.SaveProject(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("<BrimvaleProject version=\"1\">")) << text.constData();
+    EXPECT_TRUE(
+        text.contains("<Project ProjectName=\"small\" WebServer=\"2\" HtmlTitle=\"Shop\" />"))
+        << text.constData();
+    EXPECT_FALSE(text.contains("ScriptTimeout"));
+    EXPECT_FALSE(text.contains("<Database"));
+}
+
+TEST(EngineProjectFile, BadFilesAreRefusedAndLeaveNoProjectOpen)
+{
+    QTemporaryDir dir;
+    // A good file to damage.
+    BVP writer;
+    writer.NewProject(QStringLiteral("good"));
+    writer.Project()->setHasDatabase(true);
+    for (int i = 0; i < 20; ++i)
+        writer.Project()->Database()->Tables()->Add(QStringLiteral("t%1").arg(i),
+                                                    QStringLiteral("TABLE"));
+    const QString good = dir.filePath(QStringLiteral("good.bvp"));
+    ASSERT_TRUE(writer.SaveProject(good));
+    QFile f(good);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray goodText = f.readAll();
+
+    struct Case {
+        const char* name;
+        QByteArray content;
+        const char* expected; // part of LastError
+    };
+    const Case cases[] = {
+        {"not-xml", "this is not a project", "is not valid XML"},
+        {"empty", "", "is not valid XML"},
+        {"truncated", goodText.left(goodText.size() / 2), "is not valid XML"},
+        {"other-root", "<?xml version=\"1.0\"?><Themes/>", "is not a project file"},
+        {"unknown-property",
+         "<BrimvaleProject version=\"1\"><Database><Table TblName=\"a\" TblColour=\"red\"/>"
+         "</Database></BrimvaleProject>",
+         "unknown property \"TblColour\" of BVPTable"},
+        {"unknown-project-property",
+         "<BrimvaleProject version=\"1\"><Project Name=\"x\"/></BrimvaleProject>",
+         "unknown property \"Name\" of BVPProject"},
+        {"unknown-element", "<BrimvaleProject version=\"1\"><Widget/></BrimvaleProject>",
+         "unknown element <Widget>"},
+        {"bad-boolean",
+         "<BrimvaleProject version=\"1\"><Project NoCache=\"maybe\"/></BrimvaleProject>",
+         "Boolean property \"NoCache\""},
+        {"bad-integer",
+         "<BrimvaleProject version=\"1\"><Project CodePage=\"65001x\"/></BrimvaleProject>",
+         "Integer property \"CodePage\""},
+        {"newer", "<BrimvaleProject version=\"99\"/>", "newer program"},
+        {"no-version", "<BrimvaleProject/>", "no valid format version"},
+    };
+    for (const Case& c : cases) {
+        const QString path =
+            writeFile(dir, QLatin1String(c.name) + QStringLiteral(".bvp"), c.content);
+        BVP engine;
+        ASSERT_TRUE(engine.OpenProject(good, false)) << engine.LastError().toStdString();
+        EXPECT_FALSE(engine.OpenProject(path, false)) << c.name;
+        EXPECT_TRUE(engine.LastError().contains(QLatin1String(c.expected)))
+            << c.name << ": " << engine.LastError().toStdString();
+        EXPECT_TRUE(engine.LastError().contains(path)) << c.name;
+        EXPECT_FALSE(engine.ProjectOpen()) << c.name;
+        EXPECT_EQ(engine.Project(), nullptr) << c.name;
+        EXPECT_EQ(engine.DatabaseCount(), 0) << c.name;
+        EXPECT_EQ(engine.Project() ? engine.Project()->LastError() : engine.LastError(),
+                  engine.LastError());
+    }
+
+    BVP engine;
+    EXPECT_FALSE(engine.OpenProject(dir.filePath(QStringLiteral("missing.bvp")), false));
+    EXPECT_TRUE(engine.LastError().contains(QLatin1String("does not exist")));
+    // The next operation starts with a clear error slot.
+    engine.NewProject(QString());
+    EXPECT_TRUE(engine.LastError().isEmpty());
+    EXPECT_TRUE(engine.Project()->LastError().isEmpty());
+}
+
+TEST(EngineProjectFile, ErrorsNameTheLine)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("lines.bvp"),
+                                   "<BrimvaleProject version=\"1\">\n"
+                                   "  <Project ProjectName=\"a\"/>\n"
+                                   "  <Menu Id=\"1\" Colour=\"x\"/>\n"
+                                   "</BrimvaleProject>\n");
+    BVP engine;
+    EXPECT_FALSE(engine.OpenProject(path, false));
+    EXPECT_TRUE(engine.LastError().contains(QLatin1String("line 3")))
+        << engine.LastError().toStdString();
+}
+
+TEST(EngineProjectFile, HandlesSurviveClearingTheProject)
+{
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    const BVPTablePtr table =
+        engine.Project()->Database()->Tables()->Add(QStringLiteral("a"), QStringLiteral("TABLE"));
+    const BVPFieldPtr field = table->Fields()->Add(QStringLiteral("id"));
+    engine.ClearProject();
+    EXPECT_EQ(engine.Project(), nullptr);
+    // The handles still work; changing them does not touch a later project.
+    field->SetFldCaption(QStringLiteral("Id"));
+    EXPECT_EQ(table->Fields()->Item(QStringLiteral("ID"))->FldCaption(), QStringLiteral("Id"));
+    engine.NewProject(QStringLiteral("q"));
+    table->SetTblCaption(QStringLiteral("later"));
+    EXPECT_FALSE(engine.Modified());
+}

@@ -1,0 +1,184 @@
+#include "engine/BVP.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Property tables: declared names only, declared types and defaults, modified tracking.
+
+namespace
+{
+
+BVPTablePtr newTable(BVP& engine, const QString& name = QStringLiteral("orders"))
+{
+    return engine.Project()->Database()->Tables()->Add(name, QStringLiteral("TABLE"));
+}
+
+} // namespace
+
+TEST(EngineProperties, UndeclaredNamesThrowInsteadOfBeingCreated)
+{
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    const BVPTablePtr table = newTable(engine);
+    engine.Project()->state()->modified = false;
+    EXPECT_THROW(table->GetProperty(QStringLiteral("TblNoSuchThing")), EngineError);
+    EXPECT_THROW(table->SetProperty(QStringLiteral("TblNoSuchThing"), 1), EngineError);
+    EXPECT_THROW(engine.Project()->SetProperty(QStringLiteral("FldName"), QStringLiteral("x")),
+                 EngineError);
+    EXPECT_FALSE(table->HasProperty(QStringLiteral("TblNoSuchThing")));
+    // Still nothing was created by the failed calls.
+    EXPECT_THROW(table->GetProperty(QStringLiteral("TblNoSuchThing")), EngineError);
+    EXPECT_FALSE(engine.Modified());
+}
+
+TEST(EngineProperties, NamesIgnoreLetterCaseAndAliasesReachTheirProperty)
+{
+    BVP engine;
+    engine.NewProject(QString());
+    const BVPFieldPtr field = newTable(engine)->Fields()->Add(QStringLiteral("id"));
+    field->SetProperty(QStringLiteral("fldcaption"), QStringLiteral("Id"));
+    EXPECT_EQ(field->FldCaption(), QStringLiteral("Id"));
+    field->SetFldErrorMsg(QStringLiteral("wrong"));
+    EXPECT_EQ(field->GetProperty(QStringLiteral("FldErrMsg")).toString(), QStringLiteral("wrong"));
+}
+
+TEST(EngineProperties, DefaultsAndTypesComeFromTheTables)
+{
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    const BVPProjectPtr project = engine.Project();
+    const BVPTablePtr table = newTable(engine);
+    const BVPFieldPtr field = table->Fields()->Add(QStringLiteral("id"));
+
+    EXPECT_EQ(project->ScriptTimeout(), 90);
+    EXPECT_EQ(project->SmtpServerPort(), 25);
+    EXPECT_EQ(field->FldLeadDigit(), -2);
+    EXPECT_EQ(field->FldRepeatColumns(), 5);
+    EXPECT_FALSE(table->TblGen());
+    EXPECT_EQ(table->TblCaption(), QString());
+
+    // GetProperty gives the declared type, whatever was passed to SetProperty.
+    table->SetProperty(QStringLiteral("TblGen"), QStringLiteral("True"));
+    EXPECT_EQ(table->GetProperty(QStringLiteral("TblGen")).metaType().id(), QMetaType::Bool);
+    EXPECT_TRUE(table->TblGen());
+    table->SetProperty(QStringLiteral("TblExtSearchFldPerRow"), QStringLiteral(" 12 "));
+    EXPECT_EQ(table->TblExtSearchFldPerRow(), 12);
+    table->SetProperty(QStringLiteral("TblDefault"), -1); // a 16-bit true
+    EXPECT_TRUE(table->TblDefault());
+    table->SetProperty(QStringLiteral("TblCaption"), 42);
+    EXPECT_EQ(table->TblCaption(), QStringLiteral("42"));
+    // The null variant puts the default back.
+    table->SetProperty(QStringLiteral("TblGen"), QVariant());
+    EXPECT_FALSE(table->TblGen());
+    // A 64-bit integer keeps all its bits.
+    field->SetFldInputTagMaxLen(Q_INT64_C(5000000000));
+    EXPECT_EQ(field->GetProperty(QStringLiteral("FldInputTagMaxLen")).toLongLong(),
+              Q_INT64_C(5000000000));
+}
+
+TEST(EngineProperties, ValuesOfTheWrongTypeThrowAndChangeNothing)
+{
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    const BVPTablePtr table = newTable(engine);
+    table->SetTblExtSearchFldPerRow(3);
+    struct Case {
+        const char* name;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"TblExtSearchFldPerRow", QStringLiteral("abc")},
+        {"TblExtSearchFldPerRow", 2.5},
+        {"TblGen", QStringLiteral("perhaps")},
+    };
+    for (const Case& c : cases)
+        EXPECT_THROW(table->SetProperty(QLatin1String(c.name), c.value), EngineError) << c.name;
+    EXPECT_EQ(table->TblExtSearchFldPerRow(), 3);
+    EXPECT_FALSE(table->TblGen());
+}
+
+TEST(EngineProperties, ModifiedOnlyWhenAValueChanges)
+{
+    BVP engine;
+    EXPECT_FALSE(engine.Modified());
+    engine.NewProject(QStringLiteral("p"));
+    EXPECT_FALSE(engine.Modified());
+    const BVPProjectPtr project = engine.Project();
+
+    // Setting the default, or the value already held, is no change.
+    project->SetScriptTimeout(90);
+    project->SetProperty(QStringLiteral("ExportPdf"), false);
+    EXPECT_FALSE(engine.Modified());
+
+    project->SetHtmlTitle(QStringLiteral("Shop"));
+    EXPECT_TRUE(engine.Modified());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.bvp"));
+    ASSERT_TRUE(engine.SaveProject(file)) << engine.LastError().toStdString();
+    EXPECT_FALSE(engine.Modified());
+    project->SetHtmlTitle(QStringLiteral("Shop"));
+    project->SetProperty(QStringLiteral("htmltitle"), QStringLiteral("Shop"));
+    EXPECT_FALSE(engine.Modified());
+
+    // Adding objects and named settings counts; the same setting value again does not.
+    engine.SetSetting(QStringLiteral("GenAll"), true);
+    EXPECT_TRUE(engine.Modified());
+    ASSERT_TRUE(engine.SaveProject(file));
+    engine.SetSetting(QStringLiteral("genall"), true);
+    EXPECT_FALSE(engine.Modified());
+    newTable(engine);
+    EXPECT_TRUE(engine.Modified());
+}
+
+TEST(EngineProperties, SelectionChangesDoNotMarkTheProjectModified)
+{
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    newTable(engine, QStringLiteral("a"))->Fields()->Add(QStringLiteral("x"));
+    newTable(engine, QStringLiteral("b"));
+    engine.Project()->state()->modified = false;
+    engine.Project()->Database()->Table(QStringLiteral("a"))->Fields()->Select(QStringLiteral("x"));
+    engine.Project()->Database()->Tables()->Select(QStringLiteral("b"));
+    EXPECT_FALSE(engine.Modified());
+}
+
+TEST(EngineProperties, CopySettingsLeavesNameKindAndSchemaAlone)
+{
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    const BVPTablePtr source = newTable(engine, QStringLiteral("a"));
+    const BVPTablePtr target = newTable(engine, QStringLiteral("b"));
+    target->SetTblType(QStringLiteral("VIEW"));
+    source->SetTblCaption(QStringLiteral("Orders"));
+    source->SetTblAdd(true);
+    source->SetTblViewSQL(QStringLiteral("SELECT 1"));
+    const BVPFieldPtr sf = source->Fields()->Add(QStringLiteral("id"));
+    const BVPFieldPtr tf = target->Fields()->Add(QStringLiteral("ID"));
+    sf->SetFldCaption(QStringLiteral("Number"));
+    sf->SetFldType(3);
+    tf->SetFldType(200);
+
+    target->CopySettingsFrom(*source, true);
+    EXPECT_EQ(target->TblName(), QStringLiteral("b"));
+    EXPECT_EQ(target->TblType(), QStringLiteral("VIEW"));
+    EXPECT_EQ(target->TblViewSQL(), QString());
+    EXPECT_EQ(target->TblCaption(), QStringLiteral("Orders"));
+    EXPECT_TRUE(target->TblAdd());
+    EXPECT_EQ(tf->FldCaption(), QStringLiteral("Number"));
+    EXPECT_EQ(tf->FldName(), QStringLiteral("ID"));
+    EXPECT_EQ(tf->FldType(), 200);
+}
+
+TEST(EngineProperties, PageCaptionsReadTheMultiPageLabels)
+{
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    const BVPTablePtr table = newTable(engine);
+    table->SetTblMultiPageLabels(QStringLiteral("Main|\"Order \"\"Details\"\"\"|Extra"));
+    EXPECT_EQ(table->GetProperty(QStringLiteral("TblPageCaption1")).toString(),
+              QStringLiteral("Main"));
+    EXPECT_EQ(table->GetProperty(QStringLiteral("tblpagecaption2")).toString(),
+              QStringLiteral("Order \"Details\""));
+    EXPECT_EQ(table->GetProperty(QStringLiteral("TblPageCaption4")).toString(), QString());
+    EXPECT_THROW(table->GetProperty(QStringLiteral("TblPageCaptionX")), EngineError);
+}

@@ -1,0 +1,234 @@
+#include "engine/BVP.h"
+#include "engine/ProjectHistory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using brimvale::engine::ProjectHistory;
+
+// Saving: atomic, owner-only, one saved version per save up to the limit; listing and
+// restoring versions.
+
+namespace
+{
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void saveWithTitle(BVP& engine, const QString& file, const QString& title)
+{
+    engine.Project()->SetHtmlTitle(title);
+    ASSERT_TRUE(engine.SaveProject(file)) << engine.LastError().toStdString();
+}
+
+// The file's mode bits, as in ls: 0600 is readable and writable by its owner only.
+int modeOf(const QString& path)
+{
+    struct stat st {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+QString titleIn(const QString& file)
+{
+    BVP engine;
+    if (!engine.OpenProject(file, false))
+        return QStringLiteral("<%1>").arg(engine.LastError());
+    return engine.Project()->HtmlTitle();
+}
+
+} // namespace
+
+TEST(EngineSave, WritesOwnerOnlyAndKeepsTheReplacedFileAsAVersion)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("shop.bvp"));
+    BVP engine;
+    engine.NewProject(QStringLiteral("shop"));
+    engine.Project()->Database()->SetPassword(QStringLiteral("secret"));
+    saveWithTitle(engine, file, QStringLiteral("v1"));
+    EXPECT_EQ(modeOf(file), 0600);
+    EXPECT_EQ(engine.Project()->FileName(), QFileInfo(file).absoluteFilePath());
+    // The first save had nothing to keep.
+    EXPECT_EQ(engine.LoadHistory(file, 50), 0);
+
+    saveWithTitle(engine, file, QStringLiteral("v2"));
+    saveWithTitle(engine, file, QStringLiteral("v3"));
+    ASSERT_EQ(engine.LoadHistory(file, 50), 2);
+    const BVPProjectPtr project = engine.Project();
+    ASSERT_EQ(project->HistoryCount(), 2);
+    EXPECT_EQ(project->HistoryItem(0), nullptr);
+    EXPECT_EQ(project->HistoryItem(3), nullptr);
+    // Newest first: version 2 is the file as saved with "v2".
+    EXPECT_EQ(project->HistoryItem(1)->Version(), QStringLiteral("2"));
+    EXPECT_EQ(titleIn(project->HistoryItem(1)->FileName()), QStringLiteral("v2"));
+    EXPECT_EQ(titleIn(project->HistoryItem(2)->FileName()), QStringLiteral("v1"));
+    EXPECT_EQ(project->HistoryItem(1)->Date().size(), 19)
+        << project->HistoryItem(1)->Date().toStdString();
+    EXPECT_TRUE(QFileInfo(project->HistoryItem(1)->FileName()).absolutePath() ==
+                QFileInfo(ProjectHistory::folderFor(file)).absoluteFilePath());
+    // Versions hold the password as the project does: owner-only as well.
+    EXPECT_EQ(modeOf(project->HistoryItem(1)->FileName()), 0600);
+    EXPECT_EQ(modeOf(ProjectHistory::folderFor(file)), 0700);
+    EXPECT_EQ(engine.LoadHistory(file, 1), 1);
+}
+
+TEST(EngineSave, KeepsAtMostTheConfiguredNumberOfVersions)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.bvp"));
+    BVP engine;
+    engine.SetMaxBackupCount(3);
+    engine.NewProject(QStringLiteral("p"));
+    for (int i = 1; i <= 7; ++i)
+        saveWithTitle(engine, file, QStringLiteral("v%1").arg(i));
+    ASSERT_EQ(engine.LoadHistory(file, 50), 3);
+    EXPECT_EQ(engine.Project()->HistoryItem(1)->Version(), QStringLiteral("6"));
+    EXPECT_EQ(engine.Project()->HistoryItem(3)->Version(), QStringLiteral("4"));
+    EXPECT_EQ(titleIn(engine.Project()->HistoryItem(3)->FileName()), QStringLiteral("v4"));
+    EXPECT_EQ(QDir(ProjectHistory::folderFor(file)).entryList(QDir::Files).size(), 3);
+
+    engine.SetMaxBackupCount(0);
+    saveWithTitle(engine, file, QStringLiteral("v8"));
+    EXPECT_EQ(engine.LoadHistory(file, 50), 0);
+}
+
+TEST(EngineSave, RestoreReplacesTheFileAndKeepsTheCurrentOne)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.bvp"));
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    saveWithTitle(engine, file, QStringLiteral("v1"));
+    saveWithTitle(engine, file, QStringLiteral("v2"));
+    saveWithTitle(engine, file, QStringLiteral("v3"));
+    ASSERT_EQ(engine.LoadHistory(file, 50), 2);
+    const QString oldest = engine.Project()->HistoryItem(2)->FileName();
+
+    ASSERT_TRUE(engine.RestoreVersion(file, oldest)) << engine.LastError().toStdString();
+    EXPECT_EQ(titleIn(file), QStringLiteral("v1"));
+    ASSERT_EQ(engine.LoadHistory(file, 50), 3);
+    EXPECT_EQ(titleIn(engine.Project()->HistoryItem(1)->FileName()), QStringLiteral("v3"));
+    EXPECT_EQ(modeOf(file), 0600);
+    // A bare version file name is found in the project's version folder.
+    ASSERT_TRUE(engine.RestoreVersion(
+        file, QFileInfo(engine.Project()->HistoryItem(1)->FileName()).fileName()));
+    EXPECT_EQ(titleIn(file), QStringLiteral("v3"));
+}
+
+TEST(EngineSave, RestoreRefusesFilesOutsideTheVersionFolderAndDamagedVersions)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.bvp"));
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    saveWithTitle(engine, file, QStringLiteral("v1"));
+    saveWithTitle(engine, file, QStringLiteral("v2"));
+    const QByteArray current = readAll(file);
+
+    // Another project file beside it, and a version-like name outside the folder.
+    const QString other = dir.filePath(QStringLiteral("1_20240101-120000.bvp"));
+    QFile::copy(file, other);
+    const QString damaged =
+        QDir(ProjectHistory::folderFor(file)).filePath(QStringLiteral("9_20240101-120000.bvp"));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<BrimvaleProject version=\"1\"><Project");
+    }
+    const QString attempts[] = {
+        other,
+        QStringLiteral("../1_20240101-120000.bvp"),
+        QStringLiteral("../p.bvp"),
+        dir.filePath(QStringLiteral("p.bvp")),
+        QStringLiteral("nonsense.txt"),
+        QString(),
+    };
+    for (const QString& a : attempts) {
+        EXPECT_FALSE(engine.RestoreVersion(file, a)) << a.toStdString();
+        EXPECT_TRUE(engine.LastError().contains(QLatin1String("is not a saved version")))
+            << engine.LastError().toStdString();
+    }
+    EXPECT_FALSE(engine.RestoreVersion(file, damaged));
+    EXPECT_TRUE(engine.LastError().contains(QLatin1String("damaged")))
+        << engine.LastError().toStdString();
+    EXPECT_EQ(readAll(file), current);
+}
+
+TEST(EngineSave, AFailedSaveLeavesTheOldFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.bvp"));
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    saveWithTitle(engine, file, QStringLiteral("small"));
+    const QByteArray before = readAll(file);
+
+    // Make the project much larger than the file-size limit set below, so that writing the
+    // new file fails half-way (also for root, which ignores folder permissions).
+    engine.Project()->setHasDatabase(true);
+    for (int i = 0; i < 400; ++i)
+        engine.Project()->Database()->Tables()->Add(QStringLiteral("table_%1").arg(i),
+                                                    QStringLiteral("TABLE"));
+    engine.Project()->SetHtmlTitle(QStringLiteral("large"));
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 8192;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = engine.SaveProject(file);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(engine.LastError().contains(file)) << engine.LastError().toStdString();
+    EXPECT_EQ(readAll(file), before);
+    EXPECT_TRUE(engine.Modified());
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.bvp")});
+    EXPECT_EQ(engine.LoadHistory(file, 50), 0);
+}
+
+TEST(EngineSave, AnUnwritableFolderFailsWithoutDamage)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    QTemporaryDir dir;
+    const QString sub = dir.filePath(QStringLiteral("ro"));
+    QDir().mkpath(sub);
+    const QString file = sub + QStringLiteral("/p.bvp");
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    saveWithTitle(engine, file, QStringLiteral("old"));
+    const QByteArray before = readAll(file);
+    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    engine.Project()->SetHtmlTitle(QStringLiteral("new"));
+    EXPECT_FALSE(engine.SaveProject(file));
+    QFile::setPermissions(sub,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(engine.LastError().isEmpty());
+    EXPECT_EQ(readAll(file), before);
+}
+
+TEST(EngineSave, SavingWithoutAProjectIsMisuse)
+{
+    BVP engine;
+    EXPECT_THROW(engine.SaveProject(QStringLiteral("/tmp/x.bvp")), EngineError);
+    EXPECT_THROW(engine.SetSetting(QStringLiteral("GenAll"), true), EngineError);
+    EXPECT_FALSE(engine.GetSetting(QStringLiteral("GenAll")).isValid());
+    EXPECT_FALSE(engine.Modified());
+    EXPECT_EQ(engine.DatabaseCount(), 0);
+}
