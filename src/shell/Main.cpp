@@ -28,12 +28,16 @@
 #include "shell/ObjectTreePanel.h"
 #include "shell/ProductInfo.h"
 #include "shell/ProjectLifecycle.h"
+#include "shell/ShellCommands.h"
+#include "shell/ShellCommandsSupport.h"
+#include "shell/UserFolders.h"
 #include "shell/ShowAgainMessages.h"
 #include "shell/StartupPaths.h"
 #include "shell/hvmsg.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -100,6 +104,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     CreatePages();
     CreateDocks();
     ConnectCommands();
+    m_commands = new ShellCommands(*this);
     FormCreate();
 }
 
@@ -194,6 +199,7 @@ QDockWidget* TMainForm::AddDock(const QString& name, const QString& caption, QWi
 void TMainForm::CreateDocks()
 {
     m_objectTree = new ObjectTreePanel;
+    AttachObjectTree();
     m_tableOptions = new configuration::TableOptionsPanel;
     m_relationships = new database::RelationshipsPanel;
     m_dpDatabase = AddDock("dpDatabase", tr("Database"), m_objectTree, Qt::LeftDockWidgetArea);
@@ -211,7 +217,6 @@ void TMainForm::CreateDocks()
 void TMainForm::ConnectCommands()
 {
     connect(Action("FileExitItem"), &QAction::triggered, this, [this] { close(); });
-    connect(Action("Close1"), &QAction::triggered, this, [this] { CloseProj(false); });
     connect(Action("HelpAbout"), &QAction::triggered, this, [this] { m_about->Execute(); });
     connect(Action("dxBarBtnHPage"), &QAction::triggered, this,
             [this] { OpenWithShell(QString::fromLatin1(product::HomePageUrl)); });
@@ -240,6 +245,10 @@ void TMainForm::ConnectCommands()
     connect(m_pcMain, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     connect(m_pageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     connect(m_chrome->Menu("FileMenu"), &QMenu::aboutToShow, this, [this] { FileMenuPopup(); });
+    m_chrome->Menu("ViewMenu")->addAction(m_objectTree->dxBarBtnShowLoadedTablesOnly());
+    connect(m_chrome->Menu("ViewMenu"), &QMenu::aboutToShow, this,
+            [this] { m_objectTree->ViewMenuPopup(); });
+    connect(m_lifecycle, &ProjectLifecycle::ProjectCreated, this, [this] { ClearTree(); });
 
     connect(m_lifecycle, &ProjectLifecycle::ProjectOpened, this, [this] { OnProjectOpened(); });
     connect(m_lifecycle, &ProjectLifecycle::ProjectCleared, this,
@@ -451,20 +460,55 @@ void TMainForm::OnProjectOpened()
     Action("FileSaveItem")->setEnabled(true);
     const BVPProjectPtr& project = Project();
     Action("dxBarBtnAutoSync")->setChecked(project && project->AutoSynchronize());
+    if (const BVPPtr engine = Engine(); engine && engine->DatabaseCount() > 0) {
+        BrowseData();
+        if (QTreeWidgetItem* root = TreeView1()->topLevelItem(0))
+            TreeView1()->setCurrentItem(root);
+    }
     if (const BVPPtr engine = Engine()) {
         m_nodeFolder =
             ChooseNodeFolder(engine->GetSetting("NodePath").toString(), m_nodeFolder).folder;
     }
 }
 
-void TMainForm::OnProjectCleared(bool)
+void TMainForm::OnProjectCleared(bool closeApp)
 {
+    if (!closeApp)
+        ClearTree();
     m_pageControl2->setCurrentWidget(m_databasePage);
     m_databasePage->TabDatabaseShow();
     m_databaseLabel.clear();
     for (int i = 0; i < 4; ++i)
         m_chrome->StatusPanel(i)->clear();
     Action("FileSaveItem")->setEnabled(false);
+}
+
+void TMainForm::AttachObjectTree()
+{
+    ObjectTreeContext context;
+    context.engine = [this] { return Engine(); };
+    context.objects = &m_objectKinds;
+    context.tables = m_tablesPage;
+    context.pages = {m_pcMain,     m_tsGrids,           m_tsSettings,       m_pageControl1,
+                     m_tablesPage, m_fieldsPage,        m_tableSettingsPage, m_eventsPage};
+    context.databasePageText = [this](const QString& name) {
+        const auto* box = m_databasePage->findChild<QComboBox*>(name);
+        return box ? box->currentText() : QString();
+    };
+    context.setDatabaseLabel = [this](const QString& label) { m_databaseLabel = label; };
+    context.updateStatusBar = [this] { UpdateStatusBar(false); };
+    m_objectTree->Attach(std::move(context));
+}
+
+void TMainForm::BrowseData()
+{
+    m_objectTree->BrowseData();
+}
+
+void TMainForm::ClearTree()
+{
+    m_objectTree->ClearTree();
+    m_tablesPage->TableGrid()->clear();
 }
 
 void TMainForm::UpdateFormCaption()
@@ -535,7 +579,32 @@ void TMainForm::PackToolbars()
 
 void TMainForm::OpenWithShell(const QString& target)
 {
-    QDesktopServices::openUrl(QUrl::fromUserInput(target));
+    OpenExternalUrl(QUrl::fromUserInput(target));
+}
+
+void TMainForm::UpdateStatusBar(bool clear)
+{
+    m_commands->UpdateStatusBar(clear);
+}
+
+void TMainForm::ShowStatusHint(const QObject* control, const QString& text)
+{
+    m_commands->ShowStatusHint(control, text);
+}
+
+void TMainForm::OpenHelpFile(const QString& topic)
+{
+    m_commands->OpenHelpFile(topic);
+}
+
+QString TMainForm::GetUserFolder() const
+{
+    return shell::GetUserFolder();
+}
+
+QString TMainForm::GetProjectsFolder() const
+{
+    return shell::GetProjectsFolder();
 }
 
 void TMainForm::dxBarBtnShowTViewClick()
@@ -558,10 +627,7 @@ void TMainForm::PageControl1Change()
 
 void TMainForm::FileMenuPopup()
 {
-    const bool open = m_lifecycle->HasProject();
-    for (const char* name :
-         {"FileSaveItem", "FileSaveAsItem", "dxBarBtnSaveCopy", "Close1", "dxBarBtnSaveDefault"})
-        Action(name)->setEnabled(open);
+    m_commands->FileMenuPopup();
 }
 
 void TMainForm::ShowSettingsTab(QWidget* tab)

@@ -48,6 +48,7 @@ namespace brimvale::shell
 
 class ObjectTreePanel;
 class ProjectLifecycle;
+class ShellCommands;
 class TBrimvaleApp;
 
 // The window caption: the title, then " - " and the project name when a project is open, then
@@ -72,6 +73,8 @@ public:
     // The open project; null when none is open.
     const BVPProjectPtr& Project() const;
     ProjectLifecycle& Lifecycle() const { return *m_lifecycle; }
+    // The window's own commands, menus' enabling, status bar, short-cuts and help.
+    ShellCommands& Commands() const { return *m_commands; }
 
     // The folder of the definition files, ending with "/".
     const QString& BaseFolder() const { return m_baseFolder; }
@@ -105,6 +108,10 @@ public:
     QDockWidget* dpTableOptions() const { return m_dpTableOptions; }
     QDockWidget* dpRelationships() const { return m_dpRelationships; }
     QTreeWidget* TreeView1() const;
+    ObjectTreePanel& ObjectTree() const { return *m_objectTree; }
+    // Rebuilds the object tree and the table grid's object rows from the engine; empties them.
+    void BrowseData();
+    void ClearTree();
     database::DatabasePage& DatabasePage() const { return *m_databasePage; }
     configuration::TablesPage& TablesPage() const { return *m_tablesPage; }
     configuration::FieldsPage& FieldsPage() const { return *m_fieldsPage; }
@@ -139,6 +146,15 @@ public:
     void PackToolbars();
     void OpenWithShell(const QString& target);
 
+    // The status bar (panels 0 to 2 from the current selection) and its transient hints.
+    void UpdateStatusBar(bool clear);
+    void ShowStatusHint(const QObject* control, const QString& text);
+    // Opens a help topic ("tools.htm#custom") in the browser, or says the help is missing.
+    void OpenHelpFile(const QString& topic);
+    // The user folder and the projects folder in the documents folder (ending with "/").
+    QString GetUserFolder() const;
+    QString GetProjectsFolder() const;
+
     // Handlers of the window's commands and pages.
     void dxBarBtnShowTViewClick();
     void PageControl1Change();
@@ -160,6 +176,7 @@ private:
     void CreateEngine();
     void ScaleFonts();
     void StartTemplateCheck();
+    void AttachObjectTree();
     void OnProjectOpened();
     void OnProjectCleared(bool closeApp);
     QDockWidget* AddDock(const QString& name, const QString& caption, QWidget* content,
@@ -168,6 +185,7 @@ private:
     TBrimvaleApp& m_app;
     std::unique_ptr<MainChrome> m_chrome;
     ProjectLifecycle* m_lifecycle;
+    ShellCommands* m_commands = nullptr;
     std::unique_ptr<ThvMessageBoxDlg> m_messageBox;
     std::unique_ptr<ShowAgainFlags> m_showAgain;
     TBVCustomAboutDialog* m_about = nullptr;

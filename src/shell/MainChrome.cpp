@@ -1,6 +1,7 @@
 #include "shell/MainChrome.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -23,15 +24,18 @@ constexpr MenuDef MenuDefs[] = {
     {"ToolsMenu", "&Tools"},  {"HelpMenu", "&Help"},
 };
 
+// fixedDock: the toolbar stays in the top row area; it may not be docked anywhere else.
 struct ToolbarDef {
     const char* name;
     const char* caption;
     bool newRow;
+    bool fixedDock;
 };
 
 constexpr ToolbarDef ToolbarDefs[] = {
-    {"tbMain", "Main", false},     {"tbPages", "Pages", false},     {"tbValue", "Value", true},
-    {"tbViewAs", "ViewAs", false}, {"tbEditTag", "EditTag", false},
+    {"tbMain", "Main", false, true},       {"tbPages", "Pages", false, false},
+    {"tbValue", "Value", true, true},      {"tbViewAs", "ViewAs", false, true},
+    {"tbEditTag", "EditTag", false, true},
 };
 
 // A command: component name, caption, shortcut, the menu and toolbar that show it, and
@@ -122,6 +126,8 @@ MainChrome::MainChrome(QMainWindow* window) : m_window(window), m_statusBar(new 
             window->addToolBarBreak(Qt::TopToolBarArea);
         QToolBar* toolbar = window->addToolBar(QObject::tr(def.caption));
         toolbar->setObjectName(def.name);
+        if (def.fixedDock)
+            toolbar->setAllowedAreas(Qt::TopToolBarArea);
         m_toolbars.insert(def.name, toolbar);
     }
     for (const ActionDef& def : ActionDefs) {
@@ -150,13 +156,24 @@ MainChrome::MainChrome(QMainWindow* window) : m_window(window), m_statusBar(new 
 
     m_statusBar->setObjectName("StatusBar");
     for (int i = 0; i < 4; ++i) {
+        auto* box = new QWidget;
+        box->setObjectName(QStringLiteral("StatusPanelBox%1").arg(i));
+        auto* layout = new QHBoxLayout(box);
+        layout->setContentsMargins(2, 0, 2, 0);
+        layout->setSpacing(4);
+        m_images[i] = new QLabel;
+        m_images[i]->setObjectName(QStringLiteral("StatusImage%1").arg(i));
+        m_images[i]->setFixedSize(16, 16);
+        m_images[i]->hide();
         m_panels[i] = new QLabel;
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        layout->addWidget(m_images[i]);
+        layout->addWidget(m_panels[i], 1);
         if (i < 3) {
-            m_panels[i]->setFixedWidth(PanelWidth);
-            m_statusBar->addWidget(m_panels[i]);
+            box->setFixedWidth(PanelWidth);
+            m_statusBar->addWidget(box);
         } else {
-            m_statusBar->addWidget(m_panels[i], 1);
+            m_statusBar->addWidget(box, 1);
         }
     }
     window->setStatusBar(m_statusBar);

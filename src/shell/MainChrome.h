@@ -32,6 +32,8 @@ public:
     QStatusBar* StatusBar() const { return m_statusBar; }
     // The four panels: database, current object, current field, transient hints.
     QLabel* StatusPanel(int index) const { return m_panels[index]; }
+    // The image in front of a panel's text (hidden while the panel shows no image).
+    QLabel* StatusImage(int index) const { return m_images[index]; }
 
 private:
     QMainWindow* m_window;
@@ -40,6 +42,7 @@ private:
     QHash<QString, QToolBar*> m_toolbars;
     QStatusBar* m_statusBar;
     QLabel* m_panels[4];
+    QLabel* m_images[4];
 };
 
 } // namespace brimvale::shell
