@@ -125,7 +125,6 @@ void BVP::NewProject(const QString& name)
 
 bool BVP::OpenProject(const QString& file, bool sync)
 {
-    Q_UNUSED(sync)
     beginOperation();
     closeConnection();
     m_project.reset();
@@ -153,6 +152,11 @@ bool BVP::OpenProject(const QString& file, bool sync)
         return fail(error);
     project->setFileName(info.absoluteFilePath());
     m_project = std::move(project);
+    // Automatic synchronisation: its outcome is the report (SyncReport), never a failed open.
+    if (sync && m_project->AutoSynchronize() && m_project->hasDatabase()) {
+        SynchronizeDatabase(true);
+        m_engine->lastError.clear();
+    }
     return true;
 }
 
@@ -286,6 +290,7 @@ bool BVP::ConnectDatabase(const QString& dbName, const QString& dbType, const QS
     values.dbConnectMethod = dbConnectMethod;
     values.URL = URL;
     values.Encoding = Encoding;
+    values.baseFolder = projectFolder();
 
     auto connection = std::make_unique<DbConnection>();
     if (!connection->open(values))
@@ -351,12 +356,21 @@ int BVP::DatabaseCount() const
     return m_project && m_project->hasDatabase() ? 1 : 0;
 }
 
+QString BVP::projectFolder() const
+{
+    if (!m_project || m_project->FileName().isEmpty())
+        return QString();
+    return QFileInfo(m_project->FileName()).absolutePath();
+}
+
 bool BVP::ensureConnection()
 {
     if (m_connection && m_connection->isOpen())
         return true;
     auto connection = std::make_unique<DbConnection>();
-    if (!connection->open(storedConnection(*m_project->Database())))
+    ConnectionValues values = storedConnection(*m_project->Database());
+    values.baseFolder = projectFolder();
+    if (!connection->open(values))
         return fail(connection->errorText());
     m_connection = std::move(connection);
     return true;

@@ -27,13 +27,16 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 class QObject;
 
 namespace brimvale::engine
 {
 class DbConnection;
-}
+struct SchemaTable;
+struct SyncChange;
+} // namespace brimvale::engine
 
 // The engine object: one serves the whole run. It holds at most one open project and the live
 // connection to that project's database.
@@ -58,8 +61,10 @@ public:
     // Starts an empty project (closing the one that was open) named `name`.
     void NewProject(const QString& name);
     // Opens a project file. False with LastError when it cannot be read or is not a valid
-    // project file; no project is open afterwards then. `sync`: synchronise with the database
-    // after opening (kept for the synchronisation; SyncReport stays empty until then).
+    // project file; no project is open afterwards then. `sync`: when the project has
+    // AutoSynchronize on, synchronise it with its database after opening; SyncReport then names
+    // the report (empty: no change). A synchronisation that fails does not fail the open: its
+    // report says why.
     bool OpenProject(const QString& file, bool sync);
     // Writes the project to `file` atomically (a new file renamed over the old one, readable
     // by its owner only), keeping the replaced file as a saved version (ProjectHistory.h).
@@ -104,6 +109,37 @@ public:
     // values when needed). False with LastError when it cannot.
     bool LoadTable(const QString& name);
 
+    // Synchronisation (Synchronize.cpp). Synchronize counts the objects of the database and
+    // of the linked databases that were added, removed or changed since they were read, without
+    // changing the project; -1 when the database cannot be read (LastError says why, and
+    // SyncReport names a report of the failure). SynchronizeDatabase applies them (the linked
+    // tables too with `checkLinkDb`): objects and fields that did not change keep every
+    // setting; custom views, reports, custom files and custom fields are not touched. On
+    // success SyncReport names the report file, empty when nothing changed, and the project
+    // is modified only when something changed. False with LastError otherwise; what was
+    // applied before the failure stays.
+    int Synchronize();
+    bool SynchronizeDatabase(bool checkLinkDb);
+    // The number of differences of one object (its field lines, or 1 when the object is no
+    // longer in the database); 0 for a linked table whose source cannot be read (TblError
+    // says why); -1 with LastError when the object is unknown or the database cannot be read.
+    int SynchronizeTable(const QString& name);
+    // Re-read one object from the database (a table or view) or from its linked database.
+    bool ReloadTable(const QString& name);
+    bool ReloadLinkTable(const QString& name);
+    // The variable name of the database the last synchronisation was working on (the
+    // project's database, or the linked database where it stopped).
+    QString SyncDatabaseName() const { return m_syncDatabaseName; }
+
+    // The databases of a server, one name a line (DbConnection.h listDatabaseNames); empty
+    // with LastError on failure. The four trailing values are not used.
+    QString GetDatabaseNames(const QString& dbType, const QString& dbHost, const QString& dbPort,
+                             const QString& dbUID, const QString& dbPWD,
+                             const QString& unused1 = QString(),
+                             const QString& unused2 = QString(),
+                             const QString& unused3 = QString(),
+                             const QString& unused4 = QString());
+
     bool Aborted() const { return m_aborted; }
     void SetAborted(bool aborted) { m_aborted = aborted; }
     // Called by the program when it has become idle; the engine has no background work.
@@ -144,12 +180,19 @@ private:
     bool fail(const QString& message);
     BVPProject& requireProject(const char* operation) const;
     bool ensureConnection();
+    QString projectFolder() const; // folder of the project file, empty before the first save
     void closeConnection();
+    bool reconnect();
+    bool readDatabaseSchema(std::vector<brimvale::engine::SchemaTable>& tables);
+    bool linkedChanges(std::vector<brimvale::engine::SyncChange>& changes, bool apply);
+    int failSync(const QString& message, const std::vector<brimvale::engine::SyncChange>& changes);
+    void writeSyncReport(const std::vector<brimvale::engine::SyncChange>& changes);
 
     std::shared_ptr<brimvale::engine::EngineShared> m_engine;
     BVPProjectPtr m_project;
     std::unique_ptr<brimvale::engine::DbConnection> m_connection;
     QPointer<QObject> m_owner;
+    QString m_syncDatabaseName;
     bool m_aborted = false;
     int m_maxBackupCount = 50;
 };

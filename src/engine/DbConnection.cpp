@@ -2,6 +2,7 @@
 
 #include "platform/OdbcInventory.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -493,7 +494,7 @@ ConnectionPlan planFor(const ConnectionValues& values, const QStringList* odbcDr
     addConnStrSecrets(plan.secrets, values.dbConnStr);
     const QString type = values.dbType.trimmed();
 
-    auto sqliteFile = [&plan](const QString& file) {
+    auto sqliteFile = [&plan, &values](const QString& file) {
         plan.driver = DbDriver::Sqlite;
         plan.qtDriverName = QStringLiteral("QSQLITE");
         plan.kindName = QStringLiteral("SQLite");
@@ -502,6 +503,8 @@ ConnectionPlan planFor(const ConnectionValues& values, const QStringList* odbcDr
             return;
         }
         plan.databaseName = file.trimmed();
+        if (QDir::isRelativePath(plan.databaseName) && !values.baseFolder.isEmpty())
+            plan.databaseName = QDir(values.baseFolder).filePath(plan.databaseName);
     };
 
     if (isType(type, "SQLITE")) {

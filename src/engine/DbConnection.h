@@ -57,6 +57,8 @@ struct ConnectionValues {
     QString dbConnectMethod;
     QString URL;
     QString Encoding;
+    // Folder that relative SQLite file names are resolved against (the project file's folder).
+    QString baseFolder;
 };
 
 enum class DbDriver { None, Sqlite, Odbc, Postgres, MySql };
