@@ -1,35 +1,851 @@
 #include "database/DatabasePage.h"
 
+#include "database/DatabaseLookups.h"
+#include "database/DatabaseLookupsBox.h"
+#include "database/DbKinds.h"
+#include "database/udmdac.h"
+#include "engine/BVP.h"
+#include "engine/DbConnection.h"
+#include "platform/MessageService.h"
+#include "platform/MruList.h"
+#include "platform/OdbcInventory.h"
+#include "platform/PlatformError.h"
+#include "platform/Utils.h"
+
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QToolButton>
+
+#include <memory>
+#include <vector>
 
 namespace brimvale::database
 {
 
+namespace
+{
+
+const QString kAccess = QStringLiteral("Microsoft Access");
+const QString kSqlServer = QStringLiteral("Microsoft SQL Server");
+const QString kMySql = QStringLiteral("MySQL");
+const QString kOracle = QStringLiteral("Oracle");
+const QString kOdbc = QStringLiteral("ODBC");
+const QString kConnStr = QStringLiteral("Connection String");
+
+constexpr int kDbListCapacity = 4;
+constexpr int kConnStrListCapacity = 10;
+constexpr int kServerListCapacity = 10;
+
+bool IsSqlServer(const QString& type)
+{
+    return type.contains(kSqlServer, Qt::CaseInsensitive);
+}
+
+// The hourglass cursor for the life of the object.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Runs a function when the scope ends, also when an exception leaves it.
+template <typename F> class Finally
+{
+public:
+    explicit Finally(F f) : m_f(std::move(f)) {}
+    ~Finally() { m_f(); }
+    Finally(const Finally&) = delete;
+    Finally& operator=(const Finally&) = delete;
+
+private:
+    F m_f;
+};
+
+QWidget* Row(QWidget* field, QWidget* extra)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(field, 1);
+    layout->addWidget(extra);
+    return row;
+}
+
+QToolButton* EllipsisButton(const char* name)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(QLatin1String(name));
+    button->setText(QStringLiteral("..."));
+    return button;
+}
+
+} // namespace
+
 DatabasePage::DatabasePage(QWidget* parent)
-    : QWidget(parent), m_cbDbType(new QComboBox(this)),
-      m_btnConnect(new QPushButton(tr("&Connect"), this))
+    : QWidget(parent), m_cbDbType(new QComboBox), m_fileOpenEdit(new DatabaseLookupsBox),
+      m_fileOpenButton(EllipsisButton("FileOpenEditButton")), m_fileRow(nullptr),
+      m_edMappath(new QLineEdit), m_mappathRow(nullptr), m_cbDbServer(new DatabaseLookupsBox),
+      m_edDbPort(new QLineEdit), m_edDSN(new DatabaseLookupsBox),
+      m_btnODBC(EllipsisButton("BtnODBC")), m_dsnRow(nullptr), m_edOracleServiceName(new QLineEdit),
+      m_edUID(new QLineEdit), m_edPWD(new QLineEdit), m_cbDbName(new DatabaseLookupsBox),
+      m_cbSchema(new DatabaseLookupsBox), m_edConnStr(new DatabaseLookupsBox),
+      m_connStrButton(EllipsisButton("edConnStrButton")), m_connStrRow(nullptr),
+      m_mmConnStr(new QPlainTextEdit), m_chkOracleDirect(new QCheckBox(tr("Direct"))),
+      m_chkDynamicLoad(new QCheckBox(tr("Load tables dynamically"))),
+      m_btnConnect(new QPushButton(tr("Connect")))
 {
     setObjectName("TabDatabase");
     m_cbDbType->setObjectName("cbDbType");
+    m_fileOpenEdit->setObjectName("FileOpenEdit");
+    m_edMappath->setObjectName("edMappath");
+    m_cbDbServer->setObjectName("cbDbServer");
+    m_edDbPort->setObjectName("edDbPort");
+    m_edDSN->setObjectName("edDSN");
+    m_edOracleServiceName->setObjectName("edOracleServiceName");
+    m_edUID->setObjectName("edUID");
+    m_edPWD->setObjectName("edPWD");
+    m_cbDbName->setObjectName("cbDbName");
+    m_cbSchema->setObjectName("cbSchema");
+    m_edConnStr->setObjectName("edConnStr");
+    m_mmConnStr->setObjectName("mmConnStr");
+    m_chkOracleDirect->setObjectName("chkOracleDirect");
+    m_chkDynamicLoad->setObjectName("chkDynamicLoad");
     m_btnConnect->setObjectName("BtnConnect");
 
-    auto* layout = new QFormLayout(this);
-    layout->addRow(tr("Database type"), m_cbDbType);
-    layout->addRow(QString(), m_btnConnect);
+    m_edPWD->setEchoMode(QLineEdit::Password);
+    m_mmConnStr->setReadOnly(true);
+    m_mmConnStr->setMaximumHeight(80);
+    buildLayout();
+    wireSignals();
 }
+
+DatabasePage::~DatabasePage() = default;
+
+void DatabasePage::buildLayout()
+{
+    m_fileRow = Row(m_fileOpenEdit, m_fileOpenButton);
+    auto* note = new QLabel(tr("(relative to application root)"));
+    m_mappathRow = Row(m_edMappath, note);
+    m_dsnRow = Row(m_edDSN, m_btnODBC);
+    m_connStrRow = Row(m_edConnStr, m_connStrButton);
+
+    m_form = new QFormLayout(this);
+    m_form->addRow(tr("Database type"), m_cbDbType);
+    m_form->addRow(tr("Database file"), m_fileRow);
+    m_form->addRow(tr("Database path"), m_mappathRow);
+    m_form->addRow(tr("Server"), m_cbDbServer);
+    m_form->addRow(tr("Port (if not default)"), m_edDbPort);
+    m_form->addRow(tr("System DSN"), m_dsnRow);
+    m_form->addRow(QString::fromLatin1(texts::TnsName), m_edOracleServiceName);
+    m_form->addRow(QString(), m_chkOracleDirect);
+    m_form->addRow(tr("Username"), m_edUID);
+    m_form->addRow(tr("Password"), m_edPWD);
+    m_form->addRow(tr("Database"), m_cbDbName);
+    m_form->addRow(tr("Schema"), m_cbSchema);
+    m_form->addRow(tr("Connection string"), m_connStrRow);
+    m_form->addRow(m_mmConnStr);
+    m_form->addRow(QString(), m_chkDynamicLoad);
+    m_form->addRow(QString(), m_btnConnect);
+    m_form->setRowVisible(m_chkOracleDirect, false);
+}
+
+void DatabasePage::wireSignals()
+{
+    connect(m_cbDbType, &QComboBox::currentIndexChanged, this, [this] { cbDbTypeChange(); });
+    for (QLineEdit* edit : {m_edUID, m_edPWD, m_edOracleServiceName}) {
+        connect(edit, &QLineEdit::textChanged, this, [this] { UpdateConnString(); });
+    }
+    connect(m_edMappath, &QLineEdit::textChanged, this, [this] { edMappathChange(); });
+    connect(m_edDbPort, &QLineEdit::textChanged, this, [this] { edDbPortChange(); });
+    for (QComboBox* box :
+         {static_cast<QComboBox*>(m_fileOpenEdit), static_cast<QComboBox*>(m_edDSN),
+          static_cast<QComboBox*>(m_cbDbServer), static_cast<QComboBox*>(m_cbDbName),
+          static_cast<QComboBox*>(m_edConnStr)}) {
+        connect(box, &QComboBox::editTextChanged, this, [this] { UpdateConnString(); });
+    }
+    connect(m_fileOpenEdit, &DatabaseLookupsBox::dropDown, this,
+            [this] { FileOpenEditDropDown(); });
+    connect(m_cbDbServer, &DatabaseLookupsBox::dropDown, this, [this] { cbDbServerDropDown(); });
+    connect(m_cbDbName, &DatabaseLookupsBox::dropDown, this, [this] { cbDbNameDropDown(); });
+    connect(m_cbSchema, &DatabaseLookupsBox::dropDown, this, [this] { cbSchemaDropDown(); });
+    connect(m_edDSN, &DatabaseLookupsBox::dropDown, this, [this] { edDSNDropDown(); });
+    connect(m_edConnStr, &DatabaseLookupsBox::dropDown, this, [this] { edConnStrDropDown(); });
+    connect(m_fileOpenButton, &QToolButton::clicked, this, [this] { FileOpenEditButtonClick(); });
+    connect(m_btnODBC, &QToolButton::clicked, this, [this] { BtnODBCClick(); });
+    connect(m_connStrButton, &QToolButton::clicked, this, [this] { edConnStrButtonClick(); });
+    connect(m_chkOracleDirect, &QCheckBox::toggled, this, [this] { chkOracleDirectChange(); });
+    connect(m_chkDynamicLoad, &QCheckBox::toggled, this, [this] { chkDynamicLoadChange(); });
+    connect(m_btnConnect, &QPushButton::clicked, this, [this] { BtnConnectClick(); });
+}
+
+void DatabasePage::SetHost(DatabasePageHost host)
+{
+    m_host = std::move(host);
+}
+
+BVPPtr DatabasePage::engine() const
+{
+    return m_host.engine ? m_host.engine() : BVPPtr();
+}
+
+BVPProjectPtr DatabasePage::project() const
+{
+    const BVPPtr e = engine();
+    return e ? e->Project() : BVPProjectPtr();
+}
+
+TdmUniDac& DatabasePage::dataModule()
+{
+    if (m_host.dataModule)
+        return *m_host.dataModule;
+    if (!m_ownDataModule)
+        m_ownDataModule = new TdmUniDac(this);
+    return *m_ownDataModule;
+}
+
+QString DatabasePage::DatabaseLabel() const
+{
+    return m_host.databaseLabel ? m_host.databaseLabel() : m_ownLabel;
+}
+
+void DatabasePage::setDatabaseLabel(const QString& label)
+{
+    if (m_host.setDatabaseLabel)
+        m_host.setDatabaseLabel(label);
+    else
+        m_ownLabel = label;
+}
+
+void DatabasePage::setStatusPanel(int panel, const QString& text)
+{
+    if (m_host.setStatusPanel)
+        m_host.setStatusPanel(panel, text);
+}
+
+// ---- Type list and fields ------------------------------------------------------------------
 
 void DatabasePage::LoadDbTypes(const InstalledClients& clients)
 {
     m_clients = clients;
-    const QSignalBlocker blocker(m_cbDbType);
-    m_cbDbType->clear();
-    m_cbDbType->addItems(DatabaseTypeList(clients));
-    m_cbDbType->setCurrentIndex(0);
+    {
+        const QSignalBlocker blocker(m_cbDbType);
+        m_cbDbType->clear();
+        m_cbDbType->addItems(DatabaseTypeList(clients));
+        m_cbDbType->setCurrentIndex(0);
+    }
+    cbDbTypeChange();
 }
 
-void DatabasePage::TabDatabaseShow() {}
+QStringList DatabasePage::TypeList() const
+{
+    QStringList list;
+    for (int i = 0; i < m_cbDbType->count(); ++i)
+        list << m_cbDbType->itemText(i);
+    return list;
+}
+
+ConnectionFields DatabasePage::Fields() const
+{
+    ConnectionFields f;
+    f.dbType = m_cbDbType->currentText();
+    f.file = m_fileOpenEdit->currentText();
+    f.mapPath = m_edMappath->text();
+    f.server = m_cbDbServer->currentText();
+    f.port = m_edDbPort->text();
+    f.database = m_cbDbName->currentText();
+    f.schema = m_cbSchema->currentText();
+    f.oracleServiceName = m_edOracleServiceName->text();
+    f.oracleDirect = m_chkOracleDirect->isChecked();
+    f.dsn = m_edDSN->currentText();
+    f.uid = m_edUID->text();
+    f.pwd = m_edPWD->text();
+    f.connStr = m_edConnStr->currentText();
+    return f;
+}
+
+void DatabasePage::SetFieldText(const QString& objectName, const QString& text)
+{
+    QWidget* w = findChild<QWidget*>(objectName);
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->setText(text);
+    else if (auto* box = qobject_cast<QComboBox*>(w))
+        box->setEditText(text);
+}
+
+QString DatabasePage::FieldText(const QString& objectName) const
+{
+    QWidget* w = findChild<QWidget*>(objectName);
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return edit->text();
+    if (auto* box = qobject_cast<QComboBox*>(w))
+        return box->currentText();
+    return QString();
+}
+
+bool DatabasePage::IsItemShown(const QString& objectName) const
+{
+    QWidget* w = findChild<QWidget*>(objectName);
+    if (!w)
+        return false;
+    if (w == m_fileOpenEdit)
+        w = m_fileRow;
+    else if (w == m_edMappath)
+        w = m_mappathRow;
+    else if (w == m_edDSN)
+        w = m_dsnRow;
+    else if (w == m_edConnStr)
+        w = m_connStrRow;
+    return m_form->isRowVisible(w);
+}
+
+QString DatabasePage::ServiceNameCaption() const
+{
+    auto* label = qobject_cast<QLabel*>(m_form->labelForField(m_edOracleServiceName));
+    return label ? label->text() : QString();
+}
+
+void DatabasePage::setRowShown(QWidget* field, bool shown)
+{
+    m_form->setRowVisible(field, shown);
+}
+
+// ---- Layout and the site connection string -------------------------------------------------
+
+void DatabasePage::cbDbTypeChange()
+{
+    const QString type = m_cbDbType->currentText();
+    const bool access = type == kAccess;
+    const bool sqlServer = IsSqlServer(type);
+    const bool mySql = type == kMySql;
+    const bool oracle = type == kOracle;
+    const bool odbc = type == kOdbc;
+    const bool connStr = type == kConnStr;
+    const bool direct = oracle && m_chkOracleDirect->isChecked();
+
+    setRowShown(m_fileRow, access);
+    setRowShown(m_mappathRow, access);
+    setRowShown(m_cbDbServer, sqlServer || mySql || direct);
+    setRowShown(m_edDbPort, sqlServer || mySql || direct);
+    setRowShown(m_dsnRow, odbc);
+    setRowShown(m_edOracleServiceName, oracle);
+    setRowShown(m_chkOracleDirect, false);
+    setRowShown(m_edUID, odbc || mySql || sqlServer || oracle);
+    setRowShown(m_edPWD, !connStr);
+    setRowShown(m_cbDbName, sqlServer || mySql);
+    setRowShown(m_cbSchema, sqlServer || oracle);
+    setRowShown(m_connStrRow, connStr);
+    if (auto* label = qobject_cast<QLabel*>(m_form->labelForField(m_edOracleServiceName))) {
+        label->setText(QString::fromLatin1(m_chkOracleDirect->isChecked() ? texts::ServiceName
+                                                                          : texts::TnsName));
+    }
+
+    if (window() && window()->isActiveWindow()) {
+        QWidget* first = nullptr;
+        if (access)
+            first = m_fileOpenEdit;
+        else if (sqlServer || mySql)
+            first = m_cbDbServer;
+        else if (oracle)
+            first = m_edOracleServiceName;
+        else if (odbc)
+            first = m_edDSN;
+        else if (connStr)
+            first = m_edConnStr;
+        if (first && first->isVisible() && first->isEnabled())
+            first->setFocus();
+    }
+    UpdateConnString();
+}
+
+void DatabasePage::UpdateConnString()
+{
+    const ConnectionFields fields = Fields();
+    m_siteConnStr = SiteConnectionString(fields, Names());
+    m_mmConnStr->setPlainText(MaskedSiteConnectionString(fields, Names()));
+}
+
+QString DatabasePage::GetConnStr(bool withDatabase) const
+{
+    return WorkbenchConnectionString(Fields(), Names(), withDatabase);
+}
+
+QString DatabasePage::GetDatabaseName() const
+{
+    return database::GetDatabaseName(Fields());
+}
+
+// ---- Showing the page ----------------------------------------------------------------------
+
+void DatabasePage::TabDatabaseShow()
+{
+    const BVPPtr e = engine();
+    const BVPProjectPtr p = project();
+    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
+    for (QObject* o : std::initializer_list<QObject*>{
+             m_cbDbType, m_fileOpenEdit, m_edMappath, m_cbDbServer, m_edDbPort, m_edDSN,
+             m_edOracleServiceName, m_edUID, m_edPWD, m_cbDbName, m_cbSchema, m_edConnStr,
+             m_chkOracleDirect, m_chkDynamicLoad})
+        blockers.push_back(std::make_unique<QSignalBlocker>(o));
+
+    if (e && p && e->DatabaseCount() > 0 && p->Database()) {
+        const BVPDatabasePtr db = p->Database();
+        StoredConnection stored;
+        stored.databaseType = db->DatabaseType();
+        stored.connectionString = db->ConnectionString();
+        stored.databaseName = db->DatabaseName();
+        stored.userId = db->UserId();
+        stored.password = db->Password();
+        stored.databasePath = db->DatabasePath();
+        stored.physicalPath = db->PhysicalPath();
+        stored.schema = db->Schema();
+        stored.oracleDirect = e->GetSetting(QStringLiteral("OracleDirect")).toString();
+        const PageFill fill = ReverseMapConnection(stored, TypeList(), Names());
+        m_cbDbType->setCurrentIndex(
+            fill.selectType.isEmpty() ? -1 : m_cbDbType->findText(fill.selectType));
+        for (const auto& [name, text] : fill.fields)
+            SetFieldText(name, text);
+        if (fill.oracleDirect) {
+            m_chkOracleDirect->setChecked(*fill.oracleDirect);
+            chkOracleDirectChange();
+        }
+        UpdateConnString();
+    }
+    if (m_cbDbType->currentIndex() < 0 && m_cbDbType->count() > 0)
+        m_cbDbType->setCurrentIndex(0);
+    cbDbTypeChange();
+    if (e && e->ProjectOpen() && p)
+        m_chkDynamicLoad->setChecked(p->LoadTablesDynamically());
+}
+
+// ---- Checks --------------------------------------------------------------------------------
+
+void DatabasePage::focusControl(const QString& objectName, bool selectAll)
+{
+    QWidget* w = findChild<QWidget*>(objectName);
+    if (!w)
+        return;
+    if (selectAll) {
+        if (auto* box = qobject_cast<QComboBox*>(w); box && box->lineEdit())
+            box->lineEdit()->selectAll();
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->selectAll();
+    }
+    if (w->isVisible() && w->isEnabled())
+        w->setFocus();
+}
+
+void DatabasePage::showCheck(const ConnectionCheck& check)
+{
+    ShowMessageDialog(check.message, check.type, mbOK);
+    focusControl(check.focus, check.selectAll);
+}
+
+bool DatabasePage::CheckConnectionInfo(bool checkDb)
+{
+    const ConnectionFields fields = Fields();
+    CheckContext context;
+    const BVPPtr e = engine();
+    const BVPProjectPtr p = project();
+    const BVPDatabasePtr db = p ? p->Database() : BVPDatabasePtr();
+    context.isMSSQL = IsMSSQL(fields.dbType, e ? e->DatabaseCount() : 0, db != nullptr,
+                              db ? db->DatabaseType() : QString());
+    context.serviceNameCaption = ServiceNameCaption();
+    context.accessFileExists = QFileInfo(fields.file.trimmed()).isFile();
+    const ConnectionCheck check = database::CheckConnectionInfo(fields, checkDb, context);
+    if (!check.ok()) {
+        showCheck(check);
+        return false;
+    }
+    return true;
+}
+
+TConnectionInfo DatabasePage::ReadConnectionInfo() const
+{
+    return database::ReadConnectionInfo(Fields(), m_siteConnStr);
+}
+
+void DatabasePage::StoreConnectionInfo(const TConnectionInfo& info)
+{
+    const BVPProjectPtr p = project();
+    if (p && p->Database())
+        database::StoreConnectionInfo(*p->Database(), info);
+}
+
+// ---- Connecting ----------------------------------------------------------------------------
+
+bool DatabasePage::CheckConnection(bool closeFirst)
+{
+    const BVPPtr e = engine();
+    if (!e)
+        return true;
+    if (!closeFirst && e->DatabaseCount() > 0)
+        return true;
+    WaitCursor wait;
+    m_btnConnect->setEnabled(false);
+    const Finally restore([this] {
+        m_btnConnect->setEnabled(true);
+        setStatusPanel(3, QString());
+    });
+    e->CloseDatabase();
+    UpdateConnString();
+    const TConnectionInfo info = ReadConnectionInfo();
+    e->ConnectDatabase(info.dbName, info.dbType, info.dbPath, info.dbPhyPath,
+                       info.dbUseServerMappath, info.dbConnStr, info.dbSchema, info.dbHost,
+                       info.dbPort, info.dbUID, info.dbPWD, info.dbSID, info.dbConnectMethod,
+                       info.URL, info.Encoding);
+    if (e->LastError().isEmpty()) {
+        StoreConnectionInfo(info);
+        setStatusPanel(0, DisplayName(DatabaseLabel()) + QStringLiteral("  "));
+    }
+    return true;
+}
+
+void DatabasePage::BtnConnectClick()
+{
+    const BVPPtr e = engine();
+    if (!e) {
+        ShowError(tr("The project engine is not available."));
+        return;
+    }
+    bool connecting = false;
+    try {
+        if (!CheckConnectionInfo(true))
+            return;
+        // Nothing is removed for a connection that cannot start.
+        const ConnectionCheck nameCheck = CheckDatabaseName(Fields());
+        if (!nameCheck.ok()) {
+            showCheck(nameCheck);
+            return;
+        }
+        const QString projectName = m_host.projectName
+                                        ? m_host.projectName()
+                                        : (project() ? project()->ProjectName() : QString());
+        if (projectName.isEmpty()) {
+            if (m_host.newProject)
+                m_host.newProject();
+            else
+                e->NewProject(QStringLiteral("project1"));
+        }
+        const BVPProjectPtr p = project();
+        if (!p) {
+            ShowError(tr("No project is open."));
+            return;
+        }
+        p->SetLoadTablesDynamically(m_chkDynamicLoad->isChecked());
+
+        const QString name = GetDatabaseName();
+        const QString label = DatabaseLabel();
+        if (!label.isEmpty()) {
+            if (AskOKCancel(ReplaceDatabaseQuestion(label, name), 0, MsgDlgType::Warning) != mrOk)
+                return;
+            RemoveDB(false);
+        }
+        setDatabaseLabel(name);
+        setStatusPanel(3, QString::fromLatin1(texts::ConnectingStatus));
+
+        connecting = true;
+        CheckConnection(true);
+        const QString error = e->LastError();
+        if (!error.isEmpty())
+            throw EngineError(error);
+        if (m_host.browseData)
+            m_host.browseData();
+        try {
+            rememberHistory();
+        } catch (const platform::PlatformError& error) {
+            // The connection stands; only the history list could not be written.
+            ShowError(error.message());
+        }
+        if (m_host.setAutoSynchronizeDown)
+            m_host.setAutoSynchronizeDown(p->AutoSynchronize());
+        emit connected();
+    } catch (const EngineError& error) {
+        ShowError(error.message());
+        if (!connecting)
+            return;
+        setDatabaseLabel(QString());
+        // The project keeps the database it had; show it again.
+        if (e->DatabaseCount() > 0 && m_host.browseData)
+            m_host.browseData();
+        if (m_host.updateStatusBar)
+            m_host.updateStatusBar();
+    }
+}
+
+void DatabasePage::RemoveDB(bool closeApp)
+{
+    const BVPPtr e = engine();
+    const Finally generate([this, e] {
+        if (m_host.setGenerateEnabled)
+            m_host.setGenerateEnabled(e && e->DatabaseCount() > 0);
+    });
+    if (!e)
+        return;
+    if (e->DatabaseCount() > 0) {
+        WaitCursor wait;
+        if (m_host.setTreeEnabled)
+            m_host.setTreeEnabled(false);
+        const Finally enable([this] {
+            if (m_host.setTreeEnabled)
+                m_host.setTreeEnabled(true);
+        });
+        e->CloseDatabase();
+    }
+    if (closeApp)
+        return;
+    if (const BVPProjectPtr p = project())
+        p->SetSecurityType(m_host.securityType ? m_host.securityType() : QString());
+    setDatabaseLabel(QString());
+    if (m_host.clearWorkbench)
+        m_host.clearWorkbench();
+    if (m_host.updateStatusBar)
+        m_host.updateStatusBar();
+    emit databaseRemoved();
+}
+
+void DatabasePage::edMappathChange()
+{
+    UpdateConnString();
+    const BVPPtr e = engine();
+    const BVPProjectPtr p = project();
+    if (e && p && e->DatabaseCount() > 0 && p->Database())
+        p->Database()->SetDatabasePath(CleanPath(m_edMappath->text(), QStringLiteral("\\")));
+}
+
+void DatabasePage::chkDynamicLoadChange()
+{
+    const BVPPtr e = engine();
+    const BVPProjectPtr p = project();
+    if (e && e->ProjectOpen() && p)
+        p->SetLoadTablesDynamically(m_chkDynamicLoad->isChecked());
+}
+
+bool DatabasePage::LoadTable(const QString& name)
+{
+    const BVPPtr e = engine();
+    if (!e)
+        return false;
+    WaitCursor wait;
+    return e->LoadTable(name);
+}
+
+// ---- History lists -------------------------------------------------------------------------
+
+QStringList DatabasePage::historyItems(const char* section, int capacity) const
+{
+    if (!m_host.settings)
+        return {};
+    platform::MruList list(QLatin1String(section), capacity);
+    try {
+        list.Load(*m_host.settings);
+    } catch (const platform::PlatformError&) {
+        return {}; // an unreadable list offers nothing
+    }
+    return list.Items();
+}
+
+void DatabasePage::rememberHistory()
+{
+    const HistoryEntry entry = ConnectHistoryEntry(Fields());
+    if (!m_host.settings || entry.section.isEmpty() || entry.value.isEmpty())
+        return;
+    const int capacity = entry.section == QLatin1String(platform::mru::DbList) ? kDbListCapacity
+                         : entry.section == QLatin1String(platform::mru::ConnStrList)
+                             ? kConnStrListCapacity
+                             : kServerListCapacity;
+    platform::MruList list(entry.section, capacity);
+    list.Load(*m_host.settings);
+    if (list.Items().contains(entry.value))
+        return;
+    list.Add(entry.value);
+    list.Save(*m_host.settings);
+}
+
+void DatabasePage::replaceItems(QComboBox* box, const QStringList& items, bool keepText)
+{
+    const QSignalBlocker blocker(box);
+    const QString text = box->currentText();
+    box->clear();
+    box->addItems(items);
+    box->setEditText(keepText ? text : QString());
+}
+
+void DatabasePage::FileOpenEditDropDown()
+{
+    replaceItems(m_fileOpenEdit, historyItems(platform::mru::DbList, kDbListCapacity), true);
+}
+
+void DatabasePage::edConnStrDropDown()
+{
+    replaceItems(m_edConnStr, historyItems(platform::mru::ConnStrList, kConnStrListCapacity), true);
+}
+
+void DatabasePage::cbDbServerDropDown()
+{
+    replaceItems(m_cbDbServer,
+                 ServerHistoryItems(historyItems(platform::mru::ServerList, kServerListCapacity)),
+                 true);
+}
+
+// ---- Database, schema and data-source lists ------------------------------------------------
+
+void DatabasePage::cbDbNameDropDown()
+{
+    if (!CheckConnectionInfo(false))
+        return;
+    m_cbDbName->clear();
+    m_cbDbName->setEditText(QString());
+    const ConnectionFields f = Fields();
+    brimvale::engine::ConnectionValues values;
+    if (!DatabaseListKind(f.dbType, f.port, values.dbType, values.dbPort))
+        return;
+    values.dbHost = f.server.trimmed();
+    values.dbUID = f.uid.trimmed();
+    values.dbPWD = f.pwd.trimmed();
+    QString error;
+    QStringList names;
+    {
+        WaitCursor wait;
+        names = brimvale::engine::listDatabaseNames(values, error);
+    }
+    if (!error.isEmpty()) {
+        ShowError(error);
+        return;
+    }
+    replaceItems(m_cbDbName, names, false);
+}
+
+void DatabasePage::cbSchemaDropDown()
+{
+    if (!CheckConnectionInfo(false))
+        return;
+    m_cbSchema->clear();
+    m_cbSchema->setEditText(QString());
+    const ConnectionFields f = Fields();
+    TdmUniDac& dm = dataModule();
+    QString error;
+    QStringList names;
+    {
+        WaitCursor wait;
+        bool opened = false;
+        if (IsSqlServer(f.dbType)) {
+            opened = dm.Open(QStringLiteral("SQL Server"), f.server, QString(), f.database, f.pwd,
+                             f.uid, f.port);
+        } else if (f.dbType == kOracle) {
+            opened =
+                dm.Open(QStringLiteral("Oracle"),
+                        OracleServerArgument(f.server, f.port, f.oracleServiceName, f.oracleDirect),
+                        QString(), QString(), f.pwd, f.uid, QString());
+        } else {
+            return;
+        }
+        if (!opened || !dm.SchemaNames(names))
+            error = dm.ErrorText();
+        dm.Close();
+    }
+    if (!names.isEmpty())
+        replaceItems(m_cbSchema, names, false);
+    if (!error.isEmpty())
+        ShowError(error);
+}
+
+void DatabasePage::edDSNDropDown()
+{
+    replaceItems(m_edDSN, platform::OdbcDataSourceNames(), false);
+    UpdateConnString();
+}
+
+void DatabasePage::BtnODBCClick()
+{
+    // unixODBC's data-source administrators; a machine without one simply gets nothing.
+    for (const char* program : {"ODBCManageDataSourcesQ5", "ODBCManageDataSourcesQ4"}) {
+        const QString path = QStandardPaths::findExecutable(QLatin1String(program));
+        if (!path.isEmpty()) {
+            QProcess::startDetached(path, {}, QDir::homePath());
+            return;
+        }
+    }
+}
+
+void DatabasePage::FileOpenEditButtonClick()
+{
+    if (m_cbDbType->currentText() != kAccess)
+        return;
+    const QString file = m_fileOpenEdit->currentText().trimmed();
+    QString folder;
+    if (!file.isEmpty()) {
+        const QFileInfo info(file);
+        if (info.absoluteDir().exists())
+            folder = info.absolutePath();
+    }
+    const QString chosen =
+        m_host.chooseAccessFile
+            ? m_host.chooseAccessFile(folder, AccessFileFilter())
+            : QFileDialog::getOpenFileName(this, QString(), folder, AccessFileFilter());
+    if (!chosen.isEmpty())
+        m_fileOpenEdit->setEditText(chosen);
+}
+
+void DatabasePage::edConnStrButtonClick()
+{
+    std::optional<QString> result;
+    if (m_host.buildConnectionString) {
+        result = m_host.buildConnectionString();
+    } else {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getText(this, tr("Connection string"), tr("Connection string:"),
+                                  QLineEdit::Normal, QString(), &ok);
+        if (ok)
+            result = text;
+    }
+    m_edConnStr->setEditText(result.value_or(QString()));
+    UpdateConnString();
+}
+
+void DatabasePage::edDbPortChange()
+{
+    const QString error = PortError(m_edDbPort->text());
+    if (error.isEmpty()) {
+        UpdateConnString();
+        return;
+    }
+    ShowError(error);
+    focusControl(QStringLiteral("edDbPort"), false);
+}
+
+void DatabasePage::chkOracleDirectChange()
+{
+    if (m_cbDbType->currentText() != kOracle)
+        return;
+    const bool direct = m_chkOracleDirect->isChecked();
+    const BVPPtr e = engine();
+    if (e && e->ProjectOpen()) {
+        const QVariant stored = e->GetSetting(QStringLiteral("OracleDirect"));
+        if (stored.isNull() || platform::TextToBool(stored.toString()) != direct)
+            e->SetSetting(QStringLiteral("OracleDirect"), direct ? 1 : 0);
+    }
+    setRowShown(m_cbDbServer, direct);
+    setRowShown(m_edDbPort, direct);
+    if (auto* label = qobject_cast<QLabel*>(m_form->labelForField(m_edOracleServiceName)))
+        label->setText(QString::fromLatin1(direct ? texts::ServiceName : texts::TnsName));
+}
 
 } // namespace brimvale::database

@@ -1,11 +1,475 @@
 #include "database/udmdac.h"
 
+#include "database/DbKinds.h"
+#include "engine/DbConnection.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 namespace brimvale::database
 {
+
+namespace
+{
+
+const QString kPostgres = QStringLiteral("PostgreSQL");
+const QString kMySql = QStringLiteral("MySQL");
+const QString kSqlServer = QStringLiteral("SQL Server");
+const QString kOracle = QStringLiteral("Oracle");
+const QString kSqlite = QStringLiteral("SQLite");
+const QString kOdbc = QStringLiteral("ODBC");
+
+QString NextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("dmUniDac-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+// The port for a server provider: the default when empty, else a whole number in range.
+bool PortFor(const QString& port, int defaultPort, QString& result, QString& error)
+{
+    error = PortError(port);
+    if (!error.isEmpty())
+        return false;
+    const QString p = port.trimmed();
+    result = p.isEmpty() ? QString::number(defaultPort) : QString::number(p.toInt());
+    return true;
+}
+
+QString Pair(const char* key, const QString& value)
+{
+    return QLatin1String(key) + u'=' + QuoteOdbcValue(value);
+}
+
+QString AdoPair(const char* key, const QString& value)
+{
+    return QLatin1String(key) + u'=' + QuoteAdoValue(value);
+}
+
+QStringList SchemaList(const QString& schemas)
+{
+    QStringList list;
+    for (const QString& s : schemas.split(u',')) {
+        if (!s.trimmed().isEmpty())
+            list << s.trimmed();
+    }
+    return list;
+}
+
+QString Placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+} // namespace
 
 TdmUniDac::TdmUniDac(QObject* parent) : QObject(parent)
 {
     setObjectName("dmUniDac");
+}
+
+TdmUniDac::~TdmUniDac()
+{
+    DataModuleDestroy();
+}
+
+QString TdmUniDac::QuoteIdentifier(const QString& providerName, const QString& name)
+{
+    if (providerName == kMySql)
+        return QuotedName(name, QStringLiteral("`"), QStringLiteral("`"));
+    if (providerName == kSqlServer)
+        return QuotedName(name, QStringLiteral("["), QStringLiteral("]"));
+    return QuotedName(name, QStringLiteral("\""), QStringLiteral("\""));
+}
+
+DataModulePlan TdmUniDac::PlanOpen(const QString& providerName, const QString& server,
+                                   const QString& schema, const QString& database,
+                                   const QString& password, const QString& username,
+                                   const QString& port)
+{
+    DataModulePlan plan;
+    QString connStr;
+    QString usedPort;
+    if (providerName == kPostgres || providerName == kMySql) {
+        const bool pg = providerName == kPostgres;
+        if (!PortFor(port, pg ? 5432 : 3306, usedPort, plan.error))
+            return plan;
+        connStr = QStringList{QStringLiteral("Driver={%1}").arg(providerName),
+                              Pair("Server", server),
+                              Pair("Port", usedPort),
+                              Pair("Database", database),
+                              Pair("Uid", username),
+                              Pair("Pwd", password)}
+                      .join(u';');
+        if (pg) {
+            QStringList schemas = SchemaList(schema);
+            if (schemas.isEmpty())
+                schemas << QStringLiteral("public");
+            for (QString& s : schemas)
+                s = QuoteIdentifier(providerName, s);
+            plan.sessionSql << QStringLiteral("SET search_path TO ") +
+                                   schemas.join(QStringLiteral(", "));
+        }
+    } else if (providerName == kSqlServer) {
+        if (!PortFor(port, 1433, usedPort, plan.error))
+            return plan;
+        QStringList parts{QStringLiteral("Provider=SQLNCLI11"),
+                          AdoPair("Data Source", server.trimmed() + u',' + usedPort)};
+        if (!database.isEmpty())
+            parts << AdoPair("Initial Catalog", database);
+        if (username.isEmpty())
+            parts << QStringLiteral("Trusted_Connection=Yes");
+        else
+            parts << AdoPair("User Id", username) << AdoPair("Password", password);
+        connStr = parts.join(u';');
+    } else if (providerName == kOracle) {
+        connStr =
+            QStringList{QStringLiteral("Provider=OraOLEDB.Oracle"), AdoPair("Data Source", server),
+                        AdoPair("User Id", username), AdoPair("Password", password)}
+                .join(u';');
+        if (!schema.trimmed().isEmpty()) {
+            plan.sessionSql << QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") +
+                                   QuoteIdentifier(providerName, schema.trimmed());
+        }
+    } else if (providerName == kSqlite) {
+        plan.params.driver = QStringLiteral("QSQLITE");
+        plan.params.database = database;
+        if (database.trimmed().isEmpty())
+            plan.error = QStringLiteral("No SQLite database file is given.");
+        return plan;
+    } else if (providerName == kOdbc) {
+        if (server.contains(u'='))
+            connStr = server;
+        else
+            connStr =
+                QStringList{Pair("DSN", server), Pair("UID", username), Pair("PWD", password)}.join(
+                    u';');
+    } else {
+        plan.error = QStringLiteral("The provider '%1' is not supported.").arg(providerName);
+        return plan;
+    }
+    ToQtSqlConnection(connStr, plan.params, plan.error);
+    return plan;
+}
+
+bool TdmUniDac::fail(const QString& message)
+{
+    m_error = brimvale::engine::withoutSecrets(message, m_secrets,
+                                               QStringLiteral("The database reported an error."));
+    return false;
+}
+
+bool TdmUniDac::Open(const QString& providerName, const QString& server, const QString& schema,
+                     const QString& database, const QString& password, const QString& username,
+                     const QString& port)
+{
+    Close();
+    m_error.clear();
+    m_secrets.clear();
+    if (!password.isEmpty())
+        m_secrets << password;
+    const DataModulePlan plan =
+        PlanOpen(providerName, server, schema, database, password, username, port);
+    if (!plan.error.isEmpty())
+        return fail(plan.error);
+    if (!QSqlDatabase::drivers().contains(plan.params.driver)) {
+        return fail(QStringLiteral("The database driver %1 for %2 is not installed.")
+                        .arg(plan.params.driver, providerName));
+    }
+
+    const QString name = NextConnectionName();
+    QString driverMessage;
+    bool ok = false;
+    {
+        QSqlDatabase db = AddQtSqlDatabase(plan.params, name);
+        ok = db.open();
+        if (!ok) {
+            driverMessage = db.lastError().text().trimmed();
+        } else {
+            QSqlQuery q(db);
+            for (const QString& sql : plan.sessionSql) {
+                if (!q.exec(sql)) {
+                    driverMessage = q.lastError().text().trimmed();
+                    ok = false;
+                    break;
+                }
+            }
+            if (!ok)
+                db.close();
+        }
+    }
+    if (!ok) {
+        QSqlDatabase::removeDatabase(name);
+        const QString where = server.trimmed().isEmpty() ? database : server.trimmed();
+        QString what = QStringLiteral("Cannot connect to the %1 database").arg(providerName);
+        if (!where.isEmpty() && providerName != kOdbc)
+            what += QStringLiteral(" on %1").arg(where);
+        what += u'.';
+        const QString detail =
+            brimvale::engine::withoutSecrets(driverMessage, m_secrets, QString());
+        m_error = detail.isEmpty() ? what : what + u' ' + detail;
+        return false;
+    }
+    m_connectionName = name;
+    m_provider = providerName;
+    m_database = database;
+    return true;
+}
+
+void TdmUniDac::Close()
+{
+    if (m_connectionName.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName.clear();
+}
+
+bool TdmUniDac::IsOpen() const
+{
+    return !m_connectionName.isEmpty() && Connection().isOpen();
+}
+
+QSqlDatabase TdmUniDac::Connection() const
+{
+    if (m_connectionName.isEmpty())
+        return QSqlDatabase();
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool TdmUniDac::Execute(const QString& sql, const QVariantList& values)
+{
+    m_error.clear();
+    if (!IsOpen())
+        return fail(QStringLiteral("The database connection is not open."));
+    QSqlQuery q(Connection());
+    bool ok = false;
+    if (values.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        ok = ok && q.exec();
+    }
+    return ok ? true : fail(q.lastError().text().trimmed());
+}
+
+bool TdmUniDac::QueryColumn(const QString& sql, const QVariantList& values, QStringList& column,
+                            const QString& columnName)
+{
+    m_error.clear();
+    column.clear();
+    if (!IsOpen())
+        return fail(QStringLiteral("The database connection is not open."));
+    QSqlQuery q(Connection());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    ok = ok && q.exec();
+    if (!ok)
+        return fail(q.lastError().text().trimmed());
+    int index = 0;
+    if (!columnName.isEmpty()) {
+        index = q.record().indexOf(columnName);
+        if (index < 0)
+            return fail(QStringLiteral("The query has no column %1.").arg(columnName));
+    }
+    while (q.next())
+        column << q.value(index).toString();
+    return true;
+}
+
+bool TdmUniDac::SchemaNames(QStringList& names)
+{
+    if (m_provider == kSqlServer) {
+        return QueryColumn(QStringLiteral("SELECT name FROM sys.schemas WHERE name NOT IN "
+                                          "('INFORMATION_SCHEMA', 'sys') AND name NOT LIKE "
+                                          "'db__%' ORDER BY name"),
+                           {}, names);
+    }
+    if (m_provider == kOracle) {
+        return QueryColumn(QStringLiteral("SELECT USERNAME FROM SYS.ALL_USERS WHERE USERNAME NOT "
+                                          "IN ('SYS','SYSTEM','DBSNMP','OUTLN') ORDER BY 1"),
+                           {}, names, QStringLiteral("USERNAME"));
+    }
+    if (m_provider == kPostgres) {
+        return QueryColumn(QStringLiteral("SELECT nspname FROM pg_catalog.pg_namespace WHERE "
+                                          "nspname <> 'information_schema' AND nspname NOT LIKE "
+                                          "'pg!_%' ESCAPE '!' ORDER BY nspname"),
+                           {}, names);
+    }
+    if (m_provider == kMySql) {
+        return QueryColumn(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA "
+                                          "WHERE SCHEMA_NAME NOT IN ('information_schema', "
+                                          "'mysql', 'performance_schema', 'sys') ORDER BY 1"),
+                           {}, names);
+    }
+    names.clear();
+    m_error.clear();
+    return IsOpen() ? true : fail(QStringLiteral("The database connection is not open."));
+}
+
+bool TdmUniDac::ViewDefinition(const QString& viewName, const QString& schemas, QString& definition,
+                               bool& found)
+{
+    definition.clear();
+    found = false;
+    m_error.clear();
+    if (!IsOpen())
+        return fail(QStringLiteral("The database connection is not open."));
+    QString sql;
+    QVariantList values;
+    if (m_provider == kMySql) {
+        sql = QStringLiteral("SHOW CREATE VIEW ") + quoted(viewName);
+    } else if (m_provider == kPostgres) {
+        sql = QStringLiteral("SELECT viewname, definition FROM pg_views WHERE viewname = ? AND "
+                             "schemaname NOT IN ('pg_catalog','information_schema')");
+        values << viewName;
+        const QStringList list = SchemaList(schemas);
+        if (!list.isEmpty()) {
+            sql += QStringLiteral(" AND schemaname IN (") + Placeholders(int(list.size())) + u')';
+            for (const QString& s : list)
+                values << s;
+        }
+    } else if (m_provider == kSqlServer) {
+        sql = QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM INFORMATION_SCHEMA.VIEWS "
+                             "WHERE TABLE_CATALOG = ? AND TABLE_NAME = ?");
+        values << m_database << viewName;
+        if (!schemas.trimmed().isEmpty()) {
+            sql += QStringLiteral(" AND TABLE_SCHEMA = ?");
+            values << schemas.trimmed();
+        }
+    } else if (m_provider == kOracle) {
+        sql = QStringLiteral("SELECT VIEW_NAME, TEXT FROM ALL_VIEWS WHERE VIEW_NAME = ?");
+        values << viewName;
+        if (!schemas.trimmed().isEmpty()) {
+            sql += QStringLiteral(" AND OWNER = ?");
+            values << schemas.trimmed();
+        }
+    } else if (m_provider == kSqlite) {
+        sql = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view' AND "
+                             "name = ?");
+        values << viewName;
+    } else {
+        return fail(QStringLiteral("View definitions cannot be read from this database."));
+    }
+
+    QSqlQuery q(Connection());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    ok = ok && q.exec();
+    if (!ok) {
+        // MySQL reports a view that does not exist as an error of SHOW CREATE VIEW.
+        return fail(q.lastError().text().trimmed());
+    }
+    if (q.next()) {
+        found = true;
+        definition = q.value(1).toString();
+    }
+    return true;
+}
+
+bool TdmUniDac::TableNames(const QString& schema, QStringList& names)
+{
+    names.clear();
+    QString sql;
+    QVariantList values;
+    const QString s = schema.trimmed();
+    if (m_provider == kPostgres || m_provider == kSqlServer) {
+        sql = QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE "
+                             "LOWER(TABLE_SCHEMA) NOT IN ('sys', 'information_schema', "
+                             "'pg_catalog')");
+        if (!s.isEmpty()) {
+            sql += QStringLiteral(" AND LOWER(TABLE_SCHEMA) = LOWER(?)");
+            values << s;
+        }
+        sql += QStringLiteral(" ORDER BY TABLE_SCHEMA, TABLE_NAME");
+    } else if (m_provider == kMySql) {
+        sql = QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
+                             "TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME");
+    } else if (m_provider == kOracle) {
+        sql = QStringLiteral("SELECT TABLE_NAME FROM USER_TABLES UNION ALL SELECT VIEW_NAME FROM "
+                             "USER_VIEWS ORDER BY 1");
+        if (!s.isEmpty()) {
+            sql = QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = ? UNION ALL "
+                                 "SELECT VIEW_NAME FROM ALL_VIEWS WHERE OWNER = ? ORDER BY 1");
+            values << s << s;
+        }
+    } else if (m_provider == kSqlite) {
+        sql = QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND "
+                             "name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name");
+    } else {
+        m_error.clear();
+        if (!IsOpen())
+            return fail(QStringLiteral("The database connection is not open."));
+        names = Connection().tables(QSql::AllTables);
+        return true;
+    }
+    return QueryColumn(sql, values, names);
+}
+
+bool TdmUniDac::UpsertRow(const QString& schema, const QString& table,
+                          const QList<FieldValue>& keys, const QList<FieldValue>& values)
+{
+    m_error.clear();
+    if (keys.isEmpty())
+        return fail(QStringLiteral("A row cannot be written without its key fields."));
+    const QString target =
+        (schema.trimmed().isEmpty() ? QString() : quoted(schema.trimmed()) + u'.') + quoted(table);
+    QStringList where;
+    QVariantList keyValues;
+    for (const FieldValue& k : keys) {
+        where << quoted(k.first) + QStringLiteral(" = ?");
+        keyValues << k.second;
+    }
+    const QString condition = where.join(QStringLiteral(" AND "));
+
+    QStringList found;
+    if (!QueryColumn(QStringLiteral("SELECT COUNT(*) FROM ") + target + QStringLiteral(" WHERE ") +
+                         condition,
+                     keyValues, found))
+        return false;
+    const bool exists = !found.isEmpty() && found.first().toLongLong() > 0;
+
+    if (exists) {
+        if (values.isEmpty())
+            return true;
+        QStringList sets;
+        QVariantList bound;
+        for (const FieldValue& v : values) {
+            sets << quoted(v.first) + QStringLiteral(" = ?");
+            bound << v.second;
+        }
+        bound << keyValues;
+        return Execute(QStringLiteral("UPDATE ") + target + QStringLiteral(" SET ") +
+                           sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + condition,
+                       bound);
+    }
+    QStringList columns;
+    QVariantList bound;
+    for (const QList<FieldValue>* list : {&keys, &values}) {
+        for (const FieldValue& v : *list) {
+            columns << quoted(v.first);
+            bound << v.second;
+        }
+    }
+    return Execute(QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") +
+                       columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                       Placeholders(int(columns.size())) + u')',
+                   bound);
 }
 
 } // namespace brimvale::database

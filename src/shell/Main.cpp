@@ -10,6 +10,7 @@
 #include "configuration/TableSettingsPage.h"
 #include "configuration/TablesPage.h"
 #include "configuration/UnsupportedFieldsPage.h"
+#include "database/ConnectionInfo.h"
 #include "database/DatabasePage.h"
 #include "database/InstalledClients.h"
 #include "database/RelationshipsPanel.h"
@@ -35,6 +36,7 @@
 #include "shell/StartupPaths.h"
 #include "shell/hvmsg.h"
 
+#include <QCheckBox>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -245,7 +247,6 @@ void TMainForm::ConnectCommands()
     connect(m_pcMain, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     connect(m_pageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     connect(m_chrome->Menu("FileMenu"), &QMenu::aboutToShow, this, [this] { FileMenuPopup(); });
-    m_chrome->Menu("ViewMenu")->addAction(m_objectTree->dxBarBtnShowLoadedTablesOnly());
     connect(m_chrome->Menu("ViewMenu"), &QMenu::aboutToShow, this,
             [this] { m_objectTree->ViewMenuPopup(); });
     connect(m_lifecycle, &ProjectLifecycle::ProjectCreated, this, [this] { ClearTree(); });
@@ -326,6 +327,7 @@ void TMainForm::FormCreate()
 
     CreateEngine();
     m_databasePage->LoadDbTypes(database::DetectInstalledClients());
+    WireDatabasePage();
 
     for (QToolBar* toolbar : m_chrome->Toolbars())
         toolbar->setVisible(true);
@@ -497,7 +499,43 @@ void TMainForm::AttachObjectTree()
     };
     context.setDatabaseLabel = [this](const QString& label) { m_databaseLabel = label; };
     context.updateStatusBar = [this] { UpdateStatusBar(false); };
+    context.showLoadedTablesOnly = Action("dxBarBtnShowLoadedTablesOnly");
     m_objectTree->Attach(std::move(context));
+}
+
+void TMainForm::WireDatabasePage()
+{
+    database::DatabasePageHost host;
+    host.engine = [this] { return Engine(); };
+    host.settings = &m_app.Settings();
+    host.projectName = [this] { return m_lifecycle->ProjectName(); };
+    host.newProject = [this] { m_lifecycle->NewProj(); };
+    host.databaseLabel = [this] { return m_databaseLabel; };
+    host.setDatabaseLabel = [this](const QString& label) { m_databaseLabel = label; };
+    host.browseData = [this] {
+        BrowseData();
+        if (QTreeWidget* tree = TreeView1(); tree->topLevelItemCount() > 0)
+            tree->setCurrentItem(tree->topLevelItem(0));
+    };
+    host.clearWorkbench = [this] {
+        ClearTree();
+        m_fieldsPage->FieldGrid()->clear();
+        m_pcMain->setCurrentWidget(m_tsSettings);
+        Action(QStringLiteral("dxBarBtnViewTag"))->setEnabled(false);
+        Action(QStringLiteral("dxBarBtnEditTag"))->setEnabled(false);
+    };
+    host.updateStatusBar = [this] { UpdateStatusBar(false); };
+    host.setStatusPanel = [this](int i, const QString& text) { m_chrome->StatusPanel(i)->setText(text); };
+    host.setTreeEnabled = [this](bool on) { m_dpDatabase->setEnabled(on); };
+    host.setGenerateEnabled = [this](bool on) { Action(QStringLiteral("dxBarBtnGen"))->setEnabled(on); };
+    host.setAutoSynchronizeDown = [this](bool down) {
+        Action(QStringLiteral("dxBarBtnAutoSync"))->setChecked(down);
+    };
+    host.securityType = [this] {
+        return database::SecurityTypeFor(m_securityPage->chkSecuUseTbl()->isChecked(),
+                                         m_securityPage->chkSecuHardCode()->isChecked());
+    };
+    m_databasePage->SetHost(std::move(host));
 }
 
 void TMainForm::BrowseData()

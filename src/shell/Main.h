@@ -166,6 +166,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void WireDatabasePage();
     void CreatePages();
     void CreateDocks();
     void ConnectCommands();

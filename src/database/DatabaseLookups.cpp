@@ -1,0 +1,51 @@
+#include "database/DatabaseLookups.h"
+
+namespace brimvale::database
+{
+
+QStringList ServerHistoryItems(const QStringList& history)
+{
+    QStringList items = history;
+    const QString local = QStringLiteral("localhost");
+    if (!items.contains(local, Qt::CaseInsensitive))
+        items << local;
+    return items;
+}
+
+bool DatabaseListKind(const QString& dbType, const QString& port, QString& kind, QString& usedPort)
+{
+    const QString p = port.trimmed();
+    if (dbType == QLatin1String("MySQL")) {
+        kind = QStringLiteral("MySQL");
+        usedPort = p.isEmpty() ? QStringLiteral("3306") : p;
+        return true;
+    }
+    if (dbType.contains(QLatin1String("Microsoft SQL Server"), Qt::CaseInsensitive)) {
+        kind = QStringLiteral("SQL Server");
+        usedPort = p.isEmpty() ? QStringLiteral("1433") : p;
+        return true;
+    }
+    kind.clear();
+    usedPort.clear();
+    return false;
+}
+
+QString OracleServerArgument(const QString& server, const QString& port, const QString& serviceName,
+                             bool direct)
+{
+    const QString service = serviceName.trimmed();
+    if (!direct)
+        return service;
+    const QString p = port.trimmed().isEmpty() ? QStringLiteral("1521") : port.trimmed();
+    const bool prefixed =
+        service.startsWith(QLatin1String("sid=")) || service.startsWith(QLatin1String("sn="));
+    return server + u':' + p + u':' + (prefixed ? service : QStringLiteral("sn=") + service);
+}
+
+QString AccessFileFilter()
+{
+    return QStringLiteral("Microsoft Access Database (*.mdb, *.accdb) (*.MDB *.ACCDB *.mdb "
+                          "*.accdb)");
+}
+
+} // namespace brimvale::database

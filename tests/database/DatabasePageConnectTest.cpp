@@ -1,0 +1,422 @@
+// Connecting through the Database page with the real engine: SQLite through its ODBC driver,
+// PostgreSQL through a raw connection string and MariaDB as "MySQL", on real servers.
+
+#include "database/DatabasePage.h"
+#include "engine/AdoTypes.h"
+#include "engine/BVP.h"
+#include "platform/MessageService.h"
+#include "platform/MruList.h"
+#include "platform/SettingsStore.h"
+
+#include "OdbcTestConfig.h"
+#include "support/DbServers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace brimvale;
+using namespace brimvale::database;
+using brimvale::test::MariaDbServer;
+using brimvale::test::PostgresServer;
+
+namespace
+{
+
+#define REQUIRE_SERVER(server)                                                                     \
+    if (!(server).binariesFound())                                                                 \
+        GTEST_SKIP() << (server).error().toStdString();                                            \
+    ASSERT_TRUE((server).running()) << (server).error().toStdString()
+
+QString UniqueName(const char* prefix)
+{
+    return QLatin1String(prefix) + QUuid::createUuid().toString(QUuid::Id128).left(10);
+}
+
+// A fresh database on a server, with one table of typical columns and a view.
+bool CreateServerDatabase(const brimvale::test::DbServer& server, bool postgres,
+                          const QString& name)
+{
+    const QString table = QStringLiteral(
+        "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer VARCHAR(40) NOT NULL, "
+        "total NUMERIC(10,2), paid BOOLEAN)");
+    const QString view = QStringLiteral("CREATE VIEW open_orders AS SELECT id, customer FROM "
+                                        "orders");
+    if (postgres) {
+        if (!server.adminSql(
+                QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, server.user())))
+            return false;
+        const QString conn = UniqueName("setup");
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", conn);
+            db.setHostName(server.host());
+            db.setPort(server.port());
+            db.setDatabaseName(name);
+            db.setUserName(server.user());
+            db.setPassword(server.password());
+            ok = db.open();
+            QSqlQuery q(db);
+            ok = ok && q.exec(table) && q.exec(view);
+        }
+        QSqlDatabase::removeDatabase(conn);
+        return ok;
+    }
+    return server.adminSql(
+        QStringLiteral("CREATE DATABASE %1; USE %1; %2; %3;").arg(name, table, view));
+}
+
+class DatabasePageConnectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(brimvale::test::OdbcTestConfig().isEmpty());
+        ASSERT_TRUE(m_dir.isValid());
+        m_settings = std::make_unique<platform::SettingsStore>(m_dir.filePath("settings.ini"));
+        m_engine = std::make_shared<BVP>();
+        DatabasePageHost host;
+        host.engine = [this] { return m_engine; };
+        host.settings = m_settings.get();
+        host.databaseLabel = [this] { return m_label; };
+        host.setDatabaseLabel = [this](const QString& label) { m_label = label; };
+        host.browseData = [this] {
+            ++m_browsed;
+            // As the tree does: its root shows the project's database name.
+            m_label = m_engine->Project()->Database()->DatabaseName();
+        };
+        host.clearWorkbench = [this] { ++m_cleared; };
+        host.setStatusPanel = [this](int panel, const QString& text) { m_status[panel] = text; };
+        host.setGenerateEnabled = [this](bool on) { m_generate = on; };
+        host.securityType = [] { return QStringLiteral("None"); };
+        m_page.SetHost(host);
+        m_page.LoadDbTypes(DetectInstalledClients());
+    }
+
+    QString sqliteFile()
+    {
+        const QString file = m_dir.filePath(UniqueName("shop") + ".db");
+        const QString conn = UniqueName("sqlite");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", conn);
+            db.setDatabaseName(file);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"));
+        }
+        QSqlDatabase::removeDatabase(conn);
+        return file;
+    }
+
+    void selectType(const QString& type)
+    {
+        const int index = m_page.cbDbType()->findText(type);
+        ASSERT_GE(index, 0) << type.toStdString();
+        m_page.cbDbType()->setCurrentIndex(index);
+    }
+
+    void connectRaw(const QString& connStr)
+    {
+        selectType("Connection String");
+        m_page.SetFieldText("edConnStr", connStr);
+        m_page.BtnConnectClick();
+    }
+
+    void connectMySql(const MariaDbServer& server, const QString& database, const QString& password)
+    {
+        selectType("MySQL");
+        m_page.SetFieldText("cbDbServer", server.host());
+        m_page.SetFieldText("edDbPort", QString::number(server.port()));
+        m_page.SetFieldText("cbDbName", database);
+        m_page.SetFieldText("edUID", server.user());
+        m_page.SetFieldText("edPWD", password);
+        m_page.BtnConnectClick();
+    }
+
+    BVPDatabasePtr database() const
+    {
+        return m_engine->Project() ? m_engine->Project()->Database() : BVPDatabasePtr();
+    }
+
+    int fieldType(const QString& table, const QString& field) const
+    {
+        const BVPTablePtr t = database()->Tables()->Find(table);
+        if (!t)
+            return -1;
+        const BVPFieldPtr f = t->Fields()->Item(field);
+        return f ? int(f->FldType()) : -1;
+    }
+
+    QStringList history(const char* section, int capacity) const
+    {
+        platform::MruList list(QLatin1String(section), capacity);
+        list.Load(*m_settings);
+        return list.Items();
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<platform::SettingsStore> m_settings;
+    BVPPtr m_engine;
+    RecordingMessageService m_messages;
+    ScopedMessageService m_scoped{m_messages};
+    DatabasePage m_page;
+    QString m_label;
+    int m_browsed = 0;
+    int m_cleared = 0;
+    bool m_generate = false;
+    QString m_status[4];
+};
+
+} // namespace
+
+TEST_F(DatabasePageConnectTest, SqliteConnectsAsksBeforeReconnectingAndKeepsOnCancel)
+{
+    const QString file = sqliteFile();
+    const QString connStr = "Driver=SQLite3;Database=" + file;
+    connectRaw(connStr);
+    ASSERT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
+    ASSERT_EQ(m_engine->DatabaseCount(), 1);
+    EXPECT_TRUE(m_engine->ProjectOpen()); // a new project was started for the connect
+    EXPECT_TRUE(database()->Tables()->Find("customers"));
+    EXPECT_EQ(database()->DatabaseType(), "CONNECTIONSTRING");
+    EXPECT_EQ(database()->ConnectionString(), connStr);
+    EXPECT_EQ(m_label, file);
+    EXPECT_EQ(m_browsed, 1);
+    EXPECT_EQ(m_status[0], file + "  ");
+    EXPECT_EQ(m_status[3], "");
+    EXPECT_TRUE(m_page.BtnConnect()->isEnabled());
+    EXPECT_EQ(history(platform::mru::ConnStrList, 10), QStringList{connStr});
+
+    // Connecting to the same database asks first; Cancel keeps everything.
+    m_messages.answer(mrCancel);
+    m_page.BtnConnectClick();
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Warning);
+    EXPECT_TRUE(m_messages.last().text.startsWith(
+        "Are you sure you want to connect to the database '" + file + "' again?"));
+    EXPECT_EQ(m_cleared, 0);
+    EXPECT_EQ(m_browsed, 1);
+    EXPECT_EQ(m_label, file);
+
+    // OK removes the current database and connects again.
+    m_messages.answer(mrOk);
+    m_page.BtnConnectClick();
+    EXPECT_EQ(m_messages.count(), 2);
+    EXPECT_EQ(m_cleared, 1);
+    EXPECT_EQ(m_browsed, 2);
+    EXPECT_EQ(m_engine->Project()->SecurityType(), "None");
+    EXPECT_EQ(m_engine->DatabaseCount(), 1);
+}
+
+TEST_F(DatabasePageConnectTest, EmptyDatabaseNameSaysSoAndKeepsTheCurrentDatabase)
+{
+    const QString file = sqliteFile();
+    connectRaw("Driver=SQLite3;Database=" + file);
+    ASSERT_EQ(m_engine->DatabaseCount(), 1);
+
+    connectRaw("Driver=SQLite3;Database=");
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().text, "Please enter database name.");
+    EXPECT_EQ(m_cleared, 0); // nothing was removed
+    EXPECT_EQ(m_label, file);
+    EXPECT_EQ(database()->ConnectionString(), "Driver=SQLite3;Database=" + file);
+}
+
+TEST_F(DatabasePageConnectTest, RemovingAndReconnecting)
+{
+    const QString file = sqliteFile();
+    connectRaw("Driver=SQLite3;Database=" + file);
+    ASSERT_EQ(m_engine->DatabaseCount(), 1);
+    int removed = 0;
+    QObject::connect(&m_page, &DatabasePage::databaseRemoved, &m_page, [&] { ++removed; });
+    m_page.RemoveDB(false);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(m_label, "");
+    EXPECT_EQ(m_cleared, 1);
+
+    // With no current database there is no question.
+    int connected = 0;
+    QObject::connect(&m_page, &DatabasePage::connected, &m_page, [&] { ++connected; });
+    m_page.BtnConnectClick();
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
+    EXPECT_EQ(connected, 1);
+    EXPECT_EQ(m_label, file);
+    EXPECT_TRUE(database()->Tables()->Find("customers"));
+
+    // While the application closes the workbench is left as it is.
+    m_page.RemoveDB(true);
+    EXPECT_EQ(m_label, file);
+    EXPECT_EQ(m_cleared, 1);
+}
+
+TEST_F(DatabasePageConnectTest, PostgreSqlThroughAConnectionString)
+{
+    auto& pg = PostgresServer::shared();
+    REQUIRE_SERVER(pg);
+    if (!brimvale::test::OdbcDriverInstalled("psqlodbcw.so"))
+        GTEST_SKIP() << "PostgreSQL ODBC driver not installed";
+    const QString name = UniqueName("page_pg_");
+    ASSERT_TRUE(CreateServerDatabase(pg, true, name));
+    const QString connStr = QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;"
+                                           "Database=%3;Uid=%4;Pwd=%5")
+                                .arg(pg.host())
+                                .arg(pg.port())
+                                .arg(name, pg.user(), pg.password());
+    connectRaw(connStr);
+    ASSERT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
+    EXPECT_EQ(m_label, name);
+    EXPECT_TRUE(database()->DatabaseVersion().contains("PostgreSQL"));
+    EXPECT_EQ(fieldType("orders", "id"), engine::ado::adInteger);
+    EXPECT_EQ(fieldType("orders", "customer"), engine::ado::adVarWChar);
+    EXPECT_EQ(fieldType("orders", "total"), engine::ado::adNumeric);
+    EXPECT_EQ(fieldType("orders", "paid"), engine::ado::adBoolean);
+    EXPECT_TRUE(database()->Tables()->Find("open_orders"));
+
+    // The password shows nowhere: memo, history, status bar.
+    EXPECT_FALSE(m_page.mmConnStr()->toPlainText().contains(pg.password()));
+    EXPECT_TRUE(m_page.SiteConnString().contains(pg.password()));
+    const QStringList kept = history(platform::mru::ConnStrList, 10);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_FALSE(kept.first().contains(pg.password())) << kept.first().toStdString();
+    EXPECT_TRUE(kept.first().contains("Database=" + name));
+    EXPECT_FALSE(m_status[0].contains(pg.password()));
+}
+
+TEST_F(DatabasePageConnectTest, UnknownPostgreSqlDatabaseShowsTheEngineError)
+{
+    auto& pg = PostgresServer::shared();
+    REQUIRE_SERVER(pg);
+    if (!brimvale::test::OdbcDriverInstalled("psqlodbcw.so"))
+        GTEST_SKIP() << "PostgreSQL ODBC driver not installed";
+    connectRaw(QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=nosuch_db;"
+                              "Uid=%3;Pwd=%4")
+                   .arg(pg.host())
+                   .arg(pg.port())
+                   .arg(pg.user(), pg.password()));
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
+    EXPECT_EQ(m_messages.last().text, m_engine->LastError());
+    EXPECT_FALSE(m_messages.last().text.contains(pg.password()));
+    EXPECT_EQ(m_engine->DatabaseCount(), 0);
+    EXPECT_EQ(m_label, "");
+    EXPECT_EQ(m_browsed, 0);
+    EXPECT_TRUE(history(platform::mru::ConnStrList, 10).isEmpty());
+}
+
+TEST_F(DatabasePageConnectTest, MariaDbAsMySqlRefillsListsAndRefusesAWrongPassword)
+{
+    auto& my = MariaDbServer::shared();
+    REQUIRE_SERVER(my);
+    if (m_page.cbDbType()->findText("MySQL") < 0)
+        GTEST_SKIP() << "no MySQL client (MariaDB ODBC driver and Qt's MySQL driver) installed";
+    const QString name = UniqueName("page_my_");
+    ASSERT_TRUE(CreateServerDatabase(my, false, name));
+
+    connectMySql(my, name, my.password());
+    ASSERT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
+    EXPECT_EQ(database()->DatabaseType(), "MySQL");
+    EXPECT_EQ(database()->DatabaseName(), name);
+    EXPECT_TRUE(database()->DatabaseVersion().contains("MySQL"));
+    EXPECT_EQ(fieldType("orders", "id"), engine::ado::adInteger);
+    EXPECT_EQ(fieldType("orders", "customer"), engine::ado::adVarWChar);
+    EXPECT_EQ(fieldType("orders", "total"), engine::ado::adNumeric);
+    EXPECT_EQ(history(platform::mru::ServerList, 10), QStringList{my.host()});
+    EXPECT_FALSE(m_page.mmConnStr()->toPlainText().contains(my.password()));
+
+    // Showing the page refills it from the project.
+    for (const char* field : {"cbDbServer", "edDbPort", "cbDbName", "edUID", "edPWD"})
+        m_page.SetFieldText(field, QString());
+    m_page.cbDbType()->setCurrentIndex(0);
+    m_page.TabDatabaseShow();
+    EXPECT_EQ(m_page.cbDbType()->currentText(), "MySQL");
+    EXPECT_EQ(m_page.FieldText("cbDbServer"), my.host());
+    EXPECT_EQ(m_page.FieldText("edDbPort"), QString::number(my.port()));
+    EXPECT_EQ(m_page.FieldText("cbDbName"), name);
+    EXPECT_EQ(m_page.FieldText("edUID"), my.user());
+    EXPECT_TRUE(m_page.IsItemShown("cbDbServer"));
+    EXPECT_FALSE(m_page.IsItemShown("FileOpenEdit"));
+
+    // The database list of the server holds the new database.
+    m_page.cbDbNameDropDown();
+    auto* names = m_page.findChild<QComboBox*>("cbDbName");
+    EXPECT_GE(names->findText(name), 0);
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
+
+    // A wrong password: the engine's error, the project as it was, the tree shown again.
+    m_page.SetFieldText("cbDbName", name);
+    m_messages.answer(mrOk); // "connect again?"
+    connectMySql(my, name, "wrong-secret");
+    ASSERT_EQ(m_messages.count(), 2);
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
+    EXPECT_FALSE(m_messages.last().text.isEmpty());
+    EXPECT_FALSE(m_messages.last().text.contains("wrong-secret"));
+    EXPECT_EQ(database()->Password(), my.password());
+    EXPECT_TRUE(database()->Tables()->Find("orders"));
+    EXPECT_EQ(m_engine->DatabaseCount(), 1);
+    EXPECT_EQ(m_label, name); // shown again from the project
+    EXPECT_TRUE(m_page.BtnConnect()->isEnabled());
+}
+
+TEST_F(DatabasePageConnectTest, FieldChecksAndThePortRefuseBeforeAnythingChanges)
+{
+    selectType("Microsoft Access");
+    m_page.SetFieldText("FileOpenEdit", m_dir.filePath("missing.mdb"));
+    m_page.BtnConnectClick();
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().text, "Access database does not exist.");
+    EXPECT_FALSE(m_engine->ProjectOpen());
+
+    if (m_page.cbDbType()->findText("MySQL") >= 0) {
+        selectType("MySQL");
+        m_page.SetFieldText("cbDbServer", "db");
+        const QString before = m_page.mmConnStr()->toPlainText();
+        m_page.SetFieldText("edDbPort", "12a");
+        ASSERT_EQ(m_messages.count(), 2);
+        EXPECT_EQ(m_messages.last().text, "Port number is not a valid integer");
+        EXPECT_EQ(m_page.mmConnStr()->toPlainText(), before);
+        m_page.SetFieldText("edDbPort", "");
+        m_page.BtnConnectClick(); // no database name
+        EXPECT_EQ(m_messages.last().text, "Please enter database name.");
+        EXPECT_FALSE(m_engine->ProjectOpen());
+    }
+}
+
+TEST_F(DatabasePageConnectTest, LayoutFollowsTheType)
+{
+    const struct {
+        const char* type;
+        QStringList shown;
+        QStringList hidden;
+    } cases[] = {
+        {"Microsoft Access",
+         {"FileOpenEdit", "edMappath", "edPWD"},
+         {"cbDbServer", "edUID", "edConnStr", "chkOracleDirect"}},
+        {"ODBC", {"edDSN", "edUID", "edPWD"}, {"FileOpenEdit", "cbDbName", "cbSchema"}},
+        {"Connection String", {"edConnStr"}, {"edPWD", "edUID", "edDSN"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        selectType(c.type);
+        for (const QString& name : c.shown)
+            EXPECT_TRUE(m_page.IsItemShown(name)) << name.toStdString();
+        for (const QString& name : c.hidden)
+            EXPECT_FALSE(m_page.IsItemShown(name)) << name.toStdString();
+    }
+    // The memo masks the password; the site string keeps it.
+    selectType("ODBC");
+    m_page.SetFieldText("edDSN", "Shop");
+    m_page.SetFieldText("edPWD", "s3cret");
+    EXPECT_FALSE(m_page.mmConnStr()->toPlainText().contains("s3cret"));
+    EXPECT_TRUE(m_page.SiteConnString().contains("s3cret"));
+    EXPECT_EQ(m_page.GetDatabaseName(), "SHOP");
+}
