@@ -1,0 +1,350 @@
+// The engine's synchronisation of a project with its database and its linked databases.
+
+#include "engine/BVP.h"
+#include "engine/DbConnection.h"
+#include "engine/SchemaMerge.h"
+#include "engine/SchemaReader.h"
+#include "engine/Synchronizer.h"
+
+#include <QFile>
+
+using namespace brimvale::engine;
+
+namespace
+{
+
+bool isDatabaseKind(const QString& kind)
+{
+    return kind.compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0 ||
+           kind.compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
+}
+
+bool isLinkTable(const BVPTable& t)
+{
+    return t.TblType().compare(QLatin1String("LINKTABLE"), Qt::CaseInsensitive) == 0;
+}
+
+template <typename Db> ConnectionValues connectionOf(const Db& db)
+{
+    ConnectionValues v;
+    v.dbName = db.DatabaseName();
+    v.dbType = db.DatabaseType();
+    v.dbPath = db.DatabasePath();
+    v.dbPhyPath = db.PhysicalPath();
+    v.dbUseServerMappath = db.UseServerMappath();
+    v.dbConnStr = db.ConnectionString();
+    v.dbSchema = db.Schema();
+    v.dbHost = db.Host();
+    v.dbPort = db.Port();
+    v.dbUID = db.UserId();
+    v.dbPWD = db.Password();
+    v.dbSID = db.Sid();
+    v.dbConnectMethod = db.ConnectMethod();
+    v.URL = db.Url();
+    v.Encoding = db.Encoding();
+    return v;
+}
+
+// Relative SQLite files of a linked database are found from the project's folder too.
+ConnectionValues withBase(ConnectionValues v, const QString& folder)
+{
+    v.baseFolder = folder;
+    return v;
+}
+
+QString sourceName(const BVPTable& t)
+{
+    return t.TblSrcTable().trimmed().isEmpty() ? t.TblName() : t.TblSrcTable();
+}
+
+QString databaseLabel(const BVPDatabase& db)
+{
+    if (!db.DatabaseName().isEmpty())
+        return db.DatabaseName();
+    if (!db.PhysicalPath().isEmpty())
+        return db.PhysicalPath();
+    return db.DatabaseType();
+}
+
+} // namespace
+
+// A fresh connection with the stored values: a database that went away since the last read
+// must fail here, not answer from a connection that is still open.
+bool BVP::reconnect()
+{
+    closeConnection();
+    return ensureConnection();
+}
+
+bool BVP::readDatabaseSchema(std::vector<SchemaTable>& tables)
+{
+    if (!reconnect())
+        return false;
+    BVPProject& project = *m_project;
+    SchemaReader reader(*m_connection);
+    if (!project.LoadTablesDynamically()) {
+        if (!reader.readAllTables(tables))
+            return fail(reader.errorText());
+        return true;
+    }
+    // Objects are loaded on demand: the list, and the fields of those already loaded.
+    std::vector<SchemaObject> objects;
+    if (!reader.listObjects(objects))
+        return fail(reader.errorText());
+    const BVPTables& known = *project.Database()->Tables();
+    tables.reserve(objects.size());
+    for (SchemaObject& o : objects) {
+        SchemaTable t{std::move(o), {}, QString()};
+        const BVPTablePtr existing = known.Find(t.object.name);
+        if (existing && existing->TblLoaded() && isDatabaseKind(existing->TblType())) {
+            SchemaTable read;
+            if (reader.readTable(t.object.name, read))
+                t.fields = std::move(read.fields), t.error = read.error;
+            else
+                t.error = reader.errorText();
+        }
+        tables.push_back(std::move(t));
+    }
+    return true;
+}
+
+// Compares (and with `apply` merges) each linked table with its source in its linked database.
+// False with LastError when a linked database cannot be opened; SyncDatabaseName names it.
+bool BVP::linkedChanges(std::vector<SyncChange>& changes, bool apply)
+{
+    BVPProject& project = *m_project;
+    const std::vector<BVPTablePtr> objects = project.Database()->Tables()->items();
+    for (const BVPTablePtr& t : objects) {
+        if (!isLinkTable(*t))
+            continue;
+        const BVPLinkDatabasePtr link = project.LinkDatabases()->ItemById(t->TblLinkDatabase());
+        if (!link) {
+            if (apply)
+                t->SetTblError(QStringLiteral("The linked database \"%1\" of \"%2\" is unknown.")
+                                   .arg(t->TblLinkDatabase(), t->TblName()));
+            continue;
+        }
+        m_syncDatabaseName = link->VarName();
+        DbConnection connection;
+        if (!connection.open(withBase(connectionOf(*link), projectFolder())))
+            return fail(connection.errorText());
+        SchemaReader reader(connection);
+        SchemaTable schema;
+        if (!reader.readTable(sourceName(*t), schema)) {
+            changes.push_back({SyncChange::Kind::Removed, t->TblName(), t->TblType(), {}});
+            if (apply)
+                t->SetTblError(reader.errorText());
+            continue;
+        }
+        QStringList details = Synchronizer::compareObject(*t, schema);
+        if (!details.isEmpty())
+            changes.push_back(
+                {SyncChange::Kind::Changed, t->TblName(), t->TblType(), std::move(details)});
+        if (apply) {
+            const QString name = t->TblName();
+            SchemaMerge::applyFields(*t, schema);
+            t->SetTblName(name); // the project's name of the linked table stays
+        }
+    }
+    m_syncDatabaseName = project.Database()->VarName();
+    return true;
+}
+
+void BVP::writeSyncReport(const std::vector<SyncChange>& changes)
+{
+    BVPProject& project = *m_project;
+    const QString old = project.SyncReport();
+    if (!old.isEmpty())
+        QFile::remove(old);
+    project.setSyncReport(QString());
+    const QString failure = m_engine->lastError;
+    if (changes.empty() && failure.isEmpty())
+        return;
+    const QString text = Synchronizer::reportText(
+        project.ProjectName(), databaseLabel(*project.Database()), changes, failure);
+    QString error;
+    const QString path = Synchronizer::writeReport(project.ProjectName(), text, error);
+    project.setSyncReport(path);
+    if (path.isEmpty() && failure.isEmpty())
+        m_engine->lastError = error;
+}
+
+int BVP::failSync(const QString& message, const std::vector<SyncChange>& changes)
+{
+    m_engine->lastError =
+        message.trimmed().isEmpty() ? QStringLiteral("The database could not be read.") : message;
+    writeSyncReport(changes);
+    return -1;
+}
+
+int BVP::Synchronize()
+{
+    beginOperation();
+    BVPProject& project = requireProject("Synchronize");
+    m_syncDatabaseName = project.Database()->VarName();
+    if (!project.hasDatabase())
+        return failSync(QStringLiteral("The project has no database."), {});
+    std::vector<SchemaTable> tables;
+    if (!readDatabaseSchema(tables))
+        return failSync(m_engine->lastError, {});
+    std::vector<SyncChange> changes =
+        Synchronizer::compare(*project.Database(), tables, !project.LoadTablesDynamically());
+    if (!linkedChanges(changes, false))
+        return failSync(m_engine->lastError, changes);
+    return int(changes.size());
+}
+
+bool BVP::SynchronizeDatabase(bool checkLinkDb)
+{
+    beginOperation();
+    BVPProject& project = requireProject("SynchronizeDatabase");
+    BVPDatabase& db = *project.Database();
+    m_syncDatabaseName = db.VarName();
+    if (!project.hasDatabase())
+        return failSync(QStringLiteral("The project has no database."), {}) >= 0;
+    std::vector<SchemaTable> tables;
+    if (!readDatabaseSchema(tables))
+        return failSync(m_engine->lastError, {}) >= 0;
+
+    const bool dynamic = project.LoadTablesDynamically();
+    std::vector<SyncChange> changes = Synchronizer::compare(db, tables, !dynamic);
+    if (!changes.empty()) {
+        // Which objects were loaded before: with dynamic loading they keep their fields read.
+        std::vector<BVPTablePtr> loaded;
+        if (dynamic)
+            for (const BVPTablePtr& t : db.Tables()->items())
+                if (t->TblLoaded())
+                    loaded.push_back(t);
+        SchemaMerge::applyObjects(db, tables, !dynamic);
+        for (const BVPTablePtr& t : loaded) {
+            for (const SchemaTable& s : tables)
+                if (s.object.name == t->TblName() && (!s.fields.empty() || !s.error.isEmpty()))
+                    SchemaMerge::applyFields(*t, s);
+        }
+    }
+    bool linkedOk = true;
+    if (checkLinkDb)
+        linkedOk = linkedChanges(changes, true);
+    if (!changes.empty())
+        project.state()->touch();
+    writeSyncReport(changes);
+    return linkedOk;
+}
+
+int BVP::SynchronizeTable(const QString& name)
+{
+    beginOperation();
+    BVPProject& project = requireProject("SynchronizeTable");
+    // One object's check writes no report; its failure is in LastError.
+    const auto failTable = [this](const QString& message) {
+        m_engine->lastError = message.trimmed().isEmpty()
+                                  ? QStringLiteral("The database could not be read.")
+                                  : message;
+        return -1;
+    };
+    const BVPTablePtr table = project.Database()->Tables()->Find(name);
+    if (!table)
+        return failTable(QStringLiteral("The project has no object named \"%1\".").arg(name));
+    if (isLinkTable(*table)) {
+        const BVPLinkDatabasePtr link = project.LinkDatabases()->ItemById(table->TblLinkDatabase());
+        QString error;
+        SchemaTable schema;
+        if (!link) {
+            error = QStringLiteral("The linked database \"%1\" of \"%2\" is unknown.")
+                        .arg(table->TblLinkDatabase(), table->TblName());
+        } else {
+            DbConnection connection;
+            if (!connection.open(withBase(connectionOf(*link), projectFolder()))) {
+                error = connection.errorText();
+            } else {
+                SchemaReader reader(connection);
+                if (!reader.readTable(sourceName(*table), schema))
+                    error = reader.errorText();
+            }
+        }
+        if (!error.isEmpty()) {
+            table->SetTblError(error);
+            m_engine->lastError = error;
+            return 0;
+        }
+        return int(Synchronizer::compareObject(*table, schema).size());
+    }
+    if (!isDatabaseKind(table->TblType()))
+        return 0; // the project's own objects do not follow the database
+    if (!project.hasDatabase())
+        return failTable(QStringLiteral("The project has no database."));
+    if (!reconnect())
+        return failTable(m_engine->lastError);
+    SchemaReader reader(*m_connection);
+    SchemaTable schema;
+    if (!reader.readTable(table->TblName(), schema)) {
+        const QString readError = reader.errorText();
+        std::vector<SchemaObject> objects;
+        if (!reader.listObjects(objects))
+            return failTable(reader.errorText());
+        for (const SchemaObject& o : objects)
+            if (o.name.compare(table->TblName(), Qt::CaseInsensitive) == 0)
+                return failTable(readError);
+        return 1; // no longer in the database
+    }
+    if (!table->TblLoaded())
+        return 0; // nothing read yet to compare with; loading it reads it as it is
+    return int(Synchronizer::compareObject(*table, schema).size());
+}
+
+bool BVP::ReloadTable(const QString& name)
+{
+    return LoadTable(name);
+}
+
+bool BVP::ReloadLinkTable(const QString& name)
+{
+    beginOperation();
+    BVPProject& project = requireProject("ReloadLinkTable");
+    const BVPTablePtr table = project.Database()->Tables()->Find(name);
+    if (!table)
+        return fail(QStringLiteral("The project has no object named \"%1\".").arg(name));
+    if (!isLinkTable(*table))
+        return fail(QStringLiteral("\"%1\" is not a linked table.").arg(name));
+    const BVPLinkDatabasePtr link = project.LinkDatabases()->ItemById(table->TblLinkDatabase());
+    if (!link) {
+        table->SetTblError(QStringLiteral("The linked database \"%1\" of \"%2\" is unknown.")
+                               .arg(table->TblLinkDatabase(), name));
+        return fail(table->TblError());
+    }
+    DbConnection connection;
+    if (!connection.open(withBase(connectionOf(*link), projectFolder()))) {
+        table->SetTblError(connection.errorText());
+        return fail(connection.errorText());
+    }
+    SchemaReader reader(connection);
+    SchemaTable schema;
+    if (!reader.readTable(sourceName(*table), schema)) {
+        table->SetTblError(reader.errorText());
+        return fail(reader.errorText());
+    }
+    const QString ownName = table->TblName();
+    SchemaMerge::applyFields(*table, schema);
+    table->SetTblName(ownName);
+    return true;
+}
+
+QString BVP::GetDatabaseNames(const QString& dbType, const QString& dbHost, const QString& dbPort,
+                              const QString& dbUID, const QString& dbPWD, const QString&,
+                              const QString&, const QString&, const QString&)
+{
+    beginOperation();
+    ConnectionValues values;
+    values.dbType = dbType;
+    values.dbHost = dbHost;
+    values.dbPort = dbPort;
+    values.dbUID = dbUID;
+    values.dbPWD = dbPWD;
+    QString error;
+    const QStringList names = listDatabaseNames(values, error);
+    if (!error.isEmpty()) {
+        fail(error);
+        return QString();
+    }
+    return names.join(QLatin1Char('\n'));
+}

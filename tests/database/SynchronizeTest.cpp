@@ -1,0 +1,157 @@
+#include "database/Synchronize.h"
+#include "engine/BVP.h"
+#include "platform/MessageService.h"
+#include "support/OdbcEnvironment.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace brimvale::database;
+using brimvale::test::OdbcEnvironment;
+
+TEST(SynchronizeTypeGuard, AllowsOnlyTheSameKindOfDatabase)
+{
+    struct Case {
+        const char* page;
+        const char* stored;
+        const char* connStr;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"MySQL", "mysql", "", true},
+        {"MySQL", "ACCESS", "", false},
+        {"Microsoft Access", "ACCESS", "", true},
+        {"Microsoft SQL Server", "CONNECTIONSTRING", "Provider=SQLOLEDB;Data Source=x", true},
+        {"Microsoft SQL Server", "CONNECTIONSTRING", "Provider=sqlncli11;Server=x", true},
+        {"Microsoft SQL Server", "CONNECTIONSTRING", "Driver=SQLite3", false},
+        {"MySQL", "CONNECTIONSTRING", "Driver={MySQL ODBC 8.0 Driver}", true},
+        {"Oracle", "CONNECTIONSTRING", "Provider=OraOLEDB.Oracle", true},
+        {"Connection String", "CONNECTIONSTRING", "", true},
+        {"Microsoft SQL Server", "Microsoft SQL Server 2019", "", true},
+        {"Microsoft SQL Server", "SQL Server", "", true},
+        {"PostgreSQL", "Microsoft SQL Server 2019", "", false},
+        {"Microsoft SQL Server", "PostgreSQL", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DatabaseTypeChangeAllowed(c.page, c.stored, c.connStr), c.allowed)
+            << c.page << " / " << c.stored << " / " << c.connStr;
+}
+
+TEST(SynchronizeQueries, HasTableGenAndTheReportImage)
+{
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    BVPTablesPtr tables = engine.Project()->Database()->Tables();
+    tables->Add(QStringLiteral("a"), QStringLiteral("TABLE"));
+    tables->Add(QStringLiteral("b"), QStringLiteral("TABLE"));
+    BVPTablePtr report = tables->Add(QStringLiteral("r"), QStringLiteral("REPORT"));
+    ASSERT_TRUE(tables->Select(QStringLiteral("a")));
+    EXPECT_FALSE(HasTableGen(engine));
+    EXPECT_EQ(tables->CurrentName(), "a");
+    report->SetTblGen(true);
+    EXPECT_TRUE(HasTableGen(engine));
+    EXPECT_EQ(tables->CurrentName(), "a");
+
+    EXPECT_EQ(GetReportImageIndex(*report), 69);
+    report->SetTblError(QStringLiteral("source table missing"));
+    EXPECT_EQ(GetReportImageIndex(*report), 78);
+}
+
+namespace
+{
+
+class SynchronizeCommand : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_file = OdbcEnvironment::instance().createSqliteDatabase(
+            QStringLiteral("CREATE TABLE a (id INTEGER PRIMARY KEY); CREATE TABLE b (x TEXT);"));
+        m_engine.NewProject(QStringLiteral("p"));
+        ASSERT_TRUE(m_engine.ConnectDatabase(QString(), QStringLiteral("SQLITE"), QString(), m_file,
+                                             false, QString(), QString(), QString(), QString(),
+                                             QString(), QString(), QString(), QString(), QString(),
+                                             QString()));
+        m_engine.Project()->state()->modified = false;
+        SetReportOpener([this](const QString& path) { m_opened << path; });
+    }
+    void TearDown() override
+    {
+        SetReportOpener({});
+        if (m_engine.Project() && !m_engine.Project()->SyncReport().isEmpty())
+            QFile::remove(m_engine.Project()->SyncReport());
+    }
+    void run()
+    {
+        RunSynchronizeCommand(m_engine, [this] { ++m_rebuilt; });
+    }
+
+    RecordingMessageService m_messages;
+    ScopedMessageService m_scope{m_messages};
+    QString m_file;
+    BVP m_engine;
+    QStringList m_opened;
+    int m_rebuilt = 0;
+};
+
+} // namespace
+
+TEST_F(SynchronizeCommand, UnchangedDatabase)
+{
+    run();
+    EXPECT_EQ(m_messages.texts(), QStringList{"The database has not been altered."});
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Information);
+    EXPECT_FALSE(m_engine.Modified());
+    EXPECT_EQ(m_rebuilt, 0);
+}
+
+TEST_F(SynchronizeCommand, NoToTheQuestionAppliesNothing)
+{
+    OdbcEnvironment::runSql(m_file, QStringLiteral("DROP TABLE b;"));
+    m_messages.answer(mrNo);
+    run();
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().text,
+              "The database has been altered. Do you want to synchronize this project with it?");
+    EXPECT_NE(m_engine.Project()->Database()->Tables()->Find(QStringLiteral("b")), nullptr);
+    EXPECT_FALSE(m_engine.Modified());
+}
+
+TEST_F(SynchronizeCommand, YesAppliesRebuildsAndOffersTheReport)
+{
+    OdbcEnvironment::runSql(m_file, QStringLiteral("DROP TABLE b;"));
+    m_messages.answer(mrYes);
+    m_messages.answer(mrYes);
+    run();
+    ASSERT_EQ(m_messages.count(), 2);
+    EXPECT_EQ(m_messages.last().text, "Project has been successfully synchronized with the "
+                                      "database.\n\nDo you want to view the report of "
+                                      "synchronization?");
+    EXPECT_EQ(m_rebuilt, 1);
+    EXPECT_EQ(m_opened, QStringList{m_engine.Project()->SyncReport()});
+    EXPECT_EQ(m_engine.Project()->Database()->Tables()->Find(QStringLiteral("b")), nullptr);
+}
+
+TEST_F(SynchronizeCommand, AFailureShowsWhyAndOffersItsReport)
+{
+    ASSERT_TRUE(QFile::remove(m_file));
+    m_messages.answer(mrYes);
+    run();
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
+    EXPECT_TRUE(m_messages.last().text.startsWith(m_engine.LastError().trimmed()));
+    EXPECT_TRUE(
+        m_messages.last().text.endsWith("\n\nDo you want to view the report of synchronization?"));
+    EXPECT_EQ(m_opened.size(), 1);
+}
+
+TEST_F(SynchronizeCommand, OneTable)
+{
+    OdbcEnvironment::runSql(m_file, QStringLiteral("ALTER TABLE b ADD COLUMN y INTEGER;"));
+    EXPECT_FALSE(RunSynchronizeTableCommand(m_engine, QStringLiteral("a"), false));
+    EXPECT_EQ(m_messages.last().text, "The table 'a' has not been altered.");
+    EXPECT_TRUE(RunSynchronizeTableCommand(m_engine, QStringLiteral("b"), false));
+    EXPECT_EQ(m_messages.last().text,
+              "The table 'b' has been successfully synchronized with the database.");
+    EXPECT_TRUE(m_engine.Project()->Database()->Tables()->Find("b")->Fields()->Exists("y"));
+}

@@ -1,0 +1,94 @@
+// Synchronising a project with a PostgreSQL database after a column was added, a table
+// dropped and a view changed: exactly those three are reported and applied.
+
+#include "SchemaServerSupport.h"
+
+#include "engine/BVP.h"
+
+#include <QFile>
+
+using namespace brimvale::test;
+
+namespace
+{
+
+const char* const kDatabase = "bv_sync";
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+TEST(EngineSyncPostgres, ReportsExactlyTheChangesAndKeepsEveryOtherSetting)
+{
+    PostgresServer& server = PostgresServer::shared();
+    if (!server.binariesFound())
+        GTEST_SKIP() << server.error().toStdString();
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    RunStatements(QStringLiteral("QPSQL"), server, server.database(),
+                  {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kDatabase),
+                   QStringLiteral("CREATE DATABASE %1").arg(kDatabase)});
+    RunStatements(QStringLiteral("QPSQL"), server, QLatin1String(kDatabase),
+                  {QStringLiteral("CREATE TABLE customers (id serial PRIMARY KEY, "
+                                  "name varchar(40) NOT NULL)"),
+                   QStringLiteral("CREATE TABLE orders (id serial PRIMARY KEY, "
+                                  "customer int, total numeric(10,2))"),
+                   QStringLiteral("CREATE TABLE audit (id int)"),
+                   QStringLiteral("CREATE VIEW big_orders AS SELECT id, total FROM orders "
+                                  "WHERE total > 100")});
+
+    BVP engine;
+    engine.NewProject(QStringLiteral("shop"));
+    ASSERT_TRUE(engine.ConnectDatabase(
+        QLatin1String(kDatabase), QStringLiteral("PostgreSQL"), QString(), QString(), false,
+        QString(), QString(), server.host(), QString::number(server.port()), server.user(),
+        server.password(), QString(), QString(), QString(), QString()))
+        << engine.LastError().toStdString();
+    BVPTablesPtr tables = engine.Project()->Database()->Tables();
+    ASSERT_EQ(tables->Count(), 4);
+    tables->Find(QStringLiteral("orders"))->SetTblCaption(QStringLiteral("Orders"));
+    tables->Find(QStringLiteral("orders"))->Fields()->Item("total")->SetFldCaption("Total");
+    tables->Find(QStringLiteral("customers"))->SetTblGen(true);
+    tables->Find(QStringLiteral("customers"))->Fields()->Item("name")->SetFldCaption("Name");
+    tables->Find(QStringLiteral("big_orders"))->SetTblCaption(QStringLiteral("Big orders"));
+    engine.Project()->state()->modified = false;
+
+    RunStatements(QStringLiteral("QPSQL"), server, QLatin1String(kDatabase),
+                  {QStringLiteral("ALTER TABLE customers ADD COLUMN city varchar(30)"),
+                   QStringLiteral("DROP TABLE audit"),
+                   QStringLiteral("CREATE OR REPLACE VIEW big_orders AS SELECT id, total, "
+                                  "customer FROM orders WHERE total > 100")});
+
+    EXPECT_EQ(engine.Synchronize(), 3) << engine.LastError().toStdString();
+    ASSERT_TRUE(engine.SynchronizeDatabase(true)) << engine.LastError().toStdString();
+    const QString report = readAll(engine.Project()->SyncReport());
+    QStringList body = report.split(QLatin1Char('\n')).mid(3);
+    body.removeAll(QString());
+    // Objects come in the project's order; each with its field lines below it.
+    const QString text = body.join(QLatin1Char('\n'));
+    EXPECT_EQ(body.size(), 7) << report.toStdString();
+    EXPECT_TRUE(text.contains("Table changed: customers\n"
+                              "    field added: city (adVarWChar, size 30)"));
+    EXPECT_TRUE(text.contains("Table removed: audit"));
+    EXPECT_TRUE(text.contains("View changed: big_orders\n    statement changed\n"
+                              "    field added: customer (adInteger, size 4)"));
+    EXPECT_TRUE(text.endsWith("3 object(s) changed.")) << report.toStdString();
+
+    EXPECT_EQ(tables->Count(), 3);
+    EXPECT_EQ(tables->Find(QStringLiteral("audit")), nullptr);
+    EXPECT_TRUE(tables->Find(QStringLiteral("customers"))->TblGen());
+    EXPECT_EQ(tables->Find(QStringLiteral("customers"))->Fields()->Item("name")->FldCaption(),
+              "Name");
+    EXPECT_TRUE(tables->Find(QStringLiteral("customers"))->Fields()->Exists("city"));
+    EXPECT_EQ(tables->Find(QStringLiteral("orders"))->TblCaption(), "Orders");
+    EXPECT_EQ(tables->Find(QStringLiteral("orders"))->Fields()->Item("total")->FldCaption(),
+              "Total");
+    EXPECT_EQ(tables->Find(QStringLiteral("big_orders"))->TblCaption(), "Big orders");
+    EXPECT_TRUE(tables->Find(QStringLiteral("big_orders"))->Fields()->Exists("customer"));
+    EXPECT_TRUE(engine.Modified());
+    EXPECT_EQ(engine.Synchronize(), 0);
+    QFile::remove(engine.Project()->SyncReport());
+}

@@ -1,0 +1,217 @@
+#include "engine/BVP.h"
+#include "support/OdbcEnvironment.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using brimvale::test::OdbcEnvironment;
+
+// Synchronising a project with its SQLite database: what is reported, what is applied and
+// what is kept.
+
+namespace
+{
+
+const char* const kShopSql = R"sql(
+CREATE TABLE customers (CustomerID INTEGER PRIMARY KEY, CompanyName VARCHAR(40) NOT NULL);
+CREATE TABLE orders (OrderID INTEGER PRIMARY KEY, Amount INTEGER, Note VARCHAR(20));
+CREATE TABLE legacy (id INTEGER);
+CREATE VIEW customer_names AS SELECT CustomerID, CompanyName FROM customers;
+)sql";
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class EngineSync : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_file = OdbcEnvironment::instance().createSqliteDatabase(QString::fromUtf8(kShopSql));
+        m_engine.NewProject(QStringLiteral("shop"));
+        ASSERT_TRUE(m_engine.ConnectDatabase(QString(), QStringLiteral("SQLITE"),
+                                             QStringLiteral("db"), m_file, false, QString(),
+                                             QString(), QString(), QString(), QString(), QString(),
+                                             QString(), QString(), QString(), QString()))
+            << m_engine.LastError().toStdString();
+        BVPTablesPtr tables = db()->Tables();
+        tables->Find(QStringLiteral("customers"))->SetTblCaption(QStringLiteral("Clients"));
+        tables->Find(QStringLiteral("orders"))->SetTblGen(true);
+        tables->Find(QStringLiteral("orders"))
+            ->Fields()
+            ->Item(QStringLiteral("Note"))
+            ->SetFldCaption(QStringLiteral("Remark"));
+        BVPFieldPtr custom = tables->Find(QStringLiteral("orders"))->Fields()->Add("Doubled");
+        custom->SetFldSQL(QStringLiteral("Amount * 2"));
+        tables->Add(QStringLiteral("big orders"), QStringLiteral("CUSTOMVIEW"));
+        ASSERT_TRUE(m_engine.SaveProject(m_dir.filePath(QStringLiteral("shop.bvp"))));
+        ASSERT_FALSE(m_engine.Modified());
+    }
+    void TearDown() override
+    {
+        if (m_engine.Project() && !m_engine.Project()->SyncReport().isEmpty())
+            QFile::remove(m_engine.Project()->SyncReport());
+    }
+    BVPDatabasePtr db() const { return m_engine.Project()->Database(); }
+    void alter(const QString& sql) { OdbcEnvironment::instance().runSql(m_file, sql); }
+
+    QTemporaryDir m_dir;
+    QString m_file;
+    BVP m_engine;
+};
+
+} // namespace
+
+TEST_F(EngineSync, NoChangeReportsNothingAndLeavesTheProjectUnmodified)
+{
+    EXPECT_EQ(m_engine.Synchronize(), 0);
+    EXPECT_TRUE(m_engine.LastError().isEmpty());
+    EXPECT_TRUE(m_engine.SynchronizeDatabase(true)) << m_engine.LastError().toStdString();
+    EXPECT_TRUE(m_engine.Project()->SyncReport().isEmpty());
+    EXPECT_FALSE(m_engine.Modified());
+    EXPECT_EQ(m_engine.SynchronizeTable(QStringLiteral("customers")), 0);
+}
+
+TEST_F(EngineSync, ReportsAndAppliesExactlyTheChangesAndKeepsEveryOtherSetting)
+{
+    alter(QStringLiteral("ALTER TABLE customers ADD COLUMN City VARCHAR(30);"
+                         "DROP TABLE legacy;"
+                         "CREATE TABLE notes (id INTEGER);"
+                         "DROP TABLE orders;"
+                         "CREATE TABLE orders (OrderID INTEGER PRIMARY KEY, Amount REAL,"
+                         " Note VARCHAR(20));"));
+    EXPECT_EQ(m_engine.Synchronize(), 4); // customers, orders changed; legacy gone; notes new
+    EXPECT_FALSE(m_engine.Modified()) << "counting changes nothing";
+    ASSERT_NE(db()->Tables()->Find(QStringLiteral("legacy")), nullptr);
+
+    ASSERT_TRUE(m_engine.SynchronizeDatabase(true)) << m_engine.LastError().toStdString();
+    EXPECT_TRUE(m_engine.Modified());
+    const QString report = readAll(m_engine.Project()->SyncReport());
+    EXPECT_TRUE(report.contains("Table changed: customers\n    field added: City"))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains("Table removed: legacy")) << report.toStdString();
+    EXPECT_TRUE(report.contains("Table added: notes")) << report.toStdString();
+    EXPECT_TRUE(report.contains(
+        "Table changed: orders\n    field changed: Amount: type adInteger -> adDouble"))
+        << report.toStdString();
+    EXPECT_FALSE(report.contains("Note")) << "unchanged fields are not reported";
+    EXPECT_FALSE(report.contains("customer_names")) << report.toStdString();
+    EXPECT_FALSE(report.contains("Doubled")) << "custom fields are the project's";
+
+    BVPTablesPtr tables = db()->Tables();
+    EXPECT_EQ(tables->Find(QStringLiteral("legacy")), nullptr);
+    ASSERT_NE(tables->Find(QStringLiteral("notes")), nullptr);
+    EXPECT_EQ(tables->Find(QStringLiteral("customers"))->TblCaption(), "Clients");
+    EXPECT_TRUE(tables->Find(QStringLiteral("customers"))->Fields()->Exists("City"));
+    BVPTablePtr orders = tables->Find(QStringLiteral("orders"));
+    EXPECT_TRUE(orders->TblGen());
+    EXPECT_EQ(orders->Fields()->Item(QStringLiteral("Note"))->FldCaption(), "Remark");
+    EXPECT_TRUE(orders->Fields()->Exists(QStringLiteral("Doubled")));
+    EXPECT_NE(tables->Find(QStringLiteral("big orders")), nullptr);
+
+    EXPECT_EQ(m_engine.Synchronize(), 0) << "the project now matches the database";
+}
+
+TEST_F(EngineSync, OneObjectAtATime)
+{
+    alter(QStringLiteral("ALTER TABLE customers ADD COLUMN City VARCHAR(30);"
+                         "ALTER TABLE customers ADD COLUMN Zip VARCHAR(10); DROP TABLE legacy;"));
+    EXPECT_EQ(m_engine.SynchronizeTable(QStringLiteral("customers")), 2);
+    EXPECT_EQ(m_engine.SynchronizeTable(QStringLiteral("legacy")), 1);
+    EXPECT_EQ(m_engine.SynchronizeTable(QStringLiteral("orders")), 0);
+    EXPECT_EQ(m_engine.SynchronizeTable(QStringLiteral("big orders")), 0);
+    EXPECT_EQ(m_engine.SynchronizeTable(QStringLiteral("nowhere")), -1);
+    EXPECT_FALSE(m_engine.LastError().isEmpty());
+
+    ASSERT_TRUE(m_engine.ReloadTable(QStringLiteral("customers")));
+    EXPECT_TRUE(db()->Tables()->Find("customers")->Fields()->Exists(QStringLiteral("Zip")));
+    EXPECT_EQ(db()->Tables()->Find("customers")->TblCaption(), "Clients");
+    EXPECT_EQ(m_engine.SynchronizeTable(QStringLiteral("customers")), 0);
+}
+
+TEST_F(EngineSync, AFailedSynchronisationAlwaysSaysWhy)
+{
+    ASSERT_TRUE(QFile::remove(m_file));
+    EXPECT_EQ(m_engine.Synchronize(), -1);
+    EXPECT_FALSE(m_engine.LastError().trimmed().isEmpty());
+    EXPECT_FALSE(m_engine.Project()->LastError().trimmed().isEmpty());
+    const QString report = readAll(m_engine.Project()->SyncReport());
+    EXPECT_TRUE(report.contains(QStringLiteral("Synchronization failed: ") + m_engine.LastError()))
+        << report.toStdString();
+
+    EXPECT_FALSE(m_engine.SynchronizeDatabase(true));
+    EXPECT_FALSE(m_engine.LastError().trimmed().isEmpty());
+    EXPECT_EQ(m_engine.SyncDatabaseName(), db()->VarName());
+    EXPECT_EQ(db()->Tables()->Count(), 5) << "nothing was removed";
+    EXPECT_FALSE(m_engine.Modified());
+}
+
+TEST_F(EngineSync, OpeningWithAutoSynchronizeWritesTheReport)
+{
+    const QString project = m_dir.filePath(QStringLiteral("shop.bvp"));
+    m_engine.Project()->SetAutoSynchronize(true);
+    ASSERT_TRUE(m_engine.SaveProject(project));
+    alter(QStringLiteral("DROP TABLE legacy;"));
+
+    m_engine.NewProject(QString());
+    ASSERT_TRUE(m_engine.OpenProject(project, false));
+    EXPECT_TRUE(m_engine.Project()->SyncReport().isEmpty());
+    EXPECT_NE(db()->Tables()->Find(QStringLiteral("legacy")), nullptr);
+
+    m_engine.NewProject(QString());
+    ASSERT_TRUE(m_engine.OpenProject(project, true)) << m_engine.LastError().toStdString();
+    EXPECT_TRUE(m_engine.LastError().isEmpty());
+    EXPECT_TRUE(readAll(m_engine.Project()->SyncReport()).contains("Table removed: legacy"));
+    EXPECT_EQ(db()->Tables()->Find(QStringLiteral("legacy")), nullptr);
+    EXPECT_TRUE(m_engine.Modified());
+
+    // A database that is gone does not fail the open; the report says why.
+    ASSERT_TRUE(QFile::remove(m_file));
+    m_engine.NewProject(QString());
+    ASSERT_TRUE(m_engine.OpenProject(project, true));
+    EXPECT_TRUE(m_engine.LastError().isEmpty());
+    EXPECT_TRUE(readAll(m_engine.Project()->SyncReport()).contains("Synchronization failed: "));
+}
+
+TEST_F(EngineSync, LinkedTablesFollowTheirLinkedDatabase)
+{
+    const QString other = OdbcEnvironment::instance().createSqliteDatabase(
+        QStringLiteral("CREATE TABLE rates (code VARCHAR(3) PRIMARY KEY, rate REAL);"));
+    BVPLinkDatabasePtr link = m_engine.Project()->LinkDatabases()->Add();
+    link->SetVarName(QStringLiteral("ratesDb"));
+    link->SetDatabaseType(QStringLiteral("SQLITE"));
+    link->SetPhysicalPath(other);
+    BVPTablePtr linked = db()->Tables()->Add(QStringLiteral("fx"), QStringLiteral("LINKTABLE"));
+    linked->SetTblLinkDatabase(link->Id());
+    linked->SetTblSrcTable(QStringLiteral("rates"));
+    ASSERT_TRUE(m_engine.ReloadLinkTable(QStringLiteral("fx")))
+        << m_engine.LastError().toStdString();
+    EXPECT_EQ(linked->TblName(), "fx");
+    ASSERT_TRUE(linked->Fields()->Exists(QStringLiteral("rate")));
+    linked->Fields()->Item(QStringLiteral("rate"))->SetFldCaption(QStringLiteral("Rate"));
+    EXPECT_EQ(m_engine.Synchronize(), 0);
+
+    OdbcEnvironment::runSql(other, QStringLiteral("ALTER TABLE rates ADD COLUMN since DATE;"));
+    EXPECT_EQ(m_engine.SynchronizeTable(QStringLiteral("fx")), 1);
+    EXPECT_EQ(m_engine.Synchronize(), 1);
+    ASSERT_TRUE(m_engine.SynchronizeDatabase(false));
+    EXPECT_TRUE(m_engine.Project()->SyncReport().isEmpty()) << "linked tables left alone";
+    ASSERT_TRUE(m_engine.SynchronizeDatabase(true));
+    EXPECT_TRUE(readAll(m_engine.Project()->SyncReport())
+                    .contains("Linked table changed: fx\n    field added: since"));
+    EXPECT_TRUE(linked->Fields()->Exists(QStringLiteral("since")));
+    EXPECT_EQ(linked->Fields()->Item(QStringLiteral("rate"))->FldCaption(), "Rate");
+
+    // A linked database that is gone: one object's check gives its load error, the whole
+    // synchronisation fails naming the linked database.
+    ASSERT_TRUE(QFile::remove(other));
+    EXPECT_EQ(m_engine.SynchronizeTable(QStringLiteral("fx")), 0);
+    EXPECT_FALSE(linked->TblError().isEmpty());
+    EXPECT_FALSE(m_engine.SynchronizeDatabase(true));
+    EXPECT_FALSE(m_engine.LastError().isEmpty());
+    EXPECT_EQ(m_engine.SyncDatabaseName(), "ratesDb");
+}
