@@ -2,6 +2,8 @@
 
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace brimvale::configuration
 {
 
@@ -94,7 +96,55 @@ constexpr GridColumnDef FieldColumns[] = {
     {"AutoUpdateValueColumn", "Auto-Update Value", "General"},
 };
 
+constexpr const char* GroupCheckColumns[] = {
+    "TableGenerateColumn",       "TableViewColumn",
+    "TableAddColumn",            "TableDelColumn",
+    "TableCopyColumn",           "TableEditColumn",
+    "TableAuditTrailColumn",     "TableEmailOnDeleteColumn",
+    "TableEmailOnAddColumn",     "TableEmailOnEditColumn",
+    "TableInlineAddColumn",      "TableInlineCopyColumn",
+    "TableAddConfirmColumn",     "TableEditConfirmColumn",
+    "TableCaptchaColumn",        "TableMultiUpdateColumn",
+    "TableGridEditColumn",       "TableMultiUpdateConfirmColumn",
+    "TableGridAddColumn",        "TableCheckConflictsColumn",
+    "TableEditCaptchaColumn",    "TableDetailCountColumn",
+    "TableDetailAddColumn",      "TableDetailEditColumn",
+    "TableDetailViewColumn",     "TableMultipleDetailColumn",
+    "TableSeqNoColumn",          "TableInlineEditColumn",
+    "TableQuickSearchColumn",    "TableAdvSearchColumn",
+    "TableModalSearchColumn",    "TableHighlightSearchColumn",
+    "TableSearchCriteriaColumn", "TableExtSearchColumn",
+    "TableModalAddColumn",       "TableModalEditColumn",
+    "TableModalUpdateColumn",    "TableModalViewColumn",
+    "TableInlineDeleteColumn",
+};
+
 } // namespace
+
+std::span<const char* const> TableGridGroupCheckColumns()
+{
+    return GroupCheckColumns;
+}
+
+bool IsTableGridCheckColumn(const QString& name)
+{
+    if (name == QLatin1String("TableDefaultColumn"))
+        return true;
+    for (const char* column : GroupCheckColumns) {
+        if (name == QLatin1String(column))
+            return true;
+    }
+    return false;
+}
+
+QString GroupCheckText(const QStringList& childTexts)
+{
+    const QString yes = QStringLiteral("True");
+    const qsizetype ticked = std::count(childTexts.begin(), childTexts.end(), yes);
+    if (!childTexts.isEmpty() && ticked == childTexts.size())
+        return yes;
+    return ticked > 0 ? QString() : QStringLiteral("False");
+}
 
 std::span<const GridColumnDef> TableGridColumns()
 {
@@ -121,11 +171,14 @@ void SetupGridColumns(QTreeWidget* grid, std::span<const GridColumnDef> columns)
 void GridColumnMap::Update(const QTreeWidget* grid)
 {
     m_columns.clear();
+    m_names.clear();
     const QTreeWidgetItem* header = grid->headerItem();
     for (int i = 0; i < grid->columnCount(); ++i) {
         const QString name = header->data(i, ColumnNameRole).toString();
-        if (!name.isEmpty())
+        if (!name.isEmpty()) {
             m_columns.insert(name, i);
+            m_names.insert(i, name);
+        }
     }
 }
 

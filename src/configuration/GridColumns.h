@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <span>
 
@@ -21,6 +22,16 @@ struct GridColumnDef {
 std::span<const GridColumnDef> TableGridColumns();
 std::span<const GridColumnDef> FieldGridColumns();
 
+// The check-box columns of the table grid whose category rows sum up their objects, in the
+// order the group rows are recomputed.
+std::span<const char* const> TableGridGroupCheckColumns();
+// Whether a column of the table grid holds a check box ("True", "False" or the empty text):
+// the group check columns and the Default column.
+bool IsTableGridCheckColumn(const QString& name);
+// A category row's cell of a check-box column: "True" when the row has children and all of
+// them are "True", the empty text when some are, "False" otherwise.
+QString GroupCheckText(const QStringList& childTexts);
+
 // Creates the grid's columns: header captions, and the column name kept with each header
 // section so that the column is found again after the user or a stored layout moved it.
 void SetupGridColumns(QTreeWidget* grid, std::span<const GridColumnDef> columns);
@@ -35,9 +46,12 @@ public:
     // The column of the name, -1 when the grid has no such column.
     int Column(const QString& name) const { return m_columns.value(name, -1); }
     int Count() const { return int(m_columns.size()); }
+    // The column name of a position; empty when none.
+    QString NameAt(int column) const { return m_names.value(column); }
 
 private:
     QHash<QString, int> m_columns;
+    QHash<int, QString> m_names;
 };
 
 } // namespace brimvale::configuration

@@ -153,8 +153,10 @@ bool BVP::OpenProject(const QString& file, bool sync)
     project->setFileName(info.absoluteFilePath());
     m_project = std::move(project);
     // Automatic synchronisation: its outcome is the report (SyncReport), never a failed open.
+    m_syncError.clear();
     if (sync && m_project->AutoSynchronize() && m_project->hasDatabase()) {
-        SynchronizeDatabase(true);
+        if (!SynchronizeDatabase(true))
+            m_syncError = m_engine->lastError;
         m_engine->lastError.clear();
     }
     return true;

@@ -65,6 +65,9 @@ public:
     // AutoSynchronize on, synchronise it with its database after opening; SyncReport then names
     // the report (empty: no change). A synchronisation that fails does not fail the open: its
     // report says why.
+    // Why the automatic synchronisation of the last OpenProject failed; empty when it ran
+    // cleanly or did not run.
+    QString SyncError() const { return m_syncError; }
     bool OpenProject(const QString& file, bool sync);
     // Writes the project to `file` atomically (a new file renamed over the old one, readable
     // by its owner only), keeping the replaced file as a saved version (ProjectHistory.h).
@@ -195,4 +198,5 @@ private:
     QString m_syncDatabaseName;
     bool m_aborted = false;
     int m_maxBackupCount = 50;
+    QString m_syncError;
 };

@@ -10,6 +10,8 @@
 #include "configuration/TableSettingsPage.h"
 #include "configuration/TablesPage.h"
 #include "configuration/UnsupportedFieldsPage.h"
+#include "platform/MessageService.h"
+#include "database/Synchronize.h"
 #include "database/ConnectionInfo.h"
 #include "database/DatabasePage.h"
 #include "database/InstalledClients.h"
@@ -36,6 +38,8 @@
 #include "shell/StartupPaths.h"
 #include "shell/hvmsg.h"
 
+#include <QCoreApplication>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QAction>
 #include <QCloseEvent>
@@ -328,6 +332,7 @@ void TMainForm::FormCreate()
     CreateEngine();
     m_databasePage->LoadDbTypes(database::DetectInstalledClients());
     WireDatabasePage();
+    WireSynchronizeCommands();
 
     for (QToolBar* toolbar : m_chrome->Toolbars())
         toolbar->setVisible(true);
@@ -536,6 +541,51 @@ void TMainForm::WireDatabasePage()
                                          m_securityPage->chkSecuHardCode()->isChecked());
     };
     m_databasePage->SetHost(std::move(host));
+}
+
+void TMainForm::WireSynchronizeCommands()
+{
+    ConnectEngineCommand(Action(QStringLiteral("dxBarBtnSync")), this, [this] { return Engine(); },
+                         [this] { dxBarBtnSyncClick(); });
+    ConnectEngineCommand(Action(QStringLiteral("dxBarBtnAutoSync")), this,
+                         [this] { return Engine(); }, [this] { dxBarBtnAutoSyncClick(); });
+}
+
+bool TMainForm::SynchronizeDB(bool checkLinkDb)
+{
+    const BVPPtr engine = Engine();
+    return engine && database::SynchronizeDB(*engine, checkLinkDb, [this] { BrowseData(); });
+}
+
+void TMainForm::dxBarBtnSyncClick()
+{
+    const BVPPtr engine = Engine();
+    const BVPProjectPtr project = Project();
+    if (!engine || !project || engine->DatabaseCount() == 0)
+        return;
+    QAction* button = Action(QStringLiteral("dxBarBtnSync"));
+    button->setEnabled(false);
+    const auto enableAgain = qScopeGuard([button] { button->setEnabled(true); });
+    QCoreApplication::processEvents();
+    const BVPDatabasePtr db = project->Database();
+    if (!database::DatabaseTypeChangeAllowed(m_databasePage->cbDbType()->currentText(),
+                                             db->DatabaseType(), db->ConnectionString())) {
+        ShowError(database::TypeChangeRefusedText());
+        return;
+    }
+    if (!m_databasePage->CheckConnectionInfo(true))
+        return;
+    m_databaseLabel = m_databasePage->DatabaseLabel();
+    m_databasePage->StoreConnectionInfo(m_databasePage->ReadConnectionInfo());
+    database::RunSynchronizeCommand(*engine, [this] { BrowseData(); });
+    if (QTreeWidgetItem* root = TreeView1()->topLevelItem(0))
+        TreeView1()->setCurrentItem(root);
+}
+
+void TMainForm::dxBarBtnAutoSyncClick()
+{
+    if (const BVPProjectPtr project = Project())
+        project->SetAutoSynchronize(Action(QStringLiteral("dxBarBtnAutoSync"))->isChecked());
 }
 
 void TMainForm::BrowseData()

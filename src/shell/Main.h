@@ -111,6 +111,9 @@ public:
     ObjectTreePanel& ObjectTree() const { return *m_objectTree; }
     // Rebuilds the object tree and the table grid's object rows from the engine; empties them.
     void BrowseData();
+    bool SynchronizeDB(bool checkLinkDb);
+    void dxBarBtnSyncClick();
+    void dxBarBtnAutoSyncClick();
     void ClearTree();
     database::DatabasePage& DatabasePage() const { return *m_databasePage; }
     configuration::TablesPage& TablesPage() const { return *m_tablesPage; }
@@ -167,6 +170,7 @@ protected:
 
 private:
     void WireDatabasePage();
+    void WireSynchronizeCommands();
     void CreatePages();
     void CreateDocks();
     void ConnectCommands();

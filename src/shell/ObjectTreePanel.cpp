@@ -1,21 +1,750 @@
 #include "shell/ObjectTreePanel.h"
 
+#include "configuration/TablesPage.h"
+#include "database/DbKinds.h"
+#include "engine/BVP.h"
+#include "platform/ConnectionStringSecrets.h"
+#include "platform/MessageService.h"
+#include "shell/ObjectTreeGridRow.h"
+#include "shell/ObjectTreeIcons.h"
+#include "shell/ObjectTreeRules.h"
+#include "shell/ShellCommandsSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTabWidget>
+#include <QToolTip>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
 
 namespace brimvale::shell
 {
 
+namespace
+{
+
+// Sets a flag for a scope and clears it on every way out.
+class FlagGuard
+{
+public:
+    explicit FlagGuard(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~FlagGuard() { m_flag = m_old; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+// The hourglass for a scope.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Suspends a widget's painting for a scope.
+class UpdatesSuspended
+{
+public:
+    explicit UpdatesSuspended(QWidget* widget)
+        : m_widget(widget), m_enabled(widget && widget->updatesEnabled())
+    {
+        if (m_widget)
+            m_widget->setUpdatesEnabled(false);
+    }
+    ~UpdatesSuspended()
+    {
+        if (m_widget)
+            m_widget->setUpdatesEnabled(m_enabled);
+    }
+    UpdatesSuspended(const UpdatesSuspended&) = delete;
+    UpdatesSuspended& operator=(const UpdatesSuspended&) = delete;
+
+private:
+    QWidget* m_widget;
+    bool m_enabled;
+};
+
+void SetImage(QTreeWidgetItem* item, int image)
+{
+    item->setData(0, tree_role::Image, image);
+    item->setIcon(0, ObjectTreeIcon(image));
+}
+
+// A database object whose fields the engine reads on demand.
+bool LoadsOnDemand(ObjectKind kind)
+{
+    return kind == ObjectKind::Table || kind == ObjectKind::View || kind == ObjectKind::LinkTable;
+}
+
+bool SettingIsTrue(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    if (value.metaType().id() == QMetaType::Bool)
+        return value.toBool();
+    const QString text = value.toString().trimmed();
+    bool number = false;
+    const long long n = text.toLongLong(&number);
+    return number ? n != 0 : text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+void SetTabShown(QTabWidget* tabs, QWidget* page, bool shown)
+{
+    if (tabs && page && tabs->indexOf(page) >= 0)
+        tabs->setTabVisible(tabs->indexOf(page), shown);
+}
+
+bool TabShown(QTabWidget* tabs, QWidget* page)
+{
+    return tabs && page && tabs->indexOf(page) >= 0 && tabs->isTabVisible(tabs->indexOf(page));
+}
+
+} // namespace
+
 ObjectTreePanel::ObjectTreePanel(QWidget* parent)
-    : QWidget(parent), m_treeView1(new QTreeWidget(this))
+    : QWidget(parent), m_treeView1(new QTreeWidget(this)), m_showLoadedOnly(new QAction(this))
 {
     setObjectName("ObjectTreePanel");
     m_treeView1->setObjectName("TreeView1");
     m_treeView1->setHeaderHidden(true);
+    m_treeView1->setColumnCount(1);
     m_treeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_treeView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_treeView1->setUniformRowHeights(true);
+    m_treeView1->viewport()->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_treeView1);
+
+    m_showLoadedOnly->setObjectName("dxBarBtnShowLoadedTablesOnly");
+    m_showLoadedOnly->setText(tr("Show &Loaded Tables Only"));
+    m_showLoadedOnly->setToolTip(tr("Show Loaded Tables Only"));
+    m_showLoadedOnly->setCheckable(true);
+    m_showLoadedOnly->setEnabled(false);
+
+    Attach({});
+
+    connect(m_treeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
+        m_changedNode = node;
+        RunCommand([this, node] { TreeView1Change(node); });
+    });
+    connect(m_treeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) {
+        // A click that did not move the selection shows the node's pages again.
+        const bool moved = m_changedNode == node;
+        m_changedNode = nullptr;
+        if (!moved)
+            RunCommand([this, node] { TreeView1Click(node); });
+    });
+    connect(m_treeView1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
+        if (m_building || m_treeUpdating || LevelOf(node) != TreeLevel::Object)
+            return;
+        RunCommand([this, node] {
+            const BVPDatabasePtr db = Database();
+            const BVPTablePtr table = db ? db->Tables()->Find(node->text(0)) : nullptr;
+            if (!table)
+                return;
+            if (!table->TblLoaded() && LoadsOnDemand(ObjectTreeRules::KindOf(*table))) {
+                if (!LoadObject(table, node))
+                    return;
+                UpdateTableNode(table, node, GridRowOf(node));
+                node->setExpanded(true);
+            } else {
+                EnsureFieldNodes(node);
+            }
+        });
+    });
+}
+
+ObjectTreePanel::~ObjectTreePanel() = default;
+
+void ObjectTreePanel::Attach(ObjectTreeContext context)
+{
+    m_context = std::move(context);
+    if (m_context.showLoadedTablesOnly && m_context.showLoadedTablesOnly != m_showLoadedOnly) {
+        delete m_showLoadedOnly;
+        m_showLoadedOnly = m_context.showLoadedTablesOnly;
+        m_showLoadedOnly->setCheckable(true);
+    }
+    disconnect(m_showLoadedOnly, &QAction::triggered, this, nullptr);
+    connect(m_showLoadedOnly, &QAction::triggered, this, [this] {
+        RunEngineCommand(Engine(), [this] { dxBarBtnShowLoadedTablesOnlyClick(); });
+    });
+    if (!m_context.objects)
+        m_context.objects = &m_ownObjects;
+    m_selection = std::make_unique<CurrentSelection>([this] { return Engine(); },
+                                                     *m_context.objects);
+}
+
+BVPPtr ObjectTreePanel::Engine() const
+{
+    return m_context.engine ? m_context.engine() : nullptr;
+}
+
+BVPDatabasePtr ObjectTreePanel::Database() const
+{
+    const BVPPtr engine = Engine();
+    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    if (!project || engine->DatabaseCount() < 1)
+        return nullptr;
+    return project->Database();
+}
+
+// ---- Building -------------------------------------------------------------------------------
+
+void ObjectTreePanel::ClearTree()
+{
+    const FlagGuard updating(m_treeUpdating);
+    m_changedNode = nullptr;
+    m_treeView1->clear();
+    m_context.objects->Clear();
+}
+
+void ObjectTreePanel::BrowseData()
+{
+    const WaitCursor wait;
+    ClearTree();
+    const FlagGuard updating(m_treeUpdating);
+    const FlagGuard building(m_building);
+    configuration::TablesPage* tables = m_context.tables;
+    QTreeWidget* grid = tables ? tables->TableGrid() : nullptr;
+    const UpdatesSuspended gridUpdates(grid);
+    const UpdatesSuspended treeUpdates(m_treeView1);
+    if (grid)
+        grid->clear();
+
+    const BVPDatabasePtr db = Database();
+    if (!db)
+        return;
+    const BVPProjectPtr project = Engine()->Project();
+
+    DatabaseLabelSource source;
+    source.databaseType = db->DatabaseType();
+    source.physicalPath = db->PhysicalPath();
+    source.connectionString = db->ConnectionString();
+    source.databaseName = db->DatabaseName();
+    source.schema = db->Schema();
+    if (m_context.databasePageText) {
+        source.databaseNameBox = m_context.databasePageText(QStringLiteral("cbDbName"));
+        source.schemaBox = m_context.databasePageText(QStringLiteral("cbSchema"));
+    }
+    const QString label = ObjectTreeRules::DatabaseLabel(source);
+    if (m_context.setDatabaseLabel)
+        m_context.setDatabaseLabel(label);
+
+    // The whole tree and grid are built apart from the widgets and added in one go.
+    auto* root = new QTreeWidgetItem(QStringList{label});
+    SetImage(root, tree_image::Database);
+    const auto categories = ObjectTreeRules::Categories();
+    std::array<QTreeWidgetItem*, 6> nodes{};
+    std::array<QTreeWidgetItem*, 6> rows{};
+    if (tables) {
+        tables->UpdateTblGridIdx();
+        m_rowLayout = GridRowLayout::Of(*tables);
+    }
+    for (size_t i = 0; i < categories.size(); ++i) {
+        const QString text = QString::fromLatin1(categories[i].text);
+        nodes[i] = new QTreeWidgetItem(root, QStringList{text});
+        SetImage(nodes[i], categories[i].image);
+        if (tables) {
+            rows[i] = new QTreeWidgetItem;
+            SetImage(rows[i], categories[i].image);
+            const auto& columns = tables->Columns();
+            tables->SetCellText(rows[i], columns.Column("TableNameColumn"), text);
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                if (tables->IsCheckColumn(c))
+                    tables->SetCellText(rows[i], c, ObjectTreeRules::BoolText(false));
+            }
+        }
+    }
+
+    const bool loadedOnly = m_selection->IsShowLoadedTablesOnly();
+    for (const BVPTablePtr& table : db->Tables()->items()) {
+        if (!table || (loadedOnly && !table->TblLoaded()))
+            continue;
+        const int category = ObjectTreeRules::CategoryIndex(ObjectTreeRules::KindOf(*table));
+        if (category >= 0)
+            BuildObject(table, nodes[size_t(category)], rows[size_t(category)], true);
+    }
+
+    m_treeView1->addTopLevelItem(root);
+    root->setExpanded(true);
+    for (QTreeWidgetItem* node : nodes)
+        node->setExpanded(true);
+    if (grid) {
+        grid->addTopLevelItems(QList<QTreeWidgetItem*>(rows.begin(), rows.end()));
+        for (QTreeWidgetItem* row : rows)
+            row->setExpanded(true);
+        tables->UpdateGroupChecks();
+    }
+}
+
+QTreeWidgetItem* ObjectTreePanel::AddTableNode(const BVPTablePtr& table)
+{
+    if (!table)
+        return nullptr;
+    const int category = ObjectTreeRules::CategoryIndex(ObjectTreeRules::KindOf(*table));
+    if (category < 0)
+        return nullptr;
+    const QString text = QString::fromLatin1(ObjectTreeRules::Categories()[size_t(category)].text);
+    QTreeWidgetItem* node = CategoryNode(text);
+    if (!node)
+        return nullptr;
+    QTreeWidgetItem* row = m_context.tables ? m_context.tables->CategoryRow(text) : nullptr;
+    const FlagGuard updating(m_treeUpdating);
+    return BuildObject(table, node, row, false);
+}
+
+QTreeWidgetItem* ObjectTreePanel::BuildObject(const BVPTablePtr& table, QTreeWidgetItem* category,
+                                              QTreeWidgetItem* categoryRow, bool fieldsLater)
+{
+    const ObjectKind kind = ObjectTreeRules::KindOf(*table);
+    auto* node = new QTreeWidgetItem(QStringList{table->TblName()});
+    QTreeWidgetItem* row = categoryRow ? NewGridRow(table) : nullptr;
+    if (fieldsLater) {
+        // A rebuild makes the objects only; an object's field nodes follow on first use.
+        UpdateNodeState(*table, node);
+        bool fields = !table->TblLoaded() && LoadsOnDemand(kind);
+        if (const BVPFieldsPtr list = table->Fields(); list && !fields) {
+            fields = std::any_of(list->items().begin(), list->items().end(),
+                                 [](const BVPFieldPtr& f) { return f && f->FldSupported(); });
+        }
+        node->setData(0, tree_role::FieldsPending, true);
+        node->setChildIndicatorPolicy(fields ? QTreeWidgetItem::ShowIndicator
+                                             : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        if (row)
+            SetImage(row, ObjectTreeRules::ObjectImage(*table));
+    } else {
+        UpdateTableNode(table, node, row);
+    }
+    category->addChild(node);
+    if (row)
+        categoryRow->addChild(row);
+    m_context.objects->Add(table->TblName(), kind);
+    return node;
+}
+
+void ObjectTreePanel::UpdateNodeState(const BVPTable& table, QTreeWidgetItem* node) const
+{
+    SetImage(node, ObjectTreeRules::ObjectImage(table));
+    SetState(node, table.TblGen());
+    const bool disabled =
+        ObjectTreeRules::KindOf(table) == ObjectKind::LinkTable && !table.TblError().isEmpty();
+    if (disabled) {
+        node->setData(0, tree_role::Disabled, true);
+        node->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
+    } else if (node->data(0, tree_role::Disabled).toBool()) {
+        node->setData(0, tree_role::Disabled, false);
+        node->setData(0, Qt::ForegroundRole, QVariant());
+    }
+}
+
+void ObjectTreePanel::UpdateTableNode(const BVPTablePtr& table, QTreeWidgetItem* node,
+                                      QTreeWidgetItem* row)
+{
+    if (!table)
+        return;
+    if (node) {
+        const UpdatesSuspended updates(m_building ? nullptr : m_treeView1);
+        UpdateNodeState(*table, node);
+        FillFieldNodes(*table, node);
+        node->setExpanded(false);
+    }
+    if (row) {
+        WriteGridRow(*table, row);
+        SetImage(row, ObjectTreeRules::ObjectImage(*table));
+    }
+}
+
+void ObjectTreePanel::EnsureFieldNodes(QTreeWidgetItem* node)
+{
+    if (LevelOf(node) != TreeLevel::Object || !node->data(0, tree_role::FieldsPending).toBool())
+        return;
+    const BVPDatabasePtr db = Database();
+    if (const BVPTablePtr table = db ? db->Tables()->Find(node->text(0)) : nullptr)
+        FillFieldNodes(*table, node);
+}
+
+void ObjectTreePanel::FillFieldNodes(const BVPTable& table, QTreeWidgetItem* node) const
+{
+    node->setData(0, tree_role::FieldsPending, false);
+    qDeleteAll(node->takeChildren());
+    const BVPFieldsPtr fields = table.Fields();
+    QList<QTreeWidgetItem*> children;
+    if (fields) {
+        children.reserve(fields->Count());
+        for (const BVPFieldPtr& field : fields->items()) {
+            if (!field || !field->FldSupported())
+                continue;
+            auto* child = new QTreeWidgetItem(QStringList{field->FldName()});
+            SetImage(child, ObjectTreeRules::FieldImage(field->FldPrimaryKey()));
+            children << child;
+        }
+    }
+    node->addChildren(children);
+    const bool onDemand =
+        !table.TblLoaded() && LoadsOnDemand(ObjectTreeRules::KindOf(table)) && children.isEmpty();
+    node->setChildIndicatorPolicy(onDemand ? QTreeWidgetItem::ShowIndicator
+                                           : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+QTreeWidgetItem* ObjectTreePanel::NewGridRow(const BVPTablePtr& table)
+{
+    if (!m_rowLayout)
+        m_rowLayout = GridRowLayout::Of(*m_context.tables);
+    return new ObjectTreeGridRow(table, m_rowLayout, SortText(*table));
+}
+
+void ObjectTreePanel::WriteGridRow(const BVPTable& table, QTreeWidgetItem* row) const
+{
+    if (row->type() == ObjectTreeGridRow::RowType)
+        static_cast<ObjectTreeGridRow*>(row)->Refresh(SortText(table));
+    else if (m_context.tables)
+        m_context.tables->WriteRow(row, ObjectTreeRules::GridRowTexts(table, SortText(table)));
+}
+
+QString ObjectTreePanel::SortText(const BVPTable& table) const
+{
+    const BVPPtr engine = Engine();
+    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    if (!project)
+        return ObjectTreeRules::SortText(table, QString(), QString());
+    const BVPDatabasePtr db = project->Database();
+    QString start, end;
+    database::GetSQLQuote(project->SqlQuote(),
+                          database::GetDbType(engine->DatabaseCount(), db->DatabaseVersion(),
+                                              db->DatabaseType()),
+                          start, end);
+    return ObjectTreeRules::SortText(table, start, end);
+}
+
+void ObjectTreePanel::SetState(QTreeWidgetItem* node, bool generated) const
+{
+    node->setData(0, tree_role::State, ObjectTreeRules::StateImage(generated));
+    node->setCheckState(0, generated ? Qt::Checked : Qt::Unchecked);
+}
+
+QTreeWidgetItem* ObjectTreePanel::GridRowOf(const QTreeWidgetItem* node) const
+{
+    if (!m_context.tables || LevelOf(node) != TreeLevel::Object)
+        return nullptr;
+    return m_context.tables->ObjectRow(node->parent()->text(0), node->text(0));
+}
+
+void ObjectTreePanel::UpdateTreeChecks(const QString& name)
+{
+    const BVPDatabasePtr db = Database();
+    if (!db)
+        return;
+    for (QTreeWidgetItemIterator it(m_treeView1); *it; ++it) {
+        QTreeWidgetItem* node = *it;
+        if (LevelOf(node) != TreeLevel::Object || (!name.isEmpty() && node->text(0) != name))
+            continue;
+        if (const BVPTablePtr table = db->Tables()->Find(node->text(0)))
+            SetState(node, table->TblGen());
+        if (!name.isEmpty())
+            break;
+    }
+}
+
+// ---- Selection ------------------------------------------------------------------------------
+
+TreeLevel ObjectTreePanel::LevelOf(const QTreeWidgetItem* node)
+{
+    if (!node)
+        return TreeLevel::None;
+    int level = 0;
+    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        ++level;
+    return level <= 3 ? TreeLevel(level) : TreeLevel::None;
+}
+
+bool ObjectTreePanel::LoadObject(const BVPTablePtr& table, QTreeWidgetItem* node)
+{
+    const BVPPtr engine = Engine();
+    if (engine->LoadTable(table->TblName()) && engine->LastError().isEmpty())
+        return true;
+    const QString error = engine->LastError();
+    ShowError(error.isEmpty() ? tr("The fields of %1 could not be read.").arg(table->TblName())
+                              : platform::MaskConnectionStringPassword(error));
+    return false;
+}
+
+void ObjectTreePanel::TreeView1Change(QTreeWidgetItem* node)
+{
+    if (m_treeUpdating || !node)
+        return;
+    const TreeLevel level = LevelOf(node);
+    if (level == TreeLevel::Root || level == TreeLevel::Category) {
+        ShowPages(level, nullptr);
+        UpdateStatusBar();
+        return;
+    }
+    if (level != TreeLevel::Object && level != TreeLevel::Field)
+        return;
+    QTreeWidgetItem* objectNode = level == TreeLevel::Object ? node : node->parent();
+    const QString name = objectNode->text(0);
+    ObjectKindList& objects = *m_context.objects;
+    objects.Sort();
+    const BVPDatabasePtr db = Database();
+    if (!objects.Contains(name) || !db)
+        return;
+    const BVPTablePtr table = db->Table(name);
+    if (!table)
+        return;
+
+    // Tag 2 (the caller has just reloaded the object) skips loading once.
+    const int oldTag = m_tag;
+    m_tag = 1;
+    const auto restoreTag = qScopeGuard([this, oldTag] { m_tag = oldTag == 2 ? 0 : oldTag; });
+    const FlagGuard updating(m_treeUpdating);
+    if (level == TreeLevel::Object && LoadsOnDemand(ObjectTreeRules::KindOf(*table)) &&
+        (!table->TblLoaded() || oldTag == 2)) {
+        if (oldTag != 2 && !LoadObject(table, objectNode))
+            return;
+        UpdateTableNode(table, objectNode, GridRowOf(objectNode));
+    }
+    EnsureFieldNodes(objectNode);
+
+    if (level == TreeLevel::Field) {
+        const BVPFieldsPtr fields = table->Fields();
+        if (fields && fields->CurrentName() != node->text(0))
+            fields->Select(node->text(0));
+    }
+    ShowPages(level, table);
+    if (m_context.showObject)
+        m_context.showObject(name, level == TreeLevel::Field);
+    UpdateStatusBar();
+}
+
+void ObjectTreePanel::TreeView1Click(QTreeWidgetItem* node)
+{
+    const BVPPtr engine = Engine();
+    if (!engine || engine->DatabaseCount() < 1 || !node || node != m_treeView1->currentItem() ||
+        m_tag == 1)
+        return;
+    const ObjectTreePages& p = m_context.pages;
+    const bool editing = p.pcMain && p.pcMain->currentWidget() == p.tsGrids && p.PageControl1 &&
+                         p.PageControl1->currentWidget() &&
+                         (p.PageControl1->currentWidget() == p.TabFields ||
+                          p.PageControl1->currentWidget() == p.TabEvents);
+    if (!editing)
+        TreeView1Change(node);
+}
+
+void ObjectTreePanel::ShowPages(TreeLevel level, const BVPTablePtr& table)
+{
+    const ObjectTreePages& p = m_context.pages;
+    if (level == TreeLevel::Root) {
+        if (p.pcMain && p.tsSettings)
+            p.pcMain->setCurrentWidget(p.tsSettings);
+        return;
+    }
+    if (level == TreeLevel::Category) {
+        SetTabShown(p.PageControl1, p.TabTables, true);
+        if (p.PageControl1 && p.TabTables)
+            p.PageControl1->setCurrentWidget(p.TabTables);
+    } else {
+        const bool customFile =
+            table && ObjectTreeRules::KindOf(*table) == ObjectKind::CustomFile;
+        SetTabShown(p.PageControl1, p.TabFields, !customFile);
+        SetTabShown(p.PageControl1, p.TabTable, true);
+        SetTabShown(p.PageControl1, p.TabEvents, true);
+        SetTabShown(p.PageControl1, p.TabTables, false);
+        if (p.PageControl1 && !TabShown(p.PageControl1, p.PageControl1->currentWidget()))
+            p.PageControl1->setCurrentWidget(customFile ? p.TabTable : p.TabFields);
+    }
+    if (p.pcMain && p.tsGrids)
+        p.pcMain->setCurrentWidget(p.tsGrids);
+}
+
+bool ObjectTreePanel::ToggleGenerate(QTreeWidgetItem* node)
+{
+    if (LevelOf(node) != TreeLevel::Object)
+        return false;
+    const BVPDatabasePtr db = Database();
+    const BVPTablePtr table = db ? db->Tables()->Find(node->text(0)) : nullptr;
+    if (!table)
+        return false;
+    const bool generate = !table->TblGen();
+    table->SetTblGen(generate);
+    SetState(node, generate);
+    if (configuration::TablesPage* tables = m_context.tables) {
+        const int column = tables->Columns().Column("TableGenerateColumn");
+        if (QTreeWidgetItem* row = GridRowOf(node)) {
+            tables->SetCellText(row, column, ObjectTreeRules::BoolText(generate));
+            tables->UpdateGroupCheck(column);
+        }
+    }
+    if (m_context.generateChanged)
+        m_context.generateChanged(table->TblName(), generate);
+    return true;
+}
+
+// ---- Queries --------------------------------------------------------------------------------
+
+QString ObjectTreePanel::RootText() const
+{
+    const QTreeWidgetItem* root = m_treeView1->topLevelItem(0);
+    return root ? root->text(0) : QString();
+}
+
+QTreeWidgetItem* ObjectTreePanel::CategoryNode(const QString& text) const
+{
+    QTreeWidgetItem* root = m_treeView1->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i) {
+        if (root->child(i)->text(0).compare(text, Qt::CaseInsensitive) == 0)
+            return root->child(i);
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* ObjectTreePanel::FindTableNode(const QString& name) const
+{
+    QTreeWidgetItem* root = m_treeView1->topLevelItem(0);
+    for (int c = 0; root && c < root->childCount(); ++c) {
+        QTreeWidgetItem* category = root->child(c);
+        for (int i = 0; i < category->childCount(); ++i) {
+            if (category->child(i)->text(0).compare(name, Qt::CaseInsensitive) == 0)
+                return category->child(i);
+        }
+    }
+    return nullptr;
+}
+
+bool ObjectTreePanel::IsViewSelected() const
+{
+    const QTreeWidgetItem* node = m_treeView1->currentItem();
+    if (!node || !node->isSelected() || LevelOf(node) != TreeLevel::Object)
+        return false;
+    return ObjectTreeRules::IsViewNode(node->parent()->text(0),
+                                       node->data(0, tree_role::Image).toInt(),
+                                       node->data(0, tree_role::Disabled).toBool());
+}
+
+QString ObjectTreePanel::NodeHint(const QTreeWidgetItem* node) const
+{
+    if (LevelOf(node) != TreeLevel::Object)
+        return QString();
+    const QString category = node->parent()->text(0);
+    if (category == QLatin1String("Tables") || category == QLatin1String("Views"))
+        return QString();
+    const BVPDatabasePtr db = Database();
+    const BVPTablePtr table = db ? db->Tables()->Find(node->text(0)) : nullptr;
+    if (!table || table->TblError().isEmpty())
+        return QString();
+    return QStringLiteral("Error: ") + platform::MaskConnectionStringPassword(table->TblError());
+}
+
+void ObjectTreePanel::UpdateStatusBar() const
+{
+    if (m_context.updateStatusBar)
+        m_context.updateStatusBar();
+}
+
+// ---- Show Loaded Tables Only ----------------------------------------------------------------
+
+void ObjectTreePanel::ViewMenuPopup()
+{
+    const BVPPtr engine = Engine();
+    const bool open = engine && engine->ProjectOpen();
+    m_showLoadedOnly->setEnabled(open);
+    m_showLoadedOnly->setChecked(open &&
+                                 SettingIsTrue(engine->GetSetting("ShowLoadedTablesOnly")));
+}
+
+void ObjectTreePanel::dxBarBtnShowLoadedTablesOnlyClick()
+{
+    const BVPPtr engine = Engine();
+    if (!engine || !engine->ProjectOpen())
+        return;
+    engine->SetSetting(QStringLiteral("ShowLoadedTablesOnly"), m_showLoadedOnly->isChecked());
+    const BVPTablePtr current = m_selection->GetCurrentTable();
+    BrowseData();
+    if (!current)
+        return;
+    if (engine->Project()->LoadTablesDynamically() && !current->TblLoaded())
+        SelectFirstTable();
+    else if (QTreeWidgetItem* node = FindTableNode(current->TblName()))
+        m_treeView1->setCurrentItem(node);
+}
+
+void ObjectTreePanel::SelectFirstTable()
+{
+    QTreeWidgetItem* tables = CategoryNode(QStringLiteral("Tables"));
+    if (tables && tables->childCount() > 0)
+        m_treeView1->setCurrentItem(tables->child(0));
+}
+
+// ---- Mouse: check boxes and hints -----------------------------------------------------------
+
+QRect ObjectTreePanel::CheckBoxRect(const QTreeWidgetItem* node) const
+{
+    QStyleOptionViewItem option;
+    option.initFrom(m_treeView1);
+    option.rect = m_treeView1->visualItemRect(node);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay |
+                      QStyleOptionViewItem::HasDecoration;
+    option.text = node->text(0);
+    option.icon = node->icon(0);
+    option.decorationSize = m_treeView1->iconSize().isValid()
+                                ? m_treeView1->iconSize()
+                                : QSize(m_treeView1->style()->pixelMetric(QStyle::PM_SmallIconSize),
+                                        m_treeView1->style()->pixelMetric(QStyle::PM_SmallIconSize));
+    option.checkState = node->checkState(0);
+    option.widget = m_treeView1;
+    return m_treeView1->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option,
+                                                m_treeView1);
+}
+
+bool ObjectTreePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_treeView1->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        QTreeWidgetItem* node = m_treeView1->itemAt(mouse->position().toPoint());
+        if (LevelOf(node) != TreeLevel::Object ||
+            !CheckBoxRect(node).contains(mouse->position().toPoint()))
+            break;
+        // The check box toggles generation only; the selection stays where it is.
+        if (event->type() == QEvent::MouseButtonRelease)
+            RunCommand([this, node] { ToggleGenerate(node); });
+        return true;
+    }
+    case QEvent::ToolTip: {
+        auto* help = static_cast<QHelpEvent*>(event);
+        QString hint;
+        RunCommand([&] { hint = NodeHint(m_treeView1->itemAt(help->pos())); });
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), hint, m_treeView1);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace brimvale::shell

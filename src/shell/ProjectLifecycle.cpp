@@ -159,6 +159,12 @@ QString SyncReportQuestion()
                           "Do you want to view the report of synchronization?");
 }
 
+QString SyncFailedQuestion(const QString& reason)
+{
+    return QStringLiteral("Project could not be synchronized with the database.\n\n") + reason +
+           QStringLiteral("\n\nDo you want to view the report of synchronization?");
+}
+
 } // namespace lifecycle_text
 
 ProjectLifecycle::ProjectLifecycle(std::function<BVPPtr()> engine, QObject* parent)
@@ -229,7 +235,12 @@ void ProjectLifecycle::OfferSyncReport()
     if (!m_project || !m_project->AutoSynchronize() || m_project->SyncReport().isEmpty())
         return;
     const QString report = m_project->SyncReport();
-    if (AskYesNo(lifecycle_text::SyncReportQuestion(), 0, MsgDlgType::Information) == mrYes)
+    const BVPPtr engine = m_engine();
+    const QString failure = engine ? engine->SyncError() : QString();
+    const QString question = failure.isEmpty() ? lifecycle_text::SyncReportQuestion()
+                                               : lifecycle_text::SyncFailedQuestion(failure);
+    if (AskYesNo(question, 0, failure.isEmpty() ? MsgDlgType::Information : MsgDlgType::Warning) ==
+        mrYes)
         OpenExternalUrl(QUrl::fromLocalFile(report));
 }
 

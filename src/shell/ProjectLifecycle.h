@@ -67,6 +67,8 @@ QString HistoryEntry(const QString& version, const QString& date);
 QString RevertQuestion(const QString& version, const QString& date);
 QString RevertFailed(const QString& engineError);
 QString SyncReportQuestion();
+// After an automatic synchronisation on open that failed, with its reason.
+QString SyncFailedQuestion(const QString& reason);
 } // namespace lifecycle_text
 
 // The open project and the Project menu: the engine's project object, the project's name and

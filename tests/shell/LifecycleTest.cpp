@@ -1,4 +1,5 @@
 #include "LifecycleFixture.h"
+#include "support/OdbcEnvironment.h"
 
 #include <QFile>
 #include <QMenu>
@@ -346,3 +347,37 @@ TEST_F(LifecycleTest, WithoutEngineEveryCommandReportsInsteadOfActing)
 }
 
 } // namespace
+
+// Opening with automatic synchronisation: a clean run offers the report, a failed run says it
+// failed and why instead of claiming success.
+TEST_F(LifecycleTest, OpeningWithAutoSyncReportsSuccessOrTheFailure)
+{
+    const QString dbFile = Path("sync.db");
+    brimvale::test::OdbcEnvironment::runSql(dbFile, "CREATE TABLE items (id INTEGER PRIMARY KEY);");
+    const QString file = Path("sync.bvp");
+    {
+        BVP engine;
+        engine.NewProject("sync");
+        ASSERT_TRUE(engine.ConnectDatabase("sync.db", "SQLITE", "", dbFile, false, "", "", "", "",
+                                           "", "", "", "", "", ""));
+        engine.Project()->SetAutoSynchronize(true);
+        ASSERT_TRUE(engine.SaveProject(file));
+    }
+    brimvale::test::OdbcEnvironment::runSql(dbFile, "CREATE TABLE more_items (id INTEGER);");
+
+    Start();
+    m_messages.answer(mrNo);
+    ASSERT_TRUE(Form().OpenProjFile(file, true));
+    ASSERT_FALSE(m_messages.texts().isEmpty());
+    EXPECT_TRUE(m_messages.last().text.startsWith("Project has been successfully synchronized"));
+    ASSERT_TRUE(Form().CloseProj(false));
+
+    QFile::remove(dbFile);
+    m_messages.clear();
+    m_messages.answer(mrNo);
+    ASSERT_TRUE(Form().OpenProjFile(file, true));
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_TRUE(m_messages.last().text.startsWith("Project could not be synchronized"))
+        << m_messages.last().text.toStdString();
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Warning);
+}
