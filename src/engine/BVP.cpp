@@ -1,3 +1,4 @@
+#include "engine/StoredConnection.h"
 #include "engine/BVP.h"
 
 #include "engine/DbConnection.h"
@@ -51,26 +52,6 @@ bool isDatabaseKind(const QString& kind)
            kind.compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
 }
 
-ConnectionValues storedConnection(const BVPDatabase& db)
-{
-    ConnectionValues v;
-    v.dbName = db.DatabaseName();
-    v.dbType = db.DatabaseType();
-    v.dbPath = db.DatabasePath();
-    v.dbPhyPath = db.PhysicalPath();
-    v.dbUseServerMappath = db.UseServerMappath();
-    v.dbConnStr = db.ConnectionString();
-    v.dbSchema = db.Schema();
-    v.dbHost = db.Host();
-    v.dbPort = db.Port();
-    v.dbUID = db.UserId();
-    v.dbPWD = db.Password();
-    v.dbSID = db.Sid();
-    v.dbConnectMethod = db.ConnectMethod();
-    v.URL = db.Url();
-    v.Encoding = db.Encoding();
-    return v;
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "engine/DbConnection.h"
 #include "engine/SchemaMerge.h"
 #include "engine/SchemaReader.h"
+#include "engine/StoredConnection.h"
 #include "engine/Synchronizer.h"
 
 #include <QFile>
@@ -24,26 +25,6 @@ bool isLinkTable(const BVPTable& t)
     return t.TblType().compare(QLatin1String("LINKTABLE"), Qt::CaseInsensitive) == 0;
 }
 
-template <typename Db> ConnectionValues connectionOf(const Db& db)
-{
-    ConnectionValues v;
-    v.dbName = db.DatabaseName();
-    v.dbType = db.DatabaseType();
-    v.dbPath = db.DatabasePath();
-    v.dbPhyPath = db.PhysicalPath();
-    v.dbUseServerMappath = db.UseServerMappath();
-    v.dbConnStr = db.ConnectionString();
-    v.dbSchema = db.Schema();
-    v.dbHost = db.Host();
-    v.dbPort = db.Port();
-    v.dbUID = db.UserId();
-    v.dbPWD = db.Password();
-    v.dbSID = db.Sid();
-    v.dbConnectMethod = db.ConnectMethod();
-    v.URL = db.Url();
-    v.Encoding = db.Encoding();
-    return v;
-}
 
 // Relative SQLite files of a linked database are found from the project's folder too.
 ConnectionValues withBase(ConnectionValues v, const QString& folder)
@@ -126,7 +107,7 @@ bool BVP::linkedChanges(std::vector<SyncChange>& changes, bool apply)
         }
         m_syncDatabaseName = link->VarName();
         DbConnection connection;
-        if (!connection.open(withBase(connectionOf(*link), projectFolder())))
+        if (!connection.open(withBase(storedConnection(*link), projectFolder())))
             return fail(connection.errorText());
         SchemaReader reader(connection);
         SchemaTable schema;
@@ -254,7 +235,7 @@ int BVP::SynchronizeTable(const QString& name)
                         .arg(table->TblLinkDatabase(), table->TblName());
         } else {
             DbConnection connection;
-            if (!connection.open(withBase(connectionOf(*link), projectFolder()))) {
+            if (!connection.open(withBase(storedConnection(*link), projectFolder()))) {
                 error = connection.errorText();
             } else {
                 SchemaReader reader(connection);
@@ -313,7 +294,7 @@ bool BVP::ReloadLinkTable(const QString& name)
         return fail(table->TblError());
     }
     DbConnection connection;
-    if (!connection.open(withBase(connectionOf(*link), projectFolder()))) {
+    if (!connection.open(withBase(storedConnection(*link), projectFolder()))) {
         table->SetTblError(connection.errorText());
         return fail(connection.errorText());
     }

@@ -26,8 +26,7 @@ std::shared_ptr<const GridRowLayout> GridRowLayout::Of(const configuration::Tabl
     return layout;
 }
 
-ObjectTreeGridRow::ObjectTreeGridRow(BVPTablePtr table,
-                                     std::shared_ptr<const GridRowLayout> layout,
+ObjectTreeGridRow::ObjectTreeGridRow(BVPTablePtr table, std::shared_ptr<const GridRowLayout> layout,
                                      QString sortText)
     : QTreeWidgetItem(RowType), m_table(std::move(table)), m_layout(std::move(layout)),
       m_sortText(std::move(sortText)), m_report(ObjectTreeRules::IsReportRow(*m_table))
@@ -42,8 +41,8 @@ QString ObjectTreeGridRow::CellText(int column) const
 
 QVariant ObjectTreeGridRow::data(int column, int role) const
 {
-    const bool cellRole = role == Qt::DisplayRole || role == Qt::EditRole ||
-                          role == Qt::CheckStateRole;
+    const bool cellRole =
+        role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::CheckStateRole;
     if (!cellRole || column < 0 || size_t(column) >= m_layout->entry.size() ||
         m_layout->entry[size_t(column)] < 0)
         return QTreeWidgetItem::data(column, role);

@@ -17,10 +17,10 @@ QStyle::StandardPixmap PixmapOf(int imageIndex)
     switch (imageIndex) {
     case tree_image::Database:
         return QStyle::SP_DriveHDIcon;
-    case 34: // Tables
-    case 35: // Views
-    case 70: // Custom Views
-    case 68: // Reports
+    case 34:  // Tables
+    case 35:  // Views
+    case 70:  // Custom Views
+    case 68:  // Reports
     case 119: // Custom Files
         return QStyle::SP_DirIcon;
     case 121: // Linked Tables

@@ -186,8 +186,8 @@ void ObjectTreePanel::Attach(ObjectTreeContext context)
     });
     if (!m_context.objects)
         m_context.objects = &m_ownObjects;
-    m_selection = std::make_unique<CurrentSelection>([this] { return Engine(); },
-                                                     *m_context.objects);
+    m_selection =
+        std::make_unique<CurrentSelection>([this] { return Engine(); }, *m_context.objects);
 }
 
 BVPPtr ObjectTreePanel::Engine() const
@@ -425,10 +425,10 @@ QString ObjectTreePanel::SortText(const BVPTable& table) const
         return ObjectTreeRules::SortText(table, QString(), QString());
     const BVPDatabasePtr db = project->Database();
     QString start, end;
-    database::GetSQLQuote(project->SqlQuote(),
-                          database::GetDbType(engine->DatabaseCount(), db->DatabaseVersion(),
-                                              db->DatabaseType()),
-                          start, end);
+    database::GetSQLQuote(
+        project->SqlQuote(),
+        database::GetDbType(engine->DatabaseCount(), db->DatabaseVersion(), db->DatabaseType()),
+        start, end);
     return ObjectTreeRules::SortText(table, start, end);
 }
 
@@ -559,8 +559,7 @@ void ObjectTreePanel::ShowPages(TreeLevel level, const BVPTablePtr& table)
         if (p.PageControl1 && p.TabTables)
             p.PageControl1->setCurrentWidget(p.TabTables);
     } else {
-        const bool customFile =
-            table && ObjectTreeRules::KindOf(*table) == ObjectKind::CustomFile;
+        const bool customFile = table && ObjectTreeRules::KindOf(*table) == ObjectKind::CustomFile;
         SetTabShown(p.PageControl1, p.TabFields, !customFile);
         SetTabShown(p.PageControl1, p.TabTable, true);
         SetTabShown(p.PageControl1, p.TabEvents, true);
@@ -663,8 +662,7 @@ void ObjectTreePanel::ViewMenuPopup()
     const BVPPtr engine = Engine();
     const bool open = engine && engine->ProjectOpen();
     m_showLoadedOnly->setEnabled(open);
-    m_showLoadedOnly->setChecked(open &&
-                                 SettingIsTrue(engine->GetSetting("ShowLoadedTablesOnly")));
+    m_showLoadedOnly->setChecked(open && SettingIsTrue(engine->GetSetting("ShowLoadedTablesOnly")));
 }
 
 void ObjectTreePanel::dxBarBtnShowLoadedTablesOnlyClick()
@@ -701,10 +699,11 @@ QRect ObjectTreePanel::CheckBoxRect(const QTreeWidgetItem* node) const
                       QStyleOptionViewItem::HasDecoration;
     option.text = node->text(0);
     option.icon = node->icon(0);
-    option.decorationSize = m_treeView1->iconSize().isValid()
-                                ? m_treeView1->iconSize()
-                                : QSize(m_treeView1->style()->pixelMetric(QStyle::PM_SmallIconSize),
-                                        m_treeView1->style()->pixelMetric(QStyle::PM_SmallIconSize));
+    option.decorationSize =
+        m_treeView1->iconSize().isValid()
+            ? m_treeView1->iconSize()
+            : QSize(m_treeView1->style()->pixelMetric(QStyle::PM_SmallIconSize),
+                    m_treeView1->style()->pixelMetric(QStyle::PM_SmallIconSize));
     option.checkState = node->checkState(0);
     option.widget = m_treeView1;
     return m_treeView1->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option,

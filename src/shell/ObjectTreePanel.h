@@ -28,9 +28,9 @@ struct GridRowLayout;
 // Item data roles of the tree's nodes and the table grid's rows.
 namespace tree_role
 {
-constexpr int Image = Qt::UserRole + 10;    // the image index of the shared image list
-constexpr int State = Qt::UserRole + 11;    // the state image of an object node (1, 2)
-constexpr int Disabled = Qt::UserRole + 12; // true: drawn disabled (a linked table in error)
+constexpr int Image = Qt::UserRole + 10;         // the image index of the shared image list
+constexpr int State = Qt::UserRole + 11;         // the state image of an object node (1, 2)
+constexpr int Disabled = Qt::UserRole + 12;      // true: drawn disabled (a linked table in error)
 constexpr int FieldsPending = Qt::UserRole + 13; // true: the field nodes are not made yet
 } // namespace tree_role
 

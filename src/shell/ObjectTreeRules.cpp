@@ -146,10 +146,14 @@ using Table = const BVPTable&;
 using Sort = const QString&;
 
 // A setting shown as it is, and a page, search or modal setting ("False" for reports).
-#define BV_SAME(column, property)                                                               \
-    {column, [](Table t, bool, Sort) { return Bool(t.property()); }}
-#define BV_PAGE(column, property)                                                               \
-    {column, [](Table t, bool report, Sort) { return Bool(!report && t.property()); }}
+#define BV_SAME(column, property)                                                                  \
+    {                                                                                              \
+        column, [](Table t, bool, Sort) { return Bool(t.property()); }                             \
+    }
+#define BV_PAGE(column, property)                                                                  \
+    {                                                                                              \
+        column, [](Table t, bool report, Sort) { return Bool(!report && t.property()); }           \
+    }
 
 constexpr ObjectTreeRules::GridRowColumn RowColumns[] = {
     {"TableNameColumn", [](Table t, bool, Sort) { return t.TblName(); }},
@@ -222,7 +226,7 @@ bool ObjectTreeRules::IsReportRow(const BVPTable& table)
 }
 
 std::vector<std::pair<const char*, QString>> ObjectTreeRules::GridRowTexts(const BVPTable& table,
-                                                                          const QString& sortText)
+                                                                           const QString& sortText)
 {
     const bool report = IsReportRow(table);
     std::vector<std::pair<const char*, QString>> texts;

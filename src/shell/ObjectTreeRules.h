@@ -93,7 +93,10 @@ public:
     static QString DatabaseLabel(const DatabaseLabelSource& source);
 
     // "True" / "False".
-    static QString BoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+    static QString BoolText(bool value)
+    {
+        return value ? QStringLiteral("True") : QStringLiteral("False");
+    }
 
     // The object's sort text: for sort levels 1 to 6, the fields of that level in field order,
     // each as quoteStart + name (quoteEnd doubled) + quoteEnd + " " + FldSortType, joined by

@@ -1,9 +1,9 @@
 // The object tree's rules apart from any window: categories, images, the database label, the
 // table grid's row texts, the sort text and the group rows' check texts.
 
+#include "shell/ObjectTreeRules.h"
 #include "configuration/GridColumns.h"
 #include "engine/BVP.h"
-#include "shell/ObjectTreeRules.h"
 
 #include <gtest/gtest.h>
 

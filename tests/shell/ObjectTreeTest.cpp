@@ -115,9 +115,9 @@ protected:
         option.icon = node->icon(0);
         option.decorationSize = tree->iconSize();
         option.widget = tree;
-        const QPoint at =
-            tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree)
-                .center();
+        const QPoint at = tree->style()
+                              ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree)
+                              .center();
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QMouseEvent event(type, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
