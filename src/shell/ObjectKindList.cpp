@@ -50,6 +50,7 @@ bool ObjectKindList::Add(const QString& name, ObjectKind kind)
                         kind);
     else
         m_items.emplace_back(name, kind);
+    m_folded.insert(name.toCaseFolded());
     return true;
 }
 
@@ -58,6 +59,7 @@ bool ObjectKindList::Remove(const QString& name)
     const int index = IndexOf(name);
     if (index < 0)
         return false;
+    m_folded.remove(m_items[size_t(index)].first.toCaseFolded());
     m_items.erase(m_items.begin() + index);
     return true;
 }
@@ -70,6 +72,8 @@ bool ObjectKindList::Rename(const QString& oldName, const QString& newName)
     const int other = IndexOf(newName);
     if (other >= 0 && other != index)
         return false;
+    m_folded.remove(m_items[size_t(index)].first.toCaseFolded());
+    m_folded.insert(newName.toCaseFolded());
     m_items[size_t(index)].first = newName;
     if (m_sorted)
         std::stable_sort(m_items.begin(), m_items.end(), EntryLess);
@@ -79,11 +83,12 @@ bool ObjectKindList::Rename(const QString& oldName, const QString& newName)
 void ObjectKindList::Clear()
 {
     m_items.clear();
+    m_folded.clear();
 }
 
 int ObjectKindList::IndexOf(const QString& name) const
 {
-    if (name.isEmpty())
+    if (name.isEmpty() || !Contains(name))
         return -1;
     const auto found = std::find_if(m_items.begin(), m_items.end(), [&](const Entry& item) {
         return item.first.compare(name, Qt::CaseInsensitive) == 0;

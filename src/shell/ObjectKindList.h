@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -46,7 +47,7 @@ public:
     int IndexOf(const QString& name) const;
     // The kind of a name; ObjectKind::None when the list does not hold it.
     ObjectKind KindOf(const QString& name) const;
-    bool Contains(const QString& name) const { return IndexOf(name) >= 0; }
+    bool Contains(const QString& name) const { return m_folded.contains(name.toCaseFolded()); }
 
     // Sorts the entries by name (ignoring letter case) and keeps the list sorted from now on.
     void Sort();
@@ -62,6 +63,7 @@ public:
 private:
     std::vector<std::pair<QString, ObjectKind>> m_items;
     bool m_sorted = false;
+    QSet<QString> m_folded; // case-folded names, for constant-time membership tests
 };
 
 } // namespace brimvale::shell
