@@ -1,5 +1,5 @@
-#include "engine/StoredConnection.h"
 #include "engine/BVP.h"
+#include "engine/StoredConnection.h"
 
 #include "engine/DbConnection.h"
 #include "engine/ProjectFile.h"
@@ -51,7 +51,6 @@ bool isDatabaseKind(const QString& kind)
     return kind.compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0 ||
            kind.compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
 }
-
 
 } // namespace
 

@@ -138,8 +138,7 @@ public:
     // with LastError on failure. The four trailing values are not used.
     QString GetDatabaseNames(const QString& dbType, const QString& dbHost, const QString& dbPort,
                              const QString& dbUID, const QString& dbPWD,
-                             const QString& unused1 = QString(),
-                             const QString& unused2 = QString(),
+                             const QString& unused1 = QString(), const QString& unused2 = QString(),
                              const QString& unused3 = QString(),
                              const QString& unused4 = QString());
 

@@ -2,7 +2,8 @@
 
 #include "engine/DbConnection.h"
 
-namespace brimvale::engine {
+namespace brimvale::engine
+{
 
 // The connection values stored on the project's database or on a linked database.
 template <typename Db> ConnectionValues storedConnection(const Db& db)

@@ -25,7 +25,6 @@ bool isLinkTable(const BVPTable& t)
     return t.TblType().compare(QLatin1String("LINKTABLE"), Qt::CaseInsensitive) == 0;
 }
 
-
 // Relative SQLite files of a linked database are found from the project's folder too.
 ConnectionValues withBase(ConnectionValues v, const QString& folder)
 {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-namespace brimvale::platform {
+namespace brimvale::platform
+{
 
-namespace {
+namespace
+{
 
 bool IsBlank(QChar c)
 {

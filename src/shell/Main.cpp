@@ -10,17 +10,17 @@
 #include "configuration/TableSettingsPage.h"
 #include "configuration/TablesPage.h"
 #include "configuration/UnsupportedFieldsPage.h"
-#include "platform/MessageService.h"
-#include "database/Synchronize.h"
 #include "database/ConnectionInfo.h"
 #include "database/DatabasePage.h"
 #include "database/InstalledClients.h"
 #include "database/RelationshipsPanel.h"
+#include "database/Synchronize.h"
 #include "engine/BVP.h"
 #include "generation/GeneratePage.h"
 #include "generation/UpdateThread.h"
 #include "platform/CommaText.h"
 #include "platform/LayoutStore.h"
+#include "platform/MessageService.h"
 #include "platform/PlatformError.h"
 #include "platform/Utils.h"
 #include "platform/WindowPlacement.h"
@@ -33,17 +33,16 @@
 #include "shell/ProjectLifecycle.h"
 #include "shell/ShellCommands.h"
 #include "shell/ShellCommandsSupport.h"
-#include "shell/UserFolders.h"
 #include "shell/ShowAgainMessages.h"
 #include "shell/StartupPaths.h"
+#include "shell/UserFolders.h"
 #include "shell/hvmsg.h"
 
-#include <QCoreApplication>
-#include <QScopeGuard>
-#include <QCheckBox>
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -52,6 +51,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -496,8 +496,8 @@ void TMainForm::AttachObjectTree()
     context.engine = [this] { return Engine(); };
     context.objects = &m_objectKinds;
     context.tables = m_tablesPage;
-    context.pages = {m_pcMain,     m_tsGrids,           m_tsSettings,       m_pageControl1,
-                     m_tablesPage, m_fieldsPage,        m_tableSettingsPage, m_eventsPage};
+    context.pages = {m_pcMain,     m_tsGrids,    m_tsSettings,        m_pageControl1,
+                     m_tablesPage, m_fieldsPage, m_tableSettingsPage, m_eventsPage};
     context.databasePageText = [this](const QString& name) {
         const auto* box = m_databasePage->findChild<QComboBox*>(name);
         return box ? box->currentText() : QString();
@@ -530,9 +530,13 @@ void TMainForm::WireDatabasePage()
         Action(QStringLiteral("dxBarBtnEditTag"))->setEnabled(false);
     };
     host.updateStatusBar = [this] { UpdateStatusBar(false); };
-    host.setStatusPanel = [this](int i, const QString& text) { m_chrome->StatusPanel(i)->setText(text); };
+    host.setStatusPanel = [this](int i, const QString& text) {
+        m_chrome->StatusPanel(i)->setText(text);
+    };
     host.setTreeEnabled = [this](bool on) { m_dpDatabase->setEnabled(on); };
-    host.setGenerateEnabled = [this](bool on) { Action(QStringLiteral("dxBarBtnGen"))->setEnabled(on); };
+    host.setGenerateEnabled = [this](bool on) {
+        Action(QStringLiteral("dxBarBtnGen"))->setEnabled(on);
+    };
     host.setAutoSynchronizeDown = [this](bool down) {
         Action(QStringLiteral("dxBarBtnAutoSync"))->setChecked(down);
     };
@@ -545,10 +549,12 @@ void TMainForm::WireDatabasePage()
 
 void TMainForm::WireSynchronizeCommands()
 {
-    ConnectEngineCommand(Action(QStringLiteral("dxBarBtnSync")), this, [this] { return Engine(); },
-                         [this] { dxBarBtnSyncClick(); });
-    ConnectEngineCommand(Action(QStringLiteral("dxBarBtnAutoSync")), this,
-                         [this] { return Engine(); }, [this] { dxBarBtnAutoSyncClick(); });
+    ConnectEngineCommand(
+        Action(QStringLiteral("dxBarBtnSync")), this, [this] { return Engine(); },
+        [this] { dxBarBtnSyncClick(); });
+    ConnectEngineCommand(
+        Action(QStringLiteral("dxBarBtnAutoSync")), this, [this] { return Engine(); },
+        [this] { dxBarBtnAutoSyncClick(); });
 }
 
 bool TMainForm::SynchronizeDB(bool checkLinkDb)
@@ -622,8 +628,8 @@ void TMainForm::UpdateFGridIdx()
 
 void TMainForm::LoadAutoUpdateValues()
 {
-    m_fieldsPage->SetAutoUpdateValues(platform::ParseCommaText(
-        m_app.Settings().ReadString(GeneralSection, "AutoUpdateValues")));
+    m_fieldsPage->SetAutoUpdateValues(
+        platform::ParseCommaText(m_app.Settings().ReadString(GeneralSection, "AutoUpdateValues")));
 }
 
 void TMainForm::LoadValidateList()

@@ -30,7 +30,8 @@ TEST(EngineDemoProject, OpensAnywhereWithItsDatabaseBesideIt)
 
     auto engine = std::make_shared<BVP>();
     engine->NewProject(QString());
-    ASSERT_TRUE(engine->OpenProject(dir.filePath("demo.bvp"), false)) << engine->LastError().toStdString();
+    ASSERT_TRUE(engine->OpenProject(dir.filePath("demo.bvp"), false))
+        << engine->LastError().toStdString();
     const BVPDatabasePtr db = engine->Project()->Database();
     EXPECT_EQ(engine->DatabaseCount(), 1);
     for (const char* name : {"customers", "products", "employees", "orders", "orderdetails",
@@ -38,7 +39,8 @@ TEST(EngineDemoProject, OpensAnywhereWithItsDatabaseBesideIt)
         EXPECT_TRUE(db->Tables()->Find(QString::fromLatin1(name))) << name;
 
     // Loading goes back to the database named relative to the project.
-    ASSERT_TRUE(engine->LoadTable(QStringLiteral("employees"))) << engine->LastError().toStdString();
+    ASSERT_TRUE(engine->LoadTable(QStringLiteral("employees")))
+        << engine->LastError().toStdString();
     const BVPTablePtr employees = db->Table(QStringLiteral("employees"));
     ASSERT_TRUE(employees);
     EXPECT_TRUE(employees->Fields()->Exists(QStringLiteral("LoginName")));

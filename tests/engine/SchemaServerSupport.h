@@ -60,10 +60,12 @@ inline void ExpectFields(const SchemaTable& table, const std::vector<FieldRow>& 
         EXPECT_EQ(f.size, r.size);
         EXPECT_EQ(f.attributes, r.attributes)
             << "got 0x" << std::hex << f.attributes << ", want 0x" << r.attributes;
-        if (r.precision >= 0)
+        if (r.precision >= 0) {
             EXPECT_EQ(f.precision, r.precision);
-        if (r.scale >= 0)
+        }
+        if (r.scale >= 0) {
             EXPECT_EQ(f.scale, r.scale);
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // Field-type sets, field predicates, key-field lists and the object-kind list.
 
-#include "platform/CommaText.h"
 #include "engine/BVP.h"
+#include "platform/CommaText.h"
 #include "shell/CurrentSelection.h"
 #include "shell/FieldTypeSets.h"
 #include "shell/ObjectKindList.h"
