@@ -1,7 +1,7 @@
 #include "appearance/EventsPage.h"
 
+#include "platform/Paths.h"
 #include "platform/SettingsStore.h"
-#include "platform/Utils.h"
 
 #include <QAction>
 #include <QFileInfo>

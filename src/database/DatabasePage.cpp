@@ -6,11 +6,11 @@
 #include "database/udmdac.h"
 #include "engine/BVP.h"
 #include "engine/DbConnection.h"
-#include "platform/MessageService.h"
 #include "platform/MruList.h"
+#include "platform/Numbers.h"
 #include "platform/OdbcInventory.h"
 #include "platform/PlatformError.h"
-#include "platform/Utils.h"
+#include "platform/gui/MessageService.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "database/Synchronize.h"
 
 #include "engine/BVP.h"
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "database/DbKinds.h"
 #include "engine/BVP.h"
 #include "platform/ConnectionStringSecrets.h"
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
 #include "shell/ObjectTreeGridRow.h"
 #include "shell/ObjectTreeIcons.h"
 #include "shell/ObjectTreeRules.h"

@@ -1,8 +1,8 @@
 #include "shell/ProjectLifecycle.h"
 
 #include "engine/BVP.h"
-#include "platform/MessageService.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/MessageService.h"
 #include "shell/ShellCommandsSupport.h"
 #include "shell/UserFolders.h"
 #include "shell/checklist.h"

@@ -1,8 +1,8 @@
 #include "shell/ShellCommandsSupport.h"
 
 #include "engine/EngineError.h"
-#include "platform/MessageService.h"
 #include "platform/PlatformError.h"
+#include "platform/gui/MessageService.h"
 
 #include <QAction>
 #include <QDesktopServices>
