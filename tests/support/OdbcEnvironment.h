@@ -29,12 +29,12 @@ namespace brimvale::test
 {
 
 // Where the ODBC drivers of this machine lie.
-inline QString OdbcDriverPath(const char* file)
+inline QString OdbcDriverPath(const QString& file)
 {
-    return QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/") + QLatin1String(file);
+    return QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/") + file;
 }
 
-inline bool OdbcDriverInstalled(const char* file)
+inline bool OdbcDriverInstalled(const QString& file)
 {
     return QFileInfo::exists(OdbcDriverPath(file));
 }
