@@ -49,6 +49,18 @@ int FreeLocalPort()
     return port;
 }
 
+bool KeeperRunning(qint64 pid)
+{
+    if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
+        return false;
+    // A pid of a keeper that was killed may have gone to another program since.
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> args = cmdline.readAll().split('\0');
+    return args.size() >= 2 && args.at(0).endsWith("brimvale_test_servers") && args.at(1) == "keep";
+}
+
 QString UniqueName(const char* prefix)
 {
     return QLatin1String(prefix) + QUuid::createUuid().toString(QUuid::Id128).left(10);
@@ -147,8 +159,7 @@ std::unique_ptr<QSettings> RunServersFile()
     if (path.isEmpty() || !QFileInfo::exists(path))
         return nullptr;
     auto file = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    const auto pid = static_cast<pid_t>(file->value(QStringLiteral("run/pid")).toLongLong());
-    if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM))
+    if (!KeeperRunning(file->value(QStringLiteral("run/pid")).toLongLong()))
         return nullptr;
     return file;
 }

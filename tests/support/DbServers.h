@@ -46,6 +46,9 @@ inline constexpr const char* kServersFileVariable = "BRIMVALE_TEST_SERVERS";
 // A port on 127.0.0.1 that nothing listens on right now.
 int FreeLocalPort();
 
+// True when pid is a running keeper of a run's servers ("brimvale_test_servers keep").
+bool KeeperRunning(qint64 pid);
+
 // prefix followed by ten hex digits: a name no other test of the run uses.
 QString UniqueName(const char* prefix);
 

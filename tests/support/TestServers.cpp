@@ -77,12 +77,14 @@ void Print(const QString& text)
 bool StopKeeper(const QString& folder)
 {
     const pid_t pid = ReadPid(KeeperPidFile(folder));
-    if (Alive(pid)) {
+    if (KeeperRunning(pid)) {
         ::kill(pid, SIGTERM);
         QElapsedTimer timer;
         timer.start();
         // The keeper removes its pid file last; it may stay a zombie a while longer.
-        const auto running = [&] { return Alive(pid) && QFileInfo::exists(KeeperPidFile(folder)); };
+        const auto running = [&] {
+            return KeeperRunning(pid) && QFileInfo::exists(KeeperPidFile(folder));
+        };
         while (running() && timer.elapsed() < 60000)
             QThread::msleep(20);
         if (running()) {
@@ -179,7 +181,7 @@ int Start(const QString& folder)
     timer.start();
     const QString path = ServersFile(folder);
     while (!QFileInfo::exists(path)) {
-        if (!Alive(static_cast<pid_t>(pid)) || timer.elapsed() > 240000) {
+        if (!KeeperRunning(pid) || timer.elapsed() > 240000) {
             Print(QStringLiteral("the server keeper ended without starting the servers"));
             StopKeeper(folder);
             return 1;
