@@ -1,0 +1,626 @@
+// The engine's side of a generation: the output files and the generation script with the
+// project data the site generator reads (generator/README.md describes both).
+#include "engine/BVP.h"
+#include "engine/GeneratorPaths.h"
+#include "engine/VariantText.h"
+
+#include "platform/CommaText.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace brimvale::engine;
+
+namespace
+{
+
+// One project file of the generated site: its id (the path under the destination), whether it
+// has the no-header/footer option.
+struct ProjectFileEntry {
+    const char* id;
+    const char* outputName;
+    bool headerFooterOption;
+};
+
+// The project's "Other files". Ids starting with "@" are written by the stylesheet and script
+// post-steps, not by the generator.
+constexpr ProjectFileEntry ProjectFiles[] = {
+    {"default.asp", "default.asp", true},
+    {"header.asp", "header.asp", false},
+    {"footer.asp", "footer.asp", false},
+    {"functions.asp", "functions.asp", false},
+    {"conn.asp", "conn.asp", false},
+    {"js/brimvale.js", "js/brimvale.js", false},
+    {"css/site.scss", "css/site.scss", false},
+    {"@css", "css/brimvale.css", false},
+    {"@bundlejs", "js/bundle.min.js", false},
+    {"@bundlecss", "css/bundle.min.css", false},
+};
+
+// The page kinds of an object, in output order.
+constexpr const char* PageKinds[] = {"list", "view", "add", "edit", "delete", "search"};
+
+bool isPageObject(const BVPTable& t)
+{
+    const QString kind = t.TblType().toUpper();
+    return kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW") ||
+           kind == QLatin1String("CUSTOMVIEW") || kind == QLatin1String("LINKTABLE");
+}
+
+QStringList keyFields(const BVPTable& t)
+{
+    QStringList keys;
+    for (const QString& k : brimvale::platform::ParseCommaText(t.TblKeyFields()))
+        if (!k.trimmed().isEmpty())
+            keys << k.trimmed();
+    if (keys.isEmpty())
+        for (const BVPFieldPtr& f : t.Fields()->items())
+            if (f->FldPrimaryKey())
+                keys << f->FldName();
+    return keys;
+}
+
+// Which pages the object's flags ask for.
+bool wantsPage(const BVPTable& t, const char* page, bool hasKey)
+{
+    const QLatin1String p(page);
+    if (p == QLatin1String("list"))
+        return true;
+    if (p == QLatin1String("add"))
+        return t.TblAdd();
+    if (p == QLatin1String("search"))
+        return t.TblSearch();
+    if (!hasKey)
+        return false;
+    if (p == QLatin1String("view"))
+        return t.TblView();
+    if (p == QLatin1String("edit"))
+        return t.TblEdit();
+    return t.TblDelete();
+}
+
+// The object name as a file name: letters, digits and "_" kept, everything else "_".
+QString fileNamePart(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name)
+        out += (c.isLetterOrNumber() && c.unicode() < 128) || c == '_' ? c : QChar('_');
+    return out;
+}
+
+QString pageFileName(const BVPProject& p, const QString& object, const QString& page)
+{
+    const QString mode = p.OutputFileNameMode();
+    const QString part = fileNamePart(p.OutputFileNamePart());
+    const QString name = fileNamePart(object);
+    QString file;
+    if (mode.compare(QLatin1String("Prefix"), Qt::CaseInsensitive) == 0)
+        file = part + name + page;
+    else if (mode.compare(QLatin1String("Infix"), Qt::CaseInsensitive) == 0)
+        file = name + part + page;
+    else if (mode.compare(QLatin1String("Suffix"), Qt::CaseInsensitive) == 0)
+        file = name + page + part;
+    else
+        file = name + page;
+    file += QLatin1String(".asp");
+    return p.LowercaseFileNames() ? file.toLower() : file;
+}
+
+QString withSlash(QString folder)
+{
+    folder.replace('\\', '/');
+    if (!folder.isEmpty() && !folder.endsWith('/'))
+        folder += '/';
+    return folder;
+}
+
+// The object's output folder below the destination ("" or "a/b/"); false when it leaves it.
+bool relativeFolder(const QString& folder, QString& out)
+{
+    QString f = folder.trimmed();
+    f.replace('\\', '/');
+    if (f.isEmpty()) {
+        out.clear();
+        return true;
+    }
+    if (f.startsWith('/') || (f.size() > 1 && f[1] == ':'))
+        return false;
+    const QString clean = QDir::cleanPath(f);
+    if (clean == QLatin1String(".")) {
+        out.clear();
+        return true;
+    }
+    if (clean == QLatin1String("..") || clean.startsWith(QLatin1String("../")))
+        return false;
+    out = clean + '/';
+    return true;
+}
+
+// The stored selection "id=n,...": id -> n.
+QHash<QString, int> storedSelection(const QString& list)
+{
+    QHash<QString, int> out;
+    for (const QString& item : brimvale::platform::ParseCommaText(list)) {
+        const int eq = item.lastIndexOf('=');
+        if (eq <= 0)
+            continue;
+        bool ok = false;
+        const int n = item.mid(eq + 1).trimmed().toInt(&ok);
+        if (ok)
+            out.insert(item.left(eq).trimmed().toLower(), n);
+    }
+    return out;
+}
+
+void setFile(BVPFile& file, const QString& caption, const QString& outputName,
+             const QString& destination, bool headerFooterOption, bool byDefault,
+             const QHash<QString, int>& selection)
+{
+    file.SetCaption(caption);
+    file.SetOutputName(outputName);
+    file.SetOutputFile(destination + outputName);
+    file.SetHeaderFooterOption(headerFooterOption);
+    const auto it = selection.constFind(file.Id().toLower());
+    const int n = it == selection.constEnd() ? (byDefault ? 1 : 0) : *it;
+    file.SetGenerate((n & 1) != 0);
+    file.SetNoHeaderFooter(headerFooterOption && (n & 2) != 0);
+}
+
+// Rebuilds `files` with the given ids in order, keeping the objects of ids that stay.
+void reshape(BVPFiles& files, const QStringList& ids)
+{
+    bool same = files.Count() == ids.size();
+    for (int i = 0; same && i < ids.size(); ++i)
+        same = files.Item(i)->Id().compare(ids[i], Qt::CaseInsensitive) == 0;
+    if (same)
+        return;
+    std::vector<BVPFilePtr> old = files.items();
+    files.Clear();
+    for (const QString& id : ids) {
+        BVPFilePtr keep;
+        for (const BVPFilePtr& f : old)
+            if (f->Id().compare(id, Qt::CaseInsensitive) == 0)
+                keep = f;
+        if (keep)
+            files.append(keep);
+        else
+            files.Add(id);
+    }
+}
+
+QString databaseKind(const BVPDatabase& db)
+{
+    const QString p = db.DatabaseVersion();
+    const QString t = db.DatabaseType();
+    auto has = [&](const char* w) { return p.contains(QLatin1String(w), Qt::CaseInsensitive); };
+    auto is = [&](const char* w) { return t.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
+    if (has("MySQL") || is("MySQL"))
+        return QStringLiteral("mysql");
+    if (has("PostgreSQL") || is("PostgreSQL"))
+        return QStringLiteral("postgresql");
+    if (has("JET") || has("ACCESS") || is("ACCESS"))
+        return QStringLiteral("access");
+    if (has("SQL") && has("MICROSOFT"))
+        return QStringLiteral("mssql");
+    if (has("Oracle") || is("Oracle"))
+        return QStringLiteral("oracle");
+    if (has("SQLite") || is("SQLITE"))
+        return QStringLiteral("sqlite");
+    if (has("ODBC") || is("ODBC"))
+        return QStringLiteral("odbc");
+    return QStringLiteral("other");
+}
+
+// The identifier quotes of the generated SQL: the project's choice, else the connected
+// database's, else those of its kind.
+void identifierQuotes(const BVPProject& p, const BVPDatabase& db, const QString& kind,
+                      QString& start, QString& end)
+{
+    const QString q = p.SqlQuote();
+    auto has = [&](const char* w) { return q.contains(QLatin1String(w), Qt::CaseInsensitive); };
+    if (has("Bracket")) {
+        start = QStringLiteral("[");
+        end = QStringLiteral("]");
+    } else if (has("Double")) {
+        start = end = QStringLiteral("\"");
+    } else if (has("Single")) {
+        start = end = QStringLiteral("'");
+    } else if (has("Back")) {
+        start = end = QStringLiteral("`");
+    } else if (has("None")) {
+        start.clear();
+        end.clear();
+    } else if (!db.QuoteStart().isEmpty() || !db.QuoteEnd().isEmpty()) {
+        start = db.QuoteStart();
+        end = db.QuoteEnd();
+    } else if (kind == QLatin1String("access") || kind == QLatin1String("mssql")) {
+        start = QStringLiteral("[");
+        end = QStringLiteral("]");
+    } else if (kind == QLatin1String("mysql")) {
+        start = end = QStringLiteral("`");
+    } else if (kind == QLatin1String("odbc") || kind == QLatin1String("other")) {
+        start.clear();
+        end.clear();
+    } else {
+        start = end = QStringLiteral("\"");
+    }
+}
+
+QString doubleQuotes(QString text)
+{
+    return text.replace('"', QLatin1String("\"\""));
+}
+
+// A VBScript string literal of the text.
+QString vbsLiteral(const QString& text)
+{
+    return '"' + doubleQuotes(text) + '"';
+}
+
+bool isAbsoluteWindowsPath(const QString& path)
+{
+    if (path.size() >= 3 && path[0].isLetter() && path[1] == ':' && path[2] == '\\')
+        return true;
+    return path.startsWith(QLatin1String("\\\\"));
+}
+
+// The Access folder relative to the site, as the Database page normalises it: empty or ending
+// in its delimiter ("\" for an absolute folder, "/" otherwise).
+QString accessFolder(QString folder)
+{
+    folder = folder.trimmed();
+    if (folder.size() >= 2 && ((folder.startsWith('"') && folder.endsWith('"')) ||
+                               (folder.startsWith('\'') && folder.endsWith('\''))))
+        folder = folder.mid(1, folder.size() - 2);
+    const bool absolute = isAbsoluteWindowsPath(folder);
+    const QChar delim = absolute ? QChar('\\') : QChar('/');
+    QString out;
+    for (int i = 0; i < folder.size(); ++i) {
+        QChar c = folder[i];
+        if (c == '/' || c == '\\') {
+            if (absolute && i < 2 && folder.startsWith(QLatin1String("\\\\"))) {
+                out += c;
+                continue;
+            }
+            if (out.endsWith(delim) && !(absolute && out == QLatin1String("\\\\")))
+                continue;
+            c = delim;
+        }
+        out += c;
+    }
+    while (out.endsWith(delim) && out.size() > 0)
+        out.chop(1);
+    return out.isEmpty() ? out : out + delim;
+}
+
+} // namespace
+
+QString brimvale::engine::SiteConnectionExpression(const BVPDatabase& db)
+{
+    const QString type = db.DatabaseType();
+    if (type == QLatin1String("ACCESS")) {
+        QString file = db.PhysicalPath().trimmed();
+        const QString name = file.mid(std::max(file.lastIndexOf('/'), file.lastIndexOf('\\')) + 1);
+        const bool ace = file.endsWith(QLatin1String(".accdb"), Qt::CaseInsensitive);
+        const QString folder = accessFolder(db.DatabasePath());
+        QString s = QStringLiteral("\"Provider=") +
+                    (ace ? QLatin1String("Microsoft.ACE.OLEDB.12.0") :
+                           QLatin1String("Microsoft.Jet.OLEDB.4.0")) +
+                    QLatin1String(";Data Source=");
+        if (folder.isEmpty())
+            s += QLatin1String("\" & Server.MapPath(") + vbsLiteral(name) + QLatin1String(") & \"");
+        else if (folder.startsWith('.'))
+            s += QLatin1String("\" & hv_ServerMapPath(") + vbsLiteral(folder + name) +
+                 QLatin1String(") & \"");
+        else if (isAbsoluteWindowsPath(folder))
+            s += doubleQuotes(folder + name);
+        else
+            s += QLatin1String("\" & hv_AppRoot() & \"") + doubleQuotes(folder + name);
+        if (!db.Password().trimmed().isEmpty())
+            s += QLatin1String(";Jet OLEDB:Database Password=") + doubleQuotes(db.Password());
+        else if (ace)
+            s += QLatin1String(";Persist Security Info=False;");
+        s += '"';
+        s.replace(QLatin1String(" & \"\""), QString(), Qt::CaseInsensitive);
+        return s;
+    }
+    const QString stored = db.ConnectionString().trimmed();
+    if (!stored.isEmpty())
+        return vbsLiteral(db.ConnectionString());
+    if (type.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0 &&
+        !db.PhysicalPath().trimmed().isEmpty()) {
+        QString file = db.PhysicalPath().trimmed();
+        file.replace('\\', '/');
+        const QString name = file.section('/', -1);
+        return QStringLiteral("\"Driver={SQLite3 ODBC Driver};Database=\" & hv_ServerMapPath(") +
+               vbsLiteral(name) + ')';
+    }
+    return {};
+}
+
+QString BVP::InstallFolder() const
+{
+    if (!m_installFolder.isEmpty())
+        return m_installFolder;
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+}
+
+QString BVP::UserFolder() const
+{
+    if (!m_userFolder.isEmpty())
+        return withSlash(m_userFolder);
+    QString docs = qEnvironmentVariable("BRIMVALE_DOCUMENTS_FOLDER");
+    if (docs.isEmpty())
+        docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return withSlash(docs) + QStringLiteral("Brimvale/");
+}
+
+bool BVP::UpdateOutputFiles()
+{
+    BVPProject& p = requireProject("UpdateOutputFiles");
+    beginOperation();
+    m_aborted = false;
+    LoadingScope quiet(*p.state());
+    const QString destination = withSlash(p.DestinationFolder().trimmed());
+
+    {
+        const QHash<QString, int> selection = storedSelection(p.OutputFileList());
+        QStringList ids;
+        for (const ProjectFileEntry& e : ProjectFiles)
+            ids << QString::fromLatin1(e.id);
+        reshape(*p.Files(), ids);
+        for (const ProjectFileEntry& e : ProjectFiles) {
+            const QString outputName = QString::fromLatin1(e.outputName);
+            setFile(*p.Files()->Item(QString::fromLatin1(e.id)), outputName.section('/', -1),
+                    outputName, destination, e.headerFooterOption, true, selection);
+        }
+    }
+
+    QString error;
+    for (const BVPTablePtr& t : p.Database()->Tables()->items()) {
+        const bool listed = t->TblGen() || !t->SavedOutputFileList().isEmpty();
+        QString folder;
+        if (!listed || !isPageObject(*t)) {
+            t->Files()->Clear();
+            continue;
+        }
+        if (!relativeFolder(t->TblOutputFolder(), folder)) {
+            if (error.isEmpty())
+                error = QStringLiteral("The output folder \"") + t->TblOutputFolder() +
+                        QStringLiteral("\" of ") + t->TblName() +
+                        QStringLiteral(" is outside the destination folder.");
+            t->Files()->Clear();
+            continue;
+        }
+        const bool hasKey = !keyFields(*t).isEmpty();
+        QStringList ids, pages;
+        for (const char* page : PageKinds)
+            if (wantsPage(*t, page, hasKey)) {
+                ids << pageFileName(p, t->TblName(), QString::fromLatin1(page));
+                pages << QString::fromLatin1(page);
+            }
+        reshape(*t->Files(), ids);
+        const QHash<QString, int> selection = storedSelection(t->OutputFileList());
+        for (const QString& id : ids)
+            setFile(*t->Files()->Item(id), id, folder + id, destination, true, t->TblGen(),
+                    selection);
+    }
+    if (!error.isEmpty())
+        return fail(error);
+    return true;
+}
+
+namespace
+{
+
+QJsonValue jsonValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return double(v.toLongLong());
+    case QMetaType::Double:
+        return v.toDouble();
+    default:
+        return v.toString();
+    }
+}
+
+// The properties of an object that differ from their defaults.
+QJsonObject storedSettings(const BVPObject& o)
+{
+    QJsonObject out;
+    const PropertySet& props = o.properties();
+    props.forEachStored([&](int i) {
+        out.insert(QLatin1String(props.table().at(i).name), jsonValue(props.value(i)));
+    });
+    return out;
+}
+
+QJsonObject fileJson(const BVPFile& f, const QString& page, bool all)
+{
+    return QJsonObject{{"id", f.Id()},
+                       {"page", page},
+                       {"caption", f.Caption()},
+                       {"outputName", f.OutputName()},
+                       {"outputFile", f.OutputFile()},
+                       {"generate", all || f.Generate()},
+                       {"noHeaderFooter", f.NoHeaderFooter()}};
+}
+
+QString pageOf(const BVPProject& p, const BVPTable& t, const QString& id)
+{
+    for (const char* page : PageKinds)
+        if (pageFileName(p, t.TblName(), QString::fromLatin1(page))
+                .compare(id, Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(page);
+    return {};
+}
+
+} // namespace
+
+QByteArray BVP::GenerationData() const
+{
+    const BVPProject& p = requireProject("GenerationData");
+    const BVPDatabase& db = *p.Database();
+    const QString genAll = variantToText(p.Setting(QStringLiteral("GenAll"))).trimmed().toLower();
+    const bool all = genAll == QLatin1String("true") || genAll == QLatin1String("-1") ||
+                     genAll == QLatin1String("1") || genAll == QLatin1String("yes");
+
+    QJsonObject named;
+    for (const auto& [name, value] : p.settings())
+        named.insert(name, variantToText(value));
+    QJsonObject project{{"name", p.ProjectName()},
+                        {"htmlTitle", p.HtmlTitle()},
+                        {"charset", p.Charset()},
+                        {"startPage", p.StartPage()},
+                        {"lowercaseFileNames", p.LowercaseFileNames()},
+                        {"settings", storedSettings(p)},
+                        {"namedSettings", named}};
+
+    const QString templateFile = p.TemplateFile().trimmed();
+    QJsonObject paths{{"templateFile", templateFile},
+                      {"templateCache", TemplateCacheFolder(UserFolder(), templateFile)},
+                      {"destination", withSlash(p.DestinationFolder().trimmed())},
+                      {"applicationRoot", withSlash(p.ApplicationRoot().trimmed())},
+                      {"rootRelativePath", p.RootRelativePath()}};
+
+    const QString kind = databaseKind(db);
+    QString quoteStart, quoteEnd;
+    identifierQuotes(p, db, kind, quoteStart, quoteEnd);
+    QJsonObject database{{"type", db.DatabaseType()},
+                         {"kind", kind},
+                         {"quoteStart", quoteStart},
+                         {"quoteEnd", quoteEnd},
+                         {"schema", db.Schema()},
+                         {"connectionString", SiteConnectionExpression(db)}};
+
+    QJsonArray files;
+    for (const BVPFilePtr& f : p.Files()->items())
+        files.append(fileJson(*f, QString(), all));
+
+    QJsonArray objects;
+    for (const BVPTablePtr& t : db.Tables()->items()) {
+        if (t->Files()->Count() == 0)
+            continue;
+        QJsonArray tFiles;
+        bool any = false;
+        for (const BVPFilePtr& f : t->Files()->items()) {
+            const bool gen = f->Generate() || (all && t->TblGen());
+            any = any || gen;
+            QJsonObject fj = fileJson(*f, pageOf(p, *t, f->Id()), false);
+            fj.insert(QLatin1String("generate"), gen);
+            tFiles.append(fj);
+        }
+        if (!any)
+            continue;
+        const QStringList keys = keyFields(*t);
+        QJsonObject pages;
+        for (const char* page : PageKinds)
+            pages.insert(QLatin1String(page), wantsPage(*t, page, !keys.isEmpty()));
+        QJsonArray fields;
+        for (const BVPFieldPtr& f : t->Fields()->items()) {
+            fields.append(QJsonObject{
+                {"name", f->FldName()},
+                {"caption", f->FldCaption().isEmpty() ? f->FldName() : f->FldCaption()},
+                {"adoType", double(f->FldType())},
+                {"size", double(f->FldSize())},
+                {"primaryKey", keys.contains(f->FldName(), Qt::CaseInsensitive)},
+                {"autoIncrement", f->FldAutoIncrement()},
+                {"notNull", f->FldNotNull()},
+                {"list", f->FldList()},
+                {"view", f->FldView()},
+                {"add", f->FldAdd()},
+                {"edit", f->FldEdit()},
+                {"search", f->FldSearch()},
+                {"settings", storedSettings(*f)}});
+        }
+        QString folder;
+        relativeFolder(t->TblOutputFolder(), folder);
+        objects.append(QJsonObject{
+            {"name", t->TblName()},
+            {"kind", t->TblType().toUpper()},
+            {"customType", t->TblCustomType()},
+            {"caption", t->TblCaption().isEmpty() ? t->TblName() : t->TblCaption()},
+            {"outputFolder", folder},
+            {"keyFields", QJsonArray::fromStringList(keys)},
+            {"sql", t->TblType().compare(QLatin1String("CUSTOMVIEW"), Qt::CaseInsensitive) == 0 ?
+                        t->TblCustomSQL() :
+                        QString()},
+            {"pages", pages},
+            {"settings", storedSettings(*t)},
+            {"fields", fields},
+            {"files", tFiles}});
+    }
+
+    const QJsonObject root{{"format", 1},   {"project", project}, {"paths", paths},
+                           {"database", database}, {"files", files},     {"objects", objects}};
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+QString BVP::CreateScript()
+{
+    requireProject("CreateScript");
+    beginOperation();
+    BVPProject& p = *m_project;
+    if (p.DestinationFolder().trimmed().isEmpty()) {
+        fail(QStringLiteral("The destination folder is not set."));
+        return {};
+    }
+    const QString module = GeneratorModuleFile(InstallFolder());
+    if (!QFileInfo(module).isFile()) {
+        fail(module + QStringLiteral(" not found."));
+        return {};
+    }
+
+    m_scriptFolder.reset();
+    auto folder =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/brimvale-gen-XXXXXX"));
+    if (!folder->isValid()) {
+        fail(QStringLiteral("Failed to create a folder for the generation script: ") +
+             folder->errorString());
+        return {};
+    }
+    const QString dataFile = folder->filePath(QStringLiteral("project.json"));
+    const QString scriptFile = folder->filePath(QStringLiteral("generate.js"));
+
+    // The two paths enter the script as JSON string literals, so no path can change its code.
+    auto literal = [](const QString& s) {
+        QByteArray json = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+        return json.mid(1, json.size() - 2);
+    };
+    const QByteArray script = "// Generation script of the project \"" +
+                              p.ProjectName().toUtf8().replace('\n', ' ').replace('\r', ' ') +
+                              "\": runs the site generator on the data beside it.\n"
+                              "'use strict';\n"
+                              "require(" +
+                              literal(module) + ").run(" + literal(dataFile) + ");\n";
+
+    auto write = [this](const QString& file, const QByteArray& data) {
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+            fail(QStringLiteral("Failed to write ") + file + QStringLiteral(": ") +
+                 out.errorString());
+            return false;
+        }
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return true;
+    };
+    if (!write(dataFile, GenerationData()) || !write(scriptFile, script))
+        return {};
+    m_scriptFolder = std::move(folder);
+    if (ProgressSink* sink = p.Progress())
+        sink->AddProgressLine(QStringLiteral("Generation script: ") + scriptFile, false);
+    return scriptFile;
+}
