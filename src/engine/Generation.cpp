@@ -255,15 +255,34 @@ void identifierQuotes(const BVPProject& p, const BVPDatabase& db, const QString&
     }
 }
 
-QString doubleQuotes(QString text)
-{
-    return text.replace('"', QLatin1String("\"\""));
-}
-
-// A VBScript string literal of the text.
+// A VBScript string literal of the text: double quotes doubled, line breaks and other control
+// characters as ChrW() calls (a literal cannot span lines), "%>" split so the literal cannot
+// end the server script block.
 QString vbsLiteral(const QString& text)
 {
-    return '"' + doubleQuotes(text) + '"';
+    QStringList parts;
+    QString literal;
+    auto flush = [&] {
+        if (!literal.isEmpty())
+            parts << '"' + literal + '"';
+        literal.clear();
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == '"') {
+            literal += QLatin1String("\"\"");
+        } else if (c.unicode() < 32 || c.unicode() == 127) {
+            flush();
+            parts << QStringLiteral("ChrW(%1)").arg(c.unicode());
+        } else if (c == '>' && i > 0 && text[i - 1] == '%') {
+            flush();
+            literal = c;
+        } else {
+            literal += c;
+        }
+    }
+    flush();
+    return parts.isEmpty() ? QStringLiteral("\"\"") : parts.join(QLatin1String(" & "));
 }
 
 bool isAbsoluteWindowsPath(const QString& path)
@@ -308,30 +327,39 @@ QString brimvale::engine::SiteConnectionExpression(const BVPDatabase& db)
 {
     const QString type = db.DatabaseType();
     if (type == QLatin1String("ACCESS")) {
-        QString file = db.PhysicalPath().trimmed();
+        const QString file = db.PhysicalPath().trimmed();
         const QString name = file.mid(std::max(file.lastIndexOf('/'), file.lastIndexOf('\\')) + 1);
         const bool ace = file.endsWith(QLatin1String(".accdb"), Qt::CaseInsensitive);
         const QString folder = accessFolder(db.DatabasePath());
-        QString s = QStringLiteral("\"Provider=") +
-                    (ace ? QLatin1String("Microsoft.ACE.OLEDB.12.0") :
-                           QLatin1String("Microsoft.Jet.OLEDB.4.0")) +
-                    QLatin1String(";Data Source=");
+        // Text pieces become string literals, joined with the site's path functions.
+        QStringList parts;
+        QString text = QStringLiteral("Provider=") +
+                       (ace ? QLatin1String("Microsoft.ACE.OLEDB.12.0") :
+                              QLatin1String("Microsoft.Jet.OLEDB.4.0")) +
+                       QLatin1String(";Data Source=");
+        auto code = [&](const QString& piece) {
+            if (!text.isEmpty())
+                parts << vbsLiteral(text);
+            text.clear();
+            parts << piece;
+        };
         if (folder.isEmpty())
-            s += QLatin1String("\" & Server.MapPath(") + vbsLiteral(name) + QLatin1String(") & \"");
+            code(QStringLiteral("Server.MapPath(") + vbsLiteral(name) + ')');
         else if (folder.startsWith('.'))
-            s += QLatin1String("\" & hv_ServerMapPath(") + vbsLiteral(folder + name) +
-                 QLatin1String(") & \"");
+            code(QStringLiteral("hv_ServerMapPath(") + vbsLiteral(folder + name) + ')');
         else if (isAbsoluteWindowsPath(folder))
-            s += doubleQuotes(folder + name);
-        else
-            s += QLatin1String("\" & hv_AppRoot() & \"") + doubleQuotes(folder + name);
+            text += folder + name;
+        else {
+            code(QStringLiteral("hv_AppRoot()"));
+            text += folder + name;
+        }
         if (!db.Password().trimmed().isEmpty())
-            s += QLatin1String(";Jet OLEDB:Database Password=") + doubleQuotes(db.Password());
+            text += QLatin1String(";Jet OLEDB:Database Password=") + db.Password();
         else if (ace)
-            s += QLatin1String(";Persist Security Info=False;");
-        s += '"';
-        s.replace(QLatin1String(" & \"\""), QString(), Qt::CaseInsensitive);
-        return s;
+            text += QLatin1String(";Persist Security Info=False;");
+        if (!text.isEmpty())
+            parts << vbsLiteral(text);
+        return parts.join(QLatin1String(" & "));
     }
     const QString stored = db.ConnectionString().trimmed();
     if (!stored.isEmpty())
@@ -341,8 +369,8 @@ QString brimvale::engine::SiteConnectionExpression(const BVPDatabase& db)
         QString file = db.PhysicalPath().trimmed();
         file.replace('\\', '/');
         const QString name = file.section('/', -1);
-        return QStringLiteral("\"Driver={SQLite3 ODBC Driver};Database=\" & hv_ServerMapPath(") +
-               vbsLiteral(name) + ')';
+        return vbsLiteral(QStringLiteral("Driver={SQLite3 ODBC Driver};Database=")) +
+               QStringLiteral(" & hv_ServerMapPath(") + vbsLiteral(name) + ')';
     }
     return {};
 }

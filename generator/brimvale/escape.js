@@ -1,0 +1,53 @@
+'use strict';
+// Escaping of values for the places a generated page puts them.
+
+const HTML = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
+
+// HTML text and double-quoted attribute values.
+function html(value) {
+  return String(value).replace(/[&<>"']/g, (c) => HTML[c]);
+}
+
+// A VBScript string literal (quotes included). Double quotes are doubled; line breaks and other
+// control characters become ChrW() calls, since a literal cannot span lines; "%>" is split so
+// the literal cannot end the server script block.
+function vbs(value) {
+  const text = String(value);
+  const parts = [];
+  let literal = '';
+  const flush = () => {
+    if (literal) parts.push('"' + literal + '"');
+    literal = '';
+  };
+  for (let i = 0; i < text.length; i++) {
+    const c = text[i];
+    const code = text.charCodeAt(i);
+    if (c === '"') literal += '""';
+    else if (code < 32 || code === 127 || code === 0x2028 || code === 0x2029) {
+      flush();
+      parts.push('ChrW(' + code + ')');
+    } else if (c === '>' && text[i - 1] === '%') {
+      flush();
+      literal = '>';
+    } else literal += c;
+  }
+  flush();
+  return parts.length ? parts.join(' & ') : '""';
+}
+
+// An identifier in SQL, enclosed in the database's quotes with the closing quote doubled inside.
+function sqlIdentifier(name, quoteStart, quoteEnd) {
+  if (!quoteStart && !quoteEnd) return String(name);
+  if (quoteStart === quoteEnd) {
+    const q = quoteEnd[0];
+    return q + String(name).split(q).join(q + q) + q;
+  }
+  return quoteStart + String(name).split(quoteEnd).join(quoteEnd + quoteEnd) + quoteEnd;
+}
+
+// A relative URL of a "/"-separated path, each segment percent-encoded.
+function urlPath(relative) {
+  return relative.split('/').map(encodeURIComponent).join('/');
+}
+
+module.exports = { html, vbs, sqlIdentifier, urlPath };
