@@ -437,7 +437,8 @@ bool BVP::UpdateOutputFiles()
                 pages << QString::fromLatin1(page);
             }
         reshape(*t->Files(), ids);
-        const QHash<QString, int> selection = storedSelection(t->OutputFileList());
+        const QHash<QString, int> selection = storedSelection(
+            t->OutputFileList().isEmpty() ? t->SavedOutputFileList() : t->OutputFileList());
         for (const QString& id : ids)
             setFile(*t->Files()->Item(id), id, folder + id, destination, true, t->TblGen(),
                     selection);
