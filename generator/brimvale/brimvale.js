@@ -254,7 +254,8 @@ function pageContext(site, db, oc, file) {
     header: !file.noHeaderFooter,
     includePrefix: toDest,
     toDestVbs: vbs(toDest),
-    objectCaptionText: obj.caption.replace(/[\r\n]/g, ' '),
+    // a server-script comment: only plain characters, so it cannot end the script block
+    objectCaptionText: obj.caption.replace(/[^A-Za-z0-9 _.,()-]/g, '_'),
     captionHtml: html(obj.caption),
     fields: fields.map((f, i) => fieldContext(oc, f, i)),
     keys: oc.keys.map((k, j) => ({ k: j, paramType: oc.paramType(k) })),
