@@ -33,16 +33,11 @@ struct ProjectFileEntry {
 // The project's "Other files". Ids starting with "@" are written by the stylesheet and script
 // post-steps, not by the generator.
 constexpr ProjectFileEntry ProjectFiles[] = {
-    {"default.asp", "default.asp", true},
-    {"header.asp", "header.asp", false},
-    {"footer.asp", "footer.asp", false},
-    {"functions.asp", "functions.asp", false},
-    {"conn.asp", "conn.asp", false},
-    {"js/brimvale.js", "js/brimvale.js", false},
-    {"css/site.scss", "css/site.scss", false},
-    {"@css", "css/brimvale.css", false},
-    {"@bundlejs", "js/bundle.min.js", false},
-    {"@bundlecss", "css/bundle.min.css", false},
+    {"default.asp", "default.asp", true},      {"header.asp", "header.asp", false},
+    {"footer.asp", "footer.asp", false},       {"functions.asp", "functions.asp", false},
+    {"conn.asp", "conn.asp", false},           {"js/brimvale.js", "js/brimvale.js", false},
+    {"css/site.scss", "css/site.scss", false}, {"@css", "css/brimvale.css", false},
+    {"@bundlejs", "js/bundle.min.js", false},  {"@bundlecss", "css/bundle.min.css", false},
 };
 
 // The page kinds of an object, in output order.
@@ -334,8 +329,8 @@ QString brimvale::engine::SiteConnectionExpression(const BVPDatabase& db)
         // Text pieces become string literals, joined with the site's path functions.
         QStringList parts;
         QString text = QStringLiteral("Provider=") +
-                       (ace ? QLatin1String("Microsoft.ACE.OLEDB.12.0") :
-                              QLatin1String("Microsoft.Jet.OLEDB.4.0")) +
+                       (ace ? QLatin1String("Microsoft.ACE.OLEDB.12.0")
+                            : QLatin1String("Microsoft.Jet.OLEDB.4.0")) +
                        QLatin1String(";Data Source=");
         auto code = [&](const QString& piece) {
             if (!text.isEmpty())
@@ -528,12 +523,10 @@ QByteArray BVP::GenerationData() const
     const QString kind = databaseKind(db);
     QString quoteStart, quoteEnd;
     identifierQuotes(p, db, kind, quoteStart, quoteEnd);
-    QJsonObject database{{"type", db.DatabaseType()},
-                         {"kind", kind},
-                         {"quoteStart", quoteStart},
-                         {"quoteEnd", quoteEnd},
-                         {"schema", db.Schema()},
-                         {"connectionString", SiteConnectionExpression(db)}};
+    QJsonObject database{
+        {"type", db.DatabaseType()}, {"kind", kind},
+        {"quoteStart", quoteStart},  {"quoteEnd", quoteEnd},
+        {"schema", db.Schema()},     {"connectionString", SiteConnectionExpression(db)}};
 
     QJsonArray files;
     for (const BVPFilePtr& f : p.Files()->items())
@@ -560,20 +553,20 @@ QByteArray BVP::GenerationData() const
             pages.insert(QLatin1String(page), wantsPage(*t, page, !keys.isEmpty()));
         QJsonArray fields;
         for (const BVPFieldPtr& f : t->Fields()->items()) {
-            fields.append(QJsonObject{
-                {"name", f->FldName()},
-                {"caption", f->FldCaption().isEmpty() ? f->FldName() : f->FldCaption()},
-                {"adoType", double(f->FldType())},
-                {"size", double(f->FldSize())},
-                {"primaryKey", keys.contains(f->FldName(), Qt::CaseInsensitive)},
-                {"autoIncrement", f->FldAutoIncrement()},
-                {"notNull", f->FldNotNull()},
-                {"list", f->FldList()},
-                {"view", f->FldView()},
-                {"add", f->FldAdd()},
-                {"edit", f->FldEdit()},
-                {"search", f->FldSearch()},
-                {"settings", storedSettings(*f)}});
+            fields.append(
+                QJsonObject{{"name", f->FldName()},
+                            {"caption", f->FldCaption().isEmpty() ? f->FldName() : f->FldCaption()},
+                            {"adoType", double(f->FldType())},
+                            {"size", double(f->FldSize())},
+                            {"primaryKey", keys.contains(f->FldName(), Qt::CaseInsensitive)},
+                            {"autoIncrement", f->FldAutoIncrement()},
+                            {"notNull", f->FldNotNull()},
+                            {"list", f->FldList()},
+                            {"view", f->FldView()},
+                            {"add", f->FldAdd()},
+                            {"edit", f->FldEdit()},
+                            {"search", f->FldSearch()},
+                            {"settings", storedSettings(*f)}});
         }
         QString folder;
         relativeFolder(t->TblOutputFolder(), folder);
@@ -584,16 +577,16 @@ QByteArray BVP::GenerationData() const
             {"caption", t->TblCaption().isEmpty() ? t->TblName() : t->TblCaption()},
             {"outputFolder", folder},
             {"keyFields", QJsonArray::fromStringList(keys)},
-            {"sql", t->TblType().compare(QLatin1String("CUSTOMVIEW"), Qt::CaseInsensitive) == 0 ?
-                        t->TblCustomSQL() :
-                        QString()},
+            {"sql", t->TblType().compare(QLatin1String("CUSTOMVIEW"), Qt::CaseInsensitive) == 0
+                        ? t->TblCustomSQL()
+                        : QString()},
             {"pages", pages},
             {"settings", storedSettings(*t)},
             {"fields", fields},
             {"files", tFiles}});
     }
 
-    const QJsonObject root{{"format", 1},   {"project", project}, {"paths", paths},
+    const QJsonObject root{{"format", 1},          {"project", project}, {"paths", paths},
                            {"database", database}, {"files", files},     {"objects", objects}};
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }

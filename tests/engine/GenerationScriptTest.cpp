@@ -71,8 +71,8 @@ TEST_F(DemoGeneration, OutputFilesFollowThePageFlagsAndKeys)
 
 TEST_F(DemoGeneration, StoredSelectionDecidesOutputAndHeaderFooter)
 {
-    table("customers")->SetOutputFileList(
-        QStringLiteral("customersview.asp=0,customerslist.asp=3,gone.asp=1"));
+    table("customers")
+        ->SetOutputFileList(QStringLiteral("customersview.asp=0,customerslist.asp=3,gone.asp=1"));
     project()->SetOutputFileList(QStringLiteral("header.asp=3,default.asp=3,@css=0"));
     // Not marked for generation but with a stored selection: listed, only what was ticked.
     table("productsales")->SetTblGen(false);
@@ -94,7 +94,8 @@ TEST_F(DemoGeneration, StoredSelectionDecidesOutputAndHeaderFooter)
     EXPECT_TRUE(project()->Files()->Item(QStringLiteral("default.asp"))->NoHeaderFooter());
     EXPECT_FALSE(project()->Files()->Item(QStringLiteral("@css"))->Generate());
 
-    EXPECT_TRUE(table("productsales")->Files()->Item(QStringLiteral("productsaleslist.asp"))->Generate());
+    EXPECT_TRUE(
+        table("productsales")->Files()->Item(QStringLiteral("productsaleslist.asp"))->Generate());
     for (const BVPFilePtr& f : table("products")->Files()->items())
         EXPECT_FALSE(f->Generate()) << f->Id().toStdString();
 }
@@ -152,7 +153,10 @@ TEST_F(DemoGeneration, UpdateOutputFilesStartsARunThatIsNotAborted)
 
 TEST_F(DemoGeneration, ProjectDataHoldsObjectsFieldsPathsAndConnection)
 {
-    table("customers")->Fields()->Item(QStringLiteral("City"))->SetFldCaption(QStringLiteral("Town"));
+    table("customers")
+        ->Fields()
+        ->Item(QStringLiteral("City"))
+        ->SetFldCaption(QStringLiteral("Town"));
     table("products")->Files(); // untouched objects keep their defaults
     ASSERT_TRUE(m_engine->UpdateOutputFiles());
     const QJsonObject data = QJsonDocument::fromJson(m_engine->GenerationData()).object();
@@ -204,18 +208,16 @@ TEST_F(DemoGeneration, GenerateAllWritesEveryFileOfTheMarkedObjects)
         return false;
     };
     QJsonObject data = QJsonDocument::fromJson(m_engine->GenerationData()).object();
-    EXPECT_FALSE(generated(findObject(data.value("objects").toArray(), "customers")
-                               .value("files")
-                               .toArray(),
-                           "customerslist.asp"));
+    EXPECT_FALSE(
+        generated(findObject(data.value("objects").toArray(), "customers").value("files").toArray(),
+                  "customerslist.asp"));
     EXPECT_FALSE(generated(data.value("files").toArray(), "conn.asp"));
 
     m_engine->SetSetting(QStringLiteral("GenAll"), true);
     data = QJsonDocument::fromJson(m_engine->GenerationData()).object();
-    EXPECT_TRUE(generated(findObject(data.value("objects").toArray(), "customers")
-                              .value("files")
-                              .toArray(),
-                          "customerslist.asp"));
+    EXPECT_TRUE(
+        generated(findObject(data.value("objects").toArray(), "customers").value("files").toArray(),
+                  "customerslist.asp"));
     EXPECT_TRUE(generated(data.value("files").toArray(), "conn.asp"));
 }
 
@@ -237,8 +239,8 @@ TEST_F(DemoGeneration, CreateScriptWritesScriptAndDataIntoAFreshPrivateFolder)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.contains(
-        "require(\"" +
-        brimvale::engine::GeneratorModuleFile(QStringLiteral(BRIMVALE_PROGRAM_DIR)) + "\")"))
+        "require(\"" + brimvale::engine::GeneratorModuleFile(QStringLiteral(BRIMVALE_PROGRAM_DIR)) +
+        "\")"))
         << text.toStdString();
     EXPECT_TRUE(text.contains(".run(\"" + folder + "/project.json\")")) << text.toStdString();
 
@@ -296,9 +298,9 @@ TEST(SiteConnection, ExpressionFromTheStoredConnection)
          R"("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=C:\site\db\shop.accdb;Persist Security Info=False;")"},
         {"ACCESS", "shop.mdb", "", "p\"w%>", "",
          R"("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" & Server.MapPath("shop.mdb") & ";Jet OLEDB:Database Password=p""w%" & ">")"},
-        {"CONNECTIONSTRING", "", "", "", "Driver=x;Pwd=a\"b",
-         R"("Driver=x;Pwd=a""b")"},
-        {"ODBC", "", "", "", "DSN=a;\r\nPWD=%>", R"("DSN=a;" & ChrW(13) & ChrW(10) & "PWD=%" & ">")"},
+        {"CONNECTIONSTRING", "", "", "", "Driver=x;Pwd=a\"b", R"("Driver=x;Pwd=a""b")"},
+        {"ODBC", "", "", "", "DSN=a;\r\nPWD=%>",
+         R"("DSN=a;" & ChrW(13) & ChrW(10) & "PWD=%" & ">")"},
         {"ODBC", "", "", "", "", ""},
     };
     for (const Case& c : cases) {

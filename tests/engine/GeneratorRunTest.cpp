@@ -103,10 +103,10 @@ TEST_F(GeneratorRun, WritesThePagesOfEveryGeneratedObject)
     for (const char* object : {"customers", "products", "employees", "orders", "orderdetails",
                                "orderlist", "productsales"})
         EXPECT_TRUE(written.contains(QString::fromLatin1(object) + "list.asp")) << object;
-    for (const char* page : {"customersview.asp", "customersadd.asp", "customersedit.asp",
-                             "customersdelete.asp", "customerssearch.asp", "orderlistsearch.asp",
-                             "default.asp", "header.asp", "footer.asp", "functions.asp",
-                             "conn.asp", "js/brimvale.js", "css/site.scss"})
+    for (const char* page :
+         {"customersview.asp", "customersadd.asp", "customersedit.asp", "customersdelete.asp",
+          "customerssearch.asp", "orderlistsearch.asp", "default.asp", "header.asp", "footer.asp",
+          "functions.asp", "conn.asp", "js/brimvale.js", "css/site.scss"})
         EXPECT_TRUE(written.contains(QString::fromLatin1(page))) << page;
     EXPECT_FALSE(written.contains("orderlistview.asp")); // a view without key fields
     for (const QString& f : written)
@@ -151,9 +151,12 @@ TEST_F(GeneratorRun, HostileNamesAndCaptionsAreEscapedForTheirPlace)
     t->SetTblCaption(caption);
     const BVPFieldPtr city = t->Fields()->Item(QStringLiteral("City"));
     city->SetFldCaption(QStringLiteral("Town\" onmouseover=\"x\" <b>"));
-    project()->Database()->Tables()->Rename(QStringLiteral("orders"), QStringLiteral("ord\"]ers %>"));
-    table("ord\"]ers %>")->Fields()->Item(QStringLiteral("Freight"))->SetFldName(
-        QStringLiteral("Fr\"ei\r\nght%>"));
+    project()->Database()->Tables()->Rename(QStringLiteral("orders"),
+                                            QStringLiteral("ord\"]ers %>"));
+    table("ord\"]ers %>")
+        ->Fields()
+        ->Item(QStringLiteral("Freight"))
+        ->SetFldName(QStringLiteral("Fr\"ei\r\nght%>"));
 
     const NodeRun run = generate();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
@@ -204,8 +207,8 @@ TEST_F(GeneratorRun, TemplateCacheIsFilledOnceAndRefreshedForANewerPackage)
 
     QFile f(package);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60),
-                              QFileDevice::FileModificationTime));
+    ASSERT_TRUE(
+        f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
     f.close();
     run = generate();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
@@ -226,8 +229,9 @@ TEST_F(GeneratorRun, UnusablePackageIsAnErrorLineNamingItAndNothingIsWritten)
     const QString noComment = m_dir.filePath("nocomment.zip");
     const QString zipModule =
         QStringLiteral(BRIMVALE_PROGRAM_DIR "/node/node_modules/brimvale/zip.js");
-    ASSERT_EQ(runNode({"-e", "require(process.argv[1]).writeZip(process.argv[2], "
-                             "[{name: 'pages/list.asp', data: 'x'}], '')",
+    ASSERT_EQ(runNode({"-e",
+                       "require(process.argv[1]).writeZip(process.argv[2], "
+                       "[{name: 'pages/list.asp', data: 'x'}], '')",
                        zipModule, noComment})
                   .exitCode,
               0);
@@ -236,8 +240,8 @@ TEST_F(GeneratorRun, UnusablePackageIsAnErrorLineNamingItAndNothingIsWritten)
         QString message;
     };
     const Case cases[] = {
-        {m_dir.filePath("missing.zip"), "Error: Template file " + m_dir.filePath("missing.zip") +
-                                            " not found."},
+        {m_dir.filePath("missing.zip"),
+         "Error: Template file " + m_dir.filePath("missing.zip") + " not found."},
         {broken, "Error: Template file " + broken + " is not a valid package"},
         {noComment, "Error: Template file " + noComment + " has no version in its zip comment."},
     };
@@ -256,8 +260,8 @@ TEST_F(GeneratorRun, UnwritableDestinationIsAnErrorLineNamingTheFile)
     ASSERT_TRUE(QDir().mkpath(destination() + "customerslist.asp"));
     NodeRun run = generate();
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.output.contains("Error: Failed to write " + destination() +
-                                    "customerslist.asp"))
+    EXPECT_TRUE(
+        run.output.contains("Error: Failed to write " + destination() + "customerslist.asp"))
         << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("Generation failed: 1 error."));
     EXPECT_TRUE(QFileInfo(destination() + "customersview.asp").isFile());
