@@ -147,6 +147,26 @@ void BM_GenerationScript(benchmark::State& state)
     }
 }
 
+// The two parts of BM_GenerationScript.
+void BM_UpdateOutputFiles(benchmark::State& state)
+{
+    BVP engine;
+    QTemporaryDir dir;
+    fill(engine, dir.path());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.UpdateOutputFiles());
+}
+
+void BM_GenerationData(benchmark::State& state)
+{
+    BVP engine;
+    QTemporaryDir dir;
+    fill(engine, dir.path());
+    engine.UpdateOutputFiles();
+    for (auto _ : state)
+        state.counters["bytes"] = double(engine.GenerationData().size());
+}
+
 void BM_GeneratorRun(benchmark::State& state)
 {
     Setup& s = setup();
@@ -157,6 +177,65 @@ void BM_GeneratorRun(benchmark::State& state)
     for (auto _ : state)
         if (runNode({s.script}) != 0)
             state.SkipWithError("the generator failed");
+}
+
+// Every list page changes between runs (a caption of each table alternates), so each run
+// replaces every page.
+void BM_GeneratorRunChanged(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ok) {
+        state.SkipWithError("node or the generator is missing");
+        return;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString caption = QStringLiteral("Field 1 (%1)").arg(++round % 2);
+        for (const BVPTablePtr& t : s.engine.Project()->Database()->Tables()->items())
+            t->Fields()->Item(1)->SetFldCaption(caption);
+        s.engine.UpdateOutputFiles();
+        const QString script = s.engine.CreateScript();
+        state.ResumeTiming();
+        if (runNode({script}) != 0)
+            state.SkipWithError("the generator failed");
+    }
+    s.script = s.engine.CreateScript();
+}
+
+// Into an empty destination.
+void BM_GeneratorRunFresh(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ok) {
+        state.SkipWithError("node or the generator is missing");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(s.dir.filePath("site")).removeRecursively();
+        state.ResumeTiming();
+        if (runNode({s.script}) != 0)
+            state.SkipWithError("the generator failed");
+    }
+}
+
+void BM_BaselineWriteFresh(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ok) {
+        state.SkipWithError("node or the generator is missing");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(s.dir.filePath("site")).removeRecursively();
+        QDir().mkpath(s.dir.filePath("site/css"));
+        QDir().mkpath(s.dir.filePath("site/js"));
+        state.ResumeTiming();
+        if (runNode({s.baseline}) != 0)
+            state.SkipWithError("the baseline failed");
+    }
 }
 
 void BM_BaselineWrite(benchmark::State& state)
@@ -174,5 +253,10 @@ void BM_BaselineWrite(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_GenerationScript)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UpdateOutputFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GenerationData)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GeneratorRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_GeneratorRunChanged)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_BaselineWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_GeneratorRunFresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BaselineWriteFresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -31,27 +31,68 @@ const MARKER = '.brimvale-package.json';
 
 class GenerationError extends Error {}
 
+// Output lines are passed on in batches: at most 16 KB or 50 ms wait before they are written.
+let pending = '';
+let pendingSince = 0;
+
 function line(text) {
-  process.stdout.write(text + '\n');
+  if (!pending) pendingSince = Date.now();
+  pending += text + '\n';
+  if (pending.length > 16384 || Date.now() - pendingSince > 50) flushLines();
+}
+
+function flushLines() {
+  if (pending) process.stdout.write(pending);
+  pending = '';
 }
 
 function progress(percent, text) {
   line(ESC + '[32m' + percent + '%' + ESC + '[0m' + text);
 }
 
-// Writes a file through a temporary name in its folder renamed over the target.
-function writeAtomically(file, data) {
-  const tmp = file + '.' + process.pid + '.' + Math.random().toString(36).slice(2, 8) + '.tmp';
+// Writes a file through a temporary name in its folder, so the target is never half-written.
+// An existing target is moved aside and removed once the new file is in place: replacing it
+// by a rename straight over it makes some file systems flush each file on the spot.
+// `mayExist` false: the folder's listing did not hold the file, so it is not looked up.
+function writeAtomically(file, data, mayExist = true) {
+  const base = file + '.' + process.pid + '.' + Math.random().toString(36).slice(2, 8);
+  const tmp = base + '.tmp';
+  const old = base + '.old';
+  const existing = mayExist ? fs.lstatSync(file, { throwIfNoEntry: false }) : undefined;
+  if (existing && existing.isDirectory()) {
+    const e = new Error('is a folder');
+    e.code = 'EISDIR';
+    throw e;
+  }
   try {
     fs.writeFileSync(tmp, data);
+  } catch (e) {
+    removeQuietly(tmp);
+    throw e;
+  }
+  if (existing) {
+    try {
+      fs.renameSync(file, old);
+    } catch (e) {
+      removeQuietly(tmp);
+      throw e;
+    }
+  }
+  try {
     fs.renameSync(tmp, file);
   } catch (e) {
-    try {
-      fs.unlinkSync(tmp);
-    } catch (ignored) {
-      // the temporary file was not created
-    }
+    if (existing) fs.renameSync(old, file);
+    removeQuietly(tmp);
     throw e;
+  }
+  if (existing) removeQuietly(old);
+}
+
+function removeQuietly(file) {
+  try {
+    fs.unlinkSync(file);
+  } catch (ignored) {
+    // already gone
   }
 }
 
@@ -174,8 +215,14 @@ function objectContext(site, db, obj) {
   if (obj.kind === 'CUSTOMVIEW' && obj.sql) from = '(' + obj.sql + ') hv_t';
   else if (db.schema && ['postgresql', 'mssql', 'oracle'].includes(db.kind)) from = q(db.schema) + '.' + q(obj.name);
   else from = q(obj.name);
-  const fieldsByName = new Map(obj.fields.map((f, n) => [f.name.toLowerCase(), Object.assign({ n }, f)]));
-  const keys = obj.keyFields.map((k) => fieldsByName.get(k.toLowerCase())).filter(Boolean);
+  // Each field knows its position in the object (the name of its search parameter).
+  const fields = obj.fields;
+  fields.forEach((f, n) => {
+    f.n = n;
+  });
+  const keys = obj.keyFields
+    .map((k) => fields.find((f) => f.name.toLowerCase() === k.toLowerCase()))
+    .filter(Boolean);
   const files = new Map(obj.files.map((f) => [f.page, f]));
   const urlOf = (page, fromFolder) => {
     const f = files.get(page);
@@ -184,7 +231,7 @@ function objectContext(site, db, obj) {
     return urlPath(rel);
   };
   const paramType = (f) => (TEXT_TYPES.has(f.adoType) ? 202 : f.adoType);
-  return { obj, q, from, keys, files, urlOf, paramType };
+  return { obj, q, from, fields, keys, files, urlOf, paramType };
 }
 
 function fieldContext(oc, f, i) {
@@ -209,9 +256,8 @@ function pageContext(site, db, oc, file) {
   const toDest = '../'.repeat(depth);
   const page = file.page;
   const wanted = (f) => !BINARY_TYPES.has(f.adoType) && f[page === 'delete' ? 'list' : page];
-  let fields = obj.fields.map((f, n) => Object.assign({ n }, f)).filter(wanted);
-  if (page === 'add' || page === 'edit') fields = fields.filter((f) => !f.autoIncrement || page === 'edit');
-  if (page === 'edit') fields = fields.filter((f) => !f.autoIncrement);
+  let fields = oc.fields.filter(wanted);
+  if (page === 'add' || page === 'edit') fields = fields.filter((f) => !f.autoIncrement);
   const selectNames = fields.map((f) => f.name);
   const keyIndex = oc.keys.map((k) => {
     let at = selectNames.findIndex((n) => n.toLowerCase() === k.name.toLowerCase());
@@ -222,7 +268,7 @@ function pageContext(site, db, oc, file) {
     return at;
   });
   const select = 'SELECT ' + (selectNames.length ? selectNames.map(oc.q).join(', ') : '*') + ' FROM ' + oc.from;
-  const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ');
+  const keyWhere = oc.keys.length ? oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') : '';
   const url = (p) => {
     const u = oc.urlOf(p, folder);
     return u === null ? '' : html(u);
@@ -235,9 +281,9 @@ function pageContext(site, db, oc, file) {
     for (const [p, label] of [['view', 'View'], ['edit', 'Edit'], ['delete', 'Delete']])
       if (oc.files.has(p)) links.push({ urlAttr: url(p), labelHtml: label, keyQueryExpr });
   }
-  const searchFields = obj.fields
-    .map((f, n) => Object.assign({ n }, f))
-    .filter((f) => f.search && !BINARY_TYPES.has(f.adoType))
+  const searchable = page === 'list' || page === 'search';
+  const searchFields = oc.fields
+    .filter((f) => searchable && f.search && !BINARY_TYPES.has(f.adoType))
     .map((f) => {
       const like = TEXT_TYPES.has(f.adoType);
       const param = 'Request.QueryString("z' + f.n + '")';
@@ -248,9 +294,10 @@ function pageContext(site, db, oc, file) {
     });
   const settings = obj.settings || {};
   const pageSize = Number(settings.TblRecPerPage) > 0 ? Number(settings.TblRecPerPage) : Number(site.recordsPerPage) > 0 ? Number(site.recordsPerPage) : 20;
-  const editable = fields.map((f) => oc.q(f.name));
   const listUrl = oc.urlOf('list', folder) || '';
-  return Object.assign({}, site, {
+  // The page's own context over the site's; the SQL of the other page kinds is not built.
+  const ctx = Object.create(site);
+  Object.assign(ctx, {
     header: !file.noHeaderFooter,
     includePrefix: toDest,
     toDestVbs: vbs(toDest),
@@ -260,10 +307,6 @@ function pageContext(site, db, oc, file) {
     fields: fields.map((f, i) => fieldContext(oc, f, i)),
     keys: oc.keys.map((k, j) => ({ k: j, paramType: oc.paramType(k) })),
     selectVbs: vbs(select),
-    keyWhereVbs: vbs(keyWhere),
-    insertVbs: vbs('INSERT INTO ' + oc.from + ' (' + editable.join(', ') + ') VALUES (' + editable.map(() => '?').join(', ') + ')'),
-    updateVbs: vbs('UPDATE ' + oc.from + ' SET ' + editable.map((n) => n + ' = ?').join(', ') + ' WHERE ' + keyWhere),
-    deleteVbs: vbs('DELETE FROM ' + oc.from + ' WHERE ' + keyWhere),
     listUrlAttr: html(listUrl),
     listUrlVbs: vbs(listUrl),
     selfUrlAttr: url(page),
@@ -274,6 +317,14 @@ function pageContext(site, db, oc, file) {
     searchNamesVbs: vbs(searchFields.map((f) => 'z' + f.s).join(',')),
     pageSize: String(Math.floor(pageSize)),
   });
+  if (page === 'view' || page === 'edit' || page === 'delete') ctx.keyWhereVbs = vbs(keyWhere);
+  const editable = page === 'add' || page === 'edit' ? fields.map((f) => oc.q(f.name)) : [];
+  if (page === 'add')
+    ctx.insertVbs = vbs('INSERT INTO ' + oc.from + ' (' + editable.join(', ') + ') VALUES (' + editable.map(() => '?').join(', ') + ')');
+  if (page === 'edit')
+    ctx.updateVbs = vbs('UPDATE ' + oc.from + ' SET ' + editable.map((n) => n + ' = ?').join(', ') + ' WHERE ' + keyWhere);
+  if (page === 'delete') ctx.deleteVbs = vbs('DELETE FROM ' + oc.from + ' WHERE ' + keyWhere);
+  return ctx;
 }
 
 function siteContext(data) {
@@ -319,19 +370,18 @@ function generate(data) {
     if (!f.generate) continue;
     jobs.push({ file: f, run: () => projectFile(f) });
   }
-  const objects = [];
   for (const obj of data.objects || []) {
     const folderOk = !obj.outputFolder || /^([A-Za-z0-9_\-. ]+\/)+$/.test(obj.outputFolder);
-    const oc = folderOk ? objectContext(site, db, obj) : null;
-    objects.push(oc);
+    let oc = null;
+    const context = () => (oc = oc || objectContext(site, db, obj));
     for (const f of obj.files) {
       if (!f.generate) continue;
       if (!PAGE_KINDS.includes(f.page)) continue;
       jobs.push({
         file: f,
         run: () => {
-          if (!oc) throw new GenerationError('The output folder "' + obj.outputFolder + '" of ' + obj.name + ' is not a plain folder below the destination.');
-          return compiled(cache, 'pages/' + f.page + '.asp', memo)(pageContext(site, db, oc, f));
+          if (!folderOk) throw new GenerationError('The output folder "' + obj.outputFolder + '" of ' + obj.name + ' is not a plain folder below the destination.');
+          return compiled(cache, 'pages/' + f.page + '.asp', memo)(pageContext(site, db, context(), f));
         },
       });
     }
@@ -354,7 +404,7 @@ function generate(data) {
   }
   let errors = 0;
   let written = 0;
-  const folders = new Set();
+  const folders = new Map(); // folder -> the names it held before the run
   jobs.forEach((job, n) => {
     const f = job.file;
     const target = underDestination(destination, f.outputName);
@@ -363,12 +413,12 @@ function generate(data) {
       const dir = path.dirname(target);
       if (!folders.has(dir)) {
         fs.mkdirSync(dir, { recursive: true });
-        folders.add(dir);
+        folders.set(dir, new Set(fs.readdirSync(dir)));
       }
       const content = job.run();
       if (content === null) return;
       progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
-      writeAtomically(target, content);
+      writeAtomically(target, content, folders.get(dir).has(path.basename(target)));
       written++;
     } catch (e) {
       errors++;
@@ -388,6 +438,7 @@ function run(dataFile) {
   } catch (e) {
     line('Error: Failed to read the project data ' + dataFile + ': ' + (e.code ? reason(e) : e.message));
     process.exitCode = 1;
+    flushLines();
     return;
   }
   try {
@@ -399,10 +450,14 @@ function run(dataFile) {
       progress(100, 'Generated ' + result.written + ' files in ' + result.destination + '.');
     }
   } catch (e) {
-    if (!(e instanceof GenerationError)) throw e;
+    if (!(e instanceof GenerationError)) {
+      flushLines();
+      throw e;
+    }
     line('Error: ' + e.message);
     process.exitCode = 1;
   }
+  flushLines();
 }
 
 module.exports = { run, generate, isTrue };

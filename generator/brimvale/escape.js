@@ -11,8 +11,11 @@ function html(value) {
 // A VBScript string literal (quotes included). Double quotes are doubled; line breaks and other
 // control characters become ChrW() calls, since a literal cannot span lines; "%>" is split so
 // the literal cannot end the server script block.
+const VBS_SPECIAL = /[\x00-\x1f\x7f\u2028\u2029]|%>/;
+
 function vbs(value) {
   const text = String(value);
+  if (!VBS_SPECIAL.test(text)) return '"' + text.replace(/"/g, '""') + '"';
   const parts = [];
   let literal = '';
   const flush = () => {

@@ -12,10 +12,13 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <cmath>
+#include <initializer_list>
+#include <string_view>
 
 using namespace brimvale::engine;
 
@@ -446,50 +449,163 @@ bool BVP::UpdateOutputFiles()
 namespace
 {
 
-QJsonValue jsonValue(const QVariant& v)
+// A JSON text written straight into UTF-8 (the project data is large: a document tree would
+// cost more than the generator's whole run).
+class JsonWriter
 {
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool();
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return double(v.toLongLong());
-    case QMetaType::Double:
-        return v.toDouble();
-    default:
-        return v.toString();
-    }
-}
+public:
+    QByteArray out;
 
-// The properties of an object that differ from their defaults.
-QJsonObject storedSettings(const BVPObject& o)
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+    JsonWriter& key(const char* name)
+    {
+        item();
+        out += '"';
+        out += name;
+        out += "\":";
+        m_afterKey = true;
+        return *this;
+    }
+    JsonWriter& key(const QString& name)
+    {
+        item();
+        string(name);
+        out += ':';
+        m_afterKey = true;
+        return *this;
+    }
+    void value(const QString& text)
+    {
+        item();
+        string(text);
+    }
+    void value(bool b)
+    {
+        item();
+        out += b ? "true" : "false";
+    }
+    void value(qint64 n)
+    {
+        item();
+        out += QByteArray::number(n);
+    }
+    void value(double d)
+    {
+        item();
+        out += std::isfinite(d) ? QByteArray::number(d, 'g', 17) : QByteArray("null");
+    }
+    void value(int n) { value(qint64(n)); }
+    void value(const char* text) { value(QString::fromUtf8(text)); }
+    void value(const QStringList& list)
+    {
+        beginArray();
+        for (const QString& s : list)
+            value(s);
+        endArray();
+    }
+
+private:
+    void open(char c)
+    {
+        item();
+        out += c;
+        m_first.push_back(true);
+    }
+    void close(char c)
+    {
+        out += c;
+        m_first.pop_back();
+    }
+    void item()
+    {
+        if (m_afterKey) {
+            m_afterKey = false;
+            return;
+        }
+        if (!m_first.empty()) {
+            if (!m_first.back())
+                out += ',';
+            m_first.back() = false;
+        }
+    }
+    void string(const QString& text)
+    {
+        static const char hex[] = "0123456789abcdef";
+        out += '"';
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == '"' || u == '\\') {
+                out += '\\';
+                out += char(u);
+            } else if (u < 0x20) {
+                out += "\\u00";
+                out += hex[u >> 4];
+                out += hex[u & 15];
+            } else if (u < 0x80) {
+                out += char(u);
+            } else {
+                // Code units beyond ASCII are escaped too: lone surrogates stay intact.
+                out += "\\u";
+                out += hex[(u >> 12) & 15];
+                out += hex[(u >> 8) & 15];
+                out += hex[(u >> 4) & 15];
+                out += hex[u & 15];
+            }
+        }
+        out += '"';
+    }
+
+    std::vector<bool> m_first;
+    bool m_afterKey = false;
+};
+
+// The developer's settings of an object that differ from their defaults, as one JSON object;
+// the values read from the database and the settings in `given` have keys of their own.
+void writeSettings(JsonWriter& json, const BVPObject& o,
+                   std::initializer_list<std::string_view> given = {})
 {
-    QJsonObject out;
+    json.beginObject();
     const PropertySet& props = o.properties();
     props.forEachStored([&](int i) {
-        out.insert(QLatin1String(props.table().at(i).name), jsonValue(props.value(i)));
+        const PropertyDef& def = props.table().at(i);
+        if (def.kind == PropKind::Schema)
+            return;
+        for (const std::string_view name : given)
+            if (name == def.name)
+                return;
+        json.key(def.name);
+        switch (def.type) {
+        case PropType::Text:
+            json.value(props.text(i));
+            break;
+        case PropType::Integer:
+            json.value(props.integer(i));
+            break;
+        case PropType::Boolean:
+            json.value(props.boolean(i));
+            break;
+        case PropType::Float:
+            json.value(props.real(i));
+            break;
+        }
     });
-    return out;
+    json.endObject();
 }
 
-QJsonObject fileJson(const BVPFile& f, const QString& page, bool all)
+void writeFile(JsonWriter& json, const BVPFile& f, const QString& page, bool generate)
 {
-    return QJsonObject{{"id", f.Id()},
-                       {"page", page},
-                       {"caption", f.Caption()},
-                       {"outputName", f.OutputName()},
-                       {"outputFile", f.OutputFile()},
-                       {"generate", all || f.Generate()},
-                       {"noHeaderFooter", f.NoHeaderFooter()}};
-}
-
-QString pageOf(const BVPProject& p, const BVPTable& t, const QString& id)
-{
-    for (const char* page : PageKinds)
-        if (pageFileName(p, t.TblName(), QString::fromLatin1(page))
-                .compare(id, Qt::CaseInsensitive) == 0)
-            return QString::fromLatin1(page);
-    return {};
+    json.beginObject();
+    json.key("id").value(f.Id());
+    json.key("page").value(page);
+    json.key("caption").value(f.Caption());
+    json.key("outputName").value(f.OutputName());
+    json.key("outputFile").value(f.OutputFile());
+    json.key("generate").value(generate);
+    json.key("noHeaderFooter").value(f.NoHeaderFooter());
+    json.endObject();
 }
 
 } // namespace
@@ -502,93 +618,122 @@ QByteArray BVP::GenerationData() const
     const bool all = genAll == QLatin1String("true") || genAll == QLatin1String("-1") ||
                      genAll == QLatin1String("1") || genAll == QLatin1String("yes");
 
-    QJsonObject named;
+    JsonWriter json;
+    json.out.reserve(1 << 20);
+    json.beginObject();
+    json.key("format").value(1);
+
+    json.key("project").beginObject();
+    json.key("name").value(p.ProjectName());
+    json.key("htmlTitle").value(p.HtmlTitle());
+    json.key("charset").value(p.Charset());
+    json.key("startPage").value(p.StartPage());
+    json.key("lowercaseFileNames").value(p.LowercaseFileNames());
+    json.key("settings");
+    writeSettings(json, p);
+    json.key("namedSettings").beginObject();
     for (const auto& [name, value] : p.settings())
-        named.insert(name, variantToText(value));
-    QJsonObject project{{"name", p.ProjectName()},
-                        {"htmlTitle", p.HtmlTitle()},
-                        {"charset", p.Charset()},
-                        {"startPage", p.StartPage()},
-                        {"lowercaseFileNames", p.LowercaseFileNames()},
-                        {"settings", storedSettings(p)},
-                        {"namedSettings", named}};
+        json.key(name).value(variantToText(value));
+    json.endObject();
+    json.endObject();
 
     const QString templateFile = p.TemplateFile().trimmed();
-    QJsonObject paths{{"templateFile", templateFile},
-                      {"templateCache", TemplateCacheFolder(UserFolder(), templateFile)},
-                      {"destination", withSlash(p.DestinationFolder().trimmed())},
-                      {"applicationRoot", withSlash(p.ApplicationRoot().trimmed())},
-                      {"rootRelativePath", p.RootRelativePath()}};
+    json.key("paths").beginObject();
+    json.key("templateFile").value(templateFile);
+    json.key("templateCache").value(TemplateCacheFolder(UserFolder(), templateFile));
+    json.key("destination").value(withSlash(p.DestinationFolder().trimmed()));
+    json.key("applicationRoot").value(withSlash(p.ApplicationRoot().trimmed()));
+    json.key("rootRelativePath").value(p.RootRelativePath());
+    json.endObject();
 
     const QString kind = databaseKind(db);
     QString quoteStart, quoteEnd;
     identifierQuotes(p, db, kind, quoteStart, quoteEnd);
-    QJsonObject database{
-        {"type", db.DatabaseType()}, {"kind", kind},
-        {"quoteStart", quoteStart},  {"quoteEnd", quoteEnd},
-        {"schema", db.Schema()},     {"connectionString", SiteConnectionExpression(db)}};
+    json.key("database").beginObject();
+    json.key("type").value(db.DatabaseType());
+    json.key("kind").value(kind);
+    json.key("quoteStart").value(quoteStart);
+    json.key("quoteEnd").value(quoteEnd);
+    json.key("schema").value(db.Schema());
+    json.key("connectionString").value(SiteConnectionExpression(db));
+    json.endObject();
 
-    QJsonArray files;
+    json.key("files").beginArray();
     for (const BVPFilePtr& f : p.Files()->items())
-        files.append(fileJson(*f, QString(), all));
+        writeFile(json, *f, QString(), all || f->Generate());
+    json.endArray();
 
-    QJsonArray objects;
+    json.key("objects").beginArray();
     for (const BVPTablePtr& t : db.Tables()->items()) {
-        if (t->Files()->Count() == 0)
-            continue;
-        QJsonArray tFiles;
+        const BVPFiles& files = *t->Files();
         bool any = false;
-        for (const BVPFilePtr& f : t->Files()->items()) {
-            const bool gen = f->Generate() || (all && t->TblGen());
-            any = any || gen;
-            QJsonObject fj = fileJson(*f, pageOf(p, *t, f->Id()), false);
-            fj.insert(QLatin1String("generate"), gen);
-            tFiles.append(fj);
-        }
+        for (const BVPFilePtr& f : files.items())
+            any = any || f->Generate() || (all && t->TblGen());
         if (!any)
             continue;
         const QStringList keys = keyFields(*t);
-        QJsonObject pages;
-        for (const char* page : PageKinds)
-            pages.insert(QLatin1String(page), wantsPage(*t, page, !keys.isEmpty()));
-        QJsonArray fields;
-        for (const BVPFieldPtr& f : t->Fields()->items()) {
-            fields.append(
-                QJsonObject{{"name", f->FldName()},
-                            {"caption", f->FldCaption().isEmpty() ? f->FldName() : f->FldCaption()},
-                            {"adoType", double(f->FldType())},
-                            {"size", double(f->FldSize())},
-                            {"primaryKey", keys.contains(f->FldName(), Qt::CaseInsensitive)},
-                            {"autoIncrement", f->FldAutoIncrement()},
-                            {"notNull", f->FldNotNull()},
-                            {"list", f->FldList()},
-                            {"view", f->FldView()},
-                            {"add", f->FldAdd()},
-                            {"edit", f->FldEdit()},
-                            {"search", f->FldSearch()},
-                            {"settings", storedSettings(*f)}});
-        }
+        json.beginObject();
+        json.key("name").value(t->TblName());
+        json.key("kind").value(t->TblType().toUpper());
+        json.key("customType").value(t->TblCustomType());
+        json.key("caption").value(t->TblCaption().isEmpty() ? t->TblName() : t->TblCaption());
         QString folder;
         relativeFolder(t->TblOutputFolder(), folder);
-        objects.append(QJsonObject{
-            {"name", t->TblName()},
-            {"kind", t->TblType().toUpper()},
-            {"customType", t->TblCustomType()},
-            {"caption", t->TblCaption().isEmpty() ? t->TblName() : t->TblCaption()},
-            {"outputFolder", folder},
-            {"keyFields", QJsonArray::fromStringList(keys)},
-            {"sql", t->TblType().compare(QLatin1String("CUSTOMVIEW"), Qt::CaseInsensitive) == 0
-                        ? t->TblCustomSQL()
-                        : QString()},
-            {"pages", pages},
-            {"settings", storedSettings(*t)},
-            {"fields", fields},
-            {"files", tFiles}});
+        json.key("outputFolder").value(folder);
+        json.key("keyFields").value(keys);
+        json.key("sql").value(
+            t->TblType().compare(QLatin1String("CUSTOMVIEW"), Qt::CaseInsensitive) == 0
+                ? t->TblCustomSQL()
+                : QString());
+        json.key("pages").beginObject();
+        QHash<QString, QString> pageOfFile;
+        for (const char* page : PageKinds) {
+            const bool wanted = wantsPage(*t, page, !keys.isEmpty());
+            json.key(page).value(wanted);
+            if (wanted)
+                pageOfFile.insert(
+                    pageFileName(p, t->TblName(), QString::fromLatin1(page)).toLower(),
+                    QString::fromLatin1(page));
+        }
+        json.endObject();
+        json.key("settings");
+        writeSettings(json, *t);
+        json.key("fields").beginArray();
+        for (const BVPFieldPtr& f : t->Fields()->items()) {
+            json.beginObject();
+            json.key("name").value(f->FldName());
+            json.key("caption").value(f->FldCaption().isEmpty() ? f->FldName() : f->FldCaption());
+            json.key("adoType").value(f->FldType());
+            json.key("size").value(f->FldSize());
+            // Flags that are off are left out (the data of a large project stays small).
+            auto flag = [&](const char* name, bool on) {
+                if (on)
+                    json.key(name).value(true);
+            };
+            flag("primaryKey", keys.contains(f->FldName(), Qt::CaseInsensitive));
+            flag("autoIncrement", f->FldAutoIncrement());
+            flag("notNull", f->FldNotNull());
+            flag("list", f->FldList());
+            flag("view", f->FldView());
+            flag("add", f->FldAdd());
+            flag("edit", f->FldEdit());
+            flag("search", f->FldSearch());
+            json.key("settings");
+            writeSettings(json, *f,
+                          {"FldCaption", "FldList", "FldView", "FldAdd", "FldEdit", "FldSearch"});
+            json.endObject();
+        }
+        json.endArray();
+        json.key("files").beginArray();
+        for (const BVPFilePtr& f : files.items())
+            writeFile(json, *f, pageOfFile.value(f->Id().toLower()),
+                      f->Generate() || (all && t->TblGen()));
+        json.endArray();
+        json.endObject();
     }
-
-    const QJsonObject root{{"format", 1},          {"project", project}, {"paths", paths},
-                           {"database", database}, {"files", files},     {"objects", objects}};
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    json.endArray();
+    json.endObject();
+    return json.out;
 }
 
 QString BVP::CreateScript()

@@ -157,11 +157,18 @@ TEST_F(DemoGeneration, ProjectDataHoldsObjectsFieldsPathsAndConnection)
         ->Fields()
         ->Item(QStringLiteral("City"))
         ->SetFldCaption(QStringLiteral("Town"));
-    table("products")->Files(); // untouched objects keep their defaults
+    table("customers")
+        ->Fields()
+        ->Item(QStringLiteral("City"))
+        ->SetFldAlign(QStringLiteral("right"));
+    project()->SetSetting(QStringLiteral("Odd \"name\""), QStringLiteral("a\\b"));
     ASSERT_TRUE(m_engine->UpdateOutputFiles());
     const QJsonObject data = QJsonDocument::fromJson(m_engine->GenerationData()).object();
 
     EXPECT_EQ(data.value("format").toInt(), 1);
+    EXPECT_EQ(
+        data.value("project").toObject().value("namedSettings").toObject().value("Odd \"name\""),
+        QStringLiteral("a\\b"));
     const QJsonObject paths = data.value("paths").toObject();
     EXPECT_EQ(paths.value("destination").toString(), destination());
     EXPECT_EQ(paths.value("templateFile").toString(), templatePackage());
@@ -184,8 +191,10 @@ TEST_F(DemoGeneration, ProjectDataHoldsObjectsFieldsPathsAndConnection)
             listed << f.toObject().value("name").toString();
         if (f.toObject().value("name").toString() == "City") {
             EXPECT_EQ(f.toObject().value("caption").toString(), QStringLiteral("Town"));
-            EXPECT_EQ(f.toObject().value("settings").toObject().value("FldCaption").toString(),
-                      QStringLiteral("Town"));
+            const QJsonObject settings = f.toObject().value("settings").toObject();
+            EXPECT_EQ(settings.value("FldAlign").toString(), QStringLiteral("right"));
+            EXPECT_FALSE(settings.contains("FldCaption")); // given as "caption"
+            EXPECT_FALSE(settings.contains("FldType"));    // given as "adoType"
         }
     }
     EXPECT_EQ(listed, QStringList({"CompanyName", "ContactName", "City", "Country"}));
