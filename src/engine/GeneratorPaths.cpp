@@ -17,16 +17,6 @@ QString withSlash(const QString& folder)
 
 } // namespace
 
-QString DefaultTemplateName()
-{
-    return QStringLiteral("brmv20180.zip");
-}
-
-QString DefaultTemplateFile(const QString& installFolder)
-{
-    return withSlash(installFolder) + QStringLiteral("templates/") + DefaultTemplateName();
-}
-
 QString GeneratorModuleFile(const QString& installFolder)
 {
     return withSlash(installFolder) + QStringLiteral("node/node_modules/brimvale/brimvale.js");

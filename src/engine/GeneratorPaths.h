@@ -9,11 +9,6 @@ namespace brimvale::engine
 
 // Where the generator's parts live, relative to the folder of the installed program.
 
-// The template package's file name ("brmv20180.zip").
-QString DefaultTemplateName();
-// The program's own template package: <install folder>/templates/brmv20180.zip. It is what the
-// settings store's "Template" holds after an installation, so an empty "Template" means it.
-QString DefaultTemplateFile(const QString& installFolder);
 // The generator module the generation script loads:
 // <install folder>/node/node_modules/brimvale/brimvale.js.
 QString GeneratorModuleFile(const QString& installFolder);

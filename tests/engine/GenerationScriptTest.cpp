@@ -274,10 +274,9 @@ TEST_F(DemoGeneration, CreateScriptFailsWithAReason)
         << m_engine->LastError().toStdString();
 }
 
-TEST(GeneratorPaths, DefaultPackageModuleAndCache)
+TEST(GeneratorPaths, ModuleAndCache)
 {
     using namespace brimvale::engine;
-    EXPECT_EQ(DefaultTemplateFile("/opt/bv"), QStringLiteral("/opt/bv/templates/brmv20180.zip"));
     EXPECT_EQ(GeneratorModuleFile("/opt/bv/"),
               QStringLiteral("/opt/bv/node/node_modules/brimvale/brimvale.js"));
     EXPECT_EQ(TemplateCacheFolder("/home/u/Brimvale/", "C:\\T\\brmv20180.zip"),
