@@ -260,6 +260,42 @@ TEST_F(DemoGeneration, CreateScriptWritesScriptAndDataIntoAFreshPrivateFolder)
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
+namespace
+{
+
+// A progress window as the console is one: a QObject that takes the engine's lines.
+class RecordingWindow : public QObject, public brimvale::engine::ProgressSink
+{
+public:
+    void AddProgressLine(const QString& text, bool error) override
+    {
+        lines << (error ? "error: " : "") + text;
+    }
+    void SetProgressPercent(int) override {}
+    QStringList lines;
+};
+
+} // namespace
+
+TEST_F(DemoGeneration, CreateScriptReportsToTheProgressWindow)
+{
+    RecordingWindow window;
+    project()->SetProgressWindow(&window);
+    ASSERT_TRUE(m_engine->UpdateOutputFiles());
+    const QString script = m_engine->CreateScript();
+    ASSERT_FALSE(script.isEmpty());
+    EXPECT_EQ(window.lines, QStringList({"Generation script: " + script}));
+
+    // A window that is not a progress sink, or one that is gone, is simply not told.
+    {
+        QObject plain;
+        project()->SetProgressWindow(&plain);
+        EXPECT_FALSE(m_engine->CreateScript().isEmpty());
+    }
+    EXPECT_FALSE(m_engine->CreateScript().isEmpty());
+    EXPECT_EQ(window.lines.size(), 1);
+}
+
 TEST_F(DemoGeneration, CreateScriptFailsWithAReason)
 {
     ASSERT_TRUE(m_engine->UpdateOutputFiles());
