@@ -30,6 +30,8 @@ const PROJECT_COPIES = {
 const MARKER = '.brimvale-package.json';
 
 class GenerationError extends Error {}
+// A failure that ends the run: the template package lacks what every page needs.
+class TemplateMissing extends GenerationError {}
 
 // Output lines are passed on in batches: at most 16 KB or 50 ms wait before they are written.
 let pending = '';
@@ -169,7 +171,7 @@ function readCached(cache, name, cacheOf) {
   try {
     text = fs.readFileSync(file);
   } catch (e) {
-    throw new GenerationError('Template ' + file + ' not found.');
+    throw new TemplateMissing('Template ' + file + ' not found.');
   }
   cacheOf.set(name, text);
   return text;
@@ -182,7 +184,7 @@ function compiled(cache, name, cacheOf) {
   try {
     fn = compile(readCached(cache, name, cacheOf).toString('utf8'), path.join(cache, name));
   } catch (e) {
-    if (e instanceof TemplateError) throw new GenerationError('Template ' + e.message);
+    if (e instanceof TemplateError) throw new TemplateMissing('Template ' + e.message);
     throw e;
   }
   cacheOf.set(key, fn);
@@ -421,6 +423,7 @@ function generate(data) {
       writeAtomically(target, content, folders.get(dir).has(path.basename(target)));
       written++;
     } catch (e) {
+      if (e instanceof TemplateMissing) throw e;
       errors++;
       if (e instanceof GenerationError) line('Error: ' + e.message);
       else if (e && e.code) line('Error: Failed to write ' + (target || f.outputName) + ': ' + reason(e));

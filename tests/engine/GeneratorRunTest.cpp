@@ -235,6 +235,15 @@ TEST_F(GeneratorRun, UnusablePackageIsAnErrorLineNamingItAndNothingIsWritten)
                        zipModule, noComment})
                   .exitCode,
               0);
+    // A package with a version but without the pages: one error for the whole run.
+    const QString empty = m_dir.filePath("empty/brmv20180.zip");
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("empty")));
+    ASSERT_EQ(runNode({"-e",
+                       "require(process.argv[1]).writeZip(process.argv[2], "
+                       "[{name: 'readme.txt', data: 'x'}], '2018.0.5.0')",
+                       zipModule, empty})
+                  .exitCode,
+              0);
     struct Case {
         QString package;
         QString message;
@@ -244,12 +253,15 @@ TEST_F(GeneratorRun, UnusablePackageIsAnErrorLineNamingItAndNothingIsWritten)
          "Error: Template file " + m_dir.filePath("missing.zip") + " not found."},
         {broken, "Error: Template file " + broken + " is not a valid package"},
         {noComment, "Error: Template file " + noComment + " has no version in its zip comment."},
+        {empty, "Error: Template " + m_dir.filePath("user/Templates/brmv20180/pages/") +
+                    "default.asp not found."},
     };
     for (const Case& c : cases) {
         project()->SetTemplateFile(c.package);
         const NodeRun run = generate();
         EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains(c.message)) << run.output.toStdString();
+        EXPECT_EQ(run.output.count("Error: "), 1) << run.output.toStdString();
         EXPECT_TRUE(filesUnder(destination()).isEmpty()) << c.package.toStdString();
     }
 }
