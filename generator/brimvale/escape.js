@@ -41,11 +41,13 @@ function vbs(value) {
 // An identifier in SQL, enclosed in the database's quotes with the closing quote doubled inside.
 function sqlIdentifier(name, quoteStart, quoteEnd) {
   if (!quoteStart && !quoteEnd) return String(name);
+  const text = String(name);
   if (quoteStart === quoteEnd) {
     const q = quoteEnd[0];
-    return q + String(name).split(q).join(q + q) + q;
+    return q + (text.includes(q) ? text.split(q).join(q + q) : text) + q;
   }
-  return quoteStart + String(name).split(quoteEnd).join(quoteEnd + quoteEnd) + quoteEnd;
+  const inner = text.includes(quoteEnd) ? text.split(quoteEnd).join(quoteEnd + quoteEnd) : text;
+  return quoteStart + inner + quoteEnd;
 }
 
 // A relative URL of a "/"-separated path, each segment percent-encoded.
