@@ -491,6 +491,8 @@ void ObjectTreePanel::TreeView1Change(QTreeWidgetItem* node)
     const TreeLevel level = LevelOf(node);
     if (level == TreeLevel::Root || level == TreeLevel::Category) {
         ShowPages(level, nullptr);
+        if (level == TreeLevel::Category && m_context.showTableGrid)
+            m_context.showTableGrid();
         UpdateStatusBar();
         return;
     }

@@ -123,6 +123,26 @@ void PropertyGridRow::SetRange(int minimum, int maximum)
     m_maximum = std::max(minimum, maximum);
 }
 
+void PropertyGridRow::SetButtonEnabled(int index, bool enabled)
+{
+    if (index < 0 || index >= m_buttonCount)
+        return;
+    if (enabled)
+        m_disabledButtons &= ~(1u << index);
+    else
+        m_disabledButtons |= 1u << index;
+    if (m_editor) {
+        if (auto* button = m_editor->findChild<QToolButton*>(objectName() +
+                                                             QStringLiteral("Button%1").arg(index)))
+            button->setEnabled(enabled);
+    }
+}
+
+bool PropertyGridRow::IsButtonEnabled(int index) const
+{
+    return index >= 0 && index < m_buttonCount && !(m_disabledButtons & (1u << index));
+}
+
 void PropertyGridRow::SetVisible(bool visible)
 {
     m_visible = visible;
@@ -238,6 +258,7 @@ void PropertyGridRow::CreateEditor()
             auto* button = new QToolButton;
             button->setObjectName(objectName() + QStringLiteral("Button%1").arg(i));
             button->setText(i == 0 ? QStringLiteral("...") : QStringLiteral("A"));
+            button->setEnabled(IsButtonEnabled(i));
             connect(button, &QToolButton::clicked, this, [this, i] { ClickButton(i); });
             layout->addWidget(button);
         }
@@ -365,7 +386,7 @@ void PropertyGridRow::PickItem(const QString& item)
 
 void PropertyGridRow::ClickButton(int index)
 {
-    if (!m_enabled || index < 0 || index >= m_buttonCount)
+    if (!m_enabled || !IsButtonEnabled(index))
         return;
     emit m_grid->ButtonClicked(this, index);
 }

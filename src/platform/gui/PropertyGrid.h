@@ -64,6 +64,9 @@ public:
     int Maximum() const { return m_maximum; }
     void SetRange(int minimum, int maximum);
     int ButtonCount() const { return m_buttonCount; }
+    // A button that is not enabled is shown greyed and does nothing.
+    void SetButtonEnabled(int index, bool enabled);
+    bool IsButtonEnabled(int index) const;
 
     bool IsVisible() const { return m_visible; }
     void SetVisible(bool visible);
@@ -114,6 +117,7 @@ private:
     bool m_visible = true;
     bool m_enabled = true;
     bool m_readOnly = false;
+    unsigned m_disabledButtons = 0;
 };
 
 // A vertical property grid: categories that collapse, and rows of a caption and an editable
