@@ -67,9 +67,8 @@ bool IsSearchableType(qint64 type)
 {
     return (type >= adSmallInt && type <= adBSTR) || type == adBoolean || type == adDecimal ||
            (type >= adTinyInt && type <= adUnsignedBigInt) || type == adGUID ||
-           (type >= adChar && type <= adNumeric) ||
-           (type >= adDBDate && type <= adDBTimeStamp) || type == adVarNumeric ||
-           (type >= adVarChar && type <= adLongVarWChar);
+           (type >= adChar && type <= adNumeric) || (type >= adDBDate && type <= adDBTimeStamp) ||
+           type == adVarNumeric || (type >= adVarChar && type <= adLongVarWChar);
 }
 
 bool IsUpdatableField(const BVPField& field)
@@ -105,7 +104,7 @@ namespace
 {
 
 constexpr std::pair<const char*, const char*> PageTypes[] = {
-    {"_LIST", "List Page"}, {"_VIEW", "View Page"},     {"_EDIT", "Edit Page"},
+    {"_LIST", "List Page"},     {"_VIEW", "View Page"}, {"_EDIT", "Edit Page"},
     {"_DELETE", "Delete Page"}, {"_ADD", "Add Page"},
 };
 
@@ -214,8 +213,10 @@ std::vector<qint64> ReassignedOrder(std::vector<qint64> numbers)
 QString CategoryOfKind(const QString& kind)
 {
     static const std::pair<const char*, const char*> categories[] = {
-        {"TABLE", "Tables"},   {"VIEW", "Views"},
-        {"CUSTOMVIEW", "Custom Views"}, {"REPORT", "Reports"},
+        {"TABLE", "Tables"},
+        {"VIEW", "Views"},
+        {"CUSTOMVIEW", "Custom Views"},
+        {"REPORT", "Reports"},
         {"LINKTABLE", "Linked Tables"},
     };
     for (const auto& [name, caption] : categories) {
@@ -327,8 +328,8 @@ bool IsTableCellEditable(bool groupRow, const QString& category, const QString& 
 {
     const bool reports = category == QLatin1String("Reports");
     const bool customFiles = category == QLatin1String("Custom Files");
-    if (column == QLatin1String("TableNameColumn") || column == QLatin1String("TableDefaultColumn") ||
-        FindToggleColumn(column))
+    if (column == QLatin1String("TableNameColumn") ||
+        column == QLatin1String("TableDefaultColumn") || FindToggleColumn(column))
         return false;
     if (column == QLatin1String("TableCaptionColumn"))
         return !groupRow;

@@ -42,8 +42,8 @@ void RelationshipTable::Fill(const BVPProject& project, const QString& tableName
     m_tag = count + 1;
     for (int i = 1; i <= count; ++i) {
         const BVPRelationshipPtr relationship = project.Relationship(i);
-        if (!relationship || (relationship->MasterTable() != tableName &&
-                              relationship->DetailTable() != tableName))
+        if (!relationship ||
+            (relationship->MasterTable() != tableName && relationship->DetailTable() != tableName))
             continue;
         QStringList master, detail;
         for (int k = 1; k <= relationship->FieldCount(); ++k) {
@@ -173,8 +173,7 @@ bool IsBoundRow(const QString& name)
 
 TableSettingsPage::TableSettingsPage(QWidget* parent)
     : QWidget(parent), m_vgTable(new PropertyGrid), m_dgRelationship(new QTableView),
-      m_editRelationships(new QToolButton), m_relUp(new QToolButton),
-      m_relDown(new QToolButton)
+      m_editRelationships(new QToolButton), m_relUp(new QToolButton), m_relDown(new QToolButton)
 {
     setObjectName("TabTable");
     m_vgTable->setObjectName("vgTable");
@@ -237,8 +236,8 @@ void TableSettingsPage::BuildRows()
             category = m_vgTable->AddCategory(def.category, tr(def.caption));
             continue;
         }
-        PropertyGridRow* row = m_vgTable->AddRow(category, def.name, def.kind, tr(def.caption),
-                                                 def.buttons);
+        PropertyGridRow* row =
+            m_vgTable->AddRow(category, def.name, def.kind, tr(def.caption), def.buttons);
         if (def.hint)
             row->SetHint(tr(def.hint));
     }
@@ -296,9 +295,8 @@ void TableSettingsPage::ShowTableSettings()
     const BVPTablePtr table = CurrentTable();
     const BVPProjectPtr project = Project();
     const bool customFile = table && table->TblCustomType() == QLatin1String("custom");
-    const bool securityTable =
-        table && project && !project->SecurityTable().isEmpty() &&
-        project->SecurityTable() == table->TblName();
+    const bool securityTable = table && project && !project->SecurityTable().isEmpty() &&
+                               project->SecurityTable() == table->TblName();
     Row("vgrRegisterMultiPage")->SetVisible(securityTable);
     Row("vgrReturnOnRegister")->SetVisible(securityTable);
     m_dgRelationship->setEnabled(table && !customFile);
@@ -425,9 +423,8 @@ void TableSettingsPage::vgTableButtonClick(PropertyGridRow* row, int index)
 {
     const QString name = row->objectName();
     if (name == QLatin1String("vgrTblFilter") && m_tables) {
-        m_tables->TableFilterColumnButtonClick(false, [row](const QString& text) {
-            row->SetValue(text);
-        });
+        m_tables->TableFilterColumnButtonClick(false,
+                                               [row](const QString& text) { row->SetValue(text); });
     } else if (name == QLatin1String("vgrMultiPageLabels") && index == 0) {
         EditMultiPageLabels();
     }

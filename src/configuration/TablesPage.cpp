@@ -227,9 +227,9 @@ TablesPage::TablesPage(QWidget* parent)
     connect(m_tableGrid->model(), &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex& parent, int first, int last) {
                 for (int i = first; i <= last; ++i) {
-                    QTreeWidgetItem* item = static_cast<TableGridView*>(m_tableGrid)
-                                                ->itemFromIndex(m_tableGrid->model()->index(
-                                                    i, 0, parent));
+                    QTreeWidgetItem* item =
+                        static_cast<TableGridView*>(m_tableGrid)
+                            ->itemFromIndex(m_tableGrid->model()->index(i, 0, parent));
                     if (item)
                         item->setFlags((item->flags() | Qt::ItemIsEditable) &
                                        ~Qt::ItemIsUserCheckable);
@@ -475,7 +475,8 @@ void TablesPage::ShowTableGrid()
     if (focused && CellText(focused, nameColumn) == current->TblName())
         return;
     for (int i = 0; i < m_tableGrid->topLevelItemCount(); ++i) {
-        if (QTreeWidgetItem* row = FindTreeListNode(current->TblName(), m_tableGrid->topLevelItem(i))) {
+        if (QTreeWidgetItem* row =
+                FindTreeListNode(current->TblName(), m_tableGrid->topLevelItem(i))) {
             m_tableGrid->clearSelection();
             m_changeNodeAttached = false;
             m_tableGrid->setCurrentItem(row);
@@ -672,9 +673,9 @@ void TablesPage::ToggleCell(QTreeWidgetItem* row, int column)
     const QString columnName = m_columns.NameAt(column);
     const QString name = CellText(row, m_columns.Column("TableNameColumn"));
     const bool known = m_context.objectKind ? m_context.objectKind(name) > 0 : true;
-    const ToggleDecision decision = DecideTableToggle(row->parent() == nullptr, CategoryOf(row),
-                                                      IsToggleColumn(column),
-                                                      IsReportColumn(column), known);
+    const ToggleDecision decision =
+        DecideTableToggle(row->parent() == nullptr, CategoryOf(row), IsToggleColumn(column),
+                          IsReportColumn(column), known);
     if (decision.message)
         ShowAgain(decision.message);
     if (decision.action == ToggleAction::GroupToggle)
@@ -725,8 +726,8 @@ void TablesPage::GroupToggle(QTreeWidgetItem* row, int column, const QString& co
     SetCellText(row, column, BoolText(on));
     const QString category = CategoryOf(row);
     if (on) {
-        if (entry->viewWarningGroup && (category == QLatin1String("Views") ||
-                                        category == QLatin1String("Custom Views")))
+        if (entry->viewWarningGroup &&
+            (category == QLatin1String("Views") || category == QLatin1String("Custom Views")))
             ShowAgain(6);
         if (entry->check != ToggleCheck::MultiUpdateFields)
             RunChecks(int(entry->check), nullptr);
@@ -739,8 +740,8 @@ void TablesPage::GroupToggle(QTreeWidgetItem* row, int column, const QString& co
         QTreeWidgetItem* child = row->child(i);
         if (!db->Tables()->Select(CellText(child, nameColumn)))
             continue;
-        const BVPTablePtr table = m_context.currentTable ? m_context.currentTable()
-                                                         : db->Tables()->Current();
+        const BVPTablePtr table =
+            m_context.currentTable ? m_context.currentTable() : db->Tables()->Current();
         if (!table)
             continue;
         table->SetProperty(QLatin1String(entry->property), on);
@@ -823,8 +824,8 @@ void TablesPage::ObjectToggle(QTreeWidgetItem* row, int column, const QString& c
             RunChecks(int(entry->check), table);
         UpdateGroupCheck(column);
         const QString coupled = CoupledColumn(columnName, on);
-        if (const ToggleColumn* coupledEntry = coupled.isEmpty() ? nullptr
-                                                                 : FindToggleColumn(coupled)) {
+        if (const ToggleColumn* coupledEntry =
+                coupled.isEmpty() ? nullptr : FindToggleColumn(coupled)) {
             const int coupledColumn = m_columns.Column(coupled);
             table->SetProperty(QLatin1String(coupledEntry->property), on);
             SetCellText(row, coupledColumn, BoolText(on));
@@ -902,7 +903,8 @@ void TablesPage::SaveTableOrder()
         std::vector<BVPTablePtr> tables;
         std::vector<qint64> numbers;
         for (int c = 0; c < group->childCount(); ++c) {
-            if (const BVPTablePtr table = db->Tables()->Find(CellText(group->child(c), nameColumn))) {
+            if (const BVPTablePtr table =
+                    db->Tables()->Find(CellText(group->child(c), nameColumn))) {
                 tables.push_back(table);
                 numbers.push_back(table->TblOrder());
             }

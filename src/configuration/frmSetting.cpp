@@ -15,8 +15,7 @@ namespace brimvale::configuration
 using platform::PropertyGrid;
 using platform::PropertyKind;
 
-TfrmSetting::TfrmSetting(QWidget* parent)
-    : QDialog(parent), m_grid(new PropertyGrid)
+TfrmSetting::TfrmSetting(QWidget* parent) : QDialog(parent), m_grid(new PropertyGrid)
 {
     FHelp = QStringLiteral("tools.htm#copy");
     setObjectName("frmSetting");
@@ -51,8 +50,8 @@ bool TfrmSetting::CanClose()
     if (m_target->Text().isEmpty())
         return refuse(m_target, QStringLiteral("Missing target table."));
     if (m_source->Text() == m_target->Text())
-        return refuse(m_source,
-                      QStringLiteral("Source table and target table should not be the same table."));
+        return refuse(m_source, QStringLiteral(
+                                    "Source table and target table should not be the same table."));
     return true;
 }
 

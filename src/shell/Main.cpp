@@ -35,6 +35,7 @@
 #include "shell/ShellCommandsSupport.h"
 #include "shell/ShowAgainMessages.h"
 #include "shell/StartupPaths.h"
+#include "shell/TableEditors.h"
 #include "shell/UserFolders.h"
 #include "shell/hvmsg.h"
 
@@ -111,6 +112,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     CreateDocks();
     ConnectCommands();
     m_commands = new ShellCommands(*this);
+    m_tableEditors = new shell::TableEditors(*this);
     FormCreate();
 }
 
@@ -505,6 +507,10 @@ void TMainForm::AttachObjectTree()
     context.setDatabaseLabel = [this](const QString& label) { m_databaseLabel = label; };
     context.updateStatusBar = [this] { UpdateStatusBar(false); };
     context.showLoadedTablesOnly = Action("dxBarBtnShowLoadedTablesOnly");
+    context.showTableGrid = [this] { m_tableEditors->ShowTableGrid(); };
+    context.showObject = [this](const QString& name, bool fieldNode) {
+        m_tableEditors->ShowObject(name, fieldNode);
+    };
     m_objectTree->Attach(std::move(context));
 }
 
