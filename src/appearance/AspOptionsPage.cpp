@@ -1,6 +1,7 @@
 #include "appearance/AspOptionsPage.h"
 
 #include "engine/BVP.h"
+#include "platform/gui/HandlerGuard.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -60,7 +61,7 @@ void AspOptionsPage::TabASPShow()
 void AspOptionsPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    TabASPShow();
+    platform::RunGuarded([this] { TabASPShow(); });
 }
 
 } // namespace brimvale::appearance

@@ -3,9 +3,9 @@
 #include "configuration/SQLBuilderForm.h"
 #include "configuration/TableRules.h"
 #include "engine/BVP.h"
-#include "platform/MessageService.h"
-#include "platform/Utils.h"
+#include "platform/Numbers.h"
 #include "platform/gui/BandHeader.h"
+#include "platform/gui/MessageService.h"
 
 #include <QComboBox>
 #include <QDragMoveEvent>

@@ -1,6 +1,6 @@
 #include "configuration/frmSetting.h"
 
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
 #include "platform/gui/PropertyGrid.h"
 
 #include <QDialogButtonBox>
