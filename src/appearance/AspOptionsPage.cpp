@@ -35,7 +35,8 @@ AspOptionsPage::AspOptionsPage(QWidget* parent)
     timeout->addStretch(1);
     auto* general = new QFormLayout(m_tabGeneral);
     general->addRow(tr("Script timeout"), timeout);
-    connect(m_edScriptTimeout, &QSpinBox::valueChanged, this, [this] { edScriptTimeoutChange(); });
+    connect(m_edScriptTimeout, &QSpinBox::valueChanged, this,
+            platform::Guarded<>([this] { edScriptTimeoutChange(); }));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "configuration/TablesPage.h"
 #include "configuration/frmSetting.h"
 #include "engine/BVP.h"
+#include "platform/gui/HandlerGuard.h"
 #include "platform/gui/PropertyGrid.h"
 
 #include <QHBoxLayout>
@@ -181,13 +182,15 @@ TableSettingsPage::TableSettingsPage(QWidget* parent)
     connect(m_vgTable, &PropertyGrid::Editing, this,
             [this](PropertyGridRow* row, bool& allow) { vgTableEditing(row, allow); });
     connect(m_vgTable, &PropertyGrid::ValueChanged, this,
-            [this](PropertyGridRow* row) { vgTableEditValueChanged(row); });
+            platform::Guarded<PropertyGridRow*>(
+                [this](PropertyGridRow* row) { vgTableEditValueChanged(row); }));
     connect(m_vgTable, &PropertyGrid::Validate, this,
             [this](PropertyGridRow* row, const QString& text, bool& accept) {
                 vgTableValidate(row, text, accept);
             });
     connect(m_vgTable, &PropertyGrid::ButtonClicked, this,
-            [this](PropertyGridRow* row, int index) { vgTableButtonClick(row, index); });
+            platform::Guarded<PropertyGridRow*, int>(
+                [this](PropertyGridRow* row, int index) { vgTableButtonClick(row, index); }));
 
     m_dgRelationship->setObjectName("dgRelationship");
     m_dgRelationship->setModel(&m_relationships);

@@ -5,6 +5,7 @@
 #include "engine/BVP.h"
 #include "platform/Numbers.h"
 #include "platform/gui/BandHeader.h"
+#include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
 
 #include <QComboBox>
@@ -54,12 +55,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         QTreeWidget::mouseReleaseEvent(event);
-        m_page->TableGridMouseUp(event->button(), event->position().toPoint());
+        const Qt::MouseButton button = event->button();
+        const QPoint pos = event->position().toPoint();
+        platform::RunGuarded([&] { m_page->TableGridMouseUp(button, pos); });
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
         const QPoint pos = event->position().toPoint();
-        m_page->TableGridDblClick(itemAt(pos), columnAt(pos.x()));
+        platform::RunGuarded([&] { m_page->TableGridDblClick(itemAt(pos), columnAt(pos.x())); });
     }
     void dragMoveEvent(QDragMoveEvent* event) override
     {
@@ -78,7 +81,8 @@ protected:
         // The page moves the rows itself; the view must not move them again.
         event->setDropAction(Qt::IgnoreAction);
         event->accept();
-        m_page->TableGridDragDrop(selectedItems(), itemAt(event->position().toPoint()));
+        const QPoint pos = event->position().toPoint();
+        platform::RunGuarded([&] { m_page->TableGridDragDrop(selectedItems(), itemAt(pos)); });
     }
 
 private:
@@ -109,20 +113,23 @@ public:
             const bool search = name == QLatin1String("TableSearchColumn");
             box->addItems(search ? QStringList{"NONE", "BASIC", "ADVANCED", "BOTH"}
                                  : QStringList{"Any word", "All words", "Exact match"});
-            QObject::connect(box, &QComboBox::activated, box, [this, row, column, box, search] {
-                if (search)
-                    m_page->TableSearchColumnCloseUp(row, box->currentText());
-                else
-                    m_page->TableGridEditChange(row, column, box->currentText(), false);
-            });
+            QObject::connect(box, &QComboBox::activated, box,
+                             platform::Guarded<>([this, row, column, box, search] {
+                                 if (search)
+                                     m_page->TableSearchColumnCloseUp(row, box->currentText());
+                                 else
+                                     m_page->TableGridEditChange(row, column, box->currentText(),
+                                                                 false);
+                             }));
             return box;
         }
         auto* edit = new QLineEdit(parent);
         edit->setFrame(false);
-        QObject::connect(edit, &QLineEdit::textEdited, edit,
-                         [this, row, column](const QString& text) {
-                             m_page->TableGridEditChange(row, column, text, false);
-                         });
+        QObject::connect(
+            edit, &QLineEdit::textEdited, edit,
+            platform::Guarded<const QString&>([this, row, column](const QString& text) {
+                m_page->TableGridEditChange(row, column, text, false);
+            }));
         return edit;
     }
 
@@ -136,6 +143,12 @@ public:
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        platform::RunGuarded([&] { Commit(editor, index); });
+    }
+
+private:
+    void Commit(QWidget* editor, const QModelIndex& index) const
     {
         QTreeWidgetItem* row = m_view->itemFromIndex(index);
         const int column = index.column();
@@ -153,7 +166,6 @@ public:
             m_page->Context().showExpressionHint(text, 43);
     }
 
-private:
     TablesPage* m_page;
     TableGridView* m_view;
 };
@@ -202,10 +214,10 @@ TablesPage::TablesPage(QWidget* parent)
     m_headerMenu->addSeparator();
     QAction* bestFit = m_headerMenu->addAction(tr("&Best fit column"));
     bestFit->setObjectName("Bestfit1");
-    connect(bestFit, &QAction::triggered, this, [this] {
-        if (m_headerColumn >= 0)
-            m_tableGrid->resizeColumnToContents(m_headerColumn);
-    });
+    connect(bestFit, &QAction::triggered, this, platform::Guarded<>([this] {
+                if (m_headerColumn >= 0)
+                    m_tableGrid->resizeColumnToContents(m_headerColumn);
+            }));
     QAction* bestFitAll = m_headerMenu->addAction(tr("Best &fit all columns"));
     bestFitAll->setObjectName("Bestfit2");
     connect(bestFitAll, &QAction::triggered, this, [this] {
@@ -221,7 +233,8 @@ TablesPage::TablesPage(QWidget* parent)
             m_tableGrid->setColumnWidth(column, std::max(20, width / count));
     });
     connect(m_tableGrid->header(), &QHeaderView::customContextMenuRequested, this,
-            [this](const QPoint& pos) { TableGridHeaderMouseUp(Qt::RightButton, pos); });
+            platform::Guarded<const QPoint&>(
+                [this](const QPoint& pos) { TableGridHeaderMouseUp(Qt::RightButton, pos); }));
 
     // Check cells are toggled by the page's rules only, never by the item itself.
     connect(m_tableGrid->model(), &QAbstractItemModel::rowsInserted, this,
@@ -236,18 +249,19 @@ TablesPage::TablesPage(QWidget* parent)
                 }
             });
     connect(m_tableGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current, const QModelIndex& previous) {
-                QTreeWidgetItem* item =
-                    static_cast<TableGridView*>(m_tableGrid)->itemFromIndex(current);
-                if (!item)
-                    return;
-                if (current.row() != previous.row() || current.parent() != previous.parent()) {
-                    if (m_changeNodeAttached)
-                        TableGridChangeNode(item);
-                } else if (current.column() != previous.column()) {
-                    TableGridChangeColumn(item, current.column());
-                }
-            });
+            platform::Guarded<const QModelIndex&, const QModelIndex&>(
+                [this](const QModelIndex& current, const QModelIndex& previous) {
+                    QTreeWidgetItem* item =
+                        static_cast<TableGridView*>(m_tableGrid)->itemFromIndex(current);
+                    if (!item)
+                        return;
+                    if (current.row() != previous.row() || current.parent() != previous.parent()) {
+                        if (m_changeNodeAttached)
+                            TableGridChangeNode(item);
+                    } else if (current.column() != previous.column()) {
+                        TableGridChangeColumn(item, current.column());
+                    }
+                }));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

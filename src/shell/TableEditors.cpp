@@ -10,6 +10,7 @@
 #include "configuration/frmSetting.h"
 #include "database/DbKinds.h"
 #include "engine/BVP.h"
+#include "platform/gui/HandlerGuard.h"
 #include "platform/gui/PropertyGrid.h"
 #include "shell/Main.h"
 #include "shell/ObjectTreeGridRow.h"
@@ -44,20 +45,23 @@ TableEditors::TableEditors(TMainForm& form)
     if (QMenu* view = form.Chrome().Menu("ViewMenu"))
         view->addAction(m_tables);
     connect(m_tables, &QAction::triggered, this,
-            [this] { m_form.TablesPage().dxBarBtnTablesClick(); });
-    connect(m_applyCol, &QAction::triggered, this, [this] { miApplyColToAllClick(); });
-    connect(m_applyRow, &QAction::triggered, this, [this] { miApplyRowToAllClick(); });
+            platform::Guarded<>([this] { m_form.TablesPage().dxBarBtnTablesClick(); }));
+    connect(m_applyCol, &QAction::triggered, this,
+            platform::Guarded<>([this] { miApplyColToAllClick(); }));
+    connect(m_applyRow, &QAction::triggered, this,
+            platform::Guarded<>([this] { miApplyRowToAllClick(); }));
     UpdateApplyCommands();
 
     if (QAction* copy = form.Action("dxBarBtnCopyTableSettings"))
-        connect(copy, &QAction::triggered, this, [this] { dxBarBtnCopyTableSettingsClick(); });
+        connect(copy, &QAction::triggered, this,
+                platform::Guarded<>([this] { dxBarBtnCopyTableSettingsClick(); }));
 
     BuildContext();
     TablesPage& tables = form.TablesPage();
     TableSettingsPage& settings = form.TableSettingsPage();
     settings.SetTablesPage(&tables);
     connect(&tables, &TablesPage::ShowTableSettingsRequested, this,
-            [this] { m_form.TableSettingsPage().ShowTableSettings(); });
+            platform::Guarded<>([this] { m_form.TableSettingsPage().ShowTableSettings(); }));
     form.AspOptionsPage().SetProject([&form] { return form.Project(); });
 }
 
@@ -89,8 +93,7 @@ void TableEditors::BuildContext()
         const BVPPtr engine = form.Engine();
         if (!engine)
             return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const platform::WaitCursor wait;
         engine->LoadTable(name);
     };
     c.updateTableNode = [this](const BVPTablePtr& table, bool select) {
@@ -266,13 +269,10 @@ void TableEditors::dxBarBtnCopyTableSettingsClick()
         return;
     const QString source = dialog.rSourceTable()->Text();
     const QString target = dialog.rTargetTable()->Text();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const platform::WaitCursor wait;
     QTreeWidget* tree = m_form.TreeView1();
     tree->setUpdatesEnabled(false);
-    const auto restore = qScopeGuard([tree] {
-        tree->setUpdatesEnabled(true);
-        QApplication::restoreOverrideCursor();
-    });
+    const auto restore = qScopeGuard([tree] { tree->setUpdatesEnabled(true); });
     const BVPDatabasePtr db = project->Database();
     const QString previous = db ? db->Tables()->CurrentName() : QString();
     if (!engine->CopyTableSettings(source, target)) {
