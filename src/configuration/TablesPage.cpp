@@ -927,6 +927,7 @@ void TablesPage::SaveTableOrder()
         for (size_t i = 0; i < tables.size(); ++i)
             tables[i]->SetTblOrder(numbers[i]);
     }
+    db->Tables()->SortByOrder();
 }
 
 void TablesPage::SetAllTable(bool gen)

@@ -26,6 +26,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace brimvale::shell
 {
 
@@ -221,7 +223,13 @@ void TableEditors::UpdateTreeViewOrder(const QString& category)
     const QSignalBlocker blockTree(tree);
     const QSignalBlocker blockSelection(tree->selectionModel());
     tree->setUpdatesEnabled(false);
-    for (const BVPTablePtr& table : project->Database()->Tables()->items()) {
+    // The engine's order: by order number, ties in the order the objects were read.
+    std::vector<BVPTablePtr> ordered = project->Database()->Tables()->items();
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const BVPTablePtr& a, const BVPTablePtr& b) {
+                         return a->TblOrder() < b->TblOrder();
+                     });
+    for (const BVPTablePtr& table : ordered) {
         if (table->TblType() != kind)
             continue;
         for (int i = 0; i < node->childCount(); ++i) {
