@@ -225,10 +225,9 @@ void TableEditors::UpdateTreeViewOrder(const QString& category)
     tree->setUpdatesEnabled(false);
     // The engine's order: by order number, ties in the order the objects were read.
     std::vector<BVPTablePtr> ordered = project->Database()->Tables()->items();
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const BVPTablePtr& a, const BVPTablePtr& b) {
-                         return a->TblOrder() < b->TblOrder();
-                     });
+    std::stable_sort(
+        ordered.begin(), ordered.end(),
+        [](const BVPTablePtr& a, const BVPTablePtr& b) { return a->TblOrder() < b->TblOrder(); });
     for (const BVPTablePtr& table : ordered) {
         if (table->TblType() != kind)
             continue;
