@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -193,6 +194,9 @@ TablesPage::TablesPage(QWidget* parent)
     m_tableGrid->header()->setSectionsMovable(true);
     m_tableGrid->header()->setFirstSectionMovable(false);
     m_tableGrid->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Best fit measures the rows on screen and a page around them, not every row of a large
+    // project.
+    m_tableGrid->header()->setResizeContentsPrecision(100);
 
     const auto columns = TableGridColumns();
     m_bands = new platform::BandHeader(
@@ -750,12 +754,16 @@ void TablesPage::GroupToggle(QTreeWidgetItem* row, int column, const QString& co
     const int coupledColumn = coupled.isEmpty() ? -1 : m_columns.Column(coupled);
     const ToggleColumn* coupledEntry = coupled.isEmpty() ? nullptr : FindToggleColumn(coupled);
     const int nameColumn = m_columns.Column("TableNameColumn");
+    // Each child's object by its name, found once for the whole category.
+    QHash<QString, BVPTablePtr> byName;
+    for (const BVPTablePtr& table : db->Tables()->items())
+        byName.insert(table->TblName(), table);
     for (int i = 0; i < row->childCount(); ++i) {
         QTreeWidgetItem* child = row->child(i);
-        if (!db->Tables()->Select(CellText(child, nameColumn)))
-            continue;
-        const BVPTablePtr table =
-            m_context.currentTable ? m_context.currentTable() : db->Tables()->Current();
+        const QString name = CellText(child, nameColumn);
+        BVPTablePtr table = byName.value(name);
+        if (!table)
+            table = db->Tables()->Find(name);
         if (!table)
             continue;
         table->SetProperty(QLatin1String(entry->property), on);
