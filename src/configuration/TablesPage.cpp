@@ -134,6 +134,15 @@ public:
         return edit;
     }
 
+    // Check cells never toggle by themselves: the page's click rules do it.
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (m_page->IsCheckColumn(index.column()))
+            return false;
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
         const QString text = TablesPage::CellText(m_view->itemFromIndex(index), index.column());
@@ -240,16 +249,20 @@ TablesPage::TablesPage(QWidget* parent)
             platform::Guarded<const QPoint&>(
                 [this](const QPoint& pos) { TableGridHeaderMouseUp(Qt::RightButton, pos); }));
 
-    // Check cells are toggled by the page's rules only, never by the item itself.
+    // Check cells are toggled by the page's rules only, never by the item itself; rows may come
+    // with their children already attached.
     connect(m_tableGrid->model(), &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex& parent, int first, int last) {
+                std::function<void(QTreeWidgetItem*)> prepare = [&](QTreeWidgetItem* item) {
+                    item->setFlags((item->flags() | Qt::ItemIsEditable) & ~Qt::ItemIsUserCheckable);
+                    for (int c = 0; c < item->childCount(); ++c)
+                        prepare(item->child(c));
+                };
+                auto* view = static_cast<TableGridView*>(m_tableGrid);
                 for (int i = first; i <= last; ++i) {
-                    QTreeWidgetItem* item =
-                        static_cast<TableGridView*>(m_tableGrid)
-                            ->itemFromIndex(m_tableGrid->model()->index(i, 0, parent));
-                    if (item)
-                        item->setFlags((item->flags() | Qt::ItemIsEditable) &
-                                       ~Qt::ItemIsUserCheckable);
+                    if (QTreeWidgetItem* item =
+                            view->itemFromIndex(m_tableGrid->model()->index(i, 0, parent)))
+                        prepare(item);
                 }
             });
     connect(m_tableGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -683,11 +696,9 @@ void TablesPage::ToggleCell(QTreeWidgetItem* row, int column)
 {
     if (!row || column < 0)
         return;
-    if (m_tableGrid->currentItem() != row) {
-        m_changeNodeAttached = false;
+    // The click focuses the cell first; a new row becomes the current object.
+    if (m_tableGrid->currentItem() != row || m_tableGrid->currentColumn() != column)
         m_tableGrid->setCurrentItem(row, column);
-        m_changeNodeAttached = true;
-    }
     const QString columnName = m_columns.NameAt(column);
     const QString name = CellText(row, m_columns.Column("TableNameColumn"));
     const bool known = m_context.objectKind ? m_context.objectKind(name) > 0 : true;

@@ -16,8 +16,10 @@
 #include "support/OdbcEnvironment.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -470,4 +472,29 @@ TEST_F(TableEditorsTest, ScriptTimeoutAndTheInertApplyCommands)
     EXPECT_FALSE(form.TableEditors().miApplyRowToAll()->isEnabled());
     form.TableEditors().miApplyColToAllClick();
     EXPECT_EQ(m_messages.count(), 0);
+}
+
+TEST_F(TableEditorsTest, AMouseClickOnACheckCellTogglesIt)
+{
+    TMainForm& form = Open();
+    form.resize(1200, 800);
+    form.show();
+    TablesPage& page = form.TablesPage();
+    form.TreeView1()->setCurrentItem(form.TreeView1()->topLevelItem(0)->child(0));
+    QTreeWidget* grid = page.TableGrid();
+    QTreeWidgetItem* orders = Row(form, "Tables", "orders");
+    const QRect cell =
+        grid->visualRect(grid->indexFromItem(orders, Column(form, "TableAddColumn")));
+    ASSERT_TRUE(cell.isValid());
+    // On the check box itself: the cell must not toggle by itself as well.
+    const QPoint at(cell.left() + 9, cell.center().y());
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(
+            type, cell.center(), grid->viewport()->mapToGlobal(cell.center()), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &event);
+    }
+    EXPECT_TRUE(Table(form, "orders")->TblAdd());
+    EXPECT_EQ(Cell(form, orders, "TableAddColumn"), "True");
+    EXPECT_EQ(form.TreeView1()->currentItem()->text(0), "orders"); // the tree follows
 }
