@@ -152,8 +152,10 @@ TEST_F(TableEditorsTest, TogglesWriteTheEngineWithCoupledOptionsAndGroupCells)
     EXPECT_EQ(Cell(form, orders, "TableCopyColumn"), "False");
     Click(form, orders, "TableInlineCopyColumn");
     EXPECT_TRUE(Table(form, "orders")->TblInlineAdd());
-    // Each click leaves the current object as it was.
-    EXPECT_EQ(Db(form)->Tables()->CurrentName(), "orderdetails");
+    // A click focuses its row, whose object is then the current one; the toggle itself
+    // leaves it so.
+    EXPECT_EQ(Db(form)->Tables()->CurrentName(), "orders");
+    EXPECT_EQ(form.TreeView1()->currentItem()->text(0), "orders");
 
     // The category row switches every object; some on (grayed) switches all on.
     Click(form, Row(form, "Tables"), "TableInlineAddColumn");
