@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 
+#include <algorithm>
+
 namespace brimvale::engine
 {
 
@@ -30,6 +32,12 @@ std::vector<bool> SchemaBackend::wantedOf(const std::vector<SchemaTable>& tables
     for (size_t i = 0; i < tables.size(); ++i)
         result[i] = wanted && wanted(tables[i].object);
     return result;
+}
+
+bool SchemaBackend::oneByOne(const std::vector<bool>& wanted)
+{
+    const size_t count = size_t(std::count(wanted.begin(), wanted.end(), true));
+    return count <= 8 && count * 4 <= wanted.size();
 }
 
 void SchemaBackend::readEach(std::vector<SchemaTable>& tables, const std::vector<bool>& wanted)

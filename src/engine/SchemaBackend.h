@@ -43,9 +43,9 @@ protected:
                                       const std::function<bool(const SchemaObject&)>& wanted);
     // Reads the wanted entries one by one with table(); a failure stays with its object.
     void readEach(std::vector<SchemaTable>& tables, const std::vector<bool>& wanted);
-    // How many objects the readers that have no cheap per-object query read one by one; above
-    // it they take one pass over all columns.
-    static constexpr size_t kFewObjects = 8;
+    // Whether readers without a cheap per-object query read the wanted objects one by one: a
+    // few of them, and a small share of all; otherwise one pass over all columns costs less.
+    static bool oneByOne(const std::vector<bool>& wanted);
 
     // Sets the error (`fallback` when the message is empty); returns false.
     bool fail(const QString& message, const QString& fallback);

@@ -8,7 +8,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-#include <algorithm>
 
 namespace brimvale::engine
 {
@@ -243,14 +242,12 @@ bool MySqlSchema::someTables(const std::function<bool(const SchemaObject&)>& wan
     for (size_t i = 0; i < objs.size(); ++i)
         out[i].object = std::move(objs[i]);
     const std::vector<bool> pick = wantedOf(out, wanted);
-    const size_t count = size_t(std::count(pick.begin(), pick.end(), true));
-    if (count <= kFewObjects) {
+    if (oneByOne(pick)) {
         readEach(out, pick);
         return true;
     }
     // The columns of the wanted objects only: the others are passed over.
     std::vector<SchemaTable> some;
-    some.reserve(count);
     for (size_t i = 0; i < out.size(); ++i) {
         if (pick[i])
             some.push_back(std::move(out[i]));

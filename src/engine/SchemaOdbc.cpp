@@ -5,8 +5,6 @@
 #include <QSqlDriver>
 #include <QVariant>
 
-#include <algorithm>
-
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -363,14 +361,12 @@ bool OdbcSchema::someTables(const std::function<bool(const SchemaObject&)>& want
     for (SchemaObject& o : objs)
         out.push_back(SchemaTable{std::move(o), {}, QString()});
     const std::vector<bool> pick = wantedOf(out, wanted);
-    const size_t count = size_t(std::count(pick.begin(), pick.end(), true));
-    if (count <= kFewObjects) {
+    if (oneByOne(pick)) {
         readEach(out, pick);
         return true;
     }
     // One pass over the columns; only the wanted objects take theirs.
     QHash<QString, qsizetype> index;
-    index.reserve(qsizetype(count));
     for (size_t i = 0; i < out.size(); ++i) {
         if (pick[i])
             index.insert(tableKey(out[i].object.schema, catalogName(out[i].object, m_schemas)),
