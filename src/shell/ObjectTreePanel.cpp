@@ -15,6 +15,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
@@ -114,10 +115,36 @@ bool TabShown(QTabWidget* tabs, QWidget* page)
     return tabs && page && tabs->indexOf(page) >= 0 && tabs->isTabVisible(tabs->indexOf(page));
 }
 
+// The object tree's view. An object's field nodes are made on its first expansion, once the
+// view has expanded it; rows inserted under an expanded node make the view lay out every row
+// again, so expanding the objects of a large project one by one grew with the square of its
+// size. Rows that arrive under an expanded node that had none are laid out for that node
+// alone: the node is closed while they come and opened again, without a word to the outside
+// (it stays expanded throughout for every caller).
+class ObjectTreeWidget : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void rowsInserted(const QModelIndex& parent, int start, int end) override
+    {
+        if (!parent.isValid() || start != 0 || !isExpanded(parent) ||
+            model()->rowCount(parent) != end - start + 1) {
+            QTreeWidget::rowsInserted(parent, start, end);
+            return;
+        }
+        const QSignalBlocker quiet(this);
+        collapse(parent);
+        QTreeWidget::rowsInserted(parent, start, end);
+        expand(parent);
+    }
+};
+
 } // namespace
 
 ObjectTreePanel::ObjectTreePanel(QWidget* parent)
-    : QWidget(parent), m_treeView1(new QTreeWidget(this)), m_showLoadedOnly(new QAction(this))
+    : QWidget(parent), m_treeView1(new ObjectTreeWidget(this)), m_showLoadedOnly(new QAction(this))
 {
     setObjectName("ObjectTreePanel");
     m_treeView1->setObjectName("TreeView1");
@@ -154,8 +181,7 @@ ObjectTreePanel::ObjectTreePanel(QWidget* parent)
         if (m_building || m_treeUpdating || LevelOf(node) != TreeLevel::Object)
             return;
         RunCommand([this, node] {
-            const BVPDatabasePtr db = Database();
-            const BVPTablePtr table = db ? db->Tables()->Find(node->text(0)) : nullptr;
+            const BVPTablePtr table = TableOf(node);
             if (!table)
                 return;
             if (!table->TblLoaded() && LoadsOnDemand(ObjectTreeRules::KindOf(*table))) {
@@ -273,12 +299,14 @@ void ObjectTreePanel::BrowseData()
     }
 
     const bool loadedOnly = m_selection->IsShowLoadedTablesOnly();
-    for (const BVPTablePtr& table : db->Tables()->items()) {
+    const std::vector<BVPTablePtr>& objects = db->Tables()->items();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const BVPTablePtr& table = objects[i];
         if (!table || (loadedOnly && !table->TblLoaded()))
             continue;
         const int category = ObjectTreeRules::CategoryIndex(ObjectTreeRules::KindOf(*table));
         if (category >= 0)
-            BuildObject(table, nodes[size_t(category)], rows[size_t(category)], true);
+            BuildObject(table, nodes[size_t(category)], rows[size_t(category)], true, int(i));
     }
 
     m_treeView1->addTopLevelItem(root);
@@ -310,10 +338,13 @@ QTreeWidgetItem* ObjectTreePanel::AddTableNode(const BVPTablePtr& table)
 }
 
 QTreeWidgetItem* ObjectTreePanel::BuildObject(const BVPTablePtr& table, QTreeWidgetItem* category,
-                                              QTreeWidgetItem* categoryRow, bool fieldsLater)
+                                              QTreeWidgetItem* categoryRow, bool fieldsLater,
+                                              int index)
 {
     const ObjectKind kind = ObjectTreeRules::KindOf(*table);
     auto* node = new QTreeWidgetItem(QStringList{table->TblName()});
+    if (index >= 0)
+        node->setData(0, tree_role::TableIndex, index);
     QTreeWidgetItem* row = categoryRow ? NewGridRow(table) : nullptr;
     if (fieldsLater) {
         // A rebuild makes the objects only; an object's field nodes follow on first use.
@@ -374,9 +405,23 @@ void ObjectTreePanel::EnsureFieldNodes(QTreeWidgetItem* node)
 {
     if (LevelOf(node) != TreeLevel::Object || !node->data(0, tree_role::FieldsPending).toBool())
         return;
-    const BVPDatabasePtr db = Database();
-    if (const BVPTablePtr table = db ? db->Tables()->Find(node->text(0)) : nullptr)
+    if (const BVPTablePtr table = TableOf(node))
         FillFieldNodes(*table, node);
+}
+
+BVPTablePtr ObjectTreePanel::TableOf(const QTreeWidgetItem* node) const
+{
+    const BVPDatabasePtr db = Database();
+    if (!db || !node)
+        return nullptr;
+    const QString name = node->text(0);
+    const std::vector<BVPTablePtr>& objects = db->Tables()->items();
+    bool known = false;
+    const int index = node->data(0, tree_role::TableIndex).toInt(&known);
+    if (known && index >= 0 && size_t(index) < objects.size() && objects[size_t(index)] &&
+        objects[size_t(index)]->TblName() == name)
+        return objects[size_t(index)];
+    return db->Tables()->Find(name);
 }
 
 void ObjectTreePanel::FillFieldNodes(const BVPTable& table, QTreeWidgetItem* node) const
@@ -396,10 +441,15 @@ void ObjectTreePanel::FillFieldNodes(const BVPTable& table, QTreeWidgetItem* nod
         }
     }
     node->addChildren(children);
-    const bool onDemand =
-        !table.TblLoaded() && LoadsOnDemand(ObjectTreeRules::KindOf(table)) && children.isEmpty();
-    node->setChildIndicatorPolicy(onDemand ? QTreeWidgetItem::ShowIndicator
-                                           : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    // With children the indicator shows under either policy; changing the policy makes the view
+    // lay out every row again, so it is changed only where it decides what is shown.
+    if (!children.isEmpty())
+        return;
+    const bool onDemand = !table.TblLoaded() && LoadsOnDemand(ObjectTreeRules::KindOf(table));
+    const auto policy = onDemand ? QTreeWidgetItem::ShowIndicator
+                                 : QTreeWidgetItem::DontShowIndicatorWhenChildless;
+    if (node->childIndicatorPolicy() != policy)
+        node->setChildIndicatorPolicy(policy);
 }
 
 QTreeWidgetItem* ObjectTreePanel::NewGridRow(const BVPTablePtr& table)
@@ -454,7 +504,7 @@ void ObjectTreePanel::UpdateTreeChecks(const QString& name)
         QTreeWidgetItem* node = *it;
         if (LevelOf(node) != TreeLevel::Object || (!name.isEmpty() && node->text(0) != name))
             continue;
-        if (const BVPTablePtr table = db->Tables()->Find(node->text(0)))
+        if (const BVPTablePtr table = TableOf(node))
             SetState(node, table->TblGen());
         if (!name.isEmpty())
             break;
@@ -575,8 +625,7 @@ bool ObjectTreePanel::ToggleGenerate(QTreeWidgetItem* node)
 {
     if (LevelOf(node) != TreeLevel::Object)
         return false;
-    const BVPDatabasePtr db = Database();
-    const BVPTablePtr table = db ? db->Tables()->Find(node->text(0)) : nullptr;
+    const BVPTablePtr table = TableOf(node);
     if (!table)
         return false;
     const bool generate = !table->TblGen();
@@ -642,8 +691,7 @@ QString ObjectTreePanel::NodeHint(const QTreeWidgetItem* node) const
     const QString category = node->parent()->text(0);
     if (category == QLatin1String("Tables") || category == QLatin1String("Views"))
         return QString();
-    const BVPDatabasePtr db = Database();
-    const BVPTablePtr table = db ? db->Tables()->Find(node->text(0)) : nullptr;
+    const BVPTablePtr table = TableOf(node);
     if (!table || table->TblError().isEmpty())
         return QString();
     return QStringLiteral("Error: ") + platform::MaskConnectionStringPassword(table->TblError());
