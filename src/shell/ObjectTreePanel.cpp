@@ -111,7 +111,8 @@ bool TabShown(QTabWidget* tabs, QWidget* page)
 // again, so expanding the objects of a large project one by one grew with the square of its
 // size. Rows that arrive under an expanded node that had none are laid out for that node
 // alone: the node is closed while they come and opened again, without a word to the outside
-// (it stays expanded throughout for every caller).
+// (it stays expanded throughout for every caller). The scroll bars follow once per turn of the
+// event loop rather than at each of these steps.
 class ObjectTreeWidget : public QTreeWidget
 {
 public:
@@ -125,11 +126,73 @@ protected:
             QTreeWidget::rowsInserted(parent, start, end);
             return;
         }
-        const QSignalBlocker quiet(this);
-        collapse(parent);
-        QTreeWidget::rowsInserted(parent, start, end);
-        expand(parent);
+        {
+            const QSignalBlocker quiet(this);
+            const FlagGuard geometriesLater(m_geometriesLater);
+            collapse(parent);
+            QTreeWidget::rowsInserted(parent, start, end);
+            expand(parent);
+        }
+        if (!m_geometriesPending) {
+            m_geometriesPending = true;
+            QMetaObject::invokeMethod(
+                this, [this] { updateGeometries(); }, Qt::QueuedConnection);
+        }
     }
+
+    void updateGeometries() override
+    {
+        if (m_geometriesLater)
+            return;
+        m_geometriesPending = false;
+        QTreeWidget::updateGeometries();
+    }
+
+private:
+    bool m_geometriesLater = false;
+    bool m_geometriesPending = false;
+};
+
+// A field node holds its name and image itself and hands them to the view when it asks, so the
+// many field nodes of a large project cost little to make.
+class FieldNode : public QTreeWidgetItem
+{
+public:
+    FieldNode(const QString& name, int image)
+        : QTreeWidgetItem(UserType + 1), m_name(name), m_image(image)
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                return m_name;
+            case Qt::DecorationRole:
+                return ObjectTreeIcon(m_image);
+            case tree_role::Image:
+                return m_image;
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            m_name = value.toString();
+        else if (column == 0 && role == tree_role::Image)
+            m_image = value.toInt();
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    QString m_name;
+    int m_image;
 };
 
 } // namespace
@@ -426,9 +489,8 @@ void ObjectTreePanel::FillFieldNodes(const BVPTable& table, QTreeWidgetItem* nod
         for (const BVPFieldPtr& field : fields->items()) {
             if (!field || !field->FldSupported())
                 continue;
-            auto* child = new QTreeWidgetItem(QStringList{field->FldName()});
-            SetImage(child, ObjectTreeRules::FieldImage(field->FldPrimaryKey()));
-            children << child;
+            children << new FieldNode(field->FldName(),
+                                      ObjectTreeRules::FieldImage(field->FldPrimaryKey()));
         }
     }
     node->addChildren(children);
@@ -437,8 +499,8 @@ void ObjectTreePanel::FillFieldNodes(const BVPTable& table, QTreeWidgetItem* nod
     if (!children.isEmpty())
         return;
     const bool onDemand = !table.TblLoaded() && LoadsOnDemand(ObjectTreeRules::KindOf(table));
-    const auto policy = onDemand ? QTreeWidgetItem::ShowIndicator
-                                 : QTreeWidgetItem::DontShowIndicatorWhenChildless;
+    const auto policy =
+        onDemand ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicatorWhenChildless;
     if (node->childIndicatorPolicy() != policy)
         node->setChildIndicatorPolicy(policy);
 }
