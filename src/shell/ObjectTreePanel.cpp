@@ -300,6 +300,7 @@ void ObjectTreePanel::BrowseData()
     ClearTree();
     const FlagGuard updating(m_treeUpdating);
     const FlagGuard building(m_building);
+    m_quotesKnown = false;
     configuration::TablesPage* tables = m_context.tables;
     QTreeWidget* grid = tables ? tables->TableGrid() : nullptr;
     const UpdatesSuspended gridUpdates(grid);
@@ -522,17 +523,21 @@ void ObjectTreePanel::WriteGridRow(const BVPTable& table, QTreeWidgetItem* row) 
 
 QString ObjectTreePanel::SortText(const BVPTable& table) const
 {
-    const BVPPtr engine = Engine();
-    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
-    if (!project)
-        return ObjectTreeRules::SortText(table, QString(), QString());
-    const BVPDatabasePtr db = project->Database();
-    QString start, end;
-    database::GetSQLQuote(
-        project->SqlQuote(),
-        database::GetDbType(engine->DatabaseCount(), db->DatabaseVersion(), db->DatabaseType()),
-        start, end);
-    return ObjectTreeRules::SortText(table, start, end);
+    // The quotes are the database's: the same for every object of a rebuild.
+    if (!m_building || !m_quotesKnown) {
+        m_quoteStart.clear();
+        m_quoteEnd.clear();
+        const BVPPtr engine = Engine();
+        if (const BVPProjectPtr project = engine ? engine->Project() : nullptr) {
+            const BVPDatabasePtr db = project->Database();
+            database::GetSQLQuote(project->SqlQuote(),
+                                  database::GetDbType(engine->DatabaseCount(),
+                                                      db->DatabaseVersion(), db->DatabaseType()),
+                                  m_quoteStart, m_quoteEnd);
+        }
+        m_quotesKnown = m_building;
+    }
+    return ObjectTreeRules::SortText(table, m_quoteStart, m_quoteEnd);
 }
 
 void ObjectTreePanel::SetState(QTreeWidgetItem* node, bool generated) const

@@ -174,6 +174,10 @@ private:
     QTreeWidgetItem* m_changedNode = nullptr; // the node the last selection change went to
     bool m_treeUpdating = false;
     bool m_building = false;
+    // The database's identifier quotes while a rebuild runs (SortText).
+    mutable bool m_quotesKnown = false;
+    mutable QString m_quoteStart;
+    mutable QString m_quoteEnd;
     int m_tag = 0;
 };
 
