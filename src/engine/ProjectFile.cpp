@@ -209,6 +209,12 @@ private:
         std::vector<int> byPosition;
         int texts = 0; // what the last element held
         int numbers = 0;
+        std::vector<size_t> nameLength; // of each property's name
+        bool isNamed(const PropertyTable& table, int index, const char* name, size_t length) const
+        {
+            return nameLength[size_t(index)] == length &&
+                   std::memcmp(table.at(index).name, name, length) == 0;
+        }
         std::vector<LastText> lastText;
     };
     Hints& hintsFor(const PropertyTable& table);
@@ -234,11 +240,12 @@ bool Reader::readProps(pugi::xml_node node, PropertySet& props)
     for (pugi::xml_attribute attr = node.first_attribute(); attr;
          attr = attr.next_attribute(), ++position) {
         const char* name = attr.name();
+        const size_t nameLength = std::strlen(name);
         // Try the property found at this position last time before looking the name up.
         int index = -1;
         if (size_t(position) < hints.size()) {
             const int hint = hints[size_t(position)];
-            if (hint >= 0 && sameName(table.at(hint).name, name))
+            if (hint >= 0 && cache.isNamed(table, hint, name, nameLength))
                 index = hint;
         } else {
             hints.resize(size_t(position) + 1, -1);
@@ -247,7 +254,7 @@ bool Reader::readProps(pugi::xml_node node, PropertySet& props)
             // The writer puts properties in declaration order: the next ones after the previous
             // attribute's property are the likely ones when an optional one came or went.
             for (int i = previous + 1; i < table.size() && i <= previous + 8; ++i) {
-                if (sameName(table.at(i).name, name)) {
+                if (cache.isNamed(table, i, name, nameLength)) {
                     index = i;
                     break;
                 }
@@ -268,12 +275,20 @@ bool Reader::readProps(pugi::xml_node node, PropertySet& props)
             break;
         case PropType::Integer: {
             ++numbers;
-            long long n = 0;
-            const char* end = text + std::strlen(text);
-            const auto r = std::from_chars(text, end, n);
-            if (r.ec != std::errc() || r.ptr != end || r.ptr == text)
-                return badValue(node, attr, "Integer");
-            props.loadNumber(index, qint64(n));
+            // Short unsigned numbers (most of them) directly; the others through from_chars.
+            qint64 n = 0;
+            const char* p = text;
+            while (*p >= '0' && *p <= '9' && p - text < 18)
+                n = n * 10 + (*p++ - '0');
+            if (*p != '\0' || p == text) {
+                long long parsed = 0;
+                const char* end = text + std::strlen(text);
+                const auto r = std::from_chars(text, end, parsed);
+                if (r.ec != std::errc() || r.ptr != end || r.ptr == text)
+                    return badValue(node, attr, "Integer");
+                n = qint64(parsed);
+            }
+            props.loadNumber(index, n);
             break;
         }
         case PropType::Boolean:
@@ -307,6 +322,9 @@ Reader::Hints& Reader::hintsFor(const PropertyTable& table)
             return *hints;
     auto hints = std::make_unique<Hints>();
     hints->lastText.resize(size_t(table.size()));
+    hints->nameLength.resize(size_t(table.size()));
+    for (int i = 0; i < table.size(); ++i)
+        hints->nameLength[size_t(i)] = std::strlen(table.at(i).name);
     m_hints.emplace_back(&table, std::move(hints));
     return *m_hints.back().second;
 }
