@@ -156,6 +156,9 @@ TEST_P(MySqlSchemaTest, ReadsKeysAndViewsButNoSequences)
         EXPECT_FALSE(f.autoIncrement);
     }
     EXPECT_EQ(FindTable(tables, "alltypes")->fields.size(), 29u);
+
+    // Picked objects read together (dynamic loading) have the same fields.
+    ExpectSomeTablesMatchAll(reader, "comp");
 }
 
 TEST_P(MySqlSchemaTest, ReportsAProductTextThatCountsAsMySql)

@@ -170,6 +170,9 @@ TEST_P(PostgresSchemaTest, ReadsKeysViewsAndTheSchemaList)
     ASSERT_TRUE(reader.readTable("sales.orders", one)) << reader.errorText().toStdString();
     EXPECT_EQ(one.fields.size(), 2u);
     EXPECT_FALSE(reader.readTable("orders", one));
+
+    // Picked objects read together (dynamic loading) have the same fields.
+    ExpectSomeTablesMatchAll(reader, "sales.orders");
 }
 
 TEST_P(PostgresSchemaTest, ReadsThePublicSchemaByDefault)
