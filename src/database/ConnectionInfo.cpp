@@ -2,7 +2,7 @@
 
 #include "database/DbKinds.h"
 #include "engine/BVPDatabase.h"
-#include "platform/ConnectionStringSecrets.h"
+#include "platform/ConnectionString.h"
 #include "platform/MruList.h"
 
 namespace brimvale::database

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/ConnectionStrings.h"
+#include "engine/ConnectionInfo.h"
 #include "platform/MessageService.h"
 
 #include <QString>
@@ -10,26 +11,8 @@ class BVPDatabase;
 namespace brimvale::database
 {
 
-// One connection as it is handed to the engine: the linked database's id, then the fifteen
-// connection values in the engine's order. A value that is not set is an empty text.
-struct TConnectionInfo {
-    QString dbID;
-    QString dbName;
-    QString dbType;
-    QString dbUID;
-    QString dbPWD;
-    QString dbSchema;
-    QString dbConnStr;
-    QString dbPhyPath;
-    QString dbPath;
-    bool dbUseServerMappath = false;
-    QString dbHost;
-    QString dbPort;
-    QString URL;
-    QString Encoding;
-    QString dbConnectMethod;
-    QString dbSID;
-};
+// One connection as it is handed to the engine (the engine's own struct).
+using engine::TConnectionInfo;
 
 // The type text the project stores for an entry of the type list: "ACCESS", the list text for
 // "Microsoft SQL Server", "MySQL" and "Oracle", "ODBC", "CONNECTIONSTRING"; empty otherwise.

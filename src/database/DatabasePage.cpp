@@ -713,7 +713,7 @@ void DatabasePage::cbDbNameDropDown()
     m_cbDbName->clear();
     m_cbDbName->setEditText(QString());
     const ConnectionFields f = Fields();
-    brimvale::engine::ConnectionValues values;
+    brimvale::engine::TConnectionInfo values;
     if (!DatabaseListKind(f.dbType, f.port, values.dbType, values.dbPort))
         return;
     values.dbHost = f.server.trimmed();

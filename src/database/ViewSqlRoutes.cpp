@@ -87,18 +87,18 @@ bool DoViewDirect(TdmUniDac& module, const QString& provider, const ViewDatabase
 bool DoViewOnConnectionString(const QString& connStr, const ViewDatabase& database,
                               const QString& action, QString& name, QString& sql)
 {
-    QtSqlConnectionParams params;
+    platform::QtSqlConnectionParams params;
     QString error;
-    if (!ToQtSqlConnection(connStr, params, error))
+    if (!platform::ToQtSqlConnection(connStr, params, error))
         return Report(name, error);
     const QString connectionName = NextConnectionName();
     bool ok = false;
     {
-        QSqlDatabase db = AddQtSqlDatabase(params, connectionName);
+        QSqlDatabase db = engine::AddQtSqlDatabase(params, connectionName);
         if (!db.open()) {
-            error = engine::withoutSecrets(ViewSqlRunner::ErrorMessage(db.lastError()),
-                                           {params.password, database.password},
-                                           QStringLiteral("The database cannot be opened."));
+            QStringList secrets = platform::ConnectionStringSecrets(connStr);
+            secrets << params.password << database.password;
+            error = platform::MaskSecrets(ViewSqlRunner::ErrorMessage(db.lastError()), secrets);
         } else if (ADOConnectionAfterConnect(db, database, error)) {
             ViewSqlRunner runner(db, ViewContextOf(database));
             ok = runner.DoView(action, name, sql);

@@ -256,7 +256,7 @@ bool BVP::ConnectDatabase(const QString& dbName, const QString& dbType, const QS
     beginOperation();
     BVPProject& project = requireProject("ConnectDatabase");
 
-    ConnectionValues values;
+    TConnectionInfo values;
     values.dbName = dbName;
     values.dbType = dbType;
     values.dbPath = dbPath;
@@ -350,7 +350,7 @@ bool BVP::ensureConnection()
     if (m_connection && m_connection->isOpen())
         return true;
     auto connection = std::make_unique<DbConnection>();
-    ConnectionValues values = storedConnection(*m_project->Database());
+    TConnectionInfo values = storedConnection(*m_project->Database());
     values.baseFolder = projectFolder();
     if (!connection->open(values))
         return fail(connection->errorText());

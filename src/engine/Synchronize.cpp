@@ -26,7 +26,7 @@ bool isLinkTable(const BVPTable& t)
 }
 
 // Relative SQLite files of a linked database are found from the project's folder too.
-ConnectionValues withBase(ConnectionValues v, const QString& folder)
+TConnectionInfo withBase(TConnectionInfo v, const QString& folder)
 {
     v.baseFolder = folder;
     return v;
@@ -314,7 +314,7 @@ QString BVP::GetDatabaseNames(const QString& dbType, const QString& dbHost, cons
                               const QString&, const QString&, const QString&)
 {
     beginOperation();
-    ConnectionValues values;
+    TConnectionInfo values;
     values.dbType = dbType;
     values.dbHost = dbHost;
     values.dbPort = dbPort;

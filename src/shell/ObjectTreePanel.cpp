@@ -3,7 +3,7 @@
 #include "configuration/TablesPage.h"
 #include "database/DbKinds.h"
 #include "engine/BVP.h"
-#include "platform/ConnectionStringSecrets.h"
+#include "platform/ConnectionString.h"
 #include "platform/MessageService.h"
 #include "shell/ObjectTreeGridRow.h"
 #include "shell/ObjectTreeIcons.h"

@@ -1,7 +1,7 @@
 #include "shell/ObjectTreeRules.h"
 
 #include "engine/BVP.h"
-#include "platform/ConnectionStringSecrets.h"
+#include "platform/ConnectionString.h"
 
 #include <algorithm>
 
