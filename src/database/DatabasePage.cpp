@@ -506,10 +506,7 @@ bool DatabasePage::CheckConnection(bool closeFirst)
     e->CloseDatabase();
     UpdateConnString();
     const TConnectionInfo info = ReadConnectionInfo();
-    e->ConnectDatabase(info.dbName, info.dbType, info.dbPath, info.dbPhyPath,
-                       info.dbUseServerMappath, info.dbConnStr, info.dbSchema, info.dbHost,
-                       info.dbPort, info.dbUID, info.dbPWD, info.dbSID, info.dbConnectMethod,
-                       info.URL, info.Encoding);
+    e->ConnectDatabase(info);
     if (e->LastError().isEmpty()) {
         StoreConnectionInfo(info);
         setStatusPanel(0, DisplayName(DatabaseLabel()) + QStringLiteral("  "));
@@ -580,10 +577,13 @@ void DatabasePage::BtnConnectClick()
         ShowError(error.message());
         if (!connecting)
             return;
+        // The previous connection was closed before connecting: nothing is connected now, so
+        // the workbench shows no database and nothing that needs one can start.
         setDatabaseLabel(QString());
-        // The project keeps the database it had; show it again.
-        if (e->DatabaseCount() > 0 && m_host.browseData)
-            m_host.browseData();
+        if (m_host.clearWorkbench)
+            m_host.clearWorkbench();
+        if (m_host.setGenerateEnabled)
+            m_host.setGenerateEnabled(e->DatabaseCount() > 0);
         if (m_host.updateStatusBar)
             m_host.updateStatusBar();
     }

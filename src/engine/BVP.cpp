@@ -93,6 +93,7 @@ void BVP::NewProject(const QString& name)
 {
     beginOperation();
     closeConnection();
+    m_databaseClosed = false;
     m_engine->history.clear();
     auto state = std::make_shared<ProjectState>();
     auto project = std::make_shared<BVPProject>(state, m_engine);
@@ -107,6 +108,7 @@ bool BVP::OpenProject(const QString& file, bool sync)
 {
     beginOperation();
     closeConnection();
+    m_databaseClosed = false;
     m_project.reset();
     m_engine->history.clear();
 
@@ -172,6 +174,7 @@ void BVP::ClearProject()
 {
     beginOperation();
     closeConnection();
+    m_databaseClosed = false;
     m_engine->history.clear();
     m_project.reset();
 }
@@ -253,25 +256,31 @@ bool BVP::ConnectDatabase(const QString& dbName, const QString& dbType, const QS
                           const QString& dbSID, const QString& dbConnectMethod, const QString& URL,
                           const QString& Encoding)
 {
+    TConnectionInfo info;
+    info.dbName = dbName;
+    info.dbType = dbType;
+    info.dbPath = dbPath;
+    info.dbPhyPath = dbPhyPath;
+    info.dbUseServerMappath = dbUseServerMappath;
+    info.dbConnStr = dbConnStr;
+    info.dbSchema = dbSchema;
+    info.dbHost = dbHost;
+    info.dbPort = dbPort;
+    info.dbUID = dbUID;
+    info.dbPWD = dbPWD;
+    info.dbSID = dbSID;
+    info.dbConnectMethod = dbConnectMethod;
+    info.URL = URL;
+    info.Encoding = Encoding;
+    return ConnectDatabase(info);
+}
+
+bool BVP::ConnectDatabase(const TConnectionInfo& info)
+{
     beginOperation();
     BVPProject& project = requireProject("ConnectDatabase");
 
-    TConnectionInfo values;
-    values.dbName = dbName;
-    values.dbType = dbType;
-    values.dbPath = dbPath;
-    values.dbPhyPath = dbPhyPath;
-    values.dbUseServerMappath = dbUseServerMappath;
-    values.dbConnStr = dbConnStr;
-    values.dbSchema = dbSchema;
-    values.dbHost = dbHost;
-    values.dbPort = dbPort;
-    values.dbUID = dbUID;
-    values.dbPWD = dbPWD;
-    values.dbSID = dbSID;
-    values.dbConnectMethod = dbConnectMethod;
-    values.URL = URL;
-    values.Encoding = Encoding;
+    TConnectionInfo values = info;
     values.baseFolder = projectFolder();
 
     auto connection = std::make_unique<DbConnection>();
@@ -300,21 +309,21 @@ bool BVP::ConnectDatabase(const QString& dbName, const QString& dbType, const QS
     }
 
     BVPDatabase& db = *project.Database();
-    db.SetDatabaseName(dbName);
-    db.SetDatabaseType(dbType);
-    db.SetDatabasePath(dbPath);
-    db.SetPhysicalPath(dbPhyPath);
-    db.SetUseServerMappath(dbUseServerMappath);
-    db.SetConnectionString(dbConnStr);
-    db.SetSchema(dbSchema);
-    db.SetHost(dbHost);
-    db.SetPort(dbPort);
-    db.SetUserId(dbUID);
-    db.SetPassword(dbPWD);
-    db.SetSid(dbSID);
-    db.SetConnectMethod(dbConnectMethod);
-    db.SetUrl(URL);
-    db.SetEncoding(Encoding);
+    db.SetDatabaseName(info.dbName);
+    db.SetDatabaseType(info.dbType);
+    db.SetDatabasePath(info.dbPath);
+    db.SetPhysicalPath(info.dbPhyPath);
+    db.SetUseServerMappath(info.dbUseServerMappath);
+    db.SetConnectionString(info.dbConnStr);
+    db.SetSchema(info.dbSchema);
+    db.SetHost(info.dbHost);
+    db.SetPort(info.dbPort);
+    db.SetUserId(info.dbUID);
+    db.SetPassword(info.dbPWD);
+    db.SetSid(info.dbSID);
+    db.SetConnectMethod(info.dbConnectMethod);
+    db.SetUrl(info.URL);
+    db.SetEncoding(info.Encoding);
     db.SetDatabaseVersion(product);
     db.SetServerVersionNumber(versionNumber);
     db.SetQuoteStart(quoteStart);
@@ -325,17 +334,19 @@ bool BVP::ConnectDatabase(const QString& dbName, const QString& dbType, const QS
         project.state()->touch();
     }
     m_connection = std::move(connection);
+    m_databaseClosed = false;
     return true;
 }
 
 void BVP::CloseDatabase()
 {
     closeConnection();
+    m_databaseClosed = true;
 }
 
 int BVP::DatabaseCount() const
 {
-    return m_project && m_project->hasDatabase() ? 1 : 0;
+    return m_project && m_project->hasDatabase() && !m_databaseClosed ? 1 : 0;
 }
 
 QString BVP::projectFolder() const
