@@ -620,6 +620,29 @@ void DatabasePage::RemoveDB(bool closeApp)
     emit databaseRemoved();
 }
 
+bool DatabasePage::DoView(const QString& action, QString& name, QString& sql)
+{
+    const BVPPtr e = engine();
+    if (!e)
+        return false;
+    QString error;
+    const bool ok = database::DoView(dataModule(),
+                                     ViewSourceOf(*e, m_cbDbType->currentText(), GetConnStr(true)),
+                                     action, name, sql, error);
+    if (!ok && !error.isEmpty())
+        ShowError(error);
+    return ok;
+}
+
+QueryBuilderSetup DatabasePage::PrepareQueryBuilder() const
+{
+    const BVPPtr e = engine();
+    if (!e)
+        return {};
+    return database::PrepareQueryBuilder(
+        ViewSourceOf(*e, m_cbDbType->currentText(), GetConnStr(true)));
+}
+
 void DatabasePage::edMappathChange()
 {
     UpdateConnString();

@@ -3,6 +3,7 @@
 #include "database/ConnectionInfo.h"
 #include "database/ConnectionStrings.h"
 #include "database/InstalledClients.h"
+#include "database/ViewSqlRoutes.h"
 #include "engine/BVPFwd.h"
 
 #include <QString>
@@ -116,6 +117,12 @@ public:
     bool CheckConnection(bool closeFirst);
     void BtnConnectClick();
     void RemoveDB(bool closeApp);
+
+    // View work on the project database (ViewSqlRoutes.h DoView) with the page's type and
+    // workbench connection string; a failure is shown in an error box.
+    bool DoView(const QString& action, QString& name, QString& sql);
+    // The custom-view dialog's database kind and connection string.
+    QueryBuilderSetup PrepareQueryBuilder() const;
 
     void edMappathChange();
     void chkDynamicLoadChange();

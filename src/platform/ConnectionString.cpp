@@ -159,10 +159,20 @@ bool ProviderParams(const QList<ConnStrPair>& pairs, const QString& provider,
         return SqliteParams(file, how, params, error);
     }
     if (has("MSDASQL")) {
+        // The ODBC provider wraps an ODBC string; its own names of the data source and the
+        // account become the ODBC keys.
         QList<ConnStrPair> odbc;
-        for (const ConnStrPair& p : pairs) {
-            if (p.key.trimmed().compare(QLatin1String("Provider"), Qt::CaseInsensitive) != 0)
-                odbc << p;
+        for (ConnStrPair p : pairs) {
+            const QString key = p.key.trimmed();
+            if (key.compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0)
+                continue;
+            if (key.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
+                p.key = QStringLiteral("DSN");
+            else if (key.compare(QLatin1String("User ID"), Qt::CaseInsensitive) == 0)
+                p.key = QStringLiteral("UID");
+            else if (key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0)
+                p.key = QStringLiteral("PWD");
+            odbc << p;
         }
         return OdbcParams(odbc, how, params, error);
     }
