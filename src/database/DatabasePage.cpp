@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -434,6 +435,34 @@ void DatabasePage::TabDatabaseShow()
         m_chkDynamicLoad->setChecked(p->LoadTablesDynamically());
 }
 
+void DatabasePage::ProjectChanged()
+{
+    if (!m_startingProject)
+        ClearFields();
+}
+
+void DatabasePage::ClearFields()
+{
+    for (QObject* o : std::initializer_list<QObject*>{
+             m_fileOpenEdit, m_edMappath, m_cbDbServer, m_edDbPort, m_edDSN, m_edOracleServiceName,
+             m_edUID, m_edPWD, m_cbDbName, m_cbSchema, m_edConnStr}) {
+        const QSignalBlocker blocker(o);
+        if (auto* edit = qobject_cast<QLineEdit*>(o))
+            edit->clear();
+        else if (auto* box = qobject_cast<QComboBox*>(o))
+            box->setEditText(QString());
+    }
+    {
+        const QSignalBlocker blocker(m_chkOracleDirect);
+        m_chkOracleDirect->setChecked(false);
+    }
+    {
+        const QSignalBlocker blocker(m_cbDbType);
+        m_cbDbType->setCurrentIndex(m_cbDbType->count() > 0 ? 0 : -1);
+    }
+    cbDbTypeChange();
+}
+
 // ---- Checks --------------------------------------------------------------------------------
 
 void DatabasePage::focusControl(const QString& objectName, bool selectAll)
@@ -535,6 +564,9 @@ void DatabasePage::BtnConnectClick()
                                         ? m_host.projectName()
                                         : (project() ? project()->ProjectName() : QString());
         if (projectName.isEmpty()) {
+            // The project is started for what the page shows: its fields stay.
+            m_startingProject = true;
+            const auto done = qScopeGuard([this] { m_startingProject = false; });
             if (m_host.newProject)
                 m_host.newProject();
             else
@@ -564,6 +596,8 @@ void DatabasePage::BtnConnectClick()
             throw EngineError(error);
         if (m_host.browseData)
             m_host.browseData();
+        if (m_host.setGenerateEnabled)
+            m_host.setGenerateEnabled(e->DatabaseCount() > 0);
         try {
             rememberHistory();
         } catch (const platform::PlatformError& error) {

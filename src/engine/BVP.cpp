@@ -6,11 +6,13 @@
 #include "engine/ProjectHistory.h"
 #include "engine/SchemaMerge.h"
 #include "engine/SchemaReader.h"
+#include "platform/ConnectionString.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <functional>
@@ -57,6 +59,61 @@ bool isDatabaseKind(const QString& kind)
 BVP::BVP() : m_engine(std::make_shared<EngineShared>()) {}
 
 BVP::~BVP() = default;
+
+namespace
+{
+
+// A path the project's folder does not change: absolute here, or a Windows drive or UNC path.
+bool isFixedPath(const QString& path)
+{
+    static const QRegularExpression windows(QStringLiteral("^([A-Za-z]:[\\\\/]|\\\\\\\\)"));
+    return QDir::isAbsolutePath(path) || windows.match(path).hasMatch();
+}
+
+// A relative file of the old folder, written relative to the new one; other paths unchanged.
+QString rebased(const QString& path, const QString& oldFolder, const QString& newFolder)
+{
+    const QString p = path.trimmed();
+    if (p.isEmpty() || isFixedPath(p))
+        return path;
+    return QDir(newFolder).relativeFilePath(QDir(oldFolder).absoluteFilePath(p));
+}
+
+// The connection string with its relative database file rebased: the "Database" of the SQLite
+// ODBC driver, the "Data Source" of the SQLite and Access providers.
+QString rebasedConnectionString(const QString& connStr, const QString& oldFolder,
+                                const QString& newFolder)
+{
+    using namespace brimvale::platform;
+    const QList<ConnStrPair> pairs = ParseConnectionString(connStr);
+    const QString provider = LookupValue(pairs, {"Provider"}).trimmed();
+    const QString driver = LookupValue(pairs, {"Driver"});
+    const char* fileKey = nullptr;
+    bool ado = true;
+    if (provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0 ||
+        provider.contains(QLatin1String("Microsoft.Jet"), Qt::CaseInsensitive) ||
+        provider.contains(QLatin1String("Microsoft.ACE"), Qt::CaseInsensitive)) {
+        fileKey = "Data Source";
+    } else if (provider.isEmpty() &&
+               driver.contains(QLatin1String("SQLite"), Qt::CaseInsensitive)) {
+        fileKey = "Database";
+        ado = false;
+    }
+    if (!fileKey)
+        return connStr;
+    QString s = connStr;
+    for (auto it = pairs.crbegin(); it != pairs.crend(); ++it) {
+        if (it->key.trimmed().compare(QLatin1String(fileKey), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString value = rebased(it->value, oldFolder, newFolder);
+        if (value != it->value)
+            s.replace(it->valueStart, it->valueEnd - it->valueStart,
+                      ado ? QuoteAdoValue(value) : QuoteOdbcValue(value));
+    }
+    return s;
+}
+
+} // namespace
 
 void BVP::SetOwnerWindow(QObject* window)
 {
@@ -150,6 +207,19 @@ bool BVP::SaveProject(const QString& file)
     BVPProject& project = requireProject("SaveProject");
     if (file.trimmed().isEmpty())
         return fail(QStringLiteral("No file name was given to save the project to."));
+    // Saved into another folder, a database file named relative to the project's folder is
+    // written relative to the new one, so the copy still opens its database.
+    const QString oldFolder = projectFolder();
+    const QString newFolder = QFileInfo(file).absolutePath();
+    BVPDatabase& database = *project.Database();
+    const QString oldPhysicalPath = database.PhysicalPath();
+    const QString oldConnStr = database.ConnectionString();
+    const bool moves = !oldFolder.isEmpty() && QDir(oldFolder) != QDir(newFolder);
+    if (moves) {
+        LoadingScope quiet(*project.state());
+        database.SetPhysicalPath(rebased(oldPhysicalPath, oldFolder, newFolder));
+        database.SetConnectionString(rebasedConnectionString(oldConnStr, oldFolder, newFolder));
+    }
     const QByteArray data = ProjectFile::write(project);
 
     // The replaced file becomes a saved version just before the new one takes its place; a
@@ -163,6 +233,11 @@ bool BVP::SaveProject(const QString& file)
     if (!saved) {
         if (!created.isEmpty())
             QFile::remove(created);
+        if (moves) {
+            LoadingScope quiet(*project.state());
+            database.SetPhysicalPath(oldPhysicalPath);
+            database.SetConnectionString(oldConnStr);
+        }
         return fail(QStringLiteral("Cannot save the project to \"%1\": %2").arg(file, error));
     }
     project.setFileName(QFileInfo(file).absoluteFilePath());

@@ -38,6 +38,7 @@
 #include "shell/UserFolders.h"
 #include "shell/hvmsg.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -253,7 +254,10 @@ void TMainForm::ConnectCommands()
     connect(m_chrome->Menu("FileMenu"), &QMenu::aboutToShow, this, [this] { FileMenuPopup(); });
     connect(m_chrome->Menu("ViewMenu"), &QMenu::aboutToShow, this,
             [this] { m_objectTree->ViewMenuPopup(); });
-    connect(m_lifecycle, &ProjectLifecycle::ProjectCreated, this, [this] { ClearTree(); });
+    connect(m_lifecycle, &ProjectLifecycle::ProjectCreated, this, [this] {
+        ClearTree();
+        m_databasePage->ProjectChanged();
+    });
 
     connect(m_lifecycle, &ProjectLifecycle::ProjectOpened, this, [this] { OnProjectOpened(); });
     connect(m_lifecycle, &ProjectLifecycle::ProjectCleared, this,
@@ -463,6 +467,7 @@ void TMainForm::OnProjectOpened()
 {
     m_pcMain->setCurrentWidget(m_tsSettings);
     m_pageControl2->setCurrentWidget(m_databasePage);
+    m_databasePage->ProjectChanged();
     m_databasePage->TabDatabaseShow();
     Action("FileSaveItem")->setEnabled(true);
     const BVPProjectPtr& project = Project();
@@ -536,6 +541,8 @@ void TMainForm::WireDatabasePage()
     host.setTreeEnabled = [this](bool on) { m_dpDatabase->setEnabled(on); };
     host.setGenerateEnabled = [this](bool on) {
         Action(QStringLiteral("dxBarBtnGen"))->setEnabled(on);
+        if (auto* button = findChild<QAbstractButton*>(QStringLiteral("BtnGenerate")))
+            button->setEnabled(on);
     };
     host.setAutoSynchronizeDown = [this](bool down) {
         Action(QStringLiteral("dxBarBtnAutoSync"))->setChecked(down);
