@@ -2,7 +2,7 @@
 
 #include "database/ConnectionStrings.h"
 #include "engine/ConnectionInfo.h"
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "database/DbKinds.h"
 #include "platform/ConnectionString.h"
-#include "platform/Utils.h"
+#include "platform/Numbers.h"
 
 #include <QRegularExpression>
 

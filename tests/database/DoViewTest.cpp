@@ -2,7 +2,7 @@
 #include "database/ViewSqlRoutes.h"
 #include "database/udmdac.h"
 #include "engine/BVP.h"
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
 #include "support/DbServers.h"
 
 #include <QComboBox>
