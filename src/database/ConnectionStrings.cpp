@@ -16,19 +16,14 @@ namespace
 
 const QChar kQuote = u'"';
 const QString kMask = QStringLiteral("****"); // as platform::MaskConnectionStringPassword
-const QString kAccessType = QStringLiteral("Microsoft Access");
-const QString kSqlServerType = QStringLiteral("Microsoft SQL Server");
-const QString kMySqlType = QStringLiteral("MySQL");
-const QString kOracleType = QStringLiteral("Oracle");
-const QString kOdbcType = QStringLiteral("ODBC");
-const QString kConnStrType = QStringLiteral("Connection String");
+const QString& kAccessType = dbtype::ListAccess;
+const QString& kSqlServerType = dbtype::ListSqlServer;
+const QString& kMySqlType = dbtype::ListMySql;
+const QString& kOracleType = dbtype::ListOracle;
+const QString& kOdbcType = dbtype::ListOdbc;
+const QString& kConnStrType = dbtype::ListConnStr;
 const QString kJetProvider = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=");
 const QString kAceProvider = QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=");
-
-bool IsSqlServerType(const QString& type)
-{
-    return type.contains(kSqlServerType, Qt::CaseInsensitive);
-}
 
 // The file-name part of a path written with "/" or "\".
 QString FileNamePart(const QString& path)

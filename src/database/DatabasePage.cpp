@@ -41,12 +41,12 @@ namespace brimvale::database
 namespace
 {
 
-const QString kAccess = QStringLiteral("Microsoft Access");
-const QString kSqlServer = QStringLiteral("Microsoft SQL Server");
-const QString kMySql = QStringLiteral("MySQL");
-const QString kOracle = QStringLiteral("Oracle");
-const QString kOdbc = QStringLiteral("ODBC");
-const QString kConnStr = QStringLiteral("Connection String");
+const QString& kAccess = dbtype::ListAccess;
+const QString& kSqlServer = dbtype::ListSqlServer;
+const QString& kMySql = dbtype::ListMySql;
+const QString& kOracle = dbtype::ListOracle;
+const QString& kOdbc = dbtype::ListOdbc;
+const QString& kConnStr = dbtype::ListConnStr;
 
 constexpr int kDbListCapacity = 4;
 constexpr int kConnStrListCapacity = 10;

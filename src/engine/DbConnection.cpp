@@ -1,5 +1,6 @@
 #include "engine/DbConnection.h"
 
+#include "platform/DbKinds.h"
 #include "platform/OdbcInventory.h"
 
 #include <QDir>
@@ -151,11 +152,11 @@ ConnectionPlan planFor(const TConnectionInfo& values, const QStringList* odbcDri
                        how(false), plan);
         return plan;
     }
-    if (isType(type, "PostgreSQL")) {
+    if (platform::IsStoredType(type, platform::dbtype::StoredPostgreSql)) {
         planNative(DbDriver::Postgres, serverTarget(values), requireDatabase, plan);
         return plan;
     }
-    if (isType(type, "MySQL")) {
+    if (platform::IsStoredType(type, platform::dbtype::StoredMySql)) {
         planNative(DbDriver::MySql, serverTarget(values), requireDatabase, plan);
         return plan;
     }
@@ -163,7 +164,7 @@ ConnectionPlan planFor(const TConnectionInfo& values, const QStringList* odbcDri
         planOdbcKind(platform::OdbcKind::SqlServer, serverTarget(values), how(true), plan);
         return plan;
     }
-    if (isType(type, "Oracle")) {
+    if (platform::IsStoredType(type, platform::dbtype::StoredOracle)) {
         platform::ServerTarget t = serverTarget(values);
         if (values.dbHost.trimmed().isEmpty())
             t.host =
@@ -173,7 +174,7 @@ ConnectionPlan planFor(const TConnectionInfo& values, const QStringList* odbcDri
         planOdbcKind(platform::OdbcKind::Oracle, t, how(true), plan);
         return plan;
     }
-    if (isType(type, "ACCESS")) {
+    if (platform::IsStoredType(type, platform::dbtype::StoredAccess)) {
         platform::ServerTarget t;
         t.database =
             values.dbPhyPath.trimmed().isEmpty()
@@ -183,7 +184,7 @@ ConnectionPlan planFor(const TConnectionInfo& values, const QStringList* odbcDri
         planOdbcKind(platform::OdbcKind::Access, t, how(true), plan);
         return plan;
     }
-    if (isType(type, "CONNECTIONSTRING")) {
+    if (platform::IsStoredType(type, platform::dbtype::StoredConnStr)) {
         if (values.dbConnStr.trimmed().isEmpty()) {
             plan.error = QStringLiteral("The connection string is empty.");
             return plan;
@@ -195,7 +196,7 @@ ConnectionPlan planFor(const TConnectionInfo& values, const QStringList* odbcDri
         planTranslated(values.dbConnStr.trimmed(), how(provider), plan);
         return plan;
     }
-    if (isType(type, "ODBC")) {
+    if (platform::IsStoredType(type, platform::dbtype::StoredOdbc)) {
         plan.driver = DbDriver::Odbc;
         plan.params.driver = QStringLiteral("QODBC");
         plan.kindName = QStringLiteral("ODBC");
@@ -350,8 +351,8 @@ QStringList listDatabaseNames(const TConnectionInfo& values, QString& error)
     error.clear();
     TConnectionInfo v = values;
     const QString type = v.dbType.trimmed();
-    const bool pg = isType(type, "PostgreSQL");
-    const bool my = isType(type, "MySQL");
+    const bool pg = platform::IsStoredType(type, platform::dbtype::StoredPostgreSql);
+    const bool my = platform::IsStoredType(type, platform::dbtype::StoredMySql);
     const bool ms = containsWord(type, "SQL Server");
     if (!pg && !my && !ms) {
         error =
