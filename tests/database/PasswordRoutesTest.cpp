@@ -140,6 +140,10 @@ TEST_P(PasswordRoutes, TheEngineConnectsWithThePasswordAsTyped)
     info.dbPWD = kPassword + QStringLiteral("!");
     EXPECT_FALSE(engine.ConnectDatabase(info));
     EXPECT_FALSE(engine.LastError().contains(info.dbPWD)) << engine.LastError().toStdString();
+    // The driver's reason is kept.
+    EXPECT_TRUE(engine.LastError().contains(QStringLiteral("authentication failed")) ||
+                engine.LastError().contains(QStringLiteral("Access denied")))
+        << engine.LastError().toStdString();
 }
 
 TEST_P(PasswordRoutes, TheDataModuleOpensWithThePasswordAsTyped)
