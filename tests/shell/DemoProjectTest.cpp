@@ -74,6 +74,12 @@ TEST_F(DemoProjectTest, ThePageShowsTheDemoAndConnectReconnectsIt)
     EXPECT_GT(Form().TreeView1()->topLevelItemCount(), 0);
     EXPECT_TRUE(GenerateEnabled());
 
+    // Tools > Synchronize runs on it.
+    m_messages.clear();
+    Trigger("dxBarBtnSync");
+    ASSERT_EQ(m_messages.count(), 1) << m_messages.texts().join("\n").toStdString();
+    EXPECT_EQ(m_messages.last().text, "The database has not been altered.");
+
     page.RemoveDB(false);
     EXPECT_EQ(Form().Engine()->DatabaseCount(), 0);
     EXPECT_FALSE(GenerateEnabled());
