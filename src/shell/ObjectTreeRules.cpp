@@ -127,10 +127,8 @@ QString ObjectTreeRules::SortText(const BVPTable& table, const QString& quoteSta
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList parts;
     for (const auto& [level, i] : sorted) {
-        QString name = items[i]->FldName();
-        if (!quoteEnd.isEmpty())
-            name.replace(quoteEnd, quoteEnd + quoteEnd);
-        parts << quoteStart + name + quoteEnd + ' ' + items[i]->FldSortType();
+        parts << platform::QuotedName(items[i]->FldName(), quoteStart, quoteEnd) + ' ' +
+                     items[i]->FldSortType();
     }
     return parts.join(QLatin1String(", "));
 }
