@@ -95,7 +95,10 @@ protected:
             // As the tree does: its root shows the project's database name.
             m_label = m_engine->Project()->Database()->DatabaseName();
         };
-        host.clearWorkbench = [this] { ++m_cleared; };
+        host.clearWorkbench = [this] {
+            ++m_cleared;
+            m_countWhenCleared = m_engine->DatabaseCount();
+        };
         host.setStatusPanel = [this](int panel, const QString& text) { m_status[panel] = text; };
         host.setGenerateEnabled = [this](bool on) { m_generate = on; };
         host.securityType = [] { return QStringLiteral("None"); };
@@ -173,6 +176,7 @@ protected:
     QString m_label;
     int m_browsed = 0;
     int m_cleared = 0;
+    int m_countWhenCleared = -1;
     bool m_generate = false;
     QString m_status[4];
 };
@@ -208,11 +212,12 @@ TEST_F(DatabasePageConnectTest, SqliteConnectsAsksBeforeReconnectingAndKeepsOnCa
     EXPECT_EQ(m_browsed, 1);
     EXPECT_EQ(m_label, file);
 
-    // OK removes the current database and connects again.
+    // OK removes the current database and connects again, passing through "not connected".
     m_messages.answer(mrOk);
     m_page.BtnConnectClick();
     EXPECT_EQ(m_messages.count(), 2);
     EXPECT_EQ(m_cleared, 1);
+    EXPECT_EQ(m_countWhenCleared, 0);
     EXPECT_EQ(m_browsed, 2);
     EXPECT_EQ(m_engine->Project()->SecurityType(), "None");
     EXPECT_EQ(m_engine->DatabaseCount(), 1);
