@@ -414,7 +414,7 @@ QString PortError(const QString& portText)
     bool digitsOnly = true;
     for (qsizetype i = 0; i < p.size(); ++i) {
         const QChar c = p[i];
-        const bool sign = i == 0 && (c == u'+' || c == u'-') && p.size() > 1;
+        const bool sign = i == 0 && c == u'-' && p.size() > 1; // read, then out of range
         digitsOnly = digitsOnly && (sign || (c >= u'0' && c <= u'9'));
     }
     if (!digitsOnly)

@@ -73,6 +73,9 @@ TEST(ConnectionString, PortsAreWholeNumbersInRange)
         EXPECT_EQ(error, c.error);
     }
     EXPECT_EQ(PortError("-5"), "Port number must be from 1 to 65535");
+    // What the page's check lets through, the connection takes: no sign.
+    EXPECT_EQ(PortError("+5"), "Port number is not a valid integer");
+    EXPECT_FALSE(ReadPort("+5", 1, port, error));
 }
 
 // The SQLite ODBC driver's relative file is resolved against the project's folder.
