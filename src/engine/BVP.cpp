@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <functional>
 

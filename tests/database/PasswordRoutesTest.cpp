@@ -1,12 +1,12 @@
 // A password holding the characters that end, start or quote a value in a connection string
 // reaches the database intact on every route: the engine (Qt's own drivers and ODBC), the data
 // module and the two routes of the view work.
-#include "OdbcTestConfig.h"
 #include "database/ConnectionStrings.h"
 #include "database/ViewSqlRoutes.h"
 #include "database/udmdac.h"
 #include "engine/BVP.h"
 #include "support/DbServers.h"
+#include "support/OdbcEnvironment.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -25,7 +25,12 @@ using brimvale::test::PostgresServer;
 namespace
 {
 
-const QString kUser = QStringLiteral("bv_odd_pw");
+// A user of this process's own: the servers are shared by the whole run.
+const QString& User()
+{
+    static const QString user = brimvale::test::UniqueName("bv_odd_pw_").toLower();
+    return user;
+}
 const QString kPassword = QStringLiteral("p;w=x}y{z\"q'r");
 
 // kPassword as an SQL string literal.
@@ -45,13 +50,13 @@ bool EnsureUser(DbServer& server, bool postgres)
         return true;
     QString output;
     if (postgres) {
-        done = server.adminSql(QStringLiteral("CREATE ROLE %1 LOGIN SUPERUSER PASSWORD %2")
-                                   .arg(kUser, PasswordLiteral()),
+        done = server.adminSql(QStringLiteral("CREATE ROLE \"%1\" LOGIN SUPERUSER PASSWORD %2")
+                                   .arg(User(), PasswordLiteral()),
                                &output);
     } else {
         done = server.adminSql(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY %2; GRANT ALL "
                                               "ON %3.* TO '%1'@'%';")
-                                   .arg(kUser, PasswordLiteral(), server.database()),
+                                   .arg(User(), PasswordLiteral(), server.database()),
                                &output);
     }
     EXPECT_TRUE(done) << output.toStdString();
@@ -66,9 +71,7 @@ protected:
         m_postgres = QLatin1String(GetParam()) == QLatin1String("postgres");
         m_server = m_postgres ? static_cast<DbServer*>(&PostgresServer::shared())
                               : static_cast<DbServer*>(&MariaDbServer::shared());
-        if (!m_server->binariesFound())
-            GTEST_SKIP() << m_server->error().toStdString();
-        ASSERT_TRUE(m_server->running()) << m_server->error().toStdString();
+        REQUIRE_SERVER(*m_server);
         ASSERT_FALSE(OdbcTestConfig().isEmpty());
         ASSERT_TRUE(EnsureUser(*m_server, m_postgres));
     }
@@ -88,7 +91,7 @@ protected:
                                             : QStringLiteral("libmaodbc.so")))
             return QString();
         return QStringLiteral("Driver={%1};Server=%2;Port=%3;Database=%4;Uid=%5;Pwd=%6")
-            .arg(driver, m_server->host(), port(), m_server->database(), kUser,
+            .arg(driver, m_server->host(), port(), m_server->database(), User(),
                  platform::QuoteOdbcValue(password));
     }
 
@@ -101,7 +104,7 @@ protected:
         db.serverVersionNumber = QStringLiteral("150000");
         db.host = m_server->host();
         db.port = port();
-        db.userId = kUser;
+        db.userId = User();
         db.password = kPassword;
         db.databaseName = m_server->database();
         db.quoteStart = db.quoteEnd = m_postgres ? QStringLiteral("\"") : QStringLiteral("`");
@@ -121,7 +124,7 @@ TEST_P(PasswordRoutes, TheEngineConnectsWithThePasswordAsTyped)
     info.dbType = type();
     info.dbHost = m_server->host();
     info.dbPort = port();
-    info.dbUID = kUser;
+    info.dbUID = User();
     info.dbPWD = kPassword;
     EXPECT_TRUE(engine.ConnectDatabase(info)) << engine.LastError().toStdString();
     EXPECT_EQ(engine.DatabaseCount(), 1);
@@ -149,13 +152,13 @@ TEST_P(PasswordRoutes, TheEngineConnectsWithThePasswordAsTyped)
 TEST_P(PasswordRoutes, TheDataModuleOpensWithThePasswordAsTyped)
 {
     TdmUniDac dm;
-    ASSERT_TRUE(dm.Open(type(), m_server->host(), QString(), m_server->database(), kPassword, kUser,
-                        port()))
+    ASSERT_TRUE(dm.Open(type(), m_server->host(), QString(), m_server->database(), kPassword,
+                        User(), port()))
         << dm.ErrorText().toStdString();
     QStringList user;
     ASSERT_TRUE(dm.QueryColumn(QStringLiteral("SELECT CURRENT_USER"), {}, user));
     ASSERT_EQ(user.size(), 1);
-    EXPECT_TRUE(user.first().startsWith(kUser)) << user.first().toStdString();
+    EXPECT_TRUE(user.first().startsWith(User())) << user.first().toStdString();
     dm.Close();
 
     const QString odbc = odbcString(kPassword);
@@ -183,11 +186,11 @@ TEST_P(PasswordRoutes, BothViewRoutesConnectWithThePasswordAsTyped)
     fields.server = m_server->host();
     fields.port = port();
     fields.database = m_server->database();
-    fields.uid = kUser;
+    fields.uid = User();
     fields.pwd = kPassword;
     fields.connStr = QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;"
                                     "Uid=%4;Pwd=%5")
-                         .arg(m_server->host(), port(), m_server->database(), kUser,
+                         .arg(m_server->host(), port(), m_server->database(), User(),
                               platform::QuoteOdbcValue(kPassword));
     const QString connStr =
         WorkbenchConnectionString(fields, {QStringLiteral("MariaDB Unicode"), QString()}, true);
