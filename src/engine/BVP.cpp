@@ -473,6 +473,25 @@ BVPMenusPtr BVP::Menus() const
     return m_project ? m_project->Menus() : nullptr;
 }
 
+bool BVP::CopyTableSettings(const QString& source, const QString& target)
+{
+    beginOperation();
+    BVPProject& project = requireProject("CopyTableSettings");
+    if (source.isEmpty() || target.isEmpty())
+        return fail(QStringLiteral("Both a source and a target table are needed to copy table "
+                                   "settings."));
+    const BVPDatabasePtr database = project.Database();
+    const BVPTablesPtr tables = database ? database->Tables() : nullptr;
+    const BVPTablePtr from = tables ? tables->Find(source) : nullptr;
+    if (!from)
+        return fail(QStringLiteral("Table '%1' not found.").arg(source));
+    const BVPTablePtr to = tables->Find(target);
+    if (!to)
+        return fail(QStringLiteral("Table '%1' not found.").arg(target));
+    to->CopySettingsFrom(*from, false);
+    return true;
+}
+
 void BVP::RemoveRelationship(const QString& masterTable, const QString& detailTable)
 {
     requireProject("RemoveRelationship").DeleteRelationship(masterTable, detailTable);

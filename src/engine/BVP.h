@@ -178,6 +178,10 @@ public:
 
     // The open project's menu items; null without a project.
     BVPMenusPtr Menus() const;
+    // Copies the settings of one object of the project onto another (BVPTable::
+    // CopySettingsFrom, without the fields). False with LastError, nothing copied, when a name
+    // is empty or names no object; copying an object onto itself changes nothing.
+    bool CopyTableSettings(const QString& source, const QString& target);
     // Removes the relationship between the two objects (BVPProject::DeleteRelationship).
     void RemoveRelationship(const QString& masterTable, const QString& detailTable);
 

@@ -37,6 +37,7 @@
 #include "shell/ShellCommandsSupport.h"
 #include "shell/ShowAgainMessages.h"
 #include "shell/StartupPaths.h"
+#include "shell/TableEditors.h"
 #include "shell/UserFolders.h"
 #include "shell/hvmsg.h"
 
@@ -114,6 +115,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     CreateDocks();
     ConnectCommands();
     m_commands = new ShellCommands(*this);
+    m_tableEditors = new shell::TableEditors(*this);
     FormCreate();
 }
 
@@ -525,6 +527,10 @@ void TMainForm::AttachObjectTree()
     context.setDatabaseLabel = [this](const QString& label) { m_databaseLabel = label; };
     context.updateStatusBar = [this] { UpdateStatusBar(false); };
     context.showLoadedTablesOnly = Action("dxBarBtnShowLoadedTablesOnly");
+    context.showTableGrid = [this] { m_tableEditors->ShowTableGrid(); };
+    context.showObject = [this](const QString& name, bool fieldNode) {
+        m_tableEditors->ShowObject(name, fieldNode);
+    };
     m_objectTree->Attach(std::move(context));
 }
 

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScopeGuard>
@@ -441,11 +442,20 @@ void ObjectTreePanel::UpdateTreeChecks(const QString& name)
     const BVPDatabasePtr db = Database();
     if (!db)
         return;
+    // All nodes: the objects by name, found once.
+    QHash<QString, BVPTablePtr> byName;
+    if (name.isEmpty()) {
+        for (const BVPTablePtr& table : db->Tables()->items())
+            byName.insert(table->TblName(), table);
+    }
     for (QTreeWidgetItemIterator it(m_treeView1); *it; ++it) {
         QTreeWidgetItem* node = *it;
         if (LevelOf(node) != TreeLevel::Object || (!name.isEmpty() && node->text(0) != name))
             continue;
-        if (const BVPTablePtr table = db->Tables()->Find(node->text(0)))
+        BVPTablePtr table = byName.value(node->text(0));
+        if (!table)
+            table = db->Tables()->Find(node->text(0));
+        if (table)
             SetState(node, table->TblGen());
         if (!name.isEmpty())
             break;
@@ -482,6 +492,8 @@ void ObjectTreePanel::TreeView1Change(QTreeWidgetItem* node)
     const TreeLevel level = LevelOf(node);
     if (level == TreeLevel::Root || level == TreeLevel::Category) {
         ShowPages(level, nullptr);
+        if (level == TreeLevel::Category && m_context.showTableGrid)
+            m_context.showTableGrid();
         UpdateStatusBar();
         return;
     }

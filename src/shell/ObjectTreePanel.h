@@ -65,6 +65,8 @@ struct ObjectTreeContext {
     // Fills the object editors (table settings page, field grid) for the engine's current
     // object, after an object node (fieldNode false) or one of its field nodes was selected.
     std::function<void(const QString& object, bool fieldNode)> showObject;
+    // Fills and shows the table grid after a category node was selected.
+    std::function<void()> showTableGrid;
     // The View menu's "Show &Loaded Tables Only" command; null: the panel keeps its own.
     QAction* showLoadedTablesOnly = nullptr;
     // A generate check box changed an object's TblGen.
