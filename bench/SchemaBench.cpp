@@ -74,17 +74,17 @@ const QString& benchDatabase()
     return path;
 }
 
-ConnectionValues sqliteValues()
+TConnectionInfo sqliteValues()
 {
-    ConnectionValues v;
+    TConnectionInfo v;
     v.dbType = QStringLiteral("SQLITE");
     v.dbPhyPath = benchDatabase();
     return v;
 }
 
-ConnectionValues odbcValues()
+TConnectionInfo odbcValues()
 {
-    ConnectionValues v;
+    TConnectionInfo v;
     v.dbType = QStringLiteral("CONNECTIONSTRING");
     // The driver library by path: no odbcinst.ini needed.
     v.dbConnStr = QStringLiteral("Driver=%1;Database=%2")
@@ -92,7 +92,7 @@ ConnectionValues odbcValues()
     return v;
 }
 
-bool openOrSkip(benchmark::State& state, DbConnection& c, const ConnectionValues& v)
+bool openOrSkip(benchmark::State& state, DbConnection& c, const TConnectionInfo& v)
 {
     if (!c.open(v)) {
         state.SkipWithError(qPrintable(c.errorText()));
@@ -265,7 +265,7 @@ void BM_CatalogBare_Odbc(benchmark::State& state)
 
 // Full read and bare catalog in the same loop; manual time is the full read's.
 template <typename Bare>
-void ratioLoop(benchmark::State& state, const ConnectionValues& values, Bare bare)
+void ratioLoop(benchmark::State& state, const TConnectionInfo& values, Bare bare)
 {
     DbConnection c;
     if (!openOrSkip(state, c, values))

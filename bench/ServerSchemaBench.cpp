@@ -215,9 +215,9 @@ private:
     }
 
 public:
-    ConnectionValues values() const
+    TConnectionInfo values() const
     {
-        ConnectionValues v;
+        TConnectionInfo v;
         v.dbType = QStringLiteral("PostgreSQL");
         v.dbHost = QStringLiteral("127.0.0.1");
         v.dbPort = QString::number(m_port);

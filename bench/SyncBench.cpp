@@ -75,7 +75,7 @@ Fixture& fixture()
 void BM_Sync_ReadSchemaOnce(benchmark::State& state)
 {
     Fixture& f = fixture();
-    ConnectionValues v;
+    TConnectionInfo v;
     v.dbType = QStringLiteral("SQLITE");
     v.dbPhyPath = f.after;
     for (auto _ : state) {

@@ -78,7 +78,7 @@ std::unique_ptr<SchemaBackend> makeSchemaBackend(const DbConnection& connection,
         error = QStringLiteral("No database is open.");
         return nullptr;
     }
-    const ConnectionValues& values = connection.values();
+    const TConnectionInfo& values = connection.values();
     switch (connection.driver()) {
     case DbDriver::Sqlite:
         return std::make_unique<SqliteSchema>(db);

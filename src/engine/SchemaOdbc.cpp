@@ -1,6 +1,7 @@
 #include "engine/SchemaOdbc.h"
 
 #include "engine/AdoTypes.h"
+#include "platform/DbKinds.h"
 
 #include <QSqlDriver>
 #include <QVariant>
@@ -589,9 +590,7 @@ QString OdbcSchema::quoted(const QString& name) const
     if (m_quote.size() != 1)
         return QString();
     const QString end = m_quote == QLatin1String("[") ? QStringLiteral("]") : m_quote;
-    QString inner = name;
-    inner.replace(end, end + end);
-    return m_quote + inner + end;
+    return platform::QuotedName(name, m_quote, end);
 }
 
 // The driver's answer for one column of a prepared (never executed) statement.

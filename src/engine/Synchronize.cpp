@@ -28,7 +28,7 @@ bool isLinkTable(const BVPTable& t)
 }
 
 // Relative SQLite files of a linked database are found from the project's folder too.
-ConnectionValues withBase(ConnectionValues v, const QString& folder)
+TConnectionInfo withBase(TConnectionInfo v, const QString& folder)
 {
     v.baseFolder = folder;
     return v;
@@ -315,7 +315,7 @@ QString BVP::GetDatabaseNames(const QString& dbType, const QString& dbHost, cons
                               const QString&, const QString&, const QString&)
 {
     beginOperation();
-    ConnectionValues values;
+    TConnectionInfo values;
     values.dbType = dbType;
     values.dbHost = dbHost;
     values.dbPort = dbPort;

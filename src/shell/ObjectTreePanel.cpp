@@ -3,7 +3,7 @@
 #include "configuration/TablesPage.h"
 #include "database/DbKinds.h"
 #include "engine/BVP.h"
-#include "platform/ConnectionStringSecrets.h"
+#include "platform/ConnectionString.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
 #include "shell/ObjectTreeGridRow.h"

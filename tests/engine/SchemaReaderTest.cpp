@@ -46,7 +46,7 @@ protected:
     {
         if (GetParam() == Route::Odbc && !OdbcEnvironment::instance().driverAvailable())
             GTEST_SKIP() << "SQLite ODBC driver not installed";
-        ConnectionValues v;
+        TConnectionInfo v;
         if (GetParam() == Route::Sqlite) {
             v.dbType = "SQLITE";
             v.dbPhyPath = s_file;
@@ -272,7 +272,7 @@ TEST(SchemaReaderErrorTest, BrokenViewKeepsItsErrorAndTheRestIsRead)
     const QString file = OdbcEnvironment::instance().createSqliteDatabase(
         "CREATE TABLE gone(a INTEGER); CREATE TABLE kept(b TEXT);"
         "CREATE VIEW broken AS SELECT a FROM gone; DROP TABLE gone;");
-    ConnectionValues v;
+    TConnectionInfo v;
     v.dbType = "SQLITE";
     v.dbPhyPath = file;
     DbConnection c;
