@@ -1,5 +1,11 @@
 #include "appearance/AspOptionsPage.h"
 
+#include "engine/BVP.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -8,7 +14,9 @@ namespace brimvale::appearance
 
 AspOptionsPage::AspOptionsPage(QWidget* parent)
     : QWidget(parent), m_pcOptions(new QTabWidget(this)), m_tabGeneral(new QWidget),
-      m_tabListPage(new QWidget), m_tabEmail(new QWidget)
+      m_tabListPage(new QWidget), m_tabEmail(new QWidget),
+      m_chkOptionExplicit(new QCheckBox(tr("Option Explicit"))), m_cbSortTypeGlobal(new QComboBox),
+      m_cbSMTPSecure(new QComboBox)
 {
     setObjectName("TabASP");
     m_pcOptions->setObjectName("pcOptions");
@@ -18,13 +26,74 @@ AspOptionsPage::AspOptionsPage(QWidget* parent)
     m_pcOptions->addTab(m_tabGeneral, tr("General Options"));
     m_pcOptions->addTab(m_tabListPage, tr("Page Options (Global)"));
     m_pcOptions->addTab(m_tabEmail, tr("Email Settings"));
+    m_pcOptions->setCurrentWidget(m_tabGeneral);
+
+    m_chkOptionExplicit->setObjectName("chkOptionExplicit");
+    m_cbSortTypeGlobal->setObjectName("cbSortTypeGlobal");
+    m_cbSortTypeGlobal->addItems({tr("None"), tr("Single column"), tr("Multiple column")});
+    m_cbSMTPSecure->setObjectName("cbSMTPSecure");
+    m_cbSMTPSecure->setEditable(true);
+    m_cbSMTPSecure->addItems({QString(), QStringLiteral("SSL")});
+
+    auto* general = new QFormLayout(m_tabGeneral);
+    general->addRow(m_chkOptionExplicit);
+    auto* listPage = new QFormLayout(m_tabListPage);
+    listPage->addRow(tr("Sort type"), m_cbSortTypeGlobal);
+    auto* email = new QFormLayout(m_tabEmail);
+    email->addRow(tr("Secure connection"), m_cbSMTPSecure);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pcOptions);
+
+    connect(m_cbSMTPSecure, &QComboBox::currentTextChanged, this, [this] { cbSMTPSecureChange(); });
+    connect(m_cbSortTypeGlobal, &QComboBox::currentIndexChanged, this,
+            [this] { cbSortTypeGlobalChange(); });
+    connect(m_chkOptionExplicit, &QCheckBox::clicked, this, [this] { chkOptionExplicitClick(); });
 }
 
-void AspOptionsPage::TabASPShow() {}
+BVPProjectPtr AspOptionsPage::project() const
+{
+    const BVPPtr engine = m_engine ? m_engine() : nullptr;
+    return engine ? engine->Project() : nullptr;
+}
+
+void AspOptionsPage::TabASPShow()
+{
+    const BVPProjectPtr p = project();
+    if (!p)
+        return;
+    const QSignalBlocker secure(m_cbSMTPSecure);
+    const QSignalBlocker sort(m_cbSortTypeGlobal);
+    const QSignalBlocker explicitBox(m_chkOptionExplicit);
+    const int match = m_cbSMTPSecure->findText(p->SmtpSecure(), Qt::MatchFixedString);
+    if (match >= 0)
+        m_cbSMTPSecure->setCurrentIndex(match);
+    else
+        m_cbSMTPSecure->setEditText(p->SmtpSecure());
+    const int sortType = p->SortType();
+    m_cbSortTypeGlobal->setCurrentIndex(
+        sortType >= 0 && sortType < m_cbSortTypeGlobal->count() ? sortType : 0);
+    m_chkOptionExplicit->setChecked(p->OptionExplicit());
+}
+
+void AspOptionsPage::cbSMTPSecureChange()
+{
+    if (const BVPProjectPtr p = project())
+        p->SetSmtpSecure(m_cbSMTPSecure->currentText().toLower());
+}
+
+void AspOptionsPage::cbSortTypeGlobalChange()
+{
+    if (const BVPProjectPtr p = project())
+        p->SetSortType(m_cbSortTypeGlobal->currentIndex());
+}
+
+void AspOptionsPage::chkOptionExplicitClick()
+{
+    if (const BVPProjectPtr p = project())
+        p->SetOptionExplicit(m_chkOptionExplicit->isChecked());
+}
 
 void AspOptionsPage::showEvent(QShowEvent* event)
 {

@@ -1,5 +1,9 @@
 #include "configuration/TablesPage.h"
 
+#include "platform/LayoutStore.h"
+#include "platform/gui/CommandRegistry.h"
+
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +36,25 @@ TablesPage::TablesPage(QWidget* parent) : QWidget(parent), m_tableGrid(new QTree
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tableGrid);
     UpdateTblGridIdx();
+    // The search column is not offered.
+    m_tableGrid->setColumnHidden(m_columns.Column("TableSearchColumn"), true);
+}
+
+void TablesPage::RegisterCommands(platform::CommandRegistry& registry)
+{
+    registry.AddLayout([this](const platform::SettingsStore& store) { LoadLayout(store); },
+                       [this](platform::SettingsStore& store) { SaveLayout(store); });
+}
+
+void TablesPage::LoadLayout(const platform::SettingsStore& store)
+{
+    platform::RestoreHeaderLayout(store, platform::layout::TablesKey, m_tableGrid->header());
+    UpdateTblGridIdx();
+}
+
+void TablesPage::SaveLayout(platform::SettingsStore& store) const
+{
+    platform::SaveHeaderLayout(store, platform::layout::TablesKey, m_tableGrid->header());
 }
 
 void TablesPage::UpdateTblGridIdx()

@@ -9,6 +9,12 @@
 #include <vector>
 
 class QTreeWidget;
+
+namespace brimvale::platform
+{
+class CommandRegistry;
+class SettingsStore;
+} // namespace brimvale::platform
 class QTreeWidgetItem;
 
 namespace brimvale::configuration
@@ -32,6 +38,12 @@ public:
 
     // Records where every named column of TableGrid is now.
     void UpdateTblGridIdx();
+
+    // Registers the page's layout: the table grid's columns under "Tables", their positions
+    // recorded after loading.
+    void RegisterCommands(platform::CommandRegistry& registry);
+    void LoadLayout(const platform::SettingsStore& store);
+    void SaveLayout(platform::SettingsStore& store) const;
 
     // The text of a cell.
     static QString CellText(const QTreeWidgetItem* row, int column);

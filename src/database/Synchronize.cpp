@@ -2,10 +2,10 @@
 
 #include "engine/BVP.h"
 #include "platform/MessageService.h"
+#include "platform/gui/DesktopOpen.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QUrl>
 
 namespace brimvale::database
@@ -141,7 +141,7 @@ void OpenSyncReport(const QString& path)
     if (opener())
         opener()(path);
     else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        platform::OpenLocalDocument(path);
 }
 
 void RunSynchronizeCommand(BVP& engine, const std::function<void()>& rebuildTree)

@@ -111,9 +111,9 @@ public:
     ObjectTreePanel& ObjectTree() const { return *m_objectTree; }
     // Rebuilds the object tree and the table grid's object rows from the engine; empties them.
     void BrowseData();
+    // Applies the engine's synchronisation and rebuilds the tree (the Database page's
+    // synchronisation commands); true on success.
     bool SynchronizeDB(bool checkLinkDb);
-    void dxBarBtnSyncClick();
-    void dxBarBtnAutoSyncClick();
     void ClearTree();
     database::DatabasePage& DatabasePage() const { return *m_databasePage; }
     configuration::TablesPage& TablesPage() const { return *m_tablesPage; }
@@ -162,6 +162,8 @@ public:
     void dxBarBtnShowTViewClick();
     void PageControl1Change();
     void FileMenuPopup();
+    // The Help menu's About command.
+    void HelpAbout();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -170,7 +172,9 @@ protected:
 
 private:
     void WireDatabasePage();
-    void WireSynchronizeCommands();
+    void RegisterDatabaseCommands();
+    void CreateShellCommands();
+    void CentreOnScreen();
     void CreatePages();
     void CreateDocks();
     void ConnectCommands();

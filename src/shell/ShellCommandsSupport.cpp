@@ -5,7 +5,6 @@
 #include "platform/PlatformError.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QUrl>
 
 #include <exception>
@@ -15,12 +14,6 @@ namespace brimvale::shell
 
 namespace
 {
-
-UrlOpener& Opener()
-{
-    static UrlOpener opener;
-    return opener;
-}
 
 // Runs the handler; false with the exception's message (never empty) when it threw.
 bool Guarded(const std::function<void()>& handler, QString& message)
@@ -84,18 +77,6 @@ void ConnectEngineCommand(QAction* action, QObject* context, std::function<BVPPt
                      [engine = std::move(engine), handler = std::move(handler)] {
                          RunEngineCommand(engine(), handler);
                      });
-}
-
-bool OpenExternalUrl(const QUrl& url)
-{
-    if (Opener())
-        return Opener()(url);
-    return QDesktopServices::openUrl(url);
-}
-
-void SetUrlOpener(UrlOpener opener)
-{
-    Opener() = std::move(opener);
 }
 
 } // namespace brimvale::shell

@@ -364,12 +364,12 @@ TEST_F(ChromeTest, WebServerChoiceEnablesTheTestingAddress)
     EXPECT_TRUE(page.edTestingURL()->isEnabled());
 
     Lifecycle().RenameProject(Lifecycle().ProjectName(), "   ");
-    form.Commands().rgWebServerChange();
+    page.rgWebServerChange();
     EXPECT_FALSE(page.edTestingURL()->isEnabled());
 
     Lifecycle().RenameProject("   ", "Shop");
     form.Project()->SetBrowseAfterGeneration(false);
-    form.Commands().rgWebServerChange();
+    page.rgWebServerChange();
     EXPECT_FALSE(page.edTestingURL()->isEnabled());
 
     form.Project()->SetBrowseAfterGeneration(true);
