@@ -63,6 +63,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brimvale::shell
 {
 
@@ -71,6 +73,8 @@ namespace
 
 const QString GeneralSection = QStringLiteral("Settings\\General");
 constexpr int DockWidth = 240;
+// The window's size when no placement is stored (at most nine tenths of the screen).
+constexpr QSize DefaultSize(1120, 780);
 
 QWidget* PageHolder(const char* name, QWidget* content)
 {
@@ -268,7 +272,8 @@ void TMainForm::CreateDocks()
         AddDock("dpRelationships", tr("Relationships"), m_relationships, Qt::RightDockWidgetArea);
     m_dpTableOptions->installEventFilter(this);
     m_dpRelationships->installEventFilter(this);
-    resizeDocks({m_dpDatabase, m_dpTableOptions}, {DockWidth, DockWidth}, Qt::Horizontal);
+    resizeDocks({m_dpDatabase, m_dpTableOptions}, {m_objectTree->sizeHint().width(), DockWidth},
+                Qt::Horizontal);
     RegisterDatabaseCommands();
 
     // The object tree's context menu: the commands registered into "TreeViewPopupMenu".
@@ -393,7 +398,7 @@ void TMainForm::LoadLayouts()
 {
     platform::SettingsStore& settings = m_app.Settings();
     platform::DeleteDefaultRowHeight(settings);
-    platform::RestoreMainWindowLayout(settings, platform::layout::MenuKey, this);
+    m_layoutRestored = platform::RestoreMainWindowLayout(settings, platform::layout::MenuKey, this);
     // The pages' own layouts: the table grid's, then the field grid's, then the splitters.
     m_chrome->Registry().RestoreLayouts(settings);
     if (!platform::RestoreWindowPlacement(settings, "MainForm", this))
@@ -405,8 +410,11 @@ void TMainForm::CentreOnScreen()
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    const QRect available = screen->availableGeometry();
+    resize(std::min(DefaultSize.width(), available.width() * 9 / 10),
+           std::min(DefaultSize.height(), available.height() * 9 / 10));
     QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
+    frame.moveCenter(available.center());
     move(frame.topLeft());
 }
 
@@ -468,6 +476,9 @@ void TMainForm::StartTemplateCheck()
 
 void TMainForm::FormShow()
 {
+    // Without a stored layout the Database dock takes the width that shows object names whole.
+    if (!m_layoutRestored)
+        resizeDocks({m_dpDatabase}, {m_objectTree->sizeHint().width()}, Qt::Horizontal);
     ShowSettingsTab(m_databasePage);
     m_databasePage->TabDatabaseShow();
     if (m_databasePage->isVisible() && m_databasePage->isEnabled())

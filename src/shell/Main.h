@@ -229,6 +229,7 @@ private:
     ObjectKindList m_objectKinds;
     int m_newId = 1;
     bool m_shown = false;
+    bool m_layoutRestored = false;
     bool m_destroyed = false;
 };
 
