@@ -56,7 +56,20 @@ bool isDatabaseKind(const QString& kind)
 
 BVP::BVP() : m_engine(std::make_shared<EngineShared>()) {}
 
-BVP::~BVP() = default;
+BVP::~BVP()
+{
+    discardSyncReport();
+}
+
+void BVP::discardSyncReport()
+{
+    // The report of the last synchronisation lives in the temporary folder only while its
+    // project is the engine's: a new report, another project or the engine's end removes it.
+    if (m_project && !m_project->SyncReport().isEmpty()) {
+        QFile::remove(m_project->SyncReport());
+        m_project->setSyncReport(QString());
+    }
+}
 
 void BVP::SetOwnerWindow(QObject* window)
 {
@@ -100,6 +113,7 @@ void BVP::NewProject(const QString& name)
         LoadingScope quiet(*state);
         project->SetProjectName(name);
     }
+    discardSyncReport();
     m_project = std::move(project);
 }
 
@@ -107,6 +121,7 @@ bool BVP::OpenProject(const QString& file, bool sync)
 {
     beginOperation();
     closeConnection();
+    discardSyncReport();
     m_project.reset();
     m_engine->history.clear();
 
@@ -173,6 +188,7 @@ void BVP::ClearProject()
     beginOperation();
     closeConnection();
     m_engine->history.clear();
+    discardSyncReport();
     m_project.reset();
 }
 
