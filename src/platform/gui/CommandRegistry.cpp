@@ -162,6 +162,10 @@ QAction* CommandRegistry::NewAction(const CommandDef& def)
 {
     if (def.name.isEmpty() || m_commands.contains(def.name))
         throw PlatformError(QStringLiteral("Command %1 is already registered").arg(def.name));
+    if (!def.menu.isEmpty() && !ContainerOf(def.menu))
+        throw PlatformError(QStringLiteral("No menu named %1").arg(def.menu));
+    if (!def.toolbar.isEmpty() && !ContainerOf(def.toolbar))
+        throw PlatformError(QStringLiteral("No toolbar named %1").arg(def.toolbar));
     auto* action = new QAction(def.caption, m_window);
     action->setObjectName(def.name);
     action->setCheckable(def.toggle);
