@@ -633,11 +633,19 @@ void TMainForm::RegisterDatabaseCommands()
             node->text(0), category && category->text(0).compare(QLatin1String("Linked Tables"),
                                                                  Qt::CaseInsensitive) == 0};
     };
+    // The object's node is shown again (a field node gives way to its object's node, whose
+    // field nodes are rebuilt from the reloaded object).
     host.reselectObject = [this] {
-        if (QTreeWidgetItem* node = TreeView1()->currentItem()) {
-            m_objectTree->SetTag(2);
+        QTreeWidgetItem* node = TreeView1()->currentItem();
+        if (ObjectTreePanel::LevelOf(node) == TreeLevel::Field)
+            node = node->parent();
+        if (!node)
+            return;
+        m_objectTree->SetTag(2);
+        if (TreeView1()->currentItem() != node)
+            TreeView1()->setCurrentItem(node);
+        else
             m_objectTree->TreeView1Change(node);
-        }
     };
     m_databasePage->RegisterCommands(m_chrome->Registry(), std::move(host));
 }
