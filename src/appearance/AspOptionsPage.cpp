@@ -1,6 +1,7 @@
 #include "appearance/AspOptionsPage.h"
 
 #include "engine/BVP.h"
+#include "platform/gui/HandlerGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,7 +99,7 @@ void AspOptionsPage::chkOptionExplicitClick()
 void AspOptionsPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    TabASPShow();
+    platform::RunGuarded([this] { TabASPShow(); });
 }
 
 } // namespace brimvale::appearance

@@ -1,10 +1,10 @@
 #include "appearance/HtmlPage.h"
 
-#include "platform/LayoutStore.h"
 #include "platform/gui/CommandRegistry.h"
+#include "platform/gui/LayoutStore.h"
 
 #include "appearance/ThemeEditorDefinition.h"
-#include "platform/Utils.h"
+#include "platform/Paths.h"
 
 #include <QComboBox>
 #include <QFileInfo>

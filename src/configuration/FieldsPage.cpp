@@ -1,7 +1,8 @@
 #include "configuration/FieldsPage.h"
 
-#include "platform/LayoutStore.h"
 #include "platform/gui/CommandRegistry.h"
+#include "platform/gui/HandlerGuard.h"
+#include "platform/gui/LayoutStore.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -144,9 +145,9 @@ bool FieldsPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Close) {
         if (watched == m_dpViewTag)
-            dpViewTagClose();
+            platform::RunGuarded([this] { dpViewTagClose(); });
         else if (watched == m_dpEditTag)
-            dpEditTagClose();
+            platform::RunGuarded([this] { dpEditTagClose(); });
     }
     return QWidget::eventFilter(watched, event);
 }

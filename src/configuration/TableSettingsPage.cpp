@@ -1,7 +1,7 @@
 #include "configuration/TableSettingsPage.h"
 
-#include "platform/LayoutStore.h"
 #include "platform/gui/CommandRegistry.h"
+#include "platform/gui/LayoutStore.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -3,13 +3,13 @@
 #include "database/DatabasePage.h"
 #include "database/Synchronize.h"
 #include "engine/BVP.h"
-#include "platform/MessageService.h"
 #include "platform/gui/CommandRegistry.h"
+#include "platform/gui/HandlerGuard.h"
+#include "platform/gui/MessageService.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QScopeGuard>
 
 namespace brimvale::database
 {
@@ -64,12 +64,7 @@ void SynchronizeCommands::dxBarBtnSyncClick()
     const QString name = m_host.projectName ? m_host.projectName() : QString();
     if (!project || name.isEmpty() || engine->DatabaseCount() == 0)
         return;
-    if (m_sync)
-        m_sync->setEnabled(false);
-    const auto enableAgain = qScopeGuard([this] {
-        if (m_sync)
-            m_sync->setEnabled(true);
-    });
+    const platform::DisabledDuringRun buttonDisabled(m_sync);
     QCoreApplication::processEvents();
     const BVPDatabasePtr db = project->Database();
     if (!DatabaseTypeChangeAllowed(m_page.cbDbType()->currentText(), db->DatabaseType(),

@@ -2,6 +2,7 @@
 
 #include "engine/BVP.h"
 #include "platform/gui/CommandRegistry.h"
+#include "platform/gui/HandlerGuard.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -81,13 +82,17 @@ GeneratePage::GeneratePage(QWidget* parent)
     for (QWidget* item : {m_lciFileExt, m_lciDefPage, m_lciPublish, m_lciClearFolder})
         item->setVisible(false);
 
-    connect(m_edStartPage, &QLineEdit::textChanged, this, [this] { edStartPageChange(); });
-    connect(m_edTestingURL, &QLineEdit::textChanged, this, [this] { edTestingURLChange(); });
-    connect(m_chkClearFolder, &QCheckBox::clicked, this, [this] { chkClearFolderClick(); });
-    connect(m_webServerButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-        if (checked)
-            rgWebServerChange();
-    });
+    connect(m_edStartPage, &QLineEdit::textChanged, this,
+            platform::Guarded([this] { edStartPageChange(); }));
+    connect(m_edTestingURL, &QLineEdit::textChanged, this,
+            platform::Guarded([this] { edTestingURLChange(); }));
+    connect(m_chkClearFolder, &QCheckBox::clicked, this,
+            platform::Guarded([this] { chkClearFolderClick(); }));
+    connect(m_webServerButtons, &QButtonGroup::idToggled, this,
+            platform::Guarded<int, bool>([this](int, bool checked) {
+                if (checked)
+                    rgWebServerChange();
+            }));
 }
 
 void GeneratePage::RegisterCommands(platform::CommandRegistry& registry)
@@ -169,7 +174,7 @@ void GeneratePage::rgWebServerChange()
 void GeneratePage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    TabGenerateShow();
+    platform::RunGuarded([this] { TabGenerateShow(); });
 }
 
 } // namespace brimvale::generation

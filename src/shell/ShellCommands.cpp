@@ -1,6 +1,7 @@
 #include "shell/ShellCommands.h"
 
 #include "engine/BVP.h"
+#include "platform/gui/HandlerGuard.h"
 #include "shell/HelpCommands.h"
 #include "shell/MainChrome.h"
 #include "shell/ObjectKindList.h"
@@ -68,15 +69,15 @@ ShellCommands::ShellCommands(ShellCommandsHost host, QObject* parent)
     m_timer4->setObjectName("Timer4");
     m_timer4->setInterval(IdleDelayMilliseconds);
     m_timer4->setSingleShot(true);
-    connect(m_timer4, &QTimer::timeout, this, [this] { Timer4Timer(); });
+    connect(m_timer4, &QTimer::timeout, this, platform::Guarded([this] { Timer4Timer(); }));
     if (qGuiApp) {
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-                [this](Qt::ApplicationState state) {
+                platform::Guarded<Qt::ApplicationState>([this](Qt::ApplicationState state) {
                     if (state == Qt::ApplicationActive)
                         ApplicationEvents1Activate();
                     else
                         ApplicationEvents1Deactivate();
-                });
+                }));
     }
     if (qApp)
         qApp->installEventFilter(this);
@@ -124,20 +125,22 @@ void ShellCommands::ConnectProjectCommands()
     for (const auto& [name, handler] : commands)
         ConnectEngineCommand(Action(name), this, engine, handler);
 
-    connect(lifecycle, &ProjectLifecycle::ProjectCreated, this, [this] { OnProjectCreated(); });
-    connect(lifecycle, &ProjectLifecycle::ProjectOpened, this, [this] { UpdateStatusBar(false); });
+    connect(lifecycle, &ProjectLifecycle::ProjectCreated, this,
+            platform::Guarded([this] { OnProjectCreated(); }));
+    connect(lifecycle, &ProjectLifecycle::ProjectOpened, this,
+            platform::Guarded([this] { UpdateStatusBar(false); }));
     // The menu's rule also holds between openings, so the short-cuts follow the project.
     connect(lifecycle, &ProjectLifecycle::CaptionChanged, this,
-            [this] { UpdateProjectCommands(); });
+            platform::Guarded([this] { UpdateProjectCommands(); }));
     connect(lifecycle, &ProjectLifecycle::RecentProjectsChanged, this,
-            [this] { FillRecentList(); });
+            platform::Guarded([this] { FillRecentList(); }));
     FillRecentList();
 }
 
 void ShellCommands::ConnectChrome()
 {
     connect(m_host.chrome->Menu("ToolsMenu"), &QMenu::aboutToShow, this,
-            [this] { ToolsMenuPopup(); });
+            platform::Guarded([this] { ToolsMenuPopup(); }));
     ConnectCommand(Action("HelpContentsItem"), this, [this] { HelpContentsItemClick(); });
 }
 
@@ -288,7 +291,8 @@ bool ShellCommands::RunGenerate(bool all)
 void ShellCommands::PostGridTab(int index)
 {
     QMetaObject::invokeMethod(
-        this, [this, index] { SelectGridTab(index); }, Qt::QueuedConnection);
+        this, [this, index] { RunCommand([this, index] { SelectGridTab(index); }); },
+        Qt::QueuedConnection);
 }
 
 void ShellCommands::SelectGridTab(int index)

@@ -1,7 +1,7 @@
 #include "database/Synchronize.h"
 #include "engine/BVP.h"
-#include "platform/MessageService.h"
 #include "platform/gui/DesktopOpen.h"
+#include "platform/gui/MessageService.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QFile>

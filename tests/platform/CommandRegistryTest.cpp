@@ -1,6 +1,7 @@
 #include "platform/gui/CommandRegistry.h"
 #include "platform/PlatformError.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/MessageService.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -96,10 +97,13 @@ TEST_F(CommandRegistryTest, NamesAreUniqueAndPlacesMustExist)
 
 TEST_F(CommandRegistryTest, HandlersRunUnderTheGuardAndTogglesGetTheirState)
 {
-    // Without a guard of the window, a failing handler ends quietly.
+    // Without a guard of the window's own, the one handler guard shows the failure.
+    RecordingMessageService messages;
+    ScopedMessageService scoped(messages);
     m_registry->AddCommand({.name = "fails", .menu = "ToolsMenu"}, &m_window,
                            [] { throw std::runtime_error("boom"); });
     EXPECT_NO_THROW(m_registry->Command("fails")->trigger());
+    EXPECT_EQ(messages.texts(), QStringList{"boom"});
 
     QStringList guarded;
     m_registry->SetGuard([&](bool needsEngine, const std::function<void()>& handler) {

@@ -1,6 +1,7 @@
 #include "platform/gui/CommandRegistry.h"
 
 #include "platform/PlatformError.h"
+#include "platform/gui/HandlerGuard.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -35,13 +36,8 @@ struct CommandRegistry::Container {
 };
 
 CommandRegistry::CommandRegistry(QMainWindow* window)
-    : QObject(window), m_window(window), m_guard([](bool, const std::function<void()>& handler) {
-          try {
-              handler();
-          } catch (...) {
-              // Without a guard of the window's own, a failing handler ends quietly.
-          }
-      })
+    : QObject(window), m_window(window),
+      m_guard([](bool, const std::function<void()>& handler) { RunGuarded(handler); })
 {
     setObjectName("CommandRegistry");
 }

@@ -63,8 +63,8 @@ public:
         std::function<bool()> enabledWhen{}; // asked when the menu opens; empty: left alone
     };
 
-    // Runs a handler: `needsEngine` as the command says. The default guard runs the handler
-    // and lets nothing escape.
+    // Runs a handler: `needsEngine` as the command says. The default guard is the one handler
+    // guard (RunGuarded); the window installs its own, which also checks for the engine.
     using Guard = std::function<void(bool needsEngine, const std::function<void()>& handler)>;
 
     struct ToolbarDef {

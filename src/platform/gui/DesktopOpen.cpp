@@ -1,6 +1,6 @@
 #include "platform/gui/DesktopOpen.h"
 
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
 
 #include <QDesktopServices>
 #include <QDir>
