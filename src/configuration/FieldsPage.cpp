@@ -1,5 +1,9 @@
 #include "configuration/FieldsPage.h"
 
+#include "configuration/FieldTables.h"
+#include "platform/CommaText.h"
+#include "platform/SettingsStore.h"
+
 #include "platform/gui/CommandRegistry.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/LayoutStore.h"
@@ -169,6 +173,18 @@ void FieldsPage::UpdateFGridIdx()
 void FieldsPage::SetAutoUpdateValues(const QStringList& values)
 {
     m_autoUpdateValues = QStringList{QString()} + values;
+}
+
+void FieldsPage::LoadAutoUpdateValues(const platform::SettingsStore& store)
+{
+    SetAutoUpdateValues(platform::ParseCommaText(
+        store.ReadString(QStringLiteral("Settings\\General"), QStringLiteral("AutoUpdateValues"))));
+}
+
+void FieldsPage::LoadValidateList(const platform::SettingsStore& store)
+{
+    SetValidateList(ValidateListEntries(platform::ParseCommaText(store.ReadString(
+        QStringLiteral("Settings\\General"), QStringLiteral("CustomValidationFunctions")))));
 }
 
 void FieldsPage::SetValidateList(const QStringList& entries)

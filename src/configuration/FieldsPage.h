@@ -52,6 +52,10 @@ public:
 
     // Refills the Validate row's drop-down list.
     void SetValidateList(const QStringList& entries);
+    // The two lists from the settings store ("Settings\General": "AutoUpdateValues" and
+    // "CustomValidationFunctions", comma text).
+    void LoadAutoUpdateValues(const platform::SettingsStore& store);
+    void LoadValidateList(const platform::SettingsStore& store);
 
     // Registers the commands of the Fields tab into the View menu's "FieldOptions" group
     // (the tag panels also on their toolbars, disabled until the Fields tab shows) and the

@@ -706,14 +706,12 @@ void TMainForm::UpdateFGridIdx()
 
 void TMainForm::LoadAutoUpdateValues()
 {
-    m_fieldsPage->SetAutoUpdateValues(
-        platform::ParseCommaText(m_app.Settings().ReadString(GeneralSection, "AutoUpdateValues")));
+    m_fieldsPage->LoadAutoUpdateValues(m_app.Settings());
 }
 
 void TMainForm::LoadValidateList()
 {
-    m_fieldsPage->SetValidateList(configuration::ValidateListEntries(platform::ParseCommaText(
-        m_app.Settings().ReadString(GeneralSection, "CustomValidationFunctions"))));
+    m_fieldsPage->LoadValidateList(m_app.Settings());
 }
 
 void TMainForm::LoadCodeBase()
