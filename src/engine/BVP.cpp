@@ -57,7 +57,20 @@ bool isDatabaseKind(const QString& kind)
 
 BVP::BVP() : m_engine(std::make_shared<EngineShared>()) {}
 
-BVP::~BVP() = default;
+BVP::~BVP()
+{
+    discardSyncReport();
+}
+
+void BVP::discardSyncReport()
+{
+    // The report of the last synchronisation lives in the temporary folder only while its
+    // project is the engine's: a new report, another project or the engine's end removes it.
+    if (m_project && !m_project->SyncReport().isEmpty()) {
+        QFile::remove(m_project->SyncReport());
+        m_project->setSyncReport(QString());
+    }
+}
 
 void BVP::SetOwnerWindow(QObject* window)
 {
@@ -101,6 +114,7 @@ void BVP::NewProject(const QString& name)
         LoadingScope quiet(*state);
         project->SetProjectName(name);
     }
+    discardSyncReport();
     m_project = std::move(project);
 }
 
@@ -108,6 +122,7 @@ bool BVP::OpenProject(const QString& file, bool sync)
 {
     beginOperation();
     closeConnection();
+    discardSyncReport();
     m_project.reset();
     m_engine->history.clear();
 
@@ -174,6 +189,7 @@ void BVP::ClearProject()
     beginOperation();
     closeConnection();
     m_engine->history.clear();
+    discardSyncReport();
     m_project.reset();
 }
 

@@ -364,18 +364,41 @@ TEST_F(ChromeTest, WebServerChoiceEnablesTheTestingAddress)
     EXPECT_TRUE(page.edTestingURL()->isEnabled());
 
     Lifecycle().RenameProject(Lifecycle().ProjectName(), "   ");
-    form.Commands().rgWebServerChange();
+    page.rgWebServerChange();
     EXPECT_FALSE(page.edTestingURL()->isEnabled());
 
     Lifecycle().RenameProject("   ", "Shop");
     form.Project()->SetBrowseAfterGeneration(false);
-    form.Commands().rgWebServerChange();
+    page.rgWebServerChange();
     EXPECT_FALSE(page.edTestingURL()->isEnabled());
 
     form.Project()->SetBrowseAfterGeneration(true);
     page.WebServerButtons()->button(0)->setChecked(true);
     EXPECT_EQ(form.Project()->WebServer(), 1);
     EXPECT_FALSE(page.edTestingURL()->isEnabled());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ChromeTest, AHelpPageThatNoProgramOpensSaysSoWithItsPath)
+{
+    shell::TMainForm& form = Start();
+    QDir().mkpath(m_base + "help");
+    QFile page(m_base + "help/tools.htm");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html/>");
+    page.close();
+    shell::SetUrlOpener([](const QUrl&) { return false; });
+
+    form.OpenHelpFile("tools.htm#custom");
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().text, platform::NoOpenerText(m_base + "help/tools.htm"));
+    EXPECT_TRUE(
+        m_messages.last().text.contains(QDir::toNativeSeparators(m_base + "help/tools.htm")));
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Information);
 }
 
 } // namespace
