@@ -78,8 +78,7 @@ ConsoleLine ParseConsoleLine(const QString& text, TFontType kind)
         if (marker.hasMatch()) {
             bool ok = false;
             const qint64 value = marker.captured(1).toLongLong(&ok);
-            result.progress =
-                (!ok || value > std::numeric_limits<int>::max()) ? 100 : int(value);
+            result.progress = (!ok || value > std::numeric_limits<int>::max()) ? 100 : int(value);
             line.remove(marker.captured(0));
         }
         line.remove(ColourCode());

@@ -84,7 +84,8 @@ RightsCommand FolderRightsCommand(const QString& folder, const QString& account,
     path.replace('/', '\\');
     const QString quoted = '"' + path + '"';
     if (vistaOrLater)
-        return {QStringLiteral("icacls.exe"), quoted + QStringLiteral(" /grant ") + who + ':' + what};
+        return {QStringLiteral("icacls.exe"),
+                quoted + QStringLiteral(" /grant ") + who + ':' + what};
     return {QStringLiteral("cacls.exe"), quoted + QStringLiteral(" /t /e /c /g ") + who + ":f"};
 }
 
@@ -109,8 +110,7 @@ OutputFolderResult PrepareOutputFolders(const QString& root, const OutputFolderV
     QStringList folders;
     if (!values.databasePath.isEmpty() && !IsAbsoluteFolderPath(values.databasePath))
         folders << values.databasePath;
-    for (const QString& folder :
-         {values.uploadFolder.trimmed(), values.auditTrailFolder.trimmed()})
+    for (const QString& folder : {values.uploadFolder.trimmed(), values.auditTrailFolder.trimmed()})
         if (!folder.isEmpty() && !IsUrlFolder(folder))
             folders << folder;
 

@@ -74,8 +74,8 @@ private:
     }
     void Scss(const QString& text, const QString& loadPath, const QString& output)
     {
-        Report(CompileScss(QStringList{m_variables, text}, m_settings.compressCss, loadPath,
-                           output, m_settings.useCssFlip, m_folders));
+        Report(CompileScss(QStringList{m_variables, text}, m_settings.compressCss, loadPath, output,
+                           m_settings.useCssFlip, m_folders));
     }
     void ProjectStyles();
     void Bootstrap(const QString& id, const QString& source, const QString& import,
@@ -108,8 +108,7 @@ void Run::ProjectStyles()
     if (!entry || m_settings.disableProjectStyles || !ThemeReady())
         return;
     Line(QStringLiteral("Compiling ") + entry->caption + QStringLiteral("..."));
-    Scss(Template(QStringLiteral("hv.scss"), true) + QStringLiteral("\r\n") +
-             m_settings.userStyles,
+    Scss(Template(QStringLiteral("hv.scss"), true) + QStringLiteral("\r\n") + m_settings.userStyles,
          Themes(QString()), entry->outputFile);
 }
 
@@ -156,12 +155,14 @@ void Run::AdminLte()
     QString name = QStringLiteral("adminlte/less/AdminLTE.less");
     if (!QFileInfo::exists(Themes(name)))
         name = QStringLiteral("adminlte/less/AdminLTE-without-plugins.less");
-    QString source = Removed(
-        Template(name, false),
-        {QStringLiteral("@import \"variables\";"),
-         QStringLiteral("@import (reference) \"../../bower_components/bootstrap/less/variables\";")});
+    QString source =
+        Removed(Template(name, false),
+                {QStringLiteral("@import \"variables\";"),
+                 QStringLiteral(
+                     "@import (reference) \"../../bower_components/bootstrap/less/variables\";")});
     const QString skin = m_settings.themeSkinClass;
-    const QString skinFile = QStringLiteral("adminlte/less/skins/") + skin + QStringLiteral(".less");
+    const QString skinFile =
+        QStringLiteral("adminlte/less/skins/") + skin + QStringLiteral(".less");
     if (!skin.isEmpty() && skin.compare(QStringLiteral("none"), Qt::CaseInsensitive) != 0 &&
         QFileInfo::exists(Themes(skinFile))) {
         const QString skinText = Removed(
@@ -181,15 +182,16 @@ void Run::AdminLte()
 
 void Run::Bundle(bool scripts)
 {
-    const OutputEntry* entry = Entry(scripts ? QStringLiteral("@bundlejs")
-                                             : QStringLiteral("@bundlecss"));
+    const OutputEntry* entry =
+        Entry(scripts ? QStringLiteral("@bundlejs") : QStringLiteral("@bundlecss"));
     if (!entry)
         return;
     const QStringList inputs =
         ExistingFiles(scripts ? m_settings.globalScripts : m_settings.globalStylesheet);
     if (inputs.isEmpty())
         return;
-    Line(scripts ? QStringLiteral("Bundling scripts...") : QStringLiteral("Bundling stylesheets..."));
+    Line(scripts ? QStringLiteral("Bundling scripts...")
+                 : QStringLiteral("Bundling stylesheets..."));
     Report(scripts ? BundleScripts(inputs, entry->outputFile, m_folders)
                    : BundleStylesheets(inputs, entry->outputFile, m_folders));
 }
@@ -201,8 +203,9 @@ void Run::Minify()
     for (const OutputEntry& entry : m_entries) {
         if (Aborted())
             return;
-        if (!entry.generate || QFileInfo(entry.caption).suffix().compare(
-                                   QStringLiteral("js"), Qt::CaseInsensitive) != 0 ||
+        if (!entry.generate ||
+            QFileInfo(entry.caption).suffix().compare(QStringLiteral("js"), Qt::CaseInsensitive) !=
+                0 ||
             entry.caption.endsWith(QStringLiteral("min.js"), Qt::CaseInsensitive) ||
             !QFileInfo::exists(entry.outputFile))
             continue;
@@ -232,7 +235,8 @@ PostStepsOutcome Run::Execute()
         },
         [this] {
             Bootstrap(QStringLiteral("@bootstrapthemecss"), QStringLiteral("bootstrap/_theme.scss"),
-                      QStringLiteral("@import \"variables\";"), Themes(QStringLiteral("bootstrap")));
+                      QStringLiteral("@import \"variables\";"),
+                      Themes(QStringLiteral("bootstrap")));
         },
         [this] { OtherScss(); },
         [this] { AdminLte(); },

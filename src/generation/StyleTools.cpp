@@ -25,8 +25,8 @@ QString FileName(const QString& path)
 QString ScratchBeside(const QString& target)
 {
     const QFileInfo info(target);
-    const QString name = QStringLiteral(".") + info.completeBaseName() + QStringLiteral(".new.") +
-                         info.suffix();
+    const QString name =
+        QStringLiteral(".") + info.completeBaseName() + QStringLiteral(".new.") + info.suffix();
     return info.dir().filePath(name);
 }
 
@@ -78,8 +78,8 @@ bool FindNode(const ToolFolders& folders, QString& node, ToolStepResult& result)
     return true;
 }
 
-bool FindNodeTool(const ToolFolders& folders, const NodeTool& tool, QString& node,
-                  QString& script, ToolStepResult& result)
+bool FindNodeTool(const ToolFolders& folders, const NodeTool& tool, QString& node, QString& script,
+                  ToolStepResult& result)
 {
     if (!FindNode(folders, node, result))
         return false;
@@ -99,6 +99,7 @@ ToolStepResult RunIntoTarget(const QString& program, QStringList arguments, int 
 {
     ToolStepResult step;
     const QString scratch = ScratchBeside(target);
+    QDir().mkpath(QFileInfo(target).absolutePath());
     QFile::remove(scratch);
     arguments[outputIndex] = scratch;
     const ToolRun run = RunTool(program, arguments, folder);
@@ -140,11 +141,11 @@ ToolStepResult CompileStyle(bool less, const QStringList& sourceLines, bool comp
         if (compress)
             arguments << QStringLiteral("--style") << QStringLiteral("compressed");
     }
-    const QString source = WriteTempSource(sourceLines, folders.tempPrefix,
-                                           less ? QStringLiteral(".less") : QStringLiteral(".scss"));
+    const QString source = WriteTempSource(
+        sourceLines, folders.tempPrefix, less ? QStringLiteral(".less") : QStringLiteral(".scss"));
     if (source.isEmpty()) {
-        result.consoleError = QStringLiteral("Failed to write the source of ") +
-                              FileName(outputFile) + '.';
+        result.consoleError =
+            QStringLiteral("Failed to write the source of ") + FileName(outputFile) + '.';
         return result;
     }
     arguments << source << QString();

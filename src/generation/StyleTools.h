@@ -12,8 +12,10 @@ namespace brimvale::generation
 struct ToolRun {
     ExecuteResult result;
     QString output;
-    bool ok() const { return result.started && !result.killed && !result.crashed &&
-                             result.exitCode == 0; }
+    bool ok() const
+    {
+        return result.started && !result.killed && !result.crashed && result.exitCode == 0;
+    }
 };
 
 // Runs the program with its arguments in the folder (never through a shell) and waits for it

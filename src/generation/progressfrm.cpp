@@ -141,8 +141,8 @@ void TProgressForm::AddMessage(const char16_t* data, qsizetype bytes, qint32 tag
 {
     if (!data)
         return;
-    AddMessageToConsole(CopyDataText(data, bytes), tag < 0 ? TFontType::ftError
-                                                           : TFontType::ftNormal);
+    AddMessageToConsole(CopyDataText(data, bytes),
+                        tag < 0 ? TFontType::ftError : TFontType::ftNormal);
 }
 
 void TProgressForm::SetProgress(int percent)

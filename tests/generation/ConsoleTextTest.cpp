@@ -1,4 +1,5 @@
 #include "generation/ConsoleText.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 

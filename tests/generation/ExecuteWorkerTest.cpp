@@ -8,9 +8,9 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -42,8 +42,8 @@ Collected RunNode(const QString& script, const QString& folder = QString())
 // True while a process with this id exists and is not a zombie.
 bool ProcessAlive(qint64 pid)
 {
-    const QByteArray stat = brimvale::generation::test::ReadFile(
-        QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray stat =
+        brimvale::generation::test::ReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
     if (stat.isEmpty())
         return false;
     const qsizetype close = stat.lastIndexOf(')');
@@ -56,16 +56,16 @@ TEST(ExecuteWorkerTest, LinesOfARealChildSplitAcrossWrites)
 {
     BRIMVALE_REQUIRE_NODE();
     // A UTF-8 character and a CR LF pair written in two pieces, a lone CR, no final break.
-    const Collected run = RunNode(
-        "const w = b => process.stdout.write(Buffer.from(b));"
-        "w([0x63,0x61,0x66,0xc3]);"
-        "setTimeout(() => { w([0xa9,0x0d]); setTimeout(() => {"
-        "  w('\\nsecond\\rthird\\n'); process.stderr.write('from stderr\\n');"
-        "  setTimeout(() => w('last'), 30); }, 30); }, 30);");
+    const Collected run =
+        RunNode("const w = b => process.stdout.write(Buffer.from(b));"
+                "w([0x63,0x61,0x66,0xc3]);"
+                "setTimeout(() => { w([0xa9,0x0d]); setTimeout(() => {"
+                "  w('\\nsecond\\rthird\\n'); process.stderr.write('from stderr\\n');"
+                "  setTimeout(() => w('last'), 30); }, 30); }, 30);");
     EXPECT_TRUE(run.result.started);
     EXPECT_EQ(run.result.exitCode, 0);
-    EXPECT_EQ(run.lines, (QStringList{QString::fromUtf8("café"), "second", "third",
-                                      "from stderr", "last"}));
+    EXPECT_EQ(run.lines,
+              (QStringList{QString::fromUtf8("café"), "second", "third", "from stderr", "last"}));
     EXPECT_TRUE(ExecuteFailureText(run.result, "node").isEmpty());
 }
 
@@ -88,8 +88,8 @@ TEST(ExecuteWorkerTest, ExitCodeStartFailureAndWorkingFolder)
     EXPECT_FALSE(worker.Start(folder.filePath("missing-program"), {}, QString()));
     EXPECT_FALSE(worker.LastResult().started);
     EXPECT_FALSE(worker.Running());
-    EXPECT_TRUE(ExecuteFailureText(worker.LastResult(), "node").startsWith(
-        "node could not be started: "));
+    EXPECT_TRUE(
+        ExecuteFailureText(worker.LastResult(), "node").startsWith("node could not be started: "));
 }
 
 TEST(ExecuteWorkerTest, KillStopsTheChildAndWhatItStarted)
@@ -102,12 +102,12 @@ TEST(ExecuteWorkerTest, KillStopsTheChildAndWhatItStarted)
             if (line.startsWith("child "))
                 grandchild = line.mid(6).toLongLong();
     });
-    ASSERT_TRUE(worker.Start(
-        Node(),
-        {"-e", "const c = require('child_process').spawn(process.execPath, ['-e', "
-               "'setInterval(() => {}, 1000)'], {stdio: 'ignore'});"
-               "console.log('child ' + c.pid); setInterval(() => {}, 1000);"},
-        QString()));
+    ASSERT_TRUE(
+        worker.Start(Node(),
+                     {"-e", "const c = require('child_process').spawn(process.execPath, ['-e', "
+                            "'setInterval(() => {}, 1000)'], {stdio: 'ignore'});"
+                            "console.log('child ' + c.pid); setInterval(() => {}, 1000);"},
+                     QString()));
     QElapsedTimer clock;
     clock.start();
     while (grandchild == 0 && clock.elapsed() < 10000)
@@ -178,8 +178,8 @@ TEST(ProgressConsoleTest, CancelKillsTheRunAndSetsAborted)
     console.SetEngine(engine);
     console.SetWorker(&worker);
     console.show();
-    ASSERT_TRUE(worker.Start(
-        Node(), {"-e", "console.log('working'); setInterval(() => {}, 1000)"}, QString()));
+    ASSERT_TRUE(worker.Start(Node(), {"-e", "console.log('working'); setInterval(() => {}, 1000)"},
+                             QString()));
     QElapsedTimer clock;
     clock.start();
     while (console.Memo1()->toPlainText().isEmpty() && clock.elapsed() < 10000)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QtPrinters.h"
 #include "generation/NodeTools.h"
 
 #include <QDir>

@@ -38,8 +38,8 @@ TEST(OutputFoldersTest, ConfiguredFoldersResolveBelowTheRoot)
 
 TEST(OutputFoldersTest, AbsoluteAndAddressFolders)
 {
-    for (const char* path : {"C:\\data\\", "\\\\?\\C:\\data", "\\\\server\\share", "/var/db",
-                             "d:/db"})
+    for (const char* path :
+         {"C:\\data\\", "\\\\?\\C:\\data", "\\\\server\\share", "/var/db", "d:/db"})
         EXPECT_TRUE(IsAbsoluteFolderPath(path)) << path;
     for (const char* path : {"db", "..\\db", "C:db", ""})
         EXPECT_FALSE(IsAbsoluteFolderPath(path)) << path;
@@ -60,8 +60,7 @@ TEST(OutputFoldersTest, WindowsRightsCommandLinesAsText)
     const std::vector<RightsCommand> temp = AccessTempFolderCommands("C:\\Windows\\Temp");
     ASSERT_EQ(temp.size(), 2u);
     EXPECT_EQ(temp[0].parameters, "\"C:\\Windows\\Temp\" /grant Users:(CI)(S,WD,AD,X)");
-    EXPECT_EQ(temp[1].parameters,
-              "\"C:\\Windows\\Temp\" /grant \"CREATOR OWNER\":(OI)(CI)(IO)(F)");
+    EXPECT_EQ(temp[1].parameters, "\"C:\\Windows\\Temp\" /grant \"CREATOR OWNER\":(OI)(CI)(IO)(F)");
     EXPECT_EQ(GrantFolderRights("/site/uploads/"),
               "Folder /site/uploads keeps the user's permissions (on Windows: icacls.exe "
               "\"\\site\\uploads\" /grant Users:(OI)(CI)(IO)(F)).");
@@ -103,7 +102,8 @@ TEST(OutputFoldersTest, FoldersAreCreatedInsideTheRootOnly)
     blocker.close();
     OutputFolderValues blocked;
     blocked.uploadFolder = "blocked/sub";
-    EXPECT_EQ(PrepareOutputFolders(root, blocked).error, "Failed to create " + root + "blocked/sub");
+    EXPECT_EQ(PrepareOutputFolders(root, blocked).error,
+              "Failed to create " + root + "blocked/sub");
 }
 
 TEST(OutputFoldersTest, ClearFolderStaysBelowTheRoot)
@@ -129,8 +129,8 @@ TEST(OutputFoldersTest, ClearFolderStaysBelowTheRoot)
 
     EXPECT_TRUE(ClearDestinationFolder(dest + "/", root + "/", &error)) << error.toStdString();
     EXPECT_TRUE(QFileInfo(dest).isDir());
-    EXPECT_TRUE(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                    .isEmpty());
+    EXPECT_TRUE(
+        QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(root + "/keep.txt"));
 }
 
@@ -144,7 +144,8 @@ TEST(NodeArgumentsTest, OnlyTheLeadingNumberReachesNode)
     const Case cases[] = {
         {QVariant(), QVariant(), {"gen.js"}},
         {QVariant("4096"), QVariant(), {"--max-old-space-size=4096", "gen.js"}},
-        {QVariant("2048 --inspect=0.0.0.0"), QVariant("True"),
+        {QVariant("2048 --inspect=0.0.0.0"),
+         QVariant("True"),
          {"--max-old-space-size=2048", "--expose-gc", "gen.js"}},
         {QVariant("\"; rm -rf /"), QVariant("False"), {"gen.js"}},
         {QVariant("0"), QVariant("1"), {"--expose-gc", "gen.js"}},
@@ -152,7 +153,8 @@ TEST(NodeArgumentsTest, OnlyTheLeadingNumberReachesNode)
         {QVariant(1024), QVariant(true), {"--max-old-space-size=1024", "--expose-gc", "gen.js"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NodeArguments(c.size, c.gc, "gen.js"), c.expected) << c.size.toString().toStdString();
+        EXPECT_EQ(NodeArguments(c.size, c.gc, "gen.js"), c.expected)
+            << c.size.toString().toStdString();
 }
 
 TEST(NodeArgumentsTest, MissingProgramsAreNamed)
