@@ -1,5 +1,7 @@
 #include "appearance/AspOptionsPage.h"
 
+#include "platform/gui/HandlerGuard.h"
+
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -29,7 +31,7 @@ void AspOptionsPage::TabASPShow() {}
 void AspOptionsPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    TabASPShow();
+    platform::RunGuarded([this] { TabASPShow(); });
 }
 
 } // namespace brimvale::appearance

@@ -1,7 +1,8 @@
 #include "appearance/EventsPage.h"
 
+#include "platform/Paths.h"
 #include "platform/SettingsStore.h"
-#include "platform/Utils.h"
+#include "platform/gui/HandlerGuard.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -54,10 +55,10 @@ EventsPage::EventsPage(platform::SettingsStore& settings, QWidget* parent)
     m_tbEvent->addAction(m_wordWrap);
     ApplyWordWrap(false);
 
-    connect(m_wordWrap, &QAction::toggled, this, [this](bool wrap) {
-        ApplyWordWrap(wrap);
-        m_settings.WriteBool("Settings\\General", "WordWrap", wrap);
-    });
+    connect(m_wordWrap, &QAction::toggled, this, platform::Guarded<bool>([this](bool wrap) {
+                ApplyWordWrap(wrap);
+                m_settings.WriteBool("Settings\\General", "WordWrap", wrap);
+            }));
 
     auto* editor = new QWidget;
     auto* editorLayout = new QVBoxLayout(editor);

@@ -1,7 +1,7 @@
 #include "appearance/HtmlPage.h"
 
 #include "appearance/ThemeEditorDefinition.h"
-#include "platform/Utils.h"
+#include "platform/Paths.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "appearance/ThemeList.h"
 
-#include "platform/Utils.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 

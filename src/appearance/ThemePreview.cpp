@@ -1,6 +1,7 @@
 #include "appearance/ThemePreview.h"
 
-#include "platform/Utils.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 
 #include <exception>
 

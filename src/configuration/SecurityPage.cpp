@@ -1,5 +1,7 @@
 #include "configuration/SecurityPage.h"
 
+#include "platform/gui/HandlerGuard.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -31,9 +33,11 @@ SecurityPage::SecurityPage(QWidget* parent)
     layout->addRow(tr("Password field"), m_cbBxSecuPwdFd);
     layout->addRow(QString(), m_btnUserLevel);
 
-    connect(m_chkSecuUseTbl, &QCheckBox::toggled, this, [this] { UpdateUserLevelButton(); });
+    connect(m_chkSecuUseTbl, &QCheckBox::toggled, this,
+            platform::Guarded([this] { UpdateUserLevelButton(); }));
     for (QComboBox* box : {m_cbBxSecuTbl, m_cbBxSecuUNameFd, m_cbBxSecuPwdFd})
-        connect(box, &QComboBox::currentTextChanged, this, [this] { UpdateUserLevelButton(); });
+        connect(box, &QComboBox::currentTextChanged, this,
+                platform::Guarded([this] { UpdateUserLevelButton(); }));
     UpdateUserLevelButton();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/ConnectionStrings.h"
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "database/DbKinds.h"
 #include "platform/ConnectionStringSecrets.h"
-#include "platform/Utils.h"
+#include "platform/Numbers.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>

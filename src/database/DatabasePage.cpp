@@ -6,11 +6,12 @@
 #include "database/udmdac.h"
 #include "engine/BVP.h"
 #include "engine/DbConnection.h"
-#include "platform/MessageService.h"
 #include "platform/MruList.h"
+#include "platform/Numbers.h"
 #include "platform/OdbcInventory.h"
 #include "platform/PlatformError.h"
-#include "platform/Utils.h"
+#include "platform/gui/HandlerGuard.h"
+#include "platform/gui/MessageService.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -54,29 +56,6 @@ bool IsSqlServer(const QString& type)
 {
     return type.contains(kSqlServer, Qt::CaseInsensitive);
 }
-
-// The hourglass cursor for the life of the object.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// Runs a function when the scope ends, also when an exception leaves it.
-template <typename F> class Finally
-{
-public:
-    explicit Finally(F f) : m_f(std::move(f)) {}
-    ~Finally() { m_f(); }
-    Finally(const Finally&) = delete;
-    Finally& operator=(const Finally&) = delete;
-
-private:
-    F m_f;
-};
 
 QWidget* Row(QWidget* field, QWidget* extra)
 {
@@ -168,31 +147,46 @@ void DatabasePage::buildLayout()
 
 void DatabasePage::wireSignals()
 {
-    connect(m_cbDbType, &QComboBox::currentIndexChanged, this, [this] { cbDbTypeChange(); });
+    connect(m_cbDbType, &QComboBox::currentIndexChanged, this,
+            platform::Guarded([this] { cbDbTypeChange(); }));
     for (QLineEdit* edit : {m_edUID, m_edPWD, m_edOracleServiceName}) {
-        connect(edit, &QLineEdit::textChanged, this, [this] { UpdateConnString(); });
+        connect(edit, &QLineEdit::textChanged, this,
+                platform::Guarded([this] { UpdateConnString(); }));
     }
-    connect(m_edMappath, &QLineEdit::textChanged, this, [this] { edMappathChange(); });
-    connect(m_edDbPort, &QLineEdit::textChanged, this, [this] { edDbPortChange(); });
+    connect(m_edMappath, &QLineEdit::textChanged, this,
+            platform::Guarded([this] { edMappathChange(); }));
+    connect(m_edDbPort, &QLineEdit::textChanged, this,
+            platform::Guarded([this] { edDbPortChange(); }));
     for (QComboBox* box :
          {static_cast<QComboBox*>(m_fileOpenEdit), static_cast<QComboBox*>(m_edDSN),
           static_cast<QComboBox*>(m_cbDbServer), static_cast<QComboBox*>(m_cbDbName),
           static_cast<QComboBox*>(m_edConnStr)}) {
-        connect(box, &QComboBox::editTextChanged, this, [this] { UpdateConnString(); });
+        connect(box, &QComboBox::editTextChanged, this,
+                platform::Guarded([this] { UpdateConnString(); }));
     }
     connect(m_fileOpenEdit, &DatabaseLookupsBox::dropDown, this,
-            [this] { FileOpenEditDropDown(); });
-    connect(m_cbDbServer, &DatabaseLookupsBox::dropDown, this, [this] { cbDbServerDropDown(); });
-    connect(m_cbDbName, &DatabaseLookupsBox::dropDown, this, [this] { cbDbNameDropDown(); });
-    connect(m_cbSchema, &DatabaseLookupsBox::dropDown, this, [this] { cbSchemaDropDown(); });
-    connect(m_edDSN, &DatabaseLookupsBox::dropDown, this, [this] { edDSNDropDown(); });
-    connect(m_edConnStr, &DatabaseLookupsBox::dropDown, this, [this] { edConnStrDropDown(); });
-    connect(m_fileOpenButton, &QToolButton::clicked, this, [this] { FileOpenEditButtonClick(); });
-    connect(m_btnODBC, &QToolButton::clicked, this, [this] { BtnODBCClick(); });
-    connect(m_connStrButton, &QToolButton::clicked, this, [this] { edConnStrButtonClick(); });
-    connect(m_chkOracleDirect, &QCheckBox::toggled, this, [this] { chkOracleDirectChange(); });
-    connect(m_chkDynamicLoad, &QCheckBox::toggled, this, [this] { chkDynamicLoadChange(); });
-    connect(m_btnConnect, &QPushButton::clicked, this, [this] { BtnConnectClick(); });
+            platform::Guarded([this] { FileOpenEditDropDown(); }));
+    connect(m_cbDbServer, &DatabaseLookupsBox::dropDown, this,
+            platform::Guarded([this] { cbDbServerDropDown(); }));
+    connect(m_cbDbName, &DatabaseLookupsBox::dropDown, this,
+            platform::Guarded([this] { cbDbNameDropDown(); }));
+    connect(m_cbSchema, &DatabaseLookupsBox::dropDown, this,
+            platform::Guarded([this] { cbSchemaDropDown(); }));
+    connect(m_edDSN, &DatabaseLookupsBox::dropDown, this,
+            platform::Guarded([this] { edDSNDropDown(); }));
+    connect(m_edConnStr, &DatabaseLookupsBox::dropDown, this,
+            platform::Guarded([this] { edConnStrDropDown(); }));
+    connect(m_fileOpenButton, &QToolButton::clicked, this,
+            platform::Guarded([this] { FileOpenEditButtonClick(); }));
+    connect(m_btnODBC, &QToolButton::clicked, this, platform::Guarded([this] { BtnODBCClick(); }));
+    connect(m_connStrButton, &QToolButton::clicked, this,
+            platform::Guarded([this] { edConnStrButtonClick(); }));
+    connect(m_chkOracleDirect, &QCheckBox::toggled, this,
+            platform::Guarded([this] { chkOracleDirectChange(); }));
+    connect(m_chkDynamicLoad, &QCheckBox::toggled, this,
+            platform::Guarded([this] { chkDynamicLoadChange(); }));
+    connect(m_btnConnect, &QPushButton::clicked, this,
+            platform::Guarded([this] { BtnConnectClick(); }));
 }
 
 void DatabasePage::SetHost(DatabasePageHost host)
@@ -497,12 +491,9 @@ bool DatabasePage::CheckConnection(bool closeFirst)
         return true;
     if (!closeFirst && e->DatabaseCount() > 0)
         return true;
-    WaitCursor wait;
-    m_btnConnect->setEnabled(false);
-    const Finally restore([this] {
-        m_btnConnect->setEnabled(true);
-        setStatusPanel(3, QString());
-    });
+    const platform::WaitCursor wait;
+    const platform::DisabledDuringRun connectDisabled(m_btnConnect);
+    const auto clearStatus = qScopeGuard([this] { setStatusPanel(3, QString()); });
     e->CloseDatabase();
     UpdateConnString();
     const TConnectionInfo info = ReadConnectionInfo();
@@ -592,17 +583,17 @@ void DatabasePage::BtnConnectClick()
 void DatabasePage::RemoveDB(bool closeApp)
 {
     const BVPPtr e = engine();
-    const Finally generate([this, e] {
+    const auto generate = qScopeGuard([this, e] {
         if (m_host.setGenerateEnabled)
             m_host.setGenerateEnabled(e && e->DatabaseCount() > 0);
     });
     if (!e)
         return;
     if (e->DatabaseCount() > 0) {
-        WaitCursor wait;
+        const platform::WaitCursor wait;
         if (m_host.setTreeEnabled)
             m_host.setTreeEnabled(false);
-        const Finally enable([this] {
+        const auto enable = qScopeGuard([this] {
             if (m_host.setTreeEnabled)
                 m_host.setTreeEnabled(true);
         });
@@ -642,7 +633,7 @@ bool DatabasePage::LoadTable(const QString& name)
     const BVPPtr e = engine();
     if (!e)
         return false;
-    WaitCursor wait;
+    const platform::WaitCursor wait;
     return e->LoadTable(name);
 }
 
@@ -722,7 +713,7 @@ void DatabasePage::cbDbNameDropDown()
     QString error;
     QStringList names;
     {
-        WaitCursor wait;
+        const platform::WaitCursor wait;
         names = brimvale::engine::listDatabaseNames(values, error);
     }
     if (!error.isEmpty()) {
@@ -743,7 +734,7 @@ void DatabasePage::cbSchemaDropDown()
     QString error;
     QStringList names;
     {
-        WaitCursor wait;
+        const platform::WaitCursor wait;
         bool opened = false;
         if (IsSqlServer(f.dbType)) {
             opened = dm.Open(QStringLiteral("SQL Server"), f.server, QString(), f.database, f.pwd,

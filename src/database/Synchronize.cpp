@@ -1,7 +1,8 @@
 #include "database/Synchronize.h"
 
 #include "engine/BVP.h"
-#include "platform/MessageService.h"
+#include "platform/gui/HandlerGuard.h"
+#include "platform/gui/MessageService.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -26,27 +27,6 @@ bool same(const QString& a, const char* b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
-
-// The wait cursor for a scope, restored however the scope ends.
-class WaitCursor
-{
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor), m_set = true;
-    }
-    ~WaitCursor()
-    {
-        if (m_set)
-            QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_set = false;
-};
 
 ReportOpener& opener()
 {
@@ -96,7 +76,7 @@ bool SynchronizeDB(BVP& engine, bool checkLinkDb, const std::function<void()>& r
 {
     QCoreApplication::processEvents();
     {
-        WaitCursor wait;
+        const platform::WaitCursor wait;
         engine.SynchronizeDatabase(checkLinkDb);
     }
     const BVPProjectPtr project = engine.Project();
@@ -148,7 +128,7 @@ void RunSynchronizeCommand(BVP& engine, const std::function<void()>& rebuildTree
 {
     int count = 0;
     {
-        WaitCursor wait;
+        const platform::WaitCursor wait;
         count = engine.Synchronize();
     }
     const BVPProjectPtr project = engine.Project();

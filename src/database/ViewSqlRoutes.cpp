@@ -5,7 +5,7 @@
 #include "database/udmdac.h"
 #include "engine/BVPDatabase.h"
 #include "engine/DbConnection.h"
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
 
 #include <QAtomicInt>
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #include "database/ViewSqlRunner.h"
 
 #include "database/DbKinds.h"
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

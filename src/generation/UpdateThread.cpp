@@ -1,6 +1,6 @@
 #include "generation/UpdateThread.h"
 
-#include "platform/Utils.h"
+#include "platform/Numbers.h"
 
 namespace brimvale::generation
 {

@@ -1,8 +1,6 @@
-#include "platform/Utils.h"
+#include "platform/ProcessCapture.h"
 
-#include <QCursor>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QStringDecoder>
 
@@ -11,37 +9,9 @@
 namespace brimvale::platform
 {
 
-namespace
-{
-
-// Shows the wait cursor for its lifetime when a GUI application exists.
-class WaitCursorScope
-{
-public:
-    WaitCursorScope()
-        : m_active(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_active)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursorScope()
-    {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursorScope(const WaitCursorScope&) = delete;
-    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
-
-private:
-    bool m_active;
-};
-
-} // namespace
-
 CaptureResult RunAndCapture(const QString& program, const QStringList& arguments,
                             const QString& workingFolder, int timeoutMs)
 {
-    const WaitCursorScope waitCursor;
     CaptureResult result;
     if (program.isEmpty())
         return result;
@@ -80,12 +50,6 @@ CaptureResult RunAndCapture(const QString& program, const QStringList& arguments
     if (!result.timedOut && process.exitStatus() == QProcess::NormalExit)
         result.exitCode = process.exitCode();
     return result;
-}
-
-QString ExecuteAndCapture(const QString& program, const QStringList& arguments,
-                          const QString& workingFolder, int timeoutMs)
-{
-    return RunAndCapture(program, arguments, workingFolder, timeoutMs).output;
 }
 
 } // namespace brimvale::platform

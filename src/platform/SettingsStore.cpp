@@ -1,7 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/Numbers.h"
 #include "platform/PlatformError.h"
-#include "platform/Utils.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "shell/DLLFrm.h"
 
 #include "platform/CommaText.h"
+#include "platform/gui/HandlerGuard.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -102,7 +103,8 @@ TDLLForm::TDLLForm(QWidget* parent)
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(1000);
-    connect(m_timer1, &QTimer::timeout, this, &TDLLForm::Timer1Timer);
+    connect(m_timer1, &QTimer::timeout, this,
+            brimvale::platform::Guarded([this] { Timer1Timer(); }));
 
     FormCreate();
     LayoutControls(0);

@@ -1,6 +1,6 @@
 #include "shell/HelpCommands.h"
 
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
 #include "shell/ShellCommandsSupport.h"
 
 #include <QDir>

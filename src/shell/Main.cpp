@@ -19,11 +19,13 @@
 #include "generation/GeneratePage.h"
 #include "generation/UpdateThread.h"
 #include "platform/CommaText.h"
-#include "platform/LayoutStore.h"
-#include "platform/MessageService.h"
+#include "platform/Numbers.h"
 #include "platform/PlatformError.h"
-#include "platform/Utils.h"
-#include "platform/WindowPlacement.h"
+#include "platform/gui/DpiScale.h"
+#include "platform/gui/HandlerGuard.h"
+#include "platform/gui/LayoutStore.h"
+#include "platform/gui/MessageService.h"
+#include "platform/gui/WindowPlacement.h"
 #include "shell/BVCustAD.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/CommandLine.h"
@@ -222,43 +224,52 @@ void TMainForm::CreateDocks()
 
 void TMainForm::ConnectCommands()
 {
-    connect(Action("FileExitItem"), &QAction::triggered, this, [this] { close(); });
-    connect(Action("HelpAbout"), &QAction::triggered, this, [this] { m_about->Execute(); });
-    connect(Action("dxBarBtnHPage"), &QAction::triggered, this,
-            [this] { OpenWithShell(QString::fromLatin1(product::HomePageUrl)); });
+    connect(Action("FileExitItem"), &QAction::triggered, this,
+            platform::Guarded([this] { close(); }));
+    connect(Action("HelpAbout"), &QAction::triggered, this,
+            platform::Guarded([this] { m_about->Execute(); }));
+    connect(Action("dxBarBtnHPage"), &QAction::triggered, this, platform::Guarded([this] {
+                OpenWithShell(QString::fromLatin1(product::HomePageUrl));
+            }));
     connect(Action("dxBarBtnShowTView"), &QAction::triggered, this,
-            [this] { dxBarBtnShowTViewClick(); });
-    connect(Action("dxBarBtnDbs"), &QAction::triggered, this, [this] {
-        ShowSettingsTab(m_databasePage);
-        m_databasePage->TabDatabaseShow();
-    });
+            platform::Guarded([this] { dxBarBtnShowTViewClick(); }));
+    connect(Action("dxBarBtnDbs"), &QAction::triggered, this, platform::Guarded([this] {
+                ShowSettingsTab(m_databasePage);
+                m_databasePage->TabDatabaseShow();
+            }));
     connect(Action("dxBarBtnCode"), &QAction::triggered, this,
-            [this] { ShowSettingsTab(m_aspPage); });
+            platform::Guarded([this] { ShowSettingsTab(m_aspPage); }));
     connect(Action("dxBarBtnHTML"), &QAction::triggered, this,
-            [this] { ShowSettingsTab(m_htmlPage); });
+            platform::Guarded([this] { ShowSettingsTab(m_htmlPage); }));
     connect(Action("dxBarBtnSecu"), &QAction::triggered, this,
-            [this] { ShowSettingsTab(m_securityPage); });
-    connect(Action("dxBarBtnStyles"), &QAction::triggered, this, [this] {
-        if (m_pcMain->currentWidget() != m_tsSettings ||
-            m_pageControl2->currentWidget() != m_htmlPage)
-            ShowSettingsTab(m_htmlPage);
-        m_htmlPage->pcHTML()->setCurrentWidget(m_htmlPage->TabStylesheet());
-    });
+            platform::Guarded([this] { ShowSettingsTab(m_securityPage); }));
+    connect(Action("dxBarBtnStyles"), &QAction::triggered, this, platform::Guarded([this] {
+                if (m_pcMain->currentWidget() != m_tsSettings ||
+                    m_pageControl2->currentWidget() != m_htmlPage)
+                    ShowSettingsTab(m_htmlPage);
+                m_htmlPage->pcHTML()->setCurrentWidget(m_htmlPage->TabStylesheet());
+            }));
     connect(Action("dxBarBtnTableOptions"), &QAction::triggered, this,
-            [this](bool down) { m_dpTableOptions->setVisible(down); });
+            platform::Guarded<bool>([this](bool down) { m_dpTableOptions->setVisible(down); }));
     connect(Action("dxBarBtnRelationships"), &QAction::triggered, this,
-            [this](bool down) { m_dpRelationships->setVisible(down); });
-    connect(m_pcMain, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
-    connect(m_pageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
-    connect(m_chrome->Menu("FileMenu"), &QMenu::aboutToShow, this, [this] { FileMenuPopup(); });
+            platform::Guarded<bool>([this](bool down) { m_dpRelationships->setVisible(down); }));
+    connect(m_pcMain, &QTabWidget::currentChanged, this,
+            platform::Guarded([this] { PageControl1Change(); }));
+    connect(m_pageControl1, &QTabWidget::currentChanged, this,
+            platform::Guarded([this] { PageControl1Change(); }));
+    connect(m_chrome->Menu("FileMenu"), &QMenu::aboutToShow, this,
+            platform::Guarded([this] { FileMenuPopup(); }));
     connect(m_chrome->Menu("ViewMenu"), &QMenu::aboutToShow, this,
-            [this] { m_objectTree->ViewMenuPopup(); });
-    connect(m_lifecycle, &ProjectLifecycle::ProjectCreated, this, [this] { ClearTree(); });
+            platform::Guarded([this] { m_objectTree->ViewMenuPopup(); }));
+    connect(m_lifecycle, &ProjectLifecycle::ProjectCreated, this,
+            platform::Guarded([this] { ClearTree(); }));
 
-    connect(m_lifecycle, &ProjectLifecycle::ProjectOpened, this, [this] { OnProjectOpened(); });
+    connect(m_lifecycle, &ProjectLifecycle::ProjectOpened, this,
+            platform::Guarded([this] { OnProjectOpened(); }));
     connect(m_lifecycle, &ProjectLifecycle::ProjectCleared, this,
-            [this](bool closeApp) { OnProjectCleared(closeApp); });
-    connect(m_lifecycle, &ProjectLifecycle::CaptionChanged, this, [this] { UpdateFormCaption(); });
+            platform::Guarded<bool>([this](bool closeApp) { OnProjectCleared(closeApp); }));
+    connect(m_lifecycle, &ProjectLifecycle::CaptionChanged, this,
+            platform::Guarded([this] { UpdateFormCaption(); }));
 }
 
 void TMainForm::FormCreate()
@@ -570,8 +581,7 @@ void TMainForm::dxBarBtnSyncClick()
     if (!engine || !project || engine->DatabaseCount() == 0)
         return;
     QAction* button = Action(QStringLiteral("dxBarBtnSync"));
-    button->setEnabled(false);
-    const auto enableAgain = qScopeGuard([button] { button->setEnabled(true); });
+    const platform::DisabledDuringRun buttonDisabled(button);
     QCoreApplication::processEvents();
     const BVPDatabasePtr db = project->Database();
     if (!database::DatabaseTypeChangeAllowed(m_databasePage->cbDbType()->currentText(),
@@ -640,20 +650,12 @@ void TMainForm::LoadValidateList()
 
 void TMainForm::LoadCodeBase()
 {
-    try {
-        m_eventsPage->LoadCodeBase(m_baseFolder);
-    } catch (const platform::PlatformError& error) {
-        ShowError(error.message());
-    }
+    RunCommand([this] { m_eventsPage->LoadCodeBase(m_baseFolder); });
 }
 
 void TMainForm::LoadThemeEditor()
 {
-    try {
-        m_htmlPage->LoadThemeEditor(m_baseFolder);
-    } catch (const platform::PlatformError& error) {
-        ShowError(error.message());
-    }
+    RunCommand([this] { m_htmlPage->LoadThemeEditor(m_baseFolder); });
 }
 
 void TMainForm::LoadThemeList()
@@ -735,13 +737,16 @@ void TMainForm::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        RunCommand([this] { FormShow(); });
     }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (FormClose())
+    // A close that fails keeps the window open: nothing unsaved is lost on the way out.
+    bool closes = false;
+    RunCommand([this, &closes] { closes = FormClose(); });
+    if (closes)
         event->accept();
     else
         event->ignore();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/BVPFwd.h"
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
 #include "shell/MainChrome.h"
 #include "shell/ObjectKindList.h"
 

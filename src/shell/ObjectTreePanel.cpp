@@ -4,7 +4,8 @@
 #include "database/DbKinds.h"
 #include "engine/BVP.h"
 #include "platform/ConnectionStringSecrets.h"
-#include "platform/MessageService.h"
+#include "platform/gui/HandlerGuard.h"
+#include "platform/gui/MessageService.h"
 #include "shell/ObjectTreeGridRow.h"
 #include "shell/ObjectTreeIcons.h"
 #include "shell/ObjectTreeRules.h"
@@ -44,16 +45,6 @@ public:
 private:
     bool& m_flag;
     bool m_old;
-};
-
-// The hourglass for a scope.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 // Suspends a widget's painting for a scope.
@@ -216,7 +207,7 @@ void ObjectTreePanel::ClearTree()
 
 void ObjectTreePanel::BrowseData()
 {
-    const WaitCursor wait;
+    const platform::WaitCursor wait;
     ClearTree();
     const FlagGuard updating(m_treeUpdating);
     const FlagGuard building(m_building);

@@ -1,8 +1,9 @@
 #include "shell/ProjectLifecycle.h"
 
 #include "engine/BVP.h"
-#include "platform/MessageService.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/HandlerGuard.h"
+#include "platform/gui/MessageService.h"
 #include "shell/ShellCommandsSupport.h"
 #include "shell/UserFolders.h"
 #include "shell/checklist.h"
@@ -21,16 +22,6 @@ namespace brimvale::shell
 
 namespace
 {
-
-// The hourglass for the duration of a scope.
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 constexpr int RecentCapacity = 10;
 
@@ -210,7 +201,7 @@ bool ProjectLifecycle::OpenProjFile(const QString& fileName, bool sync)
     }
     QString error;
     {
-        const WaitCursor wait;
+        const platform::WaitCursor wait;
         engine->NewProject(QString());
         engine->OpenProject(fileName, sync);
         RefreshProject();
@@ -324,7 +315,7 @@ bool ProjectLifecycle::SaveToFile(const QString& fileName)
     }
     QString error;
     {
-        const WaitCursor wait;
+        const platform::WaitCursor wait;
         const CurrentSelection::BookmarkGuard bookmark(m_selection);
         m_projectFile = fileName;
         engine->SaveProject(fileName);

@@ -6,6 +6,7 @@
 #include "engine/BVP.h"
 #include "generation/GeneratePage.h"
 #include "generation/UpdateThread.h"
+#include "platform/gui/HandlerGuard.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/HelpCommands.h"
 #include "shell/Main.h"
@@ -82,15 +83,15 @@ ShellCommands::ShellCommands(TMainForm& form)
     m_timer4->setObjectName("Timer4");
     m_timer4->setInterval(IdleDelayMilliseconds);
     m_timer4->setSingleShot(true);
-    connect(m_timer4, &QTimer::timeout, this, [this] { Timer4Timer(); });
+    connect(m_timer4, &QTimer::timeout, this, platform::Guarded([this] { Timer4Timer(); }));
     if (qGuiApp) {
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-                [this](Qt::ApplicationState state) {
+                platform::Guarded<Qt::ApplicationState>([this](Qt::ApplicationState state) {
                     if (state == Qt::ApplicationActive)
                         ApplicationEvents1Activate();
                     else
                         ApplicationEvents1Deactivate();
-                });
+                }));
     }
     if (qApp)
         qApp->installEventFilter(this);
@@ -127,20 +128,23 @@ void ShellCommands::ConnectProjectCommands()
     for (const auto& [name, handler] : commands)
         ConnectEngineCommand(m_form.Action(name), this, engine, handler);
 
-    connect(lifecycle, &ProjectLifecycle::ProjectCreated, this, [this] { OnProjectCreated(); });
-    connect(lifecycle, &ProjectLifecycle::ProjectOpened, this, [this] { UpdateStatusBar(false); });
+    connect(lifecycle, &ProjectLifecycle::ProjectCreated, this,
+            platform::Guarded([this] { OnProjectCreated(); }));
+    connect(lifecycle, &ProjectLifecycle::ProjectOpened, this,
+            platform::Guarded([this] { UpdateStatusBar(false); }));
     // The menu's rule also holds between openings, so the short-cuts follow the project.
     connect(lifecycle, &ProjectLifecycle::CaptionChanged, this,
-            [this] { UpdateProjectCommands(); });
+            platform::Guarded([this] { UpdateProjectCommands(); }));
     connect(lifecycle, &ProjectLifecycle::RecentProjectsChanged, this,
-            [this] { FillRecentList(); });
+            platform::Guarded([this] { FillRecentList(); }));
     FillRecentList();
 }
 
 void ShellCommands::ConnectChrome()
 {
     const MainChrome& chrome = m_form.Chrome();
-    connect(chrome.Menu("ToolsMenu"), &QMenu::aboutToShow, this, [this] { ToolsMenuPopup(); });
+    connect(chrome.Menu("ToolsMenu"), &QMenu::aboutToShow, this,
+            platform::Guarded([this] { ToolsMenuPopup(); }));
     ConnectCommand(m_form.Action("HelpContentsItem"), this, [this] { HelpContentsItemClick(); });
 
     configuration::FieldsPage& fields = m_form.FieldsPage();
@@ -152,12 +156,14 @@ void ShellCommands::ConnectChrome()
         page.spFieldDockSite()->setVisible(!page.dpViewTag()->isHidden() ||
                                            !page.dpEditTag()->isHidden());
     };
-    connect(
-        m_form.Action("dxBarBtnViewTag"), &QAction::triggered, this,
-        [this, showTagPanel](bool down) { showTagPanel(m_form.FieldsPage().dpViewTag(), down); });
-    connect(
-        m_form.Action("dxBarBtnEditTag"), &QAction::triggered, this,
-        [this, showTagPanel](bool down) { showTagPanel(m_form.FieldsPage().dpEditTag(), down); });
+    connect(m_form.Action("dxBarBtnViewTag"), &QAction::triggered, this,
+            platform::Guarded<bool>([this, showTagPanel](bool down) {
+                showTagPanel(m_form.FieldsPage().dpViewTag(), down);
+            }));
+    connect(m_form.Action("dxBarBtnEditTag"), &QAction::triggered, this,
+            platform::Guarded<bool>([this, showTagPanel](bool down) {
+                showTagPanel(m_form.FieldsPage().dpEditTag(), down);
+            }));
 
     connect(m_form.GeneratePage().WebServerButtons(), &QButtonGroup::idToggled, this,
             [this](int, bool checked) {
@@ -306,7 +312,8 @@ bool ShellCommands::RunGenerate(bool all)
 void ShellCommands::PostGridTab(int index)
 {
     QMetaObject::invokeMethod(
-        this, [this, index] { SelectGridTab(index); }, Qt::QueuedConnection);
+        this, [this, index] { RunCommand([this, index] { SelectGridTab(index); }); },
+        Qt::QueuedConnection);
 }
 
 void ShellCommands::SelectGridTab(int index)
@@ -403,9 +410,9 @@ bool ShellCommands::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::Close:
         if (watched == m_form.FieldsPage().dpViewTag())
-            dpViewTagClose();
+            RunCommand([this] { dpViewTagClose(); });
         else if (watched == m_form.FieldsPage().dpEditTag())
-            dpEditTagClose();
+            RunCommand([this] { dpEditTagClose(); });
         break;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {

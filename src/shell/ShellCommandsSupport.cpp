@@ -1,14 +1,11 @@
 #include "shell/ShellCommandsSupport.h"
 
-#include "engine/EngineError.h"
-#include "platform/MessageService.h"
-#include "platform/PlatformError.h"
+#include "platform/gui/HandlerGuard.h"
+#include "platform/gui/MessageService.h"
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QUrl>
-
-#include <exception>
 
 namespace brimvale::shell
 {
@@ -22,24 +19,6 @@ UrlOpener& Opener()
     return opener;
 }
 
-// Runs the handler; false with the exception's message (never empty) when it threw.
-bool Guarded(const std::function<void()>& handler, QString& message)
-{
-    try {
-        handler();
-        return true;
-    } catch (const EngineError& error) {
-        message = error.message();
-    } catch (const platform::PlatformError& error) {
-        message = error.message();
-    } catch (const std::exception& error) {
-        message = QString::fromLocal8Bit(error.what());
-    }
-    if (message.isEmpty())
-        message = QStringLiteral("The command failed.");
-    return false;
-}
-
 } // namespace
 
 QString NoEngineText()
@@ -49,11 +28,7 @@ QString NoEngineText()
 
 bool RunCommand(const std::function<void()>& handler)
 {
-    QString message;
-    if (Guarded(handler, message))
-        return true;
-    ShowError(message);
-    return false;
+    return platform::RunGuarded(handler);
 }
 
 bool RunEngineCommand(const BVPPtr& engine, const std::function<void()>& handler)
@@ -67,8 +42,7 @@ bool RunEngineCommand(const BVPPtr& engine, const std::function<void()>& handler
 
 bool RunSilently(const std::function<void()>& handler)
 {
-    QString message;
-    return Guarded(handler, message);
+    return platform::RunGuarded(handler, platform::HandlerErrors::Silent);
 }
 
 void ConnectCommand(QAction* action, QObject* context, std::function<void()> handler)

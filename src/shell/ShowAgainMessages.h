@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "shell/StartupPaths.h"
 
+#include "platform/Paths.h"
 #include "platform/SettingsStore.h"
-#include "platform/Utils.h"
 
 #include <QFileInfo>
 

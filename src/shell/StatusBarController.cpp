@@ -1,5 +1,6 @@
 #include "shell/StatusBarController.h"
 
+#include "platform/gui/HandlerGuard.h"
 #include "shell/MainChrome.h"
 
 #include <QLabel>
@@ -20,7 +21,7 @@ StatusBarController::StatusBarController(const MainChrome& chrome, QObject* pare
     m_timer1->setObjectName("Timer1");
     m_timer1->setInterval(HintMilliseconds);
     m_timer1->setSingleShot(true);
-    connect(m_timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(m_timer1, &QTimer::timeout, this, platform::Guarded([this] { Timer1Timer(); }));
     for (int i = 0; i < 4; ++i)
         m_chrome.StatusImage(i)->setProperty(ImageProperty, status_image::None);
 }

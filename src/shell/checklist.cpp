@@ -1,5 +1,7 @@
 #include "shell/checklist.h"
 
+#include "platform/gui/HandlerGuard.h"
+
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -140,13 +142,16 @@ TfrmCheckList::TfrmCheckList(QWidget* parent) : QDialog(parent)
     } else {
         QAction* selectAll = m_popupMenu->addAction(tr("&Select All"));
         selectAll->setObjectName(QStringLiteral("miSelectAll"));
-        connect(selectAll, &QAction::triggered, this, [] { CheckListSelectAll(); });
+        connect(selectAll, &QAction::triggered, this,
+                brimvale::platform::Guarded([] { CheckListSelectAll(); }));
         QAction* unselectAll = m_popupMenu->addAction(tr("&Unselect All"));
         unselectAll->setObjectName(QStringLiteral("miUnselectAll"));
-        connect(unselectAll, &QAction::triggered, this, [] { CheckListUnselectAll(); });
+        connect(unselectAll, &QAction::triggered, this,
+                brimvale::platform::Guarded([] { CheckListUnselectAll(); }));
     }
     connect(m_itemList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { ItemListContextPopup(pos); });
+            brimvale::platform::Guarded<const QPoint&>(
+                [this](const QPoint& pos) { ItemListContextPopup(pos); }));
 
     // Created: no page tabs, the check list showing.
     m_pcList->tabBar()->hide();

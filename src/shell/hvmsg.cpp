@@ -1,5 +1,6 @@
 #include "shell/hvmsg.h"
 
+#include "platform/gui/HandlerGuard.h"
 #include "shell/hvTextScrollPanel.h"
 
 #include <QApplication>
@@ -362,10 +363,11 @@ std::unique_ptr<QDialog> ThvMessageBoxDlg::buildDialog(MessageRequest& request, 
             QDialog* window = dialog.get();
             if (spec.button == MsgDlgButton::Help) {
                 auto onHelp = request.onHelp;
-                QObject::connect(button, &QPushButton::clicked, window, [onHelp] {
-                    if (onHelp)
-                        onHelp();
-                });
+                QObject::connect(button, &QPushButton::clicked, window,
+                                 brimvale::platform::Guarded([onHelp] {
+                                     if (onHelp)
+                                         onHelp();
+                                 }));
             } else {
                 const int result = spec.result;
                 QObject::connect(button, &QPushButton::clicked, window,

@@ -4,9 +4,9 @@
 #include "database/DatabasePage.h"
 #include "engine/AdoTypes.h"
 #include "engine/BVP.h"
-#include "platform/MessageService.h"
 #include "platform/MruList.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/MessageService.h"
 
 #include "OdbcTestConfig.h"
 #include "support/DbServers.h"

@@ -1,6 +1,6 @@
 #include "database/Synchronize.h"
 #include "engine/BVP.h"
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QFile>

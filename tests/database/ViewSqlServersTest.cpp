@@ -1,7 +1,7 @@
 #include "database/ViewSqlRoutes.h"
 #include "database/ViewSqlRunner.h"
 #include "database/udmdac.h"
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
 
 #include "OdbcTestConfig.h"
 #include "support/DbServers.h"

@@ -1,4 +1,4 @@
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,14 @@
-#include "platform/Utils.h"
 #include "QtPrinters.h"
+#include "platform/Files.h"
+#include "platform/Numbers.h"
+#include "platform/Paths.h"
 #include "platform/PlatformError.h"
+#include "platform/ProcessCapture.h"
+#include "platform/TextRoutines.h"
+#include "platform/gui/Colors.h"
+#include "platform/gui/DpiScale.h"
+#include "platform/gui/ExecuteAndCapture.h"
+#include "platform/gui/TreeSearch.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "platform/WindowPlacement.h"
+#include "platform/gui/WindowPlacement.h"
 #include "QtPrinters.h"
-#include "platform/LayoutStore.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/LayoutStore.h"
 
 #include <QHeaderView>
 #include <QMainWindow>

@@ -5,8 +5,8 @@
 // answered from a queue and every message recorded.
 
 #include "engine/BVP.h"
-#include "platform/MessageService.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/MessageService.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/Main.h"
 #include "shell/ProjectLifecycle.h"

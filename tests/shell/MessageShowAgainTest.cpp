@@ -1,4 +1,4 @@
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
 #include "shell/ShellMessageService.h"
 #include "shell/ShowAgainMessages.h"
 #include "shell/hvmsg.h"

@@ -3,7 +3,7 @@
 
 #include "configuration/TablesPage.h"
 #include "engine/BVP.h"
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/Main.h"
 #include "shell/MainChrome.h"

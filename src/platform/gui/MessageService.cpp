@@ -1,4 +1,6 @@
-#include "platform/MessageService.h"
+#include "platform/gui/MessageService.h"
+
+#include "platform/gui/HandlerGuard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,7 +65,8 @@ public:
             if (help && request.onHelp) {
                 auto onHelp = request.onHelp;
                 button->disconnect();
-                QObject::connect(button, &QPushButton::clicked, &box, [onHelp] { onHelp(); });
+                QObject::connect(button, &QPushButton::clicked, &box,
+                                 brimvale::platform::Guarded([onHelp] { onHelp(); }));
             }
             results.emplace_back(button, buttonResult(created[i]));
             if (int(i) == request.defaultButton)

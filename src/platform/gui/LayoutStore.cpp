@@ -1,8 +1,8 @@
-#include "platform/LayoutStore.h"
+#include "platform/gui/LayoutStore.h"
 
 #include "platform/PlatformError.h"
 #include "platform/SettingsStore.h"
-#include "platform/WindowPlacement.h"
+#include "platform/gui/WindowPlacement.h"
 
 #include <QHeaderView>
 #include <QMainWindow>

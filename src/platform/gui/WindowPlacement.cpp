@@ -1,7 +1,7 @@
-#include "platform/WindowPlacement.h"
+#include "platform/gui/WindowPlacement.h"
 
+#include "platform/Numbers.h"
 #include "platform/SettingsStore.h"
-#include "platform/Utils.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace brimvale::platform
+{
+
+// The text after the first occurrence of startMarker up to the first occurrence of endMarker
+// after it (to the end when missing), both found ignoring letter case; empty when the start
+// marker is not found or text or marker is empty. With include, a non-empty result is framed
+// by the markers as passed.
+QString GetTextBetween(const QString& text, const QString& startMarker, const QString& endMarker,
+                       bool include);
+
+QString EscapeListText(const QString& text);   // "=" -> "&#61;", then "," -> "&#44;"
+QString UnescapeListText(const QString& text); // "&#61;" -> "=", then "&#44;" -> ","
+
+} // namespace brimvale::platform
