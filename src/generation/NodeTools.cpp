@@ -1,6 +1,7 @@
 #include "generation/NodeTools.h"
 
-#include "platform/Utils.h"
+#include "platform/Numbers.h"
+#include "platform/Paths.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

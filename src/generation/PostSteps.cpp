@@ -1,7 +1,8 @@
 #include "generation/PostSteps.h"
 
 #include "platform/PlatformError.h"
-#include "platform/Utils.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,8 @@
 #include "generation/StyleTools.h"
 
 #include "generation/NodeTools.h"
-#include "platform/Utils.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>
