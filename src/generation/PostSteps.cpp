@@ -1,8 +1,8 @@
 #include "generation/PostSteps.h"
 
-#include "platform/PlatformError.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/PlatformError.h"
 
 #include <QCoreApplication>
 #include <QDir>

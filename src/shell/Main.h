@@ -170,6 +170,7 @@ protected:
 
 private:
     void WireDatabasePage();
+    void WireGeneratePage();
     void WireSynchronizeCommands();
     void CreatePages();
     void CreateDocks();
