@@ -217,3 +217,47 @@ TEST(ProgressConsoleTest, CancelBetweenStepsWaitsForTheAbortCheck)
     EXPECT_FALSE(console.btnCancel()->isEnabled());
     EXPECT_TRUE(console.isVisible());
 }
+
+#include "generation/NodeRun.h"
+
+TEST(NodeRunTest, OutcomesOfTheNodeRun)
+{
+    BRIMVALE_REQUIRE_NODE();
+    QTemporaryDir temp;
+    const QString script = temp.filePath("generate.js");
+    brimvale::generation::test::WriteFile(
+        script, "console.log(process.execArgv.join(' ') + ' in ' + process.cwd());"
+                         "process.exit(process.execArgv.length > 1 ? 0 : 2);");
+    const QString folder = brimvale::generation::test::NodeFolder();
+    {
+        TProgressForm console;
+        ExecuteThread worker;
+        EXPECT_EQ(RunNodeScript(console, worker, folder, QVariant("64 --inspect"), QVariant("1"),
+                                script),
+                  NodeRunOutcome::Succeeded);
+        EXPECT_EQ(console.Memo1()->toPlainText(),
+                  "Starting generation...\n--max-old-space-size=64 --expose-gc in " +
+                      QFileInfo(folder).canonicalFilePath());
+        EXPECT_FALSE(console.HasError());
+    }
+    {
+        TProgressForm console;
+        ExecuteThread worker;
+        EXPECT_EQ(RunNodeScript(console, worker, folder, QVariant(), QVariant(), script),
+                  NodeRunOutcome::Failed);
+        EXPECT_TRUE(console.Memo1()->toPlainText().endsWith(
+            "\nError: node ended with exit code 2."));
+        EXPECT_TRUE(console.HasError());
+        FinishFailedRun(console);
+        EXPECT_EQ(console.btnCancel()->text(), "Close");
+        EXPECT_TRUE(console.btnCancel()->isEnabled());
+    }
+    {
+        TProgressForm console;
+        ExecuteThread worker;
+        EXPECT_EQ(RunNodeScript(console, worker, temp.path(), QVariant(), QVariant(), script),
+                  NodeRunOutcome::Failed);
+        EXPECT_EQ(console.Memo1()->toPlainText(),
+                  "Starting generation...\nError: node not found in " + temp.path() + ".");
+    }
+}
