@@ -63,9 +63,16 @@ QString TrimControls(const QString& text)
 
 bool IsErrorLine(const QString& line)
 {
-    for (const QRegularExpression& re : ErrorExpressions())
-        if (re.match(line).hasMatch())
-            return true;
+    // Cheap tests first: most lines can match none of the expressions.
+    const auto& list = ErrorExpressions();
+    if (line.contains(QLatin1String("Error")) &&
+        (list[0].match(line).hasMatch() || list[1].match(line).hasMatch()))
+        return true;
+    if (line.contains(QLatin1String("error")) && list[2].match(line).hasMatch())
+        return true;
+    if (!line.isEmpty() && (line.back() == ')' || line.back().isDigit()) &&
+        line.contains(QLatin1String(".js:")) && list[3].match(line).hasMatch())
+        return true;
     return false;
 }
 

@@ -6,11 +6,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -23,33 +20,12 @@ namespace
 
 const QString AbortedText = QStringLiteral("Generation aborted by user.");
 
-QTextCharFormat KindFormat(const QFont& font, TFontType kind)
-{
-    QTextCharFormat format;
-    format.setFont(font);
-    format.setForeground(TProgressForm::KindColour(kind));
-    return format;
-}
-
 } // namespace
-
-QColor TProgressForm::KindColour(TFontType kind)
-{
-    switch (kind) {
-    case TFontType::ftError:
-        return Qt::red;
-    case TFontType::ftSuccess:
-        return Qt::darkGreen;
-    case TFontType::ftNormal:
-        break;
-    }
-    return Qt::black;
-}
 
 TProgressForm::TProgressForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint),
-      m_progressBar(new QProgressBar), m_memo(new QPlainTextEdit),
+      m_progressBar(new QProgressBar), m_memo(new ConsoleView),
       m_btnCancel(new QPushButton(tr("Cancel")))
 {
     setObjectName(QStringLiteral("ProgressForm"));
@@ -58,14 +34,7 @@ TProgressForm::TProgressForm(QWidget* parent)
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
-    m_memo->setReadOnly(true);
-    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_memo->setUndoRedoEnabled(false);
-    m_memo->clear();
-    const QFont font = m_memo->font();
-    m_errorFont = KindFormat(font, TFontType::ftError);
-    m_successFont = KindFormat(font, TFontType::ftSuccess);
-    m_normalFont = KindFormat(font, TFontType::ftNormal);
+    m_memo->Clear();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -86,37 +55,38 @@ void TProgressForm::SetWorker(ExecuteThread* worker)
     if (m_worker)
         m_worker->disconnect(this);
     m_worker = worker;
-    if (worker)
-        connect(worker, &ExecuteThread::LinesRead, this,
-                [this](const QStringList& lines) { AddLines(lines); });
+    if (!worker)
+        return;
+    connect(worker, &ExecuteThread::LinesRead, this,
+            [this](const QStringList& lines) { AddLines(lines); });
+    connect(worker, &ExecuteThread::Finished, this, [this] { m_memo->Flush(); });
 }
 
-void TProgressForm::Append(const ConsoleLine& line, TFontType kind)
+void TProgressForm::Append(const std::vector<std::pair<ConsoleLine, TFontType>>& lines,
+                           bool queued)
 {
-    if (line.progress >= 0)
-        SetProgress(line.progress);
-    if (line.text.isEmpty())
-        return;
-    const QTextCharFormat* format = &m_normalFont;
-    if (line.error) {
-        format = &m_errorFont;
-        m_hasError = true;
-    } else if (kind == TFontType::ftSuccess) {
-        format = &m_successFont;
+    std::vector<ConsoleModel::Line> rows;
+    rows.reserve(lines.size());
+    for (const auto& [line, kind] : lines) {
+        if (line.progress >= 0)
+            SetProgress(line.progress);
+        if (line.text.isEmpty())
+            continue;
+        if (line.error)
+            m_hasError = true;
+        rows.push_back({line.text, line.error ? TFontType::ftError
+                                              : (kind == TFontType::ftSuccess ? TFontType::ftSuccess
+                                                                              : TFontType::ftNormal)});
     }
-    QTextCursor cursor(m_memo->document());
-    cursor.movePosition(QTextCursor::End);
-    if (!m_memo->document()->isEmpty())
-        cursor.insertBlock();
-    QString text = line.text;
-    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
-    cursor.insertText(text, *format);
+    if (queued)
+        m_memo->Queue(std::move(rows));
+    else
+        m_memo->Append(rows);
 }
 
 void TProgressForm::AddMessageToConsole(const QString& text, TFontType kind)
 {
-    Append(ParseConsoleLine(text, kind), kind);
-    m_memo->verticalScrollBar()->setValue(m_memo->verticalScrollBar()->maximum());
+    Append({{ParseConsoleLine(text, kind), kind}}, false);
     QCoreApplication::processEvents();
 }
 
@@ -131,10 +101,12 @@ void TProgressForm::AddMessageToConsole()
 
 void TProgressForm::AddLines(const QStringList& lines)
 {
+    std::vector<std::pair<ConsoleLine, TFontType>> parsed;
+    parsed.reserve(size_t(lines.size()));
     for (const QString& text : lines)
         if (!text.isEmpty())
-            Append(ParseConsoleLine(text, TFontType::ftNormal), TFontType::ftNormal);
-    m_memo->verticalScrollBar()->setValue(m_memo->verticalScrollBar()->maximum());
+            parsed.emplace_back(ParseConsoleLine(text, TFontType::ftNormal), TFontType::ftNormal);
+    Append(parsed, true);
 }
 
 void TProgressForm::AddMessage(const char16_t* data, qsizetype bytes, qint32 tag)

@@ -2,15 +2,15 @@
 
 #include "engine/BVPFwd.h"
 #include "generation/ConsoleText.h"
+#include "generation/ConsoleView.h"
 #include "generation/TaskbarProgress.h"
 
 #include <QPointer>
-#include <QTextCharFormat>
 #include <QWidget>
 
-#include <functional>
+#include <utility>
+#include <vector>
 
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -36,7 +36,7 @@ public:
     void SetTaskbar(TaskbarProgress* taskbar) { m_taskbar = taskbar; }
 
     QProgressBar* ProgressBar1() const { return m_progressBar; }
-    QPlainTextEdit* Memo1() const { return m_memo; }
+    ConsoleView* Memo1() const { return m_memo; }
     QPushButton* btnCancel() const { return m_btnCancel; }
 
     bool HasError() const { return m_hasError; }
@@ -59,21 +59,16 @@ public:
     // After the run: the button turns into "Close".
     void SetCloseButton();
 
-    // The colours of the three kinds of line.
-    static QColor KindColour(TFontType kind);
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Append(const ConsoleLine& line, TFontType kind);
+    // Lines of the worker are queued (shown within a tenth of a second); the others at once.
+    void Append(const std::vector<std::pair<ConsoleLine, TFontType>>& lines, bool queued);
 
     QProgressBar* m_progressBar;
-    QPlainTextEdit* m_memo;
+    ConsoleView* m_memo;
     QPushButton* m_btnCancel;
-    QTextCharFormat m_errorFont;
-    QTextCharFormat m_successFont;
-    QTextCharFormat m_normalFont;
     BVPPtr m_engine;
     QPointer<ExecuteThread> m_worker;
     TaskbarProgress* m_taskbar = nullptr;

@@ -6,11 +6,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
+#include <QBrush>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 
@@ -143,9 +141,10 @@ TEST(ProgressConsoleTest, RealChildFeedsTheConsole)
     EXPECT_EQ(console.Memo1()->toPlainText(), "Building\nTypeError: boom\ntail");
     EXPECT_TRUE(console.HasError());
 
-    const QTextBlock error = console.Memo1()->document()->findBlockByNumber(1);
-    EXPECT_EQ(error.begin().fragment().charFormat().foreground().color(),
-              TProgressForm::KindColour(TFontType::ftError));
+    const QModelIndex error = console.Memo1()->model()->index(1, 0);
+    EXPECT_EQ(console.Memo1()->KindAt(1), TFontType::ftError);
+    EXPECT_EQ(error.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    EXPECT_EQ(console.Memo1()->KindAt(0), TFontType::ftNormal);
 }
 
 TEST(ProgressConsoleTest, KindsPrefixesAndCopyData)
