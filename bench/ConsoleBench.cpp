@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <benchmark/benchmark.h>
 
-
 // A child printing 100,000 lines: the child on its own (its output read and dropped) against
 // the same child feeding the progress console through the execute worker (the goal: at most
 // 1.5 times the child's own time).
@@ -83,7 +82,7 @@ void BM_ChildThroughConsole(benchmark::State& state)
         worker.Start(node, ChildArguments(), QString());
         worker.WaitFor();
         QCoreApplication::processEvents();
-        if (console.Memo1()->model()->rowCount() != LineCount)
+        if (console.Memo1()->LineCount() != LineCount)
             state.SkipWithError("lines were lost");
     }
 }

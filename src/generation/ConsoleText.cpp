@@ -56,6 +56,8 @@ QString TrimControls(const QString& text)
         ++begin;
     while (end > begin && IsTrimmed(text.at(end - 1)))
         --end;
+    if (begin == 0 && end == text.size())
+        return text; // shared, not copied
     return text.mid(begin, end - begin);
 }
 

@@ -1,15 +1,23 @@
 #include "generation/ConsoleView.h"
 
 #include <QApplication>
-#include <QBrush>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 
 namespace brimvale::generation
 {
+
+namespace
+{
+
+constexpr int Margin = 4;
+
+} // namespace
 
 QColor KindColour(TFontType kind)
 {
@@ -24,87 +32,53 @@ QColor KindColour(TFontType kind)
     return Qt::black;
 }
 
-int ConsoleModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_lines.size());
-}
-
-QVariant ConsoleModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= int(m_lines.size()))
-        return {};
-    const Line& line = m_lines[size_t(index.row())];
-    switch (role) {
-    case Qt::DisplayRole:
-        return line.text;
-    case Qt::ForegroundRole:
-        return QBrush(KindColour(line.kind));
-    default:
-        return {};
-    }
-}
-
-void ConsoleModel::Append(const std::vector<Line>& lines)
-{
-    std::vector<Line> rows;
-    rows.reserve(lines.size());
-    for (const Line& line : lines) {
-        if (!line.text.contains(QChar('\r'))) {
-            rows.push_back(line);
-            continue;
-        }
-        for (const QString& part : line.text.split(QStringLiteral("\r\n")))
-            rows.push_back({part, line.kind});
-    }
-    if (rows.empty())
-        return;
-    const int first = int(m_lines.size());
-    beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
-    m_lines.insert(m_lines.end(), std::make_move_iterator(rows.begin()),
-                   std::make_move_iterator(rows.end()));
-    endInsertRows();
-}
-
-void ConsoleModel::Clear()
-{
-    beginResetModel();
-    m_lines.clear();
-    endResetModel();
-}
-
-QString ConsoleModel::Text() const
-{
-    QString text;
-    for (const Line& line : m_lines) {
-        if (&line != &m_lines.front())
-            text += '\n';
-        text += line.text;
-    }
-    return text;
-}
-
 ConsoleView::ConsoleView(QWidget* parent)
-    : QListView(parent), m_model(this), m_flushTimer(new QTimer(this))
+    : QAbstractScrollArea(parent), m_flushTimer(new QTimer(this))
 {
     m_flushTimer->setSingleShot(true);
     m_flushTimer->setInterval(100);
     connect(m_flushTimer, &QTimer::timeout, this, [this] { Flush(); });
-    setModel(&m_model);
-    setUniformItemSizes(true);
-    setWordWrap(false);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(1);
 }
 
-void ConsoleView::Append(const std::vector<ConsoleModel::Line>& lines)
+int ConsoleView::RowHeight() const
 {
-    Flush();
-    m_model.Append(lines);
-    scrollToBottom();
+    return std::max(1, fontMetrics().lineSpacing());
 }
 
-void ConsoleView::Queue(std::vector<ConsoleModel::Line> lines)
+void ConsoleView::AddRows(const std::vector<Line>& lines) const
+{
+    for (const Line& line : lines) {
+        if (!line.text.contains(QChar('\r'))) {
+            m_lines.push_back(line);
+            continue;
+        }
+        for (const QString& part : line.text.split(QStringLiteral("\r\n")))
+            m_lines.push_back({part, line.kind});
+    }
+}
+
+const std::vector<ConsoleView::Line>& ConsoleView::Lines() const
+{
+    if (!m_queued.empty()) {
+        AddRows(m_queued);
+        m_queued.clear();
+    }
+    return m_lines;
+}
+
+void ConsoleView::Append(const std::vector<Line>& lines)
+{
+    m_flushTimer->stop();
+    Lines(); // the queued ones first
+    AddRows(lines);
+    ScrollToEnd();
+}
+
+void ConsoleView::Queue(std::vector<Line> lines)
 {
     if (m_queued.empty())
         m_queued = std::move(lines);
@@ -120,46 +94,86 @@ void ConsoleView::Flush()
     m_flushTimer->stop();
     if (m_queued.empty())
         return;
-    std::vector<ConsoleModel::Line> lines;
-    lines.swap(m_queued);
-    m_model.Append(lines);
-    scrollToBottom();
+    Lines();
+    ScrollToEnd();
 }
 
 void ConsoleView::Clear()
 {
     m_queued.clear();
-    m_model.Clear();
+    m_lines.clear();
+    m_widest = 0;
+    UpdateScrollBars();
+    viewport()->update();
 }
 
-const ConsoleModel& ConsoleView::Model() const
+QString ConsoleView::toPlainText() const
 {
-    if (!m_queued.empty()) {
-        std::vector<ConsoleModel::Line> lines;
-        lines.swap(m_queued);
-        m_model.Append(lines);
+    const std::vector<Line>& lines = Lines();
+    QString text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i)
+            text += '\n';
+        text += lines[i].text;
     }
-    return m_model;
+    return text;
 }
 
-void ConsoleView::CopySelection() const
+void ConsoleView::UpdateScrollBars()
 {
-    QModelIndexList rows = selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    QStringList texts;
-    for (const QModelIndex& row : rows)
-        texts << Model().Lines().at(size_t(row.row())).text;
-    QApplication::clipboard()->setText(texts.join('\n'));
+    const int visible = std::max(1, viewport()->height() / RowHeight());
+    verticalScrollBar()->setPageStep(visible);
+    verticalScrollBar()->setRange(0, std::max(0, int(m_lines.size()) - visible));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setRange(0, std::max(0, m_widest + 2 * Margin - viewport()->width()));
+}
+
+void ConsoleView::ScrollToEnd()
+{
+    UpdateScrollBars();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    viewport()->update();
+}
+
+void ConsoleView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    const int height = RowHeight();
+    const int first = verticalScrollBar()->value();
+    const int rows = viewport()->height() / height + 2;
+    const int x = Margin - horizontalScrollBar()->value();
+    const QFontMetrics metrics = fontMetrics();
+    const std::vector<Line>& lines = Lines();
+    int widest = m_widest;
+    for (int i = 0; i < rows && size_t(first + i) < lines.size(); ++i) {
+        const Line& line = lines[size_t(first + i)];
+        painter.setPen(KindColour(line.kind));
+        painter.drawText(x, i * height + metrics.ascent(), line.text);
+        widest = std::max(widest, metrics.horizontalAdvance(line.text));
+    }
+    if (widest != m_widest) {
+        m_widest = widest;
+        UpdateScrollBars();
+    }
+}
+
+void ConsoleView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
 }
 
 void ConsoleView::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Copy)) {
-        CopySelection();
+        QApplication::clipboard()->setText(toPlainText());
         return;
     }
-    QListView::keyPressEvent(event);
+    if (event->matches(QKeySequence::MoveToEndOfDocument)) {
+        ScrollToEnd();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 } // namespace brimvale::generation

@@ -2,8 +2,7 @@
 
 #include "generation/ConsoleText.h"
 
-#include <QAbstractListModel>
-#include <QListView>
+#include <QAbstractScrollArea>
 #include <QString>
 #include <QTimer>
 
@@ -12,9 +11,14 @@
 namespace brimvale::generation
 {
 
-// The lines of a console with their kinds. Appending is cheap, so a run that prints a hundred
-// thousand lines costs little more than the child itself.
-class ConsoleModel : public QAbstractListModel
+// The colours of the three kinds of line.
+QColor KindColour(TFontType kind);
+
+// The console's text box: read-only lines in the colour of their kind, without word wrap. It
+// keeps the lines in a plain list and paints only the rows in sight, so a run that prints a
+// hundred thousand lines costs little more than the child itself. Ctrl+C copies the whole
+// text.
+class ConsoleView : public QAbstractScrollArea
 {
     Q_OBJECT
 
@@ -24,56 +28,39 @@ public:
         TFontType kind;
     };
 
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-
-    // Lines in order; a text holding CR LF is shown as several rows of the same kind.
-    void Append(const std::vector<Line>& lines);
-    void Clear();
-    const std::vector<Line>& Lines() const { return m_lines; }
-    // Every row, joined by LF.
-    QString Text() const;
-
-private:
-    std::vector<Line> m_lines;
-};
-
-// The console's text box: read-only lines in the colour of their kind, no word wrap; selected
-// lines can be copied.
-class ConsoleView : public QListView
-{
-    Q_OBJECT
-
-public:
     explicit ConsoleView(QWidget* parent = nullptr);
 
-    // Lines shown at once, after those still queued.
-    void Append(const std::vector<ConsoleModel::Line>& lines);
-    // Lines shown within a tenth of a second: a fast child's lines are shown together, so the
-    // view lays itself out a few times per second rather than once per block of output.
-    void Queue(std::vector<ConsoleModel::Line> lines);
+    // Lines shown at once, after those still queued. A text holding CR LF is shown as several
+    // rows of the same kind.
+    void Append(const std::vector<Line>& lines);
+    // Lines shown within a tenth of a second, so a fast child's lines are shown together.
+    void Queue(std::vector<Line> lines);
     // Shows the queued lines now.
     void Flush();
     void Clear();
 
-    const ConsoleModel& Model() const;
-    QString toPlainText() const { return Model().Text(); }
-    // The kind of the row (0-based).
-    TFontType KindAt(int row) const { return Model().Lines().at(size_t(row)).kind; }
-    void CopySelection() const;
+    const std::vector<Line>& Lines() const;
+    int LineCount() const { return int(Lines().size()); }
+    TFontType KindAt(int row) const { return Lines().at(size_t(row)).kind; }
+    // Every row, joined by LF.
+    QString toPlainText() const;
+    // Scrolls to the last row.
+    void ScrollToEnd();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    mutable ConsoleModel m_model;
-    mutable std::vector<ConsoleModel::Line> m_queued;
+    void AddRows(const std::vector<Line>& lines) const;
+    void UpdateScrollBars();
+    int RowHeight() const;
+
+    mutable std::vector<Line> m_lines;
+    mutable std::vector<Line> m_queued;
+    mutable int m_widest = 0; // the widest row's width in pixels, as far as measured
     QTimer* m_flushTimer;
 };
-
-// The colours of the three kinds of line.
-QColor KindColour(TFontType kind);
 
 } // namespace brimvale::generation

@@ -2,12 +2,15 @@
 
 #include "generation/ConsoleText.h"
 
+#include <QList>
 #include <QObject>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
+
+class QThread;
 
 namespace brimvale::generation
 {
@@ -25,10 +28,16 @@ struct ExecuteResult {
 // the run succeeded (started, ended by itself with exit code 0) or was killed by a cancel.
 QString ExecuteFailureText(const ExecuteResult& result, const QString& name);
 
+class ExecuteReader;
+class ExecuteSplitter;
+
 // The execute worker: runs one child process at a time with its standard output and standard
-// error merged, never through a shell, and hands every complete line to LinesRead (decoded as
-// UTF-8 across block boundaries). The child runs in a process group of its own, so a cancel
-// stops it together with whatever it started.
+// error merged, never through a shell. A thread of its own ("Execute") only reads the output as
+// it comes, so the child never waits for the window; a second one ("ExecuteLines") decodes it
+// as UTF-8 across block boundaries and cuts it into lines, which arrive at LinesRead (or,
+// parsed, at ConsoleLinesRead) on the thread of this object, in order.
+// The child runs in a process group of its own, so a cancel stops it together with whatever it
+// started.
 class ExecuteThread : public QObject
 {
     Q_OBJECT
@@ -51,29 +60,37 @@ public:
     void WaitFor();
     // Stops the child and every process of its group; true when the signal was delivered.
     bool KillProcess();
-    qint64 ProcessId() const;
+    qint64 ProcessId() const { return m_pid; }
+    // With true, the reading thread also parses the lines for the console (ParseConsoleLine as
+    // normal lines) and hands them to ConsoleLinesRead in place of LinesRead.
+    void SetConsoleLines(bool on) { m_consoleLines = on; }
     const ExecuteResult& LastResult() const { return m_result; }
 
 signals:
     // The complete lines of one block of output, in order.
     void LinesRead(const QStringList& lines);
+    // The parsed lines of one block of output (SetConsoleLines), in order.
+    void ConsoleLinesRead(const QList<brimvale::generation::ConsoleLine>& lines);
     // The run has ended (also after a failed start).
     void Finished();
 
 private:
-    void ReadOutput();
-    void OnFinished(int exitCode, QProcess::ExitStatus status);
-    void OnError(QProcess::ProcessError error);
-    void Emit(QStringList lines);
+    void OnLines(quint64 run, const QStringList& lines);
+    void OnConsoleLines(quint64 run, const QList<ConsoleLine>& lines);
+    void OnEnded(quint64 run, const ExecuteResult& result);
 
-    std::unique_ptr<QProcess> m_process;
-    LineSplitter m_splitter;
+    QThread* m_thread;
+    QThread* m_splitThread;
+    ExecuteReader* m_reader;     // lives in m_thread
+    ExecuteSplitter* m_splitter; // lives in m_splitThread
     ExecuteResult m_result;
-    qint64 m_pid = 0;
+    quint64 m_run = 0;
+    std::atomic<qint64> m_pid{0};
+    std::shared_ptr<std::atomic<bool>> m_killRequested;
     bool m_running = false;
     bool m_terminated = false;
     bool m_hasRun = false;
-    bool m_killRequested = false;
+    bool m_consoleLines = false;
 };
 
 } // namespace brimvale::generation

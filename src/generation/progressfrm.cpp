@@ -57,15 +57,15 @@ void TProgressForm::SetWorker(ExecuteThread* worker)
     m_worker = worker;
     if (!worker)
         return;
-    connect(worker, &ExecuteThread::LinesRead, this,
-            [this](const QStringList& lines) { AddLines(lines); });
+    worker->SetConsoleLines(true);
+    connect(worker, &ExecuteThread::ConsoleLinesRead, this,
+            [this](const QList<ConsoleLine>& lines) { AddParsedLines(lines); });
     connect(worker, &ExecuteThread::Finished, this, [this] { m_memo->Flush(); });
 }
 
-void TProgressForm::Append(const std::vector<std::pair<ConsoleLine, TFontType>>& lines,
-                           bool queued)
+void TProgressForm::Append(const std::vector<std::pair<ConsoleLine, TFontType>>& lines, bool queued)
 {
-    std::vector<ConsoleModel::Line> rows;
+    std::vector<ConsoleView::Line> rows;
     rows.reserve(lines.size());
     for (const auto& [line, kind] : lines) {
         if (line.progress >= 0)
@@ -74,9 +74,10 @@ void TProgressForm::Append(const std::vector<std::pair<ConsoleLine, TFontType>>&
             continue;
         if (line.error)
             m_hasError = true;
-        rows.push_back({line.text, line.error ? TFontType::ftError
-                                              : (kind == TFontType::ftSuccess ? TFontType::ftSuccess
-                                                                              : TFontType::ftNormal)});
+        rows.push_back({line.text, line.error
+                                       ? TFontType::ftError
+                                       : (kind == TFontType::ftSuccess ? TFontType::ftSuccess
+                                                                       : TFontType::ftNormal)});
     }
     if (queued)
         m_memo->Queue(std::move(rows));
@@ -106,6 +107,15 @@ void TProgressForm::AddLines(const QStringList& lines)
     for (const QString& text : lines)
         if (!text.isEmpty())
             parsed.emplace_back(ParseConsoleLine(text, TFontType::ftNormal), TFontType::ftNormal);
+    Append(parsed, true);
+}
+
+void TProgressForm::AddParsedLines(const QList<ConsoleLine>& lines)
+{
+    std::vector<std::pair<ConsoleLine, TFontType>> parsed;
+    parsed.reserve(size_t(lines.size()));
+    for (const ConsoleLine& line : lines)
+        parsed.emplace_back(line, TFontType::ftNormal);
     Append(parsed, true);
 }
 

@@ -50,6 +50,8 @@ public:
     void SetConsoleMessage(const QString& text) { m_consoleMessage = text; }
     // Lines of the worker, as normal lines, added together.
     void AddLines(const QStringList& lines);
+    // Lines the worker already parsed, as normal lines.
+    void AddParsedLines(const QList<ConsoleLine>& lines);
     // A line sent by another process: UTF-16 data of `bytes` bytes; a negative tag marks an
     // error line. A null pointer is ignored.
     void AddMessage(const char16_t* data, qsizetype bytes, qint32 tag);

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QBrush>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -141,9 +140,8 @@ TEST(ProgressConsoleTest, RealChildFeedsTheConsole)
     EXPECT_EQ(console.Memo1()->toPlainText(), "Building\nTypeError: boom\ntail");
     EXPECT_TRUE(console.HasError());
 
-    const QModelIndex error = console.Memo1()->model()->index(1, 0);
     EXPECT_EQ(console.Memo1()->KindAt(1), TFontType::ftError);
-    EXPECT_EQ(error.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    EXPECT_EQ(KindColour(TFontType::ftError), QColor(Qt::red));
     EXPECT_EQ(console.Memo1()->KindAt(0), TFontType::ftNormal);
 }
 
@@ -226,14 +224,14 @@ TEST(NodeRunTest, OutcomesOfTheNodeRun)
     const QString script = temp.filePath("generate.js");
     brimvale::generation::test::WriteFile(
         script, "console.log(process.execArgv.join(' ') + ' in ' + process.cwd());"
-                         "process.exit(process.execArgv.length > 1 ? 0 : 2);");
+                "process.exit(process.execArgv.length > 1 ? 0 : 2);");
     const QString folder = brimvale::generation::test::NodeFolder();
     {
         TProgressForm console;
         ExecuteThread worker;
-        EXPECT_EQ(RunNodeScript(console, worker, folder, QVariant("64 --inspect"), QVariant("1"),
-                                script),
-                  NodeRunOutcome::Succeeded);
+        EXPECT_EQ(
+            RunNodeScript(console, worker, folder, QVariant("64 --inspect"), QVariant("1"), script),
+            NodeRunOutcome::Succeeded);
         EXPECT_EQ(console.Memo1()->toPlainText(),
                   "Starting generation...\n--max-old-space-size=64 --expose-gc in " +
                       QFileInfo(folder).canonicalFilePath());
@@ -244,8 +242,8 @@ TEST(NodeRunTest, OutcomesOfTheNodeRun)
         ExecuteThread worker;
         EXPECT_EQ(RunNodeScript(console, worker, folder, QVariant(), QVariant(), script),
                   NodeRunOutcome::Failed);
-        EXPECT_TRUE(console.Memo1()->toPlainText().endsWith(
-            "\nError: node ended with exit code 2."));
+        EXPECT_TRUE(
+            console.Memo1()->toPlainText().endsWith("\nError: node ended with exit code 2."));
         EXPECT_TRUE(console.HasError());
         FinishFailedRun(console);
         EXPECT_EQ(console.btnCancel()->text(), "Close");
