@@ -1,6 +1,8 @@
 #include "generation/PostSteps.h"
 
+#include "engine/BVP.h"
 #include "platform/Files.h"
+#include "platform/Numbers.h"
 #include "platform/Paths.h"
 #include "platform/PlatformError.h"
 
@@ -258,6 +260,37 @@ PostStepsOutcome Run::Execute()
 }
 
 } // namespace
+
+std::vector<OutputEntry> OutputEntriesFrom(const BVPFiles& files)
+{
+    std::vector<OutputEntry> entries;
+    entries.reserve(size_t(files.Count()));
+    for (int i = 0; i < files.Count(); ++i) {
+        const BVPFilePtr file = files.Item(i);
+        entries.push_back({file->Id(), file->Caption(), file->OutputFile(), file->Generate()});
+    }
+    return entries;
+}
+
+PostStepSettings PostStepSettingsFrom(const BVP& engine, const BVPProject& project)
+{
+    const auto flag = [&engine](const char* name, bool fallback) {
+        const QVariant value = engine.GetSetting(QString::fromLatin1(name));
+        return value.isNull() || value.toString().isEmpty()
+                   ? fallback
+                   : platform::TextToBool(value.toString());
+    };
+    PostStepSettings settings;
+    settings.compressCss = flag("CompressCss", true);
+    settings.disableProjectStyles = flag("DisableProjectStyles", false);
+    settings.compressJs = flag("CompressJs", true);
+    settings.useCssFlip = flag("UseCssFlip", false);
+    settings.themeSkinClass = engine.GetSetting(QStringLiteral("ThemeSkinClass")).toString();
+    settings.userStyles = project.UserStyles();
+    settings.globalScripts = project.GlobalScripts();
+    settings.globalStylesheet = project.GlobalStylesheet();
+    return settings;
+}
 
 PostStepsOutcome RunPostSteps(const std::vector<OutputEntry>& entries,
                               const PostStepSettings& settings, const ToolFolders& folders,

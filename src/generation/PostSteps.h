@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BVPFwd.h"
 #include "generation/ConsoleText.h"
 #include "generation/StyleTools.h"
 
@@ -48,6 +49,12 @@ struct PostStepHost {
 };
 
 enum class PostStepsOutcome { Completed, Aborted };
+
+// The project's output list as the post-steps read it.
+std::vector<OutputEntry> OutputEntriesFrom(const BVPFiles& files);
+// The named settings and project values of the post-steps ("CompressCss", "CompressJs" and
+// the rest, read as text and turned into Booleans with their defaults).
+PostStepSettings PostStepSettingsFrom(const BVP& engine, const BVPProject& project);
 
 // The stylesheet, bundle and minify steps after a node run, in their order: "@css",
 // "@bootstrapcss", "@bootstrapthemecss", the other SCSS sources, "@adminltecss", "@bundlejs",

@@ -207,3 +207,29 @@ TEST_F(StyleToolsTest, PostStepsInTheirOrder)
     EXPECT_EQ(console.lines,
               QStringList{"Error: Missing theme settings. Generation aborted by user."});
 }
+
+#include "engine/BVP.h"
+
+TEST(PostStepSettingsTest, NamedSettingsWithTheirDefaults)
+{
+    BVP engine;
+    engine.NewProject("Shop");
+    const BVPProjectPtr project = engine.Project();
+    PostStepSettings unset = PostStepSettingsFrom(engine, *project);
+    EXPECT_TRUE(unset.compressCss);
+    EXPECT_TRUE(unset.compressJs);
+    EXPECT_FALSE(unset.useCssFlip);
+    EXPECT_FALSE(unset.disableProjectStyles);
+
+    engine.SetSetting("CompressCss", "False");
+    engine.SetSetting("CompressJs", "0");
+    engine.SetSetting("UseCssFlip", "True");
+    engine.SetSetting("ThemeSkinClass", "skin-blue");
+    project->SetGlobalScripts("/a.js|/b.js");
+    const PostStepSettings set = PostStepSettingsFrom(engine, *project);
+    EXPECT_FALSE(set.compressCss);
+    EXPECT_FALSE(set.compressJs);
+    EXPECT_TRUE(set.useCssFlip);
+    EXPECT_EQ(set.themeSkinClass, "skin-blue");
+    EXPECT_EQ(set.globalScripts, "/a.js|/b.js");
+}
