@@ -2,6 +2,8 @@
 
 #include "engine/BVP.h"
 #include "generation/ExecuteThread.h"
+#include "platform/PlatformError.h"
+#include "platform/gui/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -49,6 +51,14 @@ TProgressForm::TProgressForm(QWidget* parent)
 }
 
 TProgressForm::~TProgressForm() = default;
+
+void TProgressForm::SetPlacementStore(platform::SettingsStore* store)
+{
+    m_placementStore = store;
+    if (store)
+        platform::RestoreWindowPlacement(*store, QStringLiteral("ProgressForm"), this,
+                                         platform::PlacementScope::PositionAndSize);
+}
 
 void TProgressForm::SetWorker(ExecuteThread* worker)
 {
@@ -178,10 +188,18 @@ void TProgressForm::btnCancelClick()
 
 void TProgressForm::closeEvent(QCloseEvent* event)
 {
-    if (m_worker && m_worker->Running())
+    if (m_worker && m_worker->Running()) {
         event->ignore(); // a running child is stopped by Cancel only
-    else
-        QWidget::closeEvent(event);
+        return;
+    }
+    if (m_placementStore) {
+        try {
+            platform::SaveWindowPlacement(*m_placementStore, QStringLiteral("ProgressForm"), this);
+        } catch (const platform::PlatformError&) {
+            // The placement stays as stored before; the window still closes.
+        }
+    }
+    QWidget::closeEvent(event);
 }
 
 } // namespace brimvale::generation

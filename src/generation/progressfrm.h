@@ -14,6 +14,11 @@
 class QProgressBar;
 class QPushButton;
 
+namespace brimvale::platform
+{
+class SettingsStore;
+}
+
 namespace brimvale::generation
 {
 
@@ -34,6 +39,9 @@ public:
     void SetEngine(BVPPtr engine) { m_engine = std::move(engine); }
     void SetWorker(ExecuteThread* worker);
     void SetTaskbar(TaskbarProgress* taskbar) { m_taskbar = taskbar; }
+    // The settings store that keeps the window's position and size ("ProgressForm"): applied
+    // now, written when the window closes.
+    void SetPlacementStore(platform::SettingsStore* store);
 
     QProgressBar* ProgressBar1() const { return m_progressBar; }
     ConsoleView* Memo1() const { return m_memo; }
@@ -74,6 +82,7 @@ private:
     BVPPtr m_engine;
     QPointer<ExecuteThread> m_worker;
     TaskbarProgress* m_taskbar = nullptr;
+    platform::SettingsStore* m_placementStore = nullptr;
     QString m_consoleMessage;
     bool m_hasError = false;
     bool m_aborted = false;

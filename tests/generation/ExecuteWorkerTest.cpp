@@ -258,3 +258,25 @@ TEST(NodeRunTest, OutcomesOfTheNodeRun)
                   "Starting generation...\nError: node not found in " + temp.path() + ".");
     }
 }
+
+#include "platform/SettingsStore.h"
+
+TEST(ProgressConsoleTest, PlacementIsKeptAndTheSizeHasAFloor)
+{
+    QTemporaryDir temp;
+    brimvale::platform::SettingsStore store(temp.filePath("settings.ini"));
+    {
+        TProgressForm console;
+        console.SetPlacementStore(&store);
+        console.show();
+        console.resize(700, 500);
+        console.move(40, 30);
+        console.close();
+    }
+    TProgressForm again;
+    again.SetPlacementStore(&store);
+    EXPECT_EQ(again.size(), QSize(700, 500));
+    again.resize(300, 200);
+    EXPECT_GE(again.width(), 620);
+    EXPECT_GE(again.height(), 440);
+}
