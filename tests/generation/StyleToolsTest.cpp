@@ -130,6 +130,14 @@ TEST_F(StyleToolsTest, MissingProgramsSayWhichOne)
     const ToolFolders none{empty.path(), empty.path(), QStringLiteral("Shop")};
     EXPECT_EQ(MinifyScript(Path("x.js"), none).consoleError,
               "node not found in " + empty.path() + ".");
+    {
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", empty.path().toUtf8());
+        const ToolStepResult noSassc = CompileScss({"a{}"}, false, {}, Path("x.css"), false, none);
+        qputenv("PATH", path);
+        EXPECT_EQ(noSassc.consoleError, "sassc not found. Please install sassc.");
+        EXPECT_FALSE(QFileInfo::exists(Path("x.css")));
+    }
     BRIMVALE_REQUIRE_NODE();
     ASSERT_TRUE(QFile::link(brimvale::generation::test::Node(), empty.filePath("node")));
     EXPECT_EQ(BundleStylesheets({}, Path("x.css"), none).consoleError,
