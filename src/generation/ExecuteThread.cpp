@@ -47,7 +47,7 @@ public:
         m_process = std::make_unique<QProcess>();
         QProcess* process = m_process.get();
         process->setProcessChannelMode(QProcess::MergedChannels);
-        process->setInputChannelMode(QProcess::ForwardedInputChannel);
+        process->setStandardInputFile(QProcess::nullDevice()); // nothing waits for input
         if (!folder.isEmpty())
             process->setWorkingDirectory(folder);
         // A group of its own, so that a cancel reaches the processes the child starts.
