@@ -280,3 +280,16 @@ TEST(ProgressConsoleTest, PlacementIsKeptAndTheSizeHasAFloor)
     EXPECT_GE(again.width(), 620);
     EXPECT_GE(again.height(), 440);
 }
+
+TEST(ProgressConsoleTest, QueuedLinesKeepTheirOrderAndContinuationsSplit)
+{
+    TProgressForm console;
+    console.AddLines({"first", "", "second\r\n    indented"});
+    console.AddMessageToConsole("Compiling hv.css...", TFontType::ftNormal);
+    console.AddLines({"Error: late"});
+    EXPECT_EQ(console.Memo1()->toPlainText(),
+              "first\nsecond\nindented\nCompiling hv.css...\nError: late");
+    EXPECT_EQ(console.Memo1()->LineCount(), 5);
+    EXPECT_EQ(console.Memo1()->KindAt(4), TFontType::ftError);
+    EXPECT_TRUE(console.HasError());
+}
