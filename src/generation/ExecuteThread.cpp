@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -51,7 +52,11 @@ public:
         if (!folder.isEmpty())
             process->setWorkingDirectory(folder);
         // A group of its own, so that a cancel reaches the processes the child starts.
-        process->setChildProcessModifier([] { ::setpgid(0, 0); });
+        // A roomy pipe, so a child that prints fast rarely waits for the reading side.
+        process->setChildProcessModifier([] {
+            ::setpgid(0, 0);
+            ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+        });
         connect(process, &QProcess::readyRead, this, [this] { Read(); });
         connect(process, &QProcess::finished, this,
                 [this](int code, QProcess::ExitStatus status) { OnFinished(code, status); });
