@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BVPFwd.h"
+#include "engine/ProgressSink.h"
 #include "generation/ConsoleText.h"
 #include "generation/ConsoleView.h"
 #include "generation/TaskbarProgress.h"
@@ -27,7 +28,7 @@ class ExecuteThread;
 // The progress console of a generation run: shows the run's lines in colour, drives the
 // progress bar from the markers in the output, recognises error lines and lets the developer
 // cancel the run. It stays on top and is shown without blocking.
-class TProgressForm : public QWidget, public ConsoleOutput
+class TProgressForm : public QWidget, public ConsoleOutput, public engine::ProgressSink
 {
     Q_OBJECT
 
@@ -63,6 +64,12 @@ public:
     // A line sent by another process: UTF-16 data of `bytes` bytes; a negative tag marks an
     // error line. A null pointer is ignored.
     void AddMessage(const char16_t* data, qsizetype bytes, qint32 tag);
+    // The engine's reports during a run (its ProgressWindow).
+    void AddProgressLine(const QString& text, bool error) override
+    {
+        AddMessageToConsole(text, error ? TFontType::ftError : TFontType::ftNormal);
+    }
+    void SetProgressPercent(int percent) override { SetProgress(percent); }
     // Clamped to 0..100; 100 clears the task-bar progress.
     void SetProgress(int percent);
     void btnCancelClick();

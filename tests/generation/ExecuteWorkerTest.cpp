@@ -293,3 +293,17 @@ TEST(ProgressConsoleTest, QueuedLinesKeepTheirOrderAndContinuationsSplit)
     EXPECT_EQ(console.Memo1()->KindAt(4), TFontType::ftError);
     EXPECT_TRUE(console.HasError());
 }
+
+TEST(ProgressConsoleTest, TheEngineReportsThroughItsProgressWindow)
+{
+    auto engine = std::make_shared<BVP>();
+    engine->NewProject("Shop");
+    TProgressForm console;
+    engine->Project()->SetProgressWindow(&console);
+    ASSERT_NE(engine->Project()->Progress(), nullptr);
+    engine->Project()->Progress()->AddProgressLine("template missing", true);
+    engine->Project()->Progress()->SetProgressPercent(30);
+    EXPECT_EQ(console.Memo1()->toPlainText(), "Error: template missing");
+    EXPECT_TRUE(console.HasError());
+    EXPECT_EQ(console.ProgressBar1()->value(), 30);
+}
