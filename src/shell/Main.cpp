@@ -17,6 +17,7 @@
 #include "database/Synchronize.h"
 #include "engine/BVP.h"
 #include "generation/GeneratePage.h"
+#include "generation/GenerateRules.h"
 #include "generation/UpdateThread.h"
 #include "platform/CommaText.h"
 #include "platform/Numbers.h"
@@ -50,6 +51,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -216,8 +218,6 @@ void TMainForm::CreatePages()
     m_tableSettingsPage->RegisterCommands(registry);
     m_htmlPage->RegisterCommands(registry);
     m_generatePage->RegisterCommands(registry);
-    m_generatePage->SetHost(
-        {[this] { return Engine(); }, [this] { return m_lifecycle->ProjectName(); }});
     m_aspPage->SetEngine([this] { return Engine(); });
 }
 
@@ -400,6 +400,7 @@ void TMainForm::FormCreate()
     CreateEngine();
     m_databasePage->LoadDbTypes(database::DetectInstalledClients());
     WireDatabasePage();
+    WireGeneratePage();
 
     for (QToolBar* toolbar : m_chrome->Toolbars())
         toolbar->setVisible(true);
@@ -631,6 +632,31 @@ void TMainForm::WireDatabasePage()
                                          m_securityPage->chkSecuHardCode()->isChecked());
     };
     m_databasePage->SetHost(std::move(host));
+}
+
+void TMainForm::WireGeneratePage()
+{
+    generation::GeneratePageHost host;
+    host.engine = [this] { return Engine(); };
+    host.projectName = [this] { return m_lifecycle->ProjectName(); };
+    host.userFolder = [this] { return GetUserFolder(); };
+    host.storedTemplate = [this] {
+        return generation::TemplateOrDefault(
+            m_app.Settings().ReadString(QStringLiteral("Settings\\Project"),
+                                        QStringLiteral("Template")),
+            m_app.ProgramFolder());
+    };
+    host.chooseFile = [this](const QString& filter, const QString& folder) {
+        return QFileDialog::getOpenFileName(this, QString(), folder, filter);
+    };
+    host.chooseFolder = [this](const QString& title, const QString& root) {
+        return QFileDialog::getExistingDirectory(this, title, root);
+    };
+    m_generatePage->SetHost(std::move(host));
+    connect(m_pageControl2, &QTabWidget::currentChanged, this, platform::Guarded([this] {
+                if (m_pageControl2->currentWidget() == m_generatePage)
+                    m_generatePage->TabGenerateShow();
+            }));
 }
 
 void TMainForm::RegisterDatabaseCommands()

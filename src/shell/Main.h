@@ -178,6 +178,7 @@ private:
     void RegisterDatabaseCommands();
     void CreateShellCommands();
     void CentreOnScreen();
+    void WireGeneratePage();
     void CreatePages();
     void CreateDocks();
     void ConnectCommands();

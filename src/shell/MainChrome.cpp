@@ -28,7 +28,8 @@ const MenuDef MenuDefs[] = {
     {"ViewMenu", "&View", {"Pages", "TableOptions", "FieldOptions", "Tree"}},
     {"ToolsMenu",
      "&Tools",
-     {"Generate", "Synchronize", "Languages", "CopySettings", "Order", "Template"}},
+     {"Generate", "GenerateSettings", "Synchronize", "Languages", "CopySettings", "Order",
+      "Template"}},
     {"HelpMenu", "&Help", {"Help", "About"}},
 };
 

@@ -25,7 +25,8 @@ namespace brimvale::shell
 //   FileMenu: "Project", "History", "Exit"
 //   EditMenu: "Objects"
 //   ViewMenu: "Pages", "TableOptions", "FieldOptions", "Tree"
-//   ToolsMenu: "Generate", "Synchronize", "Languages", "CopySettings", "Order", "Template"
+//   ToolsMenu: "Generate", "GenerateSettings", "Synchronize", "Languages", "CopySettings",
+//              "Order", "Template"
 //   HelpMenu: "Help", "About"
 //   TreeViewPopupMenu: "Objects", "Synchronize"
 //   tbMain: "Project", "Generate"; tbPages: "Pages", "TableOptions"

@@ -58,7 +58,8 @@ TEST_F(ChromeTest, ProjectAndToolsMenusFollowTheProjectWhenTheyOpen)
     for (const char* name :
          {"FileSaveItem", "FileSaveAsItem", "dxBarBtnSaveCopy", "Close1", "dxBarBtnSaveDefault",
           "dxBarBtnGenAll", "dxBarBtnSync", "dxBarBtnScripts", "dxBarBtnCopyTableSettings",
-          "dxBarBtnSortTables", "dxBarBtnDeleteTemplateCache", "dxBarBtnUpdateTemplate"})
+          "dxBarBtnSortTables", "dxBarBtnDeleteTemplateCache", "dxBarBtnUpdateTemplate",
+          "TemplateSource1", "DestinationFolder1"})
         EXPECT_FALSE(Enabled(form, name)) << name;
     EXPECT_TRUE(Enabled(form, "FileNewItem"));
 
@@ -69,6 +70,8 @@ TEST_F(ChromeTest, ProjectAndToolsMenusFollowTheProjectWhenTheyOpen)
     EXPECT_TRUE(Enabled(form, "dxBarBtnSaveDefault"));
     EXPECT_TRUE(Enabled(form, "dxBarBtnGenLast"));
     EXPECT_TRUE(Enabled(form, "dxBarBtnMenuEditor"));
+    EXPECT_TRUE(Enabled(form, "TemplateSource1"));
+    EXPECT_TRUE(Enabled(form, "DestinationFolder1"));
     EXPECT_FALSE(Enabled(form, "dxBarBtnSortTables"));
 
     // One object: sorting yes, copying settings no.

@@ -4,6 +4,7 @@
 #include "LifecycleFixture.h"
 
 #include "engine/EngineError.h"
+#include "generation/GeneratePage.h"
 #include "platform/gui/CommandRegistry.h"
 #include "shell/MainChrome.h"
 
@@ -134,6 +135,9 @@ TEST_F(FeatureCommandsTest, PagesRegisterTheirCommandsIntoTheirGroups)
     EXPECT_EQ(names("ToolsMenu", "Generate"),
               (QStringList{"dxBarBtnGen", "dxBarBtnGenAll", "dxBarBtnGenLast"}));
     EXPECT_EQ(names("tbMain", "Generate"), QStringList{"dxBarBtnGen"});
+    EXPECT_EQ(names("ToolsMenu", "GenerateSettings"),
+              (QStringList{"TemplateSource1", "DestinationFolder1"}));
+    EXPECT_EQ(form.Action("TemplateSource1"), form.GeneratePage().TemplateSource1());
     // The table editors: the Tables view and copying a table's settings, ahead of the field
     // settings; each command exists once.
     EXPECT_EQ(names("ViewMenu", "Pages").count("dxBarBtnTables"), 1);

@@ -76,7 +76,10 @@ TEST_F(PageEditsTest, GeneratePageStartPageTestingAddressAndClearFolder)
     page.chkClearFolder()->click();
     EXPECT_EQ(form.Engine()->GetSetting("ClearFolder").toInt(), 0);
 
-    // Showing the tab fills it from the project, without writing back.
+    // Showing the tab fills it from the project, without writing back (a template and a
+    // destination of its own: a new project's defaults are written when the tab first shows).
+    project->SetTemplateFile(Path("brmv20180.zip"));
+    project->SetDestinationFolder(Path("site/"));
     project->SetStartPage("orderslist.asp");
     project->SetTestingUrl("http://example.test/");
     project->SetWebServer(2);
