@@ -9,8 +9,13 @@ packages=(
     libqscintilla2-qt6-dev libpugixml-dev libzip-dev
     unixodbc unixodbc-dev odbcinst libsqliteodbc sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
+    sassc
     postgresql mariadb-server-core mariadb-client-core odbc-postgresql odbc-mariadb
 )
+
+# node and npm: the machine's own when it has them (they may come from outside Debian).
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

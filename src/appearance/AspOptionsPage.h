@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QCheckBox;
+class QComboBox;
 class QSpinBox;
 class QTabWidget;
 
@@ -13,7 +15,7 @@ namespace brimvale::appearance
 {
 
 // The ASP tab of the settings pages: the general options, the global page options and the
-// e-mail settings of the generated site.
+// e-mail settings of the generated site. Its edits write straight to the open project.
 class AspOptionsPage : public QWidget
 {
     Q_OBJECT
@@ -21,13 +23,19 @@ class AspOptionsPage : public QWidget
 public:
     explicit AspOptionsPage(QWidget* parent = nullptr);
 
+    // The engine whose open project the page edits; without it the edits go nowhere.
+    void SetEngine(std::function<BVPPtr()> engine) { m_engine = std::move(engine); }
+
     QTabWidget* pcOptions() const { return m_pcOptions; }
     QWidget* TabASPGeneralOptions() const { return m_tabGeneral; }
     QWidget* TabListPageGlobalOptions() const { return m_tabListPage; }
     QWidget* TabEmailSettings() const { return m_tabEmail; }
-
-    // Where the page finds the open project (null when none).
-    void SetProject(std::function<BVPProjectPtr()> project) { m_project = std::move(project); }
+    // "Option Explicit" (general options).
+    QCheckBox* chkOptionExplicit() const { return m_chkOptionExplicit; }
+    // The sort type of the list pages: "None", "Single column", "Multiple column".
+    QComboBox* cbSortTypeGlobal() const { return m_cbSortTypeGlobal; }
+    // The secure connection of the mail server: empty or "SSL".
+    QComboBox* cbSMTPSecure() const { return m_cbSMTPSecure; }
 
     // "Script timeout" (seconds, 0 to 99999) of the general options.
     QSpinBox* edScriptTimeout() const { return m_edScriptTimeout; }
@@ -36,17 +44,27 @@ public:
 
     // Show handler of the tab: fills the option controls from the open project.
     void TabASPShow();
+    // Change handlers: the text in lower case to SmtpSecure, the item index to SortType, the
+    // state to OptionExplicit.
+    void cbSMTPSecureChange();
+    void cbSortTypeGlobalChange();
+    void chkOptionExplicitClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    BVPProjectPtr project() const;
+
+    std::function<BVPPtr()> m_engine;
     QTabWidget* m_pcOptions;
     QWidget* m_tabGeneral;
     QWidget* m_tabListPage;
     QWidget* m_tabEmail;
+    QCheckBox* m_chkOptionExplicit;
+    QComboBox* m_cbSortTypeGlobal;
+    QComboBox* m_cbSMTPSecure;
     QSpinBox* m_edScriptTimeout;
-    std::function<BVPProjectPtr()> m_project;
 };
 
 } // namespace brimvale::appearance

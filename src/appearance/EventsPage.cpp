@@ -74,6 +74,9 @@ EventsPage::EventsPage(platform::SettingsStore& settings, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
+
+    // The word-wrap button starts as it was left.
+    SetWordWrap(m_settings.ReadBool("Settings\\General", "WordWrap", false));
 }
 
 EventsPage::~EventsPage() = default;

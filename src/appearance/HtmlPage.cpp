@@ -1,5 +1,8 @@
 #include "appearance/HtmlPage.h"
 
+#include "platform/gui/CommandRegistry.h"
+#include "platform/gui/LayoutStore.h"
+
 #include "appearance/ThemeEditorDefinition.h"
 #include "platform/Paths.h"
 
@@ -9,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -37,7 +41,7 @@ HtmlPage::HtmlPage(QWidget* parent)
       m_tabTheme(NamedPage("TabTheme")), m_tabStylesheet(NamedPage("TabStylesheet")),
       m_cbTheme(new QComboBox), m_vgTheme(new QTreeWidget), m_plWB(new QWidget),
       m_fontList(new QListWidget), m_mmStyles(new QPlainTextEdit),
-      m_mmUserStyles(new QPlainTextEdit)
+      m_mmUserStyles(new QPlainTextEdit), m_splHTML(new QSplitter(Qt::Horizontal))
 {
     setObjectName("TabHTML");
     m_pcHTML->setObjectName("pcHTML");
@@ -53,10 +57,12 @@ HtmlPage::HtmlPage(QWidget* parent)
     auto* general = new QFormLayout(m_tabGeneral);
     general->addRow(tr("Font"), m_fontList);
 
+    m_splHTML->setObjectName("splHTML");
+    m_splHTML->addWidget(m_vgTheme);
+    m_splHTML->addWidget(m_plWB);
     auto* theme = new QVBoxLayout(m_tabTheme);
     theme->addWidget(m_cbTheme);
-    theme->addWidget(m_vgTheme, 1);
-    theme->addWidget(m_plWB, 1);
+    theme->addWidget(m_splHTML, 1);
 
     auto* styles = new QVBoxLayout(m_tabStylesheet);
     styles->addWidget(m_mmStyles, 1);
@@ -68,6 +74,21 @@ HtmlPage::HtmlPage(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pcHTML);
+
+    // The font list starts with an empty entry (no font chosen).
+    m_fontList->addItem(QString());
+    m_pcHTML->setCurrentWidget(m_tabGeneral);
+}
+
+void HtmlPage::RegisterCommands(platform::CommandRegistry& registry)
+{
+    registry.AddLayout(
+        [this](const platform::SettingsStore& store) {
+            platform::RestoreSplitterLayout(store, QStringLiteral("splHTML"), m_splHTML);
+        },
+        [this](platform::SettingsStore& store) {
+            platform::SaveSplitterLayout(store, QStringLiteral("splHTML"), m_splHTML);
+        });
 }
 
 void HtmlPage::LoadThemeList(const QString& baseFolder)

@@ -10,8 +10,14 @@
 class QComboBox;
 class QListWidget;
 class QPlainTextEdit;
+class QSplitter;
 class QTabWidget;
 class QTreeWidget;
+
+namespace brimvale::platform
+{
+class CommandRegistry;
+}
 
 namespace brimvale::appearance
 {
@@ -29,6 +35,10 @@ public:
     QWidget* TabHTMLGeneral() const { return m_tabGeneral; }
     QWidget* TabTheme() const { return m_tabTheme; }
     QWidget* TabStylesheet() const { return m_tabStylesheet; }
+    // The splitter between the theme grid and the preview.
+    QSplitter* splHTML() const { return m_splHTML; }
+    // Registers the page's layout (the splitter bars).
+    void RegisterCommands(platform::CommandRegistry& registry);
     QComboBox* cbTheme() const { return m_cbTheme; }
     QTreeWidget* vgTheme() const { return m_vgTheme; }
     QWidget* plWB() const { return m_plWB; }
@@ -60,6 +70,7 @@ private:
     QListWidget* m_fontList;
     QPlainTextEdit* m_mmStyles;
     QPlainTextEdit* m_mmUserStyles;
+    QSplitter* m_splHTML;
     std::vector<TTheme> m_themes;
     ThemePreviewSources m_preview;
 };

@@ -1,8 +1,19 @@
 #include "configuration/FieldsPage.h"
 
+#include "configuration/FieldTables.h"
+#include "platform/CommaText.h"
+#include "platform/SettingsStore.h"
+
+#include "platform/gui/CommandRegistry.h"
+#include "platform/gui/HandlerGuard.h"
+#include "platform/gui/LayoutStore.h"
+
+#include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QEvent>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -39,14 +50,110 @@ FieldsPage::FieldsPage(QWidget* parent)
     m_dockSite->splitDockWidget(m_dpEditTag, m_dpUserValues, Qt::Horizontal);
     m_dockSite->tabifyDockWidget(m_dpUserValues, m_dpLookupTable);
 
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setObjectName("splFieldSetup");
-    splitter->addWidget(m_fieldGrid);
-    splitter->addWidget(m_dockSite);
+    // At start the User Values and Lookup Table panels are closed.
+    m_dpUserValues->setVisible(false);
+    m_dpLookupTable->setVisible(false);
+    m_dpViewTag->installEventFilter(this);
+    m_dpEditTag->installEventFilter(this);
+
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName("splFieldSetup");
+    m_splitter->addWidget(m_fieldGrid);
+    m_splitter->addWidget(m_dockSite);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter);
+    layout->addWidget(m_splitter);
     UpdateFGridIdx();
+}
+
+void FieldsPage::RegisterCommands(platform::CommandRegistry& registry)
+{
+    m_viewTag = registry.AddCommand({.name = "dxBarBtnViewTag",
+                                     .caption = tr("&View Tag"),
+                                     .menu = "ViewMenu",
+                                     .group = "FieldOptions",
+                                     .toolbar = "tbViewAs",
+                                     .toggle = true},
+                                    this, [this](bool down) { dxBarBtnViewTagClick(down); });
+    m_editTag = registry.AddCommand({.name = "dxBarBtnEditTag",
+                                     .caption = tr("&Edit Tag"),
+                                     .menu = "ViewMenu",
+                                     .group = "FieldOptions",
+                                     .toolbar = "tbEditTag",
+                                     .toggle = true},
+                                    this, [this](bool down) { dxBarBtnEditTagClick(down); });
+    QAction* reportFields = registry.AddCommand({.name = "dxBarBtnRptFldSettings",
+                                                 .caption = tr("Report &Field Settings"),
+                                                 .menu = "ViewMenu",
+                                                 .group = "FieldOptions"});
+    QAction* xml = registry.AddCommand({.name = "dxBarBtnXMLSettings",
+                                        .caption = tr("&XML Settings"),
+                                        .menu = "ViewMenu",
+                                        .group = "FieldOptions"});
+    // They apply to the Fields tab only, which is not showing at start.
+    for (QAction* action : {m_viewTag, m_editTag, reportFields, xml})
+        action->setEnabled(false);
+    reportFields->setVisible(false);
+
+    registry.AddLayout([this](const platform::SettingsStore& store) { LoadLayout(store); },
+                       [this](platform::SettingsStore& store) { SaveLayout(store); });
+}
+
+void FieldsPage::LoadLayout(const platform::SettingsStore& store)
+{
+    platform::RestoreHeaderLayout(store, platform::layout::FieldsKey, m_fieldGrid->header());
+    UpdateFGridIdx();
+    platform::RestoreSplitterLayout(store, QStringLiteral("splFieldSetup"), m_splitter);
+}
+
+void FieldsPage::SaveLayout(platform::SettingsStore& store) const
+{
+    platform::SaveHeaderLayout(store, platform::layout::FieldsKey, m_fieldGrid->header());
+    platform::SaveSplitterLayout(store, QStringLiteral("splFieldSetup"), m_splitter);
+}
+
+void FieldsPage::updateDockSite()
+{
+    m_dockSite->setVisible(!m_dpViewTag->isHidden() || !m_dpEditTag->isHidden());
+}
+
+void FieldsPage::dxBarBtnViewTagClick(bool down)
+{
+    m_dpViewTag->setVisible(down);
+    updateDockSite();
+}
+
+void FieldsPage::dxBarBtnEditTagClick(bool down)
+{
+    m_dpEditTag->setVisible(down);
+    updateDockSite();
+}
+
+void FieldsPage::dpViewTagClose()
+{
+    if (m_viewTag)
+        m_viewTag->setChecked(false);
+    m_dockSite->setVisible(!m_dpEditTag->isHidden());
+}
+
+void FieldsPage::dpEditTagClose()
+{
+    if (m_editTag)
+        m_editTag->setChecked(false);
+    m_dpUserValues->close();
+    m_dpLookupTable->close();
+    m_dockSite->setVisible(!m_dpViewTag->isHidden());
+}
+
+bool FieldsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close) {
+        if (watched == m_dpViewTag)
+            platform::RunGuarded([this] { dpViewTagClose(); });
+        else if (watched == m_dpEditTag)
+            platform::RunGuarded([this] { dpEditTagClose(); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QDockWidget* FieldsPage::addPanel(const QString& name, const QString& caption, QWidget* content)
@@ -66,6 +173,18 @@ void FieldsPage::UpdateFGridIdx()
 void FieldsPage::SetAutoUpdateValues(const QStringList& values)
 {
     m_autoUpdateValues = QStringList{QString()} + values;
+}
+
+void FieldsPage::LoadAutoUpdateValues(const platform::SettingsStore& store)
+{
+    SetAutoUpdateValues(platform::ParseCommaText(
+        store.ReadString(QStringLiteral("Settings\\General"), QStringLiteral("AutoUpdateValues"))));
+}
+
+void FieldsPage::LoadValidateList(const platform::SettingsStore& store)
+{
+    SetValidateList(ValidateListEntries(platform::ParseCommaText(store.ReadString(
+        QStringLiteral("Settings\\General"), QStringLiteral("CustomValidationFunctions")))));
 }
 
 void FieldsPage::SetValidateList(const QStringList& entries)

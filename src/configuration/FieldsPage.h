@@ -5,17 +5,26 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAction;
 class QComboBox;
 class QDockWidget;
 class QMainWindow;
+class QSplitter;
 class QTreeWidget;
+
+namespace brimvale::platform
+{
+class CommandRegistry;
+class SettingsStore;
+} // namespace brimvale::platform
 
 namespace brimvale::configuration
 {
 
 // The Fields tab of the grids page: the fields of the current object in FieldGrid and, below
 // it, the dock site spFieldDockSite with the View Tag, Edit Tag, User Values and Lookup Table
-// panels.
+// panels. The page owns the tag panels' commands ("&View Tag", "&Edit Tag") and its layout
+// (the field grid's columns, the splitter splFieldSetup).
 class FieldsPage : public QWidget
 {
     Q_OBJECT
@@ -30,6 +39,7 @@ public:
     QDockWidget* dpUserValues() const { return m_dpUserValues; }
     QDockWidget* dpLookupTable() const { return m_dpLookupTable; }
     QComboBox* vgrValidate() const { return m_vgrValidate; }
+    QSplitter* splFieldSetup() const { return m_splitter; }
     const GridColumnMap& Columns() const { return m_columns; }
 
     // Records where every named column of FieldGrid is now.
@@ -42,8 +52,34 @@ public:
 
     // Refills the Validate row's drop-down list.
     void SetValidateList(const QStringList& entries);
+    // The two lists from the settings store ("Settings\General": "AutoUpdateValues" and
+    // "CustomValidationFunctions", comma text).
+    void LoadAutoUpdateValues(const platform::SettingsStore& store);
+    void LoadValidateList(const platform::SettingsStore& store);
+
+    // Registers the commands of the Fields tab into the View menu's "FieldOptions" group
+    // (the tag panels also on their toolbars, disabled until the Fields tab shows) and the
+    // page's layout.
+    void RegisterCommands(platform::CommandRegistry& registry);
+    // The field grid's columns (section "Fields"; the column positions are recorded after)
+    // and the splitter bars.
+    void LoadLayout(const platform::SettingsStore& store);
+    void SaveLayout(platform::SettingsStore& store) const;
+
+    // The tag panels' commands: show or hide the panel; the dock site stays visible while one
+    // of the two panels is.
+    void dxBarBtnViewTagClick(bool down);
+    void dxBarBtnEditTagClick(bool down);
+    // Panels closed by the user: their buttons go up; closing the Edit Tag panel also closes
+    // the User Values and Lookup Table panels.
+    void dpViewTagClose();
+    void dpEditTagClose();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void updateDockSite();
     QDockWidget* addPanel(const QString& name, const QString& caption, QWidget* content);
 
     QTreeWidget* m_fieldGrid;
@@ -53,6 +89,9 @@ private:
     QDockWidget* m_dpUserValues = nullptr;
     QDockWidget* m_dpLookupTable = nullptr;
     QComboBox* m_vgrValidate = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QAction* m_viewTag = nullptr;
+    QAction* m_editTag = nullptr;
     GridColumnMap m_columns;
     QStringList m_autoUpdateValues;
 };

@@ -4,7 +4,9 @@
 #include "configuration/TablesPage.h"
 #include "configuration/frmSetting.h"
 #include "engine/BVP.h"
+#include "platform/gui/CommandRegistry.h"
 #include "platform/gui/HandlerGuard.h"
+#include "platform/gui/LayoutStore.h"
 #include "platform/gui/PropertyGrid.h"
 
 #include <QHBoxLayout>
@@ -173,12 +175,14 @@ bool IsBoundRow(const QString& name)
 } // namespace
 
 TableSettingsPage::TableSettingsPage(QWidget* parent)
-    : QWidget(parent), m_vgTable(new PropertyGrid), m_dgRelationship(new QTableView),
-      m_editRelationships(new QToolButton), m_relUp(new QToolButton), m_relDown(new QToolButton)
+    : QWidget(parent), m_splitPanel(new QSplitter(Qt::Vertical)), m_vgTable(new PropertyGrid),
+      m_dgRelationship(new QTableView), m_editRelationships(new QToolButton),
+      m_relUp(new QToolButton), m_relDown(new QToolButton)
 {
     setObjectName("TabTable");
     m_vgTable->setObjectName("vgTable");
     BuildRows();
+    LoadReturnPages(ReturnPageChoices());
     connect(m_vgTable, &PropertyGrid::Editing, this,
             [this](PropertyGridRow* row, bool& allow) { vgTableEditing(row, allow); });
     connect(m_vgTable, &PropertyGrid::ValueChanged, this,
@@ -220,14 +224,14 @@ TableSettingsPage::TableSettingsPage(QWidget* parent)
     relationshipLayout->setContentsMargins(0, 0, 0, 0);
     relationshipLayout->addLayout(buttons);
     relationshipLayout->addWidget(m_dgRelationship);
-    auto* splitter = new QSplitter(Qt::Vertical);
-    splitter->addWidget(m_vgTable);
-    splitter->addWidget(relationships);
-    splitter->setStretchFactor(0, 4);
-    splitter->setStretchFactor(1, 1);
+    m_splitPanel->setObjectName("SplitPanel");
+    m_splitPanel->addWidget(m_vgTable);
+    m_splitPanel->addWidget(relationships);
+    m_splitPanel->setStretchFactor(0, 4);
+    m_splitPanel->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter);
+    layout->addWidget(m_splitPanel);
     SetGridEnabled(m_vgTable, false);
 }
 
@@ -259,6 +263,17 @@ void TableSettingsPage::BuildRows()
 PropertyGridRow* TableSettingsPage::Row(const QString& name) const
 {
     return m_vgTable->Row(name);
+}
+
+void TableSettingsPage::RegisterCommands(platform::CommandRegistry& registry)
+{
+    registry.AddLayout(
+        [this](const platform::SettingsStore& store) {
+            platform::RestoreSplitterLayout(store, QStringLiteral("SplitPanel"), m_splitPanel);
+        },
+        [this](platform::SettingsStore& store) {
+            platform::SaveSplitterLayout(store, QStringLiteral("SplitPanel"), m_splitPanel);
+        });
 }
 
 void TableSettingsPage::LoadReturnPages(const QStringList& choices)

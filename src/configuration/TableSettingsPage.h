@@ -6,11 +6,13 @@
 #include <QStringList>
 #include <QWidget>
 
+class QSplitter;
 class QTableView;
 class QToolButton;
 
 namespace brimvale::platform
 {
+class CommandRegistry;
 class PropertyGrid;
 class PropertyGridRow;
 } // namespace brimvale::platform
@@ -55,7 +57,7 @@ private:
 
 // The Table tab of the grids page: the settings of the current object in the property grid
 // vgTable, bound by row name to the engine ("vgrTblGen" reads and writes "TblGen"), with the
-// object's relationships below.
+// object's relationships below (the two split by SplitPanel).
 class TableSettingsPage : public QWidget
 {
     Q_OBJECT
@@ -76,8 +78,13 @@ public:
     QTableView* dgRelationship() const { return m_dgRelationship; }
     RelationshipTable& tblRelationship() { return m_relationships; }
 
+    QSplitter* SplitPanel() const { return m_splitPanel; }
+
     // Gives the three return-page rows their choices.
     void LoadReturnPages(const QStringList& choices);
+
+    // Registers the page's layout (the splitter bars).
+    void RegisterCommands(platform::CommandRegistry& registry);
 
     // Fills the page for the engine's current object; without one the grid is disabled.
     void ShowTableSettings();
@@ -100,6 +107,7 @@ private:
 
     TableEditorContext m_context;
     TablesPage* m_tables = nullptr;
+    QSplitter* m_splitPanel;
     platform::PropertyGrid* m_vgTable;
     QTableView* m_dgRelationship;
     QToolButton* m_editRelationships;

@@ -5,7 +5,9 @@
 #include "engine/BVP.h"
 #include "platform/Numbers.h"
 #include "platform/gui/BandHeader.h"
+#include "platform/gui/CommandRegistry.h"
 #include "platform/gui/HandlerGuard.h"
+#include "platform/gui/LayoutStore.h"
 #include "platform/gui/MessageService.h"
 
 #include <QComboBox>
@@ -286,6 +288,25 @@ TablesPage::TablesPage(QWidget* parent)
     layout->addWidget(m_bands);
     layout->addWidget(m_tableGrid);
     UpdateTblGridIdx();
+    // The search column is not offered.
+    m_tableGrid->setColumnHidden(m_columns.Column("TableSearchColumn"), true);
+}
+
+void TablesPage::RegisterCommands(platform::CommandRegistry& registry)
+{
+    registry.AddLayout([this](const platform::SettingsStore& store) { LoadLayout(store); },
+                       [this](platform::SettingsStore& store) { SaveLayout(store); });
+}
+
+void TablesPage::LoadLayout(const platform::SettingsStore& store)
+{
+    platform::RestoreHeaderLayout(store, platform::layout::TablesKey, m_tableGrid->header());
+    UpdateTblGridIdx();
+}
+
+void TablesPage::SaveLayout(platform::SettingsStore& store) const
+{
+    platform::SaveHeaderLayout(store, platform::layout::TablesKey, m_tableGrid->header());
 }
 
 void TablesPage::UpdateTblGridIdx()

@@ -18,7 +18,9 @@ class QTreeWidgetItem;
 namespace brimvale::platform
 {
 class BandHeader;
-}
+class CommandRegistry;
+class SettingsStore;
+} // namespace brimvale::platform
 
 namespace brimvale::configuration
 {
@@ -49,6 +51,12 @@ public:
 
     // Records where every named column of TableGrid is now, with the check and report sets.
     void UpdateTblGridIdx();
+
+    // Registers the page's layout: the table grid's columns under "Tables", their positions
+    // recorded after loading.
+    void RegisterCommands(platform::CommandRegistry& registry);
+    void LoadLayout(const platform::SettingsStore& store);
+    void SaveLayout(platform::SettingsStore& store) const;
 
     // The text of a cell.
     static QString CellText(const QTreeWidgetItem* row, int column);

@@ -189,6 +189,12 @@ void DatabasePage::wireSignals()
             platform::Guarded([this] { BtnConnectClick(); }));
 }
 
+void DatabasePage::RegisterCommands(platform::CommandRegistry& registry, SynchronizeHost host)
+{
+    m_synchronize = new SynchronizeCommands(*this, std::move(host), this);
+    m_synchronize->RegisterCommands(registry);
+}
+
 void DatabasePage::SetHost(DatabasePageHost host)
 {
     m_host = std::move(host);

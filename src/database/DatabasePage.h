@@ -3,6 +3,7 @@
 #include "database/ConnectionInfo.h"
 #include "database/ConnectionStrings.h"
 #include "database/InstalledClients.h"
+#include "database/SynchronizeCommands.h"
 #include "database/ViewSqlRoutes.h"
 #include "engine/BVPFwd.h"
 
@@ -23,8 +24,9 @@ class QToolButton;
 
 namespace brimvale::platform
 {
+class CommandRegistry;
 class SettingsStore;
-}
+} // namespace brimvale::platform
 
 namespace brimvale::database
 {
@@ -75,6 +77,11 @@ public:
 
     void SetHost(DatabasePageHost host);
     const DatabasePageHost& Host() const { return m_host; }
+
+    // Registers the page's commands (the synchronisation commands) with the window.
+    void RegisterCommands(platform::CommandRegistry& registry, SynchronizeHost host);
+    // The synchronisation commands; null before RegisterCommands.
+    SynchronizeCommands* Synchronize() const { return m_synchronize; }
 
     QComboBox* cbDbType() const { return m_cbDbType; }
     QPushButton* BtnConnect() const { return m_btnConnect; }
@@ -171,6 +178,7 @@ private:
     void buildLayout();
 
     DatabasePageHost m_host;
+    SynchronizeCommands* m_synchronize = nullptr;
     InstalledClients m_clients;
     TdmUniDac* m_ownDataModule = nullptr;
     QString m_siteConnStr;

@@ -1,12 +1,12 @@
 #include "database/Synchronize.h"
 
 #include "engine/BVP.h"
+#include "platform/gui/DesktopOpen.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QUrl>
 
 namespace brimvale::database
@@ -121,7 +121,7 @@ void OpenSyncReport(const QString& path)
     if (opener())
         opener()(path);
     else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        platform::OpenLocalDocument(path);
 }
 
 void RunSynchronizeCommand(BVP& engine, const std::function<void()>& rebuildTree)

@@ -59,7 +59,20 @@ bool isDatabaseKind(const QString& kind)
 
 BVP::BVP() : m_engine(std::make_shared<EngineShared>()) {}
 
-BVP::~BVP() = default;
+BVP::~BVP()
+{
+    discardSyncReport();
+}
+
+void BVP::discardSyncReport()
+{
+    // The report of the last synchronisation lives in the temporary folder only while its
+    // project is the engine's: a new report, another project or the engine's end removes it.
+    if (m_project && !m_project->SyncReport().isEmpty()) {
+        QFile::remove(m_project->SyncReport());
+        m_project->setSyncReport(QString());
+    }
+}
 
 namespace
 {
@@ -159,6 +172,7 @@ void BVP::NewProject(const QString& name)
         LoadingScope quiet(*state);
         project->SetProjectName(name);
     }
+    discardSyncReport();
     m_project = std::move(project);
 }
 
@@ -167,6 +181,7 @@ bool BVP::OpenProject(const QString& file, bool sync)
     beginOperation();
     closeConnection();
     m_databaseClosed = false;
+    discardSyncReport();
     m_project.reset();
     m_engine->history.clear();
 
@@ -252,6 +267,7 @@ void BVP::ClearProject()
     closeConnection();
     m_databaseClosed = false;
     m_engine->history.clear();
+    discardSyncReport();
     m_project.reset();
 }
 

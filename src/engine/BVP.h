@@ -222,6 +222,7 @@ private:
     bool linkedChanges(std::vector<brimvale::engine::SyncChange>& changes, bool apply);
     int failSync(const QString& message, const std::vector<brimvale::engine::SyncChange>& changes);
     void writeSyncReport(const std::vector<brimvale::engine::SyncChange>& changes);
+    void discardSyncReport();
 
     std::shared_ptr<brimvale::engine::EngineShared> m_engine;
     BVPProjectPtr m_project;

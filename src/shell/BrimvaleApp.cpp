@@ -5,10 +5,11 @@
 #include "database/udmdac.h"
 #include "engine/BVP.h"
 #include "shell/Main.h"
+#include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
 #include "shell/dmStyle.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 namespace brimvale::shell
 {
@@ -26,6 +27,11 @@ TBrimvaleApp::TBrimvaleApp(const QString& settingsFile)
       m_engineFactory([] { return std::make_shared<BVP>(); })
 {
     m_mainFormOnTaskbar = m_settings.ReadBool("Settings\\General", "MainFormOnTaskbar", false);
+    // The application's title: the caption of every message box without one of its own.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setApplicationDisplayName(Title());
+        QApplication::setWindowIcon(ProductIcon());
+    }
 }
 
 // Members go in reverse order of creation: dialogs and data modules, then the main window

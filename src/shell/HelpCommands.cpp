@@ -55,7 +55,10 @@ bool OpenHelpTopic(const QString& baseFolder, const QString& topic)
             location.file.isEmpty() ? HelpFolder(baseFolder) + topic : location.file));
         return false;
     }
-    return OpenExternalUrl(location.url);
+    if (OpenExternalUrl(location.url))
+        return true;
+    ShowInformation(platform::NoOpenerText(location.file));
+    return false;
 }
 
 } // namespace brimvale::shell

@@ -17,10 +17,12 @@
 #include "database/Synchronize.h"
 #include "engine/BVP.h"
 #include "generation/GeneratePage.h"
+#include "generation/GenerateRules.h"
 #include "generation/UpdateThread.h"
 #include "platform/CommaText.h"
 #include "platform/Numbers.h"
 #include "platform/PlatformError.h"
+#include "platform/gui/CommandRegistry.h"
 #include "platform/gui/DpiScale.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/LayoutStore.h"
@@ -31,6 +33,7 @@
 #include "shell/CommandLine.h"
 #include "shell/DLLFrm.h"
 #include "shell/ObjectTreePanel.h"
+#include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
 #include "shell/ProjectLifecycle.h"
 #include "shell/ShellCommands.h"
@@ -49,19 +52,24 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace brimvale::shell
 {
@@ -71,6 +79,8 @@ namespace
 
 const QString GeneralSection = QStringLiteral("Settings\\General");
 constexpr int DockWidth = 240;
+// The window's size when no placement is stored (at most nine tenths of the screen).
+constexpr QSize DefaultSize(1120, 780);
 
 QWidget* PageHolder(const char* name, QWidget* content)
 {
@@ -110,11 +120,17 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
 {
     setObjectName("MainForm");
     m_chrome = std::make_unique<MainChrome>(this);
+    m_chrome->Registry().SetGuard([this](bool needsEngine, const std::function<void()>& handler) {
+        if (needsEngine)
+            RunEngineCommand(Engine(), handler);
+        else
+            RunCommand(handler);
+    });
     m_updateThread = new generation::TUpdateThread(this);
     CreatePages();
     CreateDocks();
     ConnectCommands();
-    m_commands = new ShellCommands(*this);
+    CreateShellCommands();
     m_tableEditors = new shell::TableEditors(*this);
     FormCreate();
 }
@@ -195,6 +211,45 @@ void TMainForm::CreatePages()
     m_pcMain->addTab(m_tsSettings, tr("Settings"));
     m_pcMain->addTab(m_tsInvisible, QString());
     setCentralWidget(PageHolder("dpSettings", m_pcMain));
+
+    // Each page registers its own commands and layouts.
+    platform::CommandRegistry& registry = m_chrome->Registry();
+    m_tablesPage->RegisterCommands(registry);
+    m_fieldsPage->RegisterCommands(registry);
+    m_tableSettingsPage->RegisterCommands(registry);
+    m_htmlPage->RegisterCommands(registry);
+    m_generatePage->RegisterCommands(registry);
+    m_aspPage->SetEngine([this] { return Engine(); });
+}
+
+void TMainForm::CreateShellCommands()
+{
+    ShellCommandsHost host;
+    host.window = this;
+    host.chrome = m_chrome.get();
+    host.lifecycle = m_lifecycle;
+    host.settings = &m_app.Settings();
+    host.engine = [this] { return Engine(); };
+    host.baseFolder = [this] { return m_baseFolder; };
+    host.databaseLabel = [this] { return m_databaseLabel; };
+    host.objectKinds = &m_objectKinds;
+    host.objectTree = TreeView1();
+    host.tableGrid = m_tablesPage->TableGrid();
+    host.gridTabs = m_pageControl1;
+    host.fieldsTab = m_fieldsPage;
+    host.codeTab = m_eventsPage;
+    host.showGenerateTab = [this] { ShowSettingsTab(m_generatePage); };
+    host.templateUpdateRunning = [this] { return m_updateThread->Running(); };
+    host.projectCreated = [this] {
+        const BVPProjectPtr& project = Project();
+        if (project && !project->Theme().isEmpty()) {
+            QComboBox* themes = m_htmlPage->cbTheme();
+            const int index = themes->findText(project->Theme());
+            if (index >= 0)
+                themes->setCurrentIndex(index);
+        }
+    };
+    m_commands = new ShellCommands(std::move(host), this);
 }
 
 QDockWidget* TMainForm::AddDock(const QString& name, const QString& caption, QWidget* content,
@@ -222,7 +277,21 @@ void TMainForm::CreateDocks()
         AddDock("dpRelationships", tr("Relationships"), m_relationships, Qt::RightDockWidgetArea);
     m_dpTableOptions->installEventFilter(this);
     m_dpRelationships->installEventFilter(this);
-    resizeDocks({m_dpDatabase, m_dpTableOptions}, {DockWidth, DockWidth}, Qt::Horizontal);
+    resizeDocks({m_dpDatabase, m_dpTableOptions}, {m_objectTree->sizeHint().width(), DockWidth},
+                Qt::Horizontal);
+    RegisterDatabaseCommands();
+
+    // The object tree's context menu: the commands registered into "TreeViewPopupMenu".
+    TreeView1()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TreeView1(), &QWidget::customContextMenuRequested, this,
+            platform::Guarded<const QPoint&>([this](const QPoint& at) {
+                QTreeWidgetItem* node = TreeView1()->itemAt(at);
+                if (!node)
+                    return;
+                TreeView1()->setCurrentItem(node);
+                if (QMenu* menu = m_chrome->Menu(QStringLiteral("TreeViewPopupMenu")))
+                    menu->popup(TreeView1()->viewport()->mapToGlobal(at));
+            }));
 }
 
 void TMainForm::ConnectCommands()
@@ -230,7 +299,7 @@ void TMainForm::ConnectCommands()
     connect(Action("FileExitItem"), &QAction::triggered, this,
             platform::Guarded([this] { close(); }));
     connect(Action("HelpAbout"), &QAction::triggered, this,
-            platform::Guarded([this] { m_about->Execute(); }));
+            platform::Guarded([this] { HelpAbout(); }));
     connect(Action("dxBarBtnHPage"), &QAction::triggered, this, platform::Guarded([this] {
                 OpenWithShell(QString::fromLatin1(product::HomePageUrl));
             }));
@@ -286,27 +355,20 @@ void TMainForm::FormCreate()
     Action("dxBarBtnHPage")->setToolTip(tr("Brimvale Home Page"));
     m_about = new TBVCustomAboutDialog(this);
     m_about->SetCaption(tr("About Brimvale"));
-    Action("dxBarBtnGen")->setText(tr("Generate ASP"));
-    Action("dxBarBtnGen")->setToolTip(tr("Generate ASP"));
 
-    m_htmlPage->pcHTML()->setCurrentWidget(m_htmlPage->TabHTMLGeneral());
     m_pageControl1->setCurrentWidget(m_tablesPage);
     m_pageControl2->setCurrentWidget(m_databasePage);
 
     m_about->SetAppName(QStringLiteral("Brimvale v") + QString::fromLatin1(product::Version));
+    m_about->SetIcon(ProductIcon());
+    m_about->SetCopyright(QString::fromUtf8(product::Copyright));
 
-    m_aspPage->pcOptions()->setCurrentWidget(m_aspPage->TabASPGeneralOptions());
     Action("dxBarBtnCode")->setText(tr("ASP Settings"));
     Action("dxBarBtnCode")->setToolTip(tr("ASP Settings"));
-    for (QWidget* item : {m_generatePage->lciFileExt(), m_generatePage->lciDefPage(),
-                          m_generatePage->lciPublish(), m_generatePage->lciClearFolder()})
-        item->setVisible(false);
     for (const char* name : {"dxBarBtnMasterDetail", "dxBarBtnRptTblSettings",
-                             "dxBarBtnRptFldSettings", "dxBarBtnReportColors", "dxBarBtnCompat"})
+                             "dxBarBtnReportColors", "dxBarBtnCompat"})
         Action(name)->setVisible(false);
     m_dpRelationships->setVisible(true);
-    m_tablesPage->TableGrid()->setColumnHidden(m_tablesPage->Columns().Column("TableSearchColumn"),
-                                               true);
     LoadAutoUpdateValues();
 
     m_messageBox = std::make_unique<ThvMessageBoxDlg>();
@@ -320,11 +382,8 @@ void TMainForm::FormCreate()
 
     m_pcMain->tabBar()->hide();
     m_pcMain->setCurrentWidget(m_tsSettings);
-    m_fieldsPage->dpLookupTable()->setVisible(false);
-    m_fieldsPage->dpUserValues()->setVisible(false);
     for (const char* name :
-         {"dxBarBtnViewTag", "dxBarBtnEditTag", "dxBarBtnTableOptions", "dxBarBtnMasterDetail",
-          "dxBarBtnRptFldSettings", "dxBarBtnXMLSettings", "dxBarBtnRelationships"})
+         {"dxBarBtnTableOptions", "dxBarBtnMasterDetail", "dxBarBtnRelationships"})
         Action(name)->setEnabled(false);
 
     LoadLayouts();
@@ -336,19 +395,15 @@ void TMainForm::FormCreate()
     if (!platform::MenuLayoutExists(settings))
         PackToolbars();
 
-    m_htmlPage->LMDFontListBox1()->addItem(QString());
     LoadCodeBase();
     LoadThemeEditor();
     LoadThemeList();
     m_newId = 1;
 
-    m_tableSettingsPage->LoadReturnPages(configuration::ReturnPageChoices());
-    m_eventsPage->SetWordWrap(settings.ReadBool(GeneralSection, "WordWrap", false));
-
     CreateEngine();
     m_databasePage->LoadDbTypes(database::DetectInstalledClients());
     WireDatabasePage();
-    WireSynchronizeCommands();
+    WireGeneratePage();
 
     for (QToolBar* toolbar : m_chrome->Toolbars())
         toolbar->setVisible(true);
@@ -361,14 +416,24 @@ void TMainForm::LoadLayouts()
 {
     platform::SettingsStore& settings = m_app.Settings();
     platform::DeleteDefaultRowHeight(settings);
-    platform::RestoreMainWindowLayout(settings, platform::layout::MenuKey, this);
-    platform::RestoreHeaderLayout(settings, platform::layout::TablesKey,
-                                  m_tablesPage->TableGrid()->header());
-    UpdateTblGridIdx();
-    platform::RestoreHeaderLayout(settings, platform::layout::FieldsKey,
-                                  m_fieldsPage->FieldGrid()->header());
-    UpdateFGridIdx();
-    platform::RestoreWindowPlacement(settings, "MainForm", this);
+    m_layoutRestored = platform::RestoreMainWindowLayout(settings, platform::layout::MenuKey, this);
+    // The pages' own layouts: the table grid's, then the field grid's, then the splitters.
+    m_chrome->Registry().RestoreLayouts(settings);
+    if (!platform::RestoreWindowPlacement(settings, "MainForm", this))
+        CentreOnScreen();
+}
+
+void TMainForm::CentreOnScreen()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    resize(std::min(DefaultSize.width(), available.width() * 9 / 10),
+           std::min(DefaultSize.height(), available.height() * 9 / 10));
+    QRect frame = frameGeometry();
+    frame.moveCenter(available.center());
+    move(frame.topLeft());
 }
 
 void TMainForm::SaveLayouts()
@@ -376,10 +441,7 @@ void TMainForm::SaveLayouts()
     platform::SettingsStore& settings = m_app.Settings();
     platform::SaveWindowPlacement(settings, "MainForm", this);
     platform::SaveMainWindowLayout(settings, platform::layout::MenuKey, this);
-    platform::SaveHeaderLayout(settings, platform::layout::TablesKey,
-                               m_tablesPage->TableGrid()->header());
-    platform::SaveHeaderLayout(settings, platform::layout::FieldsKey,
-                               m_fieldsPage->FieldGrid()->header());
+    m_chrome->Registry().SaveLayouts(settings);
 }
 
 void TMainForm::ApplyStartupFolders()
@@ -437,6 +499,9 @@ void TMainForm::StartTemplateCheck()
 
 void TMainForm::FormShow()
 {
+    // Without a stored layout the Database dock takes the width that shows object names whole.
+    if (!m_layoutRestored)
+        resizeDocks({m_dpDatabase}, {m_objectTree->sizeHint().width()}, Qt::Horizontal);
     ShowSettingsTab(m_databasePage);
     m_databasePage->TabDatabaseShow();
     if (m_databasePage->isVisible() && m_databasePage->isEnabled())
@@ -575,50 +640,79 @@ void TMainForm::WireDatabasePage()
     m_databasePage->SetHost(std::move(host));
 }
 
-void TMainForm::WireSynchronizeCommands()
+void TMainForm::WireGeneratePage()
 {
-    ConnectEngineCommand(
-        Action(QStringLiteral("dxBarBtnSync")), this, [this] { return Engine(); },
-        [this] { dxBarBtnSyncClick(); });
-    ConnectEngineCommand(
-        Action(QStringLiteral("dxBarBtnAutoSync")), this, [this] { return Engine(); },
-        [this] { dxBarBtnAutoSyncClick(); });
+    generation::GeneratePageHost host;
+    host.engine = [this] { return Engine(); };
+    host.projectName = [this] { return m_lifecycle->ProjectName(); };
+    host.userFolder = [this] { return GetUserFolder(); };
+    host.storedTemplate = [this] {
+        return generation::TemplateOrDefault(
+            m_app.Settings().ReadString(QStringLiteral("Settings\\Project"),
+                                        QStringLiteral("Template")),
+            m_app.ProgramFolder());
+    };
+    host.chooseFile = [this](const QString& filter, const QString& folder) {
+        return QFileDialog::getOpenFileName(this, QString(), folder, filter);
+    };
+    host.chooseFolder = [this](const QString& title, const QString& root) {
+        return QFileDialog::getExistingDirectory(this, title, root);
+    };
+    m_generatePage->SetHost(std::move(host));
+    connect(m_pageControl2, &QTabWidget::currentChanged, this, platform::Guarded([this] {
+                if (m_pageControl2->currentWidget() == m_generatePage)
+                    m_generatePage->TabGenerateShow();
+            }));
+}
+
+void TMainForm::RegisterDatabaseCommands()
+{
+    database::SynchronizeHost host;
+    host.engine = [this] { return Engine(); };
+    host.projectName = [this] { return m_lifecycle->ProjectName(); };
+    host.setDatabaseLabel = [this](const QString& label) { m_databaseLabel = label; };
+    host.rebuildTree = [this] { BrowseData(); };
+    host.selectFirstNode = [this] {
+        if (QTreeWidgetItem* root = TreeView1()->topLevelItem(0))
+            TreeView1()->setCurrentItem(root);
+    };
+    host.selectedObject = [this]() -> std::optional<database::TreeObject> {
+        QTreeWidgetItem* node = TreeView1()->currentItem();
+        const TreeLevel level = ObjectTreePanel::LevelOf(node);
+        if (level == TreeLevel::Field)
+            node = node->parent();
+        else if (level != TreeLevel::Object)
+            return std::nullopt;
+        const QTreeWidgetItem* category = node->parent();
+        return database::TreeObject{
+            node->text(0), category && category->text(0).compare(QLatin1String("Linked Tables"),
+                                                                 Qt::CaseInsensitive) == 0};
+    };
+    // The object's node is shown again (a field node gives way to its object's node, whose
+    // field nodes are rebuilt from the reloaded object).
+    host.reselectObject = [this] {
+        QTreeWidgetItem* node = TreeView1()->currentItem();
+        if (ObjectTreePanel::LevelOf(node) == TreeLevel::Field)
+            node = node->parent();
+        if (!node)
+            return;
+        m_objectTree->SetTag(2);
+        if (TreeView1()->currentItem() != node)
+            TreeView1()->setCurrentItem(node);
+        else
+            m_objectTree->TreeView1Change(node);
+    };
+    m_databasePage->RegisterCommands(m_chrome->Registry(), std::move(host));
 }
 
 bool TMainForm::SynchronizeDB(bool checkLinkDb)
 {
-    const BVPPtr engine = Engine();
-    return engine && database::SynchronizeDB(*engine, checkLinkDb, [this] { BrowseData(); });
+    return m_databasePage->Synchronize()->SynchronizeDB(checkLinkDb);
 }
 
-void TMainForm::dxBarBtnSyncClick()
+void TMainForm::HelpAbout()
 {
-    const BVPPtr engine = Engine();
-    const BVPProjectPtr project = Project();
-    if (!engine || !project || engine->DatabaseCount() == 0)
-        return;
-    QAction* button = Action(QStringLiteral("dxBarBtnSync"));
-    const platform::DisabledDuringRun buttonDisabled(button);
-    QCoreApplication::processEvents();
-    const BVPDatabasePtr db = project->Database();
-    if (!database::DatabaseTypeChangeAllowed(m_databasePage->cbDbType()->currentText(),
-                                             db->DatabaseType(), db->ConnectionString())) {
-        ShowError(database::TypeChangeRefusedText());
-        return;
-    }
-    if (!m_databasePage->CheckConnectionInfo(true))
-        return;
-    m_databaseLabel = m_databasePage->DatabaseLabel();
-    m_databasePage->StoreConnectionInfo(m_databasePage->ReadConnectionInfo());
-    database::RunSynchronizeCommand(*engine, [this] { BrowseData(); });
-    if (QTreeWidgetItem* root = TreeView1()->topLevelItem(0))
-        TreeView1()->setCurrentItem(root);
-}
-
-void TMainForm::dxBarBtnAutoSyncClick()
-{
-    if (const BVPProjectPtr project = Project())
-        project->SetAutoSynchronize(Action(QStringLiteral("dxBarBtnAutoSync"))->isChecked());
+    m_about->Execute();
 }
 
 void TMainForm::BrowseData()
@@ -655,14 +749,12 @@ void TMainForm::UpdateFGridIdx()
 
 void TMainForm::LoadAutoUpdateValues()
 {
-    m_fieldsPage->SetAutoUpdateValues(
-        platform::ParseCommaText(m_app.Settings().ReadString(GeneralSection, "AutoUpdateValues")));
+    m_fieldsPage->LoadAutoUpdateValues(m_app.Settings());
 }
 
 void TMainForm::LoadValidateList()
 {
-    m_fieldsPage->SetValidateList(configuration::ValidateListEntries(platform::ParseCommaText(
-        m_app.Settings().ReadString(GeneralSection, "CustomValidationFunctions"))));
+    m_fieldsPage->LoadValidateList(m_app.Settings());
 }
 
 void TMainForm::LoadCodeBase()
@@ -692,7 +784,8 @@ void TMainForm::PackToolbars()
 
 void TMainForm::OpenWithShell(const QString& target)
 {
-    OpenExternalUrl(QUrl::fromUserInput(target));
+    if (!OpenExternalUrl(QUrl::fromUserInput(target)))
+        ShowInformation(platform::NoOpenerText(target));
 }
 
 void TMainForm::UpdateStatusBar(bool clear)

@@ -114,9 +114,9 @@ public:
     ObjectTreePanel& ObjectTree() const { return *m_objectTree; }
     // Rebuilds the object tree and the table grid's object rows from the engine; empties them.
     void BrowseData();
+    // Applies the engine's synchronisation and rebuilds the tree (the Database page's
+    // synchronisation commands); true on success.
     bool SynchronizeDB(bool checkLinkDb);
-    void dxBarBtnSyncClick();
-    void dxBarBtnAutoSyncClick();
     void ClearTree();
     database::DatabasePage& DatabasePage() const { return *m_databasePage; }
     configuration::TablesPage& TablesPage() const { return *m_tablesPage; }
@@ -165,6 +165,8 @@ public:
     void dxBarBtnShowTViewClick();
     void PageControl1Change();
     void FileMenuPopup();
+    // The Help menu's About command.
+    void HelpAbout();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -173,7 +175,10 @@ protected:
 
 private:
     void WireDatabasePage();
-    void WireSynchronizeCommands();
+    void RegisterDatabaseCommands();
+    void CreateShellCommands();
+    void CentreOnScreen();
+    void WireGeneratePage();
     void CreatePages();
     void CreateDocks();
     void ConnectCommands();
@@ -229,6 +234,7 @@ private:
     ObjectKindList m_objectKinds;
     int m_newId = 1;
     bool m_shown = false;
+    bool m_layoutRestored = false;
     bool m_destroyed = false;
 };
 

@@ -14,14 +14,23 @@ namespace brimvale::shell
 namespace
 {
 
+using platform::CommandRegistry;
+
 struct MenuDef {
     const char* name;
     const char* caption;
+    std::initializer_list<const char*> groups;
 };
 
-constexpr MenuDef MenuDefs[] = {
-    {"FileMenu", "&Project"}, {"EditMenu", "&Edit"}, {"ViewMenu", "&View"},
-    {"ToolsMenu", "&Tools"},  {"HelpMenu", "&Help"},
+const MenuDef MenuDefs[] = {
+    {"FileMenu", "&Project", {"Project", "History", "Exit"}},
+    {"EditMenu", "&Edit", {"Objects"}},
+    {"ViewMenu", "&View", {"Pages", "TableOptions", "FieldOptions", "Tree"}},
+    {"ToolsMenu",
+     "&Tools",
+     {"Generate", "GenerateSettings", "Synchronize", "Languages", "CopySettings", "Order",
+      "Template"}},
+    {"HelpMenu", "&Help", {"Help", "About"}},
 };
 
 // fixedDock: the toolbar stays in the top row area; it may not be docked anywhere else.
@@ -30,129 +39,111 @@ struct ToolbarDef {
     const char* caption;
     bool newRow;
     bool fixedDock;
+    std::initializer_list<const char*> groups;
 };
 
-constexpr ToolbarDef ToolbarDefs[] = {
-    {"tbMain", "Main", false, true},       {"tbPages", "Pages", false, false},
-    {"tbValue", "Value", true, true},      {"tbViewAs", "ViewAs", false, true},
-    {"tbEditTag", "EditTag", false, true},
+const ToolbarDef ToolbarDefs[] = {
+    {"tbMain", "Main", false, true, {"Project", "Generate"}},
+    {"tbPages", "Pages", false, false, {"Pages", "TableOptions"}},
+    {"tbValue", "Value", true, true, {}},
+    {"tbViewAs", "ViewAs", false, true, {}},
+    {"tbEditTag", "EditTag", false, true, {}},
 };
 
-// A command: component name, caption, shortcut, the menu and toolbar that show it, and
-// whether it is a toggle. A separator is a command without name.
+// The shell's own commands: component name, caption, shortcut, menu, group, toolbar and
+// whether it is a toggle. Their handlers are connected by the window and ShellCommands; the
+// pages register their own commands (Database: synchronising; Fields: the tag panels;
+// Generate: generating; the table editors: the Tables view and Copy Table Settings).
 struct ActionDef {
     const char* name;
     const char* caption;
     const char* shortcut;
     const char* menu;
+    const char* group;
     const char* toolbar;
-    bool checkable;
+    bool toggle;
 };
 
 constexpr ActionDef ActionDefs[] = {
-    {"FileNewItem", "&New", "Ctrl+N", "FileMenu", "tbMain", false},
-    {"FileOpenItem", "&Open...", "Ctrl+O", "FileMenu", "tbMain", false},
-    {"FileOpenItem2", "Open &without Auto Sync...", "", "FileMenu", nullptr, false},
-    {"FileSaveItem", "&Save", "Ctrl+S", "FileMenu", "tbMain", false},
-    {"FileSaveAsItem", "Save &As...", "Shift+Ctrl+S", "FileMenu", nullptr, false},
-    {"dxBarBtnSaveCopy", "Save a Cop&y...", "Ctrl+Alt+S", "FileMenu", nullptr, false},
-    {"Close1", "&Close", "Ctrl+W", "FileMenu", nullptr, false},
-    {nullptr, nullptr, nullptr, "FileMenu", nullptr, false},
-    {"dxBarBtnHistory", "&History", "", "FileMenu", nullptr, false},
-    {"dxBarBtnSaveDefault", "Save &Default", "", "FileMenu", nullptr, false},
-    {nullptr, nullptr, nullptr, "FileMenu", nullptr, false},
-    {"FileExitItem", "E&xit", "Ctrl+Q", "FileMenu", nullptr, false},
+    {"FileNewItem", "&New", "Ctrl+N", "FileMenu", "Project", "tbMain", false},
+    {"FileOpenItem", "&Open...", "Ctrl+O", "FileMenu", "Project", "tbMain", false},
+    {"FileOpenItem2", "Open &without Auto Sync...", "", "FileMenu", "Project", "", false},
+    {"FileSaveItem", "&Save", "Ctrl+S", "FileMenu", "Project", "tbMain", false},
+    {"FileSaveAsItem", "Save &As...", "Shift+Ctrl+S", "FileMenu", "Project", "", false},
+    {"dxBarBtnSaveCopy", "Save a Cop&y...", "Ctrl+Alt+S", "FileMenu", "Project", "", false},
+    {"Close1", "&Close", "Ctrl+W", "FileMenu", "Project", "", false},
+    {"dxBarBtnHistory", "&History", "", "FileMenu", "History", "", false},
+    {"dxBarBtnSaveDefault", "Save &Default", "", "FileMenu", "History", "", false},
+    {"FileExitItem", "E&xit", "Ctrl+Q", "FileMenu", "Exit", "", false},
 
-    {"dxBarBtnShowTView", "&Database", "", "ViewMenu", "tbPages", true},
-    {"dxBarBtnDbs", "Select Database", "", "ViewMenu", "tbPages", false},
-    {"dxBarBtnCode", "Options", "", "ViewMenu", "tbPages", false},
-    {"dxBarBtnHTML", "HTML Settings", "", "ViewMenu", "tbPages", false},
-    {"dxBarBtnSecu", "Security Settings", "", "ViewMenu", "tbPages", false},
-    {"dxBarBtnStyles", "Styles", "", "ViewMenu", "tbPages", false},
-    {nullptr, nullptr, nullptr, "ViewMenu", "tbPages", false},
-    {"dxBarBtnTableOptions", "Table-specific &Options", "", "ViewMenu", "tbPages", true},
-    {"dxBarBtnRelationships", "Relation&ships", "", "ViewMenu", "tbPages", true},
-    {"dxBarBtnMasterDetail", "&Master/Detail", "", "ViewMenu", nullptr, false},
-    {"dxBarBtnRptTblSettings", "&Report Settings", "", "ViewMenu", nullptr, false},
-    {"dxBarBtnReportColors", "Report &Colors", "", "ViewMenu", nullptr, false},
-    {"dxBarBtnCompat", "&Compatibility", "", "ViewMenu", nullptr, false},
-    {"dxBarBtnViewTag", "&View Tag", "", "ViewMenu", "tbViewAs", true},
-    {"dxBarBtnEditTag", "&Edit Tag", "", "ViewMenu", "tbEditTag", true},
-    {"dxBarBtnRptFldSettings", "Report &Field Settings", "", "ViewMenu", nullptr, false},
-    {"dxBarBtnXMLSettings", "&XML Settings", "", "ViewMenu", nullptr, false},
-    {nullptr, nullptr, nullptr, "ViewMenu", nullptr, false},
-    {"dxBarBtnShowLoadedTablesOnly", "Show &Loaded Tables Only", "", "ViewMenu", nullptr, true},
+    {"dxBarBtnShowTView", "&Database", "", "ViewMenu", "Pages", "tbPages", true},
+    {"dxBarBtnDbs", "Select Database", "", "ViewMenu", "Pages", "tbPages", false},
+    {"dxBarBtnCode", "Options", "", "ViewMenu", "Pages", "tbPages", false},
+    {"dxBarBtnHTML", "HTML Settings", "", "ViewMenu", "Pages", "tbPages", false},
+    {"dxBarBtnSecu", "Security Settings", "", "ViewMenu", "Pages", "tbPages", false},
+    {"dxBarBtnStyles", "Styles", "", "ViewMenu", "Pages", "tbPages", false},
+    {"dxBarBtnTableOptions", "Table-specific &Options", "", "ViewMenu", "TableOptions", "tbPages",
+     true},
+    {"dxBarBtnRelationships", "Relation&ships", "", "ViewMenu", "TableOptions", "tbPages", true},
+    {"dxBarBtnMasterDetail", "&Master/Detail", "", "ViewMenu", "TableOptions", "", false},
+    {"dxBarBtnRptTblSettings", "&Report Settings", "", "ViewMenu", "TableOptions", "", false},
+    {"dxBarBtnReportColors", "Report &Colors", "", "ViewMenu", "TableOptions", "", false},
+    {"dxBarBtnCompat", "&Compatibility", "", "ViewMenu", "TableOptions", "", false},
+    {"dxBarBtnShowLoadedTablesOnly", "Show &Loaded Tables Only", "", "ViewMenu", "Tree", "", true},
 
-    {"dxBarBtnGen", "Generate ASP", "", "ToolsMenu", "tbMain", false},
-    {"dxBarBtnGenAll", "&Generate all scripts", "", "ToolsMenu", nullptr, false},
-    {"dxBarBtnGenLast", "Ge&nerate last selected files", "", "ToolsMenu", nullptr, false},
-    {nullptr, nullptr, nullptr, "ToolsMenu", nullptr, false},
-    {"dxBarBtnSync", "&Synchronize", "", "ToolsMenu", nullptr, false},
-    {"dxBarBtnAutoSync", "&Auto Synchronize", "", "ToolsMenu", nullptr, true},
-    {nullptr, nullptr, nullptr, "ToolsMenu", nullptr, false},
-    {"dxBarBtnLang", "&Languages", "", "ToolsMenu", nullptr, false},
-    {"dxBarBtnLocale", "L&ocale Settings", "", "ToolsMenu", nullptr, false},
-    {"dxBarBtnPropertyEditor", "Multi-Language P&roperty Editor", "", "ToolsMenu", nullptr, false},
-    {"dxBarBtnMenuEditor", "&Menu Editor", "", "ToolsMenu", nullptr, false},
-    {"dxBarBtnScripts", "S&cripts && Stylesheets", "", "ToolsMenu", nullptr, false},
-    {nullptr, nullptr, nullptr, "ToolsMenu", nullptr, false},
-    {"dxBarBtnCopyTableSettings", "Cop&y Table Settings", "", "ToolsMenu", nullptr, false},
-    {"dxBarBtnCopyFieldSettings", "Copy &Field Settings", "", "ToolsMenu", nullptr, false},
-    {"dxBarBtnSortTables", "Sort &Tables Alphabetically", "", "ToolsMenu", nullptr, false},
-    {nullptr, nullptr, nullptr, "ToolsMenu", nullptr, false},
-    {"dxBarBtnDeleteTemplateCache", "&Delete Template Cache", "", "ToolsMenu", nullptr, false},
-    {"dxBarBtnUpdateTemplate", "&Update Template", "", "ToolsMenu", nullptr, false},
-    {"dxBarBtnCustomSettings", "Ad&vanced Settings", "", "ToolsMenu", nullptr, false},
+    {"dxBarBtnLang", "&Languages", "", "ToolsMenu", "Languages", "", false},
+    {"dxBarBtnLocale", "L&ocale Settings", "", "ToolsMenu", "Languages", "", false},
+    {"dxBarBtnPropertyEditor", "Multi-Language P&roperty Editor", "", "ToolsMenu", "Languages", "",
+     false},
+    {"dxBarBtnMenuEditor", "&Menu Editor", "", "ToolsMenu", "Languages", "", false},
+    {"dxBarBtnScripts", "S&cripts && Stylesheets", "", "ToolsMenu", "Languages", "", false},
+    {"dxBarBtnCopyFieldSettings", "Copy &Field Settings", "", "ToolsMenu", "CopySettings", "",
+     false},
+    {"dxBarBtnSortTables", "Sort &Tables Alphabetically", "", "ToolsMenu", "Order", "", false},
+    {"dxBarBtnDeleteTemplateCache", "&Delete Template Cache", "", "ToolsMenu", "Template", "",
+     false},
+    {"dxBarBtnUpdateTemplate", "&Update Template", "", "ToolsMenu", "Template", "", false},
+    {"dxBarBtnCustomSettings", "Ad&vanced Settings", "", "ToolsMenu", "Template", "", false},
 
-    {"HelpContentsItem", "&Contents", "", "HelpMenu", nullptr, false},
-    {"dxBarBtnHPage", "Home Page", "", "HelpMenu", nullptr, false},
-    {nullptr, nullptr, nullptr, "HelpMenu", nullptr, false},
-    {"HelpAbout", "&About...", "", "HelpMenu", nullptr, false},
+    {"HelpContentsItem", "&Contents", "", "HelpMenu", "Help", "", false},
+    {"dxBarBtnHPage", "Home Page", "", "HelpMenu", "Help", "", false},
+    {"HelpAbout", "&About...", "", "HelpMenu", "About", "", false},
 };
 
 constexpr int PanelWidth = 200;
 
 } // namespace
 
-MainChrome::MainChrome(QMainWindow* window) : m_window(window), m_statusBar(new QStatusBar)
+MainChrome::MainChrome(QMainWindow* window)
+    : m_registry(new platform::CommandRegistry(window)), m_statusBar(new QStatusBar)
 {
+    CommandRegistry& registry = *m_registry;
     for (const MenuDef& def : MenuDefs) {
-        QMenu* menu = window->menuBar()->addMenu(QObject::tr(def.caption));
-        menu->setObjectName(def.name);
-        m_menus.insert(def.name, menu);
+        registry.AddMenu(def.name, QObject::tr(def.caption));
+        for (const char* group : def.groups)
+            registry.AddGroup(def.name, group);
     }
+    registry.AddPopupMenu("TreeViewPopupMenu");
+    registry.AddGroup("TreeViewPopupMenu", "Objects");
+    registry.AddGroup("TreeViewPopupMenu", "Synchronize");
     for (const ToolbarDef& def : ToolbarDefs) {
-        if (def.newRow)
-            window->addToolBarBreak(Qt::TopToolBarArea);
-        QToolBar* toolbar = window->addToolBar(QObject::tr(def.caption));
-        toolbar->setObjectName(def.name);
-        if (def.fixedDock)
-            toolbar->setAllowedAreas(Qt::TopToolBarArea);
-        m_toolbars.insert(def.name, toolbar);
+        registry.AddToolbar({def.name, QObject::tr(def.caption), def.newRow, def.fixedDock});
+        for (const char* group : def.groups)
+            registry.AddGroup(def.name, group);
     }
     for (const ActionDef& def : ActionDefs) {
-        QMenu* menu = m_menus.value(def.menu);
-        QToolBar* toolbar = def.toolbar ? m_toolbars.value(def.toolbar) : nullptr;
-        if (!def.name) {
-            menu->addSeparator();
-            if (toolbar)
-                toolbar->addSeparator();
-            continue;
-        }
-        auto* action = new QAction(QObject::tr(def.caption), window);
-        action->setObjectName(def.name);
-        action->setCheckable(def.checkable);
-        if (*def.shortcut)
-            action->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut)));
-        menu->addAction(action);
-        if (toolbar)
-            toolbar->addAction(action);
-        m_actions.insert(def.name, action);
+        CommandRegistry::CommandDef command;
+        command.name = def.name;
+        command.caption = QObject::tr(def.caption);
+        command.shortcut = QKeySequence(QString::fromLatin1(def.shortcut));
+        command.menu = def.menu;
+        command.group = def.group;
+        command.toolbar = def.toolbar;
+        command.toggle = def.toggle;
+        registry.AddCommand(command);
+        if (command.name == "dxBarBtnHistory")
+            registry.AddSubmenu("FileMenu", "History", "MRUList", QObject::tr("Recent Projects"));
     }
-    QMenu* mru = new QMenu(QObject::tr("Recent Projects"), m_menus.value("FileMenu"));
-    mru->setObjectName("MRUList");
-    m_menus.value("FileMenu")->insertMenu(m_actions.value("dxBarBtnSaveDefault"), mru);
-    m_menus.insert("MRUList", mru);
 
     m_statusBar->setObjectName("StatusBar");
     for (int i = 0; i < 4; ++i) {
@@ -177,27 +168,6 @@ MainChrome::MainChrome(QMainWindow* window) : m_window(window), m_statusBar(new 
         }
     }
     window->setStatusBar(m_statusBar);
-}
-
-QMenu* MainChrome::Menu(const QString& name) const
-{
-    return m_menus.value(name);
-}
-
-void MainChrome::ArrangeToolbars()
-{
-    for (const ToolbarDef& def : ToolbarDefs) {
-        QToolBar* toolbar = m_toolbars.value(def.name);
-        m_window->removeToolBarBreak(toolbar);
-        m_window->removeToolBar(toolbar);
-    }
-    for (const ToolbarDef& def : ToolbarDefs) {
-        if (def.newRow)
-            m_window->addToolBarBreak(Qt::TopToolBarArea);
-        QToolBar* toolbar = m_toolbars.value(def.name);
-        m_window->addToolBar(Qt::TopToolBarArea, toolbar);
-        toolbar->show();
-    }
 }
 
 } // namespace brimvale::shell

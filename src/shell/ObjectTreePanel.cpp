@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHash>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -853,6 +854,19 @@ bool ObjectTreePanel::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QSize ObjectTreePanel::sizeHint() const
+{
+    const QFontMetrics metrics(m_treeView1->font());
+    const int icon = m_treeView1->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    const int frame = 2 * m_treeView1->frameWidth();
+    const int scrollBar = m_treeView1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // Root, category and object level, then the check box, the image and the name.
+    const int width = 3 * m_treeView1->indentation() + 2 * (icon + 6) +
+                      metrics.horizontalAdvance(QString(NameChars, QLatin1Char('n'))) + frame +
+                      scrollBar;
+    return {width, QWidget::sizeHint().height()};
 }
 
 } // namespace brimvale::shell

@@ -141,6 +141,11 @@ public:
     void ViewMenuPopup();
     void dxBarBtnShowLoadedTablesOnlyClick();
 
+    // Wide enough for an object name of NameChars average characters with its check box and
+    // image at the object level: the Database dock's default width.
+    static constexpr int NameChars = 26;
+    QSize sizeHint() const override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

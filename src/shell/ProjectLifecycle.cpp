@@ -232,7 +232,7 @@ void ProjectLifecycle::OfferSyncReport()
                                                : lifecycle_text::SyncFailedQuestion(failure);
     if (AskYesNo(question, 0, failure.isEmpty() ? MsgDlgType::Information : MsgDlgType::Warning) ==
         mrYes)
-        OpenExternalUrl(QUrl::fromLocalFile(report));
+        platform::OpenLocalDocument(report);
 }
 
 bool ProjectLifecycle::CloseProj(bool closeApp)

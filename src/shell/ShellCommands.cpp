@@ -1,16 +1,10 @@
 #include "shell/ShellCommands.h"
 
-#include "appearance/HtmlPage.h"
-#include "configuration/FieldsPage.h"
-#include "configuration/TablesPage.h"
 #include "engine/BVP.h"
-#include "generation/GeneratePage.h"
-#include "generation/UpdateThread.h"
 #include "platform/gui/HandlerGuard.h"
-#include "shell/BrimvaleApp.h"
 #include "shell/HelpCommands.h"
-#include "shell/Main.h"
 #include "shell/MainChrome.h"
+#include "shell/ObjectKindList.h"
 #include "shell/ObjectTreeIcons.h"
 #include "shell/ProjectLifecycle.h"
 #include "shell/ShellCommandsSupport.h"
@@ -39,9 +33,6 @@ namespace brimvale::shell
 namespace
 {
 
-constexpr int WebServerIisExpress = 1;
-constexpr int WebServerOther = 2;
-
 const char* const ProjectCommandNames[] = {
     "dxBarBtnGenAll", "dxBarBtnGenLast",        "dxBarBtnSync",       "dxBarBtnAutoSync",
     "dxBarBtnLang",   "dxBarBtnPropertyEditor", "dxBarBtnMenuEditor", "dxBarBtnScripts",
@@ -59,11 +50,6 @@ QString MenuText(const QString& file)
 
 } // namespace
 
-bool TestingUrlEnabled(bool otherServer, const QString& projectName, bool browseAfterGeneration)
-{
-    return otherServer && !projectName.trimmed().isEmpty() && browseAfterGeneration;
-}
-
 ToolsMenuState ComputeToolsMenu(const ToolsMenuInputs& in)
 {
     ToolsMenuState state;
@@ -75,9 +61,9 @@ ToolsMenuState ComputeToolsMenu(const ToolsMenuInputs& in)
     return state;
 }
 
-ShellCommands::ShellCommands(TMainForm& form)
-    : QObject(&form), m_form(form), m_statusBar(new StatusBarController(form.Chrome(), this)),
-      m_timer4(new QTimer(this))
+ShellCommands::ShellCommands(ShellCommandsHost host, QObject* parent)
+    : QObject(parent), m_host(std::move(host)),
+      m_statusBar(new StatusBarController(*m_host.chrome, this)), m_timer4(new QTimer(this))
 {
     setObjectName("ShellCommands");
     m_timer4->setObjectName("Timer4");
@@ -97,7 +83,8 @@ ShellCommands::ShellCommands(TMainForm& form)
         qApp->installEventFilter(this);
 
     m_statusBar->SetImageProvider([](int index) { return ObjectTreeIcon(index); });
-    m_form.setMinimumSize(MinRefusedWidth + 1, MinRefusedHeight + 1);
+    if (m_host.window)
+        m_host.window->setMinimumSize(MinRefusedWidth + 1, MinRefusedHeight + 1);
     ConnectProjectCommands();
     ConnectChrome();
 }
@@ -108,12 +95,22 @@ ShellCommands::~ShellCommands()
         qApp->removeEventFilter(this);
 }
 
+QAction* ShellCommands::Action(const char* name) const
+{
+    return m_host.chrome->Find(QString::fromLatin1(name));
+}
+
+BVPPtr ShellCommands::Engine() const
+{
+    return m_host.engine ? m_host.engine() : nullptr;
+}
+
 void ShellCommands::ConnectProjectCommands()
 {
-    ProjectLifecycle* lifecycle = &m_form.Lifecycle();
-    lifecycle->SetSettings(&m_form.App().Settings());
-    lifecycle->SetDialogParent(&m_form);
-    const auto engine = [form = &m_form] { return form->Engine(); };
+    ProjectLifecycle* lifecycle = m_host.lifecycle;
+    lifecycle->SetSettings(m_host.settings);
+    lifecycle->SetDialogParent(m_host.window);
+    const auto engine = [this] { return Engine(); };
 
     const std::pair<const char*, std::function<void()>> commands[] = {
         {"FileNewItem", [lifecycle] { lifecycle->FileNew(); }},
@@ -126,7 +123,7 @@ void ShellCommands::ConnectProjectCommands()
         {"dxBarBtnHistory", [lifecycle] { lifecycle->dxBarBtnHistoryClick(); }},
     };
     for (const auto& [name, handler] : commands)
-        ConnectEngineCommand(m_form.Action(name), this, engine, handler);
+        ConnectEngineCommand(Action(name), this, engine, handler);
 
     connect(lifecycle, &ProjectLifecycle::ProjectCreated, this,
             platform::Guarded([this] { OnProjectCreated(); }));
@@ -142,44 +139,21 @@ void ShellCommands::ConnectProjectCommands()
 
 void ShellCommands::ConnectChrome()
 {
-    const MainChrome& chrome = m_form.Chrome();
-    connect(chrome.Menu("ToolsMenu"), &QMenu::aboutToShow, this,
+    connect(m_host.chrome->Menu("ToolsMenu"), &QMenu::aboutToShow, this,
             platform::Guarded([this] { ToolsMenuPopup(); }));
-    ConnectCommand(m_form.Action("HelpContentsItem"), this, [this] { HelpContentsItemClick(); });
-
-    configuration::FieldsPage& fields = m_form.FieldsPage();
-    fields.dpViewTag()->installEventFilter(this);
-    fields.dpEditTag()->installEventFilter(this);
-    const auto showTagPanel = [this](QDockWidget* panel, bool down) {
-        panel->setVisible(down);
-        configuration::FieldsPage& page = m_form.FieldsPage();
-        page.spFieldDockSite()->setVisible(!page.dpViewTag()->isHidden() ||
-                                           !page.dpEditTag()->isHidden());
-    };
-    connect(m_form.Action("dxBarBtnViewTag"), &QAction::triggered, this,
-            platform::Guarded<bool>([this, showTagPanel](bool down) {
-                showTagPanel(m_form.FieldsPage().dpViewTag(), down);
-            }));
-    connect(m_form.Action("dxBarBtnEditTag"), &QAction::triggered, this,
-            platform::Guarded<bool>([this, showTagPanel](bool down) {
-                showTagPanel(m_form.FieldsPage().dpEditTag(), down);
-            }));
-
-    connect(m_form.GeneratePage().WebServerButtons(), &QButtonGroup::idToggled, this,
-            [this](int, bool checked) {
-                if (checked)
-                    RunCommand([this] { rgWebServerChange(); });
-            });
+    ConnectCommand(Action("HelpContentsItem"), this, [this] { HelpContentsItemClick(); });
 }
 
 void ShellCommands::UpdateStatusBar(bool clear)
 {
     QString root;
-    if (QTreeWidget* tree = m_form.TreeView1(); tree && tree->topLevelItemCount() > 0)
+    if (QTreeWidget* tree = m_host.objectTree; tree && tree->topLevelItemCount() > 0)
         root = tree->topLevelItem(0)->text(0);
-    else
-        root = m_form.DatabaseLabel();
-    m_statusBar->Apply(ComputeStatusBar(clear, m_form.Engine(), root, m_form.ObjectKinds()));
+    else if (m_host.databaseLabel)
+        root = m_host.databaseLabel();
+    static const ObjectKindList noKinds;
+    m_statusBar->Apply(ComputeStatusBar(clear, Engine(), root,
+                                        m_host.objectKinds ? *m_host.objectKinds : noKinds));
 }
 
 void ShellCommands::ShowStatusHint(const QObject* control, const QString& text)
@@ -195,19 +169,20 @@ void ShellCommands::FileMenuPopup()
 
 void ShellCommands::UpdateProjectCommands()
 {
-    const bool open = m_form.Lifecycle().HasProject();
+    const bool open = m_host.lifecycle->HasProject();
     for (const char* name :
          {"FileSaveItem", "FileSaveAsItem", "dxBarBtnSaveCopy", "Close1", "dxBarBtnSaveDefault"})
-        m_form.Action(name)->setEnabled(open);
+        if (QAction* action = Action(name))
+            action->setEnabled(open);
 }
 
 void ShellCommands::FillRecentList()
 {
-    QMenu* menu = m_form.Chrome().Menu("MRUList");
+    QMenu* menu = m_host.chrome->Menu("MRUList");
     if (!menu)
         return;
     menu->clear();
-    ProjectLifecycle* lifecycle = &m_form.Lifecycle();
+    ProjectLifecycle* lifecycle = m_host.lifecycle;
     const QStringList files = lifecycle->RecentProjects();
     for (int i = 0; i < files.size(); ++i) {
         const QString file = files.at(i);
@@ -215,7 +190,7 @@ void ShellCommands::FillRecentList()
         action->setObjectName(QStringLiteral("MRUListItem%1").arg(i));
         action->setData(file);
         connect(action, &QAction::triggered, this, [this, lifecycle, file] {
-            RunEngineCommand(m_form.Engine(), [lifecycle, file] { lifecycle->MRUListClick(file); });
+            RunEngineCommand(Engine(), [lifecycle, file] { lifecycle->MRUListClick(file); });
         });
     }
     menu->setEnabled(!files.isEmpty());
@@ -224,7 +199,7 @@ void ShellCommands::FillRecentList()
 void ShellCommands::ToolsMenuPopup()
 {
     ToolsMenuInputs in;
-    const BVPPtr engine = m_form.Engine();
+    const BVPPtr engine = Engine();
     if (engine && engine->ProjectOpen()) {
         in.projectOpen = true;
         in.databaseCount = engine->DatabaseCount();
@@ -235,17 +210,21 @@ void ShellCommands::ToolsMenuPopup()
     const QString templateFile = project ? project->TemplateFile() : QString();
     const QString cache = GetTemplateCacheFolder(templateFile);
     in.templateCacheExists = !cache.isEmpty() && QFileInfo(cache).isDir();
-    in.updateRunning = m_form.UpdateThread() && m_form.UpdateThread()->Running();
+    in.updateRunning = m_host.templateUpdateRunning && m_host.templateUpdateRunning();
     in.templatePackageExists = !templateFile.isEmpty() && QFileInfo(templateFile).isFile();
 
     const ToolsMenuState state = ComputeToolsMenu(in);
+    const auto enable = [this](const char* name, bool on) {
+        if (QAction* action = Action(name))
+            action->setEnabled(on);
+    };
     for (const char* name : ProjectCommandNames)
-        m_form.Action(name)->setEnabled(state.projectCommands);
-    m_form.Action("dxBarBtnCopyTableSettings")->setEnabled(state.copySettings);
-    m_form.Action("dxBarBtnCopyFieldSettings")->setEnabled(state.copySettings);
-    m_form.Action("dxBarBtnSortTables")->setEnabled(state.sortTables);
-    m_form.Action("dxBarBtnDeleteTemplateCache")->setEnabled(state.deleteTemplateCache);
-    m_form.Action("dxBarBtnUpdateTemplate")->setEnabled(state.updateTemplate);
+        enable(name, state.projectCommands);
+    enable("dxBarBtnCopyTableSettings", state.copySettings);
+    enable("dxBarBtnCopyFieldSettings", state.copySettings);
+    enable("dxBarBtnSortTables", state.sortTables);
+    enable("dxBarBtnDeleteTemplateCache", state.deleteTemplateCache);
+    enable("dxBarBtnUpdateTemplate", state.updateTemplate);
 }
 
 ShellCommands::ShortCut ShellCommands::ClassifyShortCut(int key,
@@ -255,12 +234,12 @@ ShellCommands::ShortCut ShellCommands::ClassifyShortCut(int key,
         modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (key == Qt::Key_F3 && mods == Qt::NoModifier) {
         const QWidget* focus = QApplication::focusWidget();
-        if (IsInside(focus, m_form.TreeView1()) || IsInside(focus, m_form.TablesPage().TableGrid()))
+        if (IsInside(focus, m_host.objectTree) || IsInside(focus, m_host.tableGrid))
             return ShortCut::ObjectProperties;
         return ShortCut::None;
     }
     if (key == Qt::Key_F9 && (mods == Qt::ControlModifier || mods == Qt::NoModifier)) {
-        const BVPPtr engine = m_form.Engine();
+        const BVPPtr engine = Engine();
         if (!engine || !engine->ProjectOpen())
             return ShortCut::None;
         return mods == Qt::NoModifier ? ShortCut::GenerateAll : ShortCut::GenerateLast;
@@ -274,7 +253,7 @@ bool ShellCommands::FormShortCut(int key, Qt::KeyboardModifiers modifiers)
     case ShortCut::None:
         return false;
     case ShortCut::ObjectProperties:
-        if (QAction* properties = m_form.Action("dxBarBtnProperties");
+        if (QAction* properties = Action("dxBarBtnProperties");
             properties && properties->isEnabled())
             RunCommand([properties] { properties->trigger(); });
         return true;
@@ -288,17 +267,17 @@ bool ShellCommands::FormShortCut(int key, Qt::KeyboardModifiers modifiers)
 
 bool ShellCommands::RunGenerate(bool all)
 {
-    const BVPPtr engine = m_form.Engine();
+    const BVPPtr engine = Engine();
     if (!engine || !engine->ProjectOpen())
         return false;
-    m_form.pcMain()->setCurrentWidget(m_form.tsSettings());
-    m_form.PageControl2()->setCurrentWidget(&m_form.GeneratePage());
+    if (m_host.showGenerateTab)
+        m_host.showGenerateTab();
     if (all)
         RunSilently([&] { engine->SetSetting(QStringLiteral("GenAll"), true); });
     RunSilently([this] {
         if (m_generate)
             m_generate();
-        else if (QAction* last = m_form.Action("dxBarBtnGenLast"))
+        else if (QAction* last = Action("dxBarBtnGenLast"))
             last->trigger();
     });
     if (all)
@@ -318,12 +297,14 @@ void ShellCommands::PostGridTab(int index)
 
 void ShellCommands::SelectGridTab(int index)
 {
-    QTabWidget* tabs = m_form.PageControl1();
+    QTabWidget* tabs = m_host.gridTabs;
+    if (!tabs)
+        return;
     if (index >= 0 && index < tabs->count() && tabs->isTabVisible(index)) {
         tabs->setCurrentIndex(index);
         return;
     }
-    for (QWidget* page : {static_cast<QWidget*>(&m_form.FieldsPage()), tabs->widget(4)}) {
+    for (QWidget* page : {m_host.fieldsTab, m_host.codeTab}) {
         const int at = tabs->indexOf(page);
         if (at >= 0 && tabs->isTabVisible(at)) {
             tabs->setCurrentIndex(at);
@@ -339,12 +320,12 @@ bool ShellCommands::FormCanResize(int width, int height)
 
 void ShellCommands::HelpContentsItemClick()
 {
-    OpenHelpTopic(m_form.BaseFolder(), QString());
+    OpenHelpTopic(m_host.baseFolder(), QString());
 }
 
 void ShellCommands::OpenHelpFile(const QString& topic)
 {
-    OpenHelpTopic(m_form.BaseFolder(), topic);
+    OpenHelpTopic(m_host.baseFolder(), topic);
 }
 
 void ShellCommands::ApplicationEvents1Activate()
@@ -360,64 +341,28 @@ void ShellCommands::ApplicationEvents1Deactivate()
 void ShellCommands::Timer4Timer()
 {
     m_timer4->stop();
-    if (const BVPPtr engine = m_form.Engine())
+    if (const BVPPtr engine = Engine())
         RunCommand([&] { engine->IdleTask(); });
-}
-
-void ShellCommands::rgWebServerChange()
-{
-    generation::GeneratePage& page = m_form.GeneratePage();
-    const bool other = page.WebServerButtons()->checkedId() == 1;
-    const BVPProjectPtr& project = m_form.Lifecycle().Project();
-    if (project)
-        project->SetWebServer(other ? WebServerOther : WebServerIisExpress);
-    page.edTestingURL()->setEnabled(TestingUrlEnabled(other, m_form.Lifecycle().ProjectName(),
-                                                      project && project->BrowseAfterGeneration()));
-}
-
-void ShellCommands::dpViewTagClose()
-{
-    configuration::FieldsPage& page = m_form.FieldsPage();
-    m_form.Action("dxBarBtnViewTag")->setChecked(false);
-    page.spFieldDockSite()->setVisible(!page.dpEditTag()->isHidden());
-}
-
-void ShellCommands::dpEditTagClose()
-{
-    configuration::FieldsPage& page = m_form.FieldsPage();
-    m_form.Action("dxBarBtnEditTag")->setChecked(false);
-    page.dpUserValues()->close();
-    page.dpLookupTable()->close();
-    page.spFieldDockSite()->setVisible(!page.dpViewTag()->isHidden());
 }
 
 void ShellCommands::OnProjectCreated()
 {
     UpdateStatusBar(true);
-    m_form.ObjectKinds().Clear();
-    m_form.Action("FileSaveItem")->setEnabled(true);
-    const BVPProjectPtr& project = m_form.Lifecycle().Project();
-    if (project && !project->Theme().isEmpty()) {
-        QComboBox* themes = m_form.HtmlPage().cbTheme();
-        const int index = themes->findText(project->Theme());
-        if (index >= 0)
-            themes->setCurrentIndex(index);
-    }
+    if (m_host.objectKinds)
+        m_host.objectKinds->Clear();
+    if (QAction* save = Action("FileSaveItem"))
+        save->setEnabled(true);
+    if (m_host.projectCreated)
+        m_host.projectCreated();
 }
 
 bool ShellCommands::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::Close:
-        if (watched == m_form.FieldsPage().dpViewTag())
-            RunCommand([this] { dpViewTagClose(); });
-        else if (watched == m_form.FieldsPage().dpEditTag())
-            RunCommand([this] { dpEditTagClose(); });
-        break;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != &m_form)
+        if (!widget || widget->window() != m_host.window)
             break;
         auto* key = static_cast<QKeyEvent*>(event);
         if (event->type() == QEvent::ShortcutOverride) {

@@ -1,25 +1,64 @@
 #pragma once
 
+#include "engine/BVPFwd.h"
+
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
+class QAction;
 class QKeyEvent;
+class QMainWindow;
+class QTabWidget;
 class QTimer;
+class QTreeWidget;
+
+namespace brimvale::platform
+{
+class SettingsStore;
+}
 
 namespace brimvale::shell
 {
 
+class MainChrome;
+class ObjectKindList;
+class ProjectLifecycle;
 class StatusBarController;
-class TMainForm;
+
+// What the shell's commands need of the main window.
+struct ShellCommandsHost {
+    QMainWindow* window = nullptr; // the size limit, and whose keys are the window's
+    const MainChrome* chrome = nullptr;
+    ProjectLifecycle* lifecycle = nullptr;
+    platform::SettingsStore* settings = nullptr;
+    std::function<BVPPtr()> engine;
+    std::function<QString()> baseFolder;
+    // The database label, for the status bar while the tree has no root.
+    std::function<QString()> databaseLabel;
+    ObjectKindList* objectKinds = nullptr;
+    QTreeWidget* objectTree = nullptr; // TreeView1
+    QWidget* tableGrid = nullptr;
+    // The grid tabs (PageControl1) with the Fields and Code tabs.
+    QTabWidget* gridTabs = nullptr;
+    QWidget* fieldsTab = nullptr;
+    QWidget* codeTab = nullptr;
+    // Shows the settings pages on the Generate tab.
+    std::function<void()> showGenerateTab;
+    // Whether the template-update worker runs.
+    std::function<bool()> templateUpdateRunning;
+    // A new project was created (after the shell's own steps).
+    std::function<void()> projectCreated;
+};
 
 // The main window's own commands and chrome behaviour: the Project menu's commands (run by
 // the project lifecycle), the enabling of the Project and Tools menus when they open, the
 // dock panels' close handlers, the status bar, the keyboard short-cuts, help, the grid-tab
 // switch other parts post, the size limit, the web-server choice of the Generate page and the
 // idle call after activation. Every handler runs under the command guard
-// (ShellCommandsSupport.h).
+// (ShellCommandsSupport.h). The pages' own commands (tag panels, web-server choice,
+// synchronising) live with the pages.
 class ShellCommands : public QObject
 {
     Q_OBJECT
@@ -30,7 +69,7 @@ public:
     static constexpr int MinRefusedHeight = 300;
     static constexpr int IdleDelayMilliseconds = 500;
 
-    explicit ShellCommands(TMainForm& form);
+    explicit ShellCommands(ShellCommandsHost host, QObject* parent = nullptr);
     ~ShellCommands() override;
 
     StatusBarController& StatusBar() const { return *m_statusBar; }
@@ -68,13 +107,6 @@ public:
     // Timer4 fired: calls the engine's idle task when the engine exists.
     void Timer4Timer();
 
-    // The web-server choice of the Generate page.
-    void rgWebServerChange();
-
-    // Dock panels closed by the user.
-    void dpViewTagClose();
-    void dpEditTagClose();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -87,16 +119,14 @@ private:
     void UpdateProjectCommands();
     void OnProjectCreated();
     bool RunGenerate(bool all);
+    QAction* Action(const char* name) const;
+    BVPPtr Engine() const;
 
-    TMainForm& m_form;
+    ShellCommandsHost m_host;
     StatusBarController* m_statusBar;
     QTimer* m_timer4;
     std::function<void()> m_generate;
 };
-
-// Whether the testing-address box is enabled: "Other" chosen, a project name that is not blank
-// and browsing after generation on.
-bool TestingUrlEnabled(bool otherServer, const QString& projectName, bool browseAfterGeneration);
 
 // The Tools menu's enabling when it opens.
 struct ToolsMenuInputs {

@@ -4,22 +4,10 @@
 #include "platform/gui/MessageService.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QUrl>
 
 namespace brimvale::shell
 {
-
-namespace
-{
-
-UrlOpener& Opener()
-{
-    static UrlOpener opener;
-    return opener;
-}
-
-} // namespace
 
 QString NoEngineText()
 {
@@ -58,18 +46,6 @@ void ConnectEngineCommand(QAction* action, QObject* context, std::function<BVPPt
                      [engine = std::move(engine), handler = std::move(handler)] {
                          RunEngineCommand(engine(), handler);
                      });
-}
-
-bool OpenExternalUrl(const QUrl& url)
-{
-    if (Opener())
-        return Opener()(url);
-    return QDesktopServices::openUrl(url);
-}
-
-void SetUrlOpener(UrlOpener opener)
-{
-    Opener() = std::move(opener);
 }
 
 } // namespace brimvale::shell

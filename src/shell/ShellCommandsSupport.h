@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BVPFwd.h"
+#include "platform/gui/DesktopOpen.h"
 
 #include <QString>
 
@@ -36,10 +37,9 @@ void ConnectCommand(QAction* action, QObject* context, std::function<void()> han
 void ConnectEngineCommand(QAction* action, QObject* context, std::function<BVPPtr()> engine,
                           std::function<void()> handler);
 
-// Opens a document or an address with the user's default program (a local file, a help topic,
-// the home page). Tests replace the opener; null restores the desktop's own.
-using UrlOpener = std::function<bool(const QUrl&)>;
-bool OpenExternalUrl(const QUrl& url);
-void SetUrlOpener(UrlOpener opener);
+// Opens a document or an address with the user's default program (platform/gui/DesktopOpen.h).
+using platform::OpenExternalUrl;
+using platform::SetUrlOpener;
+using platform::UrlOpener;
 
 } // namespace brimvale::shell

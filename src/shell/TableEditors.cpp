@@ -10,9 +10,11 @@
 #include "configuration/frmSetting.h"
 #include "database/DbKinds.h"
 #include "engine/BVP.h"
+#include "platform/gui/CommandRegistry.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/PropertyGrid.h"
 #include "shell/Main.h"
+#include "shell/MainChrome.h"
 #include "shell/ObjectTreeGridRow.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ObjectTreeRules.h"
@@ -37,26 +39,26 @@ using configuration::TablesPage;
 TableEditors::TableEditors(TMainForm& form)
     : QObject(&form), m_form(form), m_selection(std::make_unique<CurrentSelection>(
                                         [&form] { return form.Engine(); }, form.ObjectKinds())),
-      m_tables(new QAction(tr("&Tables"), &form)),
       m_applyCol(new QAction(tr("Apply current property to all rows"), &form)),
       m_applyRow(new QAction(tr("Apply all properties of current row to all rows"), &form))
 {
-    m_tables->setObjectName("dxBarBtnTables");
     m_applyCol->setObjectName("miApplyColToAll");
     m_applyRow->setObjectName("miApplyRowToAll");
-    if (QMenu* view = form.Chrome().Menu("ViewMenu"))
-        view->addAction(m_tables);
-    connect(m_tables, &QAction::triggered, this,
-            platform::Guarded<>([this] { m_form.TablesPage().dxBarBtnTablesClick(); }));
+    platform::CommandRegistry& registry = form.Chrome().Registry();
+    m_tables = registry.AddCommand(
+        {.name = "dxBarBtnTables", .caption = tr("&Tables"), .menu = "ViewMenu", .group = "Pages"},
+        this, [this] { m_form.TablesPage().dxBarBtnTablesClick(); });
+    registry.AddCommand({.name = "dxBarBtnCopyTableSettings",
+                         .caption = tr("Cop&y Table Settings"),
+                         .menu = "ToolsMenu",
+                         .group = "CopySettings",
+                         .before = "dxBarBtnCopyFieldSettings"},
+                        this, [this] { dxBarBtnCopyTableSettingsClick(); });
     connect(m_applyCol, &QAction::triggered, this,
             platform::Guarded<>([this] { miApplyColToAllClick(); }));
     connect(m_applyRow, &QAction::triggered, this,
             platform::Guarded<>([this] { miApplyRowToAllClick(); }));
     UpdateApplyCommands();
-
-    if (QAction* copy = form.Action("dxBarBtnCopyTableSettings"))
-        connect(copy, &QAction::triggered, this,
-                platform::Guarded<>([this] { dxBarBtnCopyTableSettingsClick(); }));
 
     BuildContext();
     TablesPage& tables = form.TablesPage();
@@ -64,7 +66,6 @@ TableEditors::TableEditors(TMainForm& form)
     settings.SetTablesPage(&tables);
     connect(&tables, &TablesPage::ShowTableSettingsRequested, this,
             platform::Guarded<>([this] { m_form.TableSettingsPage().ShowTableSettings(); }));
-    form.AspOptionsPage().SetProject([&form] { return form.Project(); });
 }
 
 TableEditors::~TableEditors() = default;

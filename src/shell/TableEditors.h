@@ -60,7 +60,7 @@ private:
     TMainForm& m_form;
     std::unique_ptr<CurrentSelection> m_selection;
     configuration::TableEditorContext m_context;
-    QAction* m_tables;
+    QAction* m_tables = nullptr;
     QAction* m_applyCol;
     QAction* m_applyRow;
     std::function<QObject*()> m_extensionDialog;

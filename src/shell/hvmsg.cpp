@@ -353,15 +353,15 @@ std::unique_ptr<QDialog> ThvMessageBoxDlg::buildDialog(MessageRequest& request, 
             check->setGeometry(layout.checkBox.translated(-origin));
         }
         for (size_t i = 0; i < layout.buttons.size(); ++i) {
-            const MessageBoxButtonLayout& spec = layout.buttons[i];
-            auto* button = new QPushButton(spec.caption, strip);
-            button->setObjectName(objectNameOf(spec.button));
+            const MessageBoxButtonLayout& placed = layout.buttons[i];
+            auto* button = new QPushButton(placed.caption, strip);
+            button->setObjectName(objectNameOf(placed.button));
             button->setFont(m_buttonFont);
-            button->setGeometry(spec.geometry.translated(-origin));
-            if (m_showHints && !spec.hint.isEmpty())
-                button->setToolTip(spec.hint);
+            button->setGeometry(placed.geometry.translated(-origin));
+            if (m_showHints && !placed.hint.isEmpty())
+                button->setToolTip(placed.hint);
             QDialog* window = dialog.get();
-            if (spec.button == MsgDlgButton::Help) {
+            if (placed.button == MsgDlgButton::Help) {
                 auto onHelp = request.onHelp;
                 QObject::connect(button, &QPushButton::clicked, window,
                                  brimvale::platform::Guarded([onHelp] {
@@ -369,7 +369,7 @@ std::unique_ptr<QDialog> ThvMessageBoxDlg::buildDialog(MessageRequest& request, 
                                          onHelp();
                                  }));
             } else {
-                const int result = spec.result;
+                const int result = placed.result;
                 QObject::connect(button, &QPushButton::clicked, window,
                                  [window, result] { window->done(result); });
             }

@@ -1,5 +1,6 @@
 #include "database/Synchronize.h"
 #include "engine/BVP.h"
+#include "platform/gui/DesktopOpen.h"
 #include "platform/gui/MessageService.h"
 #include "support/OdbcEnvironment.h"
 
@@ -154,4 +155,24 @@ TEST_F(SynchronizeCommand, OneTable)
     EXPECT_EQ(m_messages.last().text,
               "The table 'b' has been successfully synchronized with the database.");
     EXPECT_TRUE(m_engine.Project()->Database()->Tables()->Find("b")->Fields()->Exists("y"));
+}
+
+TEST_F(SynchronizeCommand, AReportThatNoProgramOpensSaysSoWithItsPath)
+{
+    SetReportOpener({});
+    QList<QUrl> asked;
+    brimvale::platform::SetUrlOpener([&](const QUrl& url) {
+        asked << url;
+        return false;
+    });
+    OdbcEnvironment::runSql(m_file, QStringLiteral("DROP TABLE b;"));
+    m_messages.answer(mrYes);
+    m_messages.answer(mrYes);
+    run();
+    brimvale::platform::SetUrlOpener({});
+    const QString report = m_engine.Project()->SyncReport();
+    ASSERT_EQ(asked, QList<QUrl>{QUrl::fromLocalFile(report)});
+    ASSERT_EQ(m_messages.count(), 3);
+    EXPECT_EQ(m_messages.last().text, brimvale::platform::NoOpenerText(report));
+    EXPECT_TRUE(m_messages.last().text.contains(report));
 }

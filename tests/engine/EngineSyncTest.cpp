@@ -246,3 +246,46 @@ TEST_F(EngineSync, LinkedTablesFollowTheirLinkedDatabase)
     EXPECT_FALSE(m_engine.LastError().isEmpty());
     EXPECT_EQ(m_engine.SyncDatabaseName(), "ratesDb");
 }
+
+TEST_F(EngineSync, EachReportReplacesThePreviousOneInTheTemporaryFolder)
+{
+    const QString project = m_dir.filePath(QStringLiteral("shop.bvp"));
+    m_engine.Project()->SetAutoSynchronize(true);
+    ASSERT_TRUE(m_engine.SaveProject(project));
+    alter(QStringLiteral("DROP TABLE legacy;"));
+
+    // Two synchronisations: the second report takes the first one's place.
+    ASSERT_TRUE(m_engine.SynchronizeDatabase(true));
+    const QString first = m_engine.Project()->SyncReport();
+    ASSERT_TRUE(QFile::exists(first));
+    alter(QStringLiteral("ALTER TABLE customers ADD COLUMN City VARCHAR(30);"));
+    ASSERT_TRUE(m_engine.SynchronizeDatabase(true));
+    const QString applied = m_engine.Project()->SyncReport();
+    EXPECT_TRUE(QFile::exists(applied));
+    EXPECT_FALSE(first != applied && QFile::exists(first));
+
+    // Opening the project again (its automatic synchronisation writes a report), creating a
+    // new one, clearing it and the engine's end each leave no older report behind.
+    alter(QStringLiteral("CREATE TABLE notes (id INTEGER);"));
+    ASSERT_TRUE(m_engine.OpenProject(project, true));
+    const QString reopened = m_engine.Project()->SyncReport();
+    ASSERT_TRUE(QFile::exists(reopened));
+    EXPECT_FALSE(QFile::exists(applied));
+    m_engine.NewProject(QStringLiteral("other"));
+    EXPECT_FALSE(QFile::exists(reopened));
+
+    ASSERT_TRUE(m_engine.OpenProject(project, true));
+    const QString beforeClear = m_engine.Project()->SyncReport();
+    ASSERT_TRUE(QFile::exists(beforeClear));
+    m_engine.ClearProject();
+    EXPECT_FALSE(QFile::exists(beforeClear));
+
+    QString last;
+    {
+        BVP engine;
+        ASSERT_TRUE(engine.OpenProject(project, true));
+        last = engine.Project()->SyncReport();
+        ASSERT_TRUE(QFile::exists(last));
+    }
+    EXPECT_FALSE(QFile::exists(last));
+}

@@ -58,7 +58,8 @@ TEST_F(ChromeTest, ProjectAndToolsMenusFollowTheProjectWhenTheyOpen)
     for (const char* name :
          {"FileSaveItem", "FileSaveAsItem", "dxBarBtnSaveCopy", "Close1", "dxBarBtnSaveDefault",
           "dxBarBtnGenAll", "dxBarBtnSync", "dxBarBtnScripts", "dxBarBtnCopyTableSettings",
-          "dxBarBtnSortTables", "dxBarBtnDeleteTemplateCache", "dxBarBtnUpdateTemplate"})
+          "dxBarBtnSortTables", "dxBarBtnDeleteTemplateCache", "dxBarBtnUpdateTemplate",
+          "TemplateSource1", "DestinationFolder1"})
         EXPECT_FALSE(Enabled(form, name)) << name;
     EXPECT_TRUE(Enabled(form, "FileNewItem"));
 
@@ -69,6 +70,8 @@ TEST_F(ChromeTest, ProjectAndToolsMenusFollowTheProjectWhenTheyOpen)
     EXPECT_TRUE(Enabled(form, "dxBarBtnSaveDefault"));
     EXPECT_TRUE(Enabled(form, "dxBarBtnGenLast"));
     EXPECT_TRUE(Enabled(form, "dxBarBtnMenuEditor"));
+    EXPECT_TRUE(Enabled(form, "TemplateSource1"));
+    EXPECT_TRUE(Enabled(form, "DestinationFolder1"));
     EXPECT_FALSE(Enabled(form, "dxBarBtnSortTables"));
 
     // One object: sorting yes, copying settings no.
@@ -364,18 +367,41 @@ TEST_F(ChromeTest, WebServerChoiceEnablesTheTestingAddress)
     EXPECT_TRUE(page.edTestingURL()->isEnabled());
 
     Lifecycle().RenameProject(Lifecycle().ProjectName(), "   ");
-    form.Commands().rgWebServerChange();
+    page.rgWebServerChange();
     EXPECT_FALSE(page.edTestingURL()->isEnabled());
 
     Lifecycle().RenameProject("   ", "Shop");
     form.Project()->SetBrowseAfterGeneration(false);
-    form.Commands().rgWebServerChange();
+    page.rgWebServerChange();
     EXPECT_FALSE(page.edTestingURL()->isEnabled());
 
     form.Project()->SetBrowseAfterGeneration(true);
     page.WebServerButtons()->button(0)->setChecked(true);
     EXPECT_EQ(form.Project()->WebServer(), 1);
     EXPECT_FALSE(page.edTestingURL()->isEnabled());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ChromeTest, AHelpPageThatNoProgramOpensSaysSoWithItsPath)
+{
+    shell::TMainForm& form = Start();
+    QDir().mkpath(m_base + "help");
+    QFile page(m_base + "help/tools.htm");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html/>");
+    page.close();
+    shell::SetUrlOpener([](const QUrl&) { return false; });
+
+    form.OpenHelpFile("tools.htm#custom");
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().text, platform::NoOpenerText(m_base + "help/tools.htm"));
+    EXPECT_TRUE(
+        m_messages.last().text.contains(QDir::toNativeSeparators(m_base + "help/tools.htm")));
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Information);
 }
 
 } // namespace

@@ -3,26 +3,35 @@
 #include "appearance/HtmlPage.h"
 #include "configuration/FieldsPage.h"
 #include "configuration/TableSettingsPage.h"
+#include "configuration/TablesPage.h"
 #include "database/DatabasePage.h"
 #include "engine/BVP.h"
 #include "generation/UpdateThread.h"
 #include "platform/SettingsStore.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/PropertyGrid.h"
+#include "shell/BVCustAD.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/Main.h"
+#include "shell/ProductInfo.h"
 #include "shell/ProjectLifecycle.h"
+#include "shell/hvmsg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -463,6 +472,113 @@ TEST_F(MainWindowTest, ShutdownReleasesTheProjectBeforeTheEngine)
     EXPECT_TRUE(project.expired());
     // Only the engine's own reference was left when the engine went.
     EXPECT_EQ(projectUsersWhenEngineWent, 1);
+}
+
+} // namespace
+
+namespace
+{
+
+// Runs `act` on the modal About form once it is open.
+void WhenAboutOpens(std::function<void(TfrmAboutDlg*)> act)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (auto* form = qobject_cast<TfrmAboutDlg*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(form);
+        }
+    });
+    poll->start();
+}
+
+TEST_F(MainWindowTest, TheApplicationTitleCaptionsMessageBoxesAndTheAboutBox)
+{
+    TMainForm& form = Start();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Brimvale 2018");
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+
+    // A message box without a caption of its own.
+    MessageRequest request;
+    request.text = "Hint";
+    const std::unique_ptr<QDialog> box = form.MessageBoxDlg().buildDialog(request);
+    EXPECT_EQ(box->windowTitle(), "Brimvale 2018");
+
+    bool shown = false;
+    WhenAboutOpens([&](TfrmAboutDlg* about) {
+        shown = true;
+        EXPECT_EQ(about->windowTitle(), "About Brimvale");
+        EXPECT_EQ(about->lblApplicationName()->text(), "Brimvale v2018.0.5");
+        EXPECT_EQ(about->lblCopyright()->text(), QString::fromUtf8(shell::product::Copyright));
+        EXPECT_TRUE(about->lblCopyright()->text().startsWith("Copyright"));
+        EXPECT_FALSE(about->ImgIcon()->pixmap().isNull());
+        about->accept();
+    });
+    form.Action("HelpAbout")->trigger();
+    EXPECT_TRUE(shown);
+}
+
+// Shows the page that holds the splitter, so that it has its real sizes.
+QSplitter* ShownSplitter(TMainForm& form, const QString& name)
+{
+    if (name == "splHTML") {
+        form.pcMain()->setCurrentWidget(form.tsSettings());
+        form.PageControl2()->setCurrentWidget(&form.HtmlPage());
+        form.HtmlPage().pcHTML()->setCurrentIndex(1);
+    } else {
+        form.pcMain()->setCurrentWidget(form.tsGrids());
+        form.PageControl1()->setCurrentWidget(name == "SplitPanel"
+                                                  ? static_cast<QWidget*>(&form.TableSettingsPage())
+                                                  : &form.FieldsPage());
+    }
+    QCoreApplication::processEvents();
+    return form.findChild<QSplitter*>(name);
+}
+
+TEST_F(MainWindowTest, SplitterBarsComeBackAtTheNextStart)
+{
+    QList<QPair<QString, QList<int>>> wanted = {
+        {"SplitPanel", {400, 100}}, {"splFieldSetup", {220, 80}}, {"splHTML", {100, 200}}};
+    {
+        TMainForm& form = Start();
+        form.show();
+        for (auto& [name, sizes] : wanted) {
+            QSplitter* splitter = ShownSplitter(form, name);
+            ASSERT_NE(splitter, nullptr) << name.toStdString();
+            splitter->setSizes(sizes);
+            sizes = splitter->sizes(); // as the panes' minimum sizes allow
+        }
+        m_app.reset(); // shutdown saves the layouts
+    }
+    for (const char* key : {"SplitPanelBars", "splFieldSetupBars", "splHTMLBars"})
+        EXPECT_TRUE(Settings().ValueExists("Common", key)) << key;
+
+    TMainForm& form = Start();
+    form.show();
+    for (const auto& [name, sizes] : wanted) {
+        const QList<int> now = ShownSplitter(form, name)->sizes();
+        ASSERT_EQ(now.size(), 2) << name.toStdString();
+        // The same proportion (the window may have another size).
+        EXPECT_NEAR(double(now[0]) / (now[0] + now[1]), double(sizes[0]) / (sizes[0] + sizes[1]),
+                    0.05)
+            << name.toStdString() << ": " << now[0] << " " << now[1];
+    }
+}
+
+TEST_F(MainWindowTest, AnInvalidPlacementCentresTheWindow)
+{
+    // Six fields, or a first field other than 200: ignored.
+    for (const char* stored : {"200,0,1,10,10,500", "100,0,1,10,10,500,400"}) {
+        Settings().WriteString("Common", "MainForm", stored);
+        TMainForm& form = Start();
+        const QRect screen = form.screen()->availableGeometry();
+        EXPECT_LE((form.frameGeometry().center() - screen.center()).manhattanLength(), 2) << stored;
+        EXPECT_NE(form.geometry().topLeft(), QPoint(10, 10)) << stored;
+        EXPECT_LE(form.width(), screen.width());
+        m_app.reset();
+    }
 }
 
 } // namespace

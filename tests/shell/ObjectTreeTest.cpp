@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -370,3 +371,43 @@ TEST_F(ObjectTreeTest, WithoutEngineNothingCrashes)
     EXPECT_EQ(form.TreeView1()->topLevelItemCount(), 0);
     EXPECT_FALSE(form.ObjectTree().IsViewSelected());
 }
+
+namespace
+{
+
+TEST_F(ObjectTreeTest, TheDockShowsObjectNamesWholeAtTheDefaultSize)
+{
+    m_database = OdbcEnvironment::instance().createSqliteDatabase(
+        "CREATE TABLE customer_addresses (id INTEGER PRIMARY KEY, street VARCHAR(40));"
+        "CREATE TABLE orderdetails (id INTEGER PRIMARY KEY);"
+        "CREATE VIEW productsales_by_month AS SELECT id FROM orderdetails;");
+    TMainForm& form = Open(SaveProject(false));
+    form.show();
+    QCoreApplication::processEvents();
+    QTreeWidget* tree = form.TreeView1();
+    const QFontMetrics metrics(tree->font());
+    int objects = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem* node = *it;
+        if (ObjectTreePanel::LevelOf(node) != shell::TreeLevel::Object)
+            continue;
+        ++objects;
+        QStyleOptionViewItem option;
+        option.initFrom(tree);
+        option.rect = tree->visualItemRect(node);
+        option.features = QStyleOptionViewItem::HasCheckIndicator |
+                          QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+        option.text = node->text(0);
+        option.icon = node->icon(0);
+        option.decorationSize = tree->iconSize();
+        option.widget = tree;
+        const QRect text =
+            tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, tree);
+        EXPECT_LE(metrics.horizontalAdvance(node->text(0)), text.width())
+            << node->text(0).toStdString();
+        EXPECT_LE(text.right(), tree->viewport()->width()) << node->text(0).toStdString();
+    }
+    EXPECT_EQ(objects, 3);
+}
+
+} // namespace

@@ -15,20 +15,20 @@ using brimvale::engine::ProjectState;
 namespace
 {
 
-struct FieldSpec {
+struct FieldValues {
     qint64 type = adVarChar;
     qint64 attributes = adFldUpdatable;
     qint64 size = 0;
     QString name = QStringLiteral("F");
 };
 
-BVPFieldPtr MakeField(const FieldSpec& spec)
+BVPFieldPtr MakeField(const FieldValues& values)
 {
     auto field = std::make_shared<BVPField>(std::make_shared<ProjectState>());
-    field->SetFldName(spec.name);
-    field->SetFldType(spec.type);
-    field->SetFldAttributes(spec.attributes);
-    field->SetFldSize(spec.size);
+    field->SetFldName(values.name);
+    field->SetFldType(values.type);
+    field->SetFldAttributes(values.attributes);
+    field->SetFldSize(values.size);
     return field;
 }
 
@@ -67,7 +67,7 @@ TEST(SelectionPredicatesTest, UpdatableAndSizedFields)
 {
     const qint64 readOnly = adFldFixed;
     const struct {
-        FieldSpec spec;
+        FieldValues values;
         bool memo, boolTextNumeric, updatableNumeric, value;
     } cases[] = {
         {{.type = adVarChar, .size = 0}, true, true, false, true},
@@ -82,9 +82,9 @@ TEST(SelectionPredicatesTest, UpdatableAndSizedFields)
         {{.type = adLongVarBinary}, false, false, false, false},
     };
     for (const auto& c : cases) {
-        const BVPFieldPtr f = MakeField(c.spec);
-        SCOPED_TRACE(testing::Message() << "type " << c.spec.type << " size " << c.spec.size
-                                        << " attributes " << c.spec.attributes);
+        const BVPFieldPtr f = MakeField(c.values);
+        SCOPED_TRACE(testing::Message() << "type " << c.values.type << " size " << c.values.size
+                                        << " attributes " << c.values.attributes);
         EXPECT_EQ(IsUpdatableMemoField(f, nullptr), c.memo);
         EXPECT_EQ(IsUpdatableBoolTextNumericField(f, nullptr), c.boolTextNumeric);
         EXPECT_EQ(IsUpdatableNumericField(f, nullptr), c.updatableNumeric);

@@ -169,11 +169,11 @@ QString formatMessageText(const QString& format, const QStringList& args)
             out += c;
             continue;
         }
-        const QChar spec = format.at(i + 1);
-        if (spec == QLatin1Char('%')) {
+        const QChar conversion = format.at(i + 1);
+        if (conversion == QLatin1Char('%')) {
             out += QLatin1Char('%');
             ++i;
-        } else if (QStringLiteral("sdufxg").contains(spec.toLower()) && next < args.size()) {
+        } else if (QStringLiteral("sdufxg").contains(conversion.toLower()) && next < args.size()) {
             out += args.at(next++);
             ++i;
         } else {
