@@ -41,6 +41,7 @@
 #include "shell/UserFolders.h"
 #include "shell/hvmsg.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -263,8 +264,10 @@ void TMainForm::ConnectCommands()
             platform::Guarded([this] { FileMenuPopup(); }));
     connect(m_chrome->Menu("ViewMenu"), &QMenu::aboutToShow, this,
             platform::Guarded([this] { m_objectTree->ViewMenuPopup(); }));
-    connect(m_lifecycle, &ProjectLifecycle::ProjectCreated, this,
-            platform::Guarded([this] { ClearTree(); }));
+    connect(m_lifecycle, &ProjectLifecycle::ProjectCreated, this, platform::Guarded([this] {
+                ClearTree();
+                m_databasePage->ProjectChanged();
+            }));
 
     connect(m_lifecycle, &ProjectLifecycle::ProjectOpened, this,
             platform::Guarded([this] { OnProjectOpened(); }));
@@ -481,6 +484,7 @@ void TMainForm::OnProjectOpened()
 {
     m_pcMain->setCurrentWidget(m_tsSettings);
     m_pageControl2->setCurrentWidget(m_databasePage);
+    m_databasePage->ProjectChanged();
     m_databasePage->TabDatabaseShow();
     Action("FileSaveItem")->setEnabled(true);
     const BVPProjectPtr& project = Project();
@@ -558,6 +562,8 @@ void TMainForm::WireDatabasePage()
     host.setTreeEnabled = [this](bool on) { m_dpDatabase->setEnabled(on); };
     host.setGenerateEnabled = [this](bool on) {
         Action(QStringLiteral("dxBarBtnGen"))->setEnabled(on);
+        if (auto* button = findChild<QAbstractButton*>(QStringLiteral("BtnGenerate")))
+            button->setEnabled(on);
     };
     host.setAutoSynchronizeDown = [this](bool down) {
         Action(QStringLiteral("dxBarBtnAutoSync"))->setChecked(down);

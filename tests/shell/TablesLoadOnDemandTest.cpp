@@ -85,15 +85,19 @@ TEST_F(TablesLoadOnDemandTest, SqliteLoadsOnClickAndAFailedLoadTogglesNothing)
     EXPECT_TRUE(tables->Find("orders")->TblAdd());
     EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join('\n').toStdString();
 
-    // The database goes away: the engine's text, nothing toggled.
-    form.Engine()->CloseDatabase();
+    // The database goes away: the engine's text, nothing toggled. (The project is opened again,
+    // so the engine has to reach the database anew; a closed database counts as not connected.)
+    const QString project = m_dir.filePath("ondemand.bvp");
+    ASSERT_TRUE(form.Engine()->SaveProject(project)) << form.Engine()->LastError().toStdString();
+    ASSERT_TRUE(form.OpenProjFile(project, false));
+    const BVPTablesPtr reopened = form.Engine()->Project()->Database()->Tables();
     QFile::remove(file);
     QDir().mkpath(file); // a folder where the database file was: it cannot be opened
     ClickAdd(form, "customers");
     ASSERT_EQ(m_messages.count(), 1);
     EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
     EXPECT_FALSE(m_messages.last().text.isEmpty());
-    EXPECT_FALSE(tables->Find("customers")->TblAdd());
+    EXPECT_FALSE(reopened->Find("customers")->TblAdd());
 }
 
 TEST_F(TablesLoadOnDemandTest, PostgresTableLoadsWhenItsCellIsClicked)
