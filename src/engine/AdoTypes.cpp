@@ -266,6 +266,62 @@ constexpr std::array kMySqlTypes{
     MySqlTypeMapping{"uuid", adGUID, adGUID},
 };
 
+// MySQL's column-type numbers by DATA_TYPE.
+struct MySqlTypeNumber {
+    const char* name;
+    int number;
+};
+
+constexpr std::array kMySqlTypeNumbers{
+    MySqlTypeNumber{"decimal", 246},
+    MySqlTypeNumber{"numeric", 246},
+    MySqlTypeNumber{"tinyint", 1},
+    MySqlTypeNumber{"bool", 1},
+    MySqlTypeNumber{"boolean", 1},
+    MySqlTypeNumber{"smallint", 2},
+    MySqlTypeNumber{"int", 3},
+    MySqlTypeNumber{"integer", 3},
+    MySqlTypeNumber{"float", 4},
+    MySqlTypeNumber{"double", 5},
+    MySqlTypeNumber{"double precision", 5},
+    MySqlTypeNumber{"real", 5},
+    MySqlTypeNumber{"timestamp", 7},
+    MySqlTypeNumber{"bigint", 8},
+    MySqlTypeNumber{"mediumint", 9},
+    MySqlTypeNumber{"date", 10},
+    MySqlTypeNumber{"time", 11},
+    MySqlTypeNumber{"datetime", 12},
+    MySqlTypeNumber{"year", 13},
+    MySqlTypeNumber{"bit", 16},
+    MySqlTypeNumber{"json", 245},
+    MySqlTypeNumber{"enum", 247},
+    MySqlTypeNumber{"set", 248},
+    MySqlTypeNumber{"tinyblob", 249},
+    MySqlTypeNumber{"tinytext", 249},
+    MySqlTypeNumber{"mediumblob", 250},
+    MySqlTypeNumber{"mediumtext", 250},
+    MySqlTypeNumber{"longblob", 251},
+    MySqlTypeNumber{"longtext", 251},
+    MySqlTypeNumber{"blob", 252},
+    MySqlTypeNumber{"text", 252},
+    MySqlTypeNumber{"varchar", 253},
+    MySqlTypeNumber{"varbinary", 253},
+    MySqlTypeNumber{"char", 254},
+    MySqlTypeNumber{"binary", 254},
+    MySqlTypeNumber{"inet4", 254},
+    MySqlTypeNumber{"inet6", 254},
+    MySqlTypeNumber{"uuid", 254},
+    MySqlTypeNumber{"geometry", 255},
+    MySqlTypeNumber{"point", 255},
+    MySqlTypeNumber{"linestring", 255},
+    MySqlTypeNumber{"polygon", 255},
+    MySqlTypeNumber{"multipoint", 255},
+    MySqlTypeNumber{"multilinestring", 255},
+    MySqlTypeNumber{"multipolygon", 255},
+    MySqlTypeNumber{"geometrycollection", 255},
+    MySqlTypeNumber{"geomcollection", 255},
+};
+
 } // namespace
 
 bool isFixedLengthAdoType(int adoType)
@@ -442,6 +498,18 @@ int adoTypeFromMySql(const QString& dataType, bool isUnsigned, int width)
             return isUnsigned ? m.unsignedCode : m.signedCode;
     }
     return adUserDefined;
+}
+
+int mySqlTypeNumber(const QString& dataType)
+{
+    QString name = dataType.toLower();
+    name.remove(QLatin1String("unsigned")).remove(QLatin1String("zerofill"));
+    name = name.trimmed();
+    for (const auto& m : kMySqlTypeNumbers) {
+        if (name == QLatin1String(m.name))
+            return m.number;
+    }
+    return 0;
 }
 
 } // namespace brimvale::engine

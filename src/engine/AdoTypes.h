@@ -136,4 +136,15 @@ int adoTypeFromPostgres(const QString& typeName, QChar category = QChar());
 //   timestamp adDBTimeStamp, uuid adGUID.
 int adoTypeFromMySql(const QString& dataType, bool isUnsigned = false, int width = -1);
 
+// MySQL's own column-type number (its client library's field types) for a MySQL / MariaDB
+// data type as information_schema's DATA_TYPE gives it, or the MariaDB ODBC driver's TYPE_NAME
+// ("BIGINT UNSIGNED": letter case, UNSIGNED and ZEROFILL ignored); FldNativeType holds it for
+// both routes. 0 for a name it does not know.
+//   decimal / numeric 246, tinyint 1, smallint 2, int 3, float 4, double / real 5,
+//   timestamp 7, bigint 8, mediumint 9, date 10, time 11, datetime 12, year 13, bit 16,
+//   json 245, enum 247, set 248, tinyblob / tinytext 249, mediumblob / mediumtext 250,
+//   longblob / longtext 251, blob / text 252, varchar / varbinary 253, char / binary and
+//   MariaDB's inet4 / inet6 / uuid 254, the spatial types 255.
+int mySqlTypeNumber(const QString& dataType);
+
 } // namespace brimvale::engine

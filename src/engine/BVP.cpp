@@ -508,6 +508,34 @@ bool BVP::CopyTableSettings(const QString& source, const QString& target)
     return true;
 }
 
+bool BVP::CopyFieldSettings(const QString& sourceTable, const QString& sourceField,
+                            const QString& targetTable, const QString& targetField)
+{
+    beginOperation();
+    BVPProject& project = requireProject("CopyFieldSettings");
+    const BVPDatabasePtr database = project.Database();
+    const BVPTablesPtr tables = database ? database->Tables() : nullptr;
+    const BVPTablePtr from = tables && !sourceTable.isEmpty() ? tables->Find(sourceTable) : nullptr;
+    if (!from)
+        return fail(QStringLiteral("Table '%1' not found.").arg(sourceTable));
+    const BVPTablePtr to = targetTable.isEmpty() ? nullptr : tables->Find(targetTable);
+    if (!to)
+        return fail(QStringLiteral("Table '%1' not found.").arg(targetTable));
+    if (targetField.isEmpty())
+        return fail(
+            QStringLiteral("No target field to copy the settings of '%1' to.").arg(sourceField));
+    if (sourceField.isEmpty())
+        return true; // no source field chosen for this target field
+    const BVPFieldPtr fromField = from->Fields()->Item(sourceField);
+    if (!fromField)
+        return fail(QStringLiteral("Field '%1' not found in '%2'.").arg(sourceField, sourceTable));
+    const BVPFieldPtr toField = to->Fields()->Item(targetField);
+    if (!toField)
+        return fail(QStringLiteral("Field '%1' not found in '%2'.").arg(targetField, targetTable));
+    toField->CopySettingsFrom(*fromField);
+    return true;
+}
+
 void BVP::RemoveRelationship(const QString& masterTable, const QString& detailTable)
 {
     requireProject("RemoveRelationship").DeleteRelationship(masterTable, detailTable);

@@ -182,6 +182,12 @@ public:
     // CopySettingsFrom, without the fields). False with LastError, nothing copied, when a name
     // is empty or names no object; copying an object onto itself changes nothing.
     bool CopyTableSettings(const QString& source, const QString& target);
+    // Copies one field's settings onto a field of another (or the same) object (BVPField::
+    // CopySettingsFrom). An empty source field is no choice: nothing is copied, true. False
+    // with LastError, nothing copied, when an object or a named field is not found or the
+    // target field is empty; copying a field onto itself changes nothing.
+    bool CopyFieldSettings(const QString& sourceTable, const QString& sourceField,
+                           const QString& targetTable, const QString& targetField);
     // Removes the relationship between the two objects (BVPProject::DeleteRelationship).
     void RemoveRelationship(const QString& masterTable, const QString& detailTable);
 

@@ -1,5 +1,7 @@
 #include "engine/BVPField.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -32,4 +34,34 @@ const brimvale::engine::PropertyTable& BVPField::Properties()
 BVPField::BVPField(std::shared_ptr<brimvale::engine::ProjectState> state)
     : BVPObject(Properties(), std::move(state))
 {
+}
+
+void BVPField::CopySettingsFrom(const BVPField& source)
+{
+    if (&source == this)
+        return;
+    static const int own[] = {P_FldOrder, P_FldCodeName, P_FldExpression, P_FldSQL};
+    using brimvale::engine::PropType;
+    const brimvale::engine::PropertyTable& table = m_props.table();
+    const brimvale::engine::PropertySet& from = source.m_props;
+    for (int i = 0; i < table.size(); ++i) {
+        const brimvale::engine::PropertyDef& def = table.at(i);
+        if (def.kind != brimvale::engine::PropKind::Setting ||
+            std::find(std::begin(own), std::end(own), i) != std::end(own))
+            continue;
+        switch (def.type) {
+        case PropType::Text:
+            m_props.setText(i, from.text(i));
+            break;
+        case PropType::Integer:
+            m_props.setInteger(i, from.integer(i));
+            break;
+        case PropType::Boolean:
+            m_props.setBoolean(i, from.boolean(i));
+            break;
+        case PropType::Float:
+            m_props.setReal(i, from.real(i));
+            break;
+        }
+    }
 }

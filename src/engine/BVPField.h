@@ -20,4 +20,9 @@ public:
 #include "engine/props/Undef.inc"
 
     static const brimvale::engine::PropertyTable& Properties();
+
+    // Takes over the other field's settings; the values that make this field what it is (its
+    // schema values, its place in the order, its code name and its expressions) stay its own.
+    // Copying a field onto itself changes nothing.
+    void CopySettingsFrom(const BVPField& source);
 };

@@ -77,8 +77,8 @@ void BVPTable::CopySettingsFrom(const BVPTable& source, bool withFields)
         return;
     for (const BVPFieldPtr& target : m_fields->items()) {
         const BVPFieldPtr from = source.m_fields->Item(target->FldName());
-        if (from && from != target)
-            target->properties().copySettingsFrom(from->properties());
+        if (from)
+            target->CopySettingsFrom(*from);
     }
 }
 

@@ -170,6 +170,7 @@ bool MySqlSchema::readColumns(std::vector<SchemaTable>& tables, const QString* n
         const bool isUnsigned = columnType.contains(QLatin1String("unsigned"));
         const int width = declaredWidth(columnType);
         f.adoType = adoTypeFromMySql(dataType, isUnsigned, width);
+        f.nativeTypeCode = mySqlTypeNumber(dataType);
         const QVariant charLength = q.value(7);
         int length =
             charLength.isNull() ? -1 : int(qMin<qlonglong>(charLength.toLongLong(), 0x7fffffff));

@@ -472,6 +472,8 @@ bool OdbcSchema::columns(const QString& schema, const QString* exactName,
             f.autoIncrement = f.defaultValue.startsWith(QLatin1String("nextval("));
             break;
         case Server::MySql:
+            // MySQL's own type number, as QMYSQL gives it (TYPE_NAME is the data type).
+            f.nativeTypeCode = mySqlTypeNumber(f.nativeType);
             // (The driver's type list calls every integer type auto-unique: the single
             // integer key's own answer decides, below.)
             if (m_mySqlFactsOk) {

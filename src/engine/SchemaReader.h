@@ -56,7 +56,8 @@ struct SchemaField {
     bool computed = false;
     QString nativeType; // the database's type name ("VARCHAR(50)", "INTEGER")
     QString defaultValue;
-    int nativeTypeCode = 0; // the driver's own code (ODBC SQL type); 0 for SQLite
+    int nativeTypeCode = 0; // the driver's own code (ODBC SQL type; MySQL's type number for
+                            // MySQL / MariaDB, mySqlTypeNumber); 0 for SQLite
 };
 
 struct SchemaObject {

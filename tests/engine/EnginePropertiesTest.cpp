@@ -234,4 +234,87 @@ TEST(EngineProperties, CopyTableSettingsByName)
     QFile::remove(QDir::temp().filePath("copy-settings-test.bvp"));
 }
 
+TEST(EngineProperties, CopyFieldSettingsOneFieldAtATime)
+{
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    const BVPTablePtr products = newTable(engine, QStringLiteral("products"));
+    const BVPTablePtr details = newTable(engine, QStringLiteral("orderdetails"));
+    const BVPFieldPtr price = products->Fields()->Add(QStringLiteral("UnitPrice"));
+    price->SetFldCaption(QStringLiteral("Price"));
+    price->SetFldViewTag(QStringLiteral("FORMAT"));
+    price->SetFldFormat(QStringLiteral("Currency"));
+    price->SetFldEditTag(QStringLiteral("TEXT"));
+    price->SetFldOrder(4);
+    price->SetFldCodeName(QStringLiteral("x_UnitPrice"));
+    price->SetFldType(6);
+    price->SetFldNativeType(246);
+    price->SetFldSize(19);
+    price->SetFldPrimaryKey(true);
+    price->SetFldAttributes(0x60);
+    const BVPFieldPtr target = details->Fields()->Add(QStringLiteral("Price"));
+    target->SetFldType(5);
+    target->SetFldNativeType(5);
+    target->SetFldSize(8);
+    target->SetFldAttributes(0x64);
+    target->SetFldOrder(2);
+    target->SetFldCodeName(QStringLiteral("x_Price"));
+    target->SetFldCaption(QStringLiteral("Old"));
+    target->SetFldList(true);
+    const BVPFieldPtr other = details->Fields()->Add(QStringLiteral("Quantity"));
+    other->SetFldCaption(QStringLiteral("Qty"));
+
+    // Faults: the target keeps what it had, LastError tells why when something is not found.
+    struct Case {
+        const char *sourceTable, *sourceField, *targetTable, *targetField;
+        bool ok;
+    };
+    for (const Case& c : {Case{"products", "", "orderdetails", "Price", true},
+                          Case{"products", "NoSuchField", "orderdetails", "Price", false},
+                          Case{"", "UnitPrice", "orderdetails", "Price", false},
+                          Case{"nothing", "UnitPrice", "orderdetails", "Price", false},
+                          Case{"products", "UnitPrice", "", "Price", false},
+                          Case{"products", "UnitPrice", "nothing", "Price", false},
+                          Case{"products", "UnitPrice", "orderdetails", "NoSuchField", false},
+                          Case{"products", "UnitPrice", "orderdetails", "", false}}) {
+        engine.Project()->state()->modified = false;
+        EXPECT_EQ(
+            engine.CopyFieldSettings(c.sourceTable, c.sourceField, c.targetTable, c.targetField),
+            c.ok)
+            << c.sourceTable << "." << c.sourceField << " " << c.targetTable << "."
+            << c.targetField;
+        EXPECT_EQ(engine.LastError().isEmpty(), c.ok) << c.sourceTable << "." << c.sourceField;
+        EXPECT_EQ(target->FldCaption(), QStringLiteral("Old"));
+        EXPECT_EQ(other->FldCaption(), QStringLiteral("Qty"));
+        EXPECT_FALSE(engine.Modified());
+    }
+
+    // Onto itself: nothing changes, the project is not marked.
+    engine.Project()->state()->modified = false;
+    EXPECT_TRUE(engine.CopyFieldSettings(QStringLiteral("products"), QStringLiteral("UnitPrice"),
+                                         QStringLiteral("products"), QStringLiteral("unitprice")));
+    EXPECT_FALSE(engine.Modified());
+    EXPECT_EQ(price->FldCaption(), QStringLiteral("Price"));
+
+    ASSERT_TRUE(engine.CopyFieldSettings(QStringLiteral("products"), QStringLiteral("UnitPrice"),
+                                         QStringLiteral("orderdetails"), QStringLiteral("Price")));
+    EXPECT_TRUE(engine.Modified());
+    EXPECT_EQ(target->FldCaption(), QStringLiteral("Price"));
+    EXPECT_EQ(target->FldViewTag(), QStringLiteral("FORMAT"));
+    EXPECT_EQ(target->FldFormat(), QStringLiteral("Currency"));
+    EXPECT_EQ(target->FldEditTag(), QStringLiteral("TEXT"));
+    EXPECT_FALSE(target->FldList()); // a setting at its default is copied too
+    // The target stays itself.
+    EXPECT_EQ(target->FldName(), QStringLiteral("Price"));
+    EXPECT_EQ(target->FldType(), 5);
+    EXPECT_EQ(target->FldNativeType(), 5);
+    EXPECT_EQ(target->FldSize(), 8);
+    EXPECT_EQ(target->FldAttributes(), 0x64);
+    EXPECT_FALSE(target->FldPrimaryKey());
+    EXPECT_EQ(target->FldOrder(), 2);
+    EXPECT_EQ(target->FldCodeName(), QStringLiteral("x_Price"));
+    // Only the named field is touched.
+    EXPECT_EQ(other->FldCaption(), QStringLiteral("Qty"));
+}
+
 } // namespace

@@ -63,6 +63,19 @@ TEST(SchemaAdoTypesTest, OdbcTypeCodes)
     EXPECT_EQ(adoTypeFromOdbc(-999), adUserDefined); // unknown: in no usable set
 }
 
+// The names the servers give cover the rest (SchemaServerMySqlTest); these are MySQL's own
+// and the ones no server here reports.
+TEST(SchemaAdoTypesTest, MySqlTypeNumbers)
+{
+    EXPECT_EQ(mySqlTypeNumber("json"), 245); // MySQL's JSON; MariaDB reports it as longtext
+    EXPECT_EQ(mySqlTypeNumber("geomcollection"), 255);
+    EXPECT_EQ(mySqlTypeNumber(" Int Unsigned Zerofill "), 3);
+    EXPECT_EQ(mySqlTypeNumber("year"), 13);
+    EXPECT_EQ(mySqlTypeNumber("enum('a','b')"), 0); // a column type, not a data type
+    EXPECT_EQ(mySqlTypeNumber("vector"), 0);
+    EXPECT_EQ(mySqlTypeNumber(""), 0);
+}
+
 TEST(SchemaAdoTypesTest, StorageFacts)
 {
     EXPECT_TRUE(isFixedLengthAdoType(adInteger));

@@ -30,17 +30,43 @@ TConnectionInfo MyValues(const QString& database = kDatabase)
     return v;
 }
 
-TConnectionInfo RouteValues(Route route)
+TConnectionInfo RouteValues(Route route, const QString& database = kDatabase)
 {
     if (route == Route::Qmysql)
-        return MyValues();
+        return MyValues(database);
     TConnectionInfo v;
     v.dbType = QStringLiteral("CONNECTIONSTRING");
     v.dbConnStr = QStringLiteral("Driver=%1;Server=%2;Port=%3;Database=%4;UID=%5;PWD=%6")
                       .arg(OdbcDriverPath("libmaodbc.so"), Server().host())
                       .arg(Server().port())
-                      .arg(kDatabase, Server().user(), Server().password());
+                      .arg(database, Server().user(), Server().password());
     return v;
+}
+
+// A database of its own for the column-type numbers, so the object lists above stay as they are.
+const QString kTypesDatabase = UniqueName("bv_types_");
+
+bool PrepareTypesDatabase()
+{
+    static const bool done = [] {
+        RunStatements(QStringLiteral("QMYSQL"), Server(), Server().database(),
+                      {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kTypesDatabase),
+                       QStringLiteral("CREATE DATABASE %1").arg(kTypesDatabase)});
+        RunStatements(
+            QStringLiteral("QMYSQL"), Server(), kTypesDatabase,
+            {QStringLiteral(
+                "CREATE TABLE numbered (c_dec decimal(10,2), c_tiny tinyint, c_bool tinyint(1), "
+                "c_small smallint unsigned, c_int int, c_float float, c_double double, "
+                "c_ts timestamp NULL, c_big bigint unsigned, c_medium mediumint, c_date date, "
+                "c_time time, c_dt datetime, c_year year, c_bit bit(1), c_bits bit(12), "
+                "c_enum enum('a','bbb'), c_set set('x','y'), c_ttext tinytext, "
+                "c_tblob tinyblob, c_mtext mediumtext, c_mblob mediumblob, c_ltext longtext, "
+                "c_lblob longblob, c_text text, c_blob blob, c_vc varchar(40), "
+                "c_vbin varbinary(10), c_char char(5), c_bin binary(4), c_uuid uuid, "
+                "c_inet6 inet6, c_geo geometry, c_point point)")});
+        return true;
+    }();
+    return done;
 }
 
 bool PrepareDatabase()
@@ -127,6 +153,33 @@ TEST_P(MySqlSchemaTest, MapsEachNativeType)
     EXPECT_TRUE(t.fields[0].autoIncrement);
     EXPECT_EQ(t.fields[6].defaultValue, "7");
     EXPECT_EQ(t.fields[1].defaultValue, "");
+}
+
+// FldNativeType holds MySQL's own column-type number on both routes (the field grid leaves the
+// key cell of YEAR, ENUM and SET columns empty by it).
+TEST_P(MySqlSchemaTest, GivesMySqlsOwnColumnTypeNumbers)
+{
+    PrepareTypesDatabase();
+    DbConnection connection;
+    ASSERT_TRUE(connection.open(RouteValues(GetParam(), kTypesDatabase)))
+        << connection.errorText().toStdString();
+    SchemaReader reader(connection);
+    SchemaTable t;
+    ASSERT_TRUE(reader.readTable("numbered", t)) << reader.errorText().toStdString();
+    const std::vector<std::pair<const char*, int>> expected = {
+        {"c_dec", 246},   {"c_tiny", 1},    {"c_bool", 1},    {"c_small", 2},   {"c_int", 3},
+        {"c_float", 4},   {"c_double", 5},  {"c_ts", 7},      {"c_big", 8},     {"c_medium", 9},
+        {"c_date", 10},   {"c_time", 11},   {"c_dt", 12},     {"c_year", 13},   {"c_bit", 16},
+        {"c_bits", 16},   {"c_enum", 247},  {"c_set", 248},   {"c_ttext", 249}, {"c_tblob", 249},
+        {"c_mtext", 250}, {"c_mblob", 250}, {"c_ltext", 251}, {"c_lblob", 251}, {"c_text", 252},
+        {"c_blob", 252},  {"c_vc", 253},    {"c_vbin", 253},  {"c_char", 254},  {"c_bin", 254},
+        {"c_uuid", 254},  {"c_inet6", 254}, {"c_geo", 255},   {"c_point", 255}};
+    ASSERT_EQ(t.fields.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(t.fields[i].nativeType.toStdString());
+        EXPECT_EQ(t.fields[i].name.toStdString(), expected[i].first);
+        EXPECT_EQ(t.fields[i].nativeTypeCode, expected[i].second) << expected[i].first;
+    }
 }
 
 TEST_P(MySqlSchemaTest, ReadsKeysAndViewsButNoSequences)
