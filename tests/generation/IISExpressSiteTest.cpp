@@ -321,6 +321,17 @@ protected:
         return browser;
     }
 
+    // A port of the system's ephemeral range that nothing serves, stored as IISExpressPort, so
+    // tests running side by side do not meet on the first free port from 50000.
+    void StoreOwnPort()
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        m_port = probe.serverPort();
+        probe.close();
+        m_settings->WriteString(General, "IISExpressPort", QString::number(m_port));
+    }
+
     BrowseRequest Request(const QString& destination = {}) const
     {
         BrowseRequest request;
@@ -417,6 +428,7 @@ TEST_F(SiteBrowserTest, NothingIsOpenedWhenIISExpressNeverServesThePort)
 {
     m_settings->WriteString(General, "IISExpressPath", m_program);
     Write(m_dir.filePath("IISExpress/config/applicationhost.config"), EmptyConfig);
+    StoreOwnPort();
     SiteBrowser browser = Browser(false);
     EXPECT_TRUE(browser.Browse(Request()).isEmpty());
     EXPECT_EQ(m_started.size(), 1);
@@ -436,7 +448,7 @@ TEST_F(SiteBrowserTest, MissingConfigurationIsCreatedByAFirstRunOrReported)
     QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     m_settings->WriteString(General, "IISExpressPath", script);
     SiteBrowser browser = Browser();
-    m_port = platform::FindFreePort({}).toInt();
+    StoreOwnPort();
     EXPECT_FALSE(browser.Browse(Request()).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(configPath));
     EXPECT_EQ(m_messages.count(), 0);
