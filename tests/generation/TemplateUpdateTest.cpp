@@ -401,6 +401,22 @@ TEST_F(TemplateUpdateTest, CancelLeavesEverythingAndClearsTheStatus)
     EXPECT_EQ(Leftovers(), QStringList{"brmv20180.zip"});
 }
 
+TEST_F(TemplateUpdateTest, AFailedBackupStopsTheUpdate)
+{
+    m_server.Set(CheckPath, 200, "14.0.3.1");
+    ServePackage({{"brmv20180.zip", NewTemplate()}, {"brimvale.js", "new module"}});
+    // A folder where the backup would go: the backup cannot be written.
+    QDir().mkpath(m_dir.filePath("T/brmv201801400010000.zip"));
+    m_messages.answer(mrOk);
+    Run();
+    ASSERT_EQ(m_messages.count(), 2);
+    EXPECT_TRUE(m_messages.last().text.startsWith(
+        "Failed to update template: The backup of the template failed: "))
+        << m_messages.last().text.toStdString();
+    EXPECT_EQ(Read(m_template), m_oldPackage);
+    EXPECT_EQ(Read(m_module), "old module");
+}
+
 TEST_F(TemplateUpdateTest, PackageThatIsNotNewerReportsUpToDate)
 {
     m_server.Set(CheckPath, 200, "14.0.3.1");
