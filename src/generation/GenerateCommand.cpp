@@ -263,7 +263,7 @@ bool GenerateCommand::Checks(bool interactive)
         const bool confirmed =
             m_host.selectFiles
                 ? m_host.selectFiles()
-                : TfrmGenerate(engine, nullptr,
+                : TfrmGenerate(engine, m_host.settings,
                                [this](int id, MsgDlgType type, const QString& text) {
                                    return m_host.askShowAgain
                                               ? m_host.askShowAgain(id, type, text, mbYesNo)
@@ -368,6 +368,8 @@ void GenerateCommand::Road(bool interactive)
         request.destinationFolder = project.DestinationFolder();
         if (m_host.browse)
             m_host.browse(request);
+        else if (m_host.settings)
+            SiteBrowser(*m_host.settings).Browse(request);
     }
 }
 

@@ -15,6 +15,11 @@
 
 class QWidget;
 
+namespace brimvale::platform
+{
+class SettingsStore;
+}
+
 namespace brimvale::generation
 {
 
@@ -59,6 +64,8 @@ public:
 // The workbench around the generate command: the pages it reads and focuses, the questions
 // the user may silence, and the steps of a run that other parts of the program perform.
 struct GenerateHost {
+    // The settings store (the dialog's placement, the local web server's settings).
+    platform::SettingsStore* settings = nullptr;
     std::function<GeneratePageValues()> pageValues;
     // BtnGenerate, disabled while a run lasts.
     QPointer<QWidget> generateButton;
