@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <functional>
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 class QObject;
+class QTemporaryDir;
 
 namespace brimvale::engine
 {
@@ -142,6 +143,29 @@ public:
                              const QString& unused3 = QString(),
                              const QString& unused4 = QString());
 
+    // Generation (Generation.cpp).
+    // Rebuilds the output files of the project ("Other files") and of every object marked for
+    // generation or with a stored selection: one BVPFile per file, its id the file name, its
+    // Generate and NoHeaderFooter from the stored selection (OutputFileList, "id=n" with n = 1
+    // for output plus 2 for no header/footer), by default on for objects marked for generation
+    // and for the project's files. Clears Aborted: a new run starts. False with LastError when
+    // an object's output folder leaves the destination folder. Does not mark the project
+    // modified.
+    bool UpdateOutputFiles();
+    // Writes the generation script and the project data it reads into a fresh folder of its own
+    // (replacing the previous run's) and returns the script's path; empty with LastError when it
+    // cannot. The script loads the generator module (GeneratorPaths.h) of the install folder.
+    QString CreateScript();
+    // The folder of the installed program (default: the running program's folder), and the user
+    // folder that holds the template cache (default: the documents folder + "/Brimvale/").
+    void SetInstallFolder(const QString& folder) { m_installFolder = folder; }
+    QString InstallFolder() const;
+    void SetUserFolder(const QString& folder) { m_userFolder = folder; }
+    QString UserFolder() const;
+    // The project data CreateScript writes, as JSON text (tests, benchmarks).
+    QByteArray GenerationData() const;
+
+    // Set by a cancelled generation; read between steps. UpdateOutputFiles clears it.
     bool Aborted() const { return m_aborted; }
     void SetAborted(bool aborted) { m_aborted = aborted; }
     // Called by the program when it has become idle; the engine has no background work.
@@ -198,4 +222,7 @@ private:
     bool m_aborted = false;
     int m_maxBackupCount = 50;
     QString m_syncError;
+    QString m_installFolder;
+    QString m_userFolder;
+    std::unique_ptr<QTemporaryDir> m_scriptFolder;
 };

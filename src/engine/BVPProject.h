@@ -3,6 +3,7 @@
 #include "engine/BVPFwd.h"
 #include "engine/BVPObject.h"
 #include "engine/EngineShared.h"
+#include "engine/ProgressSink.h"
 
 #include <QPointer>
 #include <QString>
@@ -85,10 +86,15 @@ public:
         return m_fileName;
     }
 
-    // The generation's progress window while a generation runs (not saved).
+    // The generation's progress window while a generation runs (not saved). The engine reports
+    // to it through ProgressSink when it implements that interface.
     QObject* ProgressWindow() const
     {
         return m_progressWindow;
+    }
+    brimvale::engine::ProgressSink* Progress() const
+    {
+        return dynamic_cast<brimvale::engine::ProgressSink*>(m_progressWindow.data());
     }
     void SetProgressWindow(QObject* window)
     {

@@ -393,6 +393,11 @@ void TMainForm::CreateEngine()
     try {
         const BVPPtr& engine = m_app.CreateEngine();
         engine->SetOwnerWindow(this);
+        // The generation script loads the generator module of the installation, and the
+        // template cache lives in the user folder.
+        engine->SetInstallFolder(
+            m_app.Settings().ReadString(GeneralSection, "InstallPath", m_app.ProgramFolder()));
+        engine->SetUserFolder(GetUserFolder());
         engine->SetMaxBackupCount(
             m_app.Settings().ReadInteger("General", "MaxProjectBackupCount", 50));
         m_lifecycle->RefreshProject();

@@ -1,0 +1,262 @@
+#include "engine/BVP.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+// Generating the list pages of a project of 1,000 tables with 30 fields each: the engine's
+// share (output files, project data and script), the node run of the generator, and a
+// baseline node script that writes the same bytes to the same files (the goal: the generator's
+// run at most 2 times the baseline's). Compare BM_GeneratorRun with BM_BaselineWrite.
+
+namespace
+{
+
+constexpr int TableCount = 1000;
+constexpr int FieldCount = 30;
+
+struct Setup {
+    QTemporaryDir dir;
+    BVP engine;
+    QString script;
+    QString baseline;
+    bool ok = false;
+};
+
+void fill(BVP& engine, const QString& folder)
+{
+    engine.NewProject(QStringLiteral("bench"));
+    BVPProject& project = *engine.Project();
+    project.setHasDatabase(true);
+    project.SetHtmlTitle(QStringLiteral("Generated shop"));
+    project.SetTemplateFile(QStringLiteral(BRIMVALE_PROGRAM_DIR "/templates/brmv20180.zip"));
+    project.SetDestinationFolder(folder + "/site/");
+    BVPDatabase& db = *project.Database();
+    db.SetDatabaseType(QStringLiteral("SQLITE"));
+    db.SetPhysicalPath(QStringLiteral("shop.db"));
+    db.SetQuoteStart(QStringLiteral("\""));
+    db.SetQuoteEnd(QStringLiteral("\""));
+    static const int types[] = {3, 202, 200, 135, 5, 11, 131, 201};
+    for (int t = 0; t < TableCount; ++t) {
+        const BVPTablePtr table =
+            db.Tables()->Add(QStringLiteral("table_%1").arg(t), QStringLiteral("TABLE"));
+        table->SetTblCaption(QStringLiteral("Table %1").arg(t));
+        table->SetTblGen(true);
+        table->SetTblKeyFields(QStringLiteral("id"));
+        for (int f = 0; f < FieldCount; ++f) {
+            const BVPFieldPtr field = table->Fields()->Add(
+                f == 0 ? QStringLiteral("id") : QStringLiteral("field_%1").arg(f));
+            field->SetFldType(types[f % 8]);
+            field->SetFldSize(40);
+            field->SetFldCaption(QStringLiteral("Field %1").arg(f));
+            field->SetFldList(f % 3 != 2);
+            field->SetFldPrimaryKey(f == 0);
+        }
+    }
+}
+
+int runNode(const QStringList& arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStandardPaths::findExecutable(QStringLiteral("node")), arguments);
+    p.waitForFinished(-1);
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// The baseline: one file with every written file's bytes, an index of paths and lengths, and
+// a script that writes them back.
+QString writeBaseline(const QString& folder, const QString& site)
+{
+    QFile blob(folder + "/baseline.bin");
+    if (!blob.open(QIODevice::WriteOnly))
+        return {};
+    QJsonArray index;
+    QDirIterator it(site, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray data = f.readAll();
+        blob.write(data);
+        index.append(QJsonArray{path, double(data.size())});
+    }
+    blob.close();
+    QFile idx(folder + "/baseline.json");
+    if (!idx.open(QIODevice::WriteOnly))
+        return {};
+    idx.write(QJsonDocument(index).toJson(QJsonDocument::Compact));
+    idx.close();
+    const QString script = folder + "/baseline.js";
+    QFile js(script);
+    if (!js.open(QIODevice::WriteOnly))
+        return {};
+    js.write("'use strict';\n"
+             "const fs = require('fs');\n"
+             "const index = JSON.parse(fs.readFileSync(__dirname + '/baseline.json', 'utf8'));\n"
+             "const blob = fs.readFileSync(__dirname + '/baseline.bin');\n"
+             "let at = 0;\n"
+             "for (const [file, length] of index) {\n"
+             "  fs.writeFileSync(file, blob.subarray(at, at + length));\n"
+             "  at += length;\n"
+             "}\n");
+    return script;
+}
+
+Setup& setup()
+{
+    static Setup s;
+    static bool done = false;
+    if (done)
+        return s;
+    done = true;
+    if (!s.dir.isValid() || QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+        return s;
+    s.engine.SetInstallFolder(QStringLiteral(BRIMVALE_PROGRAM_DIR));
+    s.engine.SetUserFolder(s.dir.filePath("user"));
+    fill(s.engine, s.dir.path());
+    if (!s.engine.UpdateOutputFiles())
+        return s;
+    s.script = s.engine.CreateScript();
+    if (s.script.isEmpty() || runNode({s.script}) != 0)
+        return s;
+    s.baseline = writeBaseline(s.dir.path(), s.dir.filePath("site"));
+    s.ok = !s.baseline.isEmpty();
+    return s;
+}
+
+void BM_GenerationScript(benchmark::State& state)
+{
+    BVP engine;
+    QTemporaryDir dir;
+    engine.SetInstallFolder(QStringLiteral(BRIMVALE_PROGRAM_DIR));
+    fill(engine, dir.path());
+    for (auto _ : state) {
+        if (!engine.UpdateOutputFiles() || engine.CreateScript().isEmpty()) {
+            state.SkipWithError("CreateScript failed");
+            return;
+        }
+    }
+}
+
+// The two parts of BM_GenerationScript.
+void BM_UpdateOutputFiles(benchmark::State& state)
+{
+    BVP engine;
+    QTemporaryDir dir;
+    fill(engine, dir.path());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.UpdateOutputFiles());
+}
+
+void BM_GenerationData(benchmark::State& state)
+{
+    BVP engine;
+    QTemporaryDir dir;
+    fill(engine, dir.path());
+    engine.UpdateOutputFiles();
+    for (auto _ : state)
+        state.counters["bytes"] = double(engine.GenerationData().size());
+}
+
+void BM_GeneratorRun(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ok) {
+        state.SkipWithError("node or the generator is missing");
+        return;
+    }
+    for (auto _ : state)
+        if (runNode({s.script}) != 0)
+            state.SkipWithError("the generator failed");
+}
+
+// Every list page changes between runs (a caption of each table alternates), so each run
+// replaces every page.
+void BM_GeneratorRunChanged(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ok) {
+        state.SkipWithError("node or the generator is missing");
+        return;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString caption = QStringLiteral("Field 1 (%1)").arg(++round % 2);
+        for (const BVPTablePtr& t : s.engine.Project()->Database()->Tables()->items())
+            t->Fields()->Item(1)->SetFldCaption(caption);
+        s.engine.UpdateOutputFiles();
+        const QString script = s.engine.CreateScript();
+        state.ResumeTiming();
+        if (runNode({script}) != 0)
+            state.SkipWithError("the generator failed");
+    }
+    s.script = s.engine.CreateScript();
+}
+
+// Into an empty destination.
+void BM_GeneratorRunFresh(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ok) {
+        state.SkipWithError("node or the generator is missing");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(s.dir.filePath("site")).removeRecursively();
+        state.ResumeTiming();
+        if (runNode({s.script}) != 0)
+            state.SkipWithError("the generator failed");
+    }
+}
+
+void BM_BaselineWriteFresh(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ok) {
+        state.SkipWithError("node or the generator is missing");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(s.dir.filePath("site")).removeRecursively();
+        QDir().mkpath(s.dir.filePath("site/css"));
+        QDir().mkpath(s.dir.filePath("site/js"));
+        state.ResumeTiming();
+        if (runNode({s.baseline}) != 0)
+            state.SkipWithError("the baseline failed");
+    }
+}
+
+void BM_BaselineWrite(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ok) {
+        state.SkipWithError("node or the generator is missing");
+        return;
+    }
+    for (auto _ : state)
+        if (runNode({s.baseline}) != 0)
+            state.SkipWithError("the baseline failed");
+}
+
+} // namespace
+
+BENCHMARK(BM_GenerationScript)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UpdateOutputFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GenerationData)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GeneratorRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_GeneratorRunChanged)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BaselineWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_GeneratorRunFresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BaselineWriteFresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

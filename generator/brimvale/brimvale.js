@@ -1,0 +1,466 @@
+'use strict';
+// The site generator: reads the project data the workbench wrote, takes the page templates from
+// the template cache (the template package unpacked) and writes the classic-ASP site into the
+// destination folder. It reports one line per step on standard output (README.md).
+
+const fs = require('fs');
+const path = require('path');
+const { readZip, entryTarget, ZipError } = require('./zip');
+const { compile, TemplateError } = require('./template');
+const { html, vbs, sqlIdentifier, urlPath } = require('./escape');
+
+const ESC = '\x1b';
+const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
+const MEMO_TYPES = new Set([201, 203]);
+const TEXT_TYPES = new Set([8, 129, 130, 200, 201, 202, 203]);
+const BINARY_TYPES = new Set([128, 204, 205]);
+const BOOLEAN_TYPES = new Set([11]);
+// The project files taken from the package: pages rendered, other files copied.
+const PROJECT_TEMPLATES = {
+  'default.asp': 'pages/default.asp',
+  'header.asp': 'pages/header.asp',
+  'footer.asp': 'pages/footer.asp',
+  'functions.asp': 'pages/functions.asp',
+  'conn.asp': 'pages/conn.asp',
+};
+const PROJECT_COPIES = {
+  'js/brimvale.js': 'static/js/brimvale.js',
+  'css/site.scss': 'static/css/site.scss',
+};
+const MARKER = '.brimvale-package.json';
+
+class GenerationError extends Error {}
+// A failure that ends the run: the template package lacks what every page needs.
+class TemplateMissing extends GenerationError {}
+
+// Output lines are passed on in batches: at most 16 KB or 50 ms wait before they are written.
+let pending = '';
+let pendingSince = 0;
+
+function line(text) {
+  if (!pending) pendingSince = Date.now();
+  pending += text + '\n';
+  if (pending.length > 16384 || Date.now() - pendingSince > 50) flushLines();
+}
+
+function flushLines() {
+  if (pending) process.stdout.write(pending);
+  pending = '';
+}
+
+function progress(percent, text) {
+  line(ESC + '[32m' + percent + '%' + ESC + '[0m' + text);
+}
+
+// Writes a file through a temporary name in its folder, so the target is never half-written.
+// An existing target is moved aside and removed once the new file is in place: replacing it
+// by a rename straight over it makes some file systems flush each file on the spot.
+// `mayExist` false: the folder's listing did not hold the file, so it is not looked up.
+function writeAtomically(file, data, mayExist = true) {
+  const base = file + '.' + process.pid + '.' + Math.random().toString(36).slice(2, 8);
+  const tmp = base + '.tmp';
+  const old = base + '.old';
+  const existing = mayExist ? fs.lstatSync(file, { throwIfNoEntry: false }) : undefined;
+  if (existing && existing.isDirectory()) {
+    const e = new Error('is a folder');
+    e.code = 'EISDIR';
+    throw e;
+  }
+  try {
+    fs.writeFileSync(tmp, data);
+  } catch (e) {
+    removeQuietly(tmp);
+    throw e;
+  }
+  if (existing) {
+    try {
+      fs.renameSync(file, old);
+    } catch (e) {
+      removeQuietly(tmp);
+      throw e;
+    }
+  }
+  try {
+    fs.renameSync(tmp, file);
+  } catch (e) {
+    if (existing) fs.renameSync(old, file);
+    removeQuietly(tmp);
+    throw e;
+  }
+  if (existing) removeQuietly(old);
+}
+
+function removeQuietly(file) {
+  try {
+    fs.unlinkSync(file);
+  } catch (ignored) {
+    // already gone
+  }
+}
+
+function reason(e) {
+  return e && e.code ? e.code + (e.syscall ? ' (' + e.syscall + ')' : '') : String(e && e.message);
+}
+
+// The package's entries and version; throws GenerationError naming the file.
+function openPackage(file) {
+  if (!file) throw new GenerationError('No template file is set.');
+  let stat;
+  try {
+    stat = fs.statSync(file);
+  } catch (e) {
+    throw new GenerationError('Template file ' + file + ' not found.');
+  }
+  let zip;
+  try {
+    zip = readZip(file);
+  } catch (e) {
+    if (e instanceof ZipError)
+      throw new GenerationError('Template file ' + file + ' is not a valid package: ' + e.message + '.');
+    throw new GenerationError('Failed to read template file ' + file + ': ' + reason(e));
+  }
+  const version = zip.comment.trim();
+  if (!/^\d+\.\d+\.\d+\.\d+$/.test(version))
+    throw new GenerationError('Template file ' + file + ' has no version in its zip comment.');
+  return { file, stat, zip, version };
+}
+
+// Unpacks the package into the cache folder when the cache is missing or older than the package.
+function ensureCache(pkg, cache) {
+  if (!cache) throw new GenerationError('No template cache folder is set.');
+  const stamp = { version: pkg.version, size: pkg.stat.size, mtimeMs: Math.floor(pkg.stat.mtimeMs) };
+  try {
+    const marker = JSON.parse(fs.readFileSync(path.join(cache, MARKER), 'utf8'));
+    if (marker.version === stamp.version && marker.size === stamp.size && marker.mtimeMs >= stamp.mtimeMs)
+      return;
+  } catch (e) {
+    // no cache yet, or an unreadable marker: unpack
+  }
+  line('Unpacking ' + pkg.file + ' into ' + cache + '...');
+  const tmp = cache + '.' + process.pid + '.tmp';
+  try {
+    fs.rmSync(tmp, { recursive: true, force: true });
+    fs.mkdirSync(tmp, { recursive: true });
+    for (const entry of pkg.zip.entries) {
+      const target = entryTarget(tmp, entry.name);
+      if (!target)
+        throw new GenerationError('Template file ' + pkg.file + ' holds an entry outside its folder: ' + entry.name);
+      if (entry.name.endsWith('/')) {
+        fs.mkdirSync(target, { recursive: true });
+        continue;
+      }
+      fs.mkdirSync(path.dirname(target), { recursive: true });
+      fs.writeFileSync(target, entry.data());
+    }
+    fs.writeFileSync(path.join(tmp, MARKER), JSON.stringify(stamp));
+    fs.rmSync(cache, { recursive: true, force: true });
+    fs.renameSync(tmp, cache);
+  } catch (e) {
+    fs.rmSync(tmp, { recursive: true, force: true });
+    if (e instanceof GenerationError) throw e;
+    if (e instanceof ZipError)
+      throw new GenerationError('Template file ' + pkg.file + ' is not a valid package: ' + e.message + '.');
+    throw new GenerationError('Failed to unpack ' + pkg.file + ' into ' + cache + ': ' + reason(e));
+  }
+}
+
+function readCached(cache, name, cacheOf) {
+  if (cacheOf.has(name)) return cacheOf.get(name);
+  const file = path.join(cache, name);
+  let text;
+  try {
+    text = fs.readFileSync(file);
+  } catch (e) {
+    throw new TemplateMissing('Template ' + file + ' not found.');
+  }
+  cacheOf.set(name, text);
+  return text;
+}
+
+function compiled(cache, name, cacheOf) {
+  const key = 'compiled:' + name;
+  if (cacheOf.has(key)) return cacheOf.get(key);
+  let fn;
+  try {
+    fn = compile(readCached(cache, name, cacheOf).toString('utf8'), path.join(cache, name));
+  } catch (e) {
+    if (e instanceof TemplateError) throw new TemplateMissing('Template ' + e.message);
+    throw e;
+  }
+  cacheOf.set(key, fn);
+  return fn;
+}
+
+// A path under the destination, or null when the name leaves it or is not a plain relative path.
+function underDestination(destination, relative) {
+  if (!relative || relative.includes('\\') || relative.includes('\0')) return null;
+  if (!/^[A-Za-z0-9_. \-/@]+$/.test(relative)) return null;
+  const root = path.resolve(destination);
+  const target = path.resolve(root, relative);
+  return target.startsWith(root + path.sep) ? target : null;
+}
+
+function appRootExpression(paths) {
+  const rel = String(paths.rootRelativePath || '.').replace(/\\/g, '/');
+  if (/^[A-Za-z]:\//.test(rel) || rel.startsWith('//')) return vbs(rel.replace(/\//g, '\\'));
+  return 'Server.MapPath(hv_PageToDest & ' + vbs(rel === '' ? '.' : rel) + ')';
+}
+
+function isTrue(v) {
+  return v === true || ['true', '1', '-1', 'yes'].includes(String(v).toLowerCase());
+}
+
+// Builds what the pages of one object need.
+function objectContext(site, db, obj) {
+  const q = (name) => sqlIdentifier(name, db.quoteStart, db.quoteEnd);
+  let from;
+  if (obj.kind === 'CUSTOMVIEW' && obj.sql) from = '(' + obj.sql + ') hv_t';
+  else if (db.schema && ['postgresql', 'mssql', 'oracle'].includes(db.kind)) from = q(db.schema) + '.' + q(obj.name);
+  else from = q(obj.name);
+  // Each field knows its position in the object (the name of its search parameter).
+  const fields = obj.fields;
+  fields.forEach((f, n) => {
+    f.n = n;
+  });
+  const keys = obj.keyFields
+    .map((k) => fields.find((f) => f.name.toLowerCase() === k.toLowerCase()))
+    .filter(Boolean);
+  const files = new Map(obj.files.map((f) => [f.page, f]));
+  const urlOf = (page, fromFolder) => {
+    const f = files.get(page);
+    if (!f) return null;
+    const rel = f.outputName.slice(fromFolder.length);
+    return urlPath(rel);
+  };
+  const paramType = (f) => (TEXT_TYPES.has(f.adoType) ? 202 : f.adoType);
+  return { obj, q, from, fields, keys, files, urlOf, paramType };
+}
+
+function fieldContext(oc, f, i) {
+  const memo = MEMO_TYPES.has(f.adoType);
+  const check = BOOLEAN_TYPES.has(f.adoType);
+  return {
+    i,
+    s: f.n,
+    captionHtml: html(f.caption),
+    paramType: oc.paramType(f),
+    memo,
+    check,
+    text: !memo && !check,
+    maxLengthAttr: TEXT_TYPES.has(f.adoType) && !memo && f.size > 0 ? ' maxlength="' + f.size + '"' : '',
+  };
+}
+
+function pageContext(site, db, oc, file) {
+  const obj = oc.obj;
+  const folder = obj.outputFolder || '';
+  const depth = folder ? folder.split('/').filter(Boolean).length : 0;
+  const toDest = '../'.repeat(depth);
+  const page = file.page;
+  const wanted = (f) => !BINARY_TYPES.has(f.adoType) && f[page === 'delete' ? 'list' : page];
+  let fields = oc.fields.filter(wanted);
+  if (page === 'add' || page === 'edit') fields = fields.filter((f) => !f.autoIncrement);
+  const selectNames = fields.map((f) => f.name);
+  const keyIndex = oc.keys.map((k) => {
+    let at = selectNames.findIndex((n) => n.toLowerCase() === k.name.toLowerCase());
+    if (at < 0) {
+      selectNames.push(k.name);
+      at = selectNames.length - 1;
+    }
+    return at;
+  });
+  const select = 'SELECT ' + (selectNames.length ? selectNames.map(oc.q).join(', ') : '*') + ' FROM ' + oc.from;
+  const keyWhere = oc.keys.length ? oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') : '';
+  const url = (p) => {
+    const u = oc.urlOf(p, folder);
+    return u === null ? '' : html(u);
+  };
+  const keyQueryExpr = oc.keys
+    .map((k, j) => vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(rs.Fields(' + keyIndex[j] + ').Value))')
+    .join(' & ');
+  const links = [];
+  if (oc.keys.length) {
+    for (const [p, label] of [['view', 'View'], ['edit', 'Edit'], ['delete', 'Delete']])
+      if (oc.files.has(p)) links.push({ urlAttr: url(p), labelHtml: label, keyQueryExpr });
+  }
+  const searchable = page === 'list' || page === 'search';
+  const searchFields = oc.fields
+    .filter((f) => searchable && f.search && !BINARY_TYPES.has(f.adoType))
+    .map((f) => {
+      const like = TEXT_TYPES.has(f.adoType);
+      const param = 'Request.QueryString("z' + f.n + '")';
+      return Object.assign(fieldContext(oc, f, f.n), {
+        conditionVbs: vbs(oc.q(f.name) + (like ? ' LIKE ?' : ' = ?')),
+        valueExpr: like ? '"%" & ' + param + ' & "%"' : param,
+      });
+    });
+  const settings = obj.settings || {};
+  const pageSize = Number(settings.TblRecPerPage) > 0 ? Number(settings.TblRecPerPage) : Number(site.recordsPerPage) > 0 ? Number(site.recordsPerPage) : 20;
+  const listUrl = oc.urlOf('list', folder) || '';
+  // The page's own context over the site's; the SQL of the other page kinds is not built.
+  const ctx = Object.create(site);
+  Object.assign(ctx, {
+    header: !file.noHeaderFooter,
+    includePrefix: toDest,
+    toDestVbs: vbs(toDest),
+    // a server-script comment: only plain characters, so it cannot end the script block
+    objectCaptionText: obj.caption.replace(/[^A-Za-z0-9 _.,()-]/g, '_'),
+    captionHtml: html(obj.caption),
+    fields: fields.map((f, i) => fieldContext(oc, f, i)),
+    keys: oc.keys.map((k, j) => ({ k: j, paramType: oc.paramType(k) })),
+    selectVbs: vbs(select),
+    listUrlAttr: html(listUrl),
+    listUrlVbs: vbs(listUrl),
+    selfUrlAttr: url(page),
+    addUrlAttr: url('add'),
+    searchUrlAttr: url('search'),
+    recordLinks: links.length ? { links } : false,
+    searchFields,
+    searchNamesVbs: vbs(searchFields.map((f) => 'z' + f.s).join(',')),
+    pageSize: String(Math.floor(pageSize)),
+  });
+  if (page === 'view' || page === 'edit' || page === 'delete') ctx.keyWhereVbs = vbs(keyWhere);
+  const editable = page === 'add' || page === 'edit' ? fields.map((f) => oc.q(f.name)) : [];
+  if (page === 'add')
+    ctx.insertVbs = vbs('INSERT INTO ' + oc.from + ' (' + editable.join(', ') + ') VALUES (' + editable.map(() => '?').join(', ') + ')');
+  if (page === 'edit')
+    ctx.updateVbs = vbs('UPDATE ' + oc.from + ' SET ' + editable.map((n) => n + ' = ?').join(', ') + ' WHERE ' + keyWhere);
+  if (page === 'delete') ctx.deleteVbs = vbs('DELETE FROM ' + oc.from + ' WHERE ' + keyWhere);
+  return ctx;
+}
+
+function siteContext(data) {
+  const project = data.project || {};
+  const settings = project.settings || {};
+  const menu = [];
+  for (const obj of data.objects) {
+    const list = obj.files.find((f) => f.page === 'list');
+    if (list) menu.push({ urlAttr: html(urlPath(list.outputName)), captionHtml: html(obj.caption) });
+  }
+  const title = project.htmlTitle || project.name || 'Brimvale';
+  const conn = String(data.database.connectionString || '');
+  if (/[\r\n]/.test(conn) || conn.includes('%>'))
+    throw new GenerationError('The site connection string holds a line break or "%>".');
+  return {
+    titleHtml: html(title),
+    footerHtml: html(settings.FooterText || ''),
+    menu,
+    connectionString: conn || '""',
+    hasConnection: conn !== '',
+    appRootExpr: appRootExpression(data.paths),
+    recordsPerPage: settings.RecordsPerPage || 0,
+    bundleJs: String(settings.GlobalScripts || '').trim() !== '',
+    bundleCss: String(settings.GlobalStylesheet || '').trim() !== '',
+  };
+}
+
+function generate(data) {
+  const paths = data.paths || {};
+  const destination = paths.destination;
+  if (!destination || !path.isAbsolute(destination))
+    throw new GenerationError('The destination folder "' + (destination || '') + '" is not an absolute path.');
+  const pkg = openPackage(paths.templateFile);
+  line('Template ' + pkg.file + ' version ' + pkg.version);
+  ensureCache(pkg, paths.templateCache);
+  const cache = paths.templateCache;
+  const memo = new Map();
+  const db = data.database || {};
+  const site = siteContext(data);
+
+  const jobs = [];
+  for (const f of data.files || []) {
+    if (!f.generate) continue;
+    jobs.push({ file: f, run: () => projectFile(f) });
+  }
+  for (const obj of data.objects || []) {
+    const folderOk = !obj.outputFolder || /^([A-Za-z0-9_\-. ]+\/)+$/.test(obj.outputFolder);
+    let oc = null;
+    const context = () => (oc = oc || objectContext(site, db, obj));
+    for (const f of obj.files) {
+      if (!f.generate) continue;
+      if (!PAGE_KINDS.includes(f.page)) continue;
+      jobs.push({
+        file: f,
+        run: () => {
+          if (!folderOk) throw new GenerationError('The output folder "' + obj.outputFolder + '" of ' + obj.name + ' is not a plain folder below the destination.');
+          return compiled(cache, 'pages/' + f.page + '.asp', memo)(pageContext(site, db, context(), f));
+        },
+      });
+    }
+  }
+
+  function projectFile(f) {
+    if (PROJECT_TEMPLATES[f.id]) {
+      if (f.id === 'conn.asp' && !site.hasConnection)
+        throw new GenerationError('The project has no site connection string for ' + f.outputName + '.');
+      return compiled(cache, PROJECT_TEMPLATES[f.id], memo)(Object.assign({}, site, { header: !f.noHeaderFooter }));
+    }
+    if (PROJECT_COPIES[f.id]) return readCached(cache, PROJECT_COPIES[f.id], memo);
+    return null; // written by a post-step: only its folder
+  }
+
+  try {
+    fs.mkdirSync(destination, { recursive: true });
+  } catch (e) {
+    throw new GenerationError('Failed to create the destination folder ' + destination + ': ' + reason(e));
+  }
+  let errors = 0;
+  let written = 0;
+  const folders = new Map(); // folder -> the names it held before the run
+  jobs.forEach((job, n) => {
+    const f = job.file;
+    const target = underDestination(destination, f.outputName);
+    try {
+      if (!target) throw new GenerationError('The output file "' + f.outputName + '" is not a plain path below the destination.');
+      const dir = path.dirname(target);
+      if (!folders.has(dir)) {
+        fs.mkdirSync(dir, { recursive: true });
+        folders.set(dir, new Set(fs.readdirSync(dir)));
+      }
+      const content = job.run();
+      if (content === null) return;
+      progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
+      writeAtomically(target, content, folders.get(dir).has(path.basename(target)));
+      written++;
+    } catch (e) {
+      if (e instanceof TemplateMissing) throw e;
+      errors++;
+      if (e instanceof GenerationError) line('Error: ' + e.message);
+      else if (e && e.code) line('Error: Failed to write ' + (target || f.outputName) + ': ' + reason(e));
+      else throw e;
+    }
+  });
+  return { errors, written, destination };
+}
+
+// Runs the generator on the data file; sets the exit code (0 only when everything was written).
+function run(dataFile) {
+  let data;
+  try {
+    data = JSON.parse(fs.readFileSync(dataFile, 'utf8'));
+  } catch (e) {
+    line('Error: Failed to read the project data ' + dataFile + ': ' + (e.code ? reason(e) : e.message));
+    process.exitCode = 1;
+    flushLines();
+    return;
+  }
+  try {
+    const result = generate(data);
+    if (result.errors) {
+      line('Generation failed: ' + result.errors + (result.errors === 1 ? ' error.' : ' errors.'));
+      process.exitCode = 1;
+    } else {
+      progress(100, 'Generated ' + result.written + ' files in ' + result.destination + '.');
+    }
+  } catch (e) {
+    if (!(e instanceof GenerationError)) {
+      flushLines();
+      throw e;
+    }
+    line('Error: ' + e.message);
+    process.exitCode = 1;
+  }
+  flushLines();
+}
+
+module.exports = { run, generate, isTrue };

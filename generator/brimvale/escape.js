@@ -1,0 +1,58 @@
+'use strict';
+// Escaping of values for the places a generated page puts them.
+
+const HTML = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
+
+// HTML text and double-quoted attribute values.
+function html(value) {
+  return String(value).replace(/[&<>"']/g, (c) => HTML[c]);
+}
+
+// A VBScript string literal (quotes included). Double quotes are doubled; line breaks and other
+// control characters become ChrW() calls, since a literal cannot span lines; "%>" is split so
+// the literal cannot end the server script block.
+const VBS_SPECIAL = /[\x00-\x1f\x7f\u2028\u2029]|%>/;
+
+function vbs(value) {
+  const text = String(value);
+  if (!VBS_SPECIAL.test(text)) return '"' + text.replace(/"/g, '""') + '"';
+  const parts = [];
+  let literal = '';
+  const flush = () => {
+    if (literal) parts.push('"' + literal + '"');
+    literal = '';
+  };
+  for (let i = 0; i < text.length; i++) {
+    const c = text[i];
+    const code = text.charCodeAt(i);
+    if (c === '"') literal += '""';
+    else if (code < 32 || code === 127 || code === 0x2028 || code === 0x2029) {
+      flush();
+      parts.push('ChrW(' + code + ')');
+    } else if (c === '>' && text[i - 1] === '%') {
+      flush();
+      literal = '>';
+    } else literal += c;
+  }
+  flush();
+  return parts.length ? parts.join(' & ') : '""';
+}
+
+// An identifier in SQL, enclosed in the database's quotes with the closing quote doubled inside.
+function sqlIdentifier(name, quoteStart, quoteEnd) {
+  if (!quoteStart && !quoteEnd) return String(name);
+  const text = String(name);
+  if (quoteStart === quoteEnd) {
+    const q = quoteEnd[0];
+    return q + (text.includes(q) ? text.split(q).join(q + q) : text) + q;
+  }
+  const inner = text.includes(quoteEnd) ? text.split(quoteEnd).join(quoteEnd + quoteEnd) : text;
+  return quoteStart + inner + quoteEnd;
+}
+
+// A relative URL of a "/"-separated path, each segment percent-encoded.
+function urlPath(relative) {
+  return relative.split('/').map(encodeURIComponent).join('/');
+}
+
+module.exports = { html, vbs, sqlIdentifier, urlPath };

@@ -1,0 +1,793 @@
+// The engine's side of a generation: the output files and the generation script with the
+// project data the site generator reads (generator/README.md describes both).
+#include "engine/BVP.h"
+#include "engine/GeneratorPaths.h"
+#include "engine/VariantText.h"
+
+#include "platform/CommaText.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <initializer_list>
+#include <string_view>
+
+using namespace brimvale::engine;
+
+namespace
+{
+
+// One project file of the generated site: its id (the path under the destination), whether it
+// has the no-header/footer option.
+struct ProjectFileEntry {
+    const char* id;
+    const char* outputName;
+    bool headerFooterOption;
+};
+
+// The project's "Other files". Ids starting with "@" are written by the stylesheet and script
+// post-steps, not by the generator.
+constexpr ProjectFileEntry ProjectFiles[] = {
+    {"default.asp", "default.asp", true},      {"header.asp", "header.asp", false},
+    {"footer.asp", "footer.asp", false},       {"functions.asp", "functions.asp", false},
+    {"conn.asp", "conn.asp", false},           {"js/brimvale.js", "js/brimvale.js", false},
+    {"css/site.scss", "css/site.scss", false}, {"@css", "css/brimvale.css", false},
+    {"@bundlejs", "js/bundle.min.js", false},  {"@bundlecss", "css/bundle.min.css", false},
+};
+
+// The page kinds of an object, in output order.
+constexpr const char* PageKinds[] = {"list", "view", "add", "edit", "delete", "search"};
+
+bool isPageObject(const BVPTable& t)
+{
+    const QString kind = t.TblType().toUpper();
+    return kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW") ||
+           kind == QLatin1String("CUSTOMVIEW") || kind == QLatin1String("LINKTABLE");
+}
+
+QStringList keyFields(const BVPTable& t)
+{
+    QStringList keys;
+    for (const QString& k : brimvale::platform::ParseCommaText(t.TblKeyFields()))
+        if (!k.trimmed().isEmpty())
+            keys << k.trimmed();
+    if (keys.isEmpty())
+        for (const BVPFieldPtr& f : t.Fields()->items())
+            if (f->FldPrimaryKey())
+                keys << f->FldName();
+    return keys;
+}
+
+// Which pages the object's flags ask for.
+bool wantsPage(const BVPTable& t, const char* page, bool hasKey)
+{
+    const QLatin1String p(page);
+    if (p == QLatin1String("list"))
+        return true;
+    if (p == QLatin1String("add"))
+        return t.TblAdd();
+    if (p == QLatin1String("search"))
+        return t.TblSearch();
+    if (!hasKey)
+        return false;
+    if (p == QLatin1String("view"))
+        return t.TblView();
+    if (p == QLatin1String("edit"))
+        return t.TblEdit();
+    return t.TblDelete();
+}
+
+// The object name as a file name: letters, digits and "_" kept, everything else "_".
+QString fileNamePart(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name)
+        out += (c.isLetterOrNumber() && c.unicode() < 128) || c == '_' ? c : QChar('_');
+    return out;
+}
+
+QString pageFileName(const BVPProject& p, const QString& object, const QString& page)
+{
+    const QString mode = p.OutputFileNameMode();
+    const QString part = fileNamePart(p.OutputFileNamePart());
+    const QString name = fileNamePart(object);
+    QString file;
+    if (mode.compare(QLatin1String("Prefix"), Qt::CaseInsensitive) == 0)
+        file = part + name + page;
+    else if (mode.compare(QLatin1String("Infix"), Qt::CaseInsensitive) == 0)
+        file = name + part + page;
+    else if (mode.compare(QLatin1String("Suffix"), Qt::CaseInsensitive) == 0)
+        file = name + page + part;
+    else
+        file = name + page;
+    file += QLatin1String(".asp");
+    return p.LowercaseFileNames() ? file.toLower() : file;
+}
+
+QString withSlash(QString folder)
+{
+    folder.replace('\\', '/');
+    if (!folder.isEmpty() && !folder.endsWith('/'))
+        folder += '/';
+    return folder;
+}
+
+// The object's output folder below the destination ("" or "a/b/"); false when it leaves it.
+bool relativeFolder(const QString& folder, QString& out)
+{
+    QString f = folder.trimmed();
+    f.replace('\\', '/');
+    if (f.isEmpty()) {
+        out.clear();
+        return true;
+    }
+    if (f.startsWith('/') || (f.size() > 1 && f[1] == ':'))
+        return false;
+    const QString clean = QDir::cleanPath(f);
+    if (clean == QLatin1String(".")) {
+        out.clear();
+        return true;
+    }
+    if (clean == QLatin1String("..") || clean.startsWith(QLatin1String("../")))
+        return false;
+    out = clean + '/';
+    return true;
+}
+
+// The stored selection "id=n,...": id -> n.
+QHash<QString, int> storedSelection(const QString& list)
+{
+    QHash<QString, int> out;
+    for (const QString& item : brimvale::platform::ParseCommaText(list)) {
+        const int eq = item.lastIndexOf('=');
+        if (eq <= 0)
+            continue;
+        bool ok = false;
+        const int n = item.mid(eq + 1).trimmed().toInt(&ok);
+        if (ok)
+            out.insert(item.left(eq).trimmed().toLower(), n);
+    }
+    return out;
+}
+
+void setFile(BVPFile& file, const QString& caption, const QString& outputName,
+             const QString& destination, bool headerFooterOption, bool byDefault,
+             const QHash<QString, int>& selection)
+{
+    file.SetCaption(caption);
+    file.SetOutputName(outputName);
+    file.SetOutputFile(destination + outputName);
+    file.SetHeaderFooterOption(headerFooterOption);
+    const auto it = selection.constFind(file.Id().toLower());
+    const int n = it == selection.constEnd() ? (byDefault ? 1 : 0) : *it;
+    file.SetGenerate((n & 1) != 0);
+    file.SetNoHeaderFooter(headerFooterOption && (n & 2) != 0);
+}
+
+// Rebuilds `files` with the given ids in order, keeping the objects of ids that stay.
+void reshape(BVPFiles& files, const QStringList& ids)
+{
+    bool same = files.Count() == ids.size();
+    for (int i = 0; same && i < ids.size(); ++i)
+        same = files.Item(i)->Id().compare(ids[i], Qt::CaseInsensitive) == 0;
+    if (same)
+        return;
+    std::vector<BVPFilePtr> old = files.items();
+    files.Clear();
+    for (const QString& id : ids) {
+        BVPFilePtr keep;
+        for (const BVPFilePtr& f : old)
+            if (f->Id().compare(id, Qt::CaseInsensitive) == 0)
+                keep = f;
+        if (keep)
+            files.append(keep);
+        else
+            files.Add(id);
+    }
+}
+
+QString databaseKind(const BVPDatabase& db)
+{
+    const QString p = db.DatabaseVersion();
+    const QString t = db.DatabaseType();
+    auto has = [&](const char* w) { return p.contains(QLatin1String(w), Qt::CaseInsensitive); };
+    auto is = [&](const char* w) { return t.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
+    if (has("MySQL") || is("MySQL"))
+        return QStringLiteral("mysql");
+    if (has("PostgreSQL") || is("PostgreSQL"))
+        return QStringLiteral("postgresql");
+    if (has("JET") || has("ACCESS") || is("ACCESS"))
+        return QStringLiteral("access");
+    if (has("SQL") && has("MICROSOFT"))
+        return QStringLiteral("mssql");
+    if (has("Oracle") || is("Oracle"))
+        return QStringLiteral("oracle");
+    if (has("SQLite") || is("SQLITE"))
+        return QStringLiteral("sqlite");
+    if (has("ODBC") || is("ODBC"))
+        return QStringLiteral("odbc");
+    return QStringLiteral("other");
+}
+
+// The identifier quotes of the generated SQL: the project's choice, else the connected
+// database's, else those of its kind.
+void identifierQuotes(const BVPProject& p, const BVPDatabase& db, const QString& kind,
+                      QString& start, QString& end)
+{
+    const QString q = p.SqlQuote();
+    auto has = [&](const char* w) { return q.contains(QLatin1String(w), Qt::CaseInsensitive); };
+    if (has("Bracket")) {
+        start = QStringLiteral("[");
+        end = QStringLiteral("]");
+    } else if (has("Double")) {
+        start = end = QStringLiteral("\"");
+    } else if (has("Single")) {
+        start = end = QStringLiteral("'");
+    } else if (has("Back")) {
+        start = end = QStringLiteral("`");
+    } else if (has("None")) {
+        start.clear();
+        end.clear();
+    } else if (!db.QuoteStart().isEmpty() || !db.QuoteEnd().isEmpty()) {
+        start = db.QuoteStart();
+        end = db.QuoteEnd();
+    } else if (kind == QLatin1String("access") || kind == QLatin1String("mssql")) {
+        start = QStringLiteral("[");
+        end = QStringLiteral("]");
+    } else if (kind == QLatin1String("mysql")) {
+        start = end = QStringLiteral("`");
+    } else if (kind == QLatin1String("odbc") || kind == QLatin1String("other")) {
+        start.clear();
+        end.clear();
+    } else {
+        start = end = QStringLiteral("\"");
+    }
+}
+
+// A VBScript string literal of the text: double quotes doubled, line breaks and other control
+// characters as ChrW() calls (a literal cannot span lines), "%>" split so the literal cannot
+// end the server script block.
+QString vbsLiteral(const QString& text)
+{
+    QStringList parts;
+    QString literal;
+    auto flush = [&] {
+        if (!literal.isEmpty())
+            parts << '"' + literal + '"';
+        literal.clear();
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == '"') {
+            literal += QLatin1String("\"\"");
+        } else if (c.unicode() < 32 || c.unicode() == 127) {
+            flush();
+            parts << QStringLiteral("ChrW(%1)").arg(c.unicode());
+        } else if (c == '>' && i > 0 && text[i - 1] == '%') {
+            flush();
+            literal = c;
+        } else {
+            literal += c;
+        }
+    }
+    flush();
+    return parts.isEmpty() ? QStringLiteral("\"\"") : parts.join(QLatin1String(" & "));
+}
+
+bool isAbsoluteWindowsPath(const QString& path)
+{
+    if (path.size() >= 3 && path[0].isLetter() && path[1] == ':' && path[2] == '\\')
+        return true;
+    return path.startsWith(QLatin1String("\\\\"));
+}
+
+// The Access folder relative to the site, as the Database page normalises it: empty or ending
+// in its delimiter ("\" for an absolute folder, "/" otherwise).
+QString accessFolder(QString folder)
+{
+    folder = folder.trimmed();
+    if (folder.size() >= 2 && ((folder.startsWith('"') && folder.endsWith('"')) ||
+                               (folder.startsWith('\'') && folder.endsWith('\''))))
+        folder = folder.mid(1, folder.size() - 2);
+    const bool absolute = isAbsoluteWindowsPath(folder);
+    const QChar delim = absolute ? QChar('\\') : QChar('/');
+    QString out;
+    for (int i = 0; i < folder.size(); ++i) {
+        QChar c = folder[i];
+        if (c == '/' || c == '\\') {
+            if (absolute && i < 2 && folder.startsWith(QLatin1String("\\\\"))) {
+                out += c;
+                continue;
+            }
+            if (out.endsWith(delim) && !(absolute && out == QLatin1String("\\\\")))
+                continue;
+            c = delim;
+        }
+        out += c;
+    }
+    while (out.endsWith(delim) && out.size() > 0)
+        out.chop(1);
+    return out.isEmpty() ? out : out + delim;
+}
+
+} // namespace
+
+QString brimvale::engine::SiteConnectionExpression(const BVPDatabase& db)
+{
+    const QString type = db.DatabaseType();
+    if (type == QLatin1String("ACCESS")) {
+        const QString file = db.PhysicalPath().trimmed();
+        const QString name = file.mid(std::max(file.lastIndexOf('/'), file.lastIndexOf('\\')) + 1);
+        const bool ace = file.endsWith(QLatin1String(".accdb"), Qt::CaseInsensitive);
+        const QString folder = accessFolder(db.DatabasePath());
+        // Text pieces become string literals, joined with the site's path functions.
+        QStringList parts;
+        QString text = QStringLiteral("Provider=") +
+                       (ace ? QLatin1String("Microsoft.ACE.OLEDB.12.0")
+                            : QLatin1String("Microsoft.Jet.OLEDB.4.0")) +
+                       QLatin1String(";Data Source=");
+        auto code = [&](const QString& piece) {
+            if (!text.isEmpty())
+                parts << vbsLiteral(text);
+            text.clear();
+            parts << piece;
+        };
+        if (folder.isEmpty())
+            code(QStringLiteral("Server.MapPath(") + vbsLiteral(name) + ')');
+        else if (folder.startsWith('.'))
+            code(QStringLiteral("hv_ServerMapPath(") + vbsLiteral(folder + name) + ')');
+        else if (isAbsoluteWindowsPath(folder))
+            text += folder + name;
+        else {
+            code(QStringLiteral("hv_AppRoot()"));
+            text += folder + name;
+        }
+        if (!db.Password().trimmed().isEmpty())
+            text += QLatin1String(";Jet OLEDB:Database Password=") + db.Password();
+        else if (ace)
+            text += QLatin1String(";Persist Security Info=False;");
+        if (!text.isEmpty())
+            parts << vbsLiteral(text);
+        return parts.join(QLatin1String(" & "));
+    }
+    const QString stored = db.ConnectionString().trimmed();
+    if (!stored.isEmpty())
+        return vbsLiteral(db.ConnectionString());
+    if (type.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0 &&
+        !db.PhysicalPath().trimmed().isEmpty()) {
+        QString file = db.PhysicalPath().trimmed();
+        file.replace('\\', '/');
+        const QString name = file.section('/', -1);
+        return vbsLiteral(QStringLiteral("Driver={SQLite3 ODBC Driver};Database=")) +
+               QStringLiteral(" & hv_ServerMapPath(") + vbsLiteral(name) + ')';
+    }
+    return {};
+}
+
+QString BVP::InstallFolder() const
+{
+    if (!m_installFolder.isEmpty())
+        return m_installFolder;
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+}
+
+QString BVP::UserFolder() const
+{
+    if (!m_userFolder.isEmpty())
+        return withSlash(m_userFolder);
+    QString docs = qEnvironmentVariable("BRIMVALE_DOCUMENTS_FOLDER");
+    if (docs.isEmpty())
+        docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return withSlash(docs) + QStringLiteral("Brimvale/");
+}
+
+bool BVP::UpdateOutputFiles()
+{
+    BVPProject& p = requireProject("UpdateOutputFiles");
+    beginOperation();
+    m_aborted = false;
+    LoadingScope quiet(*p.state());
+    const QString destination = withSlash(p.DestinationFolder().trimmed());
+
+    {
+        const QHash<QString, int> selection = storedSelection(p.OutputFileList());
+        QStringList ids;
+        for (const ProjectFileEntry& e : ProjectFiles)
+            ids << QString::fromLatin1(e.id);
+        reshape(*p.Files(), ids);
+        for (const ProjectFileEntry& e : ProjectFiles) {
+            const QString outputName = QString::fromLatin1(e.outputName);
+            setFile(*p.Files()->Item(QString::fromLatin1(e.id)), outputName.section('/', -1),
+                    outputName, destination, e.headerFooterOption, true, selection);
+        }
+    }
+
+    QString error;
+    for (const BVPTablePtr& t : p.Database()->Tables()->items()) {
+        const bool listed = t->TblGen() || !t->SavedOutputFileList().isEmpty();
+        QString folder;
+        if (!listed || !isPageObject(*t)) {
+            t->Files()->Clear();
+            continue;
+        }
+        if (!relativeFolder(t->TblOutputFolder(), folder)) {
+            if (error.isEmpty())
+                error = QStringLiteral("The output folder \"") + t->TblOutputFolder() +
+                        QStringLiteral("\" of ") + t->TblName() +
+                        QStringLiteral(" is outside the destination folder.");
+            t->Files()->Clear();
+            continue;
+        }
+        const bool hasKey = !keyFields(*t).isEmpty();
+        QStringList ids, pages;
+        for (const char* page : PageKinds)
+            if (wantsPage(*t, page, hasKey)) {
+                ids << pageFileName(p, t->TblName(), QString::fromLatin1(page));
+                pages << QString::fromLatin1(page);
+            }
+        reshape(*t->Files(), ids);
+        const QHash<QString, int> selection = storedSelection(
+            t->OutputFileList().isEmpty() ? t->SavedOutputFileList() : t->OutputFileList());
+        for (const QString& id : ids)
+            setFile(*t->Files()->Item(id), id, folder + id, destination, true, t->TblGen(),
+                    selection);
+    }
+    if (!error.isEmpty())
+        return fail(error);
+    return true;
+}
+
+namespace
+{
+
+// A JSON text written straight into UTF-8 (the project data is large: a document tree would
+// cost more than the generator's whole run).
+class JsonWriter
+{
+public:
+    QByteArray out;
+
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+    JsonWriter& key(const char* name)
+    {
+        item();
+        out += '"';
+        out += name;
+        out += "\":";
+        m_afterKey = true;
+        return *this;
+    }
+    JsonWriter& key(const QString& name)
+    {
+        item();
+        string(name);
+        out += ':';
+        m_afterKey = true;
+        return *this;
+    }
+    void value(const QString& text)
+    {
+        item();
+        string(text);
+    }
+    void value(bool b)
+    {
+        item();
+        out += b ? "true" : "false";
+    }
+    void value(qint64 n)
+    {
+        item();
+        out += QByteArray::number(n);
+    }
+    void value(double d)
+    {
+        item();
+        out += std::isfinite(d) ? QByteArray::number(d, 'g', 17) : QByteArray("null");
+    }
+    void value(int n) { value(qint64(n)); }
+    void value(const char* text) { value(QString::fromUtf8(text)); }
+    void value(const QStringList& list)
+    {
+        beginArray();
+        for (const QString& s : list)
+            value(s);
+        endArray();
+    }
+
+private:
+    void open(char c)
+    {
+        item();
+        out += c;
+        m_first.push_back(true);
+    }
+    void close(char c)
+    {
+        out += c;
+        m_first.pop_back();
+    }
+    void item()
+    {
+        if (m_afterKey) {
+            m_afterKey = false;
+            return;
+        }
+        if (!m_first.empty()) {
+            if (!m_first.back())
+                out += ',';
+            m_first.back() = false;
+        }
+    }
+    void string(const QString& text)
+    {
+        static const char hex[] = "0123456789abcdef";
+        out += '"';
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == '"' || u == '\\') {
+                out += '\\';
+                out += char(u);
+            } else if (u < 0x20) {
+                out += "\\u00";
+                out += hex[u >> 4];
+                out += hex[u & 15];
+            } else if (u < 0x80) {
+                out += char(u);
+            } else {
+                // Code units beyond ASCII are escaped too: lone surrogates stay intact.
+                out += "\\u";
+                out += hex[(u >> 12) & 15];
+                out += hex[(u >> 8) & 15];
+                out += hex[(u >> 4) & 15];
+                out += hex[u & 15];
+            }
+        }
+        out += '"';
+    }
+
+    std::vector<bool> m_first;
+    bool m_afterKey = false;
+};
+
+// The developer's settings of an object that differ from their defaults, as one JSON object;
+// the values read from the database and the settings in `given` have keys of their own.
+void writeSettings(JsonWriter& json, const BVPObject& o,
+                   std::initializer_list<std::string_view> given = {})
+{
+    json.beginObject();
+    const PropertySet& props = o.properties();
+    props.forEachStored([&](int i) {
+        const PropertyDef& def = props.table().at(i);
+        if (def.kind == PropKind::Schema)
+            return;
+        for (const std::string_view name : given)
+            if (name == def.name)
+                return;
+        json.key(def.name);
+        switch (def.type) {
+        case PropType::Text:
+            json.value(props.text(i));
+            break;
+        case PropType::Integer:
+            json.value(props.integer(i));
+            break;
+        case PropType::Boolean:
+            json.value(props.boolean(i));
+            break;
+        case PropType::Float:
+            json.value(props.real(i));
+            break;
+        }
+    });
+    json.endObject();
+}
+
+void writeFile(JsonWriter& json, const BVPFile& f, const QString& page, bool generate)
+{
+    json.beginObject();
+    json.key("id").value(f.Id());
+    json.key("page").value(page);
+    json.key("caption").value(f.Caption());
+    json.key("outputName").value(f.OutputName());
+    json.key("outputFile").value(f.OutputFile());
+    json.key("generate").value(generate);
+    json.key("noHeaderFooter").value(f.NoHeaderFooter());
+    json.endObject();
+}
+
+} // namespace
+
+QByteArray BVP::GenerationData() const
+{
+    const BVPProject& p = requireProject("GenerationData");
+    const BVPDatabase& db = *p.Database();
+    const QString genAll = variantToText(p.Setting(QStringLiteral("GenAll"))).trimmed().toLower();
+    const bool all = genAll == QLatin1String("true") || genAll == QLatin1String("-1") ||
+                     genAll == QLatin1String("1") || genAll == QLatin1String("yes");
+
+    JsonWriter json;
+    json.out.reserve(1 << 20);
+    json.beginObject();
+    json.key("format").value(1);
+
+    json.key("project").beginObject();
+    json.key("name").value(p.ProjectName());
+    json.key("htmlTitle").value(p.HtmlTitle());
+    json.key("charset").value(p.Charset());
+    json.key("startPage").value(p.StartPage());
+    json.key("lowercaseFileNames").value(p.LowercaseFileNames());
+    json.key("settings");
+    writeSettings(json, p);
+    json.key("namedSettings").beginObject();
+    for (const auto& [name, value] : p.settings())
+        json.key(name).value(variantToText(value));
+    json.endObject();
+    json.endObject();
+
+    const QString templateFile = p.TemplateFile().trimmed();
+    json.key("paths").beginObject();
+    json.key("templateFile").value(templateFile);
+    json.key("templateCache").value(TemplateCacheFolder(UserFolder(), templateFile));
+    json.key("destination").value(withSlash(p.DestinationFolder().trimmed()));
+    json.key("applicationRoot").value(withSlash(p.ApplicationRoot().trimmed()));
+    json.key("rootRelativePath").value(p.RootRelativePath());
+    json.endObject();
+
+    const QString kind = databaseKind(db);
+    QString quoteStart, quoteEnd;
+    identifierQuotes(p, db, kind, quoteStart, quoteEnd);
+    json.key("database").beginObject();
+    json.key("type").value(db.DatabaseType());
+    json.key("kind").value(kind);
+    json.key("quoteStart").value(quoteStart);
+    json.key("quoteEnd").value(quoteEnd);
+    json.key("schema").value(db.Schema());
+    json.key("connectionString").value(SiteConnectionExpression(db));
+    json.endObject();
+
+    json.key("files").beginArray();
+    for (const BVPFilePtr& f : p.Files()->items())
+        writeFile(json, *f, QString(), all || f->Generate());
+    json.endArray();
+
+    json.key("objects").beginArray();
+    for (const BVPTablePtr& t : db.Tables()->items()) {
+        const BVPFiles& files = *t->Files();
+        bool any = false;
+        for (const BVPFilePtr& f : files.items())
+            any = any || f->Generate() || (all && t->TblGen());
+        if (!any)
+            continue;
+        const QStringList keys = keyFields(*t);
+        json.beginObject();
+        json.key("name").value(t->TblName());
+        json.key("kind").value(t->TblType().toUpper());
+        json.key("customType").value(t->TblCustomType());
+        json.key("caption").value(t->TblCaption().isEmpty() ? t->TblName() : t->TblCaption());
+        QString folder;
+        relativeFolder(t->TblOutputFolder(), folder);
+        json.key("outputFolder").value(folder);
+        json.key("keyFields").value(keys);
+        json.key("sql").value(
+            t->TblType().compare(QLatin1String("CUSTOMVIEW"), Qt::CaseInsensitive) == 0
+                ? t->TblCustomSQL()
+                : QString());
+        json.key("pages").beginObject();
+        QHash<QString, QString> pageOfFile;
+        for (const char* page : PageKinds) {
+            const bool wanted = wantsPage(*t, page, !keys.isEmpty());
+            json.key(page).value(wanted);
+            if (wanted)
+                pageOfFile.insert(
+                    pageFileName(p, t->TblName(), QString::fromLatin1(page)).toLower(),
+                    QString::fromLatin1(page));
+        }
+        json.endObject();
+        json.key("settings");
+        writeSettings(json, *t);
+        json.key("fields").beginArray();
+        for (const BVPFieldPtr& f : t->Fields()->items()) {
+            json.beginObject();
+            json.key("name").value(f->FldName());
+            json.key("caption").value(f->FldCaption().isEmpty() ? f->FldName() : f->FldCaption());
+            json.key("adoType").value(f->FldType());
+            json.key("size").value(f->FldSize());
+            // Flags that are off are left out (the data of a large project stays small).
+            auto flag = [&](const char* name, bool on) {
+                if (on)
+                    json.key(name).value(true);
+            };
+            flag("primaryKey", keys.contains(f->FldName(), Qt::CaseInsensitive));
+            flag("autoIncrement", f->FldAutoIncrement());
+            flag("notNull", f->FldNotNull());
+            flag("list", f->FldList());
+            flag("view", f->FldView());
+            flag("add", f->FldAdd());
+            flag("edit", f->FldEdit());
+            flag("search", f->FldSearch());
+            json.key("settings");
+            writeSettings(json, *f,
+                          {"FldCaption", "FldList", "FldView", "FldAdd", "FldEdit", "FldSearch"});
+            json.endObject();
+        }
+        json.endArray();
+        json.key("files").beginArray();
+        for (const BVPFilePtr& f : files.items())
+            writeFile(json, *f, pageOfFile.value(f->Id().toLower()),
+                      f->Generate() || (all && t->TblGen()));
+        json.endArray();
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+    return json.out;
+}
+
+QString BVP::CreateScript()
+{
+    requireProject("CreateScript");
+    beginOperation();
+    BVPProject& p = *m_project;
+    if (p.DestinationFolder().trimmed().isEmpty()) {
+        fail(QStringLiteral("The destination folder is not set."));
+        return {};
+    }
+    const QString module = GeneratorModuleFile(InstallFolder());
+    if (!QFileInfo(module).isFile()) {
+        fail(module + QStringLiteral(" not found."));
+        return {};
+    }
+
+    m_scriptFolder.reset();
+    auto folder =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/brimvale-gen-XXXXXX"));
+    if (!folder->isValid()) {
+        fail(QStringLiteral("Failed to create a folder for the generation script: ") +
+             folder->errorString());
+        return {};
+    }
+    const QString dataFile = folder->filePath(QStringLiteral("project.json"));
+    const QString scriptFile = folder->filePath(QStringLiteral("generate.js"));
+
+    // The two paths enter the script as JSON string literals, so no path can change its code.
+    auto literal = [](const QString& s) {
+        QByteArray json = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+        return json.mid(1, json.size() - 2);
+    };
+    const QByteArray script = "// Generation script of the project \"" +
+                              p.ProjectName().toUtf8().replace('\n', ' ').replace('\r', ' ') +
+                              "\": runs the site generator on the data beside it.\n"
+                              "'use strict';\n"
+                              "require(" +
+                              literal(module) + ").run(" + literal(dataFile) + ");\n";
+
+    auto write = [this](const QString& file, const QByteArray& data) {
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+            fail(QStringLiteral("Failed to write ") + file + QStringLiteral(": ") +
+                 out.errorString());
+            return false;
+        }
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return true;
+    };
+    if (!write(dataFile, GenerationData()) || !write(scriptFile, script))
+        return {};
+    m_scriptFolder = std::move(folder);
+    if (ProgressSink* sink = p.Progress())
+        sink->AddProgressLine(QStringLiteral("Generation script: ") + scriptFile, false);
+    return scriptFile;
+}

@@ -1,0 +1,14 @@
+<%@ Language="VBScript" CodePage="65001" %>
+<%
+Response.CodePage = 65001
+Response.Charset = "utf-8"
+Dim hv_PageToDest: hv_PageToDest = ""
+%>
+<!--#include file="functions.asp"-->
+{{#header}}<!--#include file="header.asp"-->
+{{/header}}<h1>{{titleHtml}}</h1>
+<ul class="hv-start">
+{{#menu}}<li><a href="{{urlAttr}}">{{captionHtml}}</a></li>
+{{/menu}}</ul>
+{{#header}}<!--#include file="footer.asp"-->
+{{/header}}

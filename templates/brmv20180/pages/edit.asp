@@ -1,0 +1,42 @@
+<%@ Language="VBScript" CodePage="65001" %>
+<%
+' {{objectCaptionText}}: edit page.
+Response.CodePage = 65001
+Response.Charset = "utf-8"
+Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
+%>
+<!--#include file="{{includePrefix}}functions.asp"-->
+<!--#include file="{{includePrefix}}conn.asp"-->
+<%
+Dim conn, cmd, rs
+Set conn = hv_OpenConnection()
+If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
+	Set cmd = hv_Command(conn, {{updateVbs}})
+{{#fields}}	hv_AddParam cmd, {{paramType}}, Request.Form("x{{i}}")
+{{/fields}}{{#keys}}	hv_AddParam cmd, {{paramType}}, Request.Form("k{{k}}")
+{{/keys}}	cmd.Execute
+	conn.Close
+	Response.Redirect {{listUrlVbs}}
+End If
+Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
+{{#keys}}hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
+{{/keys}}Set rs = cmd.Execute()
+%>
+{{#header}}<!--#include file="{{includePrefix}}header.asp"-->
+{{/header}}<h1>{{captionHtml}}</h1>
+<% If rs.EOF Then %>
+<p class="hv-message">No records found.</p>
+<% Else %>
+<form method="post" action="{{selfUrlAttr}}" class="hv-form">
+{{#keys}}<input type="hidden" name="k{{k}}" value="<%= hv_Html(Request.QueryString("k{{k}}")) %>">
+{{/keys}}{{#fields}}<p><label for="x{{i}}">{{captionHtml}}</label>
+{{#memo}}<textarea id="x{{i}}" name="x{{i}}"><%= hv_Html(rs.Fields({{i}}).Value) %></textarea>{{/memo}}{{#check}}<input type="checkbox" id="x{{i}}" name="x{{i}}" value="1"<%= hv_Checked(rs.Fields({{i}}).Value) %>>{{/check}}{{#text}}<input type="text" id="x{{i}}" name="x{{i}}" value="<%= hv_Html(rs.Fields({{i}}).Value) %>"{{maxLengthAttr}}>{{/text}}</p>
+{{/fields}}<p><button type="submit">Save</button> <a href="{{listUrlAttr}}">Cancel</a></p>
+</form>
+<% End If %>
+<%
+rs.Close
+conn.Close
+%>
+{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
+{{/header}}

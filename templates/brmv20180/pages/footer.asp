@@ -1,0 +1,4 @@
+</main>
+<footer class="hv-footer">{{footerHtml}}</footer>
+</body>
+</html>

@@ -1,0 +1,17 @@
+<!DOCTYPE html>
+<html>
+<head>
+<meta charset="utf-8">
+<title>{{titleHtml}}</title>
+<link rel="stylesheet" href="<%= hv_PageToDest %>css/brimvale.css">
+<link rel="stylesheet" href="<%= hv_PageToDest %>css/site.css">
+{{#bundleCss}}<link rel="stylesheet" href="<%= hv_PageToDest %>css/bundle.min.css">
+{{/bundleCss}}<script src="<%= hv_PageToDest %>js/brimvale.js"></script>
+{{#bundleJs}}<script src="<%= hv_PageToDest %>js/bundle.min.js"></script>
+{{/bundleJs}}</head>
+<body>
+<header class="hv-header"><a class="hv-title" href="<%= hv_PageToDest %>default.asp">{{titleHtml}}</a></header>
+<nav class="hv-menu"><ul>
+{{#menu}}<li><a href="<%= hv_PageToDest %>{{urlAttr}}">{{captionHtml}}</a></li>
+{{/menu}}</ul></nav>
+<main class="hv-main">

@@ -1,0 +1,17 @@
+<%@ Language="VBScript" CodePage="65001" %>
+<%
+' {{objectCaptionText}}: search page.
+Response.CodePage = 65001
+Response.Charset = "utf-8"
+Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
+%>
+<!--#include file="{{includePrefix}}functions.asp"-->
+{{#header}}<!--#include file="{{includePrefix}}header.asp"-->
+{{/header}}<h1>{{captionHtml}}</h1>
+<form method="get" action="{{listUrlAttr}}" class="hv-form">
+{{#searchFields}}<p><label for="z{{s}}">{{captionHtml}}</label>
+<input type="text" id="z{{s}}" name="z{{s}}"></p>
+{{/searchFields}}<p><button type="submit">Search</button> <a href="{{listUrlAttr}}">Cancel</a></p>
+</form>
+{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
+{{/header}}

@@ -1,0 +1,32 @@
+<%@ Language="VBScript" CodePage="65001" %>
+<%
+' {{objectCaptionText}}: view page.
+Response.CodePage = 65001
+Response.Charset = "utf-8"
+Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
+%>
+<!--#include file="{{includePrefix}}functions.asp"-->
+<!--#include file="{{includePrefix}}conn.asp"-->
+<%
+Dim conn, cmd, rs
+Set conn = hv_OpenConnection()
+Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
+{{#keys}}hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
+{{/keys}}Set rs = cmd.Execute()
+%>
+{{#header}}<!--#include file="{{includePrefix}}header.asp"-->
+{{/header}}<h1>{{captionHtml}}</h1>
+<% If rs.EOF Then %>
+<p class="hv-message">No records found.</p>
+<% Else %>
+<table class="hv-record">
+{{#fields}}<tr><th>{{captionHtml}}</th><td><%= hv_Html(rs.Fields({{i}}).Value) %></td></tr>
+{{/fields}}</table>
+<% End If %>
+<p class="hv-actions"><a href="{{listUrlAttr}}">Back to list</a></p>
+<%
+rs.Close
+conn.Close
+%>
+{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
+{{/header}}

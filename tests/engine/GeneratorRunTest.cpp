@@ -1,0 +1,293 @@
+#include "GenerationSupport.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+// The generator run by the real node on the demo project's script: what it wrote into the
+// destination, and how it reports a package or destination it cannot use.
+
+using brimvale::test::DemoGeneration;
+
+namespace
+{
+
+struct NodeRun {
+    int exitCode = -1;
+    QString output;
+};
+
+QString nodeProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("node"));
+}
+
+NodeRun runNode(const QStringList& arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(nodeProgram(), arguments);
+    NodeRun r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.output = QString::fromUtf8(p.readAll());
+    return r;
+}
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QStringList filesUnder(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// The texts of the <th> cells of the page's first table header.
+QStringList headerCells(const QString& page)
+{
+    const int start = page.indexOf("<thead>");
+    const int end = page.indexOf("</thead>", start);
+    QStringList cells;
+    static const QRegularExpression th(QStringLiteral("<th>([^<]*)</th>"));
+    auto it = th.globalMatch(page.mid(start, end - start));
+    while (it.hasNext()) {
+        const QString cell = it.next().captured(1);
+        if (!cell.isEmpty()) // the column of the record links
+            cells << cell;
+    }
+    return cells;
+}
+
+} // namespace
+
+class GeneratorRun : public DemoGeneration
+{
+protected:
+    void SetUp() override
+    {
+        if (nodeProgram().isEmpty())
+            GTEST_SKIP() << "node is not installed";
+        DemoGeneration::SetUp();
+    }
+
+    NodeRun generate()
+    {
+        EXPECT_TRUE(m_engine->UpdateOutputFiles()) << m_engine->LastError().toStdString();
+        const QString script = m_engine->CreateScript();
+        EXPECT_FALSE(script.isEmpty()) << m_engine->LastError().toStdString();
+        return runNode({script});
+    }
+};
+
+TEST_F(GeneratorRun, WritesThePagesOfEveryGeneratedObject)
+{
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("Template " + templatePackage() + " version 2018.0.5.0"))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("\x1b[32m100%\x1b[0mGenerated ")) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("Generating customerslist.asp..."));
+
+    const QStringList written = filesUnder(destination());
+    for (const char* object : {"customers", "products", "employees", "orders", "orderdetails",
+                               "orderlist", "productsales"})
+        EXPECT_TRUE(written.contains(QString::fromLatin1(object) + "list.asp")) << object;
+    for (const char* page :
+         {"customersview.asp", "customersadd.asp", "customersedit.asp", "customersdelete.asp",
+          "customerssearch.asp", "orderlistsearch.asp", "default.asp", "header.asp", "footer.asp",
+          "functions.asp", "conn.asp", "js/brimvale.js", "css/site.scss"})
+        EXPECT_TRUE(written.contains(QString::fromLatin1(page))) << page;
+    EXPECT_FALSE(written.contains("orderlistview.asp")); // a view without key fields
+    for (const QString& f : written)
+        EXPECT_FALSE(f.endsWith(".tmp")) << f.toStdString();
+    // The folders of the stylesheet and script post-steps exist.
+    EXPECT_TRUE(QFileInfo(destination() + "css").isDir());
+
+    // The connection include opens the project's database with its site connection string.
+    const QString conn = readText(destination() + "conn.asp");
+    EXPECT_TRUE(conn.contains("hv_ConnectionString = \"Driver={SQLite3 ODBC Driver};Database=\" & "
+                              "hv_ServerMapPath(\"demo.db\")"))
+        << conn.toStdString();
+
+    // The customers list shows exactly the fields marked for the list page, in field order.
+    const QString list = readText(destination() + "customerslist.asp");
+    EXPECT_EQ(headerCells(list).join(','), QStringLiteral("CompanyName,ContactName,City,Country"));
+    EXPECT_TRUE(list.contains(
+        R"(sql = "SELECT ""CompanyName"", ""ContactName"", ""City"", ""Country"", ""CustomerID"" FROM ""customers"")"))
+        << list.toStdString();
+    EXPECT_TRUE(list.contains("<!--#include file=\"header.asp\"-->"));
+    EXPECT_TRUE(readText(destination() + "header.asp").contains(">Customers</a>"));
+}
+
+TEST_F(GeneratorRun, EverySiteScriptPassesNodeCheck)
+{
+    ASSERT_EQ(generate().exitCode, 0);
+    int checked = 0;
+    for (const QString& f : filesUnder(destination())) {
+        if (!f.endsWith(".js"))
+            continue;
+        const NodeRun check = runNode({"--check", destination() + f});
+        EXPECT_EQ(check.exitCode, 0) << f.toStdString() << check.output.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(GeneratorRun, HostileNamesAndCaptionsAreEscapedForTheirPlace)
+{
+    const QString caption = QStringLiteral("<script>alert(\"x\")</script> & '%>");
+    const BVPTablePtr t = table("customers");
+    t->SetTblCaption(caption);
+    const BVPFieldPtr city = t->Fields()->Item(QStringLiteral("City"));
+    city->SetFldCaption(QStringLiteral("Town\" onmouseover=\"x\" <b>"));
+    project()->Database()->Tables()->Rename(QStringLiteral("orders"),
+                                            QStringLiteral("ord\"]ers %>"));
+    table("ord\"]ers %>")
+        ->Fields()
+        ->Item(QStringLiteral("Freight"))
+        ->SetFldName(QStringLiteral("Fr\"ei\r\nght%>"));
+
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString list = readText(destination() + "customerslist.asp");
+    EXPECT_FALSE(list.contains(caption));
+    EXPECT_TRUE(list.contains("<h1>&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; "
+                              "&#39;%&gt;</h1>"))
+        << list.toStdString();
+    EXPECT_TRUE(list.contains("<th>Town&quot; onmouseover=&quot;x&quot; &lt;b&gt;</th>"));
+    const QString header = readText(destination() + "header.asp");
+    EXPECT_FALSE(header.contains(caption));
+
+    // The object's name reaches SQL quoted for the database and VBScript as a sound literal.
+    const QString orders = readText(destination() + "ord__ers___list.asp");
+    ASSERT_FALSE(orders.isEmpty()) << filesUnder(destination()).join(' ').toStdString();
+    EXPECT_TRUE(orders.contains(R"(""Fr""""ei" & ChrW(13) & ChrW(10) & "ght%" & ">"")"))
+        << orders.toStdString();
+    EXPECT_TRUE(orders.contains(R"(FROM ""ord""""]ers %" & ">"")")) << orders.toStdString();
+    // Script blocks stay balanced: no name opened or closed one.
+    for (const char* page : {"customerslist.asp", "ord__ers___list.asp", "ord__ers___edit.asp",
+                             "header.asp", "default.asp"}) {
+        const QString text = readText(destination() + page);
+        EXPECT_EQ(text.count("<%"), text.count("%>")) << page;
+    }
+}
+
+TEST_F(GeneratorRun, TemplateCacheIsFilledOnceAndRefreshedForANewerPackage)
+{
+    const QString package = m_dir.filePath("brmv20180.zip");
+    ASSERT_TRUE(QFile::copy(templatePackage(), package));
+    project()->SetTemplateFile(package);
+    const QString cache = m_dir.filePath("user/Templates/brmv20180");
+
+    NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("Unpacking " + package + " into " + cache + "..."));
+    EXPECT_TRUE(QFileInfo(cache + "/pages/list.asp").isFile());
+
+    // A changed cached template is used as it stands while the package is not newer.
+    QFile tpl(cache + "/pages/footer.asp");
+    ASSERT_TRUE(tpl.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    tpl.write("<footer>changed in the cache</footer>\n");
+    tpl.close();
+    run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains("Unpacking"));
+    EXPECT_TRUE(readText(destination() + "footer.asp").contains("changed in the cache"));
+
+    QFile f(package);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    f.close();
+    run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("Unpacking"));
+    EXPECT_FALSE(readText(destination() + "footer.asp").contains("changed in the cache"));
+}
+
+TEST_F(GeneratorRun, UnusablePackageIsAnErrorLineNamingItAndNothingIsWritten)
+{
+    const QString broken = m_dir.filePath("broken.zip");
+    {
+        QFile in(templatePackage());
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QFile out(broken);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(in.readAll().left(2000));
+    }
+    const QString noComment = m_dir.filePath("nocomment.zip");
+    const QString zipModule =
+        QStringLiteral(BRIMVALE_PROGRAM_DIR "/node/node_modules/brimvale/zip.js");
+    ASSERT_EQ(runNode({"-e",
+                       "require(process.argv[1]).writeZip(process.argv[2], "
+                       "[{name: 'pages/list.asp', data: 'x'}], '')",
+                       zipModule, noComment})
+                  .exitCode,
+              0);
+    // A package with a version but without the pages: one error for the whole run.
+    const QString empty = m_dir.filePath("empty/brmv20180.zip");
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("empty")));
+    ASSERT_EQ(runNode({"-e",
+                       "require(process.argv[1]).writeZip(process.argv[2], "
+                       "[{name: 'readme.txt', data: 'x'}], '2018.0.5.0')",
+                       zipModule, empty})
+                  .exitCode,
+              0);
+    struct Case {
+        QString package;
+        QString message;
+    };
+    const Case cases[] = {
+        {m_dir.filePath("missing.zip"),
+         "Error: Template file " + m_dir.filePath("missing.zip") + " not found."},
+        {broken, "Error: Template file " + broken + " is not a valid package"},
+        {noComment, "Error: Template file " + noComment + " has no version in its zip comment."},
+        {empty, "Error: Template " + m_dir.filePath("user/Templates/brmv20180/pages/") +
+                    "default.asp not found."},
+    };
+    for (const Case& c : cases) {
+        project()->SetTemplateFile(c.package);
+        const NodeRun run = generate();
+        EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(c.message)) << run.output.toStdString();
+        EXPECT_EQ(run.output.count("Error: "), 1) << run.output.toStdString();
+        EXPECT_TRUE(filesUnder(destination()).isEmpty()) << c.package.toStdString();
+    }
+}
+
+TEST_F(GeneratorRun, UnwritableDestinationIsAnErrorLineNamingTheFile)
+{
+    // A folder where a page should go: the page cannot replace it, the others are written.
+    ASSERT_TRUE(QDir().mkpath(destination() + "customerslist.asp"));
+    NodeRun run = generate();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(
+        run.output.contains("Error: Failed to write " + destination() + "customerslist.asp"))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("Generation failed: 1 error."));
+    EXPECT_TRUE(QFileInfo(destination() + "customersview.asp").isFile());
+    for (const QString& f : filesUnder(destination()))
+        EXPECT_FALSE(f.endsWith(".tmp")) << f.toStdString();
+
+    // A destination below a file cannot be created.
+    QFile file(m_dir.filePath("plain"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    project()->SetDestinationFolder(m_dir.filePath("plain/site"));
+    run = generate();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("Error: Failed to create the destination folder " +
+                                    m_dir.filePath("plain/site")))
+        << run.output.toStdString();
+}
