@@ -251,6 +251,8 @@ bool GenerateCommand::Checks(bool interactive)
         }
         if (m_host.updateOutputFiles)
             m_host.updateOutputFiles();
+        else
+            engine.UpdateOutputFiles();
     }
     // 14.
     if (!project.LastError().trimmed().isEmpty()) {
@@ -321,7 +323,7 @@ void GenerateCommand::Road(bool interactive)
         project.SetProgressWindow(console.Window());
 
         // 17. The script, and a saved version of the project.
-        const QString script = m_host.createScript ? m_host.createScript() : QString();
+        const QString script = m_host.createScript ? m_host.createScript() : engine.CreateScript();
         if (platform::TextToBool(
                 engine.GetSetting(QStringLiteral("UseProjectVersioning")).toString()) &&
             !project.FileName().isEmpty())

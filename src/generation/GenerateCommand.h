@@ -85,7 +85,7 @@ struct GenerateHost {
     std::function<QString(const QString& root)> prepareFolders;
     // The stored definition of a view ("SHOW"); throws or gives empty text when unknown.
     std::function<QString(const QString& view)> viewSql;
-    // The engine's output files and generation script.
+    // The engine's output files and generation script (default: the engine's own).
     std::function<void()> updateOutputFiles;
     std::function<QString()> createScript;
     std::function<std::unique_ptr<GenerationConsole>()> createConsole;

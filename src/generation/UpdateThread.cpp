@@ -1,11 +1,11 @@
 #include "generation/UpdateThread.h"
 
+#include "engine/GeneratorPaths.h"
 #include "generation/PackageSignature.h"
 #include "generation/TemplatePackage.h"
 #include "generation/TemplateService.h"
 #include "platform/Files.h"
 #include "platform/Numbers.h"
-#include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/gui/MessageService.h"
 
@@ -132,7 +132,7 @@ QString TUpdateThread::ModuleTarget() const
                                                        : m_context.programFolder;
     if (m_context.settings)
         folder = m_context.settings->ReadString(GeneralSection, "InstallPath", folder);
-    return platform::JoinPath(folder, QStringLiteral("node/node_modules/brimvale/brimvale.js"));
+    return engine::GeneratorModuleFile(folder);
 }
 
 QString TUpdateThread::TemplateFile() const
