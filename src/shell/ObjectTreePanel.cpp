@@ -464,7 +464,7 @@ TreeLevel ObjectTreePanel::LevelOf(const QTreeWidgetItem* node)
     return level <= 3 ? TreeLevel(level) : TreeLevel::None;
 }
 
-bool ObjectTreePanel::LoadObject(const BVPTablePtr& table, QTreeWidgetItem* node)
+bool ObjectTreePanel::LoadObject(const BVPTablePtr& table, QTreeWidgetItem* /*node*/)
 {
     const BVPPtr engine = Engine();
     if (engine->LoadTable(table->TblName()) && engine->LastError().isEmpty())

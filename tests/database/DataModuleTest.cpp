@@ -14,19 +14,10 @@
 using namespace brimvale::database;
 using brimvale::test::MariaDbServer;
 using brimvale::test::PostgresServer;
+using brimvale::test::UniqueName;
 
 namespace
 {
-
-#define REQUIRE_SERVER(server)                                                                     \
-    if (!(server).binariesFound())                                                                 \
-        GTEST_SKIP() << (server).error().toStdString();                                            \
-    ASSERT_TRUE((server).running()) << (server).error().toStdString()
-
-QString UniqueName(const char* prefix)
-{
-    return QLatin1String(prefix) + QUuid::createUuid().toString(QUuid::Id128).left(10);
-}
 
 // Everything one provider must do: the tables, a view, the user-level rows.
 void ExerciseProvider(TdmUniDac& dm, const QString& schemaForViews)

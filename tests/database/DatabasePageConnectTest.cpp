@@ -8,8 +8,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/gui/MessageService.h"
 
-#include "OdbcTestConfig.h"
 #include "support/DbServers.h"
+#include "support/OdbcEnvironment.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,19 +29,10 @@ using namespace brimvale;
 using namespace brimvale::database;
 using brimvale::test::MariaDbServer;
 using brimvale::test::PostgresServer;
+using brimvale::test::UniqueName;
 
 namespace
 {
-
-#define REQUIRE_SERVER(server)                                                                     \
-    if (!(server).binariesFound())                                                                 \
-        GTEST_SKIP() << (server).error().toStdString();                                            \
-    ASSERT_TRUE((server).running()) << (server).error().toStdString()
-
-QString UniqueName(const char* prefix)
-{
-    return QLatin1String(prefix) + QUuid::createUuid().toString(QUuid::Id128).left(10);
-}
 
 // A fresh database on a server, with one table of typical columns and a view.
 bool CreateServerDatabase(const brimvale::test::DbServer& server, bool postgres,

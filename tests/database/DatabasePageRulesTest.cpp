@@ -6,7 +6,7 @@
 #include "database/InstalledClients.h"
 #include "database/udmdac.h"
 
-#include "OdbcTestConfig.h"
+#include "support/OdbcEnvironment.h"
 
 #include <QMap>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "database/ConnectionStrings.h"
 
-#include "OdbcTestConfig.h"
 #include "support/DbServers.h"
+#include "support/OdbcEnvironment.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -72,11 +72,6 @@ QString Translated(const QString& connStr, const QString& sql)
 
 // A password that would add keys to a naively joined connection string.
 const QString kEvilPassword = QStringLiteral("p;Database=other}={x");
-
-#define REQUIRE_SERVER(server)                                                                     \
-    if (!(server).binariesFound())                                                                 \
-        GTEST_SKIP() << (server).error().toStdString();                                            \
-    ASSERT_TRUE((server).running()) << (server).error().toStdString()
 
 TEST(DbServers, PostgresAnswersThroughQtAndOdbc)
 {

@@ -3,8 +3,8 @@
 #include "database/udmdac.h"
 #include "platform/gui/MessageService.h"
 
-#include "OdbcTestConfig.h"
 #include "support/DbServers.h"
+#include "support/OdbcEnvironment.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -50,9 +50,7 @@ protected:
         } else {
             DbServer& server = kind == "postgres" ? static_cast<DbServer&>(PostgresServer::shared())
                                                   : MariaDbServer::shared();
-            if (!server.binariesFound())
-                GTEST_SKIP() << server.error().toStdString();
-            ASSERT_TRUE(server.running()) << server.error().toStdString();
+            REQUIRE_SERVER(server);
             db = QSqlDatabase::addDatabase(kind == "postgres" ? "QPSQL" : "QMYSQL", m_connection);
             db.setHostName(server.host());
             db.setPort(server.port());
@@ -283,9 +281,7 @@ TEST(ViewSqlRoutes, ConnectionStringRouteOnSqlite)
 TEST(ViewSqlRoutes, DirectRouteOnPostgresThroughTheDataModule)
 {
     PostgresServer& server = PostgresServer::shared();
-    if (!server.binariesFound())
-        GTEST_SKIP() << server.error().toStdString();
-    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    REQUIRE_SERVER(server);
     RecordingMessageService messages;
     ScopedMessageService scoped(messages);
 

@@ -12,7 +12,8 @@ using namespace brimvale::test;
 namespace
 {
 
-const char* const kDatabase = "bv_sync";
+// A database of its own: the server is shared with tests running in other processes.
+const QString kDatabase = UniqueName("bv_sync_");
 
 QString readAll(const QString& path)
 {
@@ -25,13 +26,11 @@ QString readAll(const QString& path)
 TEST(EngineSyncPostgres, ReportsExactlyTheChangesAndKeepsEveryOtherSetting)
 {
     PostgresServer& server = PostgresServer::shared();
-    if (!server.binariesFound())
-        GTEST_SKIP() << server.error().toStdString();
-    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    REQUIRE_SERVER(server);
     RunStatements(QStringLiteral("QPSQL"), server, server.database(),
                   {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kDatabase),
                    QStringLiteral("CREATE DATABASE %1").arg(kDatabase)});
-    RunStatements(QStringLiteral("QPSQL"), server, QLatin1String(kDatabase),
+    RunStatements(QStringLiteral("QPSQL"), server, kDatabase,
                   {QStringLiteral("CREATE TABLE customers (id serial PRIMARY KEY, "
                                   "name varchar(40) NOT NULL)"),
                    QStringLiteral("CREATE TABLE orders (id serial PRIMARY KEY, "
@@ -43,9 +42,9 @@ TEST(EngineSyncPostgres, ReportsExactlyTheChangesAndKeepsEveryOtherSetting)
     BVP engine;
     engine.NewProject(QStringLiteral("shop"));
     ASSERT_TRUE(engine.ConnectDatabase(
-        QLatin1String(kDatabase), QStringLiteral("PostgreSQL"), QString(), QString(), false,
-        QString(), QString(), server.host(), QString::number(server.port()), server.user(),
-        server.password(), QString(), QString(), QString(), QString()))
+        kDatabase, QStringLiteral("PostgreSQL"), QString(), QString(), false, QString(), QString(),
+        server.host(), QString::number(server.port()), server.user(), server.password(), QString(),
+        QString(), QString(), QString()))
         << engine.LastError().toStdString();
     BVPTablesPtr tables = engine.Project()->Database()->Tables();
     ASSERT_EQ(tables->Count(), 4);
@@ -56,7 +55,7 @@ TEST(EngineSyncPostgres, ReportsExactlyTheChangesAndKeepsEveryOtherSetting)
     tables->Find(QStringLiteral("big_orders"))->SetTblCaption(QStringLiteral("Big orders"));
     engine.Project()->state()->modified = false;
 
-    RunStatements(QStringLiteral("QPSQL"), server, QLatin1String(kDatabase),
+    RunStatements(QStringLiteral("QPSQL"), server, kDatabase,
                   {QStringLiteral("ALTER TABLE customers ADD COLUMN city varchar(30)"),
                    QStringLiteral("DROP TABLE audit"),
                    QStringLiteral("CREATE OR REPLACE VIEW big_orders AS SELECT id, total, "

@@ -8,7 +8,8 @@ using namespace brimvale::test;
 namespace
 {
 
-const char* const kDatabase = "bv_schema";
+// A database of its own: the server is shared with tests running in other processes.
+const QString kDatabase = UniqueName("bv_schema_");
 
 enum class Route { Qmysql, Odbc };
 
@@ -17,7 +18,7 @@ MariaDbServer& Server()
     return MariaDbServer::shared();
 }
 
-ConnectionValues MyValues(const QString& database = QLatin1String(kDatabase))
+ConnectionValues MyValues(const QString& database = kDatabase)
 {
     ConnectionValues v;
     v.dbType = QStringLiteral("MySQL");
@@ -38,7 +39,7 @@ ConnectionValues RouteValues(Route route)
     v.dbConnStr = QStringLiteral("Driver=%1;Server=%2;Port=%3;Database=%4;UID=%5;PWD=%6")
                       .arg(OdbcDriverPath("libmaodbc.so"), Server().host())
                       .arg(Server().port())
-                      .arg(QLatin1String(kDatabase), Server().user(), Server().password());
+                      .arg(kDatabase, Server().user(), Server().password());
     return v;
 }
 
@@ -49,7 +50,7 @@ bool PrepareDatabase()
                       {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kDatabase),
                        QStringLiteral("CREATE DATABASE %1").arg(kDatabase)});
         RunStatements(
-            QStringLiteral("QMYSQL"), Server(), QLatin1String(kDatabase),
+            QStringLiteral("QMYSQL"), Server(), kDatabase,
             {QStringLiteral(
                  "CREATE TABLE alltypes (id int AUTO_INCREMENT PRIMARY KEY, c_tiny tinyint, "
                  "c_bool tinyint(1), c_utiny tinyint unsigned, c_small smallint, "
@@ -75,9 +76,7 @@ class MySqlSchemaTest : public ::testing::TestWithParam<Route>
 protected:
     void SetUp() override
     {
-        if (!Server().binariesFound())
-            GTEST_SKIP() << Server().error().toStdString();
-        ASSERT_TRUE(Server().running()) << Server().error().toStdString();
+        REQUIRE_SERVER(Server());
         if (GetParam() == Route::Odbc && !QFileInfo::exists(OdbcDriverPath("libmaodbc.so")))
             GTEST_SKIP() << "MariaDB ODBC driver not installed";
         PrepareDatabase();
@@ -181,9 +180,7 @@ class MySqlConnectTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!Server().binariesFound())
-            GTEST_SKIP() << Server().error().toStdString();
-        ASSERT_TRUE(Server().running()) << Server().error().toStdString();
+        REQUIRE_SERVER(Server());
         PrepareDatabase();
     }
 };

@@ -8,7 +8,8 @@ using namespace brimvale::test;
 namespace
 {
 
-const char* const kDatabase = "bv_schema";
+// A database of its own: the server is shared with tests running in other processes.
+const QString kDatabase = UniqueName("bv_schema_");
 
 enum class Route { Qpsql, Odbc };
 
@@ -17,7 +18,7 @@ PostgresServer& Server()
     return PostgresServer::shared();
 }
 
-ConnectionValues PgValues(const QString& database = QLatin1String(kDatabase))
+ConnectionValues PgValues(const QString& database = kDatabase)
 {
     ConnectionValues v;
     v.dbType = QStringLiteral("PostgreSQL");
@@ -39,7 +40,7 @@ ConnectionValues RouteValues(Route route, const QString& schemas = QString())
         v.dbConnStr = QStringLiteral("Driver=%1;Server=%2;Port=%3;Database=%4;UID=%5;PWD=%6")
                           .arg(OdbcDriverPath("psqlodbcw.so"), Server().host())
                           .arg(Server().port())
-                          .arg(QLatin1String(kDatabase), Server().user(), Server().password());
+                          .arg(kDatabase, Server().user(), Server().password());
     }
     v.dbSchema = schemas;
     return v;
@@ -53,7 +54,7 @@ bool PrepareDatabase()
                       {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kDatabase),
                        QStringLiteral("CREATE DATABASE %1").arg(kDatabase)});
         RunStatements(
-            QStringLiteral("QPSQL"), Server(), QLatin1String(kDatabase),
+            QStringLiteral("QPSQL"), Server(), kDatabase,
             {QStringLiteral(
                  "CREATE TABLE alltypes (id serial PRIMARY KEY, c_int2 int2, "
                  "c_int4 int4 NOT NULL DEFAULT 7, c_int8 int8, c_num numeric(10,2), "
@@ -80,9 +81,7 @@ class PostgresSchemaTest : public ::testing::TestWithParam<Route>
 protected:
     void SetUp() override
     {
-        if (!Server().binariesFound())
-            GTEST_SKIP() << Server().error().toStdString();
-        ASSERT_TRUE(Server().running()) << Server().error().toStdString();
+        REQUIRE_SERVER(Server());
         if (GetParam() == Route::Odbc && !QFileInfo::exists(OdbcDriverPath("psqlodbcw.so")))
             GTEST_SKIP() << "PostgreSQL ODBC driver not installed";
         PrepareDatabase();
@@ -212,9 +211,7 @@ class PostgresConnectTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!Server().binariesFound())
-            GTEST_SKIP() << Server().error().toStdString();
-        ASSERT_TRUE(Server().running()) << Server().error().toStdString();
+        REQUIRE_SERVER(Server());
         PrepareDatabase();
     }
 };
@@ -296,7 +293,7 @@ TEST_F(PostgresConnectTest, TakesMissingValuesFromTheStoredConnectionString)
                                  "Uid=%4;Pwd=%5")
                       .arg(Server().host())
                       .arg(Server().port())
-                      .arg(QLatin1String(kDatabase), Server().user(), Server().password());
+                      .arg(kDatabase, Server().user(), Server().password());
     DbConnection connection;
     ASSERT_TRUE(connection.open(v)) << connection.errorText().toStdString();
     EXPECT_EQ(connection.driver(), DbDriver::Postgres);

@@ -1,13 +1,13 @@
 #pragma once
 
-// Shared pieces of the schema tests against the real servers (tests/support/DbServers.h):
-// connection values for each route and a compact description of a read field, so each
-// route's expectations are one table of rows.
+// Shared pieces of the schema tests against the real servers (tests/support/DbServers.h): a
+// compact description of a read field, so each route's expectations are one table of rows.
 
 #include "engine/AdoTypes.h"
 #include "engine/DbConnection.h"
 #include "engine/SchemaReader.h"
 #include "support/DbServers.h"
+#include "support/OdbcEnvironment.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -24,11 +24,6 @@ namespace brimvale::test
 
 using namespace brimvale::engine;
 using namespace brimvale::engine::ado;
-
-inline QString OdbcDriverPath(const char* file)
-{
-    return QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/") + QLatin1String(file);
-}
 
 // The attribute bits in short.
 constexpr int U = adFldUpdatable;
@@ -76,31 +71,6 @@ inline const SchemaTable* FindTable(const std::vector<SchemaTable>& tables, cons
             return &t;
     }
     return nullptr;
-}
-
-// Runs statements as the test user on one database of the server; fails the test on error.
-inline void RunStatements(const QString& driver, const DbServer& server, const QString& database,
-                          const QStringList& statements)
-{
-    const QString name = QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
-        db.setHostName(server.host());
-        db.setPort(server.port());
-        db.setUserName(server.user());
-        db.setPassword(server.password());
-        db.setDatabaseName(database);
-        if (!db.open()) {
-            ADD_FAILURE() << db.lastError().text().toStdString();
-        } else {
-            QSqlQuery q(db);
-            for (const QString& s : statements) {
-                if (!q.exec(s))
-                    ADD_FAILURE() << s.toStdString() << ": " << q.lastError().text().toStdString();
-            }
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
 }
 
 } // namespace brimvale::test

@@ -1,8 +1,10 @@
 #pragma once
 
 // Test fixture for database tests: a private unixODBC configuration (odbcinst.ini with the
-// SQLite3 driver, odbc.ini with data sources the tests add) and SQLite database files made
-// from SQL text, all inside one temporary folder that lives as long as the test process.
+// drivers installed here under the names the workbench uses: "SQLite3", "PostgreSQL Unicode",
+// "MariaDB Unicode"; odbc.ini with the data source "bv_sqlite", whose file "dsn.db" lies in the
+// same folder, and those the tests add) and SQLite database files made from SQL text, all
+// inside one temporary folder that lives as long as the test process.
 //
 // unixODBC reads ODBCSYSINI/ODBCINI/ODBCINSTINI once and caches what it read, so the
 // environment is set once per process, before the first test runs (a gtest global environment
@@ -26,12 +28,25 @@
 namespace brimvale::test
 {
 
+// Where the ODBC drivers of this machine lie.
+inline QString OdbcDriverPath(const QString& file)
+{
+    return QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/") + file;
+}
+
+inline bool OdbcDriverInstalled(const QString& file)
+{
+    return QFileInfo::exists(OdbcDriverPath(file));
+}
+
 class OdbcEnvironment
 {
 public:
     static constexpr const char* kDriverName = "SQLite3";
     static constexpr const char* kDriverLibrary =
         "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+    // The data source every process has.
+    static constexpr const char* kSqliteDataSource = "bv_sqlite";
 
     static OdbcEnvironment& instance()
     {
@@ -146,6 +161,8 @@ public:
 private:
     OdbcEnvironment()
     {
+        m_dataSources.append(QStringList{QLatin1String(kSqliteDataSource),
+                                         m_dir.filePath(QStringLiteral("dsn.db"))});
         writeOdbcInstIni();
         writeOdbcIni();
         const QByteArray dir = QFile::encodeName(m_dir.path());
@@ -159,8 +176,11 @@ private:
         QFile f(odbcInstIniPath());
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             f.write(QStringLiteral("[%1]\nDescription=SQLite3 ODBC Driver\nDriver=%2\n"
-                                   "Setup=%2\nUsageCount=1\n")
-                        .arg(QLatin1String(kDriverName), QLatin1String(kDriverLibrary))
+                                   "Setup=%2\nUsageCount=1\n\n"
+                                   "[PostgreSQL Unicode]\nDriver=%3\n\n"
+                                   "[MariaDB Unicode]\nDriver=%4\n")
+                        .arg(QLatin1String(kDriverName), QLatin1String(kDriverLibrary),
+                             OdbcDriverPath("psqlodbcw.so"), OdbcDriverPath("libmaodbc.so"))
                         .toUtf8());
         }
     }
@@ -188,6 +208,14 @@ class OdbcGlobalEnvironment : public ::testing::Environment
 public:
     void SetUp() override { OdbcEnvironment::instance(); }
 };
+
+// The folder of the private configuration, set up on first use ("dsn.db" of "bv_sqlite" lies
+// in it); empty when it could not be written.
+inline QString OdbcTestConfig()
+{
+    const OdbcEnvironment& env = OdbcEnvironment::instance();
+    return QFileInfo::exists(env.odbcInstIniPath()) ? env.folder() : QString();
+}
 
 inline const bool kOdbcEnvironmentRegistered =
     (::testing::AddGlobalTestEnvironment(new OdbcGlobalEnvironment), true);
