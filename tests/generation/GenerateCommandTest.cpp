@@ -95,7 +95,7 @@ protected:
             m_steps << "select files";
             return m_confirmFiles;
         };
-        m_host.prepareFolders = [this](const QString& root) {
+        m_host.prepareFolders = [this](const QString&) {
             m_steps << "folders";
             return m_folderError;
         };
