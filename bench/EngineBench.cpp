@@ -1,3 +1,5 @@
+#include "BenchSupport.h"
+
 #include "engine/BVP.h"
 
 #include <QDir>
@@ -10,8 +12,9 @@
 #include <malloc.h>
 #endif
 
-// Opening and saving a generated project of 1,000 tables with 30 fields each, against parsing
-// the same file with pugixml alone (the goal: opening costs at most 3 times the parse).
+// Opening and saving a generated project of 1,000 tables (20 in smoke mode) with 30 fields each,
+// against parsing the same file with pugixml alone (the goal: opening costs at most 3 times the
+// parse).
 //
 // Each of the two is measured warm (argument 0: the memory freed by the previous run is
 // reused, so the time is the work itself) and cold (argument 1: freed memory is given back to
@@ -21,7 +24,6 @@
 namespace
 {
 
-constexpr int TableCount = 1000;
 constexpr int FieldCount = 30;
 
 // Fills a project the way a connected, configured one looks: every object with its schema
@@ -40,7 +42,7 @@ void generate(BVP& engine)
     db.SetQuoteStart(QStringLiteral("\""));
     db.SetQuoteEnd(QStringLiteral("\""));
     static const int types[] = {3, 202, 200, 135, 5, 11, 131, 201};
-    for (int t = 0; t < TableCount; ++t) {
+    for (int t = 0, n = brimvale::bench::BaseTableCount(); t < n; ++t) {
         const QString name = QStringLiteral("table_%1").arg(t);
         const BVPTablePtr table = db.Tables()->Add(name, QStringLiteral("TABLE"));
         table->SetTblCaption(QStringLiteral("Table %1").arg(t));
@@ -93,8 +95,8 @@ struct Fixture {
     }
     static Fixture& instance()
     {
-        static Fixture fixture;
-        return fixture;
+        return brimvale::bench::Fixture<Fixture>("engine-generated",
+                                                 [] { return std::make_unique<Fixture>(); });
     }
 };
 

@@ -1,6 +1,11 @@
-// Schema reading of a large SQLite database (1,000 tables of 30 columns, a few views) through
-// QSQLITE and through QODBC with the SQLite ODBC driver, against the bare catalog queries of
-// the same driver. The *Ratio benchmarks time both in the same loop and report full / bare.
+// Schema reading of a large SQLite database (1,000 tables of 30 columns, a few views; 20 tables
+// in smoke mode) through QSQLITE and through QODBC with the SQLite ODBC driver, against the
+// bare catalog queries of the same driver. The *Ratio benchmarks time both in the same loop and
+// report full / bare. The reading benchmarks run on one connection (argument 0) and on a fresh
+// connection per run (argument 1), which is what a user's read pays: the driver reads the
+// schema anew for each connection.
+
+#include "BenchSupport.h"
 
 #include "engine/DbConnection.h"
 #include "engine/SchemaReader.h"
@@ -25,10 +30,9 @@ using namespace brimvale::engine;
 namespace
 {
 
-constexpr int kTables = 1000;
 constexpr int kColumns = 30;
 constexpr int kViews = 10;
-constexpr const char* kOdbcDriverLibrary = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+const char* const kOdbcDriverLibrary = brimvale::bench::OdbcDriverLibrary;
 
 const char* const kColumnTypes[] = {"VARCHAR(50)", "INTEGER",  "TEXT",    "REAL", "NUMERIC(10,2)",
                                     "DATE",        "DATETIME", "BOOLEAN", "BLOB", "NVARCHAR(100)"};
@@ -48,7 +52,7 @@ const QString& benchDatabase()
         db.open();
         QSqlQuery q(db);
         db.transaction();
-        for (int t = 0; t < kTables; ++t) {
+        for (int t = 0, n = brimvale::bench::BaseTableCount(); t < n; ++t) {
             QString sql = QStringLiteral("CREATE TABLE t%1 (id INTEGER PRIMARY KEY").arg(t);
             for (int c = 1; c < kColumns; ++c) {
                 sql += QStringLiteral(", c%1 %2")
@@ -70,17 +74,17 @@ const QString& benchDatabase()
     return path;
 }
 
-ConnectionValues sqliteValues()
+TConnectionInfo sqliteValues()
 {
-    ConnectionValues v;
+    TConnectionInfo v;
     v.dbType = QStringLiteral("SQLITE");
     v.dbPhyPath = benchDatabase();
     return v;
 }
 
-ConnectionValues odbcValues()
+TConnectionInfo odbcValues()
 {
-    ConnectionValues v;
+    TConnectionInfo v;
     v.dbType = QStringLiteral("CONNECTIONSTRING");
     // The driver library by path: no odbcinst.ini needed.
     v.dbConnStr = QStringLiteral("Driver=%1;Database=%2")
@@ -88,7 +92,7 @@ ConnectionValues odbcValues()
     return v;
 }
 
-bool openOrSkip(benchmark::State& state, DbConnection& c, const ConnectionValues& v)
+bool openOrSkip(benchmark::State& state, DbConnection& c, const TConnectionInfo& v)
 {
     if (!c.open(v)) {
         state.SkipWithError(qPrintable(c.errorText()));
@@ -175,6 +179,31 @@ size_t bareOdbcCatalog(const QSqlDatabase& db)
     return rows;
 }
 
+// Runs `work` on one connection for every run (argument 0) or on a fresh one per run (1).
+template <typename Work>
+void readLoop(benchmark::State& state, const ConnectionValues& values, Work work)
+{
+    const bool fresh = state.range(0) != 0;
+    DbConnection shared;
+    if (!fresh && !openOrSkip(state, shared, values))
+        return;
+    for (auto _ : state) {
+        if (!fresh) {
+            work(shared);
+            continue;
+        }
+        DbConnection c;
+        if (!openOrSkip(state, c, values))
+            break;
+        work(c);
+    }
+}
+
+QString middleTable()
+{
+    return QStringLiteral("t%1").arg(brimvale::bench::BaseTableCount() / 2);
+}
+
 size_t fullRead(const DbConnection& c)
 {
     SchemaReader reader(c);
@@ -189,11 +218,8 @@ size_t fullRead(const DbConnection& c)
 
 void BM_SchemaRead_Sqlite(benchmark::State& state)
 {
-    DbConnection c;
-    if (!openOrSkip(state, c, sqliteValues()))
-        return;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(fullRead(c));
+    readLoop(state, sqliteValues(),
+             [](const DbConnection& c) { benchmark::DoNotOptimize(fullRead(c)); });
 }
 
 void BM_CatalogBare_Sqlite(benchmark::State& state)
@@ -220,11 +246,8 @@ void BM_SchemaRead_Odbc(benchmark::State& state)
         state.SkipWithError("SQLite ODBC driver not installed");
         return;
     }
-    DbConnection c;
-    if (!openOrSkip(state, c, odbcValues()))
-        return;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(fullRead(c));
+    readLoop(state, odbcValues(),
+             [](const DbConnection& c) { benchmark::DoNotOptimize(fullRead(c)); });
 }
 
 void BM_CatalogBare_Odbc(benchmark::State& state)
@@ -242,7 +265,7 @@ void BM_CatalogBare_Odbc(benchmark::State& state)
 
 // Full read and bare catalog in the same loop; manual time is the full read's.
 template <typename Bare>
-void ratioLoop(benchmark::State& state, const ConnectionValues& values, Bare bare)
+void ratioLoop(benchmark::State& state, const TConnectionInfo& values, Bare bare)
 {
     DbConnection c;
     if (!openOrSkip(state, c, values))
@@ -281,15 +304,16 @@ void BM_SchemaRatio_Odbc(benchmark::State& state)
 }
 
 // One table on demand (dynamic loading): the cost of readTable in a 1,000-table database.
-void BM_SchemaReadOneTable_Sqlite(benchmark::State& state)
+void readOneTable(const DbConnection& c)
 {
-    DbConnection c;
-    if (!openOrSkip(state, c, sqliteValues()))
-        return;
     SchemaReader reader(c);
     SchemaTable t;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(reader.readTable(QStringLiteral("t500"), t));
+    benchmark::DoNotOptimize(reader.readTable(middleTable(), t));
+}
+
+void BM_SchemaReadOneTable_Sqlite(benchmark::State& state)
+{
+    readLoop(state, sqliteValues(), readOneTable);
 }
 
 void BM_SchemaReadOneTable_Odbc(benchmark::State& state)
@@ -298,23 +322,17 @@ void BM_SchemaReadOneTable_Odbc(benchmark::State& state)
         state.SkipWithError("SQLite ODBC driver not installed");
         return;
     }
-    DbConnection c;
-    if (!openOrSkip(state, c, odbcValues()))
-        return;
-    SchemaReader reader(c);
-    SchemaTable t;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(reader.readTable(QStringLiteral("t500"), t));
+    readLoop(state, odbcValues(), readOneTable);
 }
 
 } // namespace
 
-BENCHMARK(BM_SchemaRead_Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SchemaRead_Sqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogBare_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogNaive_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SchemaRatio_Sqlite)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_SchemaRead_Odbc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SchemaRead_Odbc)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogBare_Odbc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SchemaRatio_Odbc)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_SchemaReadOneTable_Sqlite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SchemaReadOneTable_Odbc)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SchemaReadOneTable_Sqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SchemaReadOneTable_Odbc)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

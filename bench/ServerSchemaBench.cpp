@@ -1,8 +1,12 @@
-// Schema reading of a 1,000-table PostgreSQL database (10 columns each, a few views) through
+// Schema reading of a 1,000-table PostgreSQL database (10 columns each, a few views; 20 tables
+// in smoke mode) through
 // QPSQL, against the bare catalog statements the reader runs, through the same driver on the
 // same connection (rows fetched, nothing else done). The server is started here, on 127.0.0.1
 // and a free port in a temporary folder (as the "postgres" account when run as root); the
-// benchmarks skip when PostgreSQL's binaries are not installed.
+// benchmarks skip when PostgreSQL's binaries are not installed. The reading benchmarks run on
+// one connection (argument 0) and on a fresh connection per run (argument 1).
+
+#include "BenchSupport.h"
 
 #include "engine/DbConnection.h"
 #include "engine/SchemaPostgres.h"
@@ -36,7 +40,6 @@ using namespace brimvale::engine;
 namespace
 {
 
-constexpr int kTables = 1000;
 constexpr int kViews = 10;
 const char* const kUser = "bv_bench";
 const char* const kPassword = "Bv_bench-pw1";
@@ -63,8 +66,8 @@ class BenchServer
 public:
     static BenchServer& instance()
     {
-        static BenchServer server;
-        return server;
+        return brimvale::bench::Fixture<BenchServer>(
+            "postgres-server", [] { return std::unique_ptr<BenchServer>(new BenchServer); });
     }
     ~BenchServer()
     {
@@ -196,7 +199,7 @@ private:
                 "END LOOP; FOR v IN 0..%2 LOOP EXECUTE format('CREATE VIEW v%s AS SELECT id, c1, "
                 "c2 "
                 "FROM t%s', v, v); END LOOP; END $$")
-                .arg(kTables - 1)
+                .arg(brimvale::bench::BaseTableCount() - 1)
                 .arg(kViews - 1);
         if (!psql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(kUser, kPassword)) ||
             !psql(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(kDatabase, kUser)))
@@ -212,9 +215,9 @@ private:
     }
 
 public:
-    ConnectionValues values() const
+    TConnectionInfo values() const
     {
-        ConnectionValues v;
+        TConnectionInfo v;
         v.dbType = QStringLiteral("PostgreSQL");
         v.dbHost = QStringLiteral("127.0.0.1");
         v.dbPort = QString::number(m_port);
@@ -280,14 +283,29 @@ size_t fullRead(const DbConnection& c)
     return fields;
 }
 
+// Runs `work` on one connection for every run (argument 0) or on a fresh one per run (1).
+template <typename Work> void readLoop(benchmark::State& state, Work work)
+{
+    const bool fresh = state.range(0) != 0;
+    DbConnection shared;
+    if (!fresh && !openOrSkip(state, shared))
+        return;
+    for (auto _ : state) {
+        if (!fresh) {
+            work(shared);
+            continue;
+        }
+        DbConnection c;
+        if (!openOrSkip(state, c))
+            break;
+        work(c);
+    }
+}
+
 void BM_SchemaRead_Postgres(benchmark::State& state)
 {
-    DbConnection c;
-    if (!openOrSkip(state, c))
-        return;
     size_t fields = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(fields = fullRead(c));
+    readLoop(state, [&](const DbConnection& c) { benchmark::DoNotOptimize(fields = fullRead(c)); });
     state.counters["fields"] = double(fields);
 }
 
@@ -328,18 +346,17 @@ void BM_SchemaRatio_Postgres(benchmark::State& state)
 // One table on demand (dynamic loading) in the 1,000-table database.
 void BM_SchemaReadOneTable_Postgres(benchmark::State& state)
 {
-    DbConnection c;
-    if (!openOrSkip(state, c))
-        return;
-    SchemaReader reader(c);
-    SchemaTable t;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(reader.readTable(QStringLiteral("t500"), t));
+    const QString name = QStringLiteral("t%1").arg(brimvale::bench::BaseTableCount() / 2);
+    readLoop(state, [&](const DbConnection& c) {
+        SchemaReader reader(c);
+        SchemaTable t;
+        benchmark::DoNotOptimize(reader.readTable(name, t));
+    });
 }
 
 } // namespace
 
-BENCHMARK(BM_SchemaRead_Postgres)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SchemaRead_Postgres)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogBare_Postgres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SchemaRatio_Postgres)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_SchemaReadOneTable_Postgres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SchemaReadOneTable_Postgres)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

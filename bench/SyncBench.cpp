@@ -1,3 +1,5 @@
+#include "BenchSupport.h"
+
 #include "engine/BVP.h"
 #include "engine/DbConnection.h"
 #include "engine/SchemaReader.h"
@@ -10,19 +12,18 @@
 
 #include <memory>
 
-// Synchronising a project of 1,000 tables (12 fields each) with an SQLite database in which
-// 10 tables changed (a column added), against one read of the whole schema (the goal:
-// synchronising costs at most 2 such reads). BM_Sync_Count is BVP::Synchronize (read and
+// Synchronising a project of 1,000 tables (12 fields each; 20 tables in smoke mode) with an SQLite
+// database in which 10 tables changed (a column added), against one read of the whole schema (the
+// goal: synchronising costs at most 2 such reads). BM_Sync_Count is BVP::Synchronize (read and
 // compare); BM_Sync_Apply is BVP::SynchronizeDatabase (read, compare, merge and report),
 // switching the project between the two databases so every run has 10 changes to apply.
+// Each run opens a fresh connection: the engine reconnects for every synchronisation, and the
+// schema read opens its own.
 
 using namespace brimvale::engine;
 
 namespace
 {
-
-constexpr int TableCount = 1000;
-constexpr int ChangedCount = 10;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -40,11 +41,13 @@ void makeDatabase(const QString& path, bool changed)
         db.open();
         QSqlQuery q(db);
         q.exec(QStringLiteral("BEGIN"));
-        for (int t = 0; t < TableCount; ++t) {
+        const int tableCount = brimvale::bench::BaseTableCount();
+        const int changedCount = brimvale::bench::ChangedTableCount();
+        for (int t = 0; t < tableCount; ++t) {
             QString sql = QStringLiteral("CREATE TABLE t%1 (id INTEGER PRIMARY KEY").arg(t);
             for (int f = 1; f < 12; ++f)
                 sql += QStringLiteral(", c%1 %2").arg(f).arg(f % 2 ? "VARCHAR(40)" : "INTEGER");
-            if (changed && t % (TableCount / ChangedCount) == 0)
+            if (changed && t % (tableCount / changedCount) == 0)
                 sql += QStringLiteral(", added TEXT");
             q.exec(sql + QLatin1Char(')'));
         }
@@ -55,7 +58,7 @@ void makeDatabase(const QString& path, bool changed)
 
 Fixture& fixture()
 {
-    static std::unique_ptr<Fixture> f = [] {
+    return brimvale::bench::Fixture<Fixture>("sync-generated", [] {
         auto x = std::make_unique<Fixture>();
         x->before = x->dir.filePath(QStringLiteral("before.sqlite"));
         x->after = x->dir.filePath(QStringLiteral("after.sqlite"));
@@ -66,14 +69,13 @@ Fixture& fixture()
                                   QString(), QString(), QString(), QString(), QString(), QString(),
                                   QString(), QString(), QString(), QString());
         return x;
-    }();
-    return *f;
+    });
 }
 
 void BM_Sync_ReadSchemaOnce(benchmark::State& state)
 {
     Fixture& f = fixture();
-    ConnectionValues v;
+    TConnectionInfo v;
     v.dbType = QStringLiteral("SQLITE");
     v.dbPhyPath = f.after;
     for (auto _ : state) {
@@ -91,7 +93,7 @@ void BM_Sync_Count(benchmark::State& state)
     f.engine.Project()->Database()->SetPhysicalPath(f.after);
     for (auto _ : state) {
         const int n = f.engine.Synchronize();
-        if (n != ChangedCount)
+        if (n != brimvale::bench::ChangedTableCount())
             state.SkipWithError("unexpected number of changes");
     }
     f.engine.Project()->Database()->SetPhysicalPath(f.before);

@@ -1,3 +1,5 @@
+#include "BenchSupport.h"
+
 #include "configuration/TablesPage.h"
 #include "engine/BVP.h"
 #include "shell/ObjectKindList.h"
@@ -6,32 +8,19 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 // Filling the object tree and the table grid's object rows for a project of 1,000 tables with
-// 30 fields each, against the engine opening that project (the goal: the fill takes at most as
-// long as the open).
+// 30 fields each (20 tables in smoke mode), against the engine opening that project (the goal: the
+// fill takes at most as long as the open).
 
 namespace
 {
 
-constexpr int TableCount = 1000;
 constexpr int FieldCount = 30;
-
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "brimvale_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app;
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, argv);
-    }
-    return *static_cast<QApplication*>(QApplication::instance());
-}
 
 struct TreeFixture {
     QTemporaryDir dir;
@@ -47,7 +36,7 @@ struct TreeFixture {
         BVPDatabase& db = *project.Database();
         db.SetDatabaseType(QStringLiteral("SQLITE"));
         db.SetPhysicalPath(QStringLiteral("/srv/data/shop.db"));
-        for (int t = 0; t < TableCount; ++t) {
+        for (int t = 0, n = brimvale::bench::BaseTableCount(); t < n; ++t) {
             const BVPTablePtr table =
                 db.Tables()->Add(QStringLiteral("table_%1").arg(t),
                                  t % 10 == 9 ? QStringLiteral("VIEW") : QStringLiteral("TABLE"));
@@ -73,8 +62,8 @@ struct TreeFixture {
     }
     static TreeFixture& instance()
     {
-        static TreeFixture fixture;
-        return fixture;
+        return brimvale::bench::Fixture<TreeFixture>(
+            "tree-generated", [] { return std::make_unique<TreeFixture>(); });
     }
 };
 
@@ -97,7 +86,7 @@ BENCHMARK(BM_TreeEngineOpen)->Unit(benchmark::kMillisecond);
 // 2: a fill followed by the first paint of both widgets.
 void BM_TreeBrowseData(benchmark::State& state)
 {
-    Application();
+    brimvale::bench::Application();
     const TreeFixture& fx = TreeFixture::instance();
     const auto engine = std::make_shared<BVP>();
     if (!engine->OpenProject(fx.file, false)) {
@@ -132,7 +121,11 @@ void BM_TreeBrowseData(benchmark::State& state)
             tables.repaint();
         }
     }
-    state.counters["nodes"] = double(TableCount * (FieldCount + 1));
+    // What the fill built: the field nodes of an object follow on its first expansion.
+    int nodes = 0;
+    for (QTreeWidgetItemIterator it(panel.TreeView1()); *it; ++it)
+        ++nodes;
+    state.counters["nodes"] = nodes;
     state.counters["objects"] = objects.Count();
 }
 BENCHMARK(BM_TreeBrowseData)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
@@ -141,7 +134,7 @@ BENCHMARK(BM_TreeBrowseData)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMilliseco
 void BM_TreeObjectKindList(benchmark::State& state)
 {
     QStringList names;
-    for (int t = 0; t < TableCount; ++t)
+    for (int t = 0, n = brimvale::bench::BaseTableCount(); t < n; ++t)
         names << QStringLiteral("table_%1").arg(t);
     for (auto _ : state) {
         brimvale::shell::ObjectKindList list;

@@ -1,11 +1,26 @@
 #include "configuration/TableSettingsPage.h"
 
-#include <QComboBox>
-#include <QFormLayout>
-#include <QSignalBlocker>
+#include "configuration/TableRules.h"
+#include "configuration/TablesPage.h"
+#include "configuration/frmSetting.h"
+#include "engine/BVP.h"
+#include "platform/gui/HandlerGuard.h"
+#include "platform/gui/PropertyGrid.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace brimvale::configuration
 {
+
+using platform::PropertyGrid;
+using platform::PropertyGridRow;
+using platform::PropertyKind;
 
 QStringList ReturnPageChoices()
 {
@@ -14,28 +29,434 @@ QStringList ReturnPageChoices()
     return choices;
 }
 
+RelationshipTable::RelationshipTable(QObject* parent) : QStandardItemModel(0, ColumnCount, parent)
+{
+    setHorizontalHeaderLabels({"Id", "Master Table", "Detail Table", "Referential Integrity",
+                               "Cascade Delete", "Cascade Update", "Seq", "MasterFields",
+                               "DetailFields"});
+}
+
+void RelationshipTable::Fill(const BVPProject& project, const QString& tableName)
+{
+    removeRows(0, rowCount());
+    const int count = project.RelationshipCount();
+    m_tag = count + 1;
+    for (int i = 1; i <= count; ++i) {
+        const BVPRelationshipPtr relationship = project.Relationship(i);
+        if (!relationship ||
+            (relationship->MasterTable() != tableName && relationship->DetailTable() != tableName))
+            continue;
+        QStringList master, detail;
+        for (int k = 1; k <= relationship->FieldCount(); ++k) {
+            master << relationship->MasterField(k);
+            detail << relationship->DetailField(k);
+        }
+        QList<QStandardItem*> row;
+        auto check = [](bool value) {
+            auto* item = new QStandardItem;
+            item->setCheckable(false);
+            item->setData(value ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+            item->setEditable(false);
+            return item;
+        };
+        auto text = [](const QVariant& value) {
+            auto* item = new QStandardItem;
+            item->setData(value, Qt::DisplayRole);
+            item->setEditable(false);
+            return item;
+        };
+        row << text(i) << text(relationship->MasterTable()) << text(relationship->DetailTable())
+            << check(relationship->Integrity()) << check(relationship->CascadeDelete())
+            << check(relationship->CascadeUpdate()) << text(i) << text(master.join(','))
+            << text(detail.join(','));
+        appendRow(row);
+    }
+}
+
+namespace
+{
+
+struct RowDef {
+    const char* category; // non-null: a category row (name, caption)
+    const char* name;
+    PropertyKind kind;
+    const char* caption;
+    const char* hint;
+    int buttons;
+};
+
+using K = PropertyKind;
+constexpr RowDef Rows[] = {
+    {"vgrTableGeneral", nullptr, K::Category, "General", nullptr, 0},
+    {nullptr, "vgrTableName", K::ReadOnlyText, "Name", nullptr, 0},
+    {nullptr, "vgrTblGen", K::Check, "Generate", nullptr, 0},
+    {nullptr, "vgrTblCaption", K::ButtonText, "Caption", nullptr, 1},
+    {nullptr, "vgrTblFilter", K::ButtonText, "Filter", nullptr, 1},
+    {nullptr, "vgrTableSort", K::ButtonText, "Sort", nullptr, 1},
+    {nullptr, "vgrOutputFolder", K::Text, "Output folder", nullptr, 0},
+    {nullptr, "vgrIncludeFiles", K::Check, "Include common files", nullptr, 0},
+    {nullptr, "vgrTblDefault", K::Check, "Default", nullptr, 0},
+    {"vgrTableList", nullptr, K::Category, "List Page", nullptr, 0},
+    {nullptr, "vgrTblInlineAdd", K::Check, "Inline Add", nullptr, 0},
+    {nullptr, "vgrTblInlineCopy", K::Check, "Inline Copy", nullptr, 0},
+    {nullptr, "vgrTblInlineEdit", K::Check, "Inline Edit", nullptr, 0},
+    {nullptr, "vgrTblGridAdd", K::Check, "Grid Add", nullptr, 0},
+    {nullptr, "vgrTblGridEdit", K::Check, "Grid Edit", nullptr, 0},
+    {nullptr, "vgrTblDetailAdd", K::Check, "Master/Detail Add (as Detail)",
+     "Enable Grid Add in Master/Detail Add (as the detail table)", 0},
+    {nullptr, "vgrTblDetailEdit", K::Check, "Master/Detail Edit (as Detail)",
+     "Enable Grid Edit in Master/Detail Edit (as the detail table)", 0},
+    {nullptr, "vgrTblDetailView", K::Check, "Master/Detail View (as Detail)", nullptr, 0},
+    {nullptr, "vgrTblShowMultipleDetails", K::Check, "Multiple detail tables", nullptr, 0},
+    {nullptr, "vgrTblDetailShowCount", K::Check, "Detail record count", nullptr, 0},
+    {nullptr, "vgrTblShowBlankListPage", K::Check, "Requires search criteria", nullptr, 0},
+    {nullptr, "vgrTblDisplayRowCount", K::Check, "Sequence number", nullptr, 0},
+    {"vgrTableSearch", nullptr, K::Category, "Search", nullptr, 0},
+    {nullptr, "vgrTblBasicSearch", K::Check, "Quick", nullptr, 0},
+    {nullptr, "vgrTblBasicSearchDefault", K::Text, "Default value (Quick)",
+     "Default value (for Quick Search)", 0},
+    {nullptr, "vgrBasicSearchType", K::FixedList, "Default search type (Quick)",
+     "Default search type (for Quick Search)", 0},
+    {nullptr, "vgrTblExtendedBasicSearch", K::Check, "Extended", nullptr, 0},
+    {nullptr, "vgrTblExtSearchFldPerRow", K::Spin, "Fields per row (Extended)",
+     "Fields per row (for Extended Search)", 0},
+    {nullptr, "vgrTblSearch", K::Check, "Advanced", nullptr, 0},
+    {nullptr, "vgrTblModalSearch", K::Check, "Modal dialog (Advanced) ", nullptr, 0},
+    {nullptr, "vgrTblSearchHighlight", K::Check, "Highlight", nullptr, 0},
+    {"vgrTableView", nullptr, K::Category, "View Page", nullptr, 0},
+    {nullptr, "vgrTblView", K::Check, "View", nullptr, 0},
+    {nullptr, "vgrTblModalView", K::Check, "Modal dialog", nullptr, 0},
+    {"vgrTableAdd", nullptr, K::Category, "Add Page", nullptr, 0},
+    {nullptr, "vgrTblAdd", K::Check, "Add", nullptr, 0},
+    {nullptr, "vgrTblCopy", K::Check, "Copy", nullptr, 0},
+    {nullptr, "vgrTblAddCaptcha", K::Check, "CAPTCHA", nullptr, 0},
+    {nullptr, "vgrTblAddConfirm", K::Check, "Confirm", nullptr, 0},
+    {nullptr, "vgrTblModalAdd", K::Check, "Modal dialog", nullptr, 0},
+    {"vgrTableDelete", nullptr, K::Category, "Delete Page", nullptr, 0},
+    {nullptr, "vgrTblDelete", K::Check, "Delete", nullptr, 0},
+    {nullptr, "vgrTblInlineDelete", K::Check, "Inline delete (Modal dialog)", nullptr, 0},
+    {"vgrTableEdit", nullptr, K::Category, "Edit Page", nullptr, 0},
+    {nullptr, "vgrTblEdit", K::Check, "Edit", nullptr, 0},
+    {nullptr, "vgrTblEditCaptcha", K::Check, "CAPTCHA", nullptr, 0},
+    {nullptr, "vgrTblEditConfirm", K::Check, "Confirm", nullptr, 0},
+    {nullptr, "vgrTblCheckConcurrentUpdate", K::Check, "Check conflicts", nullptr, 0},
+    {nullptr, "vgrTblModalEdit", K::Check, "Modal dialog", nullptr, 0},
+    {"vgrTableMultiUpdate", nullptr, K::Category, "Multi-Update Page", nullptr, 0},
+    {nullptr, "vgrTblMultiUpdate", K::Check, "Multi-Update", nullptr, 0},
+    {nullptr, "vgrTblMultiUpdateConfirm", K::Check, "Confirm", nullptr, 0},
+    {nullptr, "vgrTblModalUpdate", K::Check, "Modal dialog", nullptr, 0},
+    {"vgrAuditTrail", nullptr, K::Category, "Audit Trail", nullptr, 0},
+    {nullptr, "vgrTblAuditTrail", K::Check, "Audit Trail", nullptr, 0},
+    {"vgrEmailNotify", nullptr, K::Category, "Email Notification", nullptr, 0},
+    {nullptr, "vgrTblSendMailOnAdd", K::Check, "On Add", nullptr, 0},
+    {nullptr, "vgrTblSendMailOnEdit", K::Check, "On Edit", nullptr, 0},
+    {nullptr, "vgrTblSendMailOnDelete", K::Check, "On Delete", nullptr, 0},
+    {"vgrMultiPage", nullptr, K::Category, "Multi-Page", nullptr, 0},
+    {nullptr, "vgrTblMultiPageType", K::FixedList, "Multi-Page Type", nullptr, 0},
+    {nullptr, "vgrMultiPageLabels", K::ButtonText, "Page labels", nullptr, 2},
+    {nullptr, "vgrTblMultiPageAdd", K::Check, "Add page", nullptr, 0},
+    {nullptr, "vgrTblMultiPageEdit", K::Check, "Edit page", nullptr, 0},
+    {nullptr, "vgrTblMultiPageView", K::Check, "View page", nullptr, 0},
+    {nullptr, "vgrRegisterMultiPage", K::Check, "Registration page", nullptr, 0},
+    {nullptr, "vgrTblMultiPageSearch", K::Check, "Search page", nullptr, 0},
+    {"vgrReturnPages", nullptr, K::Category, "Return Pages", nullptr, 0},
+    {nullptr, "vgrReturnOnAdd", K::EditableList, "After add", nullptr, 0},
+    {nullptr, "vgrReturnOnEdit", K::EditableList, "After edit", nullptr, 0},
+    {nullptr, "vgrReturnOnRegister", K::EditableList, "After registration", nullptr, 0},
+};
+
+bool IsBoundRow(const QString& name)
+{
+    return name.startsWith(QLatin1String("vgrTbl"));
+}
+
+} // namespace
+
 TableSettingsPage::TableSettingsPage(QWidget* parent)
-    : QWidget(parent), m_vgrReturnOnAdd(new QComboBox(this)),
-      m_vgrReturnOnEdit(new QComboBox(this)), m_vgrReturnOnRegister(new QComboBox(this))
+    : QWidget(parent), m_vgTable(new PropertyGrid), m_dgRelationship(new QTableView),
+      m_editRelationships(new QToolButton), m_relUp(new QToolButton), m_relDown(new QToolButton)
 {
     setObjectName("TabTable");
-    m_vgrReturnOnAdd->setObjectName("vgrReturnOnAdd");
-    m_vgrReturnOnEdit->setObjectName("vgrReturnOnEdit");
-    m_vgrReturnOnRegister->setObjectName("vgrReturnOnRegister");
+    m_vgTable->setObjectName("vgTable");
+    BuildRows();
+    connect(m_vgTable, &PropertyGrid::Editing, this,
+            [this](PropertyGridRow* row, bool& allow) { vgTableEditing(row, allow); });
+    connect(m_vgTable, &PropertyGrid::ValueChanged, this,
+            platform::Guarded<PropertyGridRow*>(
+                [this](PropertyGridRow* row) { vgTableEditValueChanged(row); }));
+    connect(m_vgTable, &PropertyGrid::Validate, this,
+            [this](PropertyGridRow* row, const QString& text, bool& accept) {
+                vgTableValidate(row, text, accept);
+            });
+    connect(m_vgTable, &PropertyGrid::ButtonClicked, this,
+            platform::Guarded<PropertyGridRow*, int>(
+                [this](PropertyGridRow* row, int index) { vgTableButtonClick(row, index); }));
 
-    auto* layout = new QFormLayout(this);
-    layout->addRow(tr("Return page after add"), m_vgrReturnOnAdd);
-    layout->addRow(tr("Return page after edit"), m_vgrReturnOnEdit);
-    layout->addRow(tr("Return page after register"), m_vgrReturnOnRegister);
+    m_dgRelationship->setObjectName("dgRelationship");
+    m_dgRelationship->setModel(&m_relationships);
+    m_dgRelationship->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_dgRelationship->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_dgRelationship->verticalHeader()->hide();
+    for (int column : {int(RelationshipTable::Id), int(RelationshipTable::Seq),
+                       int(RelationshipTable::MasterFields), int(RelationshipTable::DetailFields)})
+        m_dgRelationship->setColumnHidden(column, true);
+    // Their commands come with the relationship editor.
+    for (auto [button, name, text] :
+         {std::tuple{m_editRelationships, "dxBarBtnEditRelationships", "Modify..."},
+          std::tuple{m_relUp, "dxBarBtnRelUp", "Move up"},
+          std::tuple{m_relDown, "dxBarBtnRelDown", "Move down"}}) {
+        button->setObjectName(name);
+        button->setText(tr(text));
+        button->setEnabled(false);
+    }
+
+    auto* relationships = new QWidget;
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_editRelationships);
+    buttons->addWidget(m_relUp);
+    buttons->addWidget(m_relDown);
+    buttons->addStretch(1);
+    auto* relationshipLayout = new QVBoxLayout(relationships);
+    relationshipLayout->setContentsMargins(0, 0, 0, 0);
+    relationshipLayout->addLayout(buttons);
+    relationshipLayout->addWidget(m_dgRelationship);
+    auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->addWidget(m_vgTable);
+    splitter->addWidget(relationships);
+    splitter->setStretchFactor(0, 4);
+    splitter->setStretchFactor(1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+    SetGridEnabled(m_vgTable, false);
+}
+
+void TableSettingsPage::BuildRows()
+{
+    PropertyGridRow* category = nullptr;
+    for (const RowDef& def : Rows) {
+        if (def.category) {
+            category = m_vgTable->AddCategory(def.category, tr(def.caption));
+            continue;
+        }
+        PropertyGridRow* row =
+            m_vgTable->AddRow(category, def.name, def.kind, tr(def.caption), def.buttons);
+        if (def.hint)
+            row->SetHint(tr(def.hint));
+    }
+    Row("vgrTblExtSearchFldPerRow")->SetRange(1, 999);
+    Row("vgrTblExtSearchFldPerRow")->SetTag(1);
+    Row("vgrBasicSearchType")->SetItems({"Any word", "All words", "Exact match"});
+    Row("vgrTblMultiPageType")->SetItems({"Tabs", "Pills", "Accordion"});
+    Row("vgrTableSort")->SetReadOnly(true);
+    Row("vgrMultiPageLabels")->SetReadOnly(true);
+    // The caption editor and the sort editor come with their own pages.
+    Row("vgrTblCaption")->SetButtonEnabled(0, false);
+    Row("vgrTableSort")->SetButtonEnabled(0, false);
+    Row("vgrMultiPageLabels")->SetButtonEnabled(1, false);
+}
+
+PropertyGridRow* TableSettingsPage::Row(const QString& name) const
+{
+    return m_vgTable->Row(name);
 }
 
 void TableSettingsPage::LoadReturnPages(const QStringList& choices)
 {
-    for (QComboBox* row : {m_vgrReturnOnAdd, m_vgrReturnOnEdit, m_vgrReturnOnRegister}) {
-        const QSignalBlocker blocker(row);
-        row->clear();
-        row->addItems(choices);
+    for (const char* name : {"vgrReturnOnAdd", "vgrReturnOnEdit", "vgrReturnOnRegister"})
+        Row(name)->SetItems(choices);
+}
+
+BVPProjectPtr TableSettingsPage::Project() const
+{
+    const BVPPtr engine = m_context.engine ? m_context.engine() : nullptr;
+    return engine ? engine->Project() : nullptr;
+}
+
+BVPTablePtr TableSettingsPage::CurrentTable() const
+{
+    return m_context.currentTable ? m_context.currentTable() : nullptr;
+}
+
+void TableSettingsPage::SetGridEnabled(PropertyGrid* grid, bool enabled)
+{
+    if (!grid)
+        return;
+    QPalette palette = grid->palette();
+    if (enabled) {
+        palette = QPalette();
+    } else {
+        palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+        palette.setColor(QPalette::Text, palette.color(QPalette::Dark));
     }
+    grid->setPalette(palette);
+    grid->setEnabled(enabled);
+}
+
+void TableSettingsPage::ShowTableSettings()
+{
+    const BVPTablePtr table = CurrentTable();
+    const BVPProjectPtr project = Project();
+    const bool customFile = table && table->TblCustomType() == QLatin1String("custom");
+    const bool securityTable = table && project && !project->SecurityTable().isEmpty() &&
+                               project->SecurityTable() == table->TblName();
+    Row("vgrRegisterMultiPage")->SetVisible(securityTable);
+    Row("vgrReturnOnRegister")->SetVisible(securityTable);
+    m_dgRelationship->setEnabled(table && !customFile);
+    SetGridEnabled(m_vgTable, table != nullptr);
+    if (!table || !project)
+        return;
+
+    // Filling writes nothing back: the grid emits only for the user's edits.
+    m_filling = true;
+    m_vgTable->BeginUpdate();
+    const QString kind = table->TblType();
+    const bool report = kind == QLatin1String("REPORT");
+    Row("vgrTableName")->SetValue(table->TblName());
+    Row("vgrTableSort")->SetValue(m_context.sortText ? m_context.sortText(*table) : QString());
+    for (PropertyGridRow* row : m_vgTable->Rows()) {
+        const QString name = row->objectName();
+        if (row->IsCategory()) {
+            row->SetVisible(name == QLatin1String("vgrTableGeneral") || !report);
+            continue;
+        }
+        if (IsBoundRow(name))
+            row->SetValue(table->GetProperty(name.mid(3)));
+    }
+    Row("vgrTblFilter")->SetVisible(!report);
+    Row("vgrTableSort")->SetVisible(kind != QLatin1String("CUSTOMVIEW") && !customFile);
+    Row("vgrOutputFolder")->SetVisible(customFile);
+    Row("vgrIncludeFiles")->SetVisible(customFile);
+    Row("vgrOutputFolder")->SetValue(table->TblOutputFolder());
+    Row("vgrIncludeFiles")->SetValue(table->TblIncludeFiles());
+    ShowMultiPageLabels();
+    Row("vgrReturnOnAdd")->SetValue(PageTypeToCaption(table->TblReturnOnAdd()));
+    Row("vgrReturnOnEdit")->SetValue(PageTypeToCaption(table->TblReturnOnEdit()));
+    Row("vgrReturnOnRegister")->SetValue(PageTypeToCaption(project->ReturnPageAfterRegister()));
+    Row("vgrRegisterMultiPage")->SetValue(project->RegisterMultiPage());
+    Row("vgrBasicSearchType")->SetValue(BasicSearchTypeToCaption(table->TblBasicSearchType()));
+    m_vgTable->EndUpdate();
+    m_filling = false;
+
+    if (!customFile) {
+        m_relationships.Fill(*project, table->TblName());
+        m_dgRelationship->resizeColumnsToContents();
+    }
+}
+
+void TableSettingsPage::ShowMultiPageLabels()
+{
+    const BVPTablePtr table = CurrentTable();
+    if (!table)
+        return;
+    ContextBookmark bookmark(m_context);
+    Row("vgrMultiPageLabels")
+        ->SetValue(PageLabelsRowText(table->TblMultiPageLabels(), GetPageCount(*table)));
+}
+
+void TableSettingsPage::vgTableEditing(PropertyGridRow* row, bool& allow)
+{
+    if ((row->Kind() == PropertyKind::Check || row->Kind() == PropertyKind::Check3) &&
+        row->Value().isNull())
+        allow = false;
+}
+
+void TableSettingsPage::vgTableValidate(PropertyGridRow* row, const QString& text, bool& accept)
+{
+    if (row->Tag() == 1 && !accept)
+        ShowError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+void TableSettingsPage::vgTableEditValueChanged(PropertyGridRow* row)
+{
+    const BVPTablePtr table = CurrentTable();
+    const BVPProjectPtr project = Project();
+    if (m_filling || !table || !project)
+        return;
+    const QString name = row->objectName();
+    const QString text = row->Text();
+    if (name == QLatin1String("vgrReturnOnAdd")) {
+        table->SetTblReturnOnAdd(CaptionToPageType(text));
+    } else if (name == QLatin1String("vgrReturnOnEdit")) {
+        table->SetTblReturnOnEdit(CaptionToPageType(text));
+    } else if (name == QLatin1String("vgrReturnOnRegister")) {
+        project->SetReturnPageAfterRegister(CaptionToPageType(text));
+    } else if (name == QLatin1String("vgrRegisterMultiPage")) {
+        project->SetRegisterMultiPage(row->Value().toBool());
+    } else if (name == QLatin1String("vgrBasicSearchType")) {
+        table->SetTblBasicSearchType(CaptionToBasicSearchType(text, Qt::CaseSensitive));
+    } else if (name == QLatin1String("vgrIncludeFiles")) {
+        table->SetTblIncludeFiles(row->Value().toBool());
+    } else if (name == QLatin1String("vgrOutputFolder")) {
+        table->SetTblOutputFolder(text);
+    } else if (IsBoundRow(name)) {
+        table->SetProperty(name.mid(3), row->Value());
+    } else {
+        return;
+    }
+    if (name == QLatin1String("vgrTblGen") && m_context.updateTreeChecks)
+        m_context.updateTreeChecks(table->TblName());
+    if (name == QLatin1String("vgrTblDefault") && row->Value().toBool()) {
+        // Every other object loses its Default flag; the shown object stays the current one.
+        const BVPDatabasePtr db = project->Database();
+        for (int i = 1; db && i <= db->TableCount(); ++i) {
+            const BVPTablePtr other = db->TableAt(i);
+            if (other && other->TblName() != table->TblName())
+                other->SetTblDefault(false);
+        }
+        if (m_tables) {
+            const int column = m_tables->Columns().Column("TableDefaultColumn");
+            QTreeWidget* grid = m_tables->TableGrid();
+            const int nameColumn = m_tables->Columns().Column("TableNameColumn");
+            for (int g = 0; g < grid->topLevelItemCount(); ++g) {
+                QTreeWidgetItem* group = grid->topLevelItem(g);
+                for (int c = 0; c < group->childCount(); ++c) {
+                    QTreeWidgetItem* object = group->child(c);
+                    m_tables->SetCellText(
+                        object, column,
+                        TablesPage::CellText(object, nameColumn) == table->TblName() ? "True"
+                                                                                     : "False");
+                }
+            }
+        }
+    }
+}
+
+void TableSettingsPage::vgTableButtonClick(PropertyGridRow* row, int index)
+{
+    const QString name = row->objectName();
+    if (name == QLatin1String("vgrTblFilter") && m_tables) {
+        m_tables->TableFilterColumnButtonClick(false,
+                                               [row](const QString& text) { row->SetValue(text); });
+    } else if (name == QLatin1String("vgrMultiPageLabels") && index == 0) {
+        EditMultiPageLabels();
+    }
+}
+
+void TableSettingsPage::EditMultiPageLabels()
+{
+    const BVPTablePtr table = CurrentTable();
+    if (!table)
+        return;
+    TfrmMultiPage dialog(window());
+    dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(" - ") + table->TblName());
+    const int pages = [&] {
+        ContextBookmark bookmark(m_context);
+        return GetPageCount(*table);
+    }();
+    const QStringList labels = PageLabels(table->TblMultiPageLabels(), pages);
+    for (int page = 1; page <= pages; ++page) {
+        auto* item = new QTreeWidgetItem(dialog.tlCaption(),
+                                         {QString::number(page), labels.value(page - 1)});
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
+    if (!dialog.Execute(m_context.execDialog))
+        return;
+    QStringList captions;
+    for (int i = 0; i < dialog.tlCaption()->topLevelItemCount(); ++i)
+        captions << dialog.tlCaption()->topLevelItem(i)->text(1);
+    table->SetTblMultiPageLabels(JoinPageLabels(captions));
+    ShowMultiPageLabels();
 }
 
 } // namespace brimvale::configuration

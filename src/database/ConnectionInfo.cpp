@@ -2,7 +2,7 @@
 
 #include "database/DbKinds.h"
 #include "engine/BVPDatabase.h"
-#include "platform/ConnectionStringSecrets.h"
+#include "platform/ConnectionString.h"
 #include "platform/MruList.h"
 
 namespace brimvale::database
@@ -11,16 +11,15 @@ namespace brimvale::database
 namespace
 {
 
-const QString kAccess = QStringLiteral("Microsoft Access");
-const QString kSqlServer = QStringLiteral("Microsoft SQL Server");
-const QString kMySql = QStringLiteral("MySQL");
-const QString kOracle = QStringLiteral("Oracle");
-const QString kOdbc = QStringLiteral("ODBC");
-const QString kConnStr = QStringLiteral("Connection String");
+const QString& kAccess = dbtype::ListAccess;
+const QString& kMySql = dbtype::ListMySql;
+const QString& kOracle = dbtype::ListOracle;
+const QString& kOdbc = dbtype::ListOdbc;
+const QString& kConnStr = dbtype::ListConnStr;
 
 bool IsSqlServer(const QString& type)
 {
-    return type.contains(kSqlServer, Qt::CaseInsensitive);
+    return IsSqlServerType(type);
 }
 
 ConnectionCheck Fail(const QString& message, const char* focus,
@@ -35,19 +34,6 @@ ConnectionCheck Fail(const QString& message, const char* focus,
 }
 
 } // namespace
-
-QString StoredDatabaseType(const QString& listType)
-{
-    if (listType == kAccess)
-        return QStringLiteral("ACCESS");
-    if (IsSqlServer(listType) || listType == kMySql || listType == kOracle)
-        return listType;
-    if (listType == kOdbc)
-        return kOdbc;
-    if (listType == kConnStr)
-        return QStringLiteral("CONNECTIONSTRING");
-    return QString();
-}
 
 TConnectionInfo ReadConnectionInfo(const ConnectionFields& fields, const QString& siteConnStr)
 {

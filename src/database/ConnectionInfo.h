@@ -1,6 +1,8 @@
 #pragma once
 
 #include "database/ConnectionStrings.h"
+#include "database/DbKinds.h"
+#include "engine/ConnectionInfo.h"
 #include "platform/gui/MessageService.h"
 
 #include <QString>
@@ -10,30 +12,11 @@ class BVPDatabase;
 namespace brimvale::database
 {
 
-// One connection as it is handed to the engine: the linked database's id, then the fifteen
-// connection values in the engine's order. A value that is not set is an empty text.
-struct TConnectionInfo {
-    QString dbID;
-    QString dbName;
-    QString dbType;
-    QString dbUID;
-    QString dbPWD;
-    QString dbSchema;
-    QString dbConnStr;
-    QString dbPhyPath;
-    QString dbPath;
-    bool dbUseServerMappath = false;
-    QString dbHost;
-    QString dbPort;
-    QString URL;
-    QString Encoding;
-    QString dbConnectMethod;
-    QString dbSID;
-};
+// One connection as it is handed to the engine (the engine's own struct).
+using engine::TConnectionInfo;
 
-// The type text the project stores for an entry of the type list: "ACCESS", the list text for
-// "Microsoft SQL Server", "MySQL" and "Oracle", "ODBC", "CONNECTIONSTRING"; empty otherwise.
-QString StoredDatabaseType(const QString& listType);
+// The type text the project stores for an entry of the type list: StoredDatabaseType of the
+// database kinds (DbKinds.h).
 
 // Collects a connection from the page's fields. siteConnStr is the site connection string
 // (quoted, as the memo shows it unmasked); its enclosing double quotes are removed.

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-class QSqlDatabase;
+#include "platform/ConnectionString.h"
 
 namespace brimvale::database
 {
@@ -41,14 +41,15 @@ struct ClientNames {
 // Every double quote written twice (VBScript string escaping).
 QString DoubleQuotes(const QString& text);
 
-// A value as an OLE DB connection string may hold it: values holding ";", starting with a
-// quote or with blanks around them are enclosed in double quotes (in apostrophes when they
-// hold a double quote but no apostrophe; otherwise with the double quotes doubled). Other
-// values, "=" and inner quotes included, are literal in that syntax and come back unchanged.
-QString QuoteAdoValue(const QString& value);
-// The same for ODBC: values holding ";", "=", "{" or "}" or with blanks around them are
-// enclosed in braces, a closing brace inside written twice.
-QString QuoteOdbcValue(const QString& value);
+// The value quoters, the port check and the reading of connection strings are those of
+// platform/ConnectionString.h.
+using platform::ConnStrPair;
+using platform::ParseConnectionString;
+using platform::PortError;
+using platform::QtSqlConnectionParams;
+using platform::QuoteAdoValue;
+using platform::QuoteOdbcValue;
+using platform::ToQtSqlConnection;
 
 // The site connection string: the VBScript string expression the generated site opens the
 // database with. Empty for a type it does not handle. Values typed in the fields are quoted
@@ -65,23 +66,7 @@ QString WorkbenchConnectionString(const ConnectionFields& fields, const ClientNa
 // The database name that the page's fields stand for.
 QString GetDatabaseName(const ConnectionFields& fields);
 
-// The message for a port text that cannot be used: empty for an empty text or a whole
-// number from 1 to 65535.
-QString PortError(const QString& portText);
-
 // ---- Reading -------------------------------------------------------------------------------
-
-// One "key=value" pair of a connection string. The key is as written (blanks kept); a quoted
-// value is given without its quotes and with doubled closing quotes turned into one.
-struct ConnStrPair {
-    QString key;
-    QString value;
-};
-
-// The pairs of a connection string in their order. Values in {}, "..." or '...' may hold ";".
-// A malformed string gives what can be read: pieces without "=" are skipped, a quote that is
-// never closed runs to the end of the text.
-QList<ConnStrPair> ParseConnectionString(const QString& connStr);
 
 // The value of the first pair whose key equals key, ignoring case; empty when there is none.
 // A key written with blanks before it is not found.
@@ -118,28 +103,5 @@ struct PageFill {
 // typeList is the page's list of type texts.
 PageFill ReverseMapConnection(const StoredConnection& stored, const QStringList& typeList,
                               const ClientNames& clients);
-
-// ---- The workbench's own connections -------------------------------------------------------
-
-// A connection string translated to a QtSql connection.
-struct QtSqlConnectionParams {
-    QString driver; // "QODBC", "QPSQL", "QMYSQL" or "QSQLITE"
-    QString host;
-    int port = -1;    // -1: the driver's default port
-    QString database; // for QODBC the whole ODBC connection string
-    QString user;
-    QString password;
-    QString options; // QSqlDatabase::setConnectOptions
-};
-
-// Translates an ADO or ODBC connection string (the workbench string or a stored one) to a
-// QtSql connection. Drivers for PostgreSQL, MySQL / MariaDB and SQLite are opened through
-// Qt's own drivers, everything else through ODBC. False, with a message in error, for a port
-// that is not a whole number from 1 to 65535 and for a string naming nothing to open.
-// Messages never hold the password.
-bool ToQtSqlConnection(const QString& connStr, QtSqlConnectionParams& params, QString& error);
-
-// Adds a QtSql connection named connectionName, set up from params but not opened.
-QSqlDatabase AddQtSqlDatabase(const QtSqlConnectionParams& params, const QString& connectionName);
 
 } // namespace brimvale::database

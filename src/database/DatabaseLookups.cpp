@@ -1,5 +1,7 @@
 #include "database/DatabaseLookups.h"
 
+#include "database/DbKinds.h"
+
 namespace brimvale::database
 {
 
@@ -15,12 +17,12 @@ QStringList ServerHistoryItems(const QStringList& history)
 bool DatabaseListKind(const QString& dbType, const QString& port, QString& kind, QString& usedPort)
 {
     const QString p = port.trimmed();
-    if (dbType == QLatin1String("MySQL")) {
-        kind = QStringLiteral("MySQL");
+    if (dbType == dbtype::ListMySql) {
+        kind = dbtype::StoredMySql;
         usedPort = p.isEmpty() ? QStringLiteral("3306") : p;
         return true;
     }
-    if (dbType.contains(QLatin1String("Microsoft SQL Server"), Qt::CaseInsensitive)) {
+    if (IsSqlServerType(dbType)) {
         kind = QStringLiteral("SQL Server");
         usedPort = p.isEmpty() ? QStringLiteral("1433") : p;
         return true;

@@ -41,12 +41,12 @@ namespace brimvale::database
 namespace
 {
 
-const QString kAccess = QStringLiteral("Microsoft Access");
-const QString kSqlServer = QStringLiteral("Microsoft SQL Server");
-const QString kMySql = QStringLiteral("MySQL");
-const QString kOracle = QStringLiteral("Oracle");
-const QString kOdbc = QStringLiteral("ODBC");
-const QString kConnStr = QStringLiteral("Connection String");
+const QString& kAccess = dbtype::ListAccess;
+const QString& kSqlServer = dbtype::ListSqlServer;
+const QString& kMySql = dbtype::ListMySql;
+const QString& kOracle = dbtype::ListOracle;
+const QString& kOdbc = dbtype::ListOdbc;
+const QString& kConnStr = dbtype::ListConnStr;
 
 constexpr int kDbListCapacity = 4;
 constexpr int kConnStrListCapacity = 10;
@@ -428,6 +428,34 @@ void DatabasePage::TabDatabaseShow()
         m_chkDynamicLoad->setChecked(p->LoadTablesDynamically());
 }
 
+void DatabasePage::ProjectChanged()
+{
+    if (!m_startingProject)
+        ClearFields();
+}
+
+void DatabasePage::ClearFields()
+{
+    for (QObject* o : std::initializer_list<QObject*>{
+             m_fileOpenEdit, m_edMappath, m_cbDbServer, m_edDbPort, m_edDSN, m_edOracleServiceName,
+             m_edUID, m_edPWD, m_cbDbName, m_cbSchema, m_edConnStr}) {
+        const QSignalBlocker blocker(o);
+        if (auto* edit = qobject_cast<QLineEdit*>(o))
+            edit->clear();
+        else if (auto* box = qobject_cast<QComboBox*>(o))
+            box->setEditText(QString());
+    }
+    {
+        const QSignalBlocker blocker(m_chkOracleDirect);
+        m_chkOracleDirect->setChecked(false);
+    }
+    {
+        const QSignalBlocker blocker(m_cbDbType);
+        m_cbDbType->setCurrentIndex(m_cbDbType->count() > 0 ? 0 : -1);
+    }
+    cbDbTypeChange();
+}
+
 // ---- Checks --------------------------------------------------------------------------------
 
 void DatabasePage::focusControl(const QString& objectName, bool selectAll)
@@ -497,10 +525,7 @@ bool DatabasePage::CheckConnection(bool closeFirst)
     e->CloseDatabase();
     UpdateConnString();
     const TConnectionInfo info = ReadConnectionInfo();
-    e->ConnectDatabase(info.dbName, info.dbType, info.dbPath, info.dbPhyPath,
-                       info.dbUseServerMappath, info.dbConnStr, info.dbSchema, info.dbHost,
-                       info.dbPort, info.dbUID, info.dbPWD, info.dbSID, info.dbConnectMethod,
-                       info.URL, info.Encoding);
+    e->ConnectDatabase(info);
     if (e->LastError().isEmpty()) {
         StoreConnectionInfo(info);
         setStatusPanel(0, DisplayName(DatabaseLabel()) + QStringLiteral("  "));
@@ -529,6 +554,9 @@ void DatabasePage::BtnConnectClick()
                                         ? m_host.projectName()
                                         : (project() ? project()->ProjectName() : QString());
         if (projectName.isEmpty()) {
+            // The project is started for what the page shows: its fields stay.
+            m_startingProject = true;
+            const auto done = qScopeGuard([this] { m_startingProject = false; });
             if (m_host.newProject)
                 m_host.newProject();
             else
@@ -558,6 +586,8 @@ void DatabasePage::BtnConnectClick()
             throw EngineError(error);
         if (m_host.browseData)
             m_host.browseData();
+        if (m_host.setGenerateEnabled)
+            m_host.setGenerateEnabled(e->DatabaseCount() > 0);
         try {
             rememberHistory();
         } catch (const platform::PlatformError& error) {
@@ -571,10 +601,13 @@ void DatabasePage::BtnConnectClick()
         ShowError(error.message());
         if (!connecting)
             return;
+        // The previous connection was closed before connecting: nothing is connected now, so
+        // the workbench shows no database and nothing that needs one can start.
         setDatabaseLabel(QString());
-        // The project keeps the database it had; show it again.
-        if (e->DatabaseCount() > 0 && m_host.browseData)
-            m_host.browseData();
+        if (m_host.clearWorkbench)
+            m_host.clearWorkbench();
+        if (m_host.setGenerateEnabled)
+            m_host.setGenerateEnabled(e->DatabaseCount() > 0);
         if (m_host.updateStatusBar)
             m_host.updateStatusBar();
     }
@@ -609,6 +642,29 @@ void DatabasePage::RemoveDB(bool closeApp)
     if (m_host.updateStatusBar)
         m_host.updateStatusBar();
     emit databaseRemoved();
+}
+
+bool DatabasePage::DoView(const QString& action, QString& name, QString& sql)
+{
+    const BVPPtr e = engine();
+    if (!e)
+        return false;
+    QString error;
+    const bool ok = database::DoView(dataModule(),
+                                     ViewSourceOf(*e, m_cbDbType->currentText(), GetConnStr(true)),
+                                     action, name, sql, error);
+    if (!ok && !error.isEmpty())
+        ShowError(error);
+    return ok;
+}
+
+QueryBuilderSetup DatabasePage::PrepareQueryBuilder() const
+{
+    const BVPPtr e = engine();
+    if (!e)
+        return {};
+    return database::PrepareQueryBuilder(
+        ViewSourceOf(*e, m_cbDbType->currentText(), GetConnStr(true)));
 }
 
 void DatabasePage::edMappathChange()
@@ -704,7 +760,7 @@ void DatabasePage::cbDbNameDropDown()
     m_cbDbName->clear();
     m_cbDbName->setEditText(QString());
     const ConnectionFields f = Fields();
-    brimvale::engine::ConnectionValues values;
+    brimvale::engine::TConnectionInfo values;
     if (!DatabaseListKind(f.dbType, f.port, values.dbType, values.dbPort))
         return;
     values.dbHost = f.server.trimmed();

@@ -3,6 +3,7 @@
 #include "database/ConnectionInfo.h"
 #include "database/ConnectionStrings.h"
 #include "database/InstalledClients.h"
+#include "database/ViewSqlRoutes.h"
 #include "engine/BVPFwd.h"
 
 #include <QString>
@@ -99,6 +100,11 @@ public:
 
     // Show handler of the tab: fills the page from the open project.
     void TabDatabaseShow();
+    // Another project was opened or created: every field is emptied first, so nothing typed
+    // for the previous project (a user name, a password) lands in this one's connection. Not
+    // while the page itself starts a project for a connect.
+    void ProjectChanged();
+    void ClearFields();
     // Applies the layout of the selected type.
     void cbDbTypeChange();
     // Rebuilds the site connection string; the memo shows it with the password masked.
@@ -116,6 +122,12 @@ public:
     bool CheckConnection(bool closeFirst);
     void BtnConnectClick();
     void RemoveDB(bool closeApp);
+
+    // View work on the project database (ViewSqlRoutes.h DoView) with the page's type and
+    // workbench connection string; a failure is shown in an error box.
+    bool DoView(const QString& action, QString& name, QString& sql);
+    // The custom-view dialog's database kind and connection string.
+    QueryBuilderSetup PrepareQueryBuilder() const;
 
     void edMappathChange();
     void chkDynamicLoadChange();
@@ -163,6 +175,7 @@ private:
     TdmUniDac* m_ownDataModule = nullptr;
     QString m_siteConnStr;
     QString m_ownLabel;
+    bool m_startingProject = false; // BtnConnectClick is starting a new project
 
     QFormLayout* m_form = nullptr;
     QComboBox* m_cbDbType;

@@ -1,61 +1,27 @@
 #pragma once
 
-#include <QString>
+// The database kinds of the platform core, under the names the database code uses.
+#include "platform/DbKinds.h"
 
 namespace brimvale::database
 {
 
-// Kind of the project database. Callers compare ordinals, so the order is fixed.
-enum TdbType {
-    dbAccess = 0,
-    dbMSSQL = 1,
-    dbMSSQLCE = 2,
-    dbMySQL = 3,
-    dbOracle = 4,
-    dbPostgreSQL = 5,
-    dbODBC = 6,
-    dbOther = 7,
-};
-
-// Kind of the connected database, from the engine's database count, the server product text
-// (DatabaseVersion) and the stored type text (DatabaseType). The product text decides first,
-// so a data source or raw connection string is classified by what the server reports.
-// MariaDB's product text counts as MySQL.
-TdbType GetDbType(int databaseCount, const QString& databaseVersion, const QString& databaseType);
-
-// Kind tests. selectedType is the Database page's type text; databaseCount, hasDatabase and
-// databaseType describe the connected project database.
-bool IsMySQL(const QString& selectedType, int databaseCount, bool hasDatabase,
-             const QString& databaseType);
-bool IsPostgreSQL(const QString& selectedType, int databaseCount, bool hasDatabase,
-                  const QString& databaseType);
-bool IsOracle(const QString& selectedType, int databaseCount, bool hasDatabase,
-              const QString& databaseType);
-bool IsMSSQL(const QString& selectedType, int databaseCount, bool hasDatabase,
-             const QString& databaseType);
-
-// The identifier quote pair for SQL the workbench writes: the project's quote setting
-// (sqlQuote) when it names one, otherwise the usual pair of the database kind.
-void GetSQLQuote(const QString& sqlQuote, TdbType dbType, QString& start, QString& end);
-
-// name enclosed in the database's identifier quotes, the closing quote doubled inside.
-QString QuotedName(const QString& name, const QString& quoteStart, const QString& quoteEnd);
-
-// name without the database's identifier quotes; a name that is not enclosed in them comes
-// back unchanged.
-QString UnquotedName(const QString& name, const QString& quoteStart, const QString& quoteEnd);
-
-// A normalised folder path ending in exactly one delimiter ("/" or "\"); an absolute Windows
-// path always uses "\". An empty path stays empty.
-QString CleanPath(const QString& path, const QString& delimiter);
-
-// True for "C:\..." (also behind the "\\?\" prefix) and UNC paths "\\server\share..." (also
-// "\\?\UNC\server\share..."); false for everything else, "C:/..." included.
-bool IsAbsolutePath(const QString& path);
-
-// text without its enclosing quote characters: when text begins with quote and a closing
-// quote follows, the part up to the first quote that is not doubled, doubled quotes turned
-// into one; what follows is dropped. Otherwise text comes back whole.
-QString RemoveEnclosingQuotes(const QString& text, QChar quote);
+using platform::TdbType;
+using enum platform::TdbType;
+namespace dbtype = platform::dbtype;
+using platform::CleanPath;
+using platform::GetDbType;
+using platform::GetSQLQuote;
+using platform::IsAbsolutePath;
+using platform::IsMSSQL;
+using platform::IsMySQL;
+using platform::IsOracle;
+using platform::IsPostgreSQL;
+using platform::IsSqlServerType;
+using platform::IsStoredType;
+using platform::QuotedName;
+using platform::RemoveEnclosingQuotes;
+using platform::StoredDatabaseType;
+using platform::UnquotedName;
 
 } // namespace brimvale::database

@@ -1,5 +1,7 @@
 #include "database/InstalledClients.h"
 
+#include "database/DbKinds.h"
+
 #include "platform/OdbcInventory.h"
 
 #include <QDir>
@@ -154,14 +156,14 @@ InstalledClients DetectInstalledClients()
 
 QStringList DatabaseTypeList(const InstalledClients& clients)
 {
-    QStringList types{QStringLiteral("Microsoft Access")};
+    QStringList types{dbtype::ListAccess};
     if (clients.sqlServer)
-        types << QStringLiteral("Microsoft SQL Server");
+        types << dbtype::ListSqlServer;
     if (clients.mySql)
-        types << QStringLiteral("MySQL");
+        types << dbtype::ListMySql;
     if (clients.oracle)
-        types << QStringLiteral("Oracle");
-    types << QStringLiteral("ODBC") << QStringLiteral("Connection String");
+        types << dbtype::ListOracle;
+    types << dbtype::ListOdbc << dbtype::ListConnStr;
     return types;
 }
 

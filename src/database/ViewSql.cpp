@@ -500,10 +500,7 @@ QString OracleSessionSql(const QString& schema, TdbType kind, const QString& quo
     QString end = quoteEnd;
     if (start.isEmpty() && end.isEmpty() && !IsPlainIdentifier(schema))
         start = end = QStringLiteral("\"");
-    QString inner = schema;
-    if (!end.isEmpty())
-        inner.replace(end, end + end);
-    return QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + start + inner + end;
+    return QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + QuotedName(schema, start, end);
 }
 
 QString ViewRouteProvider(bool isMySql, bool isPostgreSql, bool isOracle,

@@ -3,11 +3,12 @@
 #include "database/ConnectionStrings.h"
 #include "database/ViewSqlRunner.h"
 #include "database/udmdac.h"
+#include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
 #include "engine/DbConnection.h"
-#include "platform/gui/MessageService.h"
 
 #include <QAtomicInt>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -17,9 +18,9 @@ namespace brimvale::database
 namespace
 {
 
-bool Report(const QString& name, const QString& message)
+bool Report(const QString& name, const QString& message, QString& error)
 {
-    ShowError(name + QStringLiteral(": ") + message);
+    error = name + QStringLiteral(": ") + message;
     return false;
 }
 
@@ -67,48 +68,54 @@ ViewContext ViewContextOf(const ViewDatabase& database)
 }
 
 bool DoViewDirect(TdmUniDac& module, const QString& provider, const ViewDatabase& database,
-                  const QString& action, QString& name, QString& sql)
+                  const QString& action, QString& name, QString& sql, QString& error)
 {
+    error.clear();
     if (!module.Open(provider, database.host, database.schema, database.databaseName,
                      database.password, database.userId, database.port)) {
         const QString message = module.ErrorText();
         module.Close();
-        return Report(name, message);
+        return Report(name, message, error);
     }
     bool ok = false;
     {
         ViewSqlRunner runner(module.Connection(), ViewContextOf(database));
         ok = runner.DoView(action, name, sql);
+        error = runner.ErrorText();
     }
     module.Close();
     return ok;
 }
 
 bool DoViewOnConnectionString(const QString& connStr, const ViewDatabase& database,
-                              const QString& action, QString& name, QString& sql)
+                              const QString& action, QString& name, QString& sql, QString& outError)
 {
-    QtSqlConnectionParams params;
+    outError.clear();
+    platform::QtSqlConnectionParams params;
     QString error;
-    if (!ToQtSqlConnection(connStr, params, error))
-        return Report(name, error);
+    platform::QtSqlTranslation how;
+    how.baseFolder = database.baseFolder;
+    if (!platform::ToQtSqlConnection(connStr, params, error, how))
+        return Report(name, error, outError);
     const QString connectionName = NextConnectionName();
     bool ok = false;
     {
-        QSqlDatabase db = AddQtSqlDatabase(params, connectionName);
+        QSqlDatabase db = engine::AddQtSqlDatabase(params, connectionName);
         if (!db.open()) {
-            error = engine::withoutSecrets(ViewSqlRunner::ErrorMessage(db.lastError()),
-                                           {params.password, database.password},
-                                           QStringLiteral("The database cannot be opened."));
+            QStringList secrets = platform::ConnectionStringSecrets(connStr);
+            secrets << params.password << database.password;
+            error = platform::MaskSecrets(ViewSqlRunner::ErrorMessage(db.lastError()), secrets);
         } else if (ADOConnectionAfterConnect(db, database, error)) {
             ViewSqlRunner runner(db, ViewContextOf(database));
             ok = runner.DoView(action, name, sql);
+            outError = runner.ErrorText();
             error.clear();
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
     if (!error.isEmpty())
-        return Report(name, error);
+        return Report(name, error, outError);
     return ok;
 }
 
@@ -126,6 +133,50 @@ bool ADOConnectionAfterConnect(QSqlDatabase& connection, const ViewDatabase& dat
         return true;
     error = ViewSqlRunner::ErrorMessage(query.lastError());
     return false;
+}
+
+ViewSource ViewSourceOf(const BVP& engine, const QString& selectedType,
+                        const QString& workbenchConnStr)
+{
+    ViewSource source;
+    source.selectedType = selectedType;
+    source.workbenchConnStr = workbenchConnStr;
+    source.databaseCount = engine.DatabaseCount();
+    const BVPProjectPtr project = engine.Project();
+    if (!project || !project->Database())
+        return source;
+    source.database = ViewDatabaseOf(*project->Database(), project->SqlQuote());
+    source.database.kind =
+        GetDbType(source.databaseCount, source.database.productText, source.database.databaseType);
+    if (!project->FileName().isEmpty())
+        source.database.baseFolder = QFileInfo(project->FileName()).absolutePath();
+    return source;
+}
+
+bool DoView(TdmUniDac& module, const ViewSource& source, const QString& action, QString& name,
+            QString& sql, QString& error)
+{
+    const ViewDatabase& db = source.database;
+    const bool hasDatabase = source.databaseCount > 0;
+    const QString provider = ViewRouteProvider(
+        IsMySQL(source.selectedType, source.databaseCount, hasDatabase, db.databaseType),
+        IsPostgreSQL(source.selectedType, source.databaseCount, hasDatabase, db.databaseType),
+        IsOracle(source.selectedType, source.databaseCount, hasDatabase, db.databaseType),
+        db.connectMethod);
+    if (!provider.isEmpty())
+        return DoViewDirect(module, provider, db, action, name, sql, error);
+    return DoViewOnConnectionString(source.workbenchConnStr, db, action, name, sql, error);
+}
+
+QueryBuilderSetup PrepareQueryBuilder(const ViewSource& source)
+{
+    QueryBuilderSetup setup;
+    const ViewDatabase& db = source.database;
+    setup.kind = GetDbType(source.databaseCount, db.productText, db.databaseType);
+    setup.builderType = QueryBuilderType(setup.kind);
+    setup.connStr = QueryBuilderConnectionString(db.databaseType, db.password, db.userId,
+                                                 db.databaseName, source.workbenchConnStr);
+    return setup;
 }
 
 } // namespace brimvale::database

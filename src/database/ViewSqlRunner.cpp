@@ -1,7 +1,6 @@
 #include "database/ViewSqlRunner.h"
 
 #include "database/DbKinds.h"
-#include "platform/gui/MessageService.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,16 +46,17 @@ QString ViewSqlRunner::ErrorMessage(const QSqlError& error)
 bool ViewSqlRunner::DoView(const QString& action, QString& name, QString& sql)
 {
     m_error.clear();
+    m_reason.clear();
     const ViewPlan plan = PlanView(action, name, sql, m_context);
     if (!plan.error.isEmpty())
         return fail(name, plan.error);
     if (action == QLatin1String("SHOW")) {
         if (!plan.showSupported)
             return false;
-        return show(plan, sql) || fail(name, m_error);
+        return show(plan, sql) || fail(name, m_reason);
     }
     if (!run(plan))
-        return fail(name, m_error);
+        return fail(name, m_reason);
     if (action == QLatin1String("CREATE"))
         takeListedName(name);
     return true;
@@ -65,7 +65,7 @@ bool ViewSqlRunner::DoView(const QString& action, QString& name, QString& sql)
 bool ViewSqlRunner::run(const ViewPlan& plan)
 {
     if (plan.transaction && !m_db.transaction()) {
-        m_error = ErrorMessage(m_db.lastError());
+        m_reason = ErrorMessage(m_db.lastError());
         return false;
     }
     for (const QString& statement : plan.statements) {
@@ -76,13 +76,13 @@ bool ViewSqlRunner::run(const ViewPlan& plan)
                 continue;
             error = query.lastError();
         }
-        m_error = ErrorMessage(error);
+        m_reason = ErrorMessage(error);
         if (plan.transaction)
             m_db.rollback();
         return false;
     }
     if (plan.transaction && !m_db.commit()) {
-        m_error = ErrorMessage(m_db.lastError());
+        m_reason = ErrorMessage(m_db.lastError());
         m_db.rollback();
         return false;
     }
@@ -93,11 +93,11 @@ bool ViewSqlRunner::show(const ViewPlan& plan, QString& sql)
 {
     QSqlQuery query(m_db);
     if (!Exec(query, plan.query)) {
-        m_error = ErrorMessage(query.lastError());
+        m_reason = ErrorMessage(query.lastError());
         return false;
     }
     if (!query.next()) {
-        m_error = QStringLiteral("The view is not in the database.");
+        m_reason = QStringLiteral("The view is not in the database.");
         return false;
     }
     sql = ExtractViewSelect(query.value(1).toString(), m_context.dialect == ViewDialect::MySql);
@@ -131,8 +131,7 @@ void ViewSqlRunner::takeListedName(QString& name)
 
 bool ViewSqlRunner::fail(const QString& name, const QString& message)
 {
-    m_error = message;
-    ShowError(name + QStringLiteral(": ") + message);
+    m_error = name + QStringLiteral(": ") + message;
     return false;
 }
 

@@ -11,8 +11,8 @@ namespace brimvale::database
 {
 
 // Runs the view work of one action on an open connection (ViewSql.h builds the SQL). Failures
-// are shown in an error box through the message service as the view's name, ": " and the
-// database's own message, and answered with false. Keep the object no longer than the
+// are answered with false and described by ErrorText() as the view's name, ": " and the
+// database's own message, for the caller to show. Keep the object no longer than the
 // connection is open.
 class ViewSqlRunner
 {
@@ -25,7 +25,8 @@ public:
     // a catalogue query, and reports a view that is not there.
     bool DoView(const QString& action, QString& name, QString& sql);
 
-    // The message of the last failure (without the name); empty after a success.
+    // The message of the last failure: the view's name, ": " and the reason. Empty after a
+    // success and after SHOW on a kind without a catalogue query (nothing to report).
     const QString& ErrorText() const { return m_error; }
 
     // The database's own text of an error (the driver's text when the database gave none).
@@ -40,6 +41,7 @@ private:
     QSqlDatabase m_db;
     ViewContext m_context;
     QString m_error;
+    QString m_reason;
 };
 
 } // namespace brimvale::database

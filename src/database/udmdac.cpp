@@ -27,27 +27,6 @@ QString NextConnectionName()
     return QStringLiteral("dmUniDac-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
-// The port for a server provider: the default when empty, else a whole number in range.
-bool PortFor(const QString& port, int defaultPort, QString& result, QString& error)
-{
-    error = PortError(port);
-    if (!error.isEmpty())
-        return false;
-    const QString p = port.trimmed();
-    result = p.isEmpty() ? QString::number(defaultPort) : QString::number(p.toInt());
-    return true;
-}
-
-QString Pair(const char* key, const QString& value)
-{
-    return QLatin1String(key) + u'=' + QuoteOdbcValue(value);
-}
-
-QString AdoPair(const char* key, const QString& value)
-{
-    return QLatin1String(key) + u'=' + QuoteAdoValue(value);
-}
-
 QStringList SchemaList(const QString& schemas)
 {
     QStringList list;
@@ -93,19 +72,17 @@ DataModulePlan TdmUniDac::PlanOpen(const QString& providerName, const QString& s
                                    const QString& port)
 {
     DataModulePlan plan;
-    QString connStr;
-    QString usedPort;
+    platform::QtSqlConnectionParams& p = plan.params;
     if (providerName == kPostgres || providerName == kMySql) {
         const bool pg = providerName == kPostgres;
-        if (!PortFor(port, pg ? 5432 : 3306, usedPort, plan.error))
+        if (!platform::ReadPort(port, pg ? 5432 : 3306, p.port, plan.error))
             return plan;
-        connStr = QStringList{QStringLiteral("Driver={%1}").arg(providerName),
-                              Pair("Server", server),
-                              Pair("Port", usedPort),
-                              Pair("Database", database),
-                              Pair("Uid", username),
-                              Pair("Pwd", password)}
-                      .join(u';');
+        p.driver = pg ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL");
+        p.host = server.trimmed();
+        p.database = database;
+        p.user = username;
+        p.password = password;
+        p.options = platform::NativeConnectOptions(p.driver);
         if (pg) {
             QStringList schemas = SchemaList(schema);
             if (schemas.isEmpty())
@@ -115,52 +92,51 @@ DataModulePlan TdmUniDac::PlanOpen(const QString& providerName, const QString& s
             plan.sessionSql << QStringLiteral("SET search_path TO ") +
                                    schemas.join(QStringLiteral(", "));
         }
-    } else if (providerName == kSqlServer) {
-        if (!PortFor(port, 1433, usedPort, plan.error))
-            return plan;
-        QStringList parts{QStringLiteral("Provider=SQLNCLI11"),
-                          AdoPair("Data Source", server.trimmed() + u',' + usedPort)};
-        if (!database.isEmpty())
-            parts << AdoPair("Initial Catalog", database);
-        if (username.isEmpty())
-            parts << QStringLiteral("Trusted_Connection=Yes");
-        else
-            parts << AdoPair("User Id", username) << AdoPair("Password", password);
-        connStr = parts.join(u';');
-    } else if (providerName == kOracle) {
-        connStr =
-            QStringList{QStringLiteral("Provider=OraOLEDB.Oracle"), AdoPair("Data Source", server),
-                        AdoPair("User Id", username), AdoPair("Password", password)}
-                .join(u';');
-        if (!schema.trimmed().isEmpty()) {
+        return plan;
+    }
+    if (providerName == kSqlServer || providerName == kOracle) {
+        platform::ServerTarget target;
+        target.host = server;
+        target.port = port;
+        target.database = database;
+        target.user = username;
+        target.password = password;
+        const platform::OdbcKind kind =
+            providerName == kOracle ? platform::OdbcKind::Oracle : platform::OdbcKind::SqlServer;
+        if (kind == platform::OdbcKind::Oracle)
+            target.port.clear(); // the server argument carries the port
+        if (platform::OdbcKindConnection(kind, target, {}, p, plan.error) &&
+            kind == platform::OdbcKind::Oracle && !schema.trimmed().isEmpty()) {
             plan.sessionSql << QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") +
                                    QuoteIdentifier(providerName, schema.trimmed());
         }
-    } else if (providerName == kSqlite) {
-        plan.params.driver = QStringLiteral("QSQLITE");
-        plan.params.database = database;
+        return plan;
+    }
+    if (providerName == kSqlite) {
+        p.driver = QStringLiteral("QSQLITE");
+        p.database = database;
         if (database.trimmed().isEmpty())
             plan.error = QStringLiteral("No SQLite database file is given.");
         return plan;
-    } else if (providerName == kOdbc) {
-        if (server.contains(u'='))
-            connStr = server;
-        else
-            connStr =
-                QStringList{Pair("DSN", server), Pair("UID", username), Pair("PWD", password)}.join(
-                    u';');
-    } else {
-        plan.error = QStringLiteral("The provider '%1' is not supported.").arg(providerName);
+    }
+    if (providerName == kOdbc) {
+        // An ODBC connection string, or a data source name with the account.
+        const QString connStr =
+            server.contains(u'=') ? server
+                                  : QStringList{platform::OdbcPair(QStringLiteral("DSN"), server),
+                                                platform::OdbcPair(QStringLiteral("UID"), username),
+                                                platform::OdbcPair(QStringLiteral("PWD"), password)}
+                                        .join(u';');
+        platform::ToQtSqlConnection(connStr, p, plan.error);
         return plan;
     }
-    ToQtSqlConnection(connStr, plan.params, plan.error);
+    plan.error = QStringLiteral("The provider '%1' is not supported.").arg(providerName);
     return plan;
 }
 
 bool TdmUniDac::fail(const QString& message)
 {
-    m_error = brimvale::engine::withoutSecrets(message, m_secrets,
-                                               QStringLiteral("The database reported an error."));
+    m_error = platform::MaskSecrets(message, m_secrets);
     return false;
 }
 
@@ -173,6 +149,7 @@ bool TdmUniDac::Open(const QString& providerName, const QString& server, const Q
     m_secrets.clear();
     if (!password.isEmpty())
         m_secrets << password;
+    m_secrets << platform::ConnectionStringSecrets(server);
     const DataModulePlan plan =
         PlanOpen(providerName, server, schema, database, password, username, port);
     if (!plan.error.isEmpty())
@@ -186,7 +163,7 @@ bool TdmUniDac::Open(const QString& providerName, const QString& server, const Q
     QString driverMessage;
     bool ok = false;
     {
-        QSqlDatabase db = AddQtSqlDatabase(plan.params, name);
+        QSqlDatabase db = engine::AddQtSqlDatabase(plan.params, name);
         ok = db.open();
         if (!ok) {
             driverMessage = db.lastError().text().trimmed();
@@ -210,8 +187,7 @@ bool TdmUniDac::Open(const QString& providerName, const QString& server, const Q
         if (!where.isEmpty() && providerName != kOdbc)
             what += QStringLiteral(" on %1").arg(where);
         what += u'.';
-        const QString detail =
-            brimvale::engine::withoutSecrets(driverMessage, m_secrets, QString());
+        const QString detail = platform::MaskSecrets(driverMessage, m_secrets);
         m_error = detail.isEmpty() ? what : what + u' ' + detail;
         return false;
     }

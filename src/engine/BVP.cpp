@@ -6,11 +6,13 @@
 #include "engine/ProjectHistory.h"
 #include "engine/SchemaMerge.h"
 #include "engine/SchemaReader.h"
+#include "platform/ConnectionString.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -59,6 +61,61 @@ BVP::BVP() : m_engine(std::make_shared<EngineShared>()) {}
 
 BVP::~BVP() = default;
 
+namespace
+{
+
+// A path the project's folder does not change: absolute here, or a Windows drive or UNC path.
+bool isFixedPath(const QString& path)
+{
+    static const QRegularExpression windows(QStringLiteral("^([A-Za-z]:[\\\\/]|\\\\\\\\)"));
+    return QDir::isAbsolutePath(path) || windows.match(path).hasMatch();
+}
+
+// A relative file of the old folder, written relative to the new one; other paths unchanged.
+QString rebased(const QString& path, const QString& oldFolder, const QString& newFolder)
+{
+    const QString p = path.trimmed();
+    if (p.isEmpty() || isFixedPath(p))
+        return path;
+    return QDir(newFolder).relativeFilePath(QDir(oldFolder).absoluteFilePath(p));
+}
+
+// The connection string with its relative database file rebased: the "Database" of the SQLite
+// ODBC driver, the "Data Source" of the SQLite and Access providers.
+QString rebasedConnectionString(const QString& connStr, const QString& oldFolder,
+                                const QString& newFolder)
+{
+    using namespace brimvale::platform;
+    const QList<ConnStrPair> pairs = ParseConnectionString(connStr);
+    const QString provider = LookupValue(pairs, {"Provider"}).trimmed();
+    const QString driver = LookupValue(pairs, {"Driver"});
+    const char* fileKey = nullptr;
+    bool ado = true;
+    if (provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0 ||
+        provider.contains(QLatin1String("Microsoft.Jet"), Qt::CaseInsensitive) ||
+        provider.contains(QLatin1String("Microsoft.ACE"), Qt::CaseInsensitive)) {
+        fileKey = "Data Source";
+    } else if (provider.isEmpty() &&
+               driver.contains(QLatin1String("SQLite"), Qt::CaseInsensitive)) {
+        fileKey = "Database";
+        ado = false;
+    }
+    if (!fileKey)
+        return connStr;
+    QString s = connStr;
+    for (auto it = pairs.crbegin(); it != pairs.crend(); ++it) {
+        if (it->key.trimmed().compare(QLatin1String(fileKey), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString value = rebased(it->value, oldFolder, newFolder);
+        if (value != it->value)
+            s.replace(it->valueStart, it->valueEnd - it->valueStart,
+                      ado ? QuoteAdoValue(value) : QuoteOdbcValue(value));
+    }
+    return s;
+}
+
+} // namespace
+
 void BVP::SetOwnerWindow(QObject* window)
 {
     m_owner = window;
@@ -94,6 +151,7 @@ void BVP::NewProject(const QString& name)
 {
     beginOperation();
     closeConnection();
+    m_databaseClosed = false;
     m_engine->history.clear();
     auto state = std::make_shared<ProjectState>();
     auto project = std::make_shared<BVPProject>(state, m_engine);
@@ -108,6 +166,7 @@ bool BVP::OpenProject(const QString& file, bool sync)
 {
     beginOperation();
     closeConnection();
+    m_databaseClosed = false;
     m_project.reset();
     m_engine->history.clear();
 
@@ -149,6 +208,19 @@ bool BVP::SaveProject(const QString& file)
     BVPProject& project = requireProject("SaveProject");
     if (file.trimmed().isEmpty())
         return fail(QStringLiteral("No file name was given to save the project to."));
+    // Saved into another folder, a database file named relative to the project's folder is
+    // written relative to the new one, so the copy still opens its database.
+    const QString oldFolder = projectFolder();
+    const QString newFolder = QFileInfo(file).absolutePath();
+    BVPDatabase& database = *project.Database();
+    const QString oldPhysicalPath = database.PhysicalPath();
+    const QString oldConnStr = database.ConnectionString();
+    const bool moves = !oldFolder.isEmpty() && QDir(oldFolder) != QDir(newFolder);
+    if (moves) {
+        LoadingScope quiet(*project.state());
+        database.SetPhysicalPath(rebased(oldPhysicalPath, oldFolder, newFolder));
+        database.SetConnectionString(rebasedConnectionString(oldConnStr, oldFolder, newFolder));
+    }
     const QByteArray data = ProjectFile::write(project);
 
     // The replaced file becomes a saved version just before the new one takes its place; a
@@ -162,6 +234,11 @@ bool BVP::SaveProject(const QString& file)
     if (!saved) {
         if (!created.isEmpty())
             QFile::remove(created);
+        if (moves) {
+            LoadingScope quiet(*project.state());
+            database.SetPhysicalPath(oldPhysicalPath);
+            database.SetConnectionString(oldConnStr);
+        }
         return fail(QStringLiteral("Cannot save the project to \"%1\": %2").arg(file, error));
     }
     project.setFileName(QFileInfo(file).absoluteFilePath());
@@ -173,6 +250,7 @@ void BVP::ClearProject()
 {
     beginOperation();
     closeConnection();
+    m_databaseClosed = false;
     m_engine->history.clear();
     m_project.reset();
 }
@@ -254,25 +332,31 @@ bool BVP::ConnectDatabase(const QString& dbName, const QString& dbType, const QS
                           const QString& dbSID, const QString& dbConnectMethod, const QString& URL,
                           const QString& Encoding)
 {
+    TConnectionInfo info;
+    info.dbName = dbName;
+    info.dbType = dbType;
+    info.dbPath = dbPath;
+    info.dbPhyPath = dbPhyPath;
+    info.dbUseServerMappath = dbUseServerMappath;
+    info.dbConnStr = dbConnStr;
+    info.dbSchema = dbSchema;
+    info.dbHost = dbHost;
+    info.dbPort = dbPort;
+    info.dbUID = dbUID;
+    info.dbPWD = dbPWD;
+    info.dbSID = dbSID;
+    info.dbConnectMethod = dbConnectMethod;
+    info.URL = URL;
+    info.Encoding = Encoding;
+    return ConnectDatabase(info);
+}
+
+bool BVP::ConnectDatabase(const TConnectionInfo& info)
+{
     beginOperation();
     BVPProject& project = requireProject("ConnectDatabase");
 
-    ConnectionValues values;
-    values.dbName = dbName;
-    values.dbType = dbType;
-    values.dbPath = dbPath;
-    values.dbPhyPath = dbPhyPath;
-    values.dbUseServerMappath = dbUseServerMappath;
-    values.dbConnStr = dbConnStr;
-    values.dbSchema = dbSchema;
-    values.dbHost = dbHost;
-    values.dbPort = dbPort;
-    values.dbUID = dbUID;
-    values.dbPWD = dbPWD;
-    values.dbSID = dbSID;
-    values.dbConnectMethod = dbConnectMethod;
-    values.URL = URL;
-    values.Encoding = Encoding;
+    TConnectionInfo values = info;
     values.baseFolder = projectFolder();
 
     auto connection = std::make_unique<DbConnection>();
@@ -301,21 +385,21 @@ bool BVP::ConnectDatabase(const QString& dbName, const QString& dbType, const QS
     }
 
     BVPDatabase& db = *project.Database();
-    db.SetDatabaseName(dbName);
-    db.SetDatabaseType(dbType);
-    db.SetDatabasePath(dbPath);
-    db.SetPhysicalPath(dbPhyPath);
-    db.SetUseServerMappath(dbUseServerMappath);
-    db.SetConnectionString(dbConnStr);
-    db.SetSchema(dbSchema);
-    db.SetHost(dbHost);
-    db.SetPort(dbPort);
-    db.SetUserId(dbUID);
-    db.SetPassword(dbPWD);
-    db.SetSid(dbSID);
-    db.SetConnectMethod(dbConnectMethod);
-    db.SetUrl(URL);
-    db.SetEncoding(Encoding);
+    db.SetDatabaseName(info.dbName);
+    db.SetDatabaseType(info.dbType);
+    db.SetDatabasePath(info.dbPath);
+    db.SetPhysicalPath(info.dbPhyPath);
+    db.SetUseServerMappath(info.dbUseServerMappath);
+    db.SetConnectionString(info.dbConnStr);
+    db.SetSchema(info.dbSchema);
+    db.SetHost(info.dbHost);
+    db.SetPort(info.dbPort);
+    db.SetUserId(info.dbUID);
+    db.SetPassword(info.dbPWD);
+    db.SetSid(info.dbSID);
+    db.SetConnectMethod(info.dbConnectMethod);
+    db.SetUrl(info.URL);
+    db.SetEncoding(info.Encoding);
     db.SetDatabaseVersion(product);
     db.SetServerVersionNumber(versionNumber);
     db.SetQuoteStart(quoteStart);
@@ -326,17 +410,19 @@ bool BVP::ConnectDatabase(const QString& dbName, const QString& dbType, const QS
         project.state()->touch();
     }
     m_connection = std::move(connection);
+    m_databaseClosed = false;
     return true;
 }
 
 void BVP::CloseDatabase()
 {
     closeConnection();
+    m_databaseClosed = true;
 }
 
 int BVP::DatabaseCount() const
 {
-    return m_project && m_project->hasDatabase() ? 1 : 0;
+    return m_project && m_project->hasDatabase() && !m_databaseClosed ? 1 : 0;
 }
 
 QString BVP::projectFolder() const
@@ -351,7 +437,7 @@ bool BVP::ensureConnection()
     if (m_connection && m_connection->isOpen())
         return true;
     auto connection = std::make_unique<DbConnection>();
-    ConnectionValues values = storedConnection(*m_project->Database());
+    TConnectionInfo values = storedConnection(*m_project->Database());
     values.baseFolder = projectFolder();
     if (!connection->open(values))
         return fail(connection->errorText());
@@ -385,6 +471,25 @@ bool BVP::LoadTable(const QString& name)
 BVPMenusPtr BVP::Menus() const
 {
     return m_project ? m_project->Menus() : nullptr;
+}
+
+bool BVP::CopyTableSettings(const QString& source, const QString& target)
+{
+    beginOperation();
+    BVPProject& project = requireProject("CopyTableSettings");
+    if (source.isEmpty() || target.isEmpty())
+        return fail(QStringLiteral("Both a source and a target table are needed to copy table "
+                                   "settings."));
+    const BVPDatabasePtr database = project.Database();
+    const BVPTablesPtr tables = database ? database->Tables() : nullptr;
+    const BVPTablePtr from = tables ? tables->Find(source) : nullptr;
+    if (!from)
+        return fail(QStringLiteral("Table '%1' not found.").arg(source));
+    const BVPTablePtr to = tables->Find(target);
+    if (!to)
+        return fail(QStringLiteral("Table '%1' not found.").arg(target));
+    to->CopySettingsFrom(*from, false);
+    return true;
 }
 
 void BVP::RemoveRelationship(const QString& masterTable, const QString& detailTable)

@@ -20,6 +20,7 @@
 #include "engine/BVPRelationship.h"
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
+#include "engine/ConnectionInfo.h"
 #include "engine/EngineError.h"
 #include "engine/EngineShared.h"
 
@@ -105,9 +106,13 @@ public:
                          const QString& dbPort, const QString& dbUID, const QString& dbPWD,
                          const QString& dbSID, const QString& dbConnectMethod, const QString& URL,
                          const QString& Encoding);
-    // Closes the live connection; the project keeps its database and objects.
+    // The same with the values in one struct (its dbID is not used).
+    bool ConnectDatabase(const brimvale::engine::TConnectionInfo& info);
+    // Closes the live connection; the project keeps its database and objects, but counts as
+    // not connected (DatabaseCount 0) until the next successful ConnectDatabase.
     void CloseDatabase();
-    // 1 when the open project has a database (it was connected once), else 0.
+    // 1 while the open project has a database that is not closed, else 0. Opening a project
+    // with a database counts as connected (the engine opens it when it needs it).
     int DatabaseCount() const;
     // Reads the fields of one table or view from the database (connecting with the stored
     // values when needed). False with LastError when it cannot.
@@ -173,6 +178,10 @@ public:
 
     // The open project's menu items; null without a project.
     BVPMenusPtr Menus() const;
+    // Copies the settings of one object of the project onto another (BVPTable::
+    // CopySettingsFrom, without the fields). False with LastError, nothing copied, when a name
+    // is empty or names no object; copying an object onto itself changes nothing.
+    bool CopyTableSettings(const QString& source, const QString& target);
     // Removes the relationship between the two objects (BVPProject::DeleteRelationship).
     void RemoveRelationship(const QString& masterTable, const QString& detailTable);
 
@@ -220,6 +229,7 @@ private:
     QPointer<QObject> m_owner;
     QString m_syncDatabaseName;
     bool m_aborted = false;
+    bool m_databaseClosed = false;
     int m_maxBackupCount = 50;
     QString m_syncError;
     QString m_installFolder;

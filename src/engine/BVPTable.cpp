@@ -58,7 +58,21 @@ QVariant BVPTable::GetProperty(const QString& name) const
 
 void BVPTable::CopySettingsFrom(const BVPTable& source, bool withFields)
 {
+    if (&source == this)
+        return;
+    // Values that belong to the object itself rather than to its settings: what it is (custom
+    // file, custom SQL, source, link), its state (loaded, warnings, output files), its place in
+    // the order and whether it is the one default object.
+    static const char* const own[] = {
+        "TblLoaded",       "TblCustomType",  "TblCustomSQL",        "TblSrcTable",
+        "TblLinkDatabase", "TblKeyFields",   "TblWarning",          "TblOrder",
+        "TblDefault",      "OutputFileList", "SavedOutputFileList", "ExpandFileTree"};
+    QVariant kept[std::size(own)];
+    for (size_t i = 0; i < std::size(own); ++i)
+        kept[i] = BVPObject::GetProperty(QLatin1String(own[i]));
     m_props.copySettingsFrom(source.m_props);
+    for (size_t i = 0; i < std::size(own); ++i)
+        BVPObject::SetProperty(QLatin1String(own[i]), kept[i]);
     if (!withFields)
         return;
     for (const BVPFieldPtr& target : m_fields->items()) {

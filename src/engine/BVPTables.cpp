@@ -1,5 +1,7 @@
 #include "engine/BVPTables.h"
 
+#include <algorithm>
+
 #include "engine/BVPTable.h"
 
 BVPTables::BVPTables(std::shared_ptr<brimvale::engine::ProjectState> state)
@@ -104,6 +106,13 @@ void BVPTables::setItems(std::vector<BVPTablePtr> items)
     m_items = std::move(items);
     if (!m_current.isEmpty() && IndexOf(m_current) < 0)
         m_current.clear();
+}
+
+void BVPTables::SortByOrder()
+{
+    std::stable_sort(
+        m_items.begin(), m_items.end(),
+        [](const BVPTablePtr& a, const BVPTablePtr& b) { return a->TblOrder() < b->TblOrder(); });
 }
 
 void BVPTables::append(BVPTablePtr table)

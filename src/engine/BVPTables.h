@@ -33,6 +33,9 @@ public:
     // Renames an object; false when the old name is unknown or the new one taken or empty.
     bool Rename(const QString& oldName, const QString& newName);
     void Clear();
+    // Puts the objects in the order of their order numbers (TblOrder; equal numbers keep their
+    // places), the order Item walks and the project file keeps.
+    void SortByOrder();
 
     // For the engine: the objects as they are, and replacing them in one go (schema reads).
     const std::vector<BVPTablePtr>& items() const { return m_items; }

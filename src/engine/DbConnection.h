@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/ConnectionInfo.h"
+#include "platform/ConnectionString.h"
+
 // Opens the project's database from the engine's connection values.
 //
 // Which database a set of values opens (first rule that holds; type texts ignore case):
@@ -24,59 +27,29 @@
 //     Oracle (OraOLEDB) or Access (Microsoft.Jet / Microsoft.ACE): its values are handed to
 //     that kind's ODBC driver as above.
 //   - dbType "CONNECTIONSTRING" otherwise: dbConnStr is an ODBC connection string, passed to
-//     QODBC unchanged (for example "Driver={PostgreSQL Unicode};Server=db;Database=shop" or
-//     "DSN=Shop;UID=web;PWD=secret").
+//     QODBC with its values quoted (for example "Driver={PostgreSQL Unicode};Server=db;
+//     Database=shop" or "DSN=Shop;UID=web;PWD=secret"). A relative "Database" of the SQLite
+//     ODBC driver is resolved against baseFolder (the project's folder), as the demo stores
+//     "Driver={SQLite3};Database=demo.db".
 //   - dbType "ODBC": dbName is the ODBC data source name; dbUID and dbPWD are the user and
 //     password.
 //   - any other text: open() fails with "Database type '<dbType>' is not supported yet."
-// Connection strings built here enclose each value in {} when it holds a character that would
-// end or start a key (";", "=", "{", blanks at the ends...), so a value can never add keys; a
-// value holding "}" cannot be passed safely and is refused with an error.
+// Connection strings are built and translated by platform/ConnectionString.h: each value is
+// quoted for its syntax, so a value can never add keys.
 // A port is used only when it is a whole number from 1 to 65535; any other text is an error,
 // never the driver's default port.
-// Error texts never contain the password: when a driver's message repeats it, the driver's
-// message is left out.
+// Error texts never contain the password: where a driver's message repeats it, it is masked.
 namespace brimvale::engine
 {
-
-// The connection values the engine's ConnectDatabase receives, in its order. Texts that are
-// not set are empty.
-struct ConnectionValues {
-    QString dbName;
-    QString dbType;
-    QString dbPath;
-    QString dbPhyPath;
-    bool dbUseServerMappath = false;
-    QString dbConnStr;
-    QString dbSchema;
-    QString dbHost;
-    QString dbPort;
-    QString dbUID;
-    QString dbPWD;
-    QString dbSID;
-    QString dbConnectMethod;
-    QString URL;
-    QString Encoding;
-    // Folder that relative SQLite file names are resolved against (the project file's folder).
-    QString baseFolder;
-};
 
 enum class DbDriver { None, Sqlite, Odbc, Postgres, MySql };
 
 // What open() will hand to QtSql, worked out without touching a driver, so it can be tested.
-// `databaseName` may hold the password: never show or log it. `error` is non-empty when the
-// values cannot be opened.
+// `params` may hold the password: never show or log it. `error` is non-empty when the values
+// cannot be opened.
 struct ConnectionPlan {
     DbDriver driver = DbDriver::None;
-    QString qtDriverName; // "QSQLITE", "QODBC", "QPSQL", "QMYSQL"
-    QString databaseName; // what QSqlDatabase::setDatabaseName receives
-    QString connectOptions;
-    // QPSQL and QMYSQL only: the server and the account. The port is always set (the
-    // driver's own default is never relied on).
-    QString hostName;
-    int port = -1;
-    QString userName;
-    QString password;
+    platform::QtSqlConnectionParams params; // QPSQL and QMYSQL: the port is always set
     QString kindName;    // "PostgreSQL", "MySQL", "Microsoft SQL Server", ... for messages
     QStringList secrets; // texts that must never appear in messages (passwords)
     QString error;
@@ -84,31 +57,19 @@ struct ConnectionPlan {
 
 // `odbcDrivers` is the list of installed ODBC driver names (the one-argument form reads
 // unixODBC's list when the values need it).
-ConnectionPlan planConnection(const ConnectionValues& values);
-ConnectionPlan planConnection(const ConnectionValues& values, const QStringList& odbcDrivers);
+ConnectionPlan planConnection(const TConnectionInfo& values);
+ConnectionPlan planConnection(const TConnectionInfo& values, const QStringList& odbcDrivers);
 
 // The databases of a server, for the Database page's list. dbType names the kind: "MySQL"
 // (also MariaDB), "PostgreSQL", or one containing "SQL Server"; dbHost, dbPort, dbUID and
 // dbPWD say where and who. dbName is not needed (PostgreSQL connects to its "postgres"
 // database, or to dbName when given). System databases are left out; the names come sorted.
 // On failure the list is empty and `error` says why (without the password).
-QStringList listDatabaseNames(const ConnectionValues& values, QString& error);
+QStringList listDatabaseNames(const TConnectionInfo& values, QString& error);
 
-// ODBC connection-string helpers.
-struct ConnStrPair {
-    QString key;   // as written, blanks trimmed
-    QString value; // braces removed ("{a;b}" gives a;b)
-    QString raw;   // the whole "key=value" segment as written
-};
-// Splits "k1=v1;k2={v;2}" into its pairs; a "{...}" value may hold ";" (a "}}" inside braces
-// stands for one "}"). Empty segments are skipped.
-QList<ConnStrPair> parseConnectionString(const QString& connStr);
-// The value of a key (ignoring case), braces removed; empty when absent.
-QString connectionStringValue(const QString& connStr, const QString& key);
-// One "key=value" segment for an ODBC connection string: the value as is when it is plain,
-// else enclosed in {}. Returns false (and leaves `out` empty) when the value holds "}" or a
-// NUL character, which no driver reads back reliably.
-bool odbcKeyValue(const QString& key, const QString& value, QString& out);
+// Adds a QtSql connection named connectionName, set up from params but not opened.
+QSqlDatabase AddQtSqlDatabase(const platform::QtSqlConnectionParams& params,
+                              const QString& connectionName);
 
 // One open database connection under a unique QtSql connection name. Closing (or destroying)
 // closes the database and removes the connection; QSqlQuery objects on it must be gone first.
@@ -123,7 +84,7 @@ public:
     DbConnection& operator=(DbConnection&& other) noexcept;
 
     // Closes what was open, then opens from the values. False: errorText() says why.
-    bool open(const ConnectionValues& values);
+    bool open(const TConnectionInfo& values);
     void close();
 
     bool isOpen() const;
@@ -132,21 +93,17 @@ public:
     // A handle on the open database (an invalid one when closed). Do not keep copies beyond
     // the life of this object.
     QSqlDatabase database() const;
-    const ConnectionValues& values() const { return m_values; }
+    const TConnectionInfo& values() const { return m_values; }
     const QString& errorText() const { return m_error; }
 
 private:
-    friend QStringList listDatabaseNames(const ConnectionValues& values, QString& error);
-    bool openPlan(const ConnectionPlan& plan, const ConnectionValues& values);
+    friend QStringList listDatabaseNames(const TConnectionInfo& values, QString& error);
+    bool openPlan(const ConnectionPlan& plan, const TConnectionInfo& values);
 
     QString m_name;
     DbDriver m_driver = DbDriver::None;
-    ConnectionValues m_values;
+    TConnectionInfo m_values;
     QString m_error;
 };
-
-// Removes every text of `secrets` from a driver's message: returns `message` unchanged when
-// none occurs in it, else `fallback`.
-QString withoutSecrets(const QString& message, const QStringList& secrets, const QString& fallback);
 
 } // namespace brimvale::engine

@@ -6,6 +6,7 @@
 
 #include "engine/OutputFileSelection.h"
 #include "platform/CommaText.h"
+#include "platform/ConnectionString.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -355,8 +356,30 @@ QString brimvale::engine::SiteConnectionExpression(const BVPDatabase& db)
         return parts.join(QLatin1String(" & "));
     }
     const QString stored = db.ConnectionString().trimmed();
-    if (!stored.isEmpty())
-        return vbsLiteral(db.ConnectionString());
+    if (!stored.isEmpty()) {
+        // A relative file of the SQLite ODBC driver (the demo's "Driver={SQLite3};Database=
+        // demo.db") lies beside the project: the site maps it to its own folder.
+        const QString& cs = db.ConnectionString();
+        const QList<platform::ConnStrPair> pairs = platform::ParseConnectionString(cs);
+        if (platform::LookupValue(pairs, {"Provider"}).trimmed().isEmpty() &&
+            platform::LookupValue(pairs, {"Driver"})
+                .contains(QLatin1String("SQLite"), Qt::CaseInsensitive)) {
+            for (const platform::ConnStrPair& p : pairs) {
+                const QString file = p.value.trimmed();
+                if (p.key.trimmed().compare(QLatin1String("Database"), Qt::CaseInsensitive) != 0 ||
+                    file.isEmpty() || !QDir::isRelativePath(file) || isAbsoluteWindowsPath(file))
+                    continue;
+                QStringList parts;
+                if (p.valueStart > 0)
+                    parts << vbsLiteral(cs.left(p.valueStart));
+                parts << QStringLiteral("hv_ServerMapPath(") + vbsLiteral(file) + ')';
+                if (p.valueEnd < cs.size())
+                    parts << vbsLiteral(cs.mid(p.valueEnd));
+                return parts.join(QLatin1String(" & "));
+            }
+        }
+        return vbsLiteral(cs);
+    }
     if (type.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0 &&
         !db.PhysicalPath().trimmed().isEmpty()) {
         QString file = db.PhysicalPath().trimmed();

@@ -207,6 +207,14 @@ private:
     };
     struct Hints {
         std::vector<int> byPosition;
+        int texts = 0; // what the last element held
+        int numbers = 0;
+        std::vector<size_t> nameLength; // of each property's name
+        bool isNamed(const PropertyTable& table, int index, const char* name, size_t length) const
+        {
+            return nameLength[size_t(index)] == length &&
+                   std::memcmp(table.at(index).name, name, length) == 0;
+        }
         std::vector<LastText> lastText;
     };
     Hints& hintsFor(const PropertyTable& table);
@@ -225,47 +233,62 @@ bool Reader::readProps(pugi::xml_node node, PropertySet& props)
     std::vector<int>& hints = cache.byPosition;
     // Elements of one kind mostly carry the same attributes: make room for as many texts and
     // numbers as the last one had.
+    props.reserve(cache.texts, cache.numbers);
     int texts = 0, numbers = 0;
-    for (const int hint : hints) {
-        if (hint < 0)
-            continue;
-        const PropType type = table.at(hint).type;
-        texts += type == PropType::Text ? 1 : 0;
-        numbers += type == PropType::Integer || type == PropType::Float ? 1 : 0;
-    }
-    props.reserve(texts, numbers);
     int position = 0;
+    int previous = -1;
     for (pugi::xml_attribute attr = node.first_attribute(); attr;
          attr = attr.next_attribute(), ++position) {
         const char* name = attr.name();
+        const size_t nameLength = std::strlen(name);
         // Try the property found at this position last time before looking the name up.
         int index = -1;
         if (size_t(position) < hints.size()) {
             const int hint = hints[size_t(position)];
-            if (hint >= 0 && sameName(table.at(hint).name, name))
+            if (hint >= 0 && cache.isNamed(table, hint, name, nameLength))
                 index = hint;
         } else {
             hints.resize(size_t(position) + 1, -1);
         }
         if (index < 0) {
-            index = table.indexOf(std::string_view(name));
+            // The writer puts properties in declaration order: the next ones after the previous
+            // attribute's property are the likely ones when an optional one came or went.
+            for (int i = previous + 1; i < table.size() && i <= previous + 8; ++i) {
+                if (cache.isNamed(table, i, name, nameLength)) {
+                    index = i;
+                    break;
+                }
+            }
+            if (index < 0)
+                index = table.indexOf(std::string_view(name));
             if (index < 0)
                 return unknownAttribute(node, attr, table.interfaceName());
             hints[size_t(position)] = index;
         }
+        previous = index;
         const PropertyDef& def = table.at(index);
         const char* text = attr.value();
         switch (def.type) {
         case PropType::Text:
             props.loadText(index, textOf(cache, index, text));
+            ++texts;
             break;
         case PropType::Integer: {
-            long long n = 0;
-            const char* end = text + std::strlen(text);
-            const auto r = std::from_chars(text, end, n);
-            if (r.ec != std::errc() || r.ptr != end || r.ptr == text)
-                return badValue(node, attr, "Integer");
-            props.loadNumber(index, qint64(n));
+            ++numbers;
+            // Short unsigned numbers (most of them) directly; the others through from_chars.
+            qint64 n = 0;
+            const char* p = text;
+            while (*p >= '0' && *p <= '9' && p - text < 18)
+                n = n * 10 + (*p++ - '0');
+            if (*p != '\0' || p == text) {
+                long long parsed = 0;
+                const char* end = text + std::strlen(text);
+                const auto r = std::from_chars(text, end, parsed);
+                if (r.ec != std::errc() || r.ptr != end || r.ptr == text)
+                    return badValue(node, attr, "Integer");
+                n = qint64(parsed);
+            }
+            props.loadNumber(index, n);
             break;
         }
         case PropType::Boolean:
@@ -277,6 +300,7 @@ bool Reader::readProps(pugi::xml_node node, PropertySet& props)
                 return badValue(node, attr, "Boolean");
             break;
         case PropType::Float: {
+            ++numbers;
             bool ok = false;
             const double d = QByteArray(text).toDouble(&ok);
             if (!ok)
@@ -286,6 +310,8 @@ bool Reader::readProps(pugi::xml_node node, PropertySet& props)
         }
         }
     }
+    cache.texts = texts;
+    cache.numbers = numbers;
     return true;
 }
 
@@ -296,6 +322,9 @@ Reader::Hints& Reader::hintsFor(const PropertyTable& table)
             return *hints;
     auto hints = std::make_unique<Hints>();
     hints->lastText.resize(size_t(table.size()));
+    hints->nameLength.resize(size_t(table.size()));
+    for (int i = 0; i < table.size(); ++i)
+        hints->nameLength[size_t(i)] = std::strlen(table.at(i).name);
     m_hints.emplace_back(&table, std::move(hints));
     return *m_hints.back().second;
 }
@@ -489,13 +518,18 @@ bool Reader::readProject(pugi::xml_node root, BVPProject& project)
             BVPDatabase& db = *project.Database();
             if (!readProps(node, db.properties()))
                 return false;
-            for (pugi::xml_node t = node.first_child(); t; t = t.next_sibling()) {
-                if (t.type() != pugi::node_element)
-                    continue;
-                if (std::strcmp(t.name(), "Table") != 0)
-                    return unknownElement(t);
-                if (!readTable(t, db, state))
-                    return false;
+            // Each object's elements are dropped once read: their memory goes to the objects
+            // that follow, so opening needs little more than the file and the project.
+            for (pugi::xml_node t = node.first_child(); t;) {
+                const pugi::xml_node next = t.next_sibling();
+                if (t.type() == pugi::node_element) {
+                    if (std::strcmp(t.name(), "Table") != 0)
+                        return unknownElement(t);
+                    if (!readTable(t, db, state))
+                        return false;
+                }
+                node.remove_child(t);
+                t = next;
             }
             project.setHasDatabase(true);
         } else if (std::strcmp(name, "LinkDatabase") == 0) {

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 
+#include <algorithm>
+
 namespace brimvale::engine
 {
 
@@ -23,6 +25,52 @@ bool SchemaBackend::fail(const QString& message, const QString& fallback)
     return false;
 }
 
+std::vector<bool> SchemaBackend::wantedOf(const std::vector<SchemaTable>& tables,
+                                          const std::function<bool(const SchemaObject&)>& wanted)
+{
+    std::vector<bool> result(tables.size(), false);
+    for (size_t i = 0; i < tables.size(); ++i)
+        result[i] = wanted && wanted(tables[i].object);
+    return result;
+}
+
+bool SchemaBackend::oneByOne(const std::vector<bool>& wanted)
+{
+    const size_t count = size_t(std::count(wanted.begin(), wanted.end(), true));
+    return count <= 8 && count * 4 <= wanted.size();
+}
+
+void SchemaBackend::readEach(std::vector<SchemaTable>& tables, const std::vector<bool>& wanted)
+{
+    for (size_t i = 0; i < tables.size(); ++i) {
+        if (!wanted[i])
+            continue;
+        SchemaTable read;
+        SchemaTable& t = tables[i];
+        if (table(t.object.name, read)) {
+            t.fields = std::move(read.fields);
+            t.error = read.error;
+        } else {
+            t.error = m_error;
+        }
+    }
+    m_error.clear();
+}
+
+bool SchemaBackend::someTables(const std::function<bool(const SchemaObject&)>& wanted,
+                               std::vector<SchemaTable>& out)
+{
+    std::vector<SchemaObject> objs;
+    if (!objects(objs))
+        return false;
+    out.clear();
+    out.reserve(objs.size());
+    for (SchemaObject& o : objs)
+        out.push_back(SchemaTable{std::move(o), {}, QString()});
+    readEach(out, wantedOf(out, wanted));
+    return true;
+}
+
 std::unique_ptr<SchemaBackend> makeSchemaBackend(const DbConnection& connection, QString& error)
 {
     const QSqlDatabase db = connection.database();
@@ -30,7 +78,7 @@ std::unique_ptr<SchemaBackend> makeSchemaBackend(const DbConnection& connection,
         error = QStringLiteral("No database is open.");
         return nullptr;
     }
-    const ConnectionValues& values = connection.values();
+    const TConnectionInfo& values = connection.values();
     switch (connection.driver()) {
     case DbDriver::Sqlite:
         return std::make_unique<SqliteSchema>(db);

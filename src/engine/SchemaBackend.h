@@ -30,10 +30,23 @@ public:
     virtual bool objects(std::vector<SchemaObject>& out) = 0;
     virtual bool table(const QString& name, SchemaTable& t) = 0;
     virtual bool allTables(std::vector<SchemaTable>& out) = 0;
+    // Every object, with the fields of the wanted ones (SchemaReader::readTables). This one
+    // lists the objects and reads each wanted one alone: right for a few.
+    virtual bool someTables(const std::function<bool(const SchemaObject&)>& wanted,
+                            std::vector<SchemaTable>& out);
 
     const QString& error() const { return m_error; }
 
 protected:
+    // The objects as SchemaTable entries without fields, and which of them are wanted.
+    static std::vector<bool> wantedOf(const std::vector<SchemaTable>& tables,
+                                      const std::function<bool(const SchemaObject&)>& wanted);
+    // Reads the wanted entries one by one with table(); a failure stays with its object.
+    void readEach(std::vector<SchemaTable>& tables, const std::vector<bool>& wanted);
+    // Whether readers without a cheap per-object query read the wanted objects one by one: a
+    // few of them, and a small share of all; otherwise one pass over all columns costs less.
+    static bool oneByOne(const std::vector<bool>& wanted);
+
     // Sets the error (`fallback` when the message is empty); returns false.
     bool fail(const QString& message, const QString& fallback);
 

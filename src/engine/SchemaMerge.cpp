@@ -5,6 +5,7 @@
 #include "engine/BVPFields.h"
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
+#include "engine/NameMatcher.h"
 
 #include "platform/CommaText.h"
 
@@ -22,17 +23,23 @@ bool isDatabaseKind(const QString& kind)
            kind.compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
 }
 
-template <typename Ptr, typename NameOf>
-Ptr findByName(const std::vector<Ptr>& items, const QString& name, NameOf nameOf,
-               const std::vector<bool>& used)
+template <typename Ptr>
+NameMatcher matcherOf(const std::vector<Ptr>& items, QString (*nameOf)(const Ptr&))
 {
-    for (size_t i = 0; i < items.size(); ++i)
-        if (!used[i] && nameOf(items[i]) == name)
-            return items[i];
-    for (size_t i = 0; i < items.size(); ++i)
-        if (!used[i] && nameOf(items[i]).compare(name, Qt::CaseInsensitive) == 0)
-            return items[i];
-    return nullptr;
+    NameMatcher matcher;
+    for (const Ptr& item : items)
+        matcher.add(nameOf(item));
+    return matcher;
+}
+
+QString fieldName(const BVPFieldPtr& f)
+{
+    return f->FldName();
+}
+
+QString tableName(const BVPTablePtr& t)
+{
+    return t->TblName();
 }
 
 void applyField(BVPField& f, const SchemaField& s)
@@ -72,22 +79,18 @@ void SchemaMerge::applyFields(BVPTable& table, const SchemaTable& schema)
 {
     BVPFields& fields = *table.Fields();
     const std::vector<BVPFieldPtr>& old = fields.items();
-    std::vector<bool> used(old.size(), false);
+    NameMatcher names = matcherOf(old, fieldName);
     std::vector<BVPFieldPtr> result;
     result.reserve(schema.fields.size());
-    const auto nameOf = [](const BVPFieldPtr& f) { return f->FldName(); };
     const auto state = table.properties().state();
     QStringList keys;
     bool changed = false;
     int position = 0;
     for (const SchemaField& s : schema.fields) {
         ++position;
-        BVPFieldPtr field = findByName(old, s.name, nameOf, used);
-        if (field) {
-            for (size_t i = 0; i < old.size(); ++i)
-                if (old[i] == field)
-                    used[i] = true;
-        } else {
+        const int match = names.match(s.name);
+        BVPFieldPtr field = match >= 0 ? old[size_t(match)] : nullptr;
+        if (!field) {
             field = std::make_shared<BVPField>(state);
             field->SetFldOrder(position);
             changed = true;
@@ -98,7 +101,7 @@ void SchemaMerge::applyFields(BVPTable& table, const SchemaTable& schema)
         result.push_back(std::move(field));
     }
     for (size_t i = 0; i < old.size(); ++i) {
-        if (used[i])
+        if (names.taken(int(i)))
             continue;
         if (!old[i]->FldSQL().trimmed().isEmpty())
             result.push_back(old[i]); // a custom field of the project
@@ -122,12 +125,11 @@ void SchemaMerge::applyObjects(BVPDatabase& db, const std::vector<SchemaTable>& 
     BVPTables& objects = *db.Tables();
     const std::vector<BVPTablePtr> old = objects.items();
     const auto state = db.properties().state();
-    std::vector<bool> used(old.size(), false);
+    NameMatcher names = matcherOf(old, tableName);
     // Only tables and views take part in the matching.
     for (size_t i = 0; i < old.size(); ++i)
         if (!isDatabaseKind(old[i]->TblType()))
-            used[i] = true;
-    const auto nameOf = [](const BVPTablePtr& t) { return t->TblName(); };
+            names.take(int(i));
 
     qint64 nextOrder = 0;
     for (const BVPTablePtr& t : old)
@@ -136,12 +138,9 @@ void SchemaMerge::applyObjects(BVPDatabase& db, const std::vector<SchemaTable>& 
     QHash<BVPTable*, const SchemaTable*> matched;
     std::vector<BVPTablePtr> added;
     for (const SchemaTable& s : tables) {
-        BVPTablePtr table = findByName(old, s.object.name, nameOf, used);
-        if (table) {
-            for (size_t i = 0; i < old.size(); ++i)
-                if (old[i] == table)
-                    used[i] = true;
-        } else {
+        const int match = names.match(s.object.name);
+        BVPTablePtr table = match >= 0 ? old[size_t(match)] : nullptr;
+        if (!table) {
             table = std::make_shared<BVPTable>(state);
             table->SetTblOrder(++nextOrder);
             added.push_back(table);

@@ -3,6 +3,7 @@
 #include "engine/AdoTypes.h"
 
 #include <QHash>
+
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -228,6 +229,36 @@ bool MySqlSchema::allTables(std::vector<SchemaTable>& out)
     for (size_t i = 0; i < objs.size(); ++i)
         out[i].object = std::move(objs[i]);
     return readColumns(out, nullptr);
+}
+
+bool MySqlSchema::someTables(const std::function<bool(const SchemaObject&)>& wanted,
+                             std::vector<SchemaTable>& out)
+{
+    std::vector<SchemaObject> objs;
+    if (!readObjects(objs, nullptr))
+        return false;
+    out.clear();
+    out.resize(objs.size());
+    for (size_t i = 0; i < objs.size(); ++i)
+        out[i].object = std::move(objs[i]);
+    const std::vector<bool> pick = wantedOf(out, wanted);
+    if (oneByOne(pick)) {
+        readEach(out, pick);
+        return true;
+    }
+    // The columns of the wanted objects only: the others are passed over.
+    std::vector<SchemaTable> some;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (pick[i])
+            some.push_back(std::move(out[i]));
+    }
+    const bool ok = readColumns(some, nullptr);
+    size_t next = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (pick[i])
+            out[i] = std::move(some[next++]);
+    }
+    return ok;
 }
 
 } // namespace brimvale::engine

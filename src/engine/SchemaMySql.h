@@ -29,6 +29,9 @@ public:
     bool objects(std::vector<SchemaObject>& out) override;
     bool table(const QString& name, SchemaTable& t) override;
     bool allTables(std::vector<SchemaTable>& out) override;
+    // The objects, then a few wanted ones alone or else one pass over all columns.
+    bool someTables(const std::function<bool(const SchemaObject&)>& wanted,
+                    std::vector<SchemaTable>& out) override;
 
 private:
     bool readObjects(std::vector<SchemaObject>& out, const QString* name);

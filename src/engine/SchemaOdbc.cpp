@@ -1,6 +1,7 @@
 #include "engine/SchemaOdbc.h"
 
 #include "engine/AdoTypes.h"
+#include "platform/DbKinds.h"
 
 #include <QSqlDriver>
 #include <QVariant>
@@ -350,6 +351,40 @@ bool OdbcSchema::allTables(std::vector<SchemaTable>& out)
     return true;
 }
 
+bool OdbcSchema::someTables(const std::function<bool(const SchemaObject&)>& wanted,
+                            std::vector<SchemaTable>& out)
+{
+    std::vector<SchemaObject> objs;
+    if (!objects(objs))
+        return false;
+    out.clear();
+    out.reserve(objs.size());
+    for (SchemaObject& o : objs)
+        out.push_back(SchemaTable{std::move(o), {}, QString()});
+    const std::vector<bool> pick = wantedOf(out, wanted);
+    if (oneByOne(pick)) {
+        readEach(out, pick);
+        return true;
+    }
+    // One pass over the columns; only the wanted objects take theirs.
+    QHash<QString, qsizetype> index;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (pick[i])
+            index.insert(tableKey(out[i].object.schema, catalogName(out[i].object, m_schemas)),
+                         qsizetype(i));
+    }
+    const QStringList schemas = m_schemas.isEmpty() ? QStringList{QString()} : m_schemas;
+    for (const QString& schema : schemas) {
+        if (!columns(schema, nullptr, out, index))
+            return false;
+    }
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (pick[i] && !finish(out[i]))
+            return false;
+    }
+    return true;
+}
+
 void OdbcSchema::typeFacts()
 {
     if (m_typesLoaded)
@@ -555,9 +590,7 @@ QString OdbcSchema::quoted(const QString& name) const
     if (m_quote.size() != 1)
         return QString();
     const QString end = m_quote == QLatin1String("[") ? QStringLiteral("]") : m_quote;
-    QString inner = name;
-    inner.replace(end, end + end);
-    return m_quote + inner + end;
+    return platform::QuotedName(name, m_quote, end);
 }
 
 // The driver's answer for one column of a prepared (never executed) statement.

@@ -37,6 +37,9 @@ public:
     bool objects(std::vector<SchemaObject>& out) override;
     bool table(const QString& name, SchemaTable& t) override;
     bool allTables(std::vector<SchemaTable>& out) override;
+    // The objects, then a few wanted ones alone or else one column pass per schema.
+    bool someTables(const std::function<bool(const SchemaObject&)>& wanted,
+                    std::vector<SchemaTable>& out) override;
 
 private:
     enum class Server { Other, Postgres, MySql };

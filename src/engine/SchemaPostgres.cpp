@@ -51,6 +51,11 @@ const char* const kColumnsAll =
 
 const char* const kColumnsOne = "AND a.attrelid = ? ORDER BY a.attnum";
 
+// The oids travel as one bound text too.
+const char* const kColumnsSome =
+    "AND a.attrelid = ANY (pg_catalog.string_to_array(?, ',')::pg_catalog.oid[]) "
+    "ORDER BY a.attrelid, a.attnum";
+
 // The declared length, precision and scale of a type modifier (-1: none).
 void typmodSizes(int adoType, const QString& typeName, int typmod, int& length, int& precision,
                  int& scale)
@@ -141,7 +146,7 @@ bool PostgresSchema::objects(std::vector<SchemaObject>& out)
 }
 
 bool PostgresSchema::readColumns(std::vector<SchemaTable>& tables, const std::vector<qint64>& oids,
-                                 qint64 onlyOid)
+                                 qint64 onlyOid, const std::vector<qint64>* someOids)
 {
     QHash<qint64, size_t> index;
     index.reserve(qsizetype(oids.size()));
@@ -149,13 +154,20 @@ bool PostgresSchema::readColumns(std::vector<SchemaTable>& tables, const std::ve
         index.insert(oids[i], i);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!q.prepare(QLatin1String(kColumns) +
-                   QLatin1String(onlyOid != 0 ? kColumnsOne : kColumnsAll)))
+    const char* const filter = onlyOid != 0 ? kColumnsOne : someOids ? kColumnsSome : kColumnsAll;
+    if (!q.prepare(QLatin1String(kColumns) + QLatin1String(filter)))
         return fail(q);
-    if (onlyOid != 0)
+    if (onlyOid != 0) {
         q.addBindValue(onlyOid);
-    else
+    } else if (someOids) {
+        QStringList list;
+        list.reserve(qsizetype(someOids->size()));
+        for (const qint64 oid : *someOids)
+            list << QString::number(oid);
+        q.addBindValue(list.join(u','));
+    } else {
         q.addBindValue(m_schemas.join(u','));
+    }
     if (!q.exec())
         return fail(q);
     // Type names repeat: map each once.
@@ -259,6 +271,32 @@ bool PostgresSchema::allTables(std::vector<SchemaTable>& out)
     for (size_t i = 0; i < objs.size(); ++i)
         out[i].object = std::move(objs[i]);
     return readColumns(out, oids, 0);
+}
+
+bool PostgresSchema::someTables(const std::function<bool(const SchemaObject&)>& wanted,
+                                std::vector<SchemaTable>& out)
+{
+    std::vector<SchemaObject> objs;
+    std::vector<qint64> oids;
+    if (!readObjects(objs, &oids, nullptr))
+        return false;
+    out.clear();
+    out.resize(objs.size());
+    for (size_t i = 0; i < objs.size(); ++i)
+        out[i].object = std::move(objs[i]);
+    const std::vector<bool> pick = wantedOf(out, wanted);
+    // Only the wanted objects' oids: the columns of the others are passed over.
+    std::vector<qint64> wantedOids(oids.size(), -1);
+    std::vector<qint64> list;
+    for (size_t i = 0; i < oids.size(); ++i) {
+        if (pick[i]) {
+            wantedOids[i] = oids[i];
+            list.push_back(oids[i]);
+        }
+    }
+    if (list.empty())
+        return true;
+    return readColumns(out, wantedOids, 0, &list);
 }
 
 } // namespace brimvale::engine

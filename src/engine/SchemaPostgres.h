@@ -30,6 +30,9 @@ public:
     bool objects(std::vector<SchemaObject>& out) override;
     bool table(const QString& name, SchemaTable& t) override;
     bool allTables(std::vector<SchemaTable>& out) override;
+    // The objects, then the columns of the wanted ones in one statement.
+    bool someTables(const std::function<bool(const SchemaObject&)>& wanted,
+                    std::vector<SchemaTable>& out) override;
 
     // The statements allTables runs, each with one "?" for the comma-separated schema list
     // (the first binds it twice), for measuring the reader against them.
@@ -39,8 +42,10 @@ private:
     // `oids` receives each object's pg_class oid in the order of `out`.
     bool readObjects(std::vector<SchemaObject>& out, std::vector<qint64>* oids,
                      const QString* name);
+    // The columns of every object read (`onlyOid` 0 and `someOids` null), of one object, or of
+    // the objects of a list.
     bool readColumns(std::vector<SchemaTable>& tables, const std::vector<qint64>& oids,
-                     qint64 onlyOid);
+                     qint64 onlyOid, const std::vector<qint64>* someOids = nullptr);
     bool fail(const QSqlQuery& q);
 
     QSqlDatabase m_db;

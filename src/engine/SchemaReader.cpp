@@ -126,4 +126,18 @@ bool SchemaReader::readAllTables(std::vector<SchemaTable>& tables)
     return true;
 }
 
+bool SchemaReader::readTables(const ObjectFilter& wanted, std::vector<SchemaTable>& tables)
+{
+    m_error.clear();
+    tables.clear();
+    SchemaBackend* b = backend();
+    if (!b)
+        return false;
+    if (!b->someTables(wanted, tables)) {
+        m_error = b->error();
+        return false;
+    }
+    return true;
+}
+
 } // namespace brimvale::engine

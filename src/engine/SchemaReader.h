@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,14 @@ public:
     // table). An object whose fields
     // cannot be read (a view over a dropped table) is listed with its error and no fields.
     bool readAllTables(std::vector<SchemaTable>& tables);
+    // Every table and view (as listObjects gives them), with the fields of those `wanted`
+    // picks; the others come without fields. The catalog is read once for all of them: the
+    // object list, then the fields of the wanted objects together (QSQLITE one column query
+    // per wanted object, QPSQL one for all; QMYSQL and ODBC one pass over the columns unless
+    // only a few are wanted), so the cost does not grow with objects times wanted ones.
+    // An object whose fields cannot be read is listed with its error and no fields.
+    using ObjectFilter = std::function<bool(const SchemaObject&)>;
+    bool readTables(const ObjectFilter& wanted, std::vector<SchemaTable>& tables);
 
     const QString& errorText() const { return m_error; }
 

@@ -178,23 +178,10 @@ bool SqliteSchema::allTables(std::vector<SchemaTable>& out)
         out.push_back(std::move(t));
     }
     // One object alone: its error stays with it.
-    auto readOne = [this](SchemaTable& t) {
-        t.fields.clear();
-        QSqlQuery one(m_db);
-        one.setForwardOnly(true);
-        one.prepare(QLatin1String(kSqliteTableColumns));
-        one.addBindValue(t.object.name);
-        if (!one.exec()) {
-            t.error = one.lastError().text().trimmed();
-            return;
-        }
-        while (one.next()) {
-            SchemaField f;
-            int pkOrder = 0;
-            if (sqliteField(one, 0, f, pkOrder, m_types))
-                t.fields.push_back(std::move(f));
-        }
-    };
+    QSqlQuery one(m_db);
+    one.setForwardOnly(true);
+    one.prepare(QLatin1String(kSqliteTableColumns));
+    auto readOne = [this, &one](SchemaTable& t) { readColumns(one, t); };
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (q.exec(QLatin1String(kSqliteAllColumns))) {
@@ -225,6 +212,51 @@ bool SqliteSchema::allTables(std::vector<SchemaTable>& out)
     }
     for (size_t i = 0; i < out.size(); ++i)
         finishSqliteTable(out[i], createSql.value(qsizetype(i)));
+    return true;
+}
+
+void SqliteSchema::readColumns(QSqlQuery& columns, SchemaTable& t)
+{
+    t.fields.clear();
+    t.error.clear();
+    columns.addBindValue(t.object.name);
+    if (!columns.exec()) {
+        t.error = columns.lastError().text().trimmed();
+        if (t.error.isEmpty())
+            t.error = QStringLiteral("The fields of '%1' cannot be read.").arg(t.object.name);
+        return;
+    }
+    while (columns.next()) {
+        SchemaField f;
+        int pkOrder = 0;
+        if (sqliteField(columns, 0, f, pkOrder, m_types))
+            t.fields.push_back(std::move(f));
+    }
+    columns.finish();
+}
+
+bool SqliteSchema::someTables(const std::function<bool(const SchemaObject&)>& wanted,
+                              std::vector<SchemaTable>& out)
+{
+    std::vector<SchemaObject> objs;
+    QStringList createSql;
+    if (!objects(objs, &createSql))
+        return false;
+    out.clear();
+    out.reserve(objs.size());
+    for (SchemaObject& o : objs)
+        out.push_back(SchemaTable{std::move(o), {}, QString()});
+    const std::vector<bool> pick = wantedOf(out, wanted);
+    QSqlQuery columns(m_db);
+    columns.setForwardOnly(true);
+    if (!columns.prepare(QLatin1String(kSqliteTableColumns)))
+        return fail(columns);
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (!pick[i])
+            continue;
+        readColumns(columns, out[i]);
+        finishSqliteTable(out[i], createSql.value(qsizetype(i)));
+    }
     return true;
 }
 

@@ -6,9 +6,9 @@ namespace brimvale::engine
 {
 
 // The connection values stored on the project's database or on a linked database.
-template <typename Db> ConnectionValues storedConnection(const Db& db)
+template <typename Db> TConnectionInfo storedConnection(const Db& db)
 {
-    ConnectionValues v;
+    TConnectionInfo v;
     v.dbName = db.DatabaseName();
     v.dbType = db.DatabaseType();
     v.dbPath = db.DatabasePath();

@@ -2,12 +2,14 @@
 
 #include "engine/BVP.h"
 #include "engine/DbConnection.h"
+#include "engine/NameMatcher.h"
 #include "engine/SchemaMerge.h"
 #include "engine/SchemaReader.h"
 #include "engine/StoredConnection.h"
 #include "engine/Synchronizer.h"
 
 #include <QFile>
+#include <QHash>
 
 using namespace brimvale::engine;
 
@@ -26,7 +28,7 @@ bool isLinkTable(const BVPTable& t)
 }
 
 // Relative SQLite files of a linked database are found from the project's folder too.
-ConnectionValues withBase(ConnectionValues v, const QString& folder)
+TConnectionInfo withBase(TConnectionInfo v, const QString& folder)
 {
     v.baseFolder = folder;
     return v;
@@ -67,24 +69,19 @@ bool BVP::readDatabaseSchema(std::vector<SchemaTable>& tables)
             return fail(reader.errorText());
         return true;
     }
-    // Objects are loaded on demand: the list, and the fields of those already loaded.
-    std::vector<SchemaObject> objects;
-    if (!reader.listObjects(objects))
+    // Objects are loaded on demand: the list, and the fields of those already loaded, read
+    // together (the catalog once, whatever the number of loaded objects).
+    const std::vector<BVPTablePtr>& known = project.Database()->Tables()->items();
+    NameMatcher names;
+    for (const BVPTablePtr& t : known)
+        names.add(t->TblName());
+    const auto loaded = [&](const SchemaObject& o) {
+        const int i = names.find(o.name);
+        return i >= 0 && known[size_t(i)]->TblLoaded() &&
+               isDatabaseKind(known[size_t(i)]->TblType());
+    };
+    if (!reader.readTables(loaded, tables))
         return fail(reader.errorText());
-    const BVPTables& known = *project.Database()->Tables();
-    tables.reserve(objects.size());
-    for (SchemaObject& o : objects) {
-        SchemaTable t{std::move(o), {}, QString()};
-        const BVPTablePtr existing = known.Find(t.object.name);
-        if (existing && existing->TblLoaded() && isDatabaseKind(existing->TblType())) {
-            SchemaTable read;
-            if (reader.readTable(t.object.name, read))
-                t.fields = std::move(read.fields), t.error = read.error;
-            else
-                t.error = reader.errorText();
-        }
-        tables.push_back(std::move(t));
-    }
     return true;
 }
 
@@ -196,10 +193,14 @@ bool BVP::SynchronizeDatabase(bool checkLinkDb)
                 if (t->TblLoaded())
                     loaded.push_back(t);
         SchemaMerge::applyObjects(db, tables, !dynamic);
+        QHash<QString, const SchemaTable*> byName;
+        byName.reserve(qsizetype(tables.size()));
+        for (const SchemaTable& s : tables)
+            byName.insert(s.object.name, &s);
         for (const BVPTablePtr& t : loaded) {
-            for (const SchemaTable& s : tables)
-                if (s.object.name == t->TblName() && (!s.fields.empty() || !s.error.isEmpty()))
-                    SchemaMerge::applyFields(*t, s);
+            const SchemaTable* s = byName.value(t->TblName());
+            if (s && (!s->fields.empty() || !s->error.isEmpty()))
+                SchemaMerge::applyFields(*t, *s);
         }
     }
     bool linkedOk = true;
@@ -314,7 +315,7 @@ QString BVP::GetDatabaseNames(const QString& dbType, const QString& dbHost, cons
                               const QString&, const QString&, const QString&)
 {
     beginOperation();
-    ConnectionValues values;
+    TConnectionInfo values;
     values.dbType = dbType;
     values.dbHost = dbHost;
     values.dbPort = dbPort;

@@ -6,10 +6,10 @@
 #include "engine/BVPFields.h"
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
+#include "engine/NameMatcher.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QHash>
 #include <QTemporaryFile>
 
 namespace brimvale::engine
@@ -100,32 +100,21 @@ QStringList Synchronizer::compareObject(const BVPTable& table, const SchemaTable
     const BVPFields& fields = *table.Fields();
     const std::vector<BVPFieldPtr>& old = fields.items();
     // Exact names first, then ignoring letter case, as the merge matches them.
-    QHash<QString, int> exact;
-    for (int i = int(old.size()) - 1; i >= 0; --i)
-        exact.insert(old[size_t(i)]->FldName(), i);
-    std::vector<bool> used(old.size(), false);
-    const auto take = [&](const QString& name) -> int {
-        auto it = exact.constFind(name);
-        if (it != exact.constEnd() && !used[size_t(*it)])
-            return *it;
-        for (size_t i = 0; i < old.size(); ++i)
-            if (!used[i] && old[i]->FldName().compare(name, Qt::CaseInsensitive) == 0)
-                return int(i);
-        return -1;
-    };
+    NameMatcher names;
+    for (const BVPFieldPtr& f : old)
+        names.add(f->FldName());
     for (const SchemaField& s : schema.fields) {
-        const int i = take(s.name);
+        const int i = names.match(s.name);
         if (i < 0) {
             lines << QStringLiteral("field added: %1 (%2)").arg(s.name, describe(s));
             continue;
         }
-        used[size_t(i)] = true;
         const QString difference = fieldDifference(*old[size_t(i)], s);
         if (!difference.isEmpty())
             lines << QStringLiteral("field changed: %1: %2").arg(s.name, difference);
     }
     for (size_t i = 0; i < old.size(); ++i) {
-        if (used[i] || !old[i]->FldSQL().trimmed().isEmpty())
+        if (names.taken(int(i)) || !old[i]->FldSQL().trimmed().isEmpty())
             continue; // matched, or a custom field of the project
         lines << QStringLiteral("field removed: %1").arg(old[i]->FldName());
     }
@@ -137,30 +126,19 @@ std::vector<SyncChange> Synchronizer::compare(const BVPDatabase& db,
                                               bool withFields)
 {
     const std::vector<BVPTablePtr>& objects = db.Tables()->items();
-    QHash<QString, int> exact;
-    for (int i = 0; i < int(tables.size()); ++i)
-        exact.insert(tables[size_t(i)].object.name, i);
-    std::vector<bool> used(tables.size(), false);
-    const auto find = [&](const QString& name) -> int {
-        auto it = exact.constFind(name);
-        if (it != exact.constEnd() && !used[size_t(*it)])
-            return *it;
-        for (size_t i = 0; i < tables.size(); ++i)
-            if (!used[i] && tables[i].object.name.compare(name, Qt::CaseInsensitive) == 0)
-                return int(i);
-        return -1;
-    };
+    NameMatcher names;
+    for (const SchemaTable& t : tables)
+        names.add(t.object.name);
 
     std::vector<SyncChange> changes;
     for (const BVPTablePtr& t : objects) {
         if (!isDatabaseKind(t->TblType()))
             continue;
-        const int i = find(t->TblName());
+        const int i = names.match(t->TblName());
         if (i < 0) {
             changes.push_back({SyncChange::Kind::Removed, t->TblName(), t->TblType(), {}});
             continue;
         }
-        used[size_t(i)] = true;
         const SchemaTable& s = tables[size_t(i)];
         QStringList details;
         if (t->TblType().compare(s.object.kind, Qt::CaseInsensitive) != 0)
@@ -173,7 +151,7 @@ std::vector<SyncChange> Synchronizer::compare(const BVPDatabase& db,
                 {SyncChange::Kind::Changed, t->TblName(), t->TblType(), std::move(details)});
     }
     for (size_t i = 0; i < tables.size(); ++i) {
-        if (!used[i])
+        if (!names.taken(int(i)))
             changes.push_back(
                 {SyncChange::Kind::Added, tables[i].object.name, tables[i].object.kind, {}});
     }

@@ -1,6 +1,6 @@
 #include "platform/MruList.h"
 
-#include "platform/ConnectionStringSecrets.h"
+#include "platform/ConnectionString.h"
 #include "platform/SettingsStore.h"
 
 namespace brimvale::platform

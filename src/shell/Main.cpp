@@ -37,9 +37,11 @@
 #include "shell/ShellCommandsSupport.h"
 #include "shell/ShowAgainMessages.h"
 #include "shell/StartupPaths.h"
+#include "shell/TableEditors.h"
 #include "shell/UserFolders.h"
 #include "shell/hvmsg.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -113,6 +115,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     CreateDocks();
     ConnectCommands();
     m_commands = new ShellCommands(*this);
+    m_tableEditors = new shell::TableEditors(*this);
     FormCreate();
 }
 
@@ -261,8 +264,10 @@ void TMainForm::ConnectCommands()
             platform::Guarded([this] { FileMenuPopup(); }));
     connect(m_chrome->Menu("ViewMenu"), &QMenu::aboutToShow, this,
             platform::Guarded([this] { m_objectTree->ViewMenuPopup(); }));
-    connect(m_lifecycle, &ProjectLifecycle::ProjectCreated, this,
-            platform::Guarded([this] { ClearTree(); }));
+    connect(m_lifecycle, &ProjectLifecycle::ProjectCreated, this, platform::Guarded([this] {
+                ClearTree();
+                m_databasePage->ProjectChanged();
+            }));
 
     connect(m_lifecycle, &ProjectLifecycle::ProjectOpened, this,
             platform::Guarded([this] { OnProjectOpened(); }));
@@ -479,6 +484,7 @@ void TMainForm::OnProjectOpened()
 {
     m_pcMain->setCurrentWidget(m_tsSettings);
     m_pageControl2->setCurrentWidget(m_databasePage);
+    m_databasePage->ProjectChanged();
     m_databasePage->TabDatabaseShow();
     Action("FileSaveItem")->setEnabled(true);
     const BVPProjectPtr& project = Project();
@@ -521,6 +527,10 @@ void TMainForm::AttachObjectTree()
     context.setDatabaseLabel = [this](const QString& label) { m_databaseLabel = label; };
     context.updateStatusBar = [this] { UpdateStatusBar(false); };
     context.showLoadedTablesOnly = Action("dxBarBtnShowLoadedTablesOnly");
+    context.showTableGrid = [this] { m_tableEditors->ShowTableGrid(); };
+    context.showObject = [this](const QString& name, bool fieldNode) {
+        m_tableEditors->ShowObject(name, fieldNode);
+    };
     m_objectTree->Attach(std::move(context));
 }
 
@@ -552,6 +562,8 @@ void TMainForm::WireDatabasePage()
     host.setTreeEnabled = [this](bool on) { m_dpDatabase->setEnabled(on); };
     host.setGenerateEnabled = [this](bool on) {
         Action(QStringLiteral("dxBarBtnGen"))->setEnabled(on);
+        if (auto* button = findChild<QAbstractButton*>(QStringLiteral("BtnGenerate")))
+            button->setEnabled(on);
     };
     host.setAutoSynchronizeDown = [this](bool down) {
         Action(QStringLiteral("dxBarBtnAutoSync"))->setChecked(down);

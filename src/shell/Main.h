@@ -49,6 +49,7 @@ namespace brimvale::shell
 class ObjectTreePanel;
 class ProjectLifecycle;
 class ShellCommands;
+class TableEditors;
 class TBrimvaleApp;
 
 // The window caption: the title, then " - " and the project name when a project is open, then
@@ -75,6 +76,8 @@ public:
     ProjectLifecycle& Lifecycle() const { return *m_lifecycle; }
     // The window's own commands, menus' enabling, status bar, short-cuts and help.
     ShellCommands& Commands() const { return *m_commands; }
+    // The Tables and Table tabs with their commands.
+    shell::TableEditors& TableEditors() const { return *m_tableEditors; }
 
     // The folder of the definition files, ending with "/".
     const QString& BaseFolder() const { return m_baseFolder; }
@@ -191,6 +194,7 @@ private:
     std::unique_ptr<MainChrome> m_chrome;
     ProjectLifecycle* m_lifecycle;
     ShellCommands* m_commands = nullptr;
+    shell::TableEditors* m_tableEditors = nullptr;
     std::unique_ptr<ThvMessageBoxDlg> m_messageBox;
     std::unique_ptr<ShowAgainFlags> m_showAgain;
     TBVCustomAboutDialog* m_about = nullptr;

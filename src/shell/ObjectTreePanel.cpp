@@ -3,7 +3,7 @@
 #include "configuration/TablesPage.h"
 #include "database/DbKinds.h"
 #include "engine/BVP.h"
-#include "platform/ConnectionStringSecrets.h"
+#include "platform/ConnectionString.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
 #include "shell/ObjectTreeGridRow.h"
@@ -13,9 +13,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
@@ -105,10 +107,99 @@ bool TabShown(QTabWidget* tabs, QWidget* page)
     return tabs && page && tabs->indexOf(page) >= 0 && tabs->isTabVisible(tabs->indexOf(page));
 }
 
+// The object tree's view. An object's field nodes are made on its first expansion, once the
+// view has expanded it; rows inserted under an expanded node make the view lay out every row
+// again, so expanding the objects of a large project one by one grew with the square of its
+// size. Rows that arrive under an expanded node that had none are laid out for that node
+// alone: the node is closed while they come and opened again, without a word to the outside
+// (it stays expanded throughout for every caller). The scroll bars follow once per turn of the
+// event loop rather than at each of these steps.
+class ObjectTreeWidget : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void rowsInserted(const QModelIndex& parent, int start, int end) override
+    {
+        if (!parent.isValid() || start != 0 || !isExpanded(parent) ||
+            model()->rowCount(parent) != end - start + 1) {
+            QTreeWidget::rowsInserted(parent, start, end);
+            return;
+        }
+        {
+            const QSignalBlocker quiet(this);
+            const FlagGuard geometriesLater(m_geometriesLater);
+            collapse(parent);
+            QTreeWidget::rowsInserted(parent, start, end);
+            expand(parent);
+        }
+        if (!m_geometriesPending) {
+            m_geometriesPending = true;
+            QMetaObject::invokeMethod(
+                this, [this] { updateGeometries(); }, Qt::QueuedConnection);
+        }
+    }
+
+    void updateGeometries() override
+    {
+        if (m_geometriesLater)
+            return;
+        m_geometriesPending = false;
+        QTreeWidget::updateGeometries();
+    }
+
+private:
+    bool m_geometriesLater = false;
+    bool m_geometriesPending = false;
+};
+
+// A field node holds its name and image itself and hands them to the view when it asks, so the
+// many field nodes of a large project cost little to make.
+class FieldNode : public QTreeWidgetItem
+{
+public:
+    FieldNode(const QString& name, int image)
+        : QTreeWidgetItem(UserType + 1), m_name(name), m_image(image)
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                return m_name;
+            case Qt::DecorationRole:
+                return ObjectTreeIcon(m_image);
+            case tree_role::Image:
+                return m_image;
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            m_name = value.toString();
+        else if (column == 0 && role == tree_role::Image)
+            m_image = value.toInt();
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    QString m_name;
+    int m_image;
+};
+
 } // namespace
 
 ObjectTreePanel::ObjectTreePanel(QWidget* parent)
-    : QWidget(parent), m_treeView1(new QTreeWidget(this)), m_showLoadedOnly(new QAction(this))
+    : QWidget(parent), m_treeView1(new ObjectTreeWidget(this)), m_showLoadedOnly(new QAction(this))
 {
     setObjectName("ObjectTreePanel");
     m_treeView1->setObjectName("TreeView1");
@@ -145,8 +236,7 @@ ObjectTreePanel::ObjectTreePanel(QWidget* parent)
         if (m_building || m_treeUpdating || LevelOf(node) != TreeLevel::Object)
             return;
         RunCommand([this, node] {
-            const BVPDatabasePtr db = Database();
-            const BVPTablePtr table = db ? db->Tables()->Find(node->text(0)) : nullptr;
+            const BVPTablePtr table = TableOf(node);
             if (!table)
                 return;
             if (!table->TblLoaded() && LoadsOnDemand(ObjectTreeRules::KindOf(*table))) {
@@ -211,6 +301,7 @@ void ObjectTreePanel::BrowseData()
     ClearTree();
     const FlagGuard updating(m_treeUpdating);
     const FlagGuard building(m_building);
+    m_quotesKnown = false;
     configuration::TablesPage* tables = m_context.tables;
     QTreeWidget* grid = tables ? tables->TableGrid() : nullptr;
     const UpdatesSuspended gridUpdates(grid);
@@ -264,12 +355,14 @@ void ObjectTreePanel::BrowseData()
     }
 
     const bool loadedOnly = m_selection->IsShowLoadedTablesOnly();
-    for (const BVPTablePtr& table : db->Tables()->items()) {
+    const std::vector<BVPTablePtr>& objects = db->Tables()->items();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const BVPTablePtr& table = objects[i];
         if (!table || (loadedOnly && !table->TblLoaded()))
             continue;
         const int category = ObjectTreeRules::CategoryIndex(ObjectTreeRules::KindOf(*table));
         if (category >= 0)
-            BuildObject(table, nodes[size_t(category)], rows[size_t(category)], true);
+            BuildObject(table, nodes[size_t(category)], rows[size_t(category)], true, int(i));
     }
 
     m_treeView1->addTopLevelItem(root);
@@ -301,10 +394,13 @@ QTreeWidgetItem* ObjectTreePanel::AddTableNode(const BVPTablePtr& table)
 }
 
 QTreeWidgetItem* ObjectTreePanel::BuildObject(const BVPTablePtr& table, QTreeWidgetItem* category,
-                                              QTreeWidgetItem* categoryRow, bool fieldsLater)
+                                              QTreeWidgetItem* categoryRow, bool fieldsLater,
+                                              int index)
 {
     const ObjectKind kind = ObjectTreeRules::KindOf(*table);
     auto* node = new QTreeWidgetItem(QStringList{table->TblName()});
+    if (index >= 0)
+        node->setData(0, tree_role::TableIndex, index);
     QTreeWidgetItem* row = categoryRow ? NewGridRow(table) : nullptr;
     if (fieldsLater) {
         // A rebuild makes the objects only; an object's field nodes follow on first use.
@@ -365,9 +461,23 @@ void ObjectTreePanel::EnsureFieldNodes(QTreeWidgetItem* node)
 {
     if (LevelOf(node) != TreeLevel::Object || !node->data(0, tree_role::FieldsPending).toBool())
         return;
-    const BVPDatabasePtr db = Database();
-    if (const BVPTablePtr table = db ? db->Tables()->Find(node->text(0)) : nullptr)
+    if (const BVPTablePtr table = TableOf(node))
         FillFieldNodes(*table, node);
+}
+
+BVPTablePtr ObjectTreePanel::TableOf(const QTreeWidgetItem* node) const
+{
+    const BVPDatabasePtr db = Database();
+    if (!db || !node)
+        return nullptr;
+    const QString name = node->text(0);
+    const std::vector<BVPTablePtr>& objects = db->Tables()->items();
+    bool known = false;
+    const int index = node->data(0, tree_role::TableIndex).toInt(&known);
+    if (known && index >= 0 && size_t(index) < objects.size() && objects[size_t(index)] &&
+        objects[size_t(index)]->TblName() == name)
+        return objects[size_t(index)];
+    return db->Tables()->Find(name);
 }
 
 void ObjectTreePanel::FillFieldNodes(const BVPTable& table, QTreeWidgetItem* node) const
@@ -381,16 +491,20 @@ void ObjectTreePanel::FillFieldNodes(const BVPTable& table, QTreeWidgetItem* nod
         for (const BVPFieldPtr& field : fields->items()) {
             if (!field || !field->FldSupported())
                 continue;
-            auto* child = new QTreeWidgetItem(QStringList{field->FldName()});
-            SetImage(child, ObjectTreeRules::FieldImage(field->FldPrimaryKey()));
-            children << child;
+            children << new FieldNode(field->FldName(),
+                                      ObjectTreeRules::FieldImage(field->FldPrimaryKey()));
         }
     }
     node->addChildren(children);
-    const bool onDemand =
-        !table.TblLoaded() && LoadsOnDemand(ObjectTreeRules::KindOf(table)) && children.isEmpty();
-    node->setChildIndicatorPolicy(onDemand ? QTreeWidgetItem::ShowIndicator
-                                           : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    // With children the indicator shows under either policy; changing the policy makes the view
+    // lay out every row again, so it is changed only where it decides what is shown.
+    if (!children.isEmpty())
+        return;
+    const bool onDemand = !table.TblLoaded() && LoadsOnDemand(ObjectTreeRules::KindOf(table));
+    const auto policy =
+        onDemand ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicatorWhenChildless;
+    if (node->childIndicatorPolicy() != policy)
+        node->setChildIndicatorPolicy(policy);
 }
 
 QTreeWidgetItem* ObjectTreePanel::NewGridRow(const BVPTablePtr& table)
@@ -410,17 +524,21 @@ void ObjectTreePanel::WriteGridRow(const BVPTable& table, QTreeWidgetItem* row) 
 
 QString ObjectTreePanel::SortText(const BVPTable& table) const
 {
-    const BVPPtr engine = Engine();
-    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
-    if (!project)
-        return ObjectTreeRules::SortText(table, QString(), QString());
-    const BVPDatabasePtr db = project->Database();
-    QString start, end;
-    database::GetSQLQuote(
-        project->SqlQuote(),
-        database::GetDbType(engine->DatabaseCount(), db->DatabaseVersion(), db->DatabaseType()),
-        start, end);
-    return ObjectTreeRules::SortText(table, start, end);
+    // The quotes are the database's: the same for every object of a rebuild.
+    if (!m_building || !m_quotesKnown) {
+        m_quoteStart.clear();
+        m_quoteEnd.clear();
+        const BVPPtr engine = Engine();
+        if (const BVPProjectPtr project = engine ? engine->Project() : nullptr) {
+            const BVPDatabasePtr db = project->Database();
+            database::GetSQLQuote(project->SqlQuote(),
+                                  database::GetDbType(engine->DatabaseCount(),
+                                                      db->DatabaseVersion(), db->DatabaseType()),
+                                  m_quoteStart, m_quoteEnd);
+        }
+        m_quotesKnown = m_building;
+    }
+    return ObjectTreeRules::SortText(table, m_quoteStart, m_quoteEnd);
 }
 
 void ObjectTreePanel::SetState(QTreeWidgetItem* node, bool generated) const
@@ -445,7 +563,7 @@ void ObjectTreePanel::UpdateTreeChecks(const QString& name)
         QTreeWidgetItem* node = *it;
         if (LevelOf(node) != TreeLevel::Object || (!name.isEmpty() && node->text(0) != name))
             continue;
-        if (const BVPTablePtr table = db->Tables()->Find(node->text(0)))
+        if (const BVPTablePtr table = TableOf(node))
             SetState(node, table->TblGen());
         if (!name.isEmpty())
             break;
@@ -482,6 +600,8 @@ void ObjectTreePanel::TreeView1Change(QTreeWidgetItem* node)
     const TreeLevel level = LevelOf(node);
     if (level == TreeLevel::Root || level == TreeLevel::Category) {
         ShowPages(level, nullptr);
+        if (level == TreeLevel::Category && m_context.showTableGrid)
+            m_context.showTableGrid();
         UpdateStatusBar();
         return;
     }
@@ -566,8 +686,7 @@ bool ObjectTreePanel::ToggleGenerate(QTreeWidgetItem* node)
 {
     if (LevelOf(node) != TreeLevel::Object)
         return false;
-    const BVPDatabasePtr db = Database();
-    const BVPTablePtr table = db ? db->Tables()->Find(node->text(0)) : nullptr;
+    const BVPTablePtr table = TableOf(node);
     if (!table)
         return false;
     const bool generate = !table->TblGen();
@@ -633,8 +752,7 @@ QString ObjectTreePanel::NodeHint(const QTreeWidgetItem* node) const
     const QString category = node->parent()->text(0);
     if (category == QLatin1String("Tables") || category == QLatin1String("Views"))
         return QString();
-    const BVPDatabasePtr db = Database();
-    const BVPTablePtr table = db ? db->Tables()->Find(node->text(0)) : nullptr;
+    const BVPTablePtr table = TableOf(node);
     if (!table || table->TblError().isEmpty())
         return QString();
     return QStringLiteral("Error: ") + platform::MaskConnectionStringPassword(table->TblError());

@@ -32,6 +32,7 @@ constexpr int Image = Qt::UserRole + 10;         // the image index of the share
 constexpr int State = Qt::UserRole + 11;         // the state image of an object node (1, 2)
 constexpr int Disabled = Qt::UserRole + 12;      // true: drawn disabled (a linked table in error)
 constexpr int FieldsPending = Qt::UserRole + 13; // true: the field nodes are not made yet
+constexpr int TableIndex = Qt::UserRole + 14;    // the object's place in the engine's list
 } // namespace tree_role
 
 // Levels of the tree's nodes.
@@ -65,6 +66,8 @@ struct ObjectTreeContext {
     // Fills the object editors (table settings page, field grid) for the engine's current
     // object, after an object node (fieldNode false) or one of its field nodes was selected.
     std::function<void(const QString& object, bool fieldNode)> showObject;
+    // Fills and shows the table grid after a category node was selected.
+    std::function<void()> showTableGrid;
     // The View menu's "Show &Loaded Tables Only" command; null: the panel keeps its own.
     QAction* showLoadedTablesOnly = nullptr;
     // A generate check box changed an object's TblGen.
@@ -147,7 +150,10 @@ private:
     BVPPtr Engine() const;
     BVPDatabasePtr Database() const;
     QTreeWidgetItem* BuildObject(const BVPTablePtr& table, QTreeWidgetItem* category,
-                                 QTreeWidgetItem* categoryRow, bool fieldsLater);
+                                 QTreeWidgetItem* categoryRow, bool fieldsLater, int index = -1);
+    // The engine's object of an object node, found through its place in the engine's list
+    // while that still holds it, else by name; null when the engine has none.
+    BVPTablePtr TableOf(const QTreeWidgetItem* node) const;
     void UpdateNodeState(const BVPTable& table, QTreeWidgetItem* node) const;
     void FillFieldNodes(const BVPTable& table, QTreeWidgetItem* node) const;
     QTreeWidgetItem* NewGridRow(const BVPTablePtr& table);
@@ -170,6 +176,10 @@ private:
     QTreeWidgetItem* m_changedNode = nullptr; // the node the last selection change went to
     bool m_treeUpdating = false;
     bool m_building = false;
+    // The database's identifier quotes while a rebuild runs (SortText).
+    mutable bool m_quotesKnown = false;
+    mutable QString m_quoteStart;
+    mutable QString m_quoteEnd;
     int m_tag = 0;
 };
 

@@ -1,7 +1,8 @@
 #include "shell/ObjectTreeRules.h"
 
 #include "engine/BVP.h"
-#include "platform/ConnectionStringSecrets.h"
+#include "platform/ConnectionString.h"
+#include "platform/DbKinds.h"
 
 #include <algorithm>
 
@@ -92,14 +93,14 @@ QString ObjectTreeRules::DatabaseLabel(const DatabaseLabelSource& source)
 {
     const QString& type = source.databaseType;
     QString label;
-    if (type == QLatin1String("ACCESS") || type == QLatin1String("SQLITE"))
+    using namespace platform::dbtype;
+    if (type == StoredAccess || type == QLatin1String("SQLITE"))
         label = FileNameOf(source.physicalPath);
-    else if (type == QLatin1String("CONNECTIONSTRING"))
+    else if (type == StoredConnStr)
         label = source.connectionString;
-    else if (type.contains(QLatin1String("Microsoft SQL Server"), Qt::CaseInsensitive) ||
-             type == QLatin1String("MySQL") || type == QLatin1String("PostgreSQL"))
+    else if (platform::IsSqlServerType(type) || type == StoredMySql || type == StoredPostgreSql)
         label = Either(source.databaseNameBox, source.databaseName);
-    else if (type == QLatin1String("Oracle"))
+    else if (type == StoredOracle)
         label = Either(source.schemaBox, source.schema);
     else
         label = source.databaseName;
@@ -126,10 +127,8 @@ QString ObjectTreeRules::SortText(const BVPTable& table, const QString& quoteSta
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList parts;
     for (const auto& [level, i] : sorted) {
-        QString name = items[i]->FldName();
-        if (!quoteEnd.isEmpty())
-            name.replace(quoteEnd, quoteEnd + quoteEnd);
-        parts << quoteStart + name + quoteEnd + ' ' + items[i]->FldSortType();
+        parts << platform::QuotedName(items[i]->FldName(), quoteStart, quoteEnd) + ' ' +
+                     items[i]->FldSortType();
     }
     return parts.join(QLatin1String(", "));
 }

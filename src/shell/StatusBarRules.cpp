@@ -1,7 +1,7 @@
 #include "shell/StatusBarRules.h"
 
 #include "engine/BVP.h"
-#include "platform/ConnectionStringSecrets.h"
+#include "platform/ConnectionString.h"
 #include "shell/CurrentSelection.h"
 #include "shell/FieldTypeSets.h"
 

@@ -454,7 +454,7 @@ TEST(ConnectionStrings, TranslatesToQtSqlConnections)
         {"Provider=SQLNCLI11;Persist Security Info=False;Data Source=srv,1433;"
          "Initial Catalog=shop;User Id=sa;Password=p;w",
          {"QODBC", "", -1,
-          "Driver={ODBC Driver 18 for SQL Server};Server=srv,1433;Database=shop;UID=sa;PWD=p", "",
+          "Driver={ODBC Driver 18 for SQL Server};Server={srv,1433};Database=shop;UID=sa;PWD=p", "",
           "", "SQL_ATTR_LOGIN_TIMEOUT=10"}},
     };
     for (const Case& c : cases) {
@@ -496,7 +496,7 @@ TEST(ConnectionStrings, BadPortsAndUnusableStringsAreErrorsWithoutThePassword)
     QtSqlConnectionParams p;
     QString error;
     ToQtSqlConnection("Driver={MariaDB Unicode};Server=h;Port=70000", p, error);
-    EXPECT_EQ(error, "Port number must be from 1 to 65535");
+    EXPECT_EQ(error, "Port number must be from 1 to 65535: \"70000\".");
 }
 
 } // namespace

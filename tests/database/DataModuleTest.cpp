@@ -129,7 +129,7 @@ TEST(DataModule, FailuresOfOpeningAreTextsWithoutThePassword)
 {
     TdmUniDac dm;
     EXPECT_FALSE(dm.Open("MySQL", "127.0.0.1", "", "x", "pw", "u", "port"));
-    EXPECT_EQ(dm.ErrorText(), "Port number is not a valid integer");
+    EXPECT_EQ(dm.ErrorText(), "Port number is not a valid integer: \"port\".");
     EXPECT_FALSE(dm.Open("Informix", "db", "", "x", "pw", "u", ""));
     EXPECT_EQ(dm.ErrorText(), "The provider 'Informix' is not supported.");
 

@@ -86,7 +86,10 @@ protected:
             // As the tree does: its root shows the project's database name.
             m_label = m_engine->Project()->Database()->DatabaseName();
         };
-        host.clearWorkbench = [this] { ++m_cleared; };
+        host.clearWorkbench = [this] {
+            ++m_cleared;
+            m_countWhenCleared = m_engine->DatabaseCount();
+        };
         host.setStatusPanel = [this](int panel, const QString& text) { m_status[panel] = text; };
         host.setGenerateEnabled = [this](bool on) { m_generate = on; };
         host.securityType = [] { return QStringLiteral("None"); };
@@ -164,6 +167,7 @@ protected:
     QString m_label;
     int m_browsed = 0;
     int m_cleared = 0;
+    int m_countWhenCleared = -1;
     bool m_generate = false;
     QString m_status[4];
 };
@@ -199,11 +203,12 @@ TEST_F(DatabasePageConnectTest, SqliteConnectsAsksBeforeReconnectingAndKeepsOnCa
     EXPECT_EQ(m_browsed, 1);
     EXPECT_EQ(m_label, file);
 
-    // OK removes the current database and connects again.
+    // OK removes the current database and connects again, passing through "not connected".
     m_messages.answer(mrOk);
     m_page.BtnConnectClick();
     EXPECT_EQ(m_messages.count(), 2);
     EXPECT_EQ(m_cleared, 1);
+    EXPECT_EQ(m_countWhenCleared, 0);
     EXPECT_EQ(m_browsed, 2);
     EXPECT_EQ(m_engine->Project()->SecurityType(), "None");
     EXPECT_EQ(m_engine->DatabaseCount(), 1);
@@ -230,10 +235,15 @@ TEST_F(DatabasePageConnectTest, RemovingAndReconnecting)
     ASSERT_EQ(m_engine->DatabaseCount(), 1);
     int removed = 0;
     QObject::connect(&m_page, &DatabasePage::databaseRemoved, &m_page, [&] { ++removed; });
+    m_generate = true;
     m_page.RemoveDB(false);
     EXPECT_EQ(removed, 1);
     EXPECT_EQ(m_label, "");
     EXPECT_EQ(m_cleared, 1);
+    // Nothing is connected any more: every "database connected" guard holds and Generate is
+    // off.
+    EXPECT_EQ(m_engine->DatabaseCount(), 0);
+    EXPECT_FALSE(m_generate);
 
     // With no current database there is no question.
     int connected = 0;
@@ -343,9 +353,13 @@ TEST_F(DatabasePageConnectTest, MariaDbAsMySqlRefillsListsAndRefusesAWrongPasswo
     EXPECT_GE(names->findText(name), 0);
     EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
 
-    // A wrong password: the engine's error, the project as it was, the tree shown again.
+    // A wrong password: the engine's error and the project's values as they were, but the
+    // removed database does not come back: nothing is connected, the tree and label are
+    // empty and Generate is off.
     m_page.SetFieldText("cbDbName", name);
     m_messages.answer(mrOk); // "connect again?"
+    const int cleared = m_cleared;
+    m_generate = true;
     connectMySql(my, name, "wrong-secret");
     ASSERT_EQ(m_messages.count(), 2);
     EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
@@ -353,8 +367,10 @@ TEST_F(DatabasePageConnectTest, MariaDbAsMySqlRefillsListsAndRefusesAWrongPasswo
     EXPECT_FALSE(m_messages.last().text.contains("wrong-secret"));
     EXPECT_EQ(database()->Password(), my.password());
     EXPECT_TRUE(database()->Tables()->Find("orders"));
-    EXPECT_EQ(m_engine->DatabaseCount(), 1);
-    EXPECT_EQ(m_label, name); // shown again from the project
+    EXPECT_EQ(m_engine->DatabaseCount(), 0);
+    EXPECT_EQ(m_label, "");
+    EXPECT_GT(m_cleared, cleared);
+    EXPECT_FALSE(m_generate);
     EXPECT_TRUE(m_page.BtnConnect()->isEnabled());
 }
 

@@ -1,4 +1,5 @@
 #include "database/ConnectionStrings.h"
+#include "engine/DbConnection.h"
 
 #include "support/DbServers.h"
 #include "support/OdbcEnvironment.h"
@@ -46,7 +47,8 @@ QString FirstRow(const std::function<QSqlDatabase(const QString&)>& make, const 
 
 QString FirstRow(const QtSqlConnectionParams& params, const QString& sql)
 {
-    return FirstRow([&](const QString& name) { return AddQtSqlDatabase(params, name); }, sql);
+    return FirstRow(
+        [&](const QString& name) { return brimvale::engine::AddQtSqlDatabase(params, name); }, sql);
 }
 
 // The ODBC driver opens the connection string exactly as written.
@@ -143,7 +145,7 @@ TEST(DbServers, MariaDbWorkbenchStringKeepsThePasswordWhole)
     }
     f.port = "70000";
     EXPECT_EQ(Translated(WorkbenchConnectionString(f, {"MariaDB Unicode", ""}, true), "SELECT 1"),
-              "error: Port number must be from 1 to 65535");
+              "error: Port number must be from 1 to 65535: \"70000\".");
 }
 
 TEST(DbServers, PostgresConnectionStringKeepsThePasswordWhole)

@@ -22,6 +22,17 @@ using namespace brimvale::test;
 namespace
 {
 
+// The errors the view work gave back, read as the message boxes the page shows for them.
+struct ErrorLog {
+    struct Entry {
+        QString text;
+    };
+    QStringList errors;
+    int count() const { return int(errors.size()); }
+    Entry last() const { return {errors.isEmpty() ? QString() : errors.last()}; }
+    QStringList texts() const { return errors; }
+};
+
 // Creates, alters, reads back and drops views for real, on each database the workbench runs
 // view SQL on: SQLite (its own driver and through ODBC), PostgreSQL and MariaDB.
 class ViewSqlServers : public ::testing::TestWithParam<const char*>
@@ -85,7 +96,7 @@ protected:
         exec("CREATE TABLE " + m_table + " (id INTEGER, name VARCHAR(20))");
         exec("INSERT INTO " + m_table + " VALUES (1, 'one')");
         exec("INSERT INTO " + m_table + " VALUES (2, 'two')");
-        m_scoped = std::make_unique<ScopedMessageService>(m_messages);
+        m_scoped = std::make_unique<ScopedMessageService>(m_shown);
     }
 
     void TearDown() override
@@ -130,7 +141,11 @@ protected:
                              ViewContextOf(m_database));
         if (action == "CREATE")
             m_views << name;
-        return runner.DoView(action, name, sql);
+        const bool ok = runner.DoView(action, name, sql);
+        if (!ok && !runner.ErrorText().isEmpty())
+            m_messages.errors << runner.ErrorText();
+        EXPECT_EQ(m_shown.count(), 0);
+        return ok;
     }
 
     QString view(const QString& stem) const { return stem + "_" + m_suffix; }
@@ -141,8 +156,9 @@ protected:
     QString m_table;
     QStringList m_views;
     ViewDatabase m_database;
-    RecordingMessageService m_messages;
+    ErrorLog m_messages;
     std::unique_ptr<ScopedMessageService> m_scoped;
+    RecordingMessageService m_shown; // the view work itself shows nothing
 };
 
 TEST_P(ViewSqlServers, CreateAlterShowAndDrop)
@@ -178,7 +194,6 @@ TEST_P(ViewSqlServers, CreateAlterShowAndDrop)
     ASSERT_EQ(m_messages.count(), 1);
     EXPECT_TRUE(m_messages.last().text.startsWith(name + ": "))
         << m_messages.last().text.toStdString();
-    EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
     EXPECT_EQ(shown, "old");
 }
 
@@ -256,24 +271,30 @@ TEST(ViewSqlRoutes, ConnectionStringRouteOnSqlite)
     }
     QSqlDatabase::removeDatabase("view-route-setup");
 
-    RecordingMessageService messages;
-    ScopedMessageService scoped(messages);
+    ErrorLog messages;
+    QString error;
     ViewDatabase database;
+    auto route = [&](const QString& connStr, const char* action, QString& name, QString& sql) {
+        const bool ok = DoViewOnConnectionString(connStr, database, action, name, sql, error);
+        if (!error.isEmpty())
+            messages.errors << error;
+        return ok;
+    };
     database.kind = dbOther;
     database.productText = "SQLite 3";
     database.quoteStart = database.quoteEnd = "\"";
     const QString connStr = "Driver=SQLite3;Database=" + file;
     QString name = "v";
     QString sql = "SELECT a FROM t";
-    EXPECT_TRUE(DoViewOnConnectionString(connStr, database, "CREATE", name, sql));
+    EXPECT_TRUE(route(connStr, "CREATE", name, sql));
     QString shown;
-    EXPECT_TRUE(DoViewOnConnectionString(connStr, database, "SHOW", name, shown));
+    EXPECT_TRUE(route(connStr, "SHOW", name, shown));
     EXPECT_EQ(shown, "SELECT a FROM t");
-    EXPECT_TRUE(DoViewOnConnectionString(connStr, database, "DROP", name, shown));
+    EXPECT_TRUE(route(connStr, "DROP", name, shown));
     EXPECT_EQ(messages.count(), 0) << messages.texts().join("\n").toStdString();
 
     // A connection string that opens nothing is reported under the view's name.
-    EXPECT_FALSE(DoViewOnConnectionString("Nothing=1", database, "DROP", name, shown));
+    EXPECT_FALSE(route("Nothing=1", "DROP", name, shown));
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages.last().text.startsWith("v: ")) << messages.last().text.toStdString();
 }
@@ -282,10 +303,16 @@ TEST(ViewSqlRoutes, DirectRouteOnPostgresThroughTheDataModule)
 {
     PostgresServer& server = PostgresServer::shared();
     REQUIRE_SERVER(server);
-    RecordingMessageService messages;
-    ScopedMessageService scoped(messages);
-
+    ErrorLog messages;
+    QString error;
     ViewDatabase database;
+    TdmUniDac module;
+    auto direct = [&](const char* action, QString& name, QString& sql) {
+        const bool ok = DoViewDirect(module, "PostgreSQL", database, action, name, sql, error);
+        if (!error.isEmpty())
+            messages.errors << error;
+        return ok;
+    };
     database.kind = dbPostgreSQL;
     database.productText = "PostgreSQL";
     database.serverVersionNumber = "150000";
@@ -295,21 +322,19 @@ TEST(ViewSqlRoutes, DirectRouteOnPostgresThroughTheDataModule)
     database.password = server.password();
     database.databaseName = server.database();
     database.quoteStart = database.quoteEnd = "\"";
-    TdmUniDac module;
     QString name = "route_" + QUuid::createUuid().toString(QUuid::Id128).left(8);
     QString sql = "SELECT 1 AS one";
-    ASSERT_TRUE(DoViewDirect(module, "PostgreSQL", database, "CREATE", name, sql))
-        << messages.texts().join("\n").toStdString();
+    ASSERT_TRUE(direct("CREATE", name, sql)) << messages.texts().join("\n").toStdString();
     EXPECT_FALSE(module.IsOpen());
     QString shown;
-    EXPECT_TRUE(DoViewDirect(module, "PostgreSQL", database, "SHOW", name, shown));
+    EXPECT_TRUE(direct("SHOW", name, shown));
     EXPECT_EQ(shown, "SELECT 1 AS one");
-    EXPECT_TRUE(DoViewDirect(module, "PostgreSQL", database, "DROP", name, shown));
+    EXPECT_TRUE(direct("DROP", name, shown));
     EXPECT_EQ(messages.count(), 0) << messages.texts().join("\n").toStdString();
 
     // A login that fails is reported under the view's name, without the password.
     database.password = "wrong-Secret-1";
-    EXPECT_FALSE(DoViewDirect(module, "PostgreSQL", database, "DROP", name, shown));
+    EXPECT_FALSE(direct("DROP", name, shown));
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages.last().text.startsWith(name + ": ")) << messages.last().text.toStdString();
     EXPECT_FALSE(messages.last().text.contains("wrong-Secret-1"));

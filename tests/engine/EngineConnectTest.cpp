@@ -179,6 +179,7 @@ TEST_P(EngineConnect, AFailedConnectLeavesTheProjectAsItWas)
     ASSERT_TRUE(connect(m_engine, m_connect)) << m_engine.LastError().toStdString();
     db()->Tables()->Find(QStringLiteral("customers"))->SetTblCaption(QStringLiteral("C"));
     m_engine.CloseDatabase();
+    EXPECT_EQ(m_engine.DatabaseCount(), 0); // closed: nothing is connected
     const Connect broken{QString(), QStringLiteral("SQLITE"), m_file + QStringLiteral(".missing"),
                          QString()};
     EXPECT_FALSE(connect(m_engine, broken, QStringLiteral("pw")));
@@ -187,6 +188,9 @@ TEST_P(EngineConnect, AFailedConnectLeavesTheProjectAsItWas)
     EXPECT_EQ(db()->DatabaseType(), m_connect.dbType);
     EXPECT_EQ(db()->TableCount(), 4);
     EXPECT_EQ(db()->Tables()->Find(QStringLiteral("customers"))->TblCaption(), QStringLiteral("C"));
+    // The project keeps its objects, but a failed connect connects nothing.
+    EXPECT_EQ(m_engine.DatabaseCount(), 0);
+    ASSERT_TRUE(connect(m_engine, m_connect)) << m_engine.LastError().toStdString();
     EXPECT_EQ(m_engine.DatabaseCount(), 1);
 }
 

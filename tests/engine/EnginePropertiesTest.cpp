@@ -1,5 +1,7 @@
 #include "engine/BVP.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -182,3 +184,54 @@ TEST(EngineProperties, PageCaptionsReadTheMultiPageLabels)
     EXPECT_EQ(table->GetProperty(QStringLiteral("TblPageCaption4")).toString(), QString());
     EXPECT_THROW(table->GetProperty(QStringLiteral("TblPageCaptionX")), EngineError);
 }
+
+namespace
+{
+
+TEST(EngineProperties, CopyTableSettingsByName)
+{
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    const BVPTablePtr orders = newTable(engine, QStringLiteral("orders"));
+    const BVPTablePtr details = newTable(engine, QStringLiteral("orderdetails"));
+    orders->SetTblCaption(QStringLiteral("Orders"));
+    orders->SetTblAdd(true);
+    orders->SetTblDefault(true);
+    orders->SetTblLoaded(true);
+    orders->SetTblOrder(1);
+    details->SetTblOrder(2);
+    details->SetTblCustomType(QString());
+    const BVPFieldPtr sourceField = orders->Fields()->Add(QStringLiteral("OrderID"));
+    const BVPFieldPtr targetField = details->Fields()->Add(QStringLiteral("OrderID"));
+    sourceField->SetFldCaption(QStringLiteral("Order"));
+
+    // Faults: empty or unknown names copy nothing and say why.
+    for (const auto& [source, target] : {std::pair{"", "orderdetails"},
+                                         {"orders", ""},
+                                         {"nothing", "orderdetails"},
+                                         {"orders", "nothing"}}) {
+        EXPECT_FALSE(engine.CopyTableSettings(source, target)) << source << " " << target;
+        EXPECT_FALSE(engine.LastError().isEmpty());
+        EXPECT_EQ(details->TblCaption(), QString());
+    }
+
+    // Onto itself: nothing changes, the project is not marked.
+    ASSERT_TRUE(engine.SaveProject(QDir::temp().filePath("copy-settings-test.bvp")));
+    EXPECT_TRUE(engine.CopyTableSettings(QStringLiteral("orders"), QStringLiteral("orders")));
+    EXPECT_FALSE(engine.Modified());
+    EXPECT_EQ(orders->TblCaption(), QStringLiteral("Orders"));
+
+    ASSERT_TRUE(engine.CopyTableSettings(QStringLiteral("orders"), QStringLiteral("orderdetails")));
+    EXPECT_TRUE(engine.LastError().isEmpty());
+    EXPECT_EQ(details->TblCaption(), QStringLiteral("Orders"));
+    EXPECT_TRUE(details->TblAdd());
+    // The target stays itself: name, place, state, and there is still one default.
+    EXPECT_EQ(details->TblName(), QStringLiteral("orderdetails"));
+    EXPECT_EQ(details->TblOrder(), 2);
+    EXPECT_FALSE(details->TblLoaded());
+    EXPECT_FALSE(details->TblDefault());
+    EXPECT_EQ(targetField->FldCaption(), QString()); // fields have a command of their own
+    QFile::remove(QDir::temp().filePath("copy-settings-test.bvp"));
+}
+
+} // namespace

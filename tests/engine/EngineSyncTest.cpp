@@ -116,6 +116,37 @@ TEST_F(EngineSync, ReportsAndAppliesExactlyTheChangesAndKeepsEveryOtherSetting)
     EXPECT_EQ(m_engine.Synchronize(), 0) << "the project now matches the database";
 }
 
+// With dynamic loading the objects already loaded are compared and refreshed, read together;
+// the others only follow the object list.
+TEST_F(EngineSync, WithDynamicLoadingTheLoadedObjectsAreComparedAndKeepTheirSettings)
+{
+    m_engine.Project()->SetLoadTablesDynamically(true);
+    db()->Tables()->Find(QStringLiteral("legacy"))->SetTblLoaded(false);
+    alter(QStringLiteral("ALTER TABLE customers ADD COLUMN City VARCHAR(30);"
+                         "ALTER TABLE legacy ADD COLUMN unseen INTEGER;"
+                         "CREATE TABLE notes (id INTEGER);"));
+    EXPECT_EQ(m_engine.Synchronize(), 2); // customers changed, notes new; legacy not loaded
+
+    ASSERT_TRUE(m_engine.SynchronizeDatabase(false)) << m_engine.LastError().toStdString();
+    const QString report = readAll(m_engine.Project()->SyncReport());
+    EXPECT_TRUE(report.contains("Table changed: customers\n    field added: City"))
+        << report.toStdString();
+    EXPECT_FALSE(report.contains("legacy")) << report.toStdString();
+    BVPTablesPtr tables = db()->Tables();
+    const BVPTablePtr customers = tables->Find(QStringLiteral("customers"));
+    EXPECT_TRUE(customers->TblLoaded());
+    EXPECT_TRUE(customers->Fields()->Exists(QStringLiteral("City")));
+    EXPECT_EQ(customers->TblCaption(), "Clients");
+    const BVPTablePtr orders = tables->Find(QStringLiteral("orders"));
+    EXPECT_TRUE(orders->TblLoaded());
+    EXPECT_EQ(orders->Fields()->Item(QStringLiteral("Note"))->FldCaption(), "Remark");
+    EXPECT_TRUE(orders->Fields()->Exists(QStringLiteral("Doubled")));
+    EXPECT_FALSE(tables->Find(QStringLiteral("legacy"))->TblLoaded());
+    EXPECT_FALSE(tables->Find(QStringLiteral("legacy"))->Fields()->Exists("unseen"));
+    EXPECT_NE(tables->Find(QStringLiteral("notes")), nullptr);
+    EXPECT_EQ(m_engine.Synchronize(), 0);
+}
+
 TEST_F(EngineSync, OneObjectAtATime)
 {
     alter(QStringLiteral("ALTER TABLE customers ADD COLUMN City VARCHAR(30);"

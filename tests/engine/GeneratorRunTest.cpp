@@ -116,7 +116,7 @@ TEST_F(GeneratorRun, WritesThePagesOfEveryGeneratedObject)
 
     // The connection include opens the project's database with its site connection string.
     const QString conn = readText(destination() + "conn.asp");
-    EXPECT_TRUE(conn.contains("hv_ConnectionString = \"Driver={SQLite3 ODBC Driver};Database=\" & "
+    EXPECT_TRUE(conn.contains("hv_ConnectionString = \"Driver={SQLite3};Database=\" & "
                               "hv_ServerMapPath(\"demo.db\")"))
         << conn.toStdString();
 

@@ -11,9 +11,9 @@ using brimvale::test::OdbcEnvironment;
 namespace
 {
 
-ConnectionValues odbcDsn(const QString& dsn, const QString& uid = {}, const QString& pwd = {})
+TConnectionInfo odbcDsn(const QString& dsn, const QString& uid = {}, const QString& pwd = {})
 {
-    ConnectionValues v;
+    TConnectionInfo v;
     v.dbType = QStringLiteral("ODBC");
     v.dbName = dsn;
     v.dbUID = uid;
@@ -21,17 +21,17 @@ ConnectionValues odbcDsn(const QString& dsn, const QString& uid = {}, const QStr
     return v;
 }
 
-ConnectionValues connStr(const QString& text)
+TConnectionInfo connStr(const QString& text)
 {
-    ConnectionValues v;
+    TConnectionInfo v;
     v.dbType = QStringLiteral("CONNECTIONSTRING");
     v.dbConnStr = text;
     return v;
 }
 
-ConnectionValues sqliteFile(const QString& file)
+TConnectionInfo sqliteFile(const QString& file)
 {
-    ConnectionValues v;
+    TConnectionInfo v;
     v.dbType = QStringLiteral("SQLite");
     v.dbPhyPath = file;
     return v;
@@ -50,7 +50,7 @@ int countRows(const DbConnection& c, const QString& table)
 TEST(SchemaConnectionTest, PlansWhatQtSqlReceives)
 {
     struct Case {
-        ConnectionValues values;
+        TConnectionInfo values;
         DbDriver driver;
         QString databaseName;
     };
@@ -59,7 +59,7 @@ TEST(SchemaConnectionTest, PlansWhatQtSqlReceives)
         {connStr("Provider=SQLite;Data Source=/data/shop.db"), DbDriver::Sqlite, "/data/shop.db"},
         {connStr("provider = sqlite ; Database={/data/a;b.db}"), DbDriver::Sqlite, "/data/a;b.db"},
         {connStr("Driver=SQLite3;Database=/data/shop.db"), DbDriver::Odbc,
-         "Driver=SQLite3;Database=/data/shop.db"},
+         "Driver={SQLite3};Database=/data/shop.db"},
         {connStr("DSN=Shop;UID=web"), DbDriver::Odbc, "Shop;UID=web"},
         {connStr("UID=web;DSN=Shop"), DbDriver::Odbc, "Shop;UID=web"},
         {odbcDsn("Shop"), DbDriver::Odbc, "Shop"},
@@ -68,36 +68,35 @@ TEST(SchemaConnectionTest, PlansWhatQtSqlReceives)
         {odbcDsn("Shop", "web", "x;DSN=Other"), DbDriver::Odbc, "Shop;UID=web;PWD={x;DSN=Other}"},
         {odbcDsn("My Shop", " web", "a=b"), DbDriver::Odbc, "My Shop;UID={ web};PWD={a=b}"},
         {odbcDsn("Sh;op"), DbDriver::Odbc, "{Sh;op}"},
+        // "}" inside braces is written twice, as ODBC reads it.
+        {odbcDsn("Shop", "web", "a}b"), DbDriver::Odbc, "Shop;UID=web;PWD={a}}b}"},
+        {odbcDsn("Sh}op"), DbDriver::Odbc, "{Sh}}op}"},
     };
     for (const Case& c : cases) {
         const ConnectionPlan plan = planConnection(c.values);
         SCOPED_TRACE((c.values.dbType + " " + c.values.dbConnStr + c.values.dbName).toStdString());
         EXPECT_EQ(plan.error.toStdString(), "");
         EXPECT_EQ(plan.driver, c.driver);
-        EXPECT_EQ(plan.databaseName.toStdString(), c.databaseName.toStdString());
-        EXPECT_EQ(plan.qtDriverName, c.driver == DbDriver::Sqlite ? "QSQLITE" : "QODBC");
+        EXPECT_EQ(plan.params.database.toStdString(), c.databaseName.toStdString());
+        EXPECT_EQ(plan.params.driver, c.driver == DbDriver::Sqlite ? "QSQLITE" : "QODBC");
     }
 }
 
 TEST(SchemaConnectionTest, RefusesValuesItCannotPassAndUnsupportedTypes)
 {
     struct Case {
-        ConnectionValues values;
+        TConnectionInfo values;
         QString error;
     };
-    ConnectionValues access;
+    TConnectionInfo access;
     access.dbType = "ACCESS";
     access.dbPhyPath = "/data/shop.mdb";
-    ConnectionValues mysql;
+    TConnectionInfo mysql;
     mysql.dbType = "MySQL";
     const Case cases[] = {
         {access, "No driver for Microsoft Access is installed."},
         {mysql, "No server name is given."},
         {odbcDsn(""), "No ODBC data source name is given."},
-        {odbcDsn("Shop", "web", "a}b"), "The user name or password contains \"}\", which cannot "
-                                        "be passed in an ODBC connection string."},
-        {odbcDsn("Sh}op"), "The data source name contains \"}\", which cannot be passed in an "
-                           "ODBC connection string."},
         {connStr("  "), "The connection string is empty."},
         {connStr("UID=web;PWD=x"), "The connection string names neither a DSN nor a Driver."},
         {sqliteFile(""), "No SQLite database file is given."},
@@ -109,24 +108,8 @@ TEST(SchemaConnectionTest, RefusesValuesItCannotPassAndUnsupportedTypes)
     }
 }
 
-TEST(SchemaConnectionTest, ParsesBracedValues)
+TEST(SchemaConnectionTest, PlansKeepThePasswordsOfTheConnectionString)
 {
-    const auto pairs = parseConnectionString(" Driver={SQLite3};PWD={a;b}}c};;junk; Database = x ");
-    ASSERT_EQ(pairs.size(), 3);
-    EXPECT_EQ(pairs[0].key, "Driver");
-    EXPECT_EQ(pairs[0].value, "SQLite3");
-    EXPECT_EQ(pairs[1].value, "a;b}c");
-    EXPECT_EQ(pairs[1].raw, "PWD={a;b}}c}");
-    EXPECT_EQ(pairs[2].key, "Database");
-    EXPECT_EQ(pairs[2].value, "x");
-    EXPECT_EQ(connectionStringValue("Driver=a;PROVIDER=SQLite", "provider"), "SQLite");
-    EXPECT_EQ(connectionStringValue("Driver=a", "Provider"), "");
-}
-
-TEST(SchemaConnectionTest, MessagesWithAPasswordAreReplaced)
-{
-    EXPECT_EQ(withoutSecrets("login failed for s3cret", {"s3cret"}, "fallback"), "fallback");
-    EXPECT_EQ(withoutSecrets("login failed", {"s3cret", ""}, "fallback"), "login failed");
     const ConnectionPlan plan = planConnection(connStr("Driver=X;PWD={p;w};Password=other"));
     EXPECT_TRUE(plan.secrets.contains("p;w"));
     EXPECT_TRUE(plan.secrets.contains("other"));
@@ -150,7 +133,7 @@ TEST_F(SchemaConnectionDbTest, OpensSqliteThroughEveryRoute)
 {
     auto& env = OdbcEnvironment::instance();
     env.addDataSource("SchemaConnShop", m_file);
-    const ConnectionValues routes[] = {
+    const TConnectionInfo routes[] = {
         sqliteFile(m_file),
         connStr("Provider=SQLite;Data Source=" + m_file),
         connStr(OdbcEnvironment::connectionString(m_file)),
@@ -158,7 +141,7 @@ TEST_F(SchemaConnectionDbTest, OpensSqliteThroughEveryRoute)
         odbcDsn("SchemaConnShop", "someone", "pw;DSN=x"),
         odbcDsn("SCHEMACONNSHOP"), // the page hands the name over in upper case
     };
-    for (const ConnectionValues& v : routes) {
+    for (const TConnectionInfo& v : routes) {
         DbConnection c;
         ASSERT_TRUE(c.open(v)) << c.errorText().toStdString();
         EXPECT_TRUE(c.isOpen());

@@ -46,7 +46,7 @@ protected:
     {
         if (GetParam() == Route::Odbc && !OdbcEnvironment::instance().driverAvailable())
             GTEST_SKIP() << "SQLite ODBC driver not installed";
-        ConnectionValues v;
+        TConnectionInfo v;
         if (GetParam() == Route::Sqlite) {
             v.dbType = "SQLITE";
             v.dbPhyPath = s_file;
@@ -272,7 +272,7 @@ TEST(SchemaReaderErrorTest, BrokenViewKeepsItsErrorAndTheRestIsRead)
     const QString file = OdbcEnvironment::instance().createSqliteDatabase(
         "CREATE TABLE gone(a INTEGER); CREATE TABLE kept(b TEXT);"
         "CREATE VIEW broken AS SELECT a FROM gone; DROP TABLE gone;");
-    ConnectionValues v;
+    TConnectionInfo v;
     v.dbType = "SQLITE";
     v.dbPhyPath = file;
     DbConnection c;
@@ -304,5 +304,102 @@ TEST(SchemaReaderErrorTest, ClosedConnection)
     EXPECT_EQ(reader.errorText(), "No database is open.");
     EXPECT_TRUE(reader.productText().isEmpty());
 }
+
+} // namespace
+
+namespace
+{
+
+// The fields of the objects a filter picks, read together, are those each object has alone;
+// the others come without fields. Few picks and many take different ways through the drivers.
+class SchemaReadSomeTest : public ::testing::TestWithParam<Route>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Route::Odbc && !OdbcEnvironment::instance().driverAvailable())
+            GTEST_SKIP() << "SQLite ODBC driver not installed";
+        QString sql = QString::fromUtf8(kSchemaSql);
+        for (int i = 0; i < 12; ++i)
+            sql += QStringLiteral("CREATE TABLE many_%1(id INTEGER PRIMARY KEY, x%1 TEXT, "
+                                  "y NUMERIC(8,%2) NOT NULL DEFAULT 1);")
+                       .arg(i)
+                       .arg(i % 4);
+        // A view over a dropped table: QSQLITE reads past it, the ODBC driver's catalog fails.
+        static const QString file = OdbcEnvironment::instance().createSqliteDatabase(sql);
+        static const QString withBroken = OdbcEnvironment::instance().createSqliteDatabase(
+            sql + QStringLiteral("CREATE TABLE gone(a INTEGER); CREATE VIEW broken AS SELECT a "
+                                 "FROM gone; DROP TABLE gone;"));
+        ConnectionValues v;
+        if (GetParam() == Route::Sqlite) {
+            v.dbType = "SQLITE";
+            v.dbPhyPath = withBroken;
+        } else {
+            v.dbType = "CONNECTIONSTRING";
+            v.dbConnStr = OdbcEnvironment::connectionString(file);
+        }
+        ASSERT_TRUE(m_connection.open(v)) << m_connection.errorText().toStdString();
+    }
+
+    DbConnection m_connection;
+};
+
+TEST_P(SchemaReadSomeTest, PickedObjectsHaveTheirOwnFieldsAndTheOthersNone)
+{
+    SchemaReader reader(m_connection);
+    std::vector<SchemaTable> all;
+    ASSERT_TRUE(reader.readAllTables(all)) << reader.errorText().toStdString();
+    const bool sqlite = GetParam() == Route::Sqlite;
+    ASSERT_EQ(all.size(), sqlite ? 21u : 20u);
+
+    const struct {
+        const char* what;
+        std::function<bool(const SchemaObject&)> pick;
+    } cases[] = {
+        {"none", [](const SchemaObject&) { return false; }},
+        {"two", [](const SchemaObject& o) { return o.name == "shop" || o.name == "many_3"; }},
+        {"most", [](const SchemaObject& o) { return o.name != "axb"; }},
+        {"no filter", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SchemaTable> some;
+        ASSERT_TRUE(reader.readTables(c.pick, some)) << reader.errorText().toStdString();
+        ASSERT_EQ(some.size(), all.size());
+        for (size_t i = 0; i < all.size(); ++i) {
+            const SchemaTable& a = all[i];
+            const SchemaTable& s = some[i];
+            SCOPED_TRACE(a.object.name.toStdString());
+            EXPECT_EQ(s.object.name, a.object.name);
+            EXPECT_EQ(s.object.kind, a.object.kind);
+            if (!c.pick || !c.pick(s.object)) {
+                EXPECT_TRUE(s.fields.empty());
+                EXPECT_TRUE(s.error.isEmpty());
+                continue;
+            }
+            if (a.object.name == "broken") {
+                EXPECT_TRUE(s.error.contains("gone")) << s.error.toStdString();
+                EXPECT_TRUE(s.fields.empty());
+                continue;
+            }
+            ASSERT_EQ(s.fields.size(), a.fields.size());
+            for (size_t f = 0; f < a.fields.size(); ++f) {
+                EXPECT_EQ(s.fields[f].name, a.fields[f].name);
+                EXPECT_EQ(s.fields[f].adoType, a.fields[f].adoType);
+                EXPECT_EQ(s.fields[f].attributes, a.fields[f].attributes);
+                EXPECT_EQ(s.fields[f].size, a.fields[f].size);
+                EXPECT_EQ(s.fields[f].scale, a.fields[f].scale);
+                EXPECT_EQ(s.fields[f].primaryKey, a.fields[f].primaryKey);
+                EXPECT_EQ(s.fields[f].autoIncrement, a.fields[f].autoIncrement);
+                EXPECT_EQ(s.fields[f].defaultValue, a.fields[f].defaultValue);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, SchemaReadSomeTest, ::testing::Values(Route::Sqlite, Route::Odbc),
+                         [](const auto& info) {
+                             return info.param == Route::Sqlite ? "Sqlite" : "Odbc";
+                         });
 
 } // namespace

@@ -11,9 +11,9 @@ using namespace brimvale::engine;
 namespace
 {
 
-ConnectionValues Values(const QString& type)
+TConnectionInfo Values(const QString& type)
 {
-    ConnectionValues v;
+    TConnectionInfo v;
     v.dbType = type;
     return v;
 }
@@ -24,30 +24,30 @@ TEST(SchemaServerKindsTest, BuildsTheDriverStringForEachKind)
 {
     struct Case {
         const char* what;
-        ConnectionValues values;
+        TConnectionInfo values;
         QStringList drivers;
         QString databaseName;
     };
-    ConnectionValues ms = Values("Microsoft SQL Server");
+    TConnectionInfo ms = Values("Microsoft SQL Server");
     ms.dbHost = " sql1 ";
     ms.dbName = "shop";
     ms.dbUID = "web";
     ms.dbPWD = "p;w=1";
-    ConnectionValues msTrusted = ms;
+    TConnectionInfo msTrusted = ms;
     msTrusted.dbUID.clear();
     msTrusted.dbPort = "1500";
-    ConnectionValues ora = Values("Oracle");
+    TConnectionInfo ora = Values("Oracle");
     ora.dbHost = "ORCL";
     ora.dbUID = "scott";
     ora.dbPWD = "tiger";
-    ConnectionValues mdb = Values("ACCESS");
+    TConnectionInfo mdb = Values("ACCESS");
     mdb.dbPhyPath = "/data/My Shop.mdb";
-    ConnectionValues oleDb = Values("CONNECTIONSTRING");
+    TConnectionInfo oleDb = Values("CONNECTIONSTRING");
     oleDb.dbConnStr = "Provider=SQLNCLI11;Persist Security Info=False;Data Source=sql2,1444;"
                       "Initial Catalog=crm;User Id=sa;Password=x";
-    ConnectionValues jet = Values("CONNECTIONSTRING");
+    TConnectionInfo jet = Values("CONNECTIONSTRING");
     jet.dbConnStr = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/a.mdb";
-    ConnectionValues msdasql = Values("CONNECTIONSTRING");
+    TConnectionInfo msdasql = Values("CONNECTIONSTRING");
     msdasql.dbConnStr = "Provider=MSDASQL;DSN=Shop;UID=web";
     const Case cases[] = {
         {"SQL Server, FreeTDS", ms, kAllDrivers,
@@ -70,7 +70,7 @@ TEST(SchemaServerKindsTest, BuildsTheDriverStringForEachKind)
         const ConnectionPlan plan = planConnection(c.values, c.drivers);
         EXPECT_EQ(plan.error.toStdString(), "");
         EXPECT_EQ(plan.driver, DbDriver::Odbc);
-        EXPECT_EQ(plan.databaseName.toStdString(), c.databaseName.toStdString());
+        EXPECT_EQ(plan.params.database.toStdString(), c.databaseName.toStdString());
     }
 }
 
@@ -78,31 +78,31 @@ TEST(SchemaServerKindsTest, RefusesWhatCannotBeOpened)
 {
     struct Case {
         const char* what;
-        ConnectionValues values;
+        TConnectionInfo values;
         QString error;
     };
-    ConnectionValues ms = Values("Microsoft SQL Server 2008");
+    TConnectionInfo ms = Values("Microsoft SQL Server 2008");
     ms.dbHost = "sql1";
-    ConnectionValues msBadPort = ms;
+    TConnectionInfo msBadPort = ms;
     msBadPort.dbPort = "14x3";
-    ConnectionValues ora = Values("Oracle");
+    TConnectionInfo ora = Values("Oracle");
     ora.dbHost = "ORCL";
-    ConnectionValues mdb = Values("ACCESS");
+    TConnectionInfo mdb = Values("ACCESS");
     mdb.dbPhyPath = "/data/a.mdb";
-    ConnectionValues pg = Values("PostgreSQL");
+    TConnectionInfo pg = Values("PostgreSQL");
     pg.dbHost = "db1";
     pg.dbName = "shop";
-    ConnectionValues pgZero = pg;
+    TConnectionInfo pgZero = pg;
     pgZero.dbPort = "0";
-    ConnectionValues pgNegative = pg;
+    TConnectionInfo pgNegative = pg;
     pgNegative.dbPort = "-5432";
-    ConnectionValues pgNoHost = pg;
+    TConnectionInfo pgNoHost = pg;
     pgNoHost.dbHost = " ";
-    ConnectionValues my = Values("MySQL");
+    TConnectionInfo my = Values("MySQL");
     my.dbHost = "db1";
-    ConnectionValues oracleProvider = Values("CONNECTIONSTRING");
+    TConnectionInfo oracleProvider = Values("CONNECTIONSTRING");
     oracleProvider.dbConnStr = "Provider=OraOLEDB.Oracle;Data Source=ORCL;User Id=a;Password=b";
-    ConnectionValues otherProvider = Values("CONNECTIONSTRING");
+    TConnectionInfo otherProvider = Values("CONNECTIONSTRING");
     otherProvider.dbConnStr = "Provider=Foo.Bar;Data Source=x";
     const Case cases[] = {
         {"no SQL Server driver", ms, "No driver for Microsoft SQL Server is installed."},
@@ -127,28 +127,28 @@ TEST(SchemaServerKindsTest, RefusesWhatCannotBeOpened)
 // The port is always set: an empty one is the kind's usual port, never the driver's default.
 TEST(SchemaServerKindsTest, SetsThePortOfEachServerKind)
 {
-    ConnectionValues pg = Values("postgresql");
+    TConnectionInfo pg = Values("postgresql");
     pg.dbHost = "db1";
     pg.dbName = "shop";
     pg.dbUID = "web";
     pg.dbPWD = "secret";
     ConnectionPlan plan = planConnection(pg, {});
     EXPECT_EQ(plan.error.toStdString(), "");
-    EXPECT_EQ(plan.qtDriverName, "QPSQL");
-    EXPECT_EQ(plan.port, 5432);
-    EXPECT_EQ(plan.hostName, "db1");
-    EXPECT_EQ(plan.userName, "web");
+    EXPECT_EQ(plan.params.driver, "QPSQL");
+    EXPECT_EQ(plan.params.port, 5432);
+    EXPECT_EQ(plan.params.host, "db1");
+    EXPECT_EQ(plan.params.user, "web");
     EXPECT_TRUE(plan.secrets.contains("secret"));
 
-    ConnectionValues my = Values("MySQL");
+    TConnectionInfo my = Values("MySQL");
     my.dbHost = "db1";
     my.dbName = "shop";
     my.dbPort = " 3307 ";
     plan = planConnection(my, {});
-    EXPECT_EQ(plan.qtDriverName, "QMYSQL");
-    EXPECT_EQ(plan.port, 3307);
+    EXPECT_EQ(plan.params.driver, "QMYSQL");
+    EXPECT_EQ(plan.params.port, 3307);
     my.dbPort.clear();
-    EXPECT_EQ(planConnection(my, {}).port, 3306);
+    EXPECT_EQ(planConnection(my, {}).params.port, 3306);
 }
 
 TEST(SchemaServerKindsTest, ListingDatabasesNeedsAServerKind)
@@ -156,7 +156,7 @@ TEST(SchemaServerKindsTest, ListingDatabasesNeedsAServerKind)
     QString error;
     EXPECT_TRUE(listDatabaseNames(Values("ODBC"), error).isEmpty());
     EXPECT_EQ(error.toStdString(), "Listing the databases of a 'ODBC' server is not supported.");
-    ConnectionValues ms = Values("SQL Server");
+    TConnectionInfo ms = Values("SQL Server");
     ms.dbHost = "sql1";
     ms.dbPort = "1433";
     EXPECT_TRUE(listDatabaseNames(ms, error).isEmpty());

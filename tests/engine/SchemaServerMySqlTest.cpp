@@ -18,9 +18,9 @@ MariaDbServer& Server()
     return MariaDbServer::shared();
 }
 
-ConnectionValues MyValues(const QString& database = kDatabase)
+TConnectionInfo MyValues(const QString& database = kDatabase)
 {
-    ConnectionValues v;
+    TConnectionInfo v;
     v.dbType = QStringLiteral("MySQL");
     v.dbHost = Server().host();
     v.dbPort = QString::number(Server().port());
@@ -30,11 +30,11 @@ ConnectionValues MyValues(const QString& database = kDatabase)
     return v;
 }
 
-ConnectionValues RouteValues(Route route)
+TConnectionInfo RouteValues(Route route)
 {
     if (route == Route::Qmysql)
         return MyValues();
-    ConnectionValues v;
+    TConnectionInfo v;
     v.dbType = QStringLiteral("CONNECTIONSTRING");
     v.dbConnStr = QStringLiteral("Driver=%1;Server=%2;Port=%3;Database=%4;UID=%5;PWD=%6")
                       .arg(OdbcDriverPath("libmaodbc.so"), Server().host())
@@ -156,6 +156,9 @@ TEST_P(MySqlSchemaTest, ReadsKeysAndViewsButNoSequences)
         EXPECT_FALSE(f.autoIncrement);
     }
     EXPECT_EQ(FindTable(tables, "alltypes")->fields.size(), 29u);
+
+    // Picked objects read together (dynamic loading) have the same fields.
+    ExpectSomeTablesMatchAll(reader, "comp");
 }
 
 TEST_P(MySqlSchemaTest, ReportsAProductTextThatCountsAsMySql)
@@ -189,17 +192,17 @@ TEST_F(MySqlConnectTest, FailuresSayWhatWentWrongWithoutThePassword)
 {
     struct Case {
         const char* what;
-        ConnectionValues values;
+        TConnectionInfo values;
         QString expected;
     };
-    ConnectionValues wrongPassword = MyValues();
+    TConnectionInfo wrongPassword = MyValues();
     wrongPassword.dbPWD = "Wrong-pw-9x";
-    ConnectionValues unknownDb = MyValues("no_such_db");
-    ConnectionValues closedPort = MyValues();
+    TConnectionInfo unknownDb = MyValues("no_such_db");
+    TConnectionInfo closedPort = MyValues();
     closedPort.dbPort = QString::number(FreeLocalPort());
-    ConnectionValues badPort = MyValues();
+    TConnectionInfo badPort = MyValues();
     badPort.dbPort = " 33 06";
-    ConnectionValues noDb = MyValues(QString());
+    TConnectionInfo noDb = MyValues(QString());
     const Case cases[] = {
         {"wrong password", wrongPassword, "Access denied"},
         {"unknown database", unknownDb, "Unknown database 'no_such_db'"},
@@ -220,7 +223,7 @@ TEST_F(MySqlConnectTest, FailuresSayWhatWentWrongWithoutThePassword)
 
 TEST_F(MySqlConnectTest, ListsTheDatabasesOfTheServer)
 {
-    ConnectionValues v = MyValues(QString());
+    TConnectionInfo v = MyValues(QString());
     QString error;
     const QStringList names = listDatabaseNames(v, error);
     EXPECT_EQ(error.toStdString(), "");

@@ -18,9 +18,9 @@ PostgresServer& Server()
     return PostgresServer::shared();
 }
 
-ConnectionValues PgValues(const QString& database = kDatabase)
+TConnectionInfo PgValues(const QString& database = kDatabase)
 {
-    ConnectionValues v;
+    TConnectionInfo v;
     v.dbType = QStringLiteral("PostgreSQL");
     v.dbHost = Server().host();
     v.dbPort = QString::number(Server().port());
@@ -30,9 +30,9 @@ ConnectionValues PgValues(const QString& database = kDatabase)
     return v;
 }
 
-ConnectionValues RouteValues(Route route, const QString& schemas = QString())
+TConnectionInfo RouteValues(Route route, const QString& schemas = QString())
 {
-    ConnectionValues v;
+    TConnectionInfo v;
     if (route == Route::Qpsql) {
         v = PgValues();
     } else {
@@ -170,6 +170,9 @@ TEST_P(PostgresSchemaTest, ReadsKeysViewsAndTheSchemaList)
     ASSERT_TRUE(reader.readTable("sales.orders", one)) << reader.errorText().toStdString();
     EXPECT_EQ(one.fields.size(), 2u);
     EXPECT_FALSE(reader.readTable("orders", one));
+
+    // Picked objects read together (dynamic loading) have the same fields.
+    ExpectSomeTablesMatchAll(reader, "sales.orders");
 }
 
 TEST_P(PostgresSchemaTest, ReadsThePublicSchemaByDefault)
@@ -221,17 +224,17 @@ TEST_F(PostgresConnectTest, FailuresSayWhatWentWrongWithoutThePassword)
 {
     struct Case {
         const char* what;
-        ConnectionValues values;
+        TConnectionInfo values;
         QString expected; // a part of the error text
     };
-    ConnectionValues wrongPassword = PgValues();
+    TConnectionInfo wrongPassword = PgValues();
     wrongPassword.dbPWD = "Wrong-pw-9x";
-    ConnectionValues unknownDb = PgValues("no_such_db");
-    ConnectionValues closedPort = PgValues();
+    TConnectionInfo unknownDb = PgValues("no_such_db");
+    TConnectionInfo closedPort = PgValues();
     closedPort.dbPort = QString::number(FreeLocalPort());
-    ConnectionValues badPort = PgValues();
+    TConnectionInfo badPort = PgValues();
     badPort.dbPort = "54x32";
-    ConnectionValues bigPort = PgValues();
+    TConnectionInfo bigPort = PgValues();
     bigPort.dbPort = "70000";
     const Case cases[] = {
         {"wrong password", wrongPassword, "password authentication failed"},
@@ -256,7 +259,7 @@ TEST_F(PostgresConnectTest, FailuresSayWhatWentWrongWithoutThePassword)
 // A password that the server's message could echo is kept out of the text.
 TEST_F(PostgresConnectTest, APasswordInTheDriverMessageDropsTheMessage)
 {
-    ConnectionValues v = PgValues();
+    TConnectionInfo v = PgValues();
     v.dbUID = "bv_echo";
     v.dbPWD = "bv_echo"; // the server names the user in its message
     DbConnection connection;
@@ -268,7 +271,7 @@ TEST_F(PostgresConnectTest, APasswordInTheDriverMessageDropsTheMessage)
 
 TEST_F(PostgresConnectTest, ListsTheDatabasesOfTheServer)
 {
-    ConnectionValues v = PgValues(QString());
+    TConnectionInfo v = PgValues(QString());
     QString error;
     const QStringList names = listDatabaseNames(v, error);
     EXPECT_EQ(error.toStdString(), "");
@@ -287,7 +290,7 @@ TEST_F(PostgresConnectTest, ListsTheDatabasesOfTheServer)
 // connection string; the engine reads them from there when the fields are empty.
 TEST_F(PostgresConnectTest, TakesMissingValuesFromTheStoredConnectionString)
 {
-    ConnectionValues v;
+    TConnectionInfo v;
     v.dbType = "PostgreSQL";
     v.dbConnStr = QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;"
                                  "Uid=%4;Pwd=%5")

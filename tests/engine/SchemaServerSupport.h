@@ -16,6 +16,8 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -71,6 +73,39 @@ inline const SchemaTable* FindTable(const std::vector<SchemaTable>& tables, cons
             return &t;
     }
     return nullptr;
+}
+
+// readTables with no pick, one pick and every object gives each picked object the fields it
+// has in readAllTables, and the others none.
+inline void ExpectSomeTablesMatchAll(SchemaReader& reader, const QString& onePick)
+{
+    std::vector<SchemaTable> all;
+    ASSERT_TRUE(reader.readAllTables(all)) << reader.errorText().toStdString();
+    using Pick = std::function<bool(const SchemaObject&)>;
+    const std::vector<Pick> picks = {[](const SchemaObject&) { return false; },
+                                     [&](const SchemaObject& o) { return o.name == onePick; },
+                                     [](const SchemaObject&) { return true; }};
+    for (const Pick& pick : picks) {
+        std::vector<SchemaTable> some;
+        ASSERT_TRUE(reader.readTables(pick, some)) << reader.errorText().toStdString();
+        ASSERT_EQ(some.size(), all.size());
+        for (size_t i = 0; i < all.size(); ++i) {
+            SCOPED_TRACE(all[i].object.name.toStdString());
+            EXPECT_EQ(some[i].object.name, all[i].object.name);
+            if (!pick(some[i].object)) {
+                EXPECT_TRUE(some[i].fields.empty());
+                continue;
+            }
+            ASSERT_EQ(some[i].fields.size(), all[i].fields.size());
+            for (size_t f = 0; f < all[i].fields.size(); ++f) {
+                EXPECT_EQ(some[i].fields[f].name, all[i].fields[f].name);
+                EXPECT_EQ(some[i].fields[f].adoType, all[i].fields[f].adoType);
+                EXPECT_EQ(some[i].fields[f].attributes, all[i].fields[f].attributes);
+                EXPECT_EQ(some[i].fields[f].size, all[i].fields[f].size);
+                EXPECT_EQ(some[i].fields[f].autoIncrement, all[i].fields[f].autoIncrement);
+            }
+        }
+    }
 }
 
 } // namespace brimvale::test

@@ -1,6 +1,6 @@
 #include "platform/MruList.h"
 #include "QtPrinters.h"
-#include "platform/ConnectionStringSecrets.h"
+#include "platform/ConnectionString.h"
 #include "platform/SettingsStore.h"
 
 #include <QTemporaryDir>

@@ -8,6 +8,7 @@
 #include "generation/UpdateThread.h"
 #include "platform/SettingsStore.h"
 #include "platform/gui/MessageService.h"
+#include "platform/gui/PropertyGrid.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/Main.h"
 #include "shell/ProjectLifecycle.h"
@@ -157,9 +158,6 @@ TEST_F(MainWindowTest, StartupBuildsTheNamedWindowSilently)
         "lciDefPage",
         "lciPublish",
         "lciClearFolder",
-        "vgrReturnOnAdd",
-        "vgrReturnOnEdit",
-        "vgrReturnOnRegister",
         "vgrValidate",
         "chkSecuHardCode",
         "chkSecuUseTbl",
@@ -176,6 +174,9 @@ TEST_F(MainWindowTest, StartupBuildsTheNamedWindowSilently)
     };
     for (const char* name : widgets)
         EXPECT_NE(form.findChild<QWidget*>(name), nullptr) << name;
+    // Rows of the property grids are named objects of their grid.
+    for (const char* name : {"vgrReturnOnAdd", "vgrReturnOnEdit", "vgrReturnOnRegister"})
+        EXPECT_NE(form.findChild<QObject*>(name), nullptr) << name;
 
     const char* actions[] = {
         "FileNewItem",
@@ -236,7 +237,7 @@ TEST_F(MainWindowTest, StartupBuildsTheNamedWindowSilently)
     EXPECT_EQ(form.DatabasePage().cbDbType()->currentIndex(), 0);
     EXPECT_EQ(form.DatabasePage().cbDbType()->currentText(), "Microsoft Access");
     EXPECT_EQ(form.HtmlPage().LMDFontListBox1()->count(), 1);
-    EXPECT_EQ(form.TableSettingsPage().vgrReturnOnRegister()->itemText(0), "Add Page");
+    EXPECT_EQ(form.TableSettingsPage().vgrReturnOnRegister()->Items().value(0), "Add Page");
     EXPECT_EQ(form.HtmlPage().cbTheme()->count(), 0);
     EXPECT_EQ(form.EventsPage().tvEvents()->topLevelItemCount(), 0);
     // The template check is wanted by default; its worker only records the origin for now.

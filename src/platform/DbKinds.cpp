@@ -1,8 +1,8 @@
-#include "database/DbKinds.h"
+#include "platform/DbKinds.h"
 
 #include <QRegularExpression>
 
-namespace brimvale::database
+namespace brimvale::platform
 {
 
 namespace
@@ -198,4 +198,28 @@ QString CleanPath(const QString& path, const QString& delimiter)
     return p;
 }
 
-} // namespace brimvale::database
+bool IsSqlServerType(const QString& type)
+{
+    return type.contains(dbtype::ListSqlServer, Qt::CaseInsensitive);
+}
+
+bool IsStoredType(const QString& type, const QString& name)
+{
+    return type.trimmed().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+QString StoredDatabaseType(const QString& listType)
+{
+    using namespace dbtype;
+    if (listType == ListAccess)
+        return StoredAccess;
+    if (IsSqlServerType(listType) || listType == ListMySql || listType == ListOracle)
+        return listType;
+    if (listType == ListOdbc)
+        return StoredOdbc;
+    if (listType == ListConnStr)
+        return StoredConnStr;
+    return QString();
+}
+
+} // namespace brimvale::platform

@@ -1,8 +1,8 @@
-#include "database/DbKinds.h"
+#include "platform/DbKinds.h"
 
 #include <gtest/gtest.h>
 
-using namespace brimvale::database;
+using namespace brimvale::platform;
 
 namespace
 {
@@ -183,6 +183,30 @@ TEST(DbKinds, RemoveEnclosingQuotes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(RemoveEnclosingQuotes(c.text, u'"'), QString(c.expected)) << c.text;
+}
+
+} // namespace
+
+namespace
+{
+
+// Every entry of the page's list is stored as a type the engine reads back as the same kind.
+TEST(DbKinds, TheListAndTheStoredTypesAreOneVocabulary)
+{
+    using namespace brimvale::platform::dbtype;
+    const struct {
+        const QString& list;
+        const QString& stored;
+    } pairs[] = {{ListAccess, StoredAccess}, {ListSqlServer, StoredSqlServer},
+                 {ListMySql, StoredMySql},   {ListOracle, StoredOracle},
+                 {ListOdbc, StoredOdbc},     {ListConnStr, StoredConnStr}};
+    for (const auto& p : pairs)
+        EXPECT_EQ(StoredDatabaseType(p.list), p.stored) << p.list.toStdString();
+    EXPECT_EQ(StoredDatabaseType(QStringLiteral("PostgreSQL")), QString());
+    EXPECT_EQ(StoredDatabaseType(QStringLiteral("SQLite")), QString());
+    EXPECT_TRUE(IsSqlServerType(QStringLiteral("microsoft sql server 2008")));
+    EXPECT_TRUE(IsStoredType(QStringLiteral(" connectionstring"), StoredConnStr));
+    EXPECT_EQ(GetDbType(1, QString(), StoredPostgreSql), dbPostgreSQL);
 }
 
 } // namespace

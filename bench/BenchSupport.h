@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QApplication;
+
+// What the benchmarks share: the sizes they run at, the fixtures kept for the run (released
+// before the application object goes), the databases and projects they work on, and peak
+// memory measured around a piece of work.
+namespace brimvale::bench
+{
+
+// Smoke mode (environment BRIMVALE_BENCH_SMOKE=1, as CI runs it): small sizes, so a run only
+// proves that every benchmark still works.
+bool SmokeMode();
+// The size of the fixed-size benchmarks: 1,000 tables (20 in smoke mode).
+int BaseTableCount();
+// The sizes of the growth benchmarks: 1,000 and 5,000 tables (20 and 100 in smoke mode).
+void ScaleArgs(benchmark::internal::Benchmark* b);
+// Each of those sizes with a second argument 0 and 1 (dynamic loading off and on).
+void ScaleArgsDynamic(benchmark::internal::Benchmark* b);
+// The 10 tables a synchronisation finds changed (2 in smoke mode).
+int ChangedTableCount();
+
+// The application object main() made (the tree benchmarks need one).
+QApplication& Application();
+
+// Fixtures live until ReleaseFixtures(), which main() calls before the application goes.
+std::shared_ptr<void>& FixtureSlot(const std::string& key);
+void ReleaseFixtures();
+
+template <typename T>
+T& Fixture(const std::string& key, const std::function<std::unique_ptr<T>()>& make)
+{
+    std::shared_ptr<void>& slot = FixtureSlot(key);
+    if (!slot)
+        slot = std::shared_ptr<T>(make());
+    return *static_cast<T*>(slot.get());
+}
+
+// A SQLite database the way real ones look: `tables` tables of 30 columns whose types,
+// lengths, nullability, defaults and keys vary from column to column and table to table
+// (integer and text keys, composite keys, tables without rowid, numeric, date, Boolean,
+// binary and memo columns), and a view for every 50 tables. With `changed` above 0, that many
+// tables (spread evenly) have one column more, as after a schema change.
+void MakeRealDatabase(const QString& path, int tables, int changed = 0);
+
+// A project made the way a user makes one: a new project connected to the SQLite file (every
+// table read), a few settings changed, saved to `projectFile`. Fails the process on error.
+void MakeConnectedProject(const QString& databaseFile, const QString& projectFile);
+
+// The peak of the process's resident memory above what it held before, in megabytes, while
+// `work` runs (freed memory is handed back first, so earlier runs do not hide the cost);
+// negative when the system cannot tell.
+double PeakMegabytes(const std::function<void()>& work);
+
+// The SQLite ODBC driver library, named by path so no odbcinst.ini is needed.
+extern const char* const OdbcDriverLibrary;
+
+} // namespace brimvale::bench

@@ -1,0 +1,139 @@
+#include "configuration/TablesPage.h"
+#include "engine/BVP.h"
+#include "platform/gui/MessageService.h"
+#include "shell/BrimvaleApp.h"
+#include "shell/Main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+// The Tables tab on a project of 1,000 objects with 30 fields each, side by side with the
+// engine opening that project: filling the grid (cells, category cells, best fit) should take
+// at most twice the open, a Generate click on the "Tables" category row at most the open.
+
+namespace
+{
+
+constexpr int TableCount = 1000;
+constexpr int FieldCount = 30;
+
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "brimvale_bench";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QApplication> app;
+    if (!QApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+}
+
+struct TablesFixture {
+    QTemporaryDir dir;
+    QString file;
+
+    TablesFixture()
+    {
+        file = dir.filePath(QStringLiteral("tables.bvp"));
+        BVP engine;
+        engine.NewProject(QStringLiteral("tables"));
+        BVPProject& project = *engine.Project();
+        project.setHasDatabase(true);
+        BVPDatabase& db = *project.Database();
+        db.SetDatabaseType(QStringLiteral("SQLITE"));
+        db.SetPhysicalPath(dir.filePath(QStringLiteral("missing.db")));
+        for (int t = 0; t < TableCount; ++t) {
+            const BVPTablePtr table =
+                db.Tables()->Add(QStringLiteral("table_%1").arg(t),
+                                 t % 10 == 9 ? QStringLiteral("VIEW") : QStringLiteral("TABLE"));
+            table->SetTblCaption(QStringLiteral("Table %1").arg(t));
+            table->SetTblGen(t % 2 == 0);
+            table->SetTblAdd(true);
+            table->SetTblLoaded(true);
+            for (int f = 0; f < FieldCount; ++f) {
+                const BVPFieldPtr field = table->Fields()->Add(
+                    f == 0 ? QStringLiteral("id") : QStringLiteral("field_%1").arg(f));
+                field->SetFldType(f == 0 ? 3 : 202);
+                field->SetFldSupported(true);
+                field->SetFldSortOrder(f == 1 ? 1 : 0);
+                field->SetFldSortType(QStringLiteral("ASC"));
+            }
+        }
+        engine.SetMaxBackupCount(0);
+        if (!engine.SaveProject(file))
+            qFatal("cannot save the generated project: %s", qPrintable(engine.LastError()));
+    }
+    static TablesFixture& instance()
+    {
+        static TablesFixture fixture;
+        return fixture;
+    }
+};
+
+struct Window {
+    RecordingMessageService messages;
+    ScopedMessageService scoped{messages};
+    std::unique_ptr<brimvale::shell::TBrimvaleApp> app;
+    brimvale::shell::TMainForm* form = nullptr;
+
+    explicit Window(const TablesFixture& fx)
+    {
+        EnsureApplication();
+        QDir(fx.dir.path()).mkpath(QStringLiteral("base"));
+        app = std::make_unique<brimvale::shell::TBrimvaleApp>(fx.dir.filePath("15.0.ini"));
+        app->Settings().WriteString("Settings\\General", "GitPath", fx.dir.filePath("base/"));
+        app->Settings().WriteString("Settings\\General", "UpdateTemplateOnStart", "False");
+        app->SetProgramFolder(fx.dir.path());
+        form = &app->CreateWindows();
+        form->resize(1200, 800);
+        form->show();
+        if (!form->OpenProjFile(fx.file, false))
+            qFatal("cannot open the generated project");
+    }
+};
+
+void BM_TablesEngineOpen(benchmark::State& state)
+{
+    const TablesFixture& fx = TablesFixture::instance();
+    for (auto _ : state) {
+        auto engine = std::make_unique<BVP>();
+        if (!engine->OpenProject(fx.file, false))
+            state.SkipWithError(qPrintable(engine->LastError()));
+        benchmark::DoNotOptimize(engine->Project());
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TablesEngineOpen)->Unit(benchmark::kMillisecond);
+
+void BM_ShowTableGrid(benchmark::State& state)
+{
+    Window window(TablesFixture::instance());
+    brimvale::configuration::TablesPage& page = window.form->TablesPage();
+    for (auto _ : state)
+        page.ShowTableGrid();
+    state.counters["rows"] = TableCount;
+}
+BENCHMARK(BM_ShowTableGrid)->Unit(benchmark::kMillisecond);
+
+void BM_GenerateClickOnTablesGroup(benchmark::State& state)
+{
+    Window window(TablesFixture::instance());
+    brimvale::configuration::TablesPage& page = window.form->TablesPage();
+    page.ShowTableGrid();
+    QTreeWidgetItem* tables = page.FindTreeListNode(QStringLiteral("Tables"), nullptr);
+    const int column = page.Columns().Column(QStringLiteral("TableGenerateColumn"));
+    for (auto _ : state)
+        page.ToggleCell(tables, column);
+    state.counters["objects"] = tables ? tables->childCount() : 0;
+}
+BENCHMARK(BM_GenerateClickOnTablesGroup)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,557 @@
+#include "platform/gui/PropertyGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
+
+namespace brimvale::platform
+{
+
+namespace
+{
+
+constexpr int CaptionColumn = 0;
+constexpr int ValueColumn = 1;
+
+std::optional<int> ParseWhole(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+bool IsCheckKind(PropertyKind kind)
+{
+    return kind == PropertyKind::Check || kind == PropertyKind::Check3;
+}
+
+} // namespace
+
+PropertyGridRow::PropertyGridRow(PropertyGrid* grid, PropertyGridRow* category, const QString& name,
+                                 PropertyKind kind, int buttonCount)
+    : QObject(grid), m_grid(grid), m_category(category), m_kind(kind),
+      m_buttonCount(kind == PropertyKind::ButtonText ? std::clamp(buttonCount, 1, 2) : 0)
+{
+    setObjectName(name);
+}
+
+void PropertyGridRow::SetCaption(const QString& caption)
+{
+    m_caption = caption;
+    if (m_item)
+        m_item->setText(CaptionColumn, caption);
+}
+
+void PropertyGridRow::SetHint(const QString& hint)
+{
+    m_hint = hint;
+    if (m_item)
+        m_item->setToolTip(CaptionColumn, hint);
+    if (m_editor)
+        m_editor->setToolTip(hint);
+}
+
+void PropertyGridRow::SetValue(const QVariant& value)
+{
+    switch (m_kind) {
+    case PropertyKind::Check:
+    case PropertyKind::Check3:
+        if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+            m_value = QVariant();
+        else if (value.typeId() == QMetaType::QString)
+            m_value = value.toString().compare("True", Qt::CaseInsensitive) == 0;
+        else
+            m_value = value.toBool();
+        break;
+    case PropertyKind::Spin:
+        m_value = value.isNull() ? QVariant() : QVariant(value.toInt());
+        break;
+    case PropertyKind::Category:
+        return;
+    default:
+        m_value = value.toString();
+        break;
+    }
+    ShowValue();
+}
+
+QString PropertyGridRow::Text() const
+{
+    if (IsCheckKind(m_kind)) {
+        if (m_value.isNull())
+            return QString();
+        return m_value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    }
+    return m_value.toString();
+}
+
+QString PropertyGridRow::EditText() const
+{
+    if (auto* edit = m_editor ? m_editor->findChild<QLineEdit*>() : nullptr)
+        return edit->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(m_editor))
+        return edit->text();
+    if (auto* box = qobject_cast<QComboBox*>(m_editor))
+        return box->currentText();
+    return Text();
+}
+
+void PropertyGridRow::SetItems(const QStringList& items)
+{
+    m_items = items;
+    if (auto* box = qobject_cast<QComboBox*>(m_editor)) {
+        const QSignalBlocker block(box);
+        box->clear();
+        box->addItems(items);
+        ShowValue();
+    }
+}
+
+void PropertyGridRow::SetRange(int minimum, int maximum)
+{
+    m_minimum = minimum;
+    m_maximum = std::max(minimum, maximum);
+}
+
+void PropertyGridRow::SetButtonEnabled(int index, bool enabled)
+{
+    if (index < 0 || index >= m_buttonCount)
+        return;
+    if (enabled)
+        m_disabledButtons &= ~(1u << index);
+    else
+        m_disabledButtons |= 1u << index;
+    if (m_editor) {
+        if (auto* button = m_editor->findChild<QToolButton*>(objectName() +
+                                                             QStringLiteral("Button%1").arg(index)))
+            button->setEnabled(enabled);
+    }
+}
+
+bool PropertyGridRow::IsButtonEnabled(int index) const
+{
+    return index >= 0 && index < m_buttonCount && !(m_disabledButtons & (1u << index));
+}
+
+void PropertyGridRow::SetVisible(bool visible)
+{
+    m_visible = visible;
+    if (m_item)
+        m_item->setHidden(!visible);
+}
+
+void PropertyGridRow::SetEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    UpdateItem();
+}
+
+void PropertyGridRow::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    UpdateItem();
+}
+
+bool PropertyGridRow::IsExpanded() const
+{
+    return m_item && m_item->isExpanded();
+}
+
+void PropertyGridRow::SetExpanded(bool expanded)
+{
+    if (m_item)
+        m_item->setExpanded(expanded);
+}
+
+void PropertyGridRow::UpdateItem()
+{
+    if (!m_item)
+        return;
+    m_item->setDisabled(!m_enabled);
+    if (!m_editor)
+        return;
+    m_editor->setEnabled(m_enabled);
+    for (auto* edit : m_editor->findChildren<QLineEdit*>())
+        edit->setReadOnly(m_readOnly || m_kind == PropertyKind::ReadOnlyText);
+    if (auto* edit = qobject_cast<QLineEdit*>(m_editor))
+        edit->setReadOnly(m_readOnly || m_kind == PropertyKind::ReadOnlyText);
+}
+
+void PropertyGridRow::CreateEditor()
+{
+    m_editor = nullptr;
+    if (m_kind == PropertyKind::Category || !m_item)
+        return;
+    QTreeWidget* tree = m_grid->Tree();
+    QWidget* editor = nullptr;
+    auto watch = [this](QObject* object) { object->installEventFilter(m_grid); };
+    switch (m_kind) {
+    case PropertyKind::Check:
+    case PropertyKind::Check3: {
+        auto* box = new QCheckBox;
+        connect(box, &QCheckBox::clicked, this, [this] {
+            // The box changed itself already: the rules decide, the value is shown again.
+            const bool next = !(m_value.isValid() && m_value.toBool());
+            ShowValue();
+            if (m_readOnly)
+                return;
+            UserEdited(next);
+        });
+        editor = box;
+        break;
+    }
+    case PropertyKind::FixedList:
+    case PropertyKind::EditableList: {
+        auto* box = new QComboBox;
+        box->setEditable(m_kind == PropertyKind::EditableList);
+        box->addItems(m_items);
+        connect(box, &QComboBox::activated, this, [this, box](int index) {
+            if (m_readOnly) {
+                ShowValue();
+                return;
+            }
+            UserEdited(box->itemText(index));
+        });
+        if (QLineEdit* edit = box->lineEdit()) {
+            connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
+                if (!m_readOnly)
+                    UserEdited(text);
+            });
+            connect(edit, &QLineEdit::editingFinished, this,
+                    [this] { emit m_grid->EditEnded(this); });
+            watch(edit);
+        }
+        editor = box;
+        break;
+    }
+    default: {
+        auto* edit = new QLineEdit;
+        edit->setFrame(false);
+        connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
+            if (m_kind == PropertyKind::Spin)
+                SpinTyped(text);
+            else
+                UserEdited(text);
+        });
+        connect(edit, &QLineEdit::editingFinished, this, [this] { CommitEdit(); });
+        watch(edit);
+        if (m_buttonCount == 0) {
+            editor = edit;
+            break;
+        }
+        auto* holder = new QWidget;
+        auto* layout = new QHBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(edit, 1);
+        for (int i = 0; i < m_buttonCount; ++i) {
+            auto* button = new QToolButton;
+            button->setObjectName(objectName() + QStringLiteral("Button%1").arg(i));
+            button->setText(i == 0 ? QStringLiteral("...") : QStringLiteral("A"));
+            button->setEnabled(IsButtonEnabled(i));
+            connect(button, &QToolButton::clicked, this, [this, i] { ClickButton(i); });
+            layout->addWidget(button);
+        }
+        editor = holder;
+        break;
+    }
+    }
+    editor->setObjectName(objectName() + QStringLiteral("Editor"));
+    editor->setToolTip(m_hint);
+    watch(editor);
+    tree->setItemWidget(m_item, ValueColumn, editor);
+    m_editor = editor;
+    UpdateItem();
+    ShowValue();
+}
+
+void PropertyGridRow::ShowValue()
+{
+    if (!m_editor)
+        return;
+    const QSignalBlocker block(m_editor);
+    if (auto* box = qobject_cast<QCheckBox*>(m_editor)) {
+        if (m_value.isNull())
+            box->setCheckState(m_kind == PropertyKind::Check3 ? Qt::PartiallyChecked
+                                                              : Qt::Unchecked);
+        else
+            box->setCheckState(m_value.toBool() ? Qt::Checked : Qt::Unchecked);
+        return;
+    }
+    if (auto* box = qobject_cast<QComboBox*>(m_editor)) {
+        const int index = box->findText(m_value.toString());
+        if (box->isEditable()) {
+            if (index >= 0)
+                box->setCurrentIndex(index);
+            const QSignalBlocker blockEdit(box->lineEdit());
+            box->setEditText(m_value.toString());
+        } else {
+            box->setCurrentIndex(index);
+        }
+        return;
+    }
+    QLineEdit* edit = qobject_cast<QLineEdit*>(m_editor);
+    if (!edit)
+        edit = m_editor->findChild<QLineEdit*>();
+    if (edit) {
+        const QSignalBlocker blockEdit(edit);
+        edit->setText(m_value.toString());
+    }
+}
+
+void PropertyGridRow::UserEdited(const QVariant& value)
+{
+    if (!m_enabled || m_readOnly || m_kind == PropertyKind::ReadOnlyText)
+        return;
+    bool allow = true;
+    emit m_grid->Editing(this, allow);
+    if (!allow) {
+        ShowValue();
+        return;
+    }
+    if (IsCheckKind(m_kind)) {
+        m_value = value.toBool();
+        ShowValue();
+    } else if (m_kind == PropertyKind::Spin) {
+        m_value = value.toInt();
+    } else {
+        m_value = value.toString();
+    }
+    emit m_grid->ValueChanged(this);
+}
+
+void PropertyGridRow::SpinTyped(const QString& text)
+{
+    // Posted while typing only when the text is already a whole number in range; anything
+    // else waits for the end of the edit.
+    const std::optional<int> number = ParseWhole(text);
+    if (number && *number >= m_minimum && *number <= m_maximum && QVariant(*number) != m_value)
+        UserEdited(*number);
+}
+
+void PropertyGridRow::TypeText(const QString& text)
+{
+    QLineEdit* edit = qobject_cast<QLineEdit*>(m_editor);
+    if (!edit && m_editor)
+        edit = m_editor->findChild<QLineEdit*>();
+    if (!edit)
+        return;
+    edit->setText(text);
+    emit edit->textEdited(text);
+    emit m_grid->KeyUp(this, 0);
+}
+
+void PropertyGridRow::CommitEdit()
+{
+    if (m_kind == PropertyKind::Spin && m_enabled && !m_readOnly) {
+        const QString text = EditText();
+        const std::optional<int> number = ParseWhole(text);
+        bool accept = number && *number >= m_minimum && *number <= m_maximum;
+        emit m_grid->Validate(this, text, accept);
+        if (!accept)
+            ShowValue();
+        else if (number && QVariant(*number) != m_value)
+            UserEdited(*number);
+    }
+    emit m_grid->EditEnded(this);
+}
+
+void PropertyGridRow::ClickCheck()
+{
+    if (auto* box = qobject_cast<QCheckBox*>(m_editor))
+        box->click();
+}
+
+void PropertyGridRow::PickItem(const QString& item)
+{
+    auto* box = qobject_cast<QComboBox*>(m_editor);
+    if (!box)
+        return;
+    const int index = box->findText(item);
+    if (index < 0)
+        return;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+void PropertyGridRow::ClickButton(int index)
+{
+    if (!m_enabled || !IsButtonEnabled(index))
+        return;
+    emit m_grid->ButtonClicked(this, index);
+}
+
+PropertyGrid::PropertyGrid(QWidget* parent) : QWidget(parent), m_tree(new QTreeWidget(this))
+{
+    m_tree->setObjectName("PropertyGridTree");
+    m_tree->setColumnCount(2);
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(true);
+    m_tree->setIndentation(12);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->header()->setSectionResizeMode(CaptionColumn, QHeaderView::Interactive);
+    m_tree->header()->setStretchLastSection(true);
+    m_tree->setColumnWidth(CaptionColumn, 200);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tree);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (PropertyGridRow* row = RowOfItem(current))
+            emit RowFocused(row);
+    });
+}
+
+PropertyGridRow* PropertyGrid::AddCategory(const QString& name, const QString& caption,
+                                           PropertyGridRow* parentCategory)
+{
+    auto* row = new PropertyGridRow(this, parentCategory, name, PropertyKind::Category, 0);
+    row->m_item =
+        parentCategory ? new QTreeWidgetItem(parentCategory->m_item) : new QTreeWidgetItem(m_tree);
+    row->m_item->setFirstColumnSpanned(true);
+    QFont font = row->m_item->font(CaptionColumn);
+    font.setBold(true);
+    row->m_item->setFont(CaptionColumn, font);
+    row->m_item->setExpanded(true);
+    row->SetCaption(caption);
+    m_rows.push_back(row);
+    return row;
+}
+
+PropertyGridRow* PropertyGrid::AddRow(PropertyGridRow* category, const QString& name,
+                                      PropertyKind kind, const QString& caption, int buttonCount)
+{
+    auto* row = new PropertyGridRow(this, category, name, kind, buttonCount);
+    row->m_item = category ? new QTreeWidgetItem(category->m_item) : new QTreeWidgetItem(m_tree);
+    row->SetCaption(caption);
+    row->CreateEditor();
+    m_rows.push_back(row);
+    return row;
+}
+
+void PropertyGrid::MoveRow(PropertyGridRow* row, int position)
+{
+    if (!row || !row->m_item)
+        return;
+    QTreeWidgetItem* item = row->m_item;
+    QTreeWidgetItem* parent = item->parent();
+    const bool expanded = item->isExpanded();
+    // Taking the item drops its editor widget: the row makes a new one.
+    if (parent) {
+        parent->takeChild(parent->indexOfChild(item));
+        parent->insertChild(std::clamp(position, 0, parent->childCount()), item);
+    } else {
+        m_tree->takeTopLevelItem(m_tree->indexOfTopLevelItem(item));
+        m_tree->insertTopLevelItem(std::clamp(position, 0, m_tree->topLevelItemCount()), item);
+    }
+    item->setExpanded(expanded);
+    item->setHidden(!row->m_visible);
+    row->CreateEditor();
+    // The display order of the rows follows the tree.
+    std::vector<PropertyGridRow*> ordered;
+    ordered.reserve(m_rows.size());
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        if (PropertyGridRow* found = RowOfItem(*it))
+            ordered.push_back(found);
+    }
+    m_rows = std::move(ordered);
+}
+
+void PropertyGrid::Clear()
+{
+    m_tree->clear();
+    for (PropertyGridRow* row : m_rows)
+        delete row;
+    m_rows.clear();
+}
+
+PropertyGridRow* PropertyGrid::Row(const QString& name) const
+{
+    for (PropertyGridRow* row : m_rows) {
+        if (row->objectName() == name)
+            return row;
+    }
+    return nullptr;
+}
+
+PropertyGridRow* PropertyGrid::FocusedRow() const
+{
+    return RowOfItem(m_tree->currentItem());
+}
+
+void PropertyGrid::SetFocusedRow(PropertyGridRow* row)
+{
+    if (row && row->m_item)
+        m_tree->setCurrentItem(row->m_item);
+}
+
+void PropertyGrid::BeginUpdate()
+{
+    if (m_updateDepth++ == 0)
+        m_tree->setUpdatesEnabled(false);
+}
+
+void PropertyGrid::EndUpdate()
+{
+    if (m_updateDepth > 0 && --m_updateDepth == 0)
+        m_tree->setUpdatesEnabled(true);
+}
+
+PropertyGridRow* PropertyGrid::RowOfItem(const QTreeWidgetItem* item) const
+{
+    if (!item)
+        return nullptr;
+    for (PropertyGridRow* row : m_rows) {
+        if (row->m_item == item)
+            return row;
+    }
+    return nullptr;
+}
+
+PropertyGridRow* PropertyGrid::RowOfEditor(const QObject* editor) const
+{
+    for (const QObject* object = editor; object; object = object->parent()) {
+        for (PropertyGridRow* row : m_rows) {
+            if (row->m_editor && row->m_editor == object)
+                return row;
+        }
+    }
+    return nullptr;
+}
+
+bool PropertyGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (PropertyGridRow* row = RowOfEditor(watched))
+            SetFocusedRow(row);
+    } else if (event->type() == QEvent::KeyRelease) {
+        if (PropertyGridRow* row = RowOfEditor(watched))
+            emit KeyUp(row, static_cast<QKeyEvent*>(event)->key());
+    } else if (event->type() == QEvent::KeyPress) {
+        PropertyGridRow* row = RowOfEditor(watched);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (row && row->Kind() == PropertyKind::Spin &&
+            (key == Qt::Key_Up || key == Qt::Key_Down)) {
+            const int current = row->Value().isValid() ? row->Value().toInt() : row->Minimum();
+            const int next =
+                std::clamp(current + (key == Qt::Key_Up ? 1 : -1), row->Minimum(), row->Maximum());
+            if (QVariant(next) != row->Value()) {
+                row->UserEdited(next);
+                row->ShowValue();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace brimvale::platform

@@ -1,0 +1,333 @@
+#include "shell/TableEditors.h"
+
+#include "appearance/AspOptionsPage.h"
+#include "appearance/EventsPage.h"
+#include "configuration/FieldsPage.h"
+#include "configuration/TableRules.h"
+#include "configuration/TableSettingsPage.h"
+#include "configuration/TablesPage.h"
+#include "configuration/UnsupportedFieldsPage.h"
+#include "configuration/frmSetting.h"
+#include "database/DbKinds.h"
+#include "engine/BVP.h"
+#include "platform/gui/HandlerGuard.h"
+#include "platform/gui/PropertyGrid.h"
+#include "shell/Main.h"
+#include "shell/ObjectTreeGridRow.h"
+#include "shell/ObjectTreePanel.h"
+#include "shell/ObjectTreeRules.h"
+#include "shell/ShowAgainMessages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace brimvale::shell
+{
+
+using configuration::TableSettingsPage;
+using configuration::TablesPage;
+
+TableEditors::TableEditors(TMainForm& form)
+    : QObject(&form), m_form(form), m_selection(std::make_unique<CurrentSelection>(
+                                        [&form] { return form.Engine(); }, form.ObjectKinds())),
+      m_tables(new QAction(tr("&Tables"), &form)),
+      m_applyCol(new QAction(tr("Apply current property to all rows"), &form)),
+      m_applyRow(new QAction(tr("Apply all properties of current row to all rows"), &form))
+{
+    m_tables->setObjectName("dxBarBtnTables");
+    m_applyCol->setObjectName("miApplyColToAll");
+    m_applyRow->setObjectName("miApplyRowToAll");
+    if (QMenu* view = form.Chrome().Menu("ViewMenu"))
+        view->addAction(m_tables);
+    connect(m_tables, &QAction::triggered, this,
+            platform::Guarded<>([this] { m_form.TablesPage().dxBarBtnTablesClick(); }));
+    connect(m_applyCol, &QAction::triggered, this,
+            platform::Guarded<>([this] { miApplyColToAllClick(); }));
+    connect(m_applyRow, &QAction::triggered, this,
+            platform::Guarded<>([this] { miApplyRowToAllClick(); }));
+    UpdateApplyCommands();
+
+    if (QAction* copy = form.Action("dxBarBtnCopyTableSettings"))
+        connect(copy, &QAction::triggered, this,
+                platform::Guarded<>([this] { dxBarBtnCopyTableSettingsClick(); }));
+
+    BuildContext();
+    TablesPage& tables = form.TablesPage();
+    TableSettingsPage& settings = form.TableSettingsPage();
+    settings.SetTablesPage(&tables);
+    connect(&tables, &TablesPage::ShowTableSettingsRequested, this,
+            platform::Guarded<>([this] { m_form.TableSettingsPage().ShowTableSettings(); }));
+    form.AspOptionsPage().SetProject([&form] { return form.Project(); });
+}
+
+TableEditors::~TableEditors() = default;
+
+void TableEditors::SetDialogRunner(std::function<int(QDialog&)> runner)
+{
+    m_context.execDialog = std::move(runner);
+    m_form.TablesPage().SetContext(m_context);
+    m_form.TableSettingsPage().SetContext(m_context);
+}
+
+void TableEditors::BuildContext()
+{
+    TMainForm& form = m_form;
+    configuration::TableEditorContext& c = m_context;
+    c.engine = [&form] { return form.Engine(); };
+    c.currentTable = [this] { return m_selection->GetCurrentTable(); };
+    c.setBookmark = [this] { m_selection->SetBookmark(); };
+    c.gotoBookmark = [this] { m_selection->GotoBookmark(); };
+    c.showAgainMessage = [&form](int id, MsgDlgType type, const QString& text) {
+        const std::optional<ShowAgainText> entry = showAgainEntry(id);
+        form.ShowAgainMessage(id, entry ? entry->type : type,
+                              text.isEmpty() ? showAgainMessageText(id) : text);
+    };
+    c.objectKind = [&form](const QString& name) { return int(form.ObjectKinds().KindOf(name)); };
+    c.loadedTables = [this] { return m_selection->LoadedTables(); };
+    c.loadTable = [&form](const QString& name) {
+        const BVPPtr engine = form.Engine();
+        if (!engine)
+            return;
+        const platform::WaitCursor wait;
+        engine->LoadTable(name);
+    };
+    c.updateTableNode = [this](const BVPTablePtr& table, bool select) {
+        if (!table)
+            return;
+        QTreeWidgetItem* node = TreeNodeByKind(*table);
+        QTreeWidgetItem* row = GridRowOf(*table);
+        if (node && select)
+            m_form.TreeView1()->setCurrentItem(node);
+        m_form.ObjectTree().UpdateTableNode(table, node, row);
+    };
+    c.updateTreeChecks = [&form](const QString& name) { form.ObjectTree().UpdateTreeChecks(name); };
+    c.updateTreeViewOrder = [this](const QString& category) { UpdateTreeViewOrder(category); };
+    c.selectTreeNode = [this](const QString& category, const QString& name) {
+        SelectTreeNode(category, name);
+    };
+    c.treeUpdating = [&form](bool updating) { form.TreeView1()->setUpdatesEnabled(!updating); };
+    c.updateStatusBar = [&form] { form.UpdateStatusBar(false); };
+    c.sortText = [&form](const BVPTable& table) {
+        const BVPPtr engine = form.Engine();
+        const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+        if (!project || !project->Database())
+            return ObjectTreeRules::SortText(table, QString(), QString());
+        const BVPDatabasePtr db = project->Database();
+        QString start, end;
+        database::GetSQLQuote(
+            project->SqlQuote(),
+            database::GetDbType(engine->DatabaseCount(), db->DatabaseVersion(), db->DatabaseType()),
+            start, end);
+        return ObjectTreeRules::SortText(table, start, end);
+    };
+    c.refreshGridRows = [this] {
+        QTreeWidget* grid = m_form.TablesPage().TableGrid();
+        for (int g = 0; g < grid->topLevelItemCount(); ++g) {
+            QTreeWidgetItem* group = grid->topLevelItem(g);
+            for (int i = 0; i < group->childCount(); ++i) {
+                QTreeWidgetItem* row = group->child(i);
+                if (row->type() == ObjectTreeGridRow::RowType) {
+                    auto* objectRow = static_cast<ObjectTreeGridRow*>(row);
+                    objectRow->Refresh(m_context.sortText(*objectRow->Table()));
+                }
+            }
+        }
+    };
+    c.showExpressionHint = [&form](const QString& text, int id) {
+        if (text.trimmed().isEmpty())
+            return;
+        form.ShowAgainMessage(id, MsgDlgType::Information, expressionHintText(id));
+    };
+    c.showTablesTab = [&form] {
+        QTabWidget* pages = form.PageControl1();
+        auto show = [pages](QWidget* page, bool shown) {
+            const int index = pages->indexOf(page);
+            if (index >= 0)
+                pages->setTabVisible(index, shown);
+        };
+        show(&form.TablesPage(), true);
+        for (QWidget* page : std::initializer_list<QWidget*>{
+                 &form.FieldsPage(), &form.TableSettingsPage(), &form.EventsPage()})
+            show(page, false);
+        if (QWidget* unsupported = pages->findChild<QWidget*>("TabUnsupFields"))
+            show(unsupported, false);
+        pages->setCurrentWidget(&form.TablesPage());
+        form.pcMain()->setCurrentWidget(form.tsGrids());
+    };
+    form.TablesPage().SetContext(c);
+    form.TableSettingsPage().SetContext(c);
+}
+
+QTreeWidgetItem* TableEditors::GridRowOf(const BVPTable& table) const
+{
+    const QString category = ObjectTreeRules::KindOf(table) == ObjectKind::CustomFile
+                                 ? QStringLiteral("Custom Files")
+                                 : configuration::CategoryOfKind(table.TblType());
+    TablesPage& tables = m_form.TablesPage();
+    return tables.FindTreeListNode(table.TblName(), tables.FindTreeListNode(category, nullptr));
+}
+
+QTreeWidgetItem* TableEditors::TreeNodeByKind(const BVPTable& table) const
+{
+    // By kind: a custom file is a "REPORT" and is looked for under "Reports".
+    QTreeWidgetItem* category =
+        m_form.ObjectTree().CategoryNode(configuration::CategoryOfKind(table.TblType()));
+    for (int i = 0; category && i < category->childCount(); ++i) {
+        if (category->child(i)->text(0).compare(table.TblName(), Qt::CaseInsensitive) == 0)
+            return category->child(i);
+    }
+    return nullptr;
+}
+
+void TableEditors::SelectTreeNode(const QString& category, const QString& name)
+{
+    QTreeWidget* tree = m_form.TreeView1();
+    QTreeWidgetItem* node = m_form.ObjectTree().CategoryNode(category);
+    if (node && !name.isEmpty()) {
+        QTreeWidgetItem* child = nullptr;
+        for (int i = 0; i < node->childCount() && !child; ++i) {
+            if (node->child(i)->text(0).compare(name, Qt::CaseInsensitive) == 0)
+                child = node->child(i);
+        }
+        node = child;
+    }
+    if (!node)
+        return;
+    const QSignalBlocker blockTree(tree);
+    const QSignalBlocker blockSelection(tree->selectionModel());
+    tree->setCurrentItem(node);
+    tree->viewport()->update();
+}
+
+void TableEditors::UpdateTreeViewOrder(const QString& category)
+{
+    const BVPPtr engine = m_form.Engine();
+    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    QTreeWidgetItem* node = m_form.ObjectTree().CategoryNode(category);
+    if (!project || !project->Database() || !node)
+        return;
+    QString kind;
+    for (const char* candidate : {"TABLE", "VIEW", "CUSTOMVIEW", "REPORT", "LINKTABLE"}) {
+        if (configuration::CategoryOfKind(QLatin1String(candidate)) == category)
+            kind = QLatin1String(candidate);
+    }
+    QTreeWidget* tree = m_form.TreeView1();
+    QTreeWidgetItem* selected = tree->currentItem();
+    const QSignalBlocker blockTree(tree);
+    const QSignalBlocker blockSelection(tree->selectionModel());
+    tree->setUpdatesEnabled(false);
+    // The engine's order: by order number, ties in the order the objects were read.
+    std::vector<BVPTablePtr> ordered = project->Database()->Tables()->items();
+    std::stable_sort(
+        ordered.begin(), ordered.end(),
+        [](const BVPTablePtr& a, const BVPTablePtr& b) { return a->TblOrder() < b->TblOrder(); });
+    for (const BVPTablePtr& table : ordered) {
+        if (table->TblType() != kind)
+            continue;
+        for (int i = 0; i < node->childCount(); ++i) {
+            QTreeWidgetItem* child = node->child(i);
+            if (child->text(0).compare(table->TblName(), Qt::CaseInsensitive) != 0)
+                continue;
+            const bool expanded = child->isExpanded();
+            node->takeChild(i);
+            node->addChild(child);
+            child->setExpanded(expanded);
+            break;
+        }
+    }
+    if (selected)
+        tree->setCurrentItem(selected);
+    tree->setUpdatesEnabled(true);
+}
+
+void TableEditors::ShowTableGrid()
+{
+    m_form.TablesPage().ShowTableGrid();
+}
+
+void TableEditors::ShowObject(const QString& name, bool fieldNode)
+{
+    TableSettingsPage& settings = m_form.TableSettingsPage();
+    if (!fieldNode || settings.Row("vgrTableName")->Text() != name)
+        settings.ShowTableSettings();
+}
+
+void TableEditors::dxBarBtnCopyTableSettingsClick()
+{
+    const BVPPtr engine = m_form.Engine();
+    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    if (!project)
+        return;
+    configuration::TfrmSetting dialog(&m_form);
+    dialog.setWindowTitle(tr("Copy Table Settings"));
+    dialog.FHelp = QStringLiteral("tools.htm#copyt");
+    QStringList names{QString()};
+    names << m_selection->LoadedTables().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    dialog.rSourceTable()->SetItems(names);
+    dialog.rTargetTable()->SetItems(names);
+    if (!dialog.Execute(m_context.execDialog))
+        return;
+    const QString source = dialog.rSourceTable()->Text();
+    const QString target = dialog.rTargetTable()->Text();
+    const platform::WaitCursor wait;
+    QTreeWidget* tree = m_form.TreeView1();
+    tree->setUpdatesEnabled(false);
+    const auto restore = qScopeGuard([tree] { tree->setUpdatesEnabled(true); });
+    const BVPDatabasePtr db = project->Database();
+    const QString previous = db ? db->Tables()->CurrentName() : QString();
+    if (!engine->CopyTableSettings(source, target)) {
+        ShowError(engine->LastError());
+        return;
+    }
+    const BVPTablePtr table = db ? db->Table(target) : nullptr;
+    if (!table)
+        return;
+    QTreeWidgetItem* node = TreeNodeByKind(*table);
+    if (node) {
+        tree->setCurrentItem(node);
+    } else if (!previous.isEmpty()) {
+        // No node was selected for the target (a custom file is looked for under "Reports"):
+        // the object shown before stays the current one.
+        db->Tables()->Select(previous);
+    }
+    QTreeWidgetItem* row =
+        node ? m_form.TablesPage().FindTreeListNode(
+                   table->TblName(), m_form.TablesPage().FindTreeListNode(
+                                         configuration::CategoryOfKind(table->TblType()), nullptr))
+             : nullptr;
+    m_form.ObjectTree().UpdateTableNode(table, node, row);
+}
+
+void TableEditors::SetExtensionDialog(std::function<QObject*()> dialog)
+{
+    m_extensionDialog = std::move(dialog);
+    UpdateApplyCommands();
+}
+
+void TableEditors::UpdateApplyCommands()
+{
+    const bool open = m_extensionDialog && m_extensionDialog();
+    m_applyCol->setEnabled(open);
+    m_applyRow->setEnabled(open);
+}
+
+void TableEditors::miApplyColToAllClick()
+{
+    if (QObject* dialog = m_extensionDialog ? m_extensionDialog() : nullptr)
+        QMetaObject::invokeMethod(dialog, "ApplyColToAll");
+}
+
+void TableEditors::miApplyRowToAllClick()
+{
+    if (QObject* dialog = m_extensionDialog ? m_extensionDialog() : nullptr)
+        QMetaObject::invokeMethod(dialog, "ApplyRowToAll");
+}
+
+} // namespace brimvale::shell

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "configuration/TableEditorContext.h"
+#include "engine/BVPFwd.h"
+#include "shell/CurrentSelection.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QDialog;
+class QObject;
+class QTreeWidgetItem;
+
+namespace brimvale::shell
+{
+
+class TMainForm;
+
+// Ties the table editors (the Tables tab, the Table tab and their commands) to the main
+// window: their context, the tree's selection calling them, Copy Table Settings, and the two
+// commands the extension dialog's grid menu links in.
+class TableEditors : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TableEditors(TMainForm& form);
+    ~TableEditors() override;
+
+    const configuration::TableEditorContext& Context() const { return m_context; }
+    // Runs the editors' dialogs (tests answer in their place); empty: QDialog::exec.
+    void SetDialogRunner(std::function<int(QDialog&)> runner);
+
+    void ShowTableGrid();
+    // An object node (or one of its field nodes) of the tree was selected.
+    void ShowObject(const QString& name, bool fieldNode);
+
+    // The Tools command "Cop&y Table Settings".
+    void dxBarBtnCopyTableSettingsClick();
+    QAction* dxBarBtnTables() const { return m_tables; }
+    QAction* miApplyColToAll() const { return m_applyCol; }
+    QAction* miApplyRowToAll() const { return m_applyRow; }
+    // The extension dialog while it is open (null otherwise): the two Apply commands forward to
+    // it and are enabled only then.
+    void SetExtensionDialog(std::function<QObject*()> dialog);
+    void miApplyColToAllClick();
+    void miApplyRowToAllClick();
+
+private:
+    void BuildContext();
+    QTreeWidgetItem* GridRowOf(const BVPTable& table) const;
+    QTreeWidgetItem* TreeNodeByKind(const BVPTable& table) const;
+    void UpdateTreeViewOrder(const QString& category);
+    void SelectTreeNode(const QString& category, const QString& name);
+    void UpdateApplyCommands();
+
+    TMainForm& m_form;
+    std::unique_ptr<CurrentSelection> m_selection;
+    configuration::TableEditorContext m_context;
+    QAction* m_tables;
+    QAction* m_applyCol;
+    QAction* m_applyRow;
+    std::function<QObject*()> m_extensionDialog;
+};
+
+} // namespace brimvale::shell

@@ -1,0 +1,161 @@
+#include "platform/gui/PropertyGrid.h"
+#include "platform/gui/BandHeader.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace brimvale::platform;
+
+namespace
+{
+
+struct GridFixture : ::testing::Test {
+    PropertyGrid grid;
+    PropertyGridRow* general = grid.AddCategory("vgrGeneral", "General");
+    PropertyGridRow* name = grid.AddRow(general, "vgrName", PropertyKind::ReadOnlyText, "Name");
+    PropertyGridRow* caption =
+        grid.AddRow(general, "vgrCaption", PropertyKind::ButtonText, "Caption", 2);
+    PropertyGridRow* gen = grid.AddRow(general, "vgrGen", PropertyKind::Check, "Generate");
+    PropertyGridRow* unset = grid.AddRow(general, "vgrUnset", PropertyKind::Check3, "Three");
+    PropertyGridRow* perRow = grid.AddRow(general, "vgrPerRow", PropertyKind::Spin, "Per row");
+    PropertyGridRow* kind = grid.AddRow(general, "vgrKind", PropertyKind::FixedList, "Kind");
+    PropertyGridRow* page = grid.AddRow(general, "vgrPage", PropertyKind::EditableList, "Page");
+    QStringList changes;
+
+    void SetUp() override
+    {
+        perRow->SetRange(1, 999);
+        kind->SetItems({"Tabs", "Pills", "Accordion"});
+        page->SetItems({"List Page", "View Page"});
+        QObject::connect(&grid, &PropertyGrid::ValueChanged, &grid, [this](PropertyGridRow* row) {
+            changes << row->objectName() + "=" + row->Text();
+        });
+    }
+};
+
+TEST_F(GridFixture, RowsAreNamedChildrenAndSettingValuesNeverEmits)
+{
+    EXPECT_EQ(grid.findChild<PropertyGridRow*>("vgrGen"), gen);
+    EXPECT_EQ(grid.Row("vgrCaption"), caption);
+    EXPECT_EQ(caption->Category(), general);
+    for (auto* row : {name, caption, gen, unset, perRow, kind, page})
+        row->SetValue(row == gen || row == unset ? QVariant(true) : QVariant("2"));
+    kind->SetValue("Pills");
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(gen->Text(), "True");
+    EXPECT_EQ(perRow->Value().toInt(), 2);
+    EXPECT_EQ(qobject_cast<QComboBox*>(kind->Editor())->currentText(), "Pills");
+}
+
+TEST_F(GridFixture, ChecksTwoAndThreeStateWithEditingRefused)
+{
+    gen->SetValue(QVariant());
+    unset->SetValue(QVariant());
+    EXPECT_EQ(qobject_cast<QCheckBox*>(gen->Editor())->checkState(), Qt::Unchecked);
+    EXPECT_EQ(qobject_cast<QCheckBox*>(unset->Editor())->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(unset->Text(), "");
+
+    QObject::connect(&grid, &PropertyGrid::Editing, &grid, [](PropertyGridRow* row, bool& allow) {
+        if (row->Value().isNull() && row->Kind() == PropertyKind::Check3)
+            allow = false;
+    });
+    unset->ClickCheck();
+    EXPECT_TRUE(unset->Value().isNull());
+    EXPECT_EQ(qobject_cast<QCheckBox*>(unset->Editor())->checkState(), Qt::PartiallyChecked);
+    gen->ClickCheck();
+    gen->ClickCheck();
+    EXPECT_EQ(changes, QStringList({"vgrGen=True", "vgrGen=False"}));
+}
+
+TEST_F(GridFixture, TextPostsWhileTypingAndReadOnlyDoesNot)
+{
+    caption->TypeText("Ord");
+    caption->TypeText("Orders");
+    name->TypeText("x");
+    EXPECT_EQ(changes, QStringList({"vgrCaption=Ord", "vgrCaption=Orders"}));
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(name->Editor())->isReadOnly());
+    caption->SetReadOnly(true);
+    caption->TypeText("y");
+    EXPECT_EQ(changes.size(), 2);
+}
+
+TEST_F(GridFixture, SpinPostsOnlyWholeNumbersAndValidatesOnCommit)
+{
+    perRow->SetValue(3);
+    QStringList validated;
+    QObject::connect(&grid, &PropertyGrid::Validate, &grid,
+                     [&](PropertyGridRow*, const QString& text, bool& accept) {
+                         validated << text + (accept ? "+" : "-");
+                     });
+    perRow->TypeText("");
+    perRow->TypeText("1a");
+    EXPECT_TRUE(changes.isEmpty());
+    perRow->CommitEdit();
+    EXPECT_EQ(validated, QStringList({"1a-"}));
+    EXPECT_EQ(perRow->EditText(), "3"); // shows the stored value again
+    perRow->TypeText("12");
+    perRow->CommitEdit();
+    perRow->TypeText("1000");
+    perRow->CommitEdit();
+    EXPECT_EQ(changes, QStringList({"vgrPerRow=12"}));
+    EXPECT_EQ(perRow->Value().toInt(), 12);
+}
+
+TEST_F(GridFixture, ListsButtonsAndRowStates)
+{
+    kind->PickItem("Accordion");
+    page->TypeText("default.asp");
+    page->PickItem("View Page");
+    EXPECT_EQ(changes,
+              QStringList({"vgrKind=Accordion", "vgrPage=default.asp", "vgrPage=View Page"}));
+
+    QList<int> buttons;
+    QObject::connect(&grid, &PropertyGrid::ButtonClicked, &grid,
+                     [&](PropertyGridRow*, int index) { buttons << index; });
+    caption->ClickButton(1);
+    caption->ClickButton(0);
+    caption->SetEnabled(false);
+    caption->ClickButton(0);
+    caption->TypeText("z");
+    EXPECT_EQ(buttons, QList<int>({1, 0}));
+    EXPECT_FALSE(caption->Editor()->isEnabled());
+
+    gen->SetVisible(false);
+    grid.MoveRow(kind, 0);
+    EXPECT_EQ(grid.Rows()[1], kind);
+    kind->SetValue("Tabs");
+    EXPECT_EQ(qobject_cast<QComboBox*>(kind->Editor())->currentText(), "Tabs");
+    EXPECT_FALSE(gen->IsVisible());
+    general->SetExpanded(false);
+    EXPECT_FALSE(general->IsExpanded());
+
+    grid.BeginUpdate();
+    grid.BeginUpdate();
+    grid.EndUpdate();
+    EXPECT_TRUE(grid.IsUpdating());
+    grid.EndUpdate();
+    EXPECT_FALSE(grid.IsUpdating());
+}
+
+TEST(BandHeader, SpansFollowMovedColumns)
+{
+    QTreeWidget tree;
+    tree.setColumnCount(4);
+    const QStringList bands = {"Table", "General", "General", "List"};
+    BandHeader bandHeader(tree.header(), [&](int column) { return bands.value(column); });
+    auto captions = [&] {
+        QStringList out;
+        for (const auto& span : bandHeader.Spans())
+            out << QString("%1:%2-%3").arg(span.band).arg(span.firstVisual).arg(span.lastVisual);
+        return out;
+    };
+    EXPECT_EQ(captions(), QStringList({"Table:0-0", "General:1-2", "List:3-3"}));
+    tree.header()->moveSection(3, 2); // a List column between the two General ones
+    EXPECT_EQ(captions(), QStringList({"Table:0-0", "General:1-1", "List:2-2", "General:3-3"}));
+}
+
+} // namespace

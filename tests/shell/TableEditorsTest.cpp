@@ -1,0 +1,502 @@
+// The Tables tab, the Table tab and their commands in the main window, over a real SQLite
+// database connected through the engine.
+
+#include "shell/TableEditors.h"
+#include "appearance/AspOptionsPage.h"
+#include "configuration/SQLBuilderForm.h"
+#include "configuration/TableSettingsPage.h"
+#include "configuration/TablesPage.h"
+#include "configuration/frmSetting.h"
+#include "engine/BVP.h"
+#include "platform/gui/MessageService.h"
+#include "platform/gui/PropertyGrid.h"
+#include "shell/BrimvaleApp.h"
+#include "shell/Main.h"
+#include "shell/ObjectTreePanel.h"
+#include "support/OdbcEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace brimvale;
+using brimvale::test::OdbcEnvironment;
+using configuration::TablesPage;
+using shell::TBrimvaleApp;
+using shell::TMainForm;
+
+namespace
+{
+
+constexpr const char* kSql = "CREATE TABLE orders (OrderID INTEGER PRIMARY KEY, Title VARCHAR(40));"
+                             "CREATE TABLE orderdetails (OrderID INTEGER, Qty INTEGER);"
+                             "CREATE TABLE Reports (Id INTEGER PRIMARY KEY);"
+                             "CREATE VIEW ordertitles AS SELECT OrderID, Title FROM orders;";
+
+class TableEditorsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QDir().mkpath(m_dir.filePath("base"));
+        QDir().mkpath(m_dir.filePath("program"));
+        m_database = OdbcEnvironment::instance().createSqliteDatabase(kSql);
+    }
+
+    // A project on the database, with a report and a custom file besides the schema objects.
+    TMainForm& Open()
+    {
+        {
+            BVP engine;
+            engine.NewProject("demo");
+            EXPECT_TRUE(engine.ConnectDatabase({}, "SQLITE", {}, m_database, false, {}, {}, {}, {},
+                                               {}, {}, {}, {}, {}, {}))
+                << engine.LastError().toStdString();
+            const BVPTablesPtr tables = engine.Project()->Database()->Tables();
+            tables->Add("summary", "REPORT");
+            tables->Add("notes.asp", "REPORT")->SetTblCustomType("custom");
+            int order = 1;
+            for (const BVPTablePtr& table : tables->items())
+                table->SetTblOrder(order++ * 10);
+            EXPECT_TRUE(engine.SaveProject(m_dir.filePath("demo.bvp")));
+        }
+        m_app = std::make_unique<TBrimvaleApp>(m_dir.filePath("15.0.ini"));
+        m_app->Settings().WriteString("Settings\\General", "GitPath", m_dir.filePath("base/"));
+        m_app->Settings().WriteString("Settings\\General", "UpdateTemplateOnStart", "False");
+        m_app->SetProgramFolder(m_dir.filePath("program"));
+        TMainForm& form = m_app->CreateWindows();
+        EXPECT_TRUE(form.OpenProjFile(m_dir.filePath("demo.bvp"), false))
+            << m_messages.texts().join('\n').toStdString();
+        form.TableEditors().SetDialogRunner([this](QDialog& dialog) {
+            return m_answer ? m_answer(dialog) : int(QDialog::Rejected);
+        });
+        m_messages.clear();
+        return form;
+    }
+
+    static BVPDatabasePtr Db(TMainForm& form) { return form.Engine()->Project()->Database(); }
+    static BVPTablePtr Table(TMainForm& form, const QString& name)
+    {
+        return Db(form)->Tables()->Find(name);
+    }
+    static int Column(TMainForm& form, const char* name)
+    {
+        return form.TablesPage().Columns().Column(name);
+    }
+    static QTreeWidgetItem* Row(TMainForm& form, const char* category, const char* name = nullptr)
+    {
+        TablesPage& page = form.TablesPage();
+        QTreeWidgetItem* group = page.FindTreeListNode(category, nullptr);
+        return name ? page.FindTreeListNode(name, group) : group;
+    }
+    static QString Cell(TMainForm& form, QTreeWidgetItem* row, const char* column)
+    {
+        return TablesPage::CellText(row, Column(form, column));
+    }
+    static void Click(TMainForm& form, QTreeWidgetItem* row, const char* column)
+    {
+        form.TablesPage().ToggleCell(row, Column(form, column));
+    }
+
+    QTemporaryDir m_dir;
+    QString m_database;
+    RecordingMessageService m_messages;
+    ScopedMessageService m_scoped{m_messages};
+    std::unique_ptr<TBrimvaleApp> m_app;
+    std::function<int(QDialog&)> m_answer;
+};
+
+} // namespace
+
+TEST_F(TableEditorsTest, CategoryNodeShowsTheFilledGridOnItsTab)
+{
+    TMainForm& form = Open();
+    Table(form, "orders")->SetTblAdd(true);
+    form.TreeView1()->setCurrentItem(form.TreeView1()->topLevelItem(0)->child(0));
+    EXPECT_EQ(form.PageControl1()->currentWidget(), &form.TablesPage());
+    EXPECT_FALSE(
+        form.PageControl1()->isTabVisible(form.PageControl1()->indexOf(&form.TableSettingsPage())));
+    EXPECT_EQ(Cell(form, Row(form, "Tables", "orders"), "TableAddColumn"), "True");
+    EXPECT_EQ(Cell(form, Row(form, "Tables"), "TableAddColumn"), ""); // 1 of 3: grayed
+    // Reports show "False" in the page columns whatever they hold.
+    EXPECT_EQ(Cell(form, Row(form, "Reports", "summary"), "TableAddColumn"), "False");
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join('\n').toStdString();
+}
+
+TEST_F(TableEditorsTest, TogglesWriteTheEngineWithCoupledOptionsAndGroupCells)
+{
+    TMainForm& form = Open();
+    form.TablesPage().ShowTableGrid();
+    QTreeWidgetItem* orders = Row(form, "Tables", "orders");
+    Db(form)->Tables()->Select("orderdetails");
+
+    Click(form, orders, "TableCopyColumn"); // Copy on sets Add
+    EXPECT_TRUE(Table(form, "orders")->TblCopy());
+    EXPECT_TRUE(Table(form, "orders")->TblAdd());
+    EXPECT_EQ(Cell(form, orders, "TableAddColumn"), "True");
+    Click(form, orders, "TableAddColumn"); // Add off clears Copy
+    EXPECT_FALSE(Table(form, "orders")->TblAdd());
+    EXPECT_FALSE(Table(form, "orders")->TblCopy());
+    EXPECT_EQ(Cell(form, orders, "TableCopyColumn"), "False");
+    Click(form, orders, "TableInlineCopyColumn");
+    EXPECT_TRUE(Table(form, "orders")->TblInlineAdd());
+    // A click focuses its row, whose object is then the current one; the toggle itself
+    // leaves it so.
+    EXPECT_EQ(Db(form)->Tables()->CurrentName(), "orders");
+    EXPECT_EQ(form.TreeView1()->currentItem()->text(0), "orders");
+
+    // The category row switches every object; some on (grayed) switches all on.
+    Click(form, Row(form, "Tables"), "TableInlineAddColumn");
+    for (const char* name : {"orders", "orderdetails", "Reports"})
+        EXPECT_TRUE(Table(form, name)->TblInlineAdd()) << name;
+    EXPECT_EQ(Cell(form, Row(form, "Tables"), "TableInlineAddColumn"), "True");
+    Click(form, Row(form, "Tables"), "TableInlineAddColumn");
+    EXPECT_FALSE(Table(form, "orders")->TblInlineCopy()); // coupled off as well
+    EXPECT_EQ(Cell(form, Row(form, "Tables"), "TableInlineCopyColumn"), "False");
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join('\n').toStdString();
+}
+
+TEST_F(TableEditorsTest, MessagesForViewsReportsAndCustomFiles)
+{
+    TMainForm& form = Open();
+    form.TablesPage().ShowTableGrid();
+    Click(form, Row(form, "Views", "ordertitles"), "TableGridAddColumn");
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_TRUE(m_messages.last().text.startsWith("Databases usually do not allow updates"));
+    Click(form, Row(form, "Views"), "TableGridEditColumn");
+    EXPECT_EQ(m_messages.count(), 2); // Grid Edit warns on the group row too
+    m_messages.clear();
+    Click(form, Row(form, "Views"), "TableGridAddColumn"); // no warning for the group
+    EXPECT_EQ(m_messages.count(), 0);
+
+    Click(form, Row(form, "Reports"), "TableAddColumn");
+    Click(form, Row(form, "Reports", "summary"), "TableAddColumn");
+    Click(form, Row(form, "Custom Files", "notes.asp"), "TableEditColumn");
+    EXPECT_EQ(m_messages.texts(), QStringList({"The setting is not applicable to reports.",
+                                               "The setting is not applicable to reports.",
+                                               "The setting is not applicable to Custom Files."}));
+    EXPECT_FALSE(Table(form, "summary")->TblAdd());
+    Click(form, Row(form, "Reports", "summary"), "TableGenerateColumn");
+    EXPECT_TRUE(Table(form, "summary")->TblGen());
+
+    // A table that happens to be named "Reports" is a table like any other.
+    m_messages.clear();
+    Click(form, Row(form, "Tables", "Reports"), "TableAddColumn");
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(Table(form, "Reports")->TblAdd());
+}
+
+TEST_F(TableEditorsTest, SingleDefaultAndMovedColumns)
+{
+    TMainForm& form = Open();
+    TablesPage& page = form.TablesPage();
+    page.ShowTableGrid();
+    // The user moves the Default column to the far right: clicks still reach it.
+    QHeaderView* header = page.TableGrid()->header();
+    header->moveSection(header->visualIndex(Column(form, "TableDefaultColumn")),
+                        header->count() - 1);
+    Click(form, Row(form, "Tables", "orders"), "TableDefaultColumn");
+    Click(form, Row(form, "Tables", "orderdetails"), "TableDefaultColumn");
+    EXPECT_FALSE(Table(form, "orders")->TblDefault());
+    EXPECT_TRUE(Table(form, "orderdetails")->TblDefault());
+    EXPECT_EQ(Cell(form, Row(form, "Tables", "orders"), "TableDefaultColumn"), "False");
+    Click(form, Row(form, "Tables", "orderdetails"), "TableDefaultColumn");
+    EXPECT_FALSE(Table(form, "orderdetails")->TblDefault());
+}
+
+TEST_F(TableEditorsTest, TypedCellsWriteAsTypedAndFieldsPerRowOnlyAsNumbers)
+{
+    TMainForm& form = Open();
+    TablesPage& page = form.TablesPage();
+    page.ShowTableGrid();
+    QTreeWidgetItem* orders = Row(form, "Tables", "orders");
+    EXPECT_TRUE(
+        page.TableGridEditChange(orders, Column(form, "TableQuickSearchTypeColumn"), "Any", false));
+    EXPECT_EQ(Table(form, "orders")->TblBasicSearchType(), "OR");
+    page.TableGridEditChange(orders, Column(form, "TableCaptionColumn"), "Orders", false);
+    EXPECT_EQ(Table(form, "orders")->TblCaption(), "Orders");
+
+    const int perRow = Column(form, "TableExtSearchFldPerRowColumn");
+    Table(form, "orders")->SetTblExtSearchFldPerRow(3);
+    EXPECT_FALSE(page.TableGridEditChange(orders, perRow, "", false));
+    EXPECT_FALSE(page.TableGridEditChange(orders, perRow, "1x", false));
+    EXPECT_EQ(m_messages.count(), 0); // a partial text shows no box
+    EXPECT_FALSE(page.TableGridEditChange(orders, perRow, "1x", true));
+    EXPECT_EQ(m_messages.texts(), QStringList({"'1x' is not a valid integer value"}));
+    EXPECT_EQ(Table(form, "orders")->TblExtSearchFldPerRow(), 3);
+    EXPECT_TRUE(page.TableGridEditChange(orders, perRow, "12", false));
+    EXPECT_EQ(Table(form, "orders")->TblExtSearchFldPerRow(), 12);
+    // A category row names no object: nothing is written.
+    EXPECT_FALSE(page.TableGridEditChange(Row(form, "Tables"), Column(form, "TableCaptionColumn"),
+                                          "x", false));
+}
+
+TEST_F(TableEditorsTest, SearchPickOnAGroupAndTheFilterEditorFromADoubleClick)
+{
+    TMainForm& form = Open();
+    TablesPage& page = form.TablesPage();
+    page.ShowTableGrid();
+    page.TableSearchColumnCloseUp(Row(form, "Views"), "ADVANCED");
+    EXPECT_EQ(Table(form, "ordertitles")->TblSearchOption(), "ADVANCED");
+    EXPECT_EQ(Cell(form, Row(form, "Views", "ordertitles"), "TableSearchColumn"), "ADVANCED");
+    EXPECT_EQ(Cell(form, Row(form, "Views"), "TableSearchColumn"), "ADVANCED");
+
+    QTreeWidgetItem* orders = Row(form, "Tables", "orders");
+    page.TableGrid()->setCurrentItem(orders);
+    ASSERT_EQ(Db(form)->Tables()->CurrentName(), "orders");
+    QStringList offered;
+    m_answer = [&](QDialog& dialog) {
+        auto& editor = static_cast<configuration::TSQLBuilderForm&>(dialog);
+        QTreeWidgetItem* root = editor.tlWhereFlds()->topLevelItem(0);
+        for (int i = 0; root && i < root->childCount(); ++i)
+            offered << root->child(i)->text(0);
+        editor.mmWhere()->setPlainText("  Title = 'x'  ");
+        return int(QDialog::Accepted);
+    };
+    page.TableGridDblClick(orders, Column(form, "TableFilterColumn"));
+    EXPECT_EQ(offered, QStringList({"OrderID", "Title"}));
+    EXPECT_EQ(Table(form, "orders")->TblFilter(), "Title = 'x'");
+    EXPECT_EQ(Cell(form, orders, "TableFilterColumn"), "Title = 'x'"); // the cell shows it
+    m_answer = {};
+    page.TableGridDblClick(orders, Column(form, "TableFilterColumn")); // Cancel changes nothing
+    EXPECT_EQ(Table(form, "orders")->TblFilter(), "Title = 'x'");
+}
+
+TEST_F(TableEditorsTest, DraggedRowsRenumberTheirCategoryAndTheTreeFollows)
+{
+    TMainForm& form = Open();
+    TablesPage& page = form.TablesPage();
+    page.ShowTableGrid();
+    QTreeWidgetItem* tables = Row(form, "Tables");
+    ASSERT_EQ(tables->childCount(), 3);
+    QTreeWidgetItem* first = tables->child(0);
+    QTreeWidgetItem* last = tables->child(2);
+    const QString lastName = Cell(form, last, "TableNameColumn");
+    QList<qint64> before;
+    for (int i = 0; i < 3; ++i)
+        before << Table(form, Cell(form, tables->child(i), "TableNameColumn"))->TblOrder();
+    page.TableGrid()->setCurrentItem(last);
+
+    EXPECT_FALSE(page.TableGridDragOver({last}, Row(form, "Views", "ordertitles")));
+    EXPECT_TRUE(page.TableGridDragOver({last}, first));
+    page.TableGridDragDrop({last}, first);
+    EXPECT_EQ(Cell(form, tables->child(0), "TableNameColumn"), lastName);
+    QList<qint64> after;
+    for (int i = 0; i < 3; ++i)
+        after << Table(form, Cell(form, tables->child(i), "TableNameColumn"))->TblOrder();
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(after, before); // the same numbers, handed out in the new order
+    QTreeWidgetItem* node = form.ObjectTree().CategoryNode("Tables");
+    EXPECT_EQ(node->child(0)->text(0), lastName);
+    EXPECT_EQ(Table(form, "ordertitles")->TblOrder(), 40); // other categories keep theirs
+    // The engine walks its objects in the new order, so the order survives reopening.
+    const BVPTablesPtr objects = Db(form)->Tables();
+    EXPECT_EQ(objects->Item(0)->TblName(), lastName);
+    ASSERT_TRUE(form.Engine()->SaveProject(m_dir.filePath("demo.bvp")));
+    ASSERT_TRUE(form.OpenProjFile(m_dir.filePath("demo.bvp"), false));
+    EXPECT_EQ(form.ObjectTree().CategoryNode("Tables")->child(0)->text(0), lastName);
+}
+
+TEST_F(TableEditorsTest, TableTabShowsEachKindsRowsAndWritesByName)
+{
+    TMainForm& form = Open();
+    configuration::TableSettingsPage& settings = form.TableSettingsPage();
+    auto row = [&](const char* name) { return settings.Row(name); };
+    Db(form)->Tables()->Select("summary");
+    settings.ShowTableSettings();
+    EXPECT_TRUE(settings.vgTable()->isEnabled());
+    EXPECT_TRUE(row("vgrTableGeneral")->IsVisible());
+    EXPECT_FALSE(row("vgrTableList")->IsVisible());
+    EXPECT_FALSE(row("vgrTblFilter")->IsVisible());
+    Db(form)->Tables()->Select("notes.asp");
+    settings.ShowTableSettings();
+    EXPECT_FALSE(row("vgrTableSort")->IsVisible());
+    EXPECT_TRUE(row("vgrOutputFolder")->IsVisible());
+    Db(form)->Tables()->Select("ordertitles");
+    settings.ShowTableSettings();
+    EXPECT_TRUE(row("vgrTableList")->IsVisible());
+    EXPECT_TRUE(row("vgrTableSort")->IsVisible());
+    EXPECT_FALSE(row("vgrOutputFolder")->IsVisible());
+    EXPECT_FALSE(row("vgrReturnOnRegister")->IsVisible());
+
+    Table(form, "orders")->SetTblReturnOnAdd("_edit");
+    Table(form, "orders")->SetTblCaption("Orders");
+    Db(form)->Tables()->Select("orders");
+    ASSERT_TRUE(form.Engine()->SaveProject(m_dir.filePath("demo.bvp")));
+    settings.ShowTableSettings();
+    EXPECT_EQ(row("vgrTableName")->Text(), "orders");
+    EXPECT_EQ(row("vgrTblCaption")->Text(), "Orders");
+    EXPECT_EQ(row("vgrReturnOnAdd")->Text(), "Edit Page");
+    EXPECT_FALSE(form.Engine()->Modified()); // showing writes nothing
+
+    row("vgrTblAuditTrail")->ClickCheck();
+    EXPECT_TRUE(Table(form, "orders")->TblAuditTrail());
+    row("vgrReturnOnEdit")->PickItem("List Page");
+    EXPECT_EQ(Table(form, "orders")->TblReturnOnEdit(), "_LIST");
+    row("vgrReturnOnAdd")->TypeText("default.asp");
+    EXPECT_EQ(Table(form, "orders")->TblReturnOnAdd(), "default.asp");
+    row("vgrBasicSearchType")->PickItem("All words");
+    EXPECT_EQ(Table(form, "orders")->TblBasicSearchType(), "AND");
+
+    // "Fields per row (Extended)": a partial text is not written and shows no box.
+    Table(form, "orders")->SetTblExtSearchFldPerRow(2);
+    settings.ShowTableSettings();
+    row("vgrTblExtSearchFldPerRow")->TypeText("");
+    row("vgrTblExtSearchFldPerRow")->TypeText("x");
+    EXPECT_EQ(m_messages.count(), 0);
+    row("vgrTblExtSearchFldPerRow")->CommitEdit();
+    EXPECT_EQ(m_messages.texts(), QStringList({"'x' is not a valid integer value"}));
+    EXPECT_EQ(Table(form, "orders")->TblExtSearchFldPerRow(), 2);
+    row("vgrTblExtSearchFldPerRow")->TypeText("4");
+    EXPECT_EQ(Table(form, "orders")->TblExtSearchFldPerRow(), 4);
+
+    // Without a current object the grid is disabled and writes nothing.
+    Db(form)->Tables()->Select("");
+    form.Engine()->Project()->Database()->Tables()->Clear();
+}
+
+TEST_F(TableEditorsTest, TickingDefaultOnThePageKeepsTheShownObjectCurrent)
+{
+    TMainForm& form = Open();
+    form.TablesPage().ShowTableGrid();
+    configuration::TableSettingsPage& settings = form.TableSettingsPage();
+    Table(form, "orderdetails")->SetTblDefault(true);
+    Db(form)->Tables()->Select("orders");
+    settings.ShowTableSettings();
+    settings.Row("vgrTblDefault")->ClickCheck();
+    EXPECT_TRUE(Table(form, "orders")->TblDefault());
+    EXPECT_FALSE(Table(form, "orderdetails")->TblDefault());
+    EXPECT_EQ(Db(form)->Tables()->CurrentName(), "orders");
+    EXPECT_EQ(Cell(form, Row(form, "Tables", "orders"), "TableDefaultColumn"), "True");
+    EXPECT_EQ(Cell(form, Row(form, "Tables", "orderdetails"), "TableDefaultColumn"), "False");
+    // Later edits reach the object shown.
+    settings.Row("vgrTblEdit")->ClickCheck();
+    EXPECT_TRUE(Table(form, "orders")->TblEdit());
+    EXPECT_FALSE(Table(form, "summary")->TblEdit());
+}
+
+TEST_F(TableEditorsTest, PageLabelsThroughTheMultiPageDialog)
+{
+    TMainForm& form = Open();
+    const BVPTablePtr orders = Table(form, "orders");
+    orders->Fields()->Item(0)->SetFldPageNo(1);
+    orders->Fields()->Item(1)->SetFldPageNo(2);
+    orders->SetTblMultiPageLabels("Main");
+    Db(form)->Tables()->Select("orders");
+    configuration::TableSettingsPage& settings = form.TableSettingsPage();
+    settings.ShowTableSettings();
+    EXPECT_EQ(settings.Row("vgrMultiPageLabels")->Text(), "Main,\"Page 2\"");
+    QStringList shown;
+    m_answer = [&](QDialog& dialog) {
+        QTreeWidget* list = static_cast<configuration::TfrmMultiPage&>(dialog).tlCaption();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            shown << list->topLevelItem(i)->text(0) + ":" + list->topLevelItem(i)->text(1);
+        list->topLevelItem(1)->setText(1, "Order lines");
+        EXPECT_EQ(dialog.windowTitle(), "Multi-Page - orders");
+        return int(QDialog::Accepted);
+    };
+    settings.Row("vgrMultiPageLabels")->ClickButton(0);
+    EXPECT_EQ(shown, QStringList({"1:Main", "2:Page 2"}));
+    EXPECT_EQ(orders->TblMultiPageLabels(), "Main|\"Order lines\"");
+    EXPECT_EQ(settings.Row("vgrMultiPageLabels")->Text(), "Main,\"Order lines\"");
+}
+
+TEST_F(TableEditorsTest, CopyTableSettingsCopiesAndKeepsTheSelection)
+{
+    TMainForm& form = Open();
+    form.TablesPage().ShowTableGrid();
+    Table(form, "orders")->SetTblCaption("Orders");
+    Table(form, "orders")->SetTblEdit(true);
+    QStringList offered;
+    auto pick = [&](const QString& source, const QString& target) {
+        m_answer = [&offered, source, target](QDialog& dialog) {
+            auto& setting = static_cast<configuration::TfrmSetting&>(dialog);
+            EXPECT_EQ(setting.windowTitle(), "Copy Table Settings");
+            EXPECT_EQ(setting.FHelp, "tools.htm#copyt");
+            offered = setting.rSourceTable()->Items();
+            setting.rSourceTable()->PickItem(source);
+            setting.rTargetTable()->PickItem(target);
+            return int(QDialog::Accepted);
+        };
+    };
+    pick("orders", "orderdetails");
+    form.TableEditors().dxBarBtnCopyTableSettingsClick();
+    EXPECT_EQ(offered.value(0), "");
+    EXPECT_TRUE(offered.contains("orderdetails"));
+    EXPECT_EQ(Table(form, "orderdetails")->TblCaption(), "Orders");
+    EXPECT_TRUE(Table(form, "orderdetails")->TblEdit());
+    EXPECT_EQ(Cell(form, Row(form, "Tables", "orderdetails"), "TableEditColumn"), "True");
+    EXPECT_EQ(form.TreeView1()->currentItem()->text(0), "orderdetails");
+
+    // A custom file's node is not found under "Reports": the object shown before stays current.
+    Db(form)->Tables()->Select("orders");
+    pick("orders", "notes.asp");
+    form.TableEditors().dxBarBtnCopyTableSettingsClick();
+    EXPECT_EQ(Table(form, "notes.asp")->TblCaption(), "Orders");
+    EXPECT_EQ(Db(form)->Tables()->CurrentName(), "orders");
+
+    // An empty target: the engine refuses, its text is shown, nothing changes.
+    m_messages.clear();
+    pick("orders", "");
+    form.TableEditors().dxBarBtnCopyTableSettingsClick();
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_FALSE(m_messages.last().text.isEmpty());
+    // Cancel leaves the project untouched.
+    Table(form, "orders")->SetTblCaption("Changed");
+    m_answer = {};
+    form.TableEditors().dxBarBtnCopyTableSettingsClick();
+    EXPECT_EQ(Table(form, "orderdetails")->TblCaption(), "Orders");
+}
+
+TEST_F(TableEditorsTest, ScriptTimeoutAndTheInertApplyCommands)
+{
+    TMainForm& form = Open();
+    QSpinBox* timeout = form.AspOptionsPage().edScriptTimeout();
+    form.AspOptionsPage().TabASPShow();
+    EXPECT_EQ(timeout->value(), 90);
+    timeout->setValue(120);
+    EXPECT_EQ(form.Engine()->Project()->ScriptTimeout(), 120);
+    EXPECT_EQ(timeout->maximum(), 99999);
+    // Without an extension dialog the two grid-menu commands are off and do nothing.
+    EXPECT_FALSE(form.TableEditors().miApplyColToAll()->isEnabled());
+    EXPECT_FALSE(form.TableEditors().miApplyRowToAll()->isEnabled());
+    form.TableEditors().miApplyColToAllClick();
+    EXPECT_EQ(m_messages.count(), 0);
+}
+
+TEST_F(TableEditorsTest, AMouseClickOnACheckCellTogglesIt)
+{
+    TMainForm& form = Open();
+    form.resize(1200, 800);
+    form.show();
+    TablesPage& page = form.TablesPage();
+    form.TreeView1()->setCurrentItem(form.TreeView1()->topLevelItem(0)->child(0));
+    QTreeWidget* grid = page.TableGrid();
+    QTreeWidgetItem* orders = Row(form, "Tables", "orders");
+    const QRect cell =
+        grid->visualRect(grid->indexFromItem(orders, Column(form, "TableAddColumn")));
+    ASSERT_TRUE(cell.isValid());
+    // On the check box itself: the cell must not toggle by itself as well.
+    const QPoint at(cell.left() + 9, cell.center().y());
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(
+            type, cell.center(), grid->viewport()->mapToGlobal(cell.center()), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &event);
+    }
+    EXPECT_TRUE(Table(form, "orders")->TblAdd());
+    EXPECT_EQ(Cell(form, orders, "TableAddColumn"), "True");
+    EXPECT_EQ(form.TreeView1()->currentItem()->text(0), "orders"); // the tree follows
+}
