@@ -235,7 +235,7 @@ BENCHMARK(BM_Scale_SyncApply)->Apply(ScaleArgsDynamic)->Unit(benchmark::kMillise
 
 size_t ReadSchemaFresh(const QString& file)
 {
-    engine::ConnectionValues v;
+    engine::TConnectionInfo v;
     v.dbType = QStringLiteral("SQLITE");
     v.dbPhyPath = file;
     engine::DbConnection connection;

@@ -181,7 +181,7 @@ size_t bareOdbcCatalog(const QSqlDatabase& db)
 
 // Runs `work` on one connection for every run (argument 0) or on a fresh one per run (1).
 template <typename Work>
-void readLoop(benchmark::State& state, const ConnectionValues& values, Work work)
+void readLoop(benchmark::State& state, const TConnectionInfo& values, Work work)
 {
     const bool fresh = state.range(0) != 0;
     DbConnection shared;

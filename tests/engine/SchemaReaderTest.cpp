@@ -330,7 +330,7 @@ protected:
         static const QString withBroken = OdbcEnvironment::instance().createSqliteDatabase(
             sql + QStringLiteral("CREATE TABLE gone(a INTEGER); CREATE VIEW broken AS SELECT a "
                                  "FROM gone; DROP TABLE gone;"));
-        ConnectionValues v;
+        TConnectionInfo v;
         if (GetParam() == Route::Sqlite) {
             v.dbType = "SQLITE";
             v.dbPhyPath = withBroken;
