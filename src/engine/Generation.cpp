@@ -4,6 +4,7 @@
 #include "engine/GeneratorPaths.h"
 #include "engine/VariantText.h"
 
+#include "engine/OutputFileSelection.h"
 #include "platform/CommaText.h"
 #include "platform/ConnectionString.h"
 
@@ -148,15 +149,9 @@ bool relativeFolder(const QString& folder, QString& out)
 QHash<QString, int> storedSelection(const QString& list)
 {
     QHash<QString, int> out;
-    for (const QString& item : brimvale::platform::ParseCommaText(list)) {
-        const int eq = item.lastIndexOf('=');
-        if (eq <= 0)
-            continue;
-        bool ok = false;
-        const int n = item.mid(eq + 1).trimmed().toInt(&ok);
-        if (ok)
-            out.insert(item.left(eq).trimmed().toLower(), n);
-    }
+    for (const brimvale::engine::OutputFileChoice& choice :
+         brimvale::engine::ParseOutputFileList(list))
+        out.insert(choice.id.trimmed().toLower(), choice.flags);
     return out;
 }
 

@@ -75,6 +75,11 @@ std::vector<ShowAgainText> buildTexts()
                QStringLiteral("relative to application root, e.g. \"uploads/\". The Web server "
                               "user must have read/write permission"),
                QStringLiteral("to the folder.")}));
+    add(14, T::Warning,
+        lines({QStringLiteral("No tables are selected to generate. The default page will have "
+                              "no table to display."),
+               QStringLiteral("Do you want to continue?")}),
+        0, mbYesNo);
     add(18, T::Information, QStringLiteral("The setting is not applicable to reports."));
     add(22, T::Warning,
         QStringLiteral("Destination folder is not under application root. Do you want to "

@@ -12,7 +12,7 @@
 class ThvMessageBoxDlg;
 
 // Ids of the messages the developer may silence with "Don't show again" for the rest of the run.
-// A new silenceable message takes a free id (1, 5, 8, 14-17, 20, 21, 26, 30, 31 and 46 are free).
+// A new silenceable message takes a free id (1, 5, 8, 15-17, 20, 21, 26, 30, 31 and 46 are free).
 namespace ShowAgainId
 {
 inline constexpr int First = 1;
@@ -28,6 +28,7 @@ inline constexpr int DefaultValueExpression = 10;
 inline constexpr int CustomValueExpression = 11;
 inline constexpr int ParentFieldNotSetUp = 12;
 inline constexpr int UploadFolderNeeded = 13;
+inline constexpr int NoTablesToGenerate = 14;
 inline constexpr int NotForReports = 18;
 inline constexpr int FilterExpression = 19;
 inline constexpr int DestinationNotUnderRoot = 22;

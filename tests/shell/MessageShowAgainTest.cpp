@@ -109,9 +109,9 @@ TEST_F(ShowAgainTest, RealBoxTickedAndClosedWithOkSilencesTheId)
 
 TEST(ShowAgainTexts, EveryUsedIdHasATextAndTheFreeIdsNone)
 {
-    const std::set<int> used = {2,  3,  4,  6,  7,  9,  10, 11, 12, 13, 18, 19,
-                                22, 23, 24, 25, 27, 28, 29, 32, 33, 34, 35, 36,
-                                37, 38, 39, 40, 41, 42, 43, 44, 45, 47, 48, 49};
+    const std::set<int> used = {2,  3,  4,  6,  7,  9,  10, 11, 12, 13, 14, 18, 19,
+                                22, 23, 24, 25, 27, 28, 29, 32, 33, 34, 35, 36, 37,
+                                38, 39, 40, 41, 42, 43, 44, 45, 47, 48, 49};
     for (int id = ShowAgainId::First; id <= ShowAgainId::Last; ++id) {
         EXPECT_EQ(isShowAgainIdUsed(id), used.count(id) == 1) << id;
         EXPECT_EQ(showAgainText(id).isEmpty(), used.count(id) == 0) << id;

@@ -1,0 +1,185 @@
+#include "generation/TemplatePackage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <zip.h>
+
+#include <memory>
+
+namespace brimvale::generation
+{
+
+namespace
+{
+
+struct ZipCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+
+struct EntryCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+ZipHandle OpenZip(const QString& zipFile, QString& error)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &code);
+    if (!archive) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, code);
+        error = QDir::toNativeSeparators(zipFile) + QStringLiteral(": ") +
+                QString::fromUtf8(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+    }
+    return ZipHandle(archive);
+}
+
+QString EntryName(zip_t* archive, zip_uint64_t index)
+{
+    const char* name = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+} // namespace
+
+QString TemplatePackageName()
+{
+    return QStringLiteral("brmv20180.zip");
+}
+
+QString TemplatePackageBaseName()
+{
+    return QStringLiteral("brmv20180");
+}
+
+QString TemplatePackageExtension()
+{
+    return QStringLiteral(".zip");
+}
+
+QString ZipComment(const QString& zipFile, QString* error)
+{
+    QString reason;
+    const ZipHandle archive = OpenZip(zipFile, reason);
+    if (!archive) {
+        if (error)
+            *error = reason;
+        return {};
+    }
+    int length = 0;
+    const char* comment = zip_get_archive_comment(archive.get(), &length, ZIP_FL_ENC_GUESS);
+    return comment ? QString::fromUtf8(comment, length) : QString();
+}
+
+bool IsSafeEntryName(const QString& name)
+{
+    QString path = name;
+    path.replace('\\', '/');
+    if (path.isEmpty() || path.startsWith('/') || (path.size() >= 2 && path[1] == u':') ||
+        path.contains(QChar(0)))
+        return false;
+    const QString clean = QDir::cleanPath(path);
+    return clean != QLatin1String(".") && clean != QLatin1String("..") &&
+           !clean.startsWith(QLatin1String("../")) && !QDir::isAbsolutePath(clean);
+}
+
+QString ExtractZip(const QString& zipFile, const QString& folder, const ExtractLimits& limits)
+{
+    QString error;
+    const ZipHandle archive = OpenZip(zipFile, error);
+    if (!archive)
+        return error;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count < 0 || count > limits.maxEntries)
+        return QStringLiteral("The package holds too many entries.");
+
+    // Every name and size is checked before anything is written.
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = EntryName(archive.get(), zip_uint64_t(i));
+        if (!IsSafeEntryName(name))
+            return QStringLiteral("The package holds an entry outside its folder: ") + name;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_SIZE))
+            return QStringLiteral("The package entry cannot be read: ") + name;
+        total += qint64(st.size);
+        if (st.size > zip_uint64_t(limits.maxTotalBytes) || total > limits.maxTotalBytes)
+            return QStringLiteral("The package is larger than ") +
+                   QString::number(limits.maxTotalBytes) + QStringLiteral(" bytes unpacked.");
+    }
+
+    const QDir root(folder);
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("Failed to create ") + QDir::toNativeSeparators(folder);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        QString name = EntryName(archive.get(), zip_uint64_t(i));
+        name.replace('\\', '/');
+        const QString target = root.filePath(QDir::cleanPath(name));
+        if (name.endsWith('/')) {
+            if (!QDir().mkpath(target))
+                return QStringLiteral("Failed to create ") + QDir::toNativeSeparators(target);
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+            return QStringLiteral("Failed to create ") +
+                   QDir::toNativeSeparators(QFileInfo(target).absolutePath());
+        std::unique_ptr<zip_file_t, EntryCloser> entry(
+            zip_fopen_index(archive.get(), zip_uint64_t(i), 0));
+        if (!entry)
+            return QStringLiteral("The package entry cannot be read: ") + name;
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QStringLiteral("Failed to write ") + QDir::toNativeSeparators(target) +
+                   QStringLiteral(": ") + out.errorString();
+        char buffer[65536];
+        for (;;) {
+            const zip_int64_t n = zip_fread(entry.get(), buffer, sizeof buffer);
+            if (n < 0)
+                return QStringLiteral("The package entry is damaged: ") + name;
+            if (n == 0)
+                break;
+            if (out.write(buffer, n) != n)
+                return QStringLiteral("Failed to write ") + QDir::toNativeSeparators(target) +
+                       QStringLiteral(": ") + out.errorString();
+        }
+    }
+    return {};
+}
+
+QString CopyFileAtomically(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("Cannot read ") + QDir::toNativeSeparators(source) +
+               QStringLiteral(": ") + in.errorString();
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return QStringLiteral("Cannot write ") + QDir::toNativeSeparators(target) +
+               QStringLiteral(": ") + out.errorString();
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0)
+            return QStringLiteral("Cannot read ") + QDir::toNativeSeparators(source) +
+                   QStringLiteral(": ") + in.errorString();
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n) {
+            out.cancelWriting();
+            return QStringLiteral("Cannot write ") + QDir::toNativeSeparators(target) +
+                   QStringLiteral(": ") + out.errorString();
+        }
+    }
+    if (!out.commit())
+        return QStringLiteral("Cannot write ") + QDir::toNativeSeparators(target) +
+               QStringLiteral(": ") + out.errorString();
+    return {};
+}
+
+} // namespace brimvale::generation
