@@ -8,9 +8,9 @@ namespace brimvale::engine
 
 NameMatcher::NameMatcher(const std::vector<QString>& names)
 {
-    m_exact.reserve(qsizetype(names.size()));
-    m_folded.reserve(qsizetype(names.size()));
     m_taken.reserve(names.size());
+    if (names.size() <= size_t(kScanLimit))
+        m_names.reserve(names.size());
     for (const QString& name : names)
         add(name);
 }
@@ -18,9 +18,28 @@ NameMatcher::NameMatcher(const std::vector<QString>& names)
 void NameMatcher::add(const QString& name)
 {
     const int index = int(m_taken.size());
+    if (!hashed()) {
+        m_taken.push_back(false);
+        m_names.push_back(name);
+        if (int(m_names.size()) > kScanLimit)
+            buildBuckets();
+        return;
+    }
     m_taken.push_back(false);
     m_exact[name].push_back(index);
     m_folded[name.toCaseFolded()].push_back(index);
+}
+
+void NameMatcher::buildBuckets()
+{
+    m_exact.reserve(qsizetype(m_names.size()) * 2);
+    m_folded.reserve(qsizetype(m_names.size()) * 2);
+    for (size_t i = 0; i < m_names.size(); ++i) {
+        m_exact[m_names[i]].push_back(int(i));
+        m_folded[m_names[i].toCaseFolded()].push_back(int(i));
+    }
+    m_names.clear();
+    m_names.shrink_to_fit();
 }
 
 int NameMatcher::firstFree(const QHash<QString, std::vector<int>>& buckets,
@@ -38,6 +57,18 @@ int NameMatcher::firstFree(const QHash<QString, std::vector<int>>& buckets,
 
 int NameMatcher::find(const QString& name) const
 {
+    if (!hashed()) {
+        const int count = int(m_names.size());
+        for (int i = 0; i < count; ++i) {
+            if (!m_taken[size_t(i)] && m_names[size_t(i)] == name)
+                return i;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (!m_taken[size_t(i)] && m_names[size_t(i)].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
     const int exact = firstFree(m_exact, name);
     return exact >= 0 ? exact : firstFree(m_folded, name.toCaseFolded());
 }

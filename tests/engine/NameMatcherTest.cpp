@@ -25,31 +25,42 @@ TEST(NameMatcherTest, ExactFirstThenIgnoringCaseAndEachEntryOnce)
         EXPECT_TRUE(m.taken(i)) << i;
 }
 
-// The same answers as comparing with every name in turn, on a list long enough to matter.
+// The same answers as comparing with every name in turn: on a short list (scanned), on a list
+// long enough to matter (hashed), and on one that grows past the short-list size by add().
 TEST(NameMatcherTest, AgreesWithComparingOneByOne)
 {
-    std::vector<QString> names;
-    for (int i = 0; i < 300; ++i)
-        names.push_back(
-            (i % 3 ? QStringLiteral("Table_%1") : QStringLiteral("TABLE_%1")).arg(i % 200));
-    NameMatcher m(names);
-    std::vector<bool> used(names.size(), false);
-    const auto slow = [&](const QString& name) {
-        for (size_t i = 0; i < names.size(); ++i)
-            if (!used[i] && names[i] == name)
-                return int(i);
-        for (size_t i = 0; i < names.size(); ++i)
-            if (!used[i] && names[i].compare(name, Qt::CaseInsensitive) == 0)
-                return int(i);
-        return -1;
-    };
-    for (int i = 0; i < 400; ++i) {
-        const QString name =
-            (i % 2 ? QStringLiteral("table_%1") : QStringLiteral("Table_%1")).arg(i % 250);
-        const int expected = slow(name);
-        ASSERT_EQ(m.match(name), expected) << name.toStdString();
-        if (expected >= 0)
-            used[size_t(expected)] = true;
+    for (const int count : {30, 300}) {
+        for (const bool grown : {false, true}) {
+            SCOPED_TRACE(std::to_string(count) + (grown ? " grown" : " built"));
+            std::vector<QString> names;
+            for (int i = 0; i < count; ++i)
+                names.push_back((i % 3 ? QStringLiteral("Table_%1") : QStringLiteral("TABLE_%1"))
+                                    .arg(i % (count * 2 / 3)));
+            NameMatcher m = grown ? NameMatcher() : NameMatcher(names);
+            if (grown) {
+                for (const QString& name : names)
+                    m.add(name);
+            }
+            std::vector<bool> used(names.size(), false);
+            const auto slow = [&](const QString& name) {
+                for (size_t i = 0; i < names.size(); ++i)
+                    if (!used[i] && names[i] == name)
+                        return int(i);
+                for (size_t i = 0; i < names.size(); ++i)
+                    if (!used[i] && names[i].compare(name, Qt::CaseInsensitive) == 0)
+                        return int(i);
+                return -1;
+            };
+            for (int i = 0; i < count * 4 / 3; ++i) {
+                const QString name =
+                    (i % 2 ? QStringLiteral("table_%1") : QStringLiteral("Table_%1"))
+                        .arg(i % (count * 5 / 6));
+                const int expected = slow(name);
+                ASSERT_EQ(m.match(name), expected) << name.toStdString();
+                if (expected >= 0)
+                    used[size_t(expected)] = true;
+            }
+        }
     }
 }
 
