@@ -664,6 +664,21 @@ bool DatabasePage::DoView(const QString& action, QString& name, QString& sql)
     return ok;
 }
 
+QString DatabasePage::ViewDefinition(const QString& view)
+{
+    const BVPPtr e = engine();
+    if (!e)
+        return {};
+    QString name = view;
+    QString sql;
+    QString error;
+    if (!database::DoView(dataModule(),
+                          ViewSourceOf(*e, m_cbDbType->currentText(), GetConnStr(true)),
+                          QStringLiteral("SHOW"), name, sql, error))
+        return {};
+    return sql;
+}
+
 QueryBuilderSetup DatabasePage::PrepareQueryBuilder() const
 {
     const BVPPtr e = engine();

@@ -133,6 +133,8 @@ public:
     // View work on the project database (ViewSqlRoutes.h DoView) with the page's type and
     // workbench connection string; a failure is shown in an error box.
     bool DoView(const QString& action, QString& name, QString& sql);
+    // The stored definition of a view ("SHOW"), without a message; empty when it cannot be read.
+    QString ViewDefinition(const QString& view);
     // The custom-view dialog's database kind and connection string.
     QueryBuilderSetup PrepareQueryBuilder() const;
 

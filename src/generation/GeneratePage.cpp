@@ -1,6 +1,7 @@
 #include "generation/GeneratePage.h"
 
 #include "engine/BVP.h"
+#include "generation/GenerateCommand.h"
 #include "generation/GenerateRules.h"
 #include "platform/Paths.h"
 #include "platform/gui/CommandRegistry.h"
@@ -150,6 +151,7 @@ GeneratePage::GeneratePage(QWidget* parent)
     layout->addRow(m_lciBrowse);
     layout->addRow(m_lciTestingURL);
     layout->addRow(QString(), m_btnGenerate);
+    connect(m_btnGenerate, &QPushButton::clicked, this, [this] { BtnGenerateClick(); });
 
     // The file extension, default page, publish and clear-folder options are not offered.
     for (QWidget* item : {m_lciFileExt, m_lciDefPage, m_lciPublish, m_lciClearFolder})
@@ -189,22 +191,54 @@ GeneratePage::GeneratePage(QWidget* parent)
             Guarded([this] { DestinationFolder1Click(); }));
 }
 
+void GeneratePage::dxBarBtnGenClick()
+{
+    if (m_host.showPage)
+        m_host.showPage();
+}
+
+void GeneratePage::dxBarBtnGenerateAllClick()
+{
+    dxBarBtnGenClick();
+    if (m_command)
+        m_command->dxBarBtnGenerateAllClick();
+}
+
+void GeneratePage::dxBarBtnGenerateLastClick()
+{
+    dxBarBtnGenClick();
+    if (m_command)
+        m_command->dxBarBtnGenerateLastClick();
+}
+
+void GeneratePage::BtnGenerateClick()
+{
+    if (m_command)
+        m_command->BtnGenerateClick();
+}
+
 void GeneratePage::RegisterCommands(platform::CommandRegistry& registry)
 {
     QAction* generate = registry.AddCommand({.name = "dxBarBtnGen",
                                              .caption = tr("Generate ASP"),
                                              .menu = "ToolsMenu",
                                              .group = "Generate",
-                                             .toolbar = "tbMain"});
+                                             .toolbar = "tbMain",
+                                             .needsEngine = true},
+                                            this, [this] { dxBarBtnGenClick(); });
     generate->setToolTip(tr("Generate ASP"));
     registry.AddCommand({.name = "dxBarBtnGenAll",
                          .caption = tr("&Generate all scripts"),
                          .menu = "ToolsMenu",
-                         .group = "Generate"});
+                         .group = "Generate",
+                         .needsEngine = true},
+                        this, [this] { dxBarBtnGenerateAllClick(); });
     registry.AddCommand({.name = "dxBarBtnGenLast",
                          .caption = tr("Ge&nerate last selected files"),
                          .menu = "ToolsMenu",
-                         .group = "Generate"});
+                         .group = "Generate",
+                         .needsEngine = true},
+                        this, [this] { dxBarBtnGenerateLastClick(); });
     // The page's own commands: they edit the open project's template and destination.
     registry.Place(m_templateSource, "ToolsMenu", "GenerateSettings");
     registry.Place(m_destinationFolder, "ToolsMenu", "GenerateSettings");

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/BVPFwd.h"
+#include "generation/GenerateCommand.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -40,6 +42,8 @@ struct GeneratePageHost {
     std::function<QString(const QString& filter, const QString& initialFolder)> chooseFile;
     // The folder browser: title and browsing root (empty: none); empty when cancelled.
     std::function<QString(const QString& title, const QString& root)> chooseFolder;
+    // Brings the page forward (the settings pages, then this tab).
+    std::function<void()> showPage;
 };
 
 // The Generate tab of the settings pages: the template package, the application root and
@@ -55,9 +59,18 @@ public:
     explicit GeneratePage(QWidget* parent = nullptr);
 
     void SetHost(GeneratePageHost host) { m_host = std::move(host); }
+    // The command that BtnGenerate, Generate All and Generate Last run.
+    void SetGenerateCommand(GenerateCommand* command) { m_command = command; }
+    GenerateCommand* Command() const { return m_command; }
     // Registers the generate commands into the Tools menu's "Generate" group ("Generate ASP"
     // also on the main toolbar), and "&Template Source" and "&Destination Folder" after them.
+    // "Generate ASP" brings the page forward; Generate All and Generate Last bring it forward
+    // and run the generate command without the file selection.
     void RegisterCommands(platform::CommandRegistry& registry);
+    void dxBarBtnGenClick();
+    void dxBarBtnGenerateAllClick();
+    void dxBarBtnGenerateLastClick();
+    void BtnGenerateClick();
 
     QLineEdit* TemplateFileOpenEdit() const { return m_templateFile; }
     QLineEdit* edAppRoot() const { return m_appRoot; }
@@ -121,6 +134,7 @@ private:
     void SetText(QLineEdit* edit, const QString& text);
 
     GeneratePageHost m_host;
+    QPointer<GenerateCommand> m_command;
     QLineEdit* m_templateFile;
     QLineEdit* m_appRoot;
     QLineEdit* m_destFolder;

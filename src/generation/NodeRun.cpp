@@ -9,9 +9,11 @@ namespace brimvale::generation
 
 NodeRunOutcome RunNodeScript(TProgressForm& console, ExecuteThread& worker,
                              const QString& nodeFolder, const QVariant& maxOldSpaceSize,
-                             const QVariant& garbageCollection, const QString& scriptPath)
+                             const QVariant& garbageCollection, const QString& scriptPath,
+                             bool announce)
 {
-    console.AddMessageToConsole(QStringLiteral("Starting generation..."), TFontType::ftNormal);
+    if (announce)
+        console.AddMessageToConsole(QStringLiteral("Starting generation..."), TFontType::ftNormal);
     const QString node = NodeProgram(nodeFolder);
     if (node.isEmpty()) {
         console.AddMessageToConsole(NodeNotFoundText(nodeFolder), TFontType::ftError);

@@ -16,10 +16,11 @@ enum class NodeRunOutcome { Succeeded, Failed, Aborted };
 // as NodeArguments builds them) and waits for it while the console stays live. A node that is
 // missing, cannot start, or ends with an exit code other than 0 or by a signal is a failed run:
 // one error line says why, and the caller runs no post-step. A run the console cancelled is
-// Aborted.
+// Aborted. Without `announce` the caller has written the first line itself.
 NodeRunOutcome RunNodeScript(TProgressForm& console, ExecuteThread& worker,
                              const QString& nodeFolder, const QVariant& maxOldSpaceSize,
-                             const QVariant& garbageCollection, const QString& scriptPath);
+                             const QVariant& garbageCollection, const QString& scriptPath,
+                             bool announce = true);
 
 // The end of a run that failed or was cancelled: the console's button becomes "Close" and the
 // task-bar progress is cleared; the console stays open with its lines.

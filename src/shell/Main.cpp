@@ -16,8 +16,10 @@
 #include "database/RelationshipsPanel.h"
 #include "database/Synchronize.h"
 #include "engine/BVP.h"
+#include "generation/GenerateCommand.h"
 #include "generation/GeneratePage.h"
 #include "generation/GenerateRules.h"
+#include "generation/GenerateWiring.h"
 #include "generation/UpdateThread.h"
 #include "platform/CommaText.h"
 #include "platform/Numbers.h"
@@ -303,6 +305,9 @@ void TMainForm::ConnectCommands()
     connect(Action("dxBarBtnHPage"), &QAction::triggered, this, platform::Guarded([this] {
                 OpenWithShell(QString::fromLatin1(product::HomePageUrl));
             }));
+    Action("dxBarBtnCopyFieldSettings")->setEnabled(false);
+    connect(Action("dxBarBtnUpdateTemplate"), &QAction::triggered, this,
+            [this] { m_chrome->Registry().Run([this] { m_updateThread->Start(1); }); });
     connect(Action("dxBarBtnShowTView"), &QAction::triggered, this,
             platform::Guarded([this] { dxBarBtnShowTViewClick(); }));
     connect(Action("dxBarBtnDbs"), &QAction::triggered, this, platform::Guarded([this] {
@@ -658,11 +663,70 @@ void TMainForm::WireGeneratePage()
     host.chooseFolder = [this](const QString& title, const QString& root) {
         return QFileDialog::getExistingDirectory(this, title, root);
     };
+    host.showPage = [this] { ShowSettingsTab(m_generatePage); };
     m_generatePage->SetHost(std::move(host));
+
+    if (const BVPPtr engine = Engine()) {
+        generation::GenerateWorkbench workbench;
+        workbench.engine = engine;
+        workbench.settings = &m_app.Settings();
+        workbench.window = this;
+        workbench.page = m_generatePage;
+        workbench.nodeFolder = [this] { return m_nodeFolder; };
+        workbench.baseFolder = [this] { return m_baseFolder; };
+        workbench.viewSql = [this](const QString& view) {
+            return m_databasePage->ViewDefinition(view);
+        };
+        workbench.showAgainFlag = [this](int id) { return m_showAgain->flag(id); };
+        workbench.askShowAgain = [this](int id, MsgDlgType type, const QString& text,
+                                        MsgDlgButtons buttons) {
+            return m_showAgain->AskShowAgain(id, type, text, buttons);
+        };
+        workbench.focusUploadFolder = [this] { FocusSettingsControl(m_aspPage, "edUploadPath"); };
+        workbench.focusSecurity = [this](const QString& control) {
+            if (m_pcMain->currentWidget() == m_tsSettings)
+                FocusSettingsControl(m_securityPage, control);
+        };
+        m_generatePage->SetGenerateCommand(new generation::GenerateCommand(
+            engine, generation::MakeGenerateHost(workbench), m_generatePage));
+    }
+
+    generation::TemplateUpdateContext update;
+    update.settings = &m_app.Settings();
+    update.templateFile = [this] {
+        const BVPProjectPtr project = Project();
+        return project ? project->TemplateFile() : QString();
+    };
+    update.projectName = [this] { return m_lifecycle->ProjectName(); };
+    update.programFolder = m_app.ProgramFolder();
+    update.setStatusText = [this](const QString& text) { m_chrome->StatusPanel(3)->setText(text); };
+    update.showStatusHint = [this](const QObject* owner, const QString& text) {
+        ShowStatusHint(owner, text);
+    };
+    m_updateThread->SetContext(std::move(update));
     connect(m_pageControl2, &QTabWidget::currentChanged, this, platform::Guarded([this] {
                 if (m_pageControl2->currentWidget() == m_generatePage)
                     m_generatePage->TabGenerateShow();
             }));
+}
+
+void TMainForm::FocusSettingsControl(QWidget* page, const QString& control)
+{
+    ShowSettingsTab(page);
+    QWidget* widget = page->findChild<QWidget*>(control);
+    if (!widget)
+        return;
+    // The tabs that hold the control come forward, the outermost first.
+    QList<QPair<QTabWidget*, QWidget*>> tabs;
+    for (QWidget* child = widget; child && child != page; child = child->parentWidget()) {
+        QWidget* stack = child->parentWidget();
+        if (auto* tabWidget = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr))
+            tabs.prepend({tabWidget, child});
+    }
+    for (const auto& [tabWidget, tab] : tabs)
+        tabWidget->setCurrentWidget(tab);
+    if (widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus)
+        widget->setFocus();
 }
 
 void TMainForm::RegisterDatabaseCommands()

@@ -179,6 +179,8 @@ private:
     void CreateShellCommands();
     void CentreOnScreen();
     void WireGeneratePage();
+    // Brings a settings page and the tabs holding one of its controls forward, and focuses it.
+    void FocusSettingsControl(QWidget* page, const QString& control);
     void CreatePages();
     void CreateDocks();
     void ConnectCommands();

@@ -1,10 +1,15 @@
 #include "LifecycleFixture.h"
 #include "database/ConnectionInfo.h"
 #include "database/DatabasePage.h"
+#include "generation/GenerateCommand.h"
+#include "generation/GeneratePage.h"
+#include "generation/progressfrm.h"
 #include "support/OdbcEnvironment.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -119,6 +124,52 @@ TEST_F(DemoProjectTest, OpeningOrCreatingAProjectEmptiesThePage)
     EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
     ASSERT_NE(Form().Project(), nullptr);
     EXPECT_EQ(Form().Project()->Database()->ConnectionString(), connStr);
+}
+
+// Generate Last from the window: the real console runs the build's node on the engine's script,
+// the post-steps follow, the console closes itself after the clean run and the pages are in
+// the destination.
+TEST_F(DemoProjectTest, GenerateLastWritesThePagesThroughTheConsole)
+{
+    const QString project = CopyDemo("demo");
+    platform::SettingsStore store(SettingsFile());
+    store.WriteString("Settings\\General", "NodePath", BRIMVALE_PROGRAM_DIR "/node");
+    store.WriteString("Settings\\General", "InstallPath", BRIMVALE_PROGRAM_DIR);
+    store.WriteString("Settings\\General", "GitPath", BRIMVALE_PROGRAM_DIR); // the themes
+    Start();
+    ASSERT_TRUE(Form().OpenProjFile(project, false));
+    ASSERT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
+
+    auto* page = Form().findChild<generation::GeneratePage*>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->Command(), nullptr);
+    const QString site = Path("site");
+    page->TemplateFileOpenEdit()->setText(BRIMVALE_PROGRAM_DIR "/templates/brmv20180.zip");
+    page->edAppRoot()->setText(site);
+    page->BrowEditDestFolder()->setText(Path("site/admin"));
+    page->chkbxBrowse()->setChecked(false);
+
+    // The destination lies below the root: no question. Outside it, the question's No stops.
+    Trigger("dxBarBtnGenLast");
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
+    EXPECT_FALSE(page->Command()->Running());
+    if (generation::GenerationConsole* console = page->Command()->ProgressForm()) {
+        auto* form = qobject_cast<generation::TProgressForm*>(console->Window());
+        ADD_FAILURE() << "the console stayed open: "
+                      << (form ? form->Memo1()->toPlainText().toStdString() : std::string());
+    }
+    const QStringList pages = QDir(Path("site/admin")).entryList(QStringList{"*.asp"});
+    EXPECT_FALSE(pages.isEmpty());
+    EXPECT_EQ(Form().Project()->RootRelativePath(), "..");
+
+    QDir(Path("site/admin")).removeRecursively();
+    page->BrowEditDestFolder()->setText(Path("elsewhere"));
+    m_messages.answer(mrNo);
+    Trigger("dxBarBtnGenLast");
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().text,
+              "Destination folder is not under application root. Do you want to continue?");
+    EXPECT_TRUE(QDir(Path("elsewhere")).entryList(QStringList{"*.asp"}).isEmpty());
 }
 
 } // namespace
