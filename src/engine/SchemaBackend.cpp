@@ -25,6 +25,14 @@ bool SchemaBackend::fail(const QString& message, const QString& fallback)
     return false;
 }
 
+void SchemaBackend::setObjects(std::vector<SchemaTable>& out, std::vector<SchemaObject>&& objs)
+{
+    out.clear();
+    out.resize(objs.size());
+    for (size_t i = 0; i < objs.size(); ++i)
+        out[i].object = std::move(objs[i]);
+}
+
 std::vector<bool> SchemaBackend::wantedOf(const std::vector<SchemaTable>& tables,
                                           const std::function<bool(const SchemaObject&)>& wanted)
 {
@@ -63,10 +71,7 @@ bool SchemaBackend::someTables(const std::function<bool(const SchemaObject&)>& w
     std::vector<SchemaObject> objs;
     if (!objects(objs))
         return false;
-    out.clear();
-    out.reserve(objs.size());
-    for (SchemaObject& o : objs)
-        out.push_back(SchemaTable{std::move(o), {}, QString()});
+    setObjects(out, std::move(objs));
     readEach(out, wantedOf(out, wanted));
     return true;
 }

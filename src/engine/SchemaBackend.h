@@ -38,7 +38,9 @@ public:
     const QString& error() const { return m_error; }
 
 protected:
-    // The objects as SchemaTable entries without fields, and which of them are wanted.
+    // `out` becomes the objects, in their order, as entries without fields.
+    static void setObjects(std::vector<SchemaTable>& out, std::vector<SchemaObject>&& objs);
+    // Which of the entries are wanted.
     static std::vector<bool> wantedOf(const std::vector<SchemaTable>& tables,
                                       const std::function<bool(const SchemaObject&)>& wanted);
     // Reads the wanted entries one by one with table(); a failure stays with its object.

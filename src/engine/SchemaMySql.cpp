@@ -225,10 +225,7 @@ bool MySqlSchema::allTables(std::vector<SchemaTable>& out)
     std::vector<SchemaObject> objs;
     if (!readObjects(objs, nullptr))
         return false;
-    out.clear();
-    out.resize(objs.size());
-    for (size_t i = 0; i < objs.size(); ++i)
-        out[i].object = std::move(objs[i]);
+    setObjects(out, std::move(objs));
     return readColumns(out, nullptr);
 }
 
@@ -238,10 +235,7 @@ bool MySqlSchema::someTables(const std::function<bool(const SchemaObject&)>& wan
     std::vector<SchemaObject> objs;
     if (!readObjects(objs, nullptr))
         return false;
-    out.clear();
-    out.resize(objs.size());
-    for (size_t i = 0; i < objs.size(); ++i)
-        out[i].object = std::move(objs[i]);
+    setObjects(out, std::move(objs));
     const std::vector<bool> pick = wantedOf(out, wanted);
     if (oneByOne(pick)) {
         readEach(out, pick);

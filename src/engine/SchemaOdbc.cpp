@@ -357,10 +357,7 @@ bool OdbcSchema::someTables(const std::function<bool(const SchemaObject&)>& want
     std::vector<SchemaObject> objs;
     if (!objects(objs))
         return false;
-    out.clear();
-    out.reserve(objs.size());
-    for (SchemaObject& o : objs)
-        out.push_back(SchemaTable{std::move(o), {}, QString()});
+    setObjects(out, std::move(objs));
     const std::vector<bool> pick = wantedOf(out, wanted);
     if (oneByOne(pick)) {
         readEach(out, pick);

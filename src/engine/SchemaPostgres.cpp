@@ -266,10 +266,7 @@ bool PostgresSchema::allTables(std::vector<SchemaTable>& out)
     std::vector<qint64> oids;
     if (!readObjects(objs, &oids, nullptr))
         return false;
-    out.clear();
-    out.resize(objs.size());
-    for (size_t i = 0; i < objs.size(); ++i)
-        out[i].object = std::move(objs[i]);
+    setObjects(out, std::move(objs));
     return readColumns(out, oids, 0);
 }
 
@@ -280,10 +277,7 @@ bool PostgresSchema::someTables(const std::function<bool(const SchemaObject&)>& 
     std::vector<qint64> oids;
     if (!readObjects(objs, &oids, nullptr))
         return false;
-    out.clear();
-    out.resize(objs.size());
-    for (size_t i = 0; i < objs.size(); ++i)
-        out[i].object = std::move(objs[i]);
+    setObjects(out, std::move(objs));
     const std::vector<bool> pick = wantedOf(out, wanted);
     // Only the wanted objects' oids: the columns of the others are passed over.
     std::vector<qint64> wantedOids(oids.size(), -1);

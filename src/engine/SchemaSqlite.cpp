@@ -242,10 +242,7 @@ bool SqliteSchema::someTables(const std::function<bool(const SchemaObject&)>& wa
     QStringList createSql;
     if (!objects(objs, &createSql))
         return false;
-    out.clear();
-    out.reserve(objs.size());
-    for (SchemaObject& o : objs)
-        out.push_back(SchemaTable{std::move(o), {}, QString()});
+    setObjects(out, std::move(objs));
     const std::vector<bool> pick = wantedOf(out, wanted);
     QSqlQuery columns(m_db);
     columns.setForwardOnly(true);

@@ -8,10 +8,7 @@
 namespace brimvale::platform
 {
 
-namespace
-{
-
-int hexDigit(QChar c)
+int HexDigit(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= '0' && u <= '9')
@@ -22,6 +19,9 @@ int hexDigit(QChar c)
         return u - 'A' + 10;
     return -1;
 }
+
+namespace
+{
 
 // The integer conversion over `bits` (32 or 64) bits. Decimal values must fit the signed
 // range; hexadecimal ones may fill all bits and wrap to a negative number.
@@ -54,7 +54,7 @@ bool parseInteger(const QString& text, int bits, qint64& value)
     const quint64 base = hex ? 16 : 10;
     quint64 magnitude = 0;
     for (; i < n; ++i) {
-        const int digit = hex ? hexDigit(text[i])
+        const int digit = hex ? HexDigit(text[i])
                               : (text[i] >= u'0' && text[i] <= u'9' ? text[i].unicode() - '0' : -1);
         if (digit < 0)
             return false;

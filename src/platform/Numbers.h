@@ -7,6 +7,9 @@ namespace brimvale::platform
 
 // Numbers, Booleans and versions as texts.
 
+// The value of a hexadecimal digit (either case); -1 for any other character.
+int HexDigit(QChar c);
+
 // Up to four dot-separated numbers at the start of the text: a*100000000 + b*1000000 +
 // c*10000 + d. Parts are not range-checked (1.100.0.0 equals 2.0.0.0). 0 when the text does
 // not begin with a digit. Works in 64 bits; a result beyond that saturates at the maximum.

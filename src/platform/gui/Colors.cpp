@@ -1,24 +1,8 @@
 #include "platform/gui/Colors.h"
+#include "platform/Numbers.h"
 
 namespace brimvale::platform
 {
-
-namespace
-{
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 bool TryHtmlToColor(const QString& text, QColor& color)
 {
@@ -27,8 +11,8 @@ bool TryHtmlToColor(const QString& text, QColor& color)
         return false;
     int channels[3] = {0, 0, 0};
     for (int c = 0; c < 3; ++c) {
-        const int high = hexDigit(t[1 + 2 * c]);
-        const int low = hexDigit(t[2 + 2 * c]);
+        const int high = HexDigit(t[1 + 2 * c]);
+        const int low = HexDigit(t[2 + 2 * c]);
         if (high < 0 || low < 0)
             return false;
         channels[c] = high * 16 + low;
