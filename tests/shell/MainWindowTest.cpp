@@ -497,7 +497,10 @@ void WhenAboutOpens(std::function<void(TfrmAboutDlg*)> act)
 TEST_F(MainWindowTest, TheApplicationTitleCaptionsMessageBoxesAndTheAboutBox)
 {
     TMainForm& form = Start();
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Brimvale 2018");
+    EXPECT_EQ(ApplicationTitle(), "Brimvale 2018");
+    // The window system adds nothing to the main window's own caption.
+    EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty() ||
+                QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
     EXPECT_FALSE(QApplication::windowIcon().isNull());
 
     // A message box without a caption of its own.
