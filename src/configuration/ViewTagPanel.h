@@ -1,0 +1,63 @@
+#pragma once
+
+#include "configuration/FieldTagContext.h"
+
+#include <QWidget>
+
+class QActionGroup;
+class QToolBar;
+
+namespace brimvale::platform
+{
+class PropertyGrid;
+class PropertyGridRow;
+} // namespace brimvale::platform
+
+namespace brimvale::configuration
+{
+
+// The View Tag panel: the toolbar "ViewAs" (Formatted Text, Image; one pressed) above the
+// property grid vgViewTag, an editor over the current field's display settings.
+class ViewTagPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ViewTagPanel(QWidget* parent = nullptr);
+
+    void SetContext(const FieldTagContext* context) { m_context = context; }
+
+    QToolBar* ViewAsBar() const { return m_toolbar; }
+    QActionGroup* Buttons() const { return m_buttons; }
+    platform::PropertyGrid* vgViewTag() const { return m_grid; }
+    platform::PropertyGridRow* Row(const QString& name) const;
+
+    // The page of the view tag "FORMATTED TEXT" and of "IMAGE" for the current field.
+    void TabFmtTextShow();
+    void TabImageShow();
+    // Shows the rows that belong to a format and sets the Format row to it.
+    void SetViewFormat(const QString& format);
+
+    void vgViewTagEditValueChanged(platform::PropertyGridRow* row);
+    void vgViewTagItemChanged(platform::PropertyGridRow* row);
+    void vgViewTagEditEnded(platform::PropertyGridRow* row);
+
+signals:
+    // The view format changed (the Edit Tag panel's date/time picker row follows).
+    void FormatChanged();
+    void RowEdited(platform::PropertyGridRow* row);
+
+private:
+    void BuildRows();
+    void ShowRows(const QStringList& rows);
+    void FillValues(const BVPField& field);
+    void FillFieldLists();
+    BVPFieldPtr CurrentField() const;
+
+    const FieldTagContext* m_context = nullptr;
+    QToolBar* m_toolbar;
+    QActionGroup* m_buttons;
+    platform::PropertyGrid* m_grid;
+};
+
+} // namespace brimvale::configuration
