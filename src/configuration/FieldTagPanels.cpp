@@ -104,8 +104,8 @@ void FieldTagPanels::SetPanel(QDockWidget* panel, bool shown)
     if (!panel)
         return;
     panel->setVisible(shown);
-    if (shown)
-        panel->raise();
+    if (shown && panel->parentWidget())
+        panel->raise(); // in front of a panel tabbed with it
 }
 
 void FieldTagPanels::FileTagChosen(BVPField& field)
