@@ -151,6 +151,9 @@ EditTagPanel::EditTagPanel(QWidget* parent)
                 [this](PropertyGridRow* row) { vgEditTagEditValueChanged(row); }));
     connect(m_grid, &PropertyGrid::RowFocused, this,
             [this](PropertyGridRow* row) { vgEditTagItemChanged(row); });
+    connect(m_grid, &PropertyGrid::KeyUp, this,
+            platform::Guarded<PropertyGridRow*, int>(
+                [this](PropertyGridRow* row, int key) { vgEditTagKeyUp(row, key); }));
     connect(m_grid, &PropertyGrid::EditEnded, this,
             platform::Guarded<PropertyGridRow*>(
                 [this](PropertyGridRow* row) { vgEditTagEditEnded(row); }));
@@ -443,6 +446,15 @@ void EditTagPanel::vgEditTagItemChanged(PropertyGridRow* row)
             row->SetValue(text);
         }
     });
+}
+
+void EditTagPanel::vgEditTagKeyUp(PropertyGridRow* row, int key)
+{
+    const BVPFieldPtr field = CurrentField();
+    const RowDef* def = row ? FindRowDef(row->objectName()) : nullptr;
+    if (key != Qt::Key_Escape || !field || !def || !def->member)
+        return;
+    row->SetValue(field->GetProperty(QLatin1String(def->member)));
 }
 
 } // namespace brimvale::configuration

@@ -69,6 +69,9 @@ public:
     // Handlers of vgEditTag.
     void vgEditTagEditValueChanged(platform::PropertyGridRow* row);
     void vgEditTagItemChanged(platform::PropertyGridRow* row);
+    // A key was released in a row's editor. Typed text is posted by the grid as it changes;
+    // Esc abandons the edit: the row shows the field's value again.
+    void vgEditTagKeyUp(platform::PropertyGridRow* row, int key);
     void vgEditTagEditEnded(platform::PropertyGridRow* row);
 
 signals:

@@ -4,9 +4,8 @@
 #include "configuration/TableRules.h"
 #include "engine/AdoTypes.h"
 #include "engine/BVPField.h"
+#include "platform/Numbers.h"
 #include "shell/FieldTypeSets.h"
-
-#include <limits>
 
 namespace brimvale::configuration::fieldtags
 {
@@ -296,49 +295,12 @@ bool ShowDateTimePicker(const BVPField& field)
 
 std::optional<qint64> ParseWholeNumber(const QString& text, bool wide)
 {
-    int i = 0;
-    while (i < text.size() && text[i] == QLatin1Char(' '))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
+    if (wide) {
+        qint64 value = 0;
+        return platform::TryTextToInt64(text, value) ? std::optional<qint64>(value) : std::nullopt;
     }
-    int base = 10;
-    if (i < text.size() && text[i] == QLatin1Char('$')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == QLatin1Char('0') &&
-               (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))) {
-        base = 16;
-        i += 2;
-    }
-    const QStringView digits = QStringView(text).mid(i);
-    if (digits.isEmpty())
-        return std::nullopt;
-    for (const QChar c : digits) {
-        const bool ok = base == 10 ? c.isDigit() && c.unicode() < 128
-                                   : QStringLiteral("0123456789abcdefABCDEF").contains(c);
-        if (!ok)
-            return std::nullopt;
-    }
-    bool ok = false;
-    const quint64 magnitude = digits.toULongLong(&ok, base);
-    if (!ok)
-        return std::nullopt;
-    const quint64 limit = wide ? quint64(std::numeric_limits<qint64>::max())
-                               : quint64(std::numeric_limits<qint32>::max());
-    if (base == 16) {
-        // Hexadecimal takes the full width and wraps into the negative range.
-        const quint64 hexLimit = wide ? std::numeric_limits<quint64>::max() : 0xFFFFFFFFull;
-        if (magnitude > hexLimit)
-            return std::nullopt;
-        const qint64 value = wide ? qint64(magnitude) : qint64(qint32(quint32(magnitude)));
-        return negative ? -value : value;
-    }
-    if (magnitude > limit + (negative ? 1 : 0))
-        return std::nullopt;
-    return negative ? qint64(0 - magnitude) : qint64(magnitude);
+    int value = 0;
+    return platform::TryTextToInt(text, value) ? std::optional<qint64>(value) : std::nullopt;
 }
 
 QString WholeNumberError(const QString& text)

@@ -95,8 +95,8 @@ ValidateFollowUp ValidateRowsFor(const QString& text, bool builtIn);
 // type (time with fraction included), or the view format "Date/Time".
 bool ShowDateTimePicker(const BVPField& field);
 
-// A whole number as the platform's strict conversion reads it: blanks before it, a sign,
-// decimal or hexadecimal with "$" or "0x"; nothing else. 32-bit unless wide.
+// A whole number as the platform's strict conversion reads it (TryTextToInt; 64-bit when
+// wide); none for a partial or other text.
 std::optional<qint64> ParseWholeNumber(const QString& text, bool wide = false);
 // The conversion error for a text that is no whole number.
 QString WholeNumberError(const QString& text);

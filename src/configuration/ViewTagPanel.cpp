@@ -119,6 +119,9 @@ ViewTagPanel::ViewTagPanel(QWidget* parent)
                 [this](PropertyGridRow* row) { vgViewTagEditValueChanged(row); }));
     connect(m_grid, &PropertyGrid::RowFocused, this,
             [this](PropertyGridRow* row) { vgViewTagItemChanged(row); });
+    connect(m_grid, &PropertyGrid::KeyUp, this,
+            platform::Guarded<PropertyGridRow*, int>(
+                [this](PropertyGridRow* row, int key) { vgViewTagKeyUp(row, key); }));
     connect(m_grid, &PropertyGrid::EditEnded, this,
             platform::Guarded<PropertyGridRow*>(
                 [this](PropertyGridRow* row) { vgViewTagEditEnded(row); }));
@@ -331,6 +334,15 @@ void ViewTagPanel::vgViewTagItemChanged(PropertyGridRow* row)
             row->SetValue(text);
         },
         platform::HandlerErrors::Silent);
+}
+
+void ViewTagPanel::vgViewTagKeyUp(PropertyGridRow* row, int key)
+{
+    const BVPFieldPtr field = CurrentField();
+    const RowDef* def = row ? FindRowDef(row->objectName()) : nullptr;
+    if (key != Qt::Key_Escape || !field || !def || !def->member)
+        return;
+    row->SetValue(field->GetProperty(QLatin1String(def->member)));
 }
 
 } // namespace brimvale::configuration

@@ -40,6 +40,9 @@ public:
 
     void vgViewTagEditValueChanged(platform::PropertyGridRow* row);
     void vgViewTagItemChanged(platform::PropertyGridRow* row);
+    // A key was released in a row's editor. Typed text is posted by the grid as it changes;
+    // Esc abandons the edit: the row shows the field's value again.
+    void vgViewTagKeyUp(platform::PropertyGridRow* row, int key);
     void vgViewTagEditEnded(platform::PropertyGridRow* row);
 
 signals:

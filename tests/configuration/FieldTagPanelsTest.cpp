@@ -329,6 +329,13 @@ TEST_F(FieldTagPanelsTest, WholeNumberRowsWriteCompleteNumbersOnlyAndReportOnCom
     EXPECT_EQ(size->EditText(), "4");
     EXPECT_EQ(name->FldInputTagSize(), 4);
 
+    // Esc abandons a typed text.
+    size->TypeText("-");
+    emit m_edit.vgEditTag()->KeyUp(size, Qt::Key_Escape);
+    EXPECT_EQ(size->EditText(), "4");
+    size->CommitEdit();
+    EXPECT_EQ(m_messages.count(), 1);
+
     // Maxlength is 64-bit.
     EditRow("vgrInputTagMaxLen")->TypeText("5000000000");
     EXPECT_EQ(name->FldInputTagMaxLen(), 5000000000LL);
