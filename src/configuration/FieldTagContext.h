@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace brimvale::configuration
 {
@@ -17,6 +18,21 @@ struct FocusedFieldRow {
     QString viewTag;  // the "View Tag" cell (empty shows "FORMATTED TEXT")
     QString dataType; // the "Data Type" text
     bool editCellEmpty = false;
+};
+
+// A custom tag chosen in the picker: the settings text and the chosen template's code.
+struct CustomTagChoice {
+    QString settings;
+    QString code;
+};
+
+// What the HTML editor of a custom tag edits: the text, and the global scripts and stylesheets
+// (one per line) that its two other pages show.
+struct HtmlEditRequest {
+    QString caption;
+    QString text;
+    QStringList scripts;
+    QStringList stylesheets;
 };
 
 // What the View Tag and Edit Tag panels use of the main window. The shell fills it once; any
@@ -45,6 +61,12 @@ struct FieldTagContext {
     // The User Values and Lookup Table panels' fills.
     std::function<void()> loadUserValues;
     std::function<void()> refreshLookupPanel;
+    // The custom tag picker (caption, settings text); none when cancelled. Empty: the picker is
+    // not at hand and its button stays disabled.
+    std::function<std::optional<CustomTagChoice>(const QString& caption, const QString& settings)>
+        pickCustomTag;
+    // The HTML editor; true when confirmed. Empty: its button stays disabled.
+    std::function<bool(HtmlEditRequest& request)> editHtml;
 };
 
 } // namespace brimvale::configuration

@@ -119,6 +119,11 @@ ViewTagPanel::ViewTagPanel(QWidget* parent)
                 [this](PropertyGridRow* row) { vgViewTagEditValueChanged(row); }));
     connect(m_grid, &PropertyGrid::RowFocused, this,
             [this](PropertyGridRow* row) { vgViewTagItemChanged(row); });
+    connect(m_grid, &PropertyGrid::ButtonClicked, this,
+            platform::Guarded<PropertyGridRow*, int>([this](PropertyGridRow* row, int index) {
+                if (row->objectName() == QLatin1String("vgrViewTemplate"))
+                    vgrViewTemplateEditPropertiesButtonClick(index);
+            }));
     connect(m_grid, &PropertyGrid::KeyUp, this,
             platform::Guarded<PropertyGridRow*, int>(
                 [this](PropertyGridRow* row, int key) { vgViewTagKeyUp(row, key); }));
@@ -153,6 +158,14 @@ void ViewTagPanel::BuildRows()
     Row("vgrTooltipWidth")->SetRange(0, 99999);
     Row("vgrStringFunc")->SetItems(fieldtags::StringFunctions());
     Row("vgrDTNamedFormat")->SetItems(fieldtags::DateFormatList());
+}
+
+void ViewTagPanel::SetContext(const FieldTagContext* context)
+{
+    m_context = context;
+    PropertyGridRow* row = Row("vgrViewTemplate");
+    row->SetButtonEnabled(0, m_context && m_context->pickCustomTag);
+    row->SetButtonEnabled(1, m_context && m_context->editHtml);
 }
 
 PropertyGridRow* ViewTagPanel::Row(const QString& name) const
@@ -343,6 +356,69 @@ void ViewTagPanel::vgViewTagKeyUp(PropertyGridRow* row, int key)
     if (key != Qt::Key_Escape || !field || !def || !def->member)
         return;
     row->SetValue(field->GetProperty(QLatin1String(def->member)));
+}
+
+void ViewTagPanel::vgrViewTemplateEditPropertiesButtonClick(int index)
+{
+    const BVPTablePtr table =
+        m_context && m_context->currentTable ? m_context->currentTable() : nullptr;
+    const BVPFieldPtr field = CurrentField();
+    const BVPPtr engine = m_context && m_context->engine ? m_context->engine() : nullptr;
+    if (!table || !field || !engine)
+        return;
+    PropertyGridRow* row = Row("vgrViewTemplate");
+    const QString tableName = table->TblName();
+    const QString fieldName = field->FldName();
+    auto store = [&](const QString& code) {
+        engine->SetCustomTemplate(QStringLiteral("Template"), QStringLiteral("Field"),
+                                  QStringLiteral("ViewTemplate"), QString(), tableName, fieldName,
+                                  code);
+    };
+    if (index == 0 && m_context->pickCustomTag) {
+        const std::optional<CustomTagChoice> choice =
+            m_context->pickCustomTag(QStringLiteral("Custom View Tag"), field->FldViewTemplate());
+        if (!choice)
+            return;
+        row->SetValue(choice->settings);
+        field->SetFldViewTemplate(choice->settings);
+        store(choice->settings.isEmpty() ? QString() : choice->code);
+    } else if (index == 1 && m_context->editHtml) {
+        const BVPProjectPtr project = engine->Project();
+        HtmlEditRequest request;
+        request.caption = QStringLiteral("Custom View Tag (HTML)");
+        request.text = engine->GetCustomTemplate(
+            QStringLiteral("Template"), QStringLiteral("Field"), QStringLiteral("ViewTemplate"),
+            QString(), tableName, fieldName);
+        if (project) {
+            request.scripts = project->GlobalScripts().split(QLatin1Char('|'));
+            request.stylesheets = project->GlobalStylesheet().split(QLatin1Char('|'));
+        }
+        const bool confirmed = m_context->editHtml(request);
+        if (confirmed) {
+            if (!request.text.trimmed().isEmpty()) {
+                field->SetFldViewTemplate(
+                    QStringLiteral("{\"id\":\"custom\",\"name\":\"Custom\"}"));
+                store(request.text);
+            } else {
+                field->SetFldViewTemplate(QString());
+                store(QString());
+            }
+            row->SetValue(field->FldViewTemplate());
+        }
+        // The global lists are written back whether the editor was confirmed or not.
+        if (project) {
+            auto join = [](const QStringList& lines) {
+                QStringList kept;
+                for (const QString& line : lines) {
+                    if (!line.isEmpty())
+                        kept << line;
+                }
+                return kept.join(QLatin1Char('|'));
+            };
+            project->SetGlobalScripts(join(request.scripts));
+            project->SetGlobalStylesheet(join(request.stylesheets));
+        }
+    }
 }
 
 } // namespace brimvale::configuration

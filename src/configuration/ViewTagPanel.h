@@ -25,7 +25,9 @@ class ViewTagPanel : public QWidget
 public:
     explicit ViewTagPanel(QWidget* parent = nullptr);
 
-    void SetContext(const FieldTagContext* context) { m_context = context; }
+    // The buttons of "Custom View Tag" are enabled when the picker and the HTML editor are at
+    // hand.
+    void SetContext(const FieldTagContext* context);
 
     QToolBar* ViewAsBar() const { return m_toolbar; }
     QActionGroup* Buttons() const { return m_buttons; }
@@ -44,6 +46,8 @@ public:
     // Esc abandons the edit: the row shows the field's value again.
     void vgViewTagKeyUp(platform::PropertyGridRow* row, int key);
     void vgViewTagEditEnded(platform::PropertyGridRow* row);
+    // The buttons of "Custom View Tag": 0 the picker, 1 the HTML editor.
+    void vgrViewTemplateEditPropertiesButtonClick(int index);
 
 signals:
     // The view format changed (the Edit Tag panel's date/time picker row follows).

@@ -569,3 +569,64 @@ TEST_F(FieldTagPanelsTest, FormattedTextPageFormatsAndThreeStateOptions)
     EXPECT_TRUE(Field("Notes")->FldViewResizeImage());
     EXPECT_EQ(m_messages.count(), 0);
 }
+
+TEST_F(FieldTagPanelsTest, CustomViewTagButtonsRunThePickerAndTheHtmlEditor)
+{
+    Focus("ProductName");
+    PropertyGridRow* row = ViewRow("vgrViewTemplate");
+    // Without the picker and the editor the buttons stay disabled.
+    EXPECT_FALSE(row->IsButtonEnabled(0));
+    EXPECT_FALSE(row->IsButtonEnabled(1));
+
+    std::optional<CustomTagChoice> choice;
+    QString pickerCaption;
+    bool confirm = true;
+    QString edited;
+    FieldTagContext c = m_panels->Context();
+    c.pickCustomTag = [&](const QString& caption, const QString&) {
+        pickerCaption = caption;
+        return choice;
+    };
+    c.editHtml = [&](HtmlEditRequest& request) {
+        EXPECT_EQ(request.caption, "Custom View Tag (HTML)");
+        request.text = edited;
+        request.scripts << ""
+                        << "js/extra.js";
+        return confirm;
+    };
+    m_panels->SetContext(std::move(c));
+    ASSERT_TRUE(row->IsButtonEnabled(0));
+    ASSERT_TRUE(row->IsButtonEnabled(1));
+    auto stored = [this] {
+        return m_engine->GetCustomTemplate("Template", "Field", "ViewTemplate", "", "products",
+                                           "ProductName");
+    };
+
+    // The picker: cancelled changes nothing; a choice stores its settings and its code.
+    row->ClickButton(0);
+    EXPECT_EQ(pickerCaption, "Custom View Tag");
+    EXPECT_EQ(Field("ProductName")->FldViewTemplate(), "");
+    choice = CustomTagChoice{"{\"id\":\"stars\",\"name\":\"Stars\"}", "<span>*</span>"};
+    row->ClickButton(0);
+    EXPECT_EQ(Field("ProductName")->FldViewTemplate(), choice->settings);
+    EXPECT_EQ(row->Text(), choice->settings);
+    EXPECT_EQ(stored(), "<span>*</span>");
+
+    // The HTML editor: real HTML gives the hand-made marker; blanks clear it.
+    edited = "<b><%= x %></b>";
+    row->ClickButton(1);
+    EXPECT_EQ(Field("ProductName")->FldViewTemplate(), "{\"id\":\"custom\",\"name\":\"Custom\"}");
+    EXPECT_EQ(stored(), edited);
+    EXPECT_EQ(m_engine->Project()->GlobalScripts(), "js/extra.js");
+    edited = "  \r\n ";
+    row->ClickButton(1);
+    EXPECT_EQ(Field("ProductName")->FldViewTemplate(), "");
+    EXPECT_EQ(stored(), "");
+    // Cancelled: the template stays, the global lists are written back all the same.
+    m_engine->Project()->SetGlobalScripts("");
+    confirm = false;
+    edited = "<i>ignored</i>";
+    row->ClickButton(1);
+    EXPECT_EQ(stored(), "");
+    EXPECT_EQ(m_engine->Project()->GlobalScripts(), "js/extra.js");
+}
