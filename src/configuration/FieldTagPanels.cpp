@@ -233,7 +233,7 @@ void FieldTagPanels::SetTagButtons(const QString& barName, const QString& tag, b
     }
 }
 
-void FieldTagPanels::UpdateTagToolbar(const QString& tag)
+void FieldTagPanels::UpdateTagToolbar(const QString& tag, bool reShow)
 {
     const int kind = fieldtags::GetTagKind(tag);
     if (kind == 1) {
@@ -247,15 +247,18 @@ void FieldTagPanels::UpdateTagToolbar(const QString& tag)
     } else if (kind == 0) {
         SetTagButtons(QStringLiteral("ViewAs"), tag, false, false, true);
     }
-    ReShowTab();
+    if (reShow)
+        ReShowTab();
 }
 
 void FieldTagPanels::RefreshTagToolbars()
 {
     platform::RunGuarded([this] {
         const FocusedFieldRow row = FocusedRow();
-        UpdateTagToolbar(row.editTag);
-        UpdateTagToolbar(row.viewTag.isEmpty() ? QStringLiteral("FORMATTED TEXT") : row.viewTag);
+        UpdateTagToolbar(row.editTag, false);
+        UpdateTagToolbar(row.viewTag.isEmpty() ? QStringLiteral("FORMATTED TEXT") : row.viewTag,
+                         false);
+        ReShowTab();
     });
 }
 

@@ -44,7 +44,7 @@ public:
     QString GetDownTagCaption(const QString& barName) const;
     void SetTagButtons(const QString& barName, const QString& tag, bool disableAll, bool enableFile,
                        bool useFileRule);
-    void UpdateTagToolbar(const QString& tag);
+    void UpdateTagToolbar(const QString& tag) { UpdateTagToolbar(tag, true); }
     // Rebuilds both pages from the pressed buttons.
     void ReShowTab();
     // Shows or hides the side panels after the Edit Tag panel was shown or hidden.
@@ -61,6 +61,8 @@ public slots:
     void RefreshTagToolbars();
 
 private:
+    // reShow false: the caller rebuilds the pages once for both toolbars.
+    void UpdateTagToolbar(const QString& tag, bool reShow);
     FocusedFieldRow FocusedRow() const;
     BVPFieldPtr CurrentField() const;
     void ShowAgain(int id);

@@ -178,6 +178,16 @@ BVPFieldPtr ViewTagPanel::CurrentField() const
     return m_context && m_context->currentField ? m_context->currentField() : nullptr;
 }
 
+void ViewTagPanel::PlaceBefore(PropertyGridRow* row, PropertyGridRow* anchor)
+{
+    const auto& rows = m_grid->Rows();
+    const int target = int(std::find(rows.begin(), rows.end(), anchor) - rows.begin());
+    const int current = int(std::find(rows.begin(), rows.end(), row) - rows.begin());
+    if (current + 1 == target)
+        return; // in place already: the row keeps its editor
+    m_grid->MoveRow(row, current < target ? target - 1 : target);
+}
+
 void ViewTagPanel::ShowRows(const QStringList& rows)
 {
     for (PropertyGridRow* row : m_grid->Rows())
@@ -221,11 +231,7 @@ void ViewTagPanel::TabFmtTextShow()
     const QString format = fieldtags::FormatText(field->FldFormat());
     m_grid->BeginUpdate();
     // The custom attributes belong to the DIV tag on this page.
-    PropertyGridRow* custom = Row("vgrViewCustomAttributes");
-    const auto& rows = m_grid->Rows();
-    const int image = int(std::find(rows.begin(), rows.end(), Row("vgrImage")) - rows.begin());
-    const int current = int(std::find(rows.begin(), rows.end(), custom) - rows.begin());
-    m_grid->MoveRow(custom, current < image ? image - 1 : image);
+    PlaceBefore(Row("vgrViewCustomAttributes"), Row("vgrImage"));
     ShowRows(fieldtags::FormattedTextRows(format, field->FldType()));
     FillValues(*field);
     m_grid->EndUpdate();
@@ -245,12 +251,7 @@ void ViewTagPanel::TabImageShow()
         return;
     m_grid->BeginUpdate();
     // The custom attributes belong to the IMG tag on this page, after Alt.
-    PropertyGridRow* custom = Row("vgrViewCustomAttributes");
-    const auto& rows = m_grid->Rows();
-    const int resize =
-        int(std::find(rows.begin(), rows.end(), Row("vgrViewResizeImage")) - rows.begin());
-    const int current = int(std::find(rows.begin(), rows.end(), custom) - rows.begin());
-    m_grid->MoveRow(custom, current < resize ? resize - 1 : resize);
+    PlaceBefore(Row("vgrViewCustomAttributes"), Row("vgrViewResizeImage"));
     ShowRows(fieldtags::ImagePageRows());
     FillValues(*field);
     m_grid->EndUpdate();

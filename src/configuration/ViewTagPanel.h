@@ -57,6 +57,8 @@ signals:
 private:
     void BuildRows();
     void ShowRows(const QStringList& rows);
+    // Moves a row to just before another one (all rows are top-level rows).
+    void PlaceBefore(platform::PropertyGridRow* row, platform::PropertyGridRow* anchor);
     void FillValues(const BVPField& field);
     void FillFieldLists();
     BVPFieldPtr CurrentField() const;

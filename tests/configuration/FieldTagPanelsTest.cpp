@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace brimvale::configuration;
@@ -538,6 +539,24 @@ TEST_F(FieldTagPanelsTest, FormattedTextPageFormatsAndThreeStateOptions)
     ViewRow("vgrFormat")->TypeText("currency");
     EXPECT_EQ(price->FldFormat(), "Currency");
     EXPECT_TRUE(ViewRow("vgrUseParen")->IsVisible());
+
+    // The custom attributes sit under the DIV tag here and under the IMG tag on the IMAGE page.
+    auto before = [this](const char* name) {
+        const auto& rows = m_view.vgViewTag()->Rows();
+        const auto it = std::find(rows.begin(), rows.end(), ViewRow(name));
+        return it == rows.begin() ? QString() : (*(it - 1))->objectName();
+    };
+    EXPECT_EQ(before("vgrImage"), "vgrViewCustomAttributes");
+    ViewButton("Image")->trigger();
+    EXPECT_EQ(before("vgrViewResizeImage"), "vgrViewCustomAttributes");
+    EXPECT_TRUE(ViewRow("vgrViewCustomAttributes")->IsVisible());
+    ViewRow("vgrViewCustomAttributes")->TypeText("class=\"pic\"");
+    EXPECT_EQ(price->FldViewCustomAttributes(), "class=\"pic\"");
+    ViewRow("vgrViewCustomAttributes")->CommitEdit();
+    EXPECT_EQ(m_hints, QList<int>{36});
+    ViewButton("FormattedText")->trigger();
+    EXPECT_EQ(before("vgrImage"), "vgrViewCustomAttributes");
+    EXPECT_EQ(ViewRow("vgrViewCustomAttributes")->Text(), "class=\"pic\"");
 
     // A date position outside 0 to 17: an empty row, the value kept.
     ViewRow("vgrFormat")->PickItem("Date/Time");
