@@ -274,13 +274,21 @@ TEST_F(FieldTagPanelsTest, SidePanelsFollowTheLookupType)
     EXPECT_FALSE(EditRow("vgrLinkTable")->Value().toBool());
     EXPECT_TRUE(EditRow("vgrRepeatColumns")->IsVisible());
 
+    auto* childFields = new QAction(&m_lookup);
+    childFields->setObjectName("dxBarBtnLookupAdvanced");
+    stock->SetFldLinkTableName("products");
+    stock->SetFldLinkFld("ProductID");
+    stock->SetFldLinkDispFld1("ProductName");
     EditRow("vgrLinkTable")->ClickCheck();
+    EXPECT_TRUE(childFields->isEnabled());
     EXPECT_EQ(stock->FldLookupType(), "Table");
     EXPECT_TRUE(m_userValues.isHidden());
     EXPECT_FALSE(m_lookup.isHidden());
     EXPECT_GT(m_lookupFills, 0);
     EXPECT_EQ(m_edit.vgEditTag()->FocusedRow(), EditRow("vgrLinkTable"));
+    stock->SetFldLinkDispFld1("");
     EditRow("vgrLinkTable")->ClickCheck();
+    EXPECT_FALSE(childFields->isEnabled());
     EXPECT_EQ(stock->FldLookupType(), "Values");
     EXPECT_FALSE(m_userValues.isHidden());
 
@@ -356,6 +364,22 @@ TEST_F(FieldTagPanelsTest, WholeNumberRowsWriteCompleteNumbersOnlyAndReportOnCom
     EXPECT_EQ(width->EditText(), "12");
     ViewRow("vgrHeight")->TypeText("-3");
     EXPECT_EQ(name->FldImageHeight(), -3);
+
+    // The SELECT size is a spin row of whole numbers from 1: the message on commit only.
+    m_messages.clear();
+    name->SetFldEditTag("SELECT");
+    name->SetFldSelectSize(3);
+    Focus("ProductName");
+    PropertyGridRow* selectSize = EditRow("vgrSelectSize");
+    selectSize->TypeText("");
+    selectSize->TypeText("8");
+    EXPECT_EQ(name->FldSelectSize(), 8);
+    selectSize->TypeText("8a");
+    EXPECT_EQ(m_messages.count(), 0);
+    selectSize->CommitEdit();
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().text, "'8a' is not a valid integer value");
+    EXPECT_EQ(name->FldSelectSize(), 8);
 
     // Repeat columns: a text that is no whole number gives 5.
     m_messages.clear();
