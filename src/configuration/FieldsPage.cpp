@@ -1,6 +1,8 @@
 #include "configuration/FieldsPage.h"
 
 #include "configuration/FieldTables.h"
+#include "configuration/LookupTablePanel.h"
+#include "configuration/UserValuesPanel.h"
 #include "platform/CommaText.h"
 #include "platform/SettingsStore.h"
 
@@ -44,8 +46,10 @@ FieldsPage::FieldsPage(QWidget* parent)
 
     m_dpViewTag = addPanel("dpViewTag", tr("View Tag"), new QWidget);
     m_dpEditTag = addPanel("dpEditTag", tr("Edit Tag"), editTag);
-    m_dpUserValues = addPanel("dpUserValues", tr("User Values"), new QWidget);
-    m_dpLookupTable = addPanel("dpLookupTable", tr("Lookup Table"), new QWidget);
+    m_userValues = new UserValuesPanel;
+    m_lookupTable = new LookupTablePanel;
+    m_dpUserValues = addPanel("dpUserValues", tr("User Values"), m_userValues);
+    m_dpLookupTable = addPanel("dpLookupTable", tr("Lookup Table"), m_lookupTable);
     m_dockSite->splitDockWidget(m_dpViewTag, m_dpEditTag, Qt::Horizontal);
     m_dockSite->splitDockWidget(m_dpEditTag, m_dpUserValues, Qt::Horizontal);
     m_dockSite->tabifyDockWidget(m_dpUserValues, m_dpLookupTable);

@@ -21,6 +21,9 @@ class SettingsStore;
 namespace brimvale::configuration
 {
 
+class LookupTablePanel;
+class UserValuesPanel;
+
 // The Fields tab of the grids page: the fields of the current object in FieldGrid and, below
 // it, the dock site spFieldDockSite with the View Tag, Edit Tag, User Values and Lookup Table
 // panels. The page owns the tag panels' commands ("&View Tag", "&Edit Tag") and its layout
@@ -39,6 +42,9 @@ public:
     QDockWidget* dpUserValues() const { return m_dpUserValues; }
     QDockWidget* dpLookupTable() const { return m_dpLookupTable; }
     QComboBox* vgrValidate() const { return m_vgrValidate; }
+    // The contents of dpUserValues and dpLookupTable.
+    UserValuesPanel& UserValues() const { return *m_userValues; }
+    LookupTablePanel& LookupTable() const { return *m_lookupTable; }
     QSplitter* splFieldSetup() const { return m_splitter; }
     const GridColumnMap& Columns() const { return m_columns; }
 
@@ -89,6 +95,8 @@ private:
     QDockWidget* m_dpUserValues = nullptr;
     QDockWidget* m_dpLookupTable = nullptr;
     QComboBox* m_vgrValidate = nullptr;
+    UserValuesPanel* m_userValues = nullptr;
+    LookupTablePanel* m_lookupTable = nullptr;
     QSplitter* m_splitter = nullptr;
     QAction* m_viewTag = nullptr;
     QAction* m_editTag = nullptr;

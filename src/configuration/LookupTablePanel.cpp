@@ -498,6 +498,11 @@ void LookupTablePanel::dxBarBtnLookupAdvancedClick()
         RefreshEditTagColumn(m_context.fieldGrid, *m_context.fieldColumns, *table);
 }
 
+TfrmChildField* LookupTablePanel::ChildFieldForm() const
+{
+    return m_childFieldForm;
+}
+
 void LookupTablePanel::dxBarBtnRemoveChildFieldClick()
 {
     if (m_childFieldForm)

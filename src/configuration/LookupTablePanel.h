@@ -72,7 +72,7 @@ public:
     void dxBarBtnRemoveChildFieldClick();
     void dxBarBtnRemoveAllChildFieldClick();
     // The child-field dialog while it is open; null otherwise.
-    TfrmChildField* ChildFieldForm() const { return m_childFieldForm; }
+    TfrmChildField* ChildFieldForm() const;
 
 private:
     void BuildRows();
