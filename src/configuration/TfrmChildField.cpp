@@ -107,8 +107,6 @@ public:
         connect(box, &QComboBox::activated, m_form,
                 platform::Guarded<int>([form = m_form, box, cell](int item) {
                     form->m_table->setData(cell, box->itemText(item), Qt::EditRole);
-                    if (cell.row() == TfrmChildField::RowLookupTable)
-                        form->LoadLookupTableFields();
                 }));
         box->installEventFilter(const_cast<ChildFieldDelegate*>(this));
         return box;
@@ -133,8 +131,6 @@ public:
             box->setCurrentIndex(-1);
             const QModelIndex cell = m_form->m_grid->currentIndex();
             m_form->m_table->SetText(cell.column(), cell.row(), QString());
-            if (cell.row() == TfrmChildField::RowLookupTable)
-                m_form->LoadLookupTableFields();
             return true;
         }
         return QStyledItemDelegate::eventFilter(object, event);
@@ -161,6 +157,12 @@ TfrmChildField::TfrmChildField(QWidget* parent)
     // Another record getting the focus offers its own lookup table's fields.
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
             platform::Guarded<>([this] { LoadLookupTableFields(); }));
+    // So does a new lookup table of the current record.
+    connect(m_table, &QAbstractItemModel::dataChanged, this,
+            platform::Guarded<QModelIndex>([this](const QModelIndex& cell) {
+                if (cell.row() == RowLookupTable && cell.column() == CurrentRecord())
+                    LoadLookupTableFields();
+            }));
 
     m_popup = new QMenu(this);
     m_popup->setObjectName("ChildFieldPopupMenu");
