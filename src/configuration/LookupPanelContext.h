@@ -7,6 +7,8 @@
 
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QTreeWidget;
 
@@ -24,6 +26,9 @@ struct LookupPanelContext {
     std::function<bool(int id)> showAgainEnabled;
     // The object tree's objects, in tree order.
     std::function<QStringList()> objectNames;
+    // The loaded objects ("Show Loaded Tables Only"), in tree order, with their kind codes.
+    // Without it the table context's loadedTables and objectKind are asked.
+    std::function<std::vector<std::pair<QString, int>>()> loadedObjects;
     // Rebuilds the field grid's pick lists of "Search Opr 1" and "Search Opr 2" for the field
     // and returns them.
     std::function<std::array<QStringList, 2>(const BVPFieldPtr& field)> loadSearchOperators;

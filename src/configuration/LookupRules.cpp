@@ -8,6 +8,8 @@
 #include "engine/BVPRelationship.h"
 #include "engine/BVPTable.h"
 
+#include <QSet>
+
 namespace brimvale::configuration
 {
 
@@ -63,7 +65,18 @@ QString Slot(const char* name, int k)
 
 QString ParentFld(const BVPField& field, int k)
 {
-    return field.GetProperty(Slot("FldParentFld", k)).toString();
+    switch (k) {
+    case 1:
+        return field.FldParentFld1();
+    case 2:
+        return field.FldParentFld2();
+    case 3:
+        return field.FldParentFld3();
+    case 4:
+        return field.FldParentFld4();
+    default:
+        return QString();
+    }
 }
 
 constexpr const char* ColumnNames[ChildFieldColumnCount] = {
@@ -97,6 +110,17 @@ QStringList LookupTableNames(const QStringList& loadedObjects,
     names.reserve(loadedObjects.size() + 1);
     for (const QString& name : loadedObjects) {
         if (!name.isEmpty() && (!objectKind || objectKind(name) != 4))
+            names << name;
+    }
+    return names;
+}
+
+QStringList LookupTableNames(const std::vector<std::pair<QString, int>>& loadedObjects)
+{
+    QStringList names{QString()};
+    names.reserve(qsizetype(loadedObjects.size()) + 1);
+    for (const auto& [name, kind] : loadedObjects) {
+        if (!name.isEmpty() && kind != 4)
             names << name;
     }
     return names;
@@ -304,13 +328,16 @@ std::vector<ChildFieldRecord> ChildFieldRecords(const BVPTable& table, const QSt
 }
 
 void ApplyChildFieldRecords(const BVPTable& table, const QString& parentField,
-                            const std::vector<ChildFieldRecord>& records, QStringList children)
+                            const std::vector<ChildFieldRecord>& records,
+                            const QStringList& children)
 {
     const BVPFieldsPtr fields = table.Fields();
     // A former child keeps its link when any record still names it, also one after a record
     // whose field has gone.
+    QSet<QString> named;
+    named.reserve(qsizetype(records.size()));
     for (const ChildFieldRecord& record : records)
-        children.removeAll(record.field);
+        named.insert(record.field);
     for (const ChildFieldRecord& record : records) {
         if (record.field.isEmpty())
             continue;
@@ -328,6 +355,8 @@ void ApplyChildFieldRecords(const BVPTable& table, const QString& parentField,
         field->SetFldDependentLookup(true);
     }
     for (const QString& name : children) {
+        if (named.contains(name))
+            continue;
         if (const BVPFieldPtr field = fields->Item(name))
             RemoveChildLink(*field, parentField);
     }

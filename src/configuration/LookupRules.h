@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace brimvale::configuration
@@ -22,6 +23,7 @@ bool IsLinkableType(int adoType);
 // that are not reports (kind 4).
 QStringList LookupTableNames(const QStringList& loadedObjects,
                              const std::function<int(const QString&)>& objectKind);
+QStringList LookupTableNames(const std::vector<std::pair<QString, int>>& loadedObjects);
 // The names of the object's fields, after an empty entry; with linkableOnly only those whose
 // type can serve a link. Only the empty entry for a missing object.
 QStringList FieldNamesOf(const BVPTable* table, bool linkableOnly);
@@ -88,7 +90,8 @@ std::vector<ChildFieldRecord> ChildFieldRecords(const BVPTable& table, const QSt
 // becomes a dependent lookup; a name the object no longer has ends the write-back there.
 // Every former child that no record names loses its link to the parent.
 void ApplyChildFieldRecords(const BVPTable& table, const QString& parentField,
-                            const std::vector<ChildFieldRecord>& records, QStringList children);
+                            const std::vector<ChildFieldRecord>& records,
+                            const QStringList& children);
 
 } // namespace brimvale::configuration
 

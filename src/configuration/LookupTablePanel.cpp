@@ -264,7 +264,9 @@ void LookupTablePanel::vgLookupTableItemChanged(PropertyGridRow* row)
     if (!row || !m_field)
         return;
     const QString name = row->objectName();
-    if (name == QLatin1String("vgrLinkTableName")) {
+    if (name == QLatin1String("vgrLinkTableName") && m_context.loadedObjects) {
+        row->SetItems(LookupTableNames(m_context.loadedObjects()));
+    } else if (name == QLatin1String("vgrLinkTableName")) {
         const QString loaded =
             m_context.tables.loadedTables ? m_context.tables.loadedTables() : QString();
         row->SetItems(LookupTableNames(loaded.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),

@@ -9,9 +9,8 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -141,7 +140,7 @@ private:
 };
 
 TfrmChildField::TfrmChildField(QWidget* parent)
-    : QDialog(parent), m_table(new ChildFieldTable(this)), m_pages(new QTabWidget),
+    : QDialog(parent), m_table(new ChildFieldTable(this)), m_pages(new QStackedWidget),
       m_grid(new QTableView)
 {
     setObjectName("frmChildField");
@@ -153,6 +152,10 @@ TfrmChildField::TfrmChildField(QWidget* parent)
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->setFixedWidth(168);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // One column per record, without a header of its own.
+    m_grid->horizontalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->horizontalHeader()->setDefaultSectionSize(140);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     // Another record getting the focus offers its own lookup table's fields.
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
@@ -175,14 +178,13 @@ TfrmChildField::TfrmChildField(QWidget* parent)
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });
 
-    // The grid's page is the only one, its tab hidden.
+    // The grid's page is the only one, without tabs.
     auto* page = new QWidget;
     page->setObjectName("tsVertGrid");
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(m_grid);
-    m_pages->addTab(page, QString());
-    m_pages->tabBar()->hide();
+    m_pages->addWidget(page);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -11,7 +11,7 @@
 class QAction;
 class QMenu;
 class QTableView;
-class QTabWidget;
+class QStackedWidget;
 
 namespace brimvale::configuration
 {
@@ -101,7 +101,7 @@ protected:
 private:
     friend class ChildFieldDelegate;
     ChildFieldTable* m_table;
-    QTabWidget* m_pages;
+    QStackedWidget* m_pages;
     QTableView* m_grid;
     QMenu* m_popup;
     QAction* m_removeCurrent;
