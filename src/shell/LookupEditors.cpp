@@ -24,6 +24,10 @@ void WireLookupPanels(TMainForm& form)
 {
     configuration::LookupPanelContext context;
     context.tables = form.TableEditors().Context();
+    // Dialogs run as the table editors run theirs (tests answer in their place).
+    context.tables.execDialog = [&form](QDialog& dialog) {
+        return configuration::ExecDialog(form.TableEditors().Context(), dialog);
+    };
     context.showAgainEnabled = [&form](int id) { return form.ShowAgain().flag(id); };
     context.objectNames = [&form] { return form.ObjectKinds().Names(); };
     // One pass over the objects and one over the tree's list, however many objects there are.
