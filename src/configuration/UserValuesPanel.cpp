@@ -58,9 +58,10 @@ public:
         auto* editor = qobject_cast<QLineEdit*>(object);
         if (editor && event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                emit commitData(editor);
-                emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+            const bool back = key == Qt::Key_Backtab;
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || back) {
+                Close(editor);
+                m_panel->EditNextCell(back);
                 return true;
             }
         }
@@ -176,6 +177,27 @@ void UserValuesPanel::CloseEditor()
         m_delegate->Close(m_editor);
     m_editor = nullptr;
     m_editIndex = QPersistentModelIndex();
+}
+
+void UserValuesPanel::EditNextCell(bool backwards)
+{
+    QTreeWidgetItem* row = m_list->currentItem();
+    if (!row)
+        return;
+    int index = m_list->indexOfTopLevelItem(row);
+    int column = m_list->currentColumn() + (backwards ? -1 : 1);
+    if (column > 1) {
+        column = 0;
+        ++index;
+    } else if (column < 0) {
+        column = 1;
+        --index;
+    }
+    QTreeWidgetItem* next = m_list->topLevelItem(index);
+    if (!next)
+        return;
+    m_list->setCurrentItem(next, column);
+    m_list->editItem(next, column);
 }
 
 void UserValuesPanel::Finish()

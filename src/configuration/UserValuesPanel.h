@@ -64,6 +64,9 @@ private:
     friend class UserValuesDelegate;
     void EditorOpened(QLineEdit* editor, const QModelIndex& index);
     void CloseEditor();
+    // Enter and Tab: the next cell (Value, then Label, then the next row's Value), Shift+Tab
+    // the previous one; the edit goes on there.
+    void EditNextCell(bool backwards);
     void Finish();
 
     LookupPanelContext m_context;

@@ -13,6 +13,8 @@
 #include "support/OdbcEnvironment.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -177,6 +179,42 @@ TEST_F(UserValuesPanelTest, ToolbarCommands)
     EXPECT_EQ(order(), "cb_");
     // Translate stays disabled while there is no multi-language editor.
     EXPECT_FALSE(m_panel.Toolbar()->findChild<QAction*>("dxBarBtnTranslate")->isEnabled());
+}
+
+TEST_F(UserValuesPanelTest, EnterMovesToTheNextCell)
+{
+    m_field->SetFldUserValues("\"a\",\"A\"|\"b\",\"B\"");
+    m_panel.LoadUserValues(m_field);
+    m_panel.show();
+    List()->setFocus();
+    List()->setCurrentItem(List()->topLevelItem(0), 0);
+    List()->editItem(List()->topLevelItem(0), 0);
+    auto press = [this](Qt::Key key, const char* typed = nullptr) {
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* open : List()->findChildren<QLineEdit*>())
+            if (open->isVisible())
+                editor = open;
+        ASSERT_TRUE(editor);
+        if (typed) {
+            editor->setText(typed);
+            emit editor->textEdited(typed);
+        }
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &event);
+    };
+    auto at = [this](int row, int column) {
+        return List()->currentItem() == List()->topLevelItem(row) &&
+               List()->currentColumn() == column;
+    };
+    press(Qt::Key_Return, "x");
+    EXPECT_TRUE(at(0, 1));
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(at(1, 0));
+    press(Qt::Key_Backtab);
+    EXPECT_TRUE(at(0, 1));
+    press(Qt::Key_Return, "X");
+    EXPECT_TRUE(at(1, 0));
+    EXPECT_EQ(m_field->FldUserValues(), "\"x\",\"X\"|\"b\",\"B\"");
 }
 
 TEST_F(UserValuesPanelTest, WritesNothingWithoutDatabase)
