@@ -3,6 +3,8 @@
 #include "configuration/EditTagPanel.h"
 #include "configuration/FieldTables.h"
 #include "configuration/FieldTagPanels.h"
+#include "configuration/LookupTablePanel.h"
+#include "configuration/UserValuesPanel.h"
 #include "configuration/ViewTagPanel.h"
 #include "platform/CommaText.h"
 #include "platform/SettingsStore.h"
@@ -39,10 +41,12 @@ FieldsPage::FieldsPage(QWidget* parent)
 
     m_viewTagPanel = new ViewTagPanel;
     m_editTagPanel = new EditTagPanel;
+    m_userValues = new UserValuesPanel;
+    m_lookupTable = new LookupTablePanel;
     m_dpViewTag = addPanel("dpViewTag", tr("View Tag"), m_viewTagPanel);
     m_dpEditTag = addPanel("dpEditTag", tr("Edit Tag"), m_editTagPanel);
-    m_dpUserValues = addPanel("dpUserValues", tr("User Values"), new QWidget);
-    m_dpLookupTable = addPanel("dpLookupTable", tr("Lookup Table"), new QWidget);
+    m_dpUserValues = addPanel("dpUserValues", tr("User Values"), m_userValues);
+    m_dpLookupTable = addPanel("dpLookupTable", tr("Lookup Table"), m_lookupTable);
     m_dockSite->splitDockWidget(m_dpViewTag, m_dpEditTag, Qt::Horizontal);
     m_dockSite->splitDockWidget(m_dpEditTag, m_dpUserValues, Qt::Horizontal);
     m_dockSite->tabifyDockWidget(m_dpUserValues, m_dpLookupTable);

@@ -24,6 +24,8 @@ namespace brimvale::configuration
 class EditTagPanel;
 class FieldTagPanels;
 class ViewTagPanel;
+class LookupTablePanel;
+class UserValuesPanel;
 
 // The Fields tab of the grids page: the fields of the current object in FieldGrid and, below
 // it, the dock site spFieldDockSite with the View Tag, Edit Tag, User Values and Lookup Table
@@ -47,6 +49,9 @@ public:
     // The tag toolbars and pages; RefreshTagToolbars follows the focused field.
     FieldTagPanels* TagPanels() const { return m_tagPanels; }
     platform::PropertyGridRow* vgrValidate() const;
+    // The contents of dpUserValues and dpLookupTable.
+    UserValuesPanel& UserValues() const { return *m_userValues; }
+    LookupTablePanel& LookupTable() const { return *m_lookupTable; }
     QSplitter* splFieldSetup() const { return m_splitter; }
     const GridColumnMap& Columns() const { return m_columns; }
 
@@ -99,6 +104,8 @@ private:
     EditTagPanel* m_editTagPanel = nullptr;
     ViewTagPanel* m_viewTagPanel = nullptr;
     FieldTagPanels* m_tagPanels = nullptr;
+    UserValuesPanel* m_userValues = nullptr;
+    LookupTablePanel* m_lookupTable = nullptr;
     QSplitter* m_splitter = nullptr;
     QAction* m_viewTag = nullptr;
     QAction* m_editTag = nullptr;

@@ -35,6 +35,7 @@
 #include "shell/CommandLine.h"
 #include "shell/DLLFrm.h"
 #include "shell/FieldTagWiring.h"
+#include "shell/LookupEditors.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
@@ -136,6 +137,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     CreateShellCommands();
     m_tableEditors = new shell::TableEditors(*this);
     WireFieldTagPanels(*this);
+    WireLookupPanels(*this);
     FormCreate();
 }
 
