@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QTreeWidgetItemIterator>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -192,6 +193,24 @@ void FieldsPage::SetValidateList(const QStringList& entries)
     const QSignalBlocker blocker(m_vgrValidate);
     m_vgrValidate->clear();
     m_vgrValidate->addItems(entries);
+}
+
+} // namespace brimvale::configuration
+
+namespace brimvale::configuration
+{
+
+QStringList FieldsPage::SelectedFieldNames() const
+{
+    QStringList names;
+    GridColumnMap columns;
+    columns.Update(m_fieldGrid);
+    const int column = columns.Column(QStringLiteral("FieldNameColumn"));
+    if (column < 0)
+        return names;
+    for (QTreeWidgetItemIterator it(m_fieldGrid, QTreeWidgetItemIterator::Selected); *it; ++it)
+        names << (*it)->text(column);
+    return names;
 }
 
 } // namespace brimvale::configuration

@@ -230,6 +230,7 @@ void TfrmSetting::AddSettingRow(PropertyGridRow* category, const QString& sectio
         kind = PropertyKind::FontList;
     }
     PropertyGridRow* row = m_grid->AddRow(category, setting.Id(), kind, setting.Name());
+    row->setProperty("section", section);
     row->SetTag(SettingKind(setting));
     row->SetClearOnDelete(true);
     if (!items.isEmpty())
@@ -347,6 +348,11 @@ void TfrmSetting::LoadFromNodes(const pugi::xpath_node_set& nodes)
         }
     }
     m_gridTag = 0;
+}
+
+QString TfrmSetting::SectionOf(const PropertyGridRow* row)
+{
+    return row ? row->property("section").toString() : QString();
 }
 
 void TfrmSetting::GridValueChanged(PropertyGridRow* row)
@@ -539,6 +545,23 @@ bool TfrmSetting::CanClose()
     }
     if (caption == QLatin1String("Add Custom Field"))
         return CheckCustomFieldName();
+    if (caption == QLatin1String("Advanced Settings")) {
+        // The program-wide whole-number rows are stored as numbers: each needs one, or
+        // nothing is stored.
+        for (PropertyGridRow* row : m_grid->Rows()) {
+            if (row->IsCategory() || row->Tag() != KindInteger ||
+                SectionOf(row) != QLatin1String("General"))
+                continue;
+            bool ok = false;
+            row->EditText().trimmed().toInt(&ok);
+            if (!ok || !row->Value().isValid()) {
+                m_grid->SetFocusedRow(row);
+                ShowError(QStringLiteral("Please enter a whole number for \"%1\".")
+                              .arg(row->Caption()));
+                return false;
+            }
+        }
+    }
     return true;
 }
 

@@ -105,6 +105,9 @@ public:
 
     void accept() override;
 
+    // The section a row built from a document belongs to ("General", "Project", ...).
+    static QString SectionOf(const platform::PropertyGridRow* row);
+
     // Copy Field Settings: the steps run when the target or the source table changes.
     void TargetTableChanged();
     void SourceTableChanged();

@@ -38,6 +38,7 @@
 #include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
 #include "shell/ProjectLifecycle.h"
+#include "shell/SettingCommands.h"
 #include "shell/ShellCommands.h"
 #include "shell/ShellCommandsSupport.h"
 #include "shell/ShowAgainMessages.h"
@@ -134,6 +135,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     ConnectCommands();
     CreateShellCommands();
     m_tableEditors = new shell::TableEditors(*this);
+    m_settingCommands = new shell::SettingCommands(*this);
     FormCreate();
 }
 
@@ -305,7 +307,6 @@ void TMainForm::ConnectCommands()
     connect(Action("dxBarBtnHPage"), &QAction::triggered, this, platform::Guarded([this] {
                 OpenWithShell(QString::fromLatin1(product::HomePageUrl));
             }));
-    Action("dxBarBtnCopyFieldSettings")->setEnabled(false);
     connect(Action("dxBarBtnUpdateTemplate"), &QAction::triggered, this,
             [this] { m_chrome->Registry().Run([this] { m_updateThread->Start(1); }); });
     connect(Action("dxBarBtnShowTView"), &QAction::triggered, this,
