@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
-#include <QTreeWidgetItemIterator>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -19,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace brimvale::configuration

@@ -233,9 +233,8 @@ IXMLHvsettingType GetHvsetting(const QString& text, const QString& source)
 {
     auto document = std::make_shared<pugi::xml_document>();
     const QByteArray bytes = text.toUtf8();
-    const pugi::xml_parse_result result =
-        document->load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default,
-                              pugi::encoding_utf8);
+    const pugi::xml_parse_result result = document->load_buffer(
+        bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
     return Bind(std::move(document), result, source);
 }
 
@@ -329,8 +328,9 @@ QVariant ReadStoreSetting(const platform::SettingsStore& store, const TXMLSettin
 QVariant EngineSettingValue(const QVariant& engineValue, const TXMLSettingType& setting,
                             bool checkBoxEditor)
 {
-    const bool empty = !engineValue.isValid() || engineValue.isNull() ||
-                       (engineValue.typeId() == QMetaType::QString && engineValue.toString().isEmpty());
+    const bool empty =
+        !engineValue.isValid() || engineValue.isNull() ||
+        (engineValue.typeId() == QMetaType::QString && engineValue.toString().isEmpty());
     if (empty && !setting.Value().isEmpty()) {
         if (setting.Type().toUpper() == QLatin1String("BOOLEAN"))
             return setting.Value() == QLatin1String("0") ? QStringLiteral("False")

@@ -53,9 +53,9 @@ constexpr int ListRows = 12;
 
 const QStringList& ReservedNames()
 {
-    static const QStringList names{"DlgButtons", "splSetting", "spSearch",     "spSetting",
-                                   "edSearch",   "btnClear",   "vgSetting",    "rSourceTable",
-                                   "rTargetTable", "Timer1",   "ImageList1"};
+    static const QStringList names{"DlgButtons",   "splSetting", "spSearch",  "spSetting",
+                                   "edSearch",     "btnClear",   "vgSetting", "rSourceTable",
+                                   "rTargetTable", "Timer1",     "ImageList1"};
     return names;
 }
 
@@ -556,8 +556,8 @@ bool TfrmSetting::CanClose()
             row->EditText().trimmed().toInt(&ok);
             if (!ok || !row->Value().isValid()) {
                 m_grid->SetFocusedRow(row);
-                ShowError(QStringLiteral("Please enter a whole number for \"%1\".")
-                              .arg(row->Caption()));
+                ShowError(
+                    QStringLiteral("Please enter a whole number for \"%1\".").arg(row->Caption()));
                 return false;
             }
         }

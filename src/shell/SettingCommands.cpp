@@ -86,9 +86,8 @@ void SetFieldProperties(const BVPTable& table, const QStringList& fieldNames,
 }
 
 SettingCommands::SettingCommands(TMainForm& form)
-    : QObject(&form), m_form(form),
-      m_selection(std::make_unique<CurrentSelection>([&form] { return form.Engine(); },
-                                                     form.ObjectKinds()))
+    : QObject(&form), m_form(form), m_selection(std::make_unique<CurrentSelection>(
+                                        [&form] { return form.Engine(); }, form.ObjectKinds()))
 {
     setObjectName("SettingCommands");
     const auto wire = [this](const char* name, void (SettingCommands::*handler)()) {
@@ -198,7 +197,8 @@ void SettingCommands::dxBarBtnCustomSettingsClick()
                 m_form.LoadValidateList();
             } else if (id == QLatin1String("AutoUpdateValues")) {
                 QTreeWidget* grid = m_form.FieldsPage().FieldGrid();
-                if (QWidget* focus = QApplication::focusWidget(); focus && grid->isAncestorOf(focus))
+                if (QWidget* focus = QApplication::focusWidget();
+                    focus && grid->isAncestorOf(focus))
                     grid->setFocus(); // leaving the cell editor closes it
                 m_form.LoadAutoUpdateValues();
             } else if (id == QLatin1String("NodePath")) {
@@ -229,8 +229,7 @@ void SettingCommands::dxBarBtnDeleteTemplateCacheClick()
         {QDir::toNativeSeparators(folder)});
     if (AskOKCancel(question) != mrOk)
         return;
-    if (m_form.App().Settings().ReadBool(GeneralSection, QStringLiteral("MoveToRecycleBin"),
-                                         false))
+    if (m_form.App().Settings().ReadBool(GeneralSection, QStringLiteral("MoveToRecycleBin"), false))
         QFile::moveToTrash(folder);
     else
         QDir(folder).removeRecursively();

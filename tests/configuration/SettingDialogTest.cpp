@@ -67,8 +67,8 @@ protected:
         m_services.baseFolder = m_dir.path() + '/';
     }
 
-    std::unique_ptr<TfrmSetting> Dialog(TfrmSetting::SearchPane search =
-                                            TfrmSetting::SearchPane::None)
+    std::unique_ptr<TfrmSetting>
+    Dialog(TfrmSetting::SearchPane search = TfrmSetting::SearchPane::None)
     {
         return std::make_unique<TfrmSetting>(nullptr, m_services, search);
     }
@@ -96,15 +96,15 @@ protected:
 
 TEST(SettingDefinition, BindingReadsAttributesAndRules)
 {
-    const IXMLHvsettingType doc = GetHvsetting(Doc(
-        "<section name=\"List-Page Options\">"
-        "<setting name=\"A\" id=\"a\" type=\"integer\" min=\"1.5\" max=\"9\"/>"
-        "<setting name=\"B\" id=\"b\" type=\"Boolean\" hidden=\"1\"/>"
-        "<setting name=\"C\" id=\"c\" type=\"BOOLEAN\" hidden=\"false\" options=\"x,y\"/>"
-        "<setting name=\"D\" id=\"d\" type=\"image\" hidden=\"\"/>"
-        "<setting name=\"E\" id=\"e\" type=\"DOUBLE\" hidden=\"yes\"/>"
-        "<setting name=\"F\" id=\"f\" hidden=\"0\"/>"
-        "</section>"));
+    const IXMLHvsettingType doc = GetHvsetting(
+        Doc("<section name=\"List-Page Options\">"
+            "<setting name=\"A\" id=\"a\" type=\"integer\" min=\"1.5\" max=\"9\"/>"
+            "<setting name=\"B\" id=\"b\" type=\"Boolean\" hidden=\"1\"/>"
+            "<setting name=\"C\" id=\"c\" type=\"BOOLEAN\" hidden=\"false\" options=\"x,y\"/>"
+            "<setting name=\"D\" id=\"d\" type=\"image\" hidden=\"\"/>"
+            "<setting name=\"E\" id=\"e\" type=\"DOUBLE\" hidden=\"yes\"/>"
+            "<setting name=\"F\" id=\"f\" hidden=\"0\"/>"
+            "</section>"));
     ASSERT_EQ(doc->Count(), 1);
     const TXMLSectionType section = doc->Section(0);
     EXPECT_EQ(SectionRowName(section.Name()), "ListPageOptions");
@@ -155,7 +155,8 @@ TEST(SettingDefinition, BadDocumentsNameTheFileAndTheEntry)
         }
         return QString();
     };
-    EXPECT_TRUE(message("<?xml version=\"1.0\"?><hv-setting><section").startsWith("Failed to load x.xml: "));
+    EXPECT_TRUE(message("<?xml version=\"1.0\"?><hv-setting><section")
+                    .startsWith("Failed to load x.xml: "));
     EXPECT_EQ(message("<?xml version=\"1.0\"?><theme/>"),
               "Failed to load x.xml: the document element is \"theme\", not \"hv-setting\".");
     EXPECT_TRUE(message(Doc("<section name=\"A\"><setting name=\"N\" id=\"my id\"/></section>"))
@@ -177,25 +178,25 @@ TEST_F(SettingDialogTest, RowsEditorsAndValuesBySection)
     m_store->WriteString("Settings/General", "Flag", "True");
     m_engine->SetSetting("ProjName", "demo");
     m_engine->SetSetting("On", "1");
-    const QString text = Doc(
-        "<section name=\"General\">"
-        "<setting name=\"Count\" id=\"Count\" type=\"INTEGER\" min=\"0\" max=\"100\"/>"
-        "<setting name=\"Missing\" id=\"Missing\" type=\"INTEGER\"/>"
-        "<setting name=\"Junk\" id=\"Junk\" type=\"INTEGER\" min=\"5\"/>"
-        "<setting name=\"Ratio\" id=\"Ratio\" type=\"FLOAT\"/>"
-        "<setting name=\"Flag\" id=\"Flag\" type=\"BOOLEAN\"/>"
-        "<setting name=\"Font\" id=\"Font\" type=\"FONT\"/>"
-        "<setting name=\"Count again\" id=\"Count\"/>"
-        "</section>"
-        "<section name=\"Project\">"
-        "<setting name=\"Name\" id=\"ProjName\"/>"
-        "<setting name=\"On\" id=\"On\" type=\"Boolean\"/>"
-        "<setting name=\"Off\" id=\"Off\" type=\"BOOLEAN\" value=\"0\"/>"
-        "<setting name=\"Default\" id=\"Dflt\" type=\"BOOLEAN\" value=\"False\"/>"
-        "<setting name=\"Kind\" id=\"Kind\" options=\"a,b\" type=\"INTEGER\" value=\"b\"/>"
-        "<setting name=\"Range\" id=\"Range\" type=\"INTEGER\" min=\"9\" max=\"3\"/>"
-        "</section>"
-        "<section name=\"Other\"><setting name=\"Free\" id=\"Free\" value=\"x\"/></section>");
+    const QString text =
+        Doc("<section name=\"General\">"
+            "<setting name=\"Count\" id=\"Count\" type=\"INTEGER\" min=\"0\" max=\"100\"/>"
+            "<setting name=\"Missing\" id=\"Missing\" type=\"INTEGER\"/>"
+            "<setting name=\"Junk\" id=\"Junk\" type=\"INTEGER\" min=\"5\"/>"
+            "<setting name=\"Ratio\" id=\"Ratio\" type=\"FLOAT\"/>"
+            "<setting name=\"Flag\" id=\"Flag\" type=\"BOOLEAN\"/>"
+            "<setting name=\"Font\" id=\"Font\" type=\"FONT\"/>"
+            "<setting name=\"Count again\" id=\"Count\"/>"
+            "</section>"
+            "<section name=\"Project\">"
+            "<setting name=\"Name\" id=\"ProjName\"/>"
+            "<setting name=\"On\" id=\"On\" type=\"Boolean\"/>"
+            "<setting name=\"Off\" id=\"Off\" type=\"BOOLEAN\" value=\"0\"/>"
+            "<setting name=\"Default\" id=\"Dflt\" type=\"BOOLEAN\" value=\"False\"/>"
+            "<setting name=\"Kind\" id=\"Kind\" options=\"a,b\" type=\"INTEGER\" value=\"b\"/>"
+            "<setting name=\"Range\" id=\"Range\" type=\"INTEGER\" min=\"9\" max=\"3\"/>"
+            "</section>"
+            "<section name=\"Other\"><setting name=\"Free\" id=\"Free\" value=\"x\"/></section>");
     auto dialog = Dialog();
     dialog->LoadFromFile(text, false);
     const auto* grid = dialog->vgSetting();
@@ -209,18 +210,12 @@ TEST_F(SettingDialogTest, RowsEditorsAndValuesBySection)
         const char* text;
     };
     const Case cases[] = {
-        {"Count", PropertyKind::Spin, 3, "7"},
-        {"Missing", PropertyKind::Spin, 3, ""},
-        {"Junk", PropertyKind::Spin, 3, ""},
-        {"Ratio", PropertyKind::Text, 0, "0.5"},
-        {"Flag", PropertyKind::Check, 4, "True"},
-        {"Font", PropertyKind::FontList, 0, ""},
-        {"ProjName", PropertyKind::Text, 0, "demo"},
-        {"On", PropertyKind::Check, 4, "True"},
-        {"Off", PropertyKind::Check, 4, "False"},
-        {"Dflt", PropertyKind::Check, 4, "True"},
-        {"Kind", PropertyKind::FixedList, 0, "b"},
-        {"Free", PropertyKind::Text, 0, ""},
+        {"Count", PropertyKind::Spin, 3, "7"},       {"Missing", PropertyKind::Spin, 3, ""},
+        {"Junk", PropertyKind::Spin, 3, ""},         {"Ratio", PropertyKind::Text, 0, "0.5"},
+        {"Flag", PropertyKind::Check, 4, "True"},    {"Font", PropertyKind::FontList, 0, ""},
+        {"ProjName", PropertyKind::Text, 0, "demo"}, {"On", PropertyKind::Check, 4, "True"},
+        {"Off", PropertyKind::Check, 4, "False"},    {"Dflt", PropertyKind::Check, 4, "True"},
+        {"Kind", PropertyKind::FixedList, 0, "b"},   {"Free", PropertyKind::Text, 0, ""},
     };
     for (const Case& c : cases) {
         PropertyGridRow* row = grid->Row(c.id);
@@ -233,7 +228,7 @@ TEST_F(SettingDialogTest, RowsEditorsAndValuesBySection)
     EXPECT_EQ(grid->Row("Count")->Caption(), "Count"); // the first of two equal ids wins
     EXPECT_EQ(grid->Row("Count")->Maximum(), 100);
     EXPECT_EQ(grid->Row("Junk")->Minimum(), 5);
-    EXPECT_EQ(grid->Row("Junk")->Maximum(), INT_MAX); // one bound keeps the other open
+    EXPECT_EQ(grid->Row("Junk")->Maximum(), INT_MAX);  // one bound keeps the other open
     EXPECT_EQ(grid->Row("Range")->Minimum(), INT_MIN); // max not above min drops both
     EXPECT_EQ(grid->Row("Range")->Maximum(), INT_MAX);
     EXPECT_EQ(TfrmSetting::SectionOf(grid->Row("Flag")), "General");
@@ -255,12 +250,12 @@ TEST_F(SettingDialogTest, RowsEditorsAndValuesBySection)
 
 TEST_F(SettingDialogTest, CheckBoxModeMarksEditedRowsAndTogglesOnlyNestedPictures)
 {
-    const QString file = Write("field.xml",
-                               Doc("<section name=\"View Tag\">"
-                                   "<setting name=\"Bold\" id=\"FldBold\" type=\"BOOLEAN\"/>"
-                                   "<setting name=\"Caption\" id=\"FldCaption\"/></section>"
-                                   "<section name=\"List\">"
-                                   "<setting name=\"Width\" id=\"FldWidth\"/></section>"));
+    const QString file =
+        Write("field.xml", Doc("<section name=\"View Tag\">"
+                               "<setting name=\"Bold\" id=\"FldBold\" type=\"BOOLEAN\"/>"
+                               "<setting name=\"Caption\" id=\"FldCaption\"/></section>"
+                               "<section name=\"List\">"
+                               "<setting name=\"Width\" id=\"FldWidth\"/></section>"));
     auto dialog = Dialog();
     dialog->setWindowTitle("Set Field Properties for Selected Fields");
     dialog->LoadFromFile(file, true);
@@ -364,9 +359,10 @@ TEST_F(SettingDialogTest, LanguageFilesAndAuditTrailNodes)
     EXPECT_TRUE(dialog->CanClose());
 
     pugi::xml_document sql;
-    ASSERT_TRUE(sql.load_string("<statements><statement id=\"AuditTrail\">"
-                                "<field id=\"AuditDate\" desc=\"Date/Time\"/>"
-                                "<field id=\"AuditUser\" desc=\"User\"/></statement></statements>"));
+    ASSERT_TRUE(
+        sql.load_string("<statements><statement id=\"AuditTrail\">"
+                        "<field id=\"AuditDate\" desc=\"Date/Time\"/>"
+                        "<field id=\"AuditUser\" desc=\"User\"/></statement></statements>"));
     const pugi::xpath_node_set nodes =
         sql.select_nodes("statements/statement[@id=\"AuditTrail\"]/field");
     m_engine->SetSetting("AuditDate", "DATETIME");
@@ -416,8 +412,8 @@ TEST_F(SettingDialogTest, CopyFieldSettingsRowsFollowBothTables)
     QStringList shown;
     for (PropertyGridRow* row : children)
         shown << row->Caption() + "=" + row->Text();
-    EXPECT_EQ(shown, (QStringList{"OrderID=", "productid=ProductID", "unitprice=UnitPrice",
-                                  "Qty="}));
+    EXPECT_EQ(shown,
+              (QStringList{"OrderID=", "productid=ProductID", "unitprice=UnitPrice", "Qty="}));
     EXPECT_EQ(children[0]->Items(), m_fields.value("products"));
     EXPECT_EQ(children[0]->Kind(), PropertyKind::CompletingList);
     EXPECT_TRUE(dialog->CanClose());
@@ -533,8 +529,8 @@ TEST_F(SettingDialogTest, TheShippedDefinitionFilesLoad)
     }
     auto dialog = Dialog();
     dialog->LoadFromFile(folder + "settings.xml", false);
-    for (const char* id : {"AutoUpdateValues", "CustomValidationFunctions", "NodePath",
-                           "MoveToRecycleBin"})
+    for (const char* id :
+         {"AutoUpdateValues", "CustomValidationFunctions", "NodePath", "MoveToRecycleBin"})
         EXPECT_EQ(TfrmSetting::SectionOf(dialog->vgSetting()->Row(id)), "General") << id;
     EXPECT_EQ(TfrmSetting::SectionOf(dialog->vgSetting()->Row("ProjName")), "Project");
     // Every field-file id is a field property the engine declares.

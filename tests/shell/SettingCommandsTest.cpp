@@ -75,8 +75,8 @@ protected:
         if (withProject) {
             BVP engine;
             engine.NewProject("demo");
-            EXPECT_TRUE(engine.ConnectDatabase({}, "SQLITE", {}, m_database, false, {}, {}, {},
-                                               {}, {}, {}, {}, {}, {}, {}))
+            EXPECT_TRUE(engine.ConnectDatabase({}, "SQLITE", {}, m_database, false, {}, {}, {}, {},
+                                               {}, {}, {}, {}, {}, {}))
                 << engine.LastError().toStdString();
             const BVPTablePtr custom =
                 engine.Project()->Database()->Tables()->Add("notes.asp", "REPORT");
@@ -165,8 +165,7 @@ TEST_F(SettingCommandsTest, AdvancedSettingsStoresGeneralRowsAndProjectSettings)
     EXPECT_EQ(Store().ReadInteger("Settings\\General", "DefaultUserIDAllow", 0), 120);
     EXPECT_EQ(Store().ReadString("Settings\\General", "MoveToRecycleBin"), "True");
     EXPECT_TRUE(Store().ReadBool("Settings\\General", "MoveToRecycleBin", false));
-    EXPECT_EQ(form.FieldsPage().AutoUpdateValueItems(),
-              (QStringList{"", "CURRENT_USER", "NOW"}));
+    EXPECT_EQ(form.FieldsPage().AutoUpdateValueItems(), (QStringList{"", "CURRENT_USER", "NOW"}));
     // A node folder without node: the message, the folder in use kept.
     EXPECT_TRUE(m_messages.texts().contains("node.exe not found in " + noNode + "."))
         << m_messages.texts().join('\n').toStdString();
@@ -248,7 +247,8 @@ TEST_F(SettingCommandsTest, AdvancedSettingsWithoutProjectOrDefinitionFile)
     Store().WriteString("Settings", "ConfigFile", bad);
     form.Action("dxBarBtnCustomSettings")->trigger();
     EXPECT_EQ(m_shown, 0);
-    EXPECT_TRUE(m_messages.last().text.startsWith(bad + ": ")) << m_messages.last().text.toStdString();
+    EXPECT_TRUE(m_messages.last().text.startsWith(bad + ": "))
+        << m_messages.last().text.toStdString();
     EXPECT_TRUE(m_messages.last().text.contains("\"a b\""));
 }
 

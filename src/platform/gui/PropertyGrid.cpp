@@ -154,7 +154,8 @@ void PropertyGridRow::SetImageIndex(int index)
     if (!m_item)
         return;
     const QList<QIcon>& images = m_grid->Images();
-    m_item->setIcon(CaptionColumn, index >= 0 && index < images.size() ? images.at(index) : QIcon());
+    m_item->setIcon(CaptionColumn,
+                    index >= 0 && index < images.size() ? images.at(index) : QIcon());
 }
 
 void PropertyGridRow::SetVisible(bool visible)

@@ -28,8 +28,10 @@ enum class PropertyKind {
     Spin,         // whole number within Minimum..Maximum
     FixedList,    // drop-down list of Items only
     EditableList, // drop-down list of Items or free text
-    CompletingList, // drop-down list whose typing completes to one of Items; nothing else posts
-    FontList,       // drop-down list of the installed font families
+    // A drop-down list whose typing completes to one of Items; nothing else posts.
+    CompletingList,
+    // A drop-down list of the installed font families.
+    FontList,
 };
 
 // One row of a property grid: a named child object of the grid (findChild by its name), with
