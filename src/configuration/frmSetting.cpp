@@ -7,6 +7,7 @@
 #include "engine/BVPTable.h"
 #include "platform/Numbers.h"
 #include "platform/PlatformError.h"
+#include "platform/SettingsStore.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/PropertyGrid.h"
 
@@ -547,13 +548,18 @@ bool TfrmSetting::CanClose()
         return CheckCustomFieldName();
     if (caption == QLatin1String("Advanced Settings")) {
         // The program-wide whole-number rows are stored as numbers: each needs one, or
-        // nothing is stored.
+        // nothing is stored. A row left empty that the store does not hold stays unset.
         for (PropertyGridRow* row : m_grid->Rows()) {
             if (row->IsCategory() || row->Tag() != KindInteger ||
                 SectionOf(row) != QLatin1String("General"))
                 continue;
+            const QString typed = row->EditText().trimmed();
+            if (typed.isEmpty() && !row->Value().isValid() && m_services.store &&
+                !m_services.store->ValueExists(QStringLiteral("Settings/General"),
+                                               row->objectName()))
+                continue;
             bool ok = false;
-            row->EditText().trimmed().toInt(&ok);
+            typed.toInt(&ok);
             if (!ok || !row->Value().isValid()) {
                 m_grid->SetFocusedRow(row);
                 ShowError(

@@ -188,6 +188,10 @@ void SettingCommands::dxBarBtnCustomSettingsClick()
         const QString id = row->objectName();
         const QString text = row->Text();
         if (TfrmSetting::SectionOf(row) == QLatin1String("General")) {
+            // A row left empty for a value the store does not hold is not written: the
+            // reader's default (a base folder, the template check) keeps applying.
+            if (text.isEmpty() && !store.ValueExists(GeneralSection, id))
+                continue;
             if (row->Tag() == IntegerKind)
                 store.WriteDword(GeneralSection, id, qint32(row->Value().toInt()));
             else

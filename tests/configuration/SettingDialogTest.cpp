@@ -510,13 +510,20 @@ TEST_F(SettingDialogTest, AdvancedSettingsNeedsAWholeNumberInEveryGeneralInteger
                              "<setting name=\"Space\" id=\"Space\" type=\"INTEGER\"/></section>"),
                          false);
     PropertyGridRow* row = dialog->vgSetting()->Row("DefaultUserIDAllow");
+    // Empty and not stored: nothing to store, the reader's default stays.
+    EXPECT_TRUE(dialog->CanClose());
+    row->TypeText("12a");
     EXPECT_FALSE(dialog->CanClose());
     EXPECT_EQ(m_messages.last().text, "Please enter a whole number for \"Default user\".");
     EXPECT_EQ(dialog->vgSetting()->FocusedRow(), row);
     row->TypeText("104");
     EXPECT_TRUE(dialog->CanClose()); // the project's empty row is stored as text
+    // A stored number cleared: refused.
+    m_store->WriteDword("Settings/General", "DefaultUserIDAllow", 104);
     row->PressDelete();
+    m_messages.clear();
     EXPECT_FALSE(dialog->CanClose());
+    EXPECT_EQ(m_messages.count(), 1);
 }
 
 TEST_F(SettingDialogTest, TheShippedDefinitionFilesLoad)

@@ -173,6 +173,12 @@ TEST_F(SettingCommandsTest, AdvancedSettingsStoresGeneralRowsAndProjectSettings)
     EXPECT_EQ(form.Lifecycle().ProjectName(), "Shop");
     EXPECT_EQ(form.Engine()->GetSetting("ProjName").toString(), "Shop");
     EXPECT_EQ(form.Engine()->GetSetting("CompressCss").toString(), "False");
+    // Rows left empty for values the store does not hold stay unset: the base folder keeps
+    // its default; a stored value is kept as shown.
+    EXPECT_FALSE(Store().ValueExists("Settings\\General", "GitPath") &&
+                 Store().ReadString("Settings\\General", "GitPath").isEmpty());
+    EXPECT_FALSE(Store().ValueExists("Settings\\General", "InstallPath"));
+    EXPECT_EQ(Store().ReadString("Settings\\General", "UpdateTemplateOnStart"), "False");
 
     // The same name in other letter case renames nothing; a folder with node becomes the node
     // folder.
@@ -200,10 +206,11 @@ TEST_F(SettingCommandsTest, AdvancedSettingsStoresGeneralRowsAndProjectSettings)
 TEST_F(SettingCommandsTest, AdvancedSettingsStoresNothingWhenAWholeNumberIsMissing)
 {
     TMainForm& form = Start();
+    Store().WriteDword("Settings\\General", "DefaultUserIDAllow", 104);
     m_answer = [](TfrmSetting& dialog) {
         dialog.vgSetting()->Row("AutoUpdateValues")->TypeText("NOW");
         dialog.vgSetting()->Row("ProjName")->TypeText("Other");
-        // DefaultUserIDAllow stays empty.
+        dialog.vgSetting()->Row("DefaultUserIDAllow")->PressDelete();
     };
     form.Action("dxBarBtnCustomSettings")->trigger();
     ASSERT_GE(m_messages.count(), 1);
