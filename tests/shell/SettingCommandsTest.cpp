@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -264,6 +265,7 @@ TEST_F(SettingCommandsTest, DeleteTemplateCacheAsksDeletesAndReports)
     TMainForm& form = Start();
     QDir().mkpath(m_dir.filePath("data"));
     qputenv("XDG_DATA_HOME", m_dir.filePath("data").toUtf8());
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
     const QString package = m_dir.filePath("packages/brmv20180.zip");
     form.Engine()->Project()->SetTemplateFile(package);
     const QString cache = shell::GetTemplateCacheFolder(package);
@@ -307,7 +309,6 @@ TEST_F(SettingCommandsTest, DeleteTemplateCacheAsksDeletesAndReports)
     form.SettingCommands().dxBarBtnDeleteTemplateCacheClick();
     EXPECT_EQ(m_messages.last().text, "Failed to delete " + cache);
     EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
-    qunsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(SettingCommandsTest, CopyFieldSettingsCopiesFieldByFieldAndShowsTheTarget)
