@@ -14,6 +14,7 @@
 #include "platform/gui/PropertyGrid.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -389,9 +390,13 @@ TEST_F(SettingDialogTest, CopyFieldSettingsRowsFollowBothTables)
 {
     m_fields.insert("products", {"", "ProductID", "UnitPrice", "Name"});
     m_fields.insert("orderdetails", {"", "OrderID", "productid", "unitprice", "Qty"});
+    QStringList topics;
+    m_services.openHelp = [&](const QString& topic) { topics << topic; };
     auto dialog = Dialog();
     dialog->setWindowTitle("Copy Field Settings");
     EXPECT_EQ(dialog->FHelp, "tools.htm#copy");
+    dialog->DlgButtons()->button(QDialogButtonBox::Help)->click();
+    EXPECT_EQ(topics, QStringList{"tools.htm#copy"});
     const QStringList tables{"", "products", "orderdetails"};
     dialog->rSourceTable()->SetItems(tables);
     dialog->rTargetTable()->SetItems(tables);
