@@ -21,6 +21,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace brimvale::configuration
@@ -199,6 +200,24 @@ void FieldsPage::SetValidateList(const QStringList& entries)
 platform::PropertyGridRow* FieldsPage::vgrValidate() const
 {
     return m_editTagPanel->Row(QStringLiteral("vgrValidate"));
+}
+
+} // namespace brimvale::configuration
+
+namespace brimvale::configuration
+{
+
+QStringList FieldsPage::SelectedFieldNames() const
+{
+    QStringList names;
+    GridColumnMap columns;
+    columns.Update(m_fieldGrid);
+    const int column = columns.Column(QStringLiteral("FieldNameColumn"));
+    if (column < 0)
+        return names;
+    for (QTreeWidgetItemIterator it(m_fieldGrid, QTreeWidgetItemIterator::Selected); *it; ++it)
+        names << (*it)->text(column);
+    return names;
 }
 
 } // namespace brimvale::configuration

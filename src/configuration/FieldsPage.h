@@ -55,6 +55,9 @@ public:
     QSplitter* splFieldSetup() const { return m_splitter; }
     const GridColumnMap& Columns() const { return m_columns; }
 
+    // The Field Name cells of the selected rows of FieldGrid, in grid order.
+    QStringList SelectedFieldNames() const;
+
     // Records where every named column of FieldGrid is now.
     void UpdateFGridIdx();
 

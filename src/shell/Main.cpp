@@ -40,6 +40,7 @@
 #include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
 #include "shell/ProjectLifecycle.h"
+#include "shell/SettingCommands.h"
 #include "shell/ShellCommands.h"
 #include "shell/ShellCommandsSupport.h"
 #include "shell/ShowAgainMessages.h"
@@ -138,6 +139,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     m_tableEditors = new shell::TableEditors(*this);
     WireFieldTagPanels(*this);
     WireLookupPanels(*this);
+    m_settingCommands = new shell::SettingCommands(*this);
     FormCreate();
 }
 
@@ -309,7 +311,6 @@ void TMainForm::ConnectCommands()
     connect(Action("dxBarBtnHPage"), &QAction::triggered, this, platform::Guarded([this] {
                 OpenWithShell(QString::fromLatin1(product::HomePageUrl));
             }));
-    Action("dxBarBtnCopyFieldSettings")->setEnabled(false);
     connect(Action("dxBarBtnUpdateTemplate"), &QAction::triggered, this,
             [this] { m_chrome->Registry().Run([this] { m_updateThread->Start(1); }); });
     connect(Action("dxBarBtnShowTView"), &QAction::triggered, this,
