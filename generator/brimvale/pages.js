@@ -381,7 +381,7 @@ function formContext(ctx, oc, page, site) {
     const cols = new Columns(oc);
     items.forEach((it) => cols.add(it.field.name));
     ctx.selectVbs = vbs(cols.select());
-    ctx.loadVbs = items.filter((it) => !it.password).map((it) => '\thv_v(' + it.i + ') = hv_Str(rs.Fields(' + cols.add(it.field.name) + ').Value)\n').join('');
+    ctx.loadVbs = items.filter((it) => !it.password).map((it) => '\t\thv_v(' + it.i + ') = hv_Str(rs.Fields(' + cols.add(it.field.name) + ').Value)\n').join('');
     ctx.keyWhereVbs = vbs(filtered(keyWhere));
   }
   const multi = S.flag(obj, page === 'add' ? 'TblMultiPageAdd' : 'TblMultiPageEdit');

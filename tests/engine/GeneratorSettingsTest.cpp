@@ -1,0 +1,176 @@
+#include "GeneratorRunSupport.h"
+
+#include <QRegularExpression>
+
+// The settings of the table settings page, the field grid and the edit-tag, view-tag, validation
+// and lookup panels, as the generated pages show them: the SQL inside the pages, the controls,
+// the escaping and the server checks.
+
+using brimvale::test::DemoGeneratorRun;
+using brimvale::test::NodeRun;
+using brimvale::test::readText;
+
+namespace
+{
+
+// The texts of the <th> cells of the page's first table header (the link column left out).
+QStringList headerCells(const QString& page)
+{
+    const int start = page.indexOf("<thead>");
+    const int end = page.indexOf("</thead>", start);
+    QStringList cells;
+    static const QRegularExpression th(QStringLiteral("<th>([^<]*)</th>"));
+    auto it = th.globalMatch(page.mid(start, end - start));
+    while (it.hasNext()) {
+        const QString cell = it.next().captured(1);
+        if (!cell.isEmpty())
+            cells << cell;
+    }
+    return cells;
+}
+
+void expectContains(const QString& page, const QString& text, const char* where)
+{
+    EXPECT_TRUE(page.contains(text)) << where << ": missing\n"
+                                     << text.toStdString() << "\nin\n"
+                                     << page.toStdString();
+}
+
+void expectBalancedScript(const QString& text, const QString& name)
+{
+    EXPECT_EQ(text.count("<%"), text.count("%>")) << name.toStdString();
+}
+
+} // namespace
+
+class GeneratorSettings : public DemoGeneratorRun
+{
+};
+
+TEST_F(GeneratorSettings, TableSettingsShapeTheListPage)
+{
+    const BVPTablePtr t = table("customers");
+    t->SetTblCaption("Our \"best\" <customers>");
+    t->SetTblFilter("Country <> 'Nowhere' AND \"City\" <> ''");
+    t->SetTblBasicSearch(true);
+    t->SetTblBasicSearchType("AND");
+    t->SetTblBasicSearchDefault("\"Berlin\"");
+    t->SetTblCopy(true);
+    t->SetTblRecPerPage(5);
+    t->SetTblPageSizes("5,10,x,50");
+    t->SetTblDisplayRowCount(true);
+    t->SetTblLinksOnLeft(true);
+    t->SetTblSortType(1);
+    t->SetTblShowBlankListPage(true);
+    t->SetTblTopPager(true);
+    field("customers", "CompanyName")->SetFldBasicSearch(true);
+    field("customers", "City")->SetFldBasicSearch(true);
+    field("customers", "City")->SetFldSort(true);
+    field("customers", "City")->SetFldSortOrder(1);
+    field("customers", "City")->SetFldSortType("DESC");
+    field("customers", "CompanyName")->SetFldSortOrder(2);
+    // A field order of the developer's: Country first.
+    field("customers", "Country")->SetFldOrder(0);
+
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString list = page("customerslist.asp");
+    EXPECT_TRUE(list.contains("<h1>Our &quot;best&quot; &lt;customers&gt;</h1>"));
+    EXPECT_EQ(headerCells(list).join(','), QStringLiteral("Country,CompanyName,ContactName"));
+    // The filter is the developer's SQL, as written inside one VBScript literal.
+    expectContains(list,
+                   R"~(where = hv_AndWhere(where, "(Country <> 'Nowhere' AND ""City"" <> '')"))~",
+                   "filter");
+    expectContains(
+        list,
+        R"~(hv_QuickSearch(cmd, Array("""CompanyName""", """City"""), Array(202, 202), hv_psearch, hv_psearchtype))~",
+        "quick search");
+    expectContains(list, R"~(hv_psearch = hv_QueryOr("psearch", ("Berlin")))~", "quick default");
+    expectContains(list, R"~(Then hv_psearchtype = "AND")~", "quick type");
+    expectContains(list, R"~(hv_orderBy = """City"" DESC, ""CompanyName"" ASC")~", "sort levels");
+    expectContains(list, R"~(Case "3": hv_orderBy = """City""" & hv_SortDir())~", "user sort");
+    expectContains(list, R"~(<th><a href="?order=3<%= hv_SortQuery(3) %>">City</a>)~", "sort link");
+    expectContains(list, R"~(pageSize = hv_PageSize(Request.QueryString("size"), 5, "5,10,50"))~",
+                   "page sizes");
+    expectContains(list, R"~(If Not hv_searched Then where = hv_AndWhere(where, "1=0"))~",
+                   "requires search criteria");
+    expectContains(list, "<p class=\"hv-pager hv-pager-top\">", "top pager");
+    // Row numbers, then the links on the left, with Copy going to the add page.
+    expectContains(list, "<thead><tr><th class=\"hv-rownum\"></th><th></th><th>Country</th>",
+                   "columns");
+    expectContains(
+        list,
+        R"~(href="customersadd.asp?<%= "k0=" & Server.URLEncode(hv_Str(rs.Fields(4).Value)) %>&amp;copy=1">Copy</a>)~",
+        "copy link");
+
+    // The filter also guards the record pages.
+    for (const char* name : {"customersview.asp", "customersedit.asp", "customersdelete.asp"})
+        expectContains(page(name),
+                       R"~(""CustomerID"" = ? AND (Country <> 'Nowhere' AND ""City"" <> ''))~",
+                       name);
+    // Copy: the add page reads the record it was given.
+    const QString add = page("customersadd.asp");
+    expectContains(add, R"~(If Request.QueryString("copy") = "1" Then)~", "copy");
+    expectContains(add, R"~(hv_AddParam cmd, 3, Request.QueryString("k0"))~", "copy key");
+}
+
+TEST_F(GeneratorSettings, ReturnPagesAndMultiPageForms)
+{
+    struct Case {
+        const char* stored;
+        const char* page; // the page written by the add and edit pages after their save
+        const char* add;
+        const char* edit;
+    };
+    // orderdetails: both key fields are on the add form, so a page of the new record can follow.
+    const Case cases[] = {
+        {"", "orderdetails", R"~(Response.Redirect "orderdetailslist.asp")~",
+         R"~(Response.Redirect "orderdetailslist.asp")~"},
+        {"_view", "orderdetails",
+         R"~(Response.Redirect "orderdetailsview.asp?" & "k0=" & Server.URLEncode(hv_Str(hv_v(0))) & "&k1=" & Server.URLEncode(hv_Str(hv_v(1))))~",
+         R"~(Response.Redirect "orderdetailsview.asp?" & "k0=" & Server.URLEncode(hv_Str(Request.Form("k0"))) & "&k1=" & Server.URLEncode(hv_Str(Request.Form("k1"))))~"},
+        {"_ADD", "orderdetails", R"~(Response.Redirect "orderdetailsadd.asp")~",
+         R"~(Response.Redirect "orderdetailsadd.asp")~"},
+        {"thanks.asp?from=\"x\"", "orderdetails", R"~(Response.Redirect "thanks.asp?from=""x""")~",
+         R"~(Response.Redirect "thanks.asp?from=""x""")~"},
+        // customers: the key is numbered by the database, so after add the list follows.
+        {"_EDIT", "customers", R"~(Response.Redirect "customerslist.asp")~",
+         R"~(Response.Redirect "customersedit.asp?" & "k0=")~"},
+    };
+    for (const Case& c : cases) {
+        table(c.page)->SetTblReturnOnAdd(c.stored);
+        table(c.page)->SetTblReturnOnEdit(c.stored);
+        ASSERT_EQ(generate().exitCode, 0);
+        expectContains(page((std::string(c.page) + "add.asp").c_str()), c.add, c.stored);
+        expectContains(page((std::string(c.page) + "edit.asp").c_str()), c.edit, c.stored);
+    }
+
+    // employees: names on page 1, the login on page 2, labelled; the edit page is not multi-page.
+    const BVPTablePtr t = table("employees");
+    t->SetTblMultiPageAdd(true);
+    t->SetTblMultiPageView(true);
+    t->SetTblMultiPageType("Pills");
+    t->SetTblMultiPageLabels("Name|\"Log <in>\"");
+    for (const char* f : {"LastName", "FirstName", "Title", "HireDate"})
+        field("employees", f)->SetFldPageNo(1);
+    for (const char* f : {"LoginName", "Password", "UserLevel", "ReportsTo"})
+        field("employees", f)->SetFldPageNo(2);
+    ASSERT_EQ(generate().exitCode, 0);
+    const QString add = page("employeesadd.asp");
+    expectContains(add,
+                   "<ul class=\"hv-page-nav hv-pills\"><li><a href=\"#hv-page-1\" "
+                   "data-hv-page=\"1\">Name</a></li><li><a href=\"#hv-page-2\" "
+                   "data-hv-page=\"2\">Log &lt;in&gt;</a></li></ul>",
+                   "page labels");
+    const int second = add.indexOf("<section class=\"hv-page\" id=\"hv-page-2\">");
+    ASSERT_GT(second, 0);
+    EXPECT_LT(add.indexOf("name=\"x0\""), second);        // LastName
+    EXPECT_GT(add.indexOf("<label for=\"x4\">"), second); // LoginName
+    EXPECT_TRUE(page("employeesview.asp").contains("hv-page-nav"));
+    EXPECT_FALSE(page("employeesedit.asp").contains("hv-page"));
+
+    t->SetTblMultiPageType("Accordion");
+    ASSERT_EQ(generate().exitCode, 0);
+    expectContains(page("employeesadd.asp"),
+                   "<details class=\"hv-page\" open><summary>Name</summary>", "accordion");
+}
