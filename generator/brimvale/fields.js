@@ -87,6 +87,7 @@ function lookupSql(f, oc, display) {
 // filter field (after the link and display columns).
 function parentLinks(f, lookup, formIndexOf) {
   const links = [];
+  if (lookup.kind !== 'table') return links;
   let column = 1 + lookup.display.length;
   for (let k = 1; k <= 4; k++) {
     const parent = S.text(f, 'FldParentFld' + k);
@@ -125,7 +126,9 @@ function dateInput(f) {
 
 // The validation of a field on a form: the kind, its arguments and the messages.
 function validation(f) {
-  const stored = S.text(f, 'FldValidate').trim();
+  // A validation kind applies to the text boxes; Required to every control.
+  const typed = ['TEXT', 'PASSWORD'].includes(editTag(f));
+  const stored = typed ? S.text(f, 'FldValidate').trim() : '';
   let kind = stored.toUpperCase();
   let custom = '';
   if (stored && !VALIDATION_KINDS.has(kind)) {
@@ -133,7 +136,7 @@ function validation(f) {
     kind = '';
   }
   // A number or date field is checked by its type when no kind is chosen.
-  if (!kind && !custom) {
+  if (!kind && !custom && typed) {
     if (S.INTEGER_TYPES.has(f.adoType)) kind = 'INTEGER';
     else if (S.NUMERIC_TYPES.has(f.adoType)) kind = 'FLOAT';
     else if (S.DATE_TYPES.has(f.adoType) && !dateInput(f)) kind = f.adoType === 134 ? 'TIME' : 'DATE';

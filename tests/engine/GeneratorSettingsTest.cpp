@@ -155,7 +155,8 @@ TEST_F(GeneratorSettings, ReturnPagesAndMultiPageForms)
         field("employees", f)->SetFldPageNo(1);
     for (const char* f : {"LoginName", "Password", "UserLevel", "ReportsTo"})
         field("employees", f)->SetFldPageNo(2);
-    ASSERT_EQ(generate().exitCode, 0);
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QString add = page("employeesadd.asp");
     expectContains(add,
                    "<ul class=\"hv-page-nav hv-pills\"><li><a href=\"#hv-page-1\" "
@@ -173,4 +174,94 @@ TEST_F(GeneratorSettings, ReturnPagesAndMultiPageForms)
     ASSERT_EQ(generate().exitCode, 0);
     expectContains(page("employeesadd.asp"),
                    "<details class=\"hv-page\" open><summary>Name</summary>", "accordion");
+}
+
+TEST_F(GeneratorSettings, EditTagsWithTheirAttributes)
+{
+    // employees' add page: LastName x0, FirstName x1, Title x2, LoginName x3, Password x4,
+    // UserLevel x5, ReportsTo x6, HireDate x7.
+    auto set = [&](const char* name) { return field("employees", name); };
+    set("LastName")->SetFldEditTag("TEXT");
+    set("LastName")->SetFldInputTagSize(25);
+    set("LastName")->SetFldInputTagMaxLen(15);
+    set("LastName")->SetFldCaption("Last <name>");
+    set("FirstName")->SetFldEditCustomAttributes("\"class=\"\"wide\"\"\"");
+    set("Title")->SetFldEditTag("TEXTAREA");
+    set("Title")->SetFldTACols(40);
+    set("Title")->SetFldTARows(3);
+    set("Password")->SetFldEditTag("PASSWORD");
+    set("UserLevel")->SetFldEditTag("RADIO");
+    set("UserLevel")->SetFldLookupType("Values");
+    set("UserLevel")->SetFldUserValues("\"1\",\"Admin | root\"|\"2\",\"Say \"\"hi\"\" <b>\"");
+    set("UserLevel")->SetFldRepeatColumns(2);
+    set("ReportsTo")->SetFldEditTag("HIDDEN");
+    set("ReportsTo")->SetFldHiddenValue("Session(\"EmployeeID\")");
+    set("HireDate")->SetFldPopupCalendar(true);
+    set("HireDate")->SetFldDefaultValue("Date()");
+    auto customer = [&](const char* name) { return field("customers", name); };
+    customer("Country")->SetFldEditTag("SELECT");
+    customer("Country")->SetFldSelectMulti(true);
+    customer("Country")->SetFldSelectSize(4);
+    customer("Country")->SetFldUserValues("\"DE\",\"Germany\"|\"FR\",\"France\"");
+    customer("City")->SetFldEditTag("CHECKBOX");
+    customer("City")->SetFldUserValues("\"B\",\"Berlin\"|\"P\",\"Paris\"");
+    customer("Phone")->SetFldReadOnly(true);
+    field("products", "Discontinued")->SetFldEditTag("CHECKBOX");
+    field("orders", "RequiredDate")->SetFldPopupCalendar(true);
+
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString add = page("employeesadd.asp");
+    struct Case {
+        const char* page;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"employeesadd.asp",
+         R"~(<label for="x0">Last &lt;name&gt;</label>
+<input type="text" id="x0" name="x0" value="<%= hv_Html(hv_v(0)) %>" size="25" maxlength="15")~"},
+        {"employeesadd.asp",
+         R"~(name="x1" value="<%= hv_Html(hv_v(1)) %>" maxlength="10" <%= ("class=""wide""") %>>)~"},
+        {"employeesadd.asp",
+         R"~(<textarea id="x2" name="x2" cols="40" rows="3"><%= hv_Html(hv_v(2)) %></textarea>)~"},
+        {"employeesadd.asp",
+         R"~(<input type="password" id="x4" name="x4" value="" autocomplete="new-password" maxlength="64">)~"},
+        {"employeesadd.asp",
+         R"~(hv_lk6 = hv_PairRows(Array("1", "Admin | root", "2", "Say ""hi"" <b>")))~"},
+        {"employeesadd.asp",
+         R"~(<span class="hv-choices" id="x5" style="grid-template-columns: repeat(2, auto)"><% hv_WriteChoices hv_lk6, "x5", "radio", hv_v(5), "" %></span>)~"},
+        {"employeesadd.asp",
+         R"~(<input type="hidden" id="x6" name="x6" value="<%= hv_Html(hv_v(6)) %>">)~"},
+        {"employeesadd.asp", R"~(hv_v(7) = hv_Str((Date())))~"},
+        {"employeesadd.asp",
+         R"~(<input type="datetime-local" id="x7" name="x7" value="<%= hv_Html(hv_IsoDate(hv_v(7), "datetime-local")) %>")~"},
+        {"ordersadd.asp",
+         R"~(<input type="date" id="x3" name="x3" value="<%= hv_Html(hv_IsoDate(hv_v(3), "date")) %>")~"},
+        {"customersadd.asp",
+         R"~(<select id="x5" name="x5" multiple size="4"><% hv_WriteOptions hv_lk6, hv_v(5), True, "" %></select>)~"},
+        {"customersadd.asp", "\thv_v(5) = hv_FormList(\"x5\")\n"},
+        {"customersadd.asp", R"~(hv_WriteChoices hv_lk5, "x4", "checkbox", hv_v(4), "")~"},
+        {"customersedit.asp",
+         R"~(<span class="hv-readonly" id="x3"><%= hv_Html(hv_v(3)) %></span>)~"},
+        {"productsadd.asp",
+         R"~(<input type="checkbox" id="x3" name="x3" value="1"<%= hv_Checked(hv_v(3)) %>>)~"},
+        {"productsadd.asp", "\thv_v(3) = hv_FormBool(\"x3\")\n"},
+        // Lists show the labels of the stored values.
+        {"customerslist.asp", R"~(hv_Html(hv_LookupLabel(hv_lk6, rs.Fields(3).Value, True)))~"},
+        {"employeesview.asp", R"~(hv_Html(hv_LookupLabel(hv_lk6, rs.Fields(6).Value, False)))~"},
+    };
+    for (const Case& c : cases)
+        expectContains(page(c.page), QString::fromUtf8(c.text), c.page);
+    EXPECT_FALSE(add.contains("Admin | root</")) << "user values are written by the server";
+    EXPECT_EQ(add.count("hv_v(6) = hv_Str((Session(\"EmployeeID\")))\n"), 2)
+        << "the custom value is the server's, on the form and when it is posted";
+
+    // The edit page: the stored password is never shown, an empty one keeps it, the read-only
+    // field is not written.
+    const QString edit = page("employeesedit.asp");
+    expectContains(edit,
+                   R"~(If hv_v(4) <> "" Then hv_set = hv_Join(hv_set, """Password"" = ?", ", "))~",
+                   "password");
+    EXPECT_FALSE(edit.contains("hv_v(4) = hv_Str(rs.Fields"));
+    EXPECT_FALSE(page("customersedit.asp").contains("\"\"Phone\"\" = ?"));
 }
