@@ -265,3 +265,134 @@ TEST_F(GeneratorSettings, EditTagsWithTheirAttributes)
     EXPECT_FALSE(edit.contains("hv_v(4) = hv_Str(rs.Fields"));
     EXPECT_FALSE(page("customersedit.asp").contains("\"\"Phone\"\" = ?"));
 }
+
+TEST_F(GeneratorSettings, ViewTagsFormatsAndAggregates)
+{
+    // products' list: ProductName 0, UnitPrice 1, UnitsInStock 2, Discontinued 3.
+    const BVPFieldPtr price = field("products", "UnitPrice");
+    price->SetFldFormat("Currency");
+    price->SetFldDigitNo(2);
+    price->SetFldGroupDigits(-1);
+    price->SetFldAlign("right");
+    price->SetFldBold(true);
+    price->SetFldAggregate("TOTAL");
+    field("products", "UnitsInStock")->SetFldFormat("Number");
+    field("products", "UnitsInStock")->SetFldAggregate("AVERAGE");
+    field("products", "ProductName")->SetFldAggregate("TOTAL"); // not a number: no total
+    field("products", "Discontinued")->SetFldAggregate("COUNT");
+    field("orders", "OrderDate")->SetFldFormat("Date/Time");
+    field("orders", "OrderDate")->SetFldDTFormat(7);
+    field("orders", "ShippedDate")->SetFldFormat("Date/Time");
+    field("orders", "ShippedDate")->SetFldDTFormat(42); // outside the list: the default
+    field("orderdetails", "Discount")->SetFldFormat("Percent");
+    const BVPFieldPtr email = field("customers", "Email");
+    email->SetFldHrefFld("Email");
+    email->SetFldAPrefix("mailto:");
+    email->SetFldTarget("_blank");
+    email->SetFldTooltipFld("ContactName");
+    email->SetFldFormat("String");
+    email->SetFldStringFunc("LCase");
+    const BVPFieldPtr notes = field("customers", "Notes");
+    notes->SetFldViewTag("IMAGE");
+    notes->SetFldImageWidth(120);
+    notes->SetFldAlt("Photo \"of\" <us>");
+    notes->SetFldUploadFolder("\"images/\"");
+    field("customers", "CompanyName")->SetFldMemoMaxLength(12);
+    field("customers", "ContactName")->SetFldMemoReplaceCrLf(true);
+
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    struct Case {
+        const char* page;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"productslist.asp",
+         R"~(<div style="text-align: right; font-weight: bold"><%= hv_Html(hv_FormatNumber(rs.Fields(1).Value, "Currency", 2, -2, -2, -1)) %></div>)~"},
+        {"productslist.asp", R"~(hv_FormatNumber(rs.Fields(2).Value, "Number", -1, -2, -2, -2))~"},
+        {"productslist.asp", "\thv_Accumulate hv_agSum, hv_agCount, 1, rs.Fields(1).Value\n"},
+        {"productslist.asp",
+         R"~(Total: <%= hv_Html(hv_FormatNumber(hv_AggregateValue(hv_agSum(1), hv_agCount(1), "TOTAL"), "Currency", 2, -2, -2, -1)) %>)~"},
+        {"productslist.asp",
+         R"~(Average: <%= hv_Html(hv_FormatNumber(hv_AggregateValue(hv_agSum(2), hv_agCount(2), "AVERAGE"))~"},
+        {"productslist.asp",
+         R"~(Count: <%= hv_Html(hv_AggregateValue(hv_agSum(3), hv_agCount(3), "COUNT")) %>)~"},
+        {"productsview.asp", R"~(hv_FormatNumber(rs.Fields(2).Value, "Currency", 2, -2, -2, -1))~"},
+        {"orderslist.asp", R"~(hv_Html(hv_FormatDate(rs.Fields(2).Value, 7)))~"},
+        {"orderslist.asp", R"~(hv_Html(hv_FormatDate(rs.Fields(3).Value, 0)))~"},
+        {"orderdetailslist.asp",
+         R"~(hv_FormatNumber(rs.Fields(4).Value, "Percent", -1, -2, -2, -2))~"},
+        {"customersview.asp",
+         R"~(<div title="<%= hv_Html(rs.Fields(2).Value) %>"><a href="<%= hv_Html(hv_SafeUrl("mailto:" & hv_Str(rs.Fields(3).Value) & "")) %>" target="_blank"><%= hv_Html(LCase(hv_Str(rs.Fields(3).Value))) %></a></div>)~"},
+        {"customersview.asp",
+         R"~(<% If hv_Str(rs.Fields(7).Value) <> "" Then %><img src="<%= hv_Html(hv_SafeUrl(("images/") & hv_Str(rs.Fields(7).Value))) %>" width="120" alt="Photo &quot;of&quot; &lt;us&gt;"><% End If %>)~"},
+        {"customerslist.asp", R"~(hv_Html(hv_Truncate(rs.Fields(0).Value, 12)))~"},
+        {"customerslist.asp", R"~(hv_Br(hv_Html(rs.Fields(1).Value)))~"},
+        {"customersview.asp", R"~(<td><%= hv_Html(rs.Fields(1).Value) %></td>)~"}, // no truncation
+    };
+    for (const Case& c : cases)
+        expectContains(page(c.page), QString::fromUtf8(c.text), c.page);
+    EXPECT_FALSE(page("productslist.asp").contains("hv_agSum(0)"));
+}
+
+TEST_F(GeneratorSettings, SearchOperatorsAndDefaults)
+{
+    // customers: CompanyName 1, City 5, Country 6 are on the search page.
+    const BVPFieldPtr city = field("customers", "City");
+    city->SetFldSrchOpr("USER SELECT");
+    city->SetFldSrchDefault("\"Ber\" & \"lin\"");
+    const BVPFieldPtr country = field("customers", "Country");
+    country->SetFldSrchOpr("STARTS WITH");
+    country->SetFldSrchOpr2("<>");
+    country->SetFldSrchDefault2("\"FR\"");
+    field("customers", "CompanyName")->SetFldSrchOpr("DROP TABLE"); // not an operator
+    const BVPFieldPtr id = field("orders", "CustomerID");
+    id->SetFldSrchOpr("BETWEEN");
+    const BVPFieldPtr discontinued = field("products", "Discontinued");
+    discontinued->SetFldSearch(true);
+    discontinued->SetFldSrchOpr("USER SELECT");
+    // Extended search on the list page, two fields a row.
+    table("customers")->SetTblExtendedBasicSearch(true);
+    table("customers")->SetTblExtSearchFldPerRow(2);
+    for (const char* f : {"City", "Country", "ContactName"})
+        field("customers", f)->SetFldExtSearch(true);
+
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString list = page("customerslist.asp");
+    expectContains(
+        list,
+        R"~(where = hv_FieldSearch(cmd, where, """City""", 202, hv_Operator(Request.QueryString("so5"), "=|<>|<|<=|>|>=|BETWEEN|LIKE|NOT LIKE|STARTS WITH|ENDS WITH|IS NULL|IS NOT NULL"), Request.QueryString("z5"))~",
+        "user operator");
+    expectContains(
+        list,
+        R"~(where = hv_FieldSearch(cmd, where, """Country""", 202, "STARTS WITH", Request.QueryString("z6"), Request.QueryString("c6"), "<>", Request.QueryString("y6")))~",
+        "two operators");
+    expectContains(list, R"~(""CompanyName""", 202, "LIKE")~", "unknown operator");
+    // ContactName is on the extended search only.
+    expectContains(list, R"~(""ContactName""", 202, "LIKE", Request.QueryString("z2"))~",
+                   "extended");
+    expectContains(list, "<tr><th><label for=\"z2\">ContactName</label></th>", "extended rows");
+    EXPECT_EQ(list.count("<tr><th><label for="), 2) << "three fields, two a row";
+
+    const QString search = page("customerssearch.asp");
+    expectContains(search, R"~(value="<%= hv_Html(hv_QueryOr("z5", ("Ber" & "lin"))) %>")~",
+                   "default");
+    expectContains(search, R"~(<select name="so5" class="hv-operator"><option value="=")~",
+                   "operator list");
+    expectContains(
+        search,
+        R"~(<option value="AND"<%= hv_Selected(Request.QueryString("c6"), "AND") %>>AND</option>)~",
+        "conjunction");
+    expectContains(search, R"~(value="<%= hv_Html(hv_QueryOr("y6", ("FR"))) %>")~", "default 2");
+    expectContains(
+        page("orderssearch.asp"),
+        R"~(<span class="hv-operator">BETWEEN</span> <input type="text" id="z1" name="z1")~",
+        "between");
+    expectContains(page("orderssearch.asp"),
+                   R"~(<span class="hv-between">and</span> <input type="text" id="y1")~",
+                   "between");
+    // A Boolean offers only equality (and no NULL tests when it is required).
+    expectContains(page("productslist.asp"), R"~(hv_Operator(Request.QueryString("so4"), "=|<>"))~",
+                   "boolean");
+}
