@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 // The settings of the table settings page, the field grid and the edit-tag, view-tag, validation
 // and lookup panels, as the generated pages show them: the SQL inside the pages, the controls,
 // the escaping and the server checks.
@@ -395,4 +397,195 @@ TEST_F(GeneratorSettings, SearchOperatorsAndDefaults)
     // A Boolean offers only equality (and no NULL tests when it is required).
     expectContains(page("productslist.asp"), R"~(hv_Operator(Request.QueryString("so4"), "=|<>"))~",
                    "boolean");
+}
+
+TEST_F(GeneratorSettings, ValidationOnTheClientAndOnTheServer)
+{
+    // employees' edit page: LastName x0, FirstName x1, Title x2, LoginName x3, Password x4,
+    // UserLevel x5, ReportsTo x6, HireDate x7.
+    auto set = [&](const char* name) { return field("employees", name); };
+    set("LoginName")->SetFldValidate("EMAIL");
+    set("LoginName")->SetFldRequired(true);
+    set("LoginName")->SetFldErrorMsg("Use your \"mail\" <address>");
+    set("LoginName")->SetFldCheckDuplicate(true);
+    set("Password")->SetFldEditTag("PASSWORD");
+    set("Password")->SetFldRequired(true);
+    set("UserLevel")->SetFldValidate("RANGE");
+    set("UserLevel")->SetFldMin("1");
+    set("UserLevel")->SetFldMax("9");
+    set("FirstName")->SetFldValidate("IsGoodName");
+    set("FirstName")->SetFldServerValidateArgs("\"strict\"");
+    set("FirstName")->SetFldClientValidateArgs("{strict: true}");
+    set("Title")->SetFldValidate("REGEX");
+    set("Title")->SetFldServerValidateArgs("\"^[A-Z]\"");
+    set("Title")->SetFldClientValidateArgs("/^[A-Z]/");
+
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString edit = page("employeesedit.asp");
+    struct Case {
+        const char* page;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"employeesedit.asp",
+         R"~(	If hv_v(3) = "" Then hv_errors = hv_AddError(hv_errors, "Use your ""mail"" <address>"))~"},
+        {"employeesedit.asp",
+         R"~(	If Not hv_IsValid(hv_v(3), "EMAIL", "", "") Then hv_errors = hv_AddError(hv_errors, "Use your ""mail"" <address>"))~"},
+        {"employeesedit.asp",
+         R"~(Set cmd = hv_Command(conn, "SELECT COUNT(*) FROM ""employees"" WHERE ""LoginName"" = ? AND NOT (""EmployeeID"" = ?)"))~"},
+        {"employeesadd.asp",
+         R"~(Set cmd = hv_Command(conn, "SELECT COUNT(*) FROM ""employees"" WHERE ""LoginName"" = ?"))~"},
+        {"employeesedit.asp",
+         R"~(	If Not hv_IsValid(hv_v(5), "RANGE", "1", "9") Then hv_errors = hv_AddError(hv_errors, "Incorrect value - UserLevel"))~"},
+        {"employeesedit.asp",
+         "\tIf hv_v(1) <> \"\" Then\n\t\tIf Not IsGoodName(hv_v(1), (\"strict\")) Then"},
+        {"employeesedit.asp",
+         R"~(	If Not hv_IsValid(hv_v(2), "REGEX", ("^[A-Z]"), "") Then)~"},
+        // An untyped number is checked by its type.
+        {"employeesedit.asp", R"~(If Not hv_IsValid(hv_v(6), "INTEGER", "", "") Then)~"},
+        // The client checks the same.
+        {"employeesedit.asp",
+         R"~(name="x3" value="<%= hv_Html(hv_v(3)) %>" maxlength="32" required data-hv-required="1" data-hv-validate="EMAIL" data-hv-message="Use your &quot;mail&quot; &lt;address&gt;">)~"},
+        {"employeesedit.asp", R"~(data-hv-validate="RANGE" data-hv-min="1" data-hv-max="9")~"},
+        {"employeesedit.asp",
+         "hv_ValidateArgs[\"x1\"] = ({strict: true});\nhv_ValidateArgs[\"x2\"] = (/^[A-Z]/);\n"},
+        {"employeesedit.asp",
+         R"~(<label for="x3">LoginName<span class="hv-required">*</span></label>)~"},
+        {"employeesadd.asp",
+         R"~(If hv_v(4) = "" Then hv_errors = hv_AddError(hv_errors, "Please enter required field - Password"))~"},
+    };
+    for (const Case& c : cases)
+        expectContains(page(c.page), QString::fromUtf8(c.text), c.page);
+    // On the edit page an empty password keeps the stored one, so it is not required there.
+    EXPECT_FALSE(edit.contains("If hv_v(4) = \"\" Then"));
+    EXPECT_TRUE(edit.indexOf("If hv_errors = \"\" Then") > edit.indexOf("hv_IsValid(hv_v(3)"))
+        << "the checks come before the update";
+}
+
+TEST_F(GeneratorSettings, LookupTablesWithTheirFields)
+{
+    // orders' add page: CustomerID x0, EmployeeID x1.
+    const BVPFieldPtr customer = field("orders", "CustomerID");
+    customer->SetFldEditTag("SELECT");
+    customer->SetFldLookupType("Table");
+    customer->SetFldLinkTableName("customers");
+    customer->SetFldLinkFld("CustomerID");
+    customer->SetFldLinkDispFld1("CompanyName");
+    customer->SetFldLinkDispFld2("City");
+    customer->SetFldLinkFilter("Country = 'Germany'");
+    customer->SetFldLinkOrderFld("CompanyName");
+    customer->SetFldLinkOrderType("DESC");
+    customer->SetFldLinkDistinct(true);
+    // The employee list follows the chosen customer.
+    const BVPFieldPtr employee = field("orders", "EmployeeID");
+    employee->SetFldEditTag("RADIO");
+    employee->SetFldLookupType("Table");
+    employee->SetFldLinkTableName("employees");
+    employee->SetFldLinkFld("EmployeeID");
+    employee->SetFldLinkDispFld1("LastName");
+    employee->SetFldParentFld1("CustomerID");
+    employee->SetFldFilterFld1("ReportsTo");
+    // A TEXT field with a lookup suggests its values.
+    const BVPFieldPtr name = field("orderdetails", "ProductID");
+    name->SetFldLinkTableName("products");
+    name->SetFldLinkFld("ProductID");
+    name->SetFldLinkDispFld1("ProductName");
+
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    struct Case {
+        const char* page;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"ordersadd.asp",
+         R"~(Dim hv_lk1: hv_lk1 = hv_LookupRows(conn, "SELECT DISTINCT ""CustomerID"", ""CompanyName"", ""City"" FROM ""customers"" WHERE (Country = 'Germany') ORDER BY ""CompanyName"" DESC", 2))~"},
+        {"ordersadd.asp",
+         R"~(<select id="x0" name="x0"><option value="">Please select</option><% hv_WriteOptions hv_lk1, hv_v(0), False, "" %></select>)~"},
+        {"ordersadd.asp",
+         R"~(hv_lk2 = hv_LookupRows(conn, "SELECT ""EmployeeID"", ""LastName"", ""ReportsTo"" FROM ""employees""", 1))~"},
+        {"ordersadd.asp", R"~(<% hv_WriteChoices hv_lk2, "x1", "radio", hv_v(1), "x0:2" %>)~"},
+        {"orderslist.asp", R"~(hv_Html(hv_LookupLabel(hv_lk1, rs.Fields(1).Value, False)))~"},
+        {"ordersview.asp", R"~(hv_Html(hv_LookupLabel(hv_lk2, rs.Fields(2).Value, False)))~"},
+        // The search page offers the lookup's options.
+        {"orderssearch.asp",
+         R"~(<select id="z1" name="z1"><option value=""></option><% hv_WriteOptions hv_lk1, Request.QueryString("z1"), False, "" %></select>)~"},
+        {"orderssearch.asp", "<!--#include file=\"conn.asp\"-->"},
+        {"orderdetailsadd.asp",
+         R"~(><datalist id="x1_list"><% hv_WriteOptions hv_lk1, "", False, "" %></datalist>)~"},
+        {"orderdetailsadd.asp",
+         R"~(id="x1" name="x1" value="<%= hv_Html(hv_v(1)) %>" list="x1_list")~"},
+    };
+    for (const Case& c : cases)
+        expectContains(page(c.page), QString::fromUtf8(c.text), c.page);
+    // A search page without lookups needs no connection.
+    EXPECT_FALSE(page("customerssearch.asp").contains("conn.asp"));
+}
+
+TEST_F(GeneratorSettings, HostileSettingsAreEscapedOrRefused)
+{
+    const BVPTablePtr t = table("customers");
+    t->SetTblMultiPageAdd(true);
+    t->SetTblMultiPageLabels("\"</section><script>x</script>\"");
+    field("customers", "City")->SetFldPageNo(2);
+    field("customers", "Country")->SetFldEditTag("SELECT");
+    field("customers", "Country")
+        ->SetFldUserValues("\"\"\"><script>\",\"<img src=x onerror=alert(1)>\"|\"%>\",\"<%\"");
+    field("customers", "Email")->SetFldAlt("\" onload=\"x");
+    field("customers", "Email")->SetFldViewTag("IMAGE");
+    field("customers", "Email")->SetFldTarget("\"><script>");
+
+    NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString add = page("customersadd.asp");
+    EXPECT_FALSE(add.contains("<script>x")) << add.toStdString();
+    expectContains(add, "&lt;/section&gt;&lt;script&gt;x&lt;/script&gt;", "page label");
+    // User values enter the page as VBScript literals, written escaped by the server.
+    expectContains(
+        add,
+        R"~(hv_PairRows(Array("""><script>", "<img src=x onerror=alert(1)>", "%" & ">", "<%")))~",
+        "user values");
+    expectContains(page("customersview.asp"), R"~(alt="&quot; onload=&quot;x")~", "alt");
+    for (const QString& f : brimvale::test::filesUnder(destination()))
+        if (f.endsWith(".asp")) {
+            const QString text = page(f.toUtf8().constData());
+            // "<%" inside a VBScript literal is harmless; count only the script blocks.
+            QString blocks = text;
+            blocks.replace("\"<%\"", "");
+            expectBalancedScript(blocks, f);
+        }
+
+    // The developer's expressions must stay on one line inside their script block; a function
+    // name must be a name. Each refused setting is an error naming the field, the other pages
+    // are written.
+    struct Case {
+        std::function<void()> set;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[&] { field("customers", "City")->SetFldDefaultValue("\"a\" %> <b>"); },
+         "Error: The default value of City holds a line break or a script delimiter"},
+        {[&] { field("customers", "City")->SetFldSrchDefault("\"a\"\r\nEvil()"); },
+         "Error: The search default value of City holds a line break or a script delimiter"},
+        {[&] { field("customers", "Phone")->SetFldValidate("x(1) : Evil"); },
+         "Error: The validation function of Phone is not a function name"},
+        {[&] {
+             field("customers", "Phone")->SetFldValidate("REGEX");
+             field("customers", "Phone")->SetFldClientValidateArgs("'</script><script>x'");
+         },
+         "Error: The client-side arguments of Phone holds"},
+    };
+    for (const Case& c : cases) {
+        const BVPFieldPtr city = field("customers", "City");
+        city->SetFldDefaultValue("");
+        city->SetFldSrchDefault("");
+        field("customers", "Phone")->SetFldValidate("");
+        field("customers", "Phone")->SetFldClientValidateArgs("");
+        c.set();
+        run = generate();
+        EXPECT_EQ(run.exitCode, 1) << c.message;
+        EXPECT_TRUE(run.output.contains(c.message)) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("Generating customerslist.asp...")) << c.message;
+    }
 }
