@@ -248,7 +248,8 @@ function editControl(f, i, ctx) {
       const style = repeat > 0 ? ' style="grid-template-columns: repeat(' + repeat + ', auto)"' : '';
       const type = tag === 'RADIO' ? 'radio' : 'checkbox';
       const links = lookup ? parentLinks(f, lookup, ctx.formIndexOf) : [];
-      return '<span class="hv-choices" id="' + id + '"' + style + clientAttr + '>' + (lookup ? '<% hv_WriteChoices hv_lk' + ctx.lookupIndex + ', "' + id + '", "' + type + '", ' + cur + ', ' + vbs(links.map((l) => 'x' + l.parent + ':' + l.column).join(',')) + ' %>' : '') + '</span>';
+      const parents = links.length ? ' data-hv-parents="' + links.map((l) => 'x' + l.parent).join(',') + '"' : '';
+      return '<span class="hv-choices" id="' + id + '"' + style + parents + clientAttr + '>' + (lookup ? '<% hv_WriteChoices hv_lk' + ctx.lookupIndex + ', "' + id + '", "' + type + '", ' + cur + ', ' + vbs(links.map((l) => 'x' + l.parent + ':' + l.column).join(',')) + ' %>' : '') + '</span>';
     }
     default: {
       const kind = dateInput(f);

@@ -505,7 +505,7 @@ TEST_F(GeneratorSettings, LookupTablesWithTheirFields)
          R"~(<select id="x0" name="x0"><option value="">Please select</option><% hv_WriteOptions hv_lk1, hv_v(0), False, "" %></select>)~"},
         {"ordersadd.asp",
          R"~(hv_lk2 = hv_LookupRows(conn, "SELECT ""EmployeeID"", ""LastName"", ""ReportsTo"" FROM ""employees""", 1))~"},
-        {"ordersadd.asp", R"~(<% hv_WriteChoices hv_lk2, "x1", "radio", hv_v(1), "x0:2" %>)~"},
+        {"ordersadd.asp", R"~(data-hv-parents="x0"><% hv_WriteChoices hv_lk2, "x1", "radio", hv_v(1), "x0:2" %>)~"},
         {"orderslist.asp", R"~(hv_Html(hv_LookupLabel(hv_lk1, rs.Fields(1).Value, False)))~"},
         {"ordersview.asp", R"~(hv_Html(hv_LookupLabel(hv_lk2, rs.Fields(2).Value, False)))~"},
         // The search page offers the lookup's options.

@@ -159,7 +159,8 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
             for (var p = 0; p < parents.length; p++) {
               var parent = document.getElementById(parents[p]);
               var want = options[k].getAttribute('data-hv-filter-' + parents[p]);
-              if (parent && want !== null && parent.value !== '' && want !== parent.value) shown = false;
+              var value = parent ? valueOf(parent) : '';
+              if (want !== null && value !== '' && want !== value) shown = false;
             }
             options[k].hidden = !shown;
           }
