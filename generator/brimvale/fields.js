@@ -292,8 +292,18 @@ function displayExpr(f, value, lookupIndex) {
 
 // The display of field `f` on a list or view page: `value(name)` gives the VBScript of another
 // field's value in the record (the hyperlink and tooltip fields).
+// The settings that change how a value is shown; a field without any is shown as its text.
+const VIEW_SETTINGS = new Set(['FldFormat', 'FldViewTag', 'FldHrefFld', 'FldTooltipFld', 'FldAlign', 'FldBold', 'FldItalic', 'FldViewCustomAttributes', 'FldMemoMaxLength', 'FldMemoReplaceCrLf']);
+
+function plainView(f, lookupIndex) {
+  if (lookupIndex !== null && lookupIndex !== undefined) return false;
+  for (const k in f.settings) if (VIEW_SETTINGS.has(k)) return false;
+  return true;
+}
+
 function viewCell(f, value, ctx) {
   const own = value(f.name);
+  if (plainView(f, ctx.lookupIndex)) return '<%= hv_Html(' + own + ') %>';
   let textHtml;
   const shown = displayExpr(f, own, ctx.lookupIndex);
   const max = ctx.page === 'list' ? S.integer(f, 'FldMemoMaxLength') : 0;

@@ -36,8 +36,13 @@ function objectContext(site, db, obj, objects) {
   fields.forEach((f, n) => {
     f.n = n;
   });
-  const byName = new Map(fields.map((f) => [f.name.toLowerCase(), f]));
-  const keys = obj.keyFields.map((k) => byName.get(k.toLowerCase())).filter(Boolean);
+  // A field by its name, without regard to case.
+  const field = (name) => {
+    const key = String(name).toLowerCase();
+    for (const f of fields) if (f.name === name || f.name.toLowerCase() === key) return f;
+    return undefined;
+  };
+  const keys = obj.keyFields.map(field).filter(Boolean);
   const files = new Map(obj.files.map((f) => [f.page, f]));
   const urlOf = (page, fromFolder) => {
     const f = files.get(page);
@@ -49,8 +54,15 @@ function objectContext(site, db, obj, objects) {
     if (S.flag(obj, 'TblOptionsUseGlobal') && GLOBAL_OPTIONS[name]) return site.projectSettings[GLOBAL_OPTIONS[name]];
     return S.setting(obj, name, undefined);
   };
-  const pageNumbers = new Set(fields.map((f) => S.integer(f, 'FldPageNo')));
-  const oc = { obj, q, from, tableRef, fields, byName, keys, files, urlOf, paramType, option, multiPage: pageNumbers.size > 1 };
+  let multiPage;
+  const oc = {
+    obj, q, from, tableRef, fields, field, keys, files, urlOf, paramType, option,
+    // more than one distinct page number among the fields
+    get multiPage() {
+      if (multiPage === undefined) multiPage = new Set(fields.map((f) => S.integer(f, 'FldPageNo'))).size > 1;
+      return multiPage;
+    },
+  };
   const lookups = new Map();
   oc.lookup = (f) => {
     if (!lookups.has(f.n)) lookups.set(f.n, F.lookupOf(f, oc));
@@ -68,11 +80,14 @@ class Columns {
   }
   add(name) {
     const key = name.toLowerCase();
-    if (!this.at.has(key)) {
-      this.at.set(key, this.names.length);
-      this.names.push(this.oc.byName.get(key) ? this.oc.byName.get(key).name : name);
+    let at = this.at.get(key);
+    if (at === undefined) {
+      at = this.names.length;
+      this.at.set(key, at);
+      const f = this.oc.field(name);
+      this.names.push(f ? f.name : name);
     }
-    return this.at.get(key);
+    return at;
   }
   value(name) {
     return 'rs.Fields(' + this.add(name) + ').Value';
@@ -181,7 +196,7 @@ function listContext(ctx, oc, site) {
   // Sort: the user's column (when sorting is on), else the fields' sort levels.
   const order = [];
   const sorted = oc.fields
-    .filter((f) => S.integer(f, 'FldSortOrder') > 0)
+    .filter((f) => f.settings && f.settings.FldSortOrder > 0)
     .sort((a, b) => S.integer(a, 'FldSortOrder') - S.integer(b, 'FldSortOrder'))
     .slice(0, 6)
     .map((f) => oc.q(f.name) + (S.text(f, 'FldSortType').toUpperCase() === 'DESC' ? ' DESC' : ' ASC'));
@@ -197,6 +212,7 @@ function listContext(ctx, oc, site) {
   // Aggregates of the fields on the page's records.
   const aggregates = [];
   listFields.forEach((f, i) => {
+    if (!f.settings || !f.settings.FldAggregate) return;
     const kind = S.text(f, 'FldAggregate').toUpperCase();
     if (!['TOTAL', 'COUNT', 'AVERAGE'].includes(kind)) return;
     if (kind !== 'COUNT' && !S.NUMERIC_TYPES.has(f.adoType)) return;
@@ -225,9 +241,9 @@ function listContext(ctx, oc, site) {
     if (oc.files.has('add') && S.flag(obj, 'TblCopy')) links.push({ urlAttr: url('add'), labelHtml: 'Copy', keyQueryExpr, extra: '&amp;copy=1' });
     if (oc.files.has('delete')) links.push({ urlAttr: url('delete'), labelHtml: 'Delete', keyQueryExpr, extra: '' });
   }
-  const linkClass = S.flag(obj, 'TblLinkButton') || (S.flag(obj, 'TblOptionsUseGlobal') && S.flag({ settings: site.projectSettings }, 'UseLinkButtons')) ? 'hv-link hv-button' : 'hv-link';
+  const linkClass = S.flag(obj, 'TblLinkButton') || (S.flag(obj, 'TblOptionsUseGlobal') && S.truthy(site.projectSettings.UseLinkButtons)) ? 'hv-link hv-button' : 'hv-link';
   const recordLinks = links.length ? { links, linkClass } : false;
-  const onLeft = !!S.flag({ settings: { v: oc.option('TblLinksOnLeft') } }, 'v');
+  const onLeft = S.truthy(oc.option('TblLinksOnLeft'));
 
   // Paging: records per page (-1 all), the selectable sizes, the pager's places.
   const own = Number(oc.option('TblRecPerPage'));
@@ -237,8 +253,8 @@ function listContext(ctx, oc, site) {
     .split(',')
     .map((s) => s.trim())
     .filter((s) => /^\d+$/.test(s) && Number(s) > 0);
-  const top = !!S.flag({ settings: { v: oc.option('TblTopPager') } }, 'v');
-  const bottom = !!S.flag({ settings: { v: oc.option('TblBottomPager') } }, 'v') || !top;
+  const top = S.truthy(oc.option('TblTopPager'));
+  const bottom = S.truthy(oc.option('TblBottomPager')) || !top;
 
   const extendedFields = extended ? searchFields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
   const perRow = Math.max(1, S.integer(obj, 'TblExtSearchFldPerRow') || 1);

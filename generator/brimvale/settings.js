@@ -23,9 +23,15 @@ function text(o, name) {
   return String(setting(o, name, '') ?? '');
 }
 
+// A Boolean setting; texts "true", "1", "-1" and "yes" count as true.
+function truthy(v) {
+  if (v === true) return true;
+  if (v === false || v === undefined || v === null || v === '' || v === 0) return false;
+  return ['true', '1', '-1', 'yes'].includes(String(v).toLowerCase());
+}
+
 function flag(o, name) {
-  const v = setting(o, name, false);
-  return v === true || ['true', '1', '-1', 'yes'].includes(String(v).toLowerCase());
+  return truthy(setting(o, name, false));
 }
 
 function integer(o, name, byDefault = 0) {
@@ -136,6 +142,7 @@ module.exports = {
   BINARY_TYPES,
   setting,
   text,
+  truthy,
   flag,
   integer,
   splitQuoted,
