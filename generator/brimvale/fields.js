@@ -173,6 +173,12 @@ function clientAttributes(v, password) {
 function serverCheck(f, i, v, ctx) {
   const lines = [];
   const val = 'hv_v(' + i + ')';
+  if (editTag(f) === 'FILE') {
+    // An upload: its type and size; on the edit page no upload keeps the stored file.
+    if (v.required && ctx.page !== 'edit') lines.push('If IsEmpty(hv_UploadOf("x' + i + '")) Then hv_errors = hv_AddError(hv_errors, ' + vbs(v.requiredMessage) + ')');
+    lines.push('hv_errors = hv_CheckUpload(hv_errors, "x' + i + '", ' + vbs(S.text(f, 'FldAllowedFileExt')) + ', ' + Math.max(0, S.integer(f, 'FldMaxFileSize')) + ', ' + vbs(f.caption) + ')');
+    return lines.map((l) => '\t' + l + '\n').join('');
+  }
   const skipEmpty = ctx.page === 'edit' && editTag(f) === 'PASSWORD';
   if (v.required && !skipEmpty) lines.push('If ' + val + ' = "" Then hv_errors = hv_AddError(hv_errors, ' + vbs(v.requiredMessage) + ')');
   if (v.kind === 'REGEX') {
@@ -188,10 +194,18 @@ function serverCheck(f, i, v, ctx) {
     let sql = 'SELECT COUNT(*) FROM ' + ctx.from + ' WHERE ' + ctx.q(f.name) + ' = ?';
     if (ctx.page === 'edit' && ctx.keys.length) sql += ' AND NOT (' + ctx.keys.map((k) => ctx.q(k.name) + ' = ?').join(' AND ') + ')';
     lines.push('If ' + val + ' <> "" Then', '\tSet cmd = hv_Command(conn, ' + vbs(sql) + ')', '\thv_AddParam cmd, ' + ctx.paramType(f) + ', ' + val);
-    if (ctx.page === 'edit') ctx.keys.forEach((k, j) => lines.push('\thv_AddParam cmd, ' + ctx.paramType(k) + ', Request.Form("k' + j + '")'));
+    if (ctx.page === 'edit') ctx.keys.forEach((k, j) => lines.push('\thv_AddParam cmd, ' + ctx.paramType(k) + ', hv_Form("k' + j + '")'));
     lines.push('\tIf hv_Count(cmd) > 0 Then hv_errors = hv_AddError(hv_errors, ' + vbs('Duplicate value - ' + f.caption) + ')', 'End If');
   }
   return lines.map((l) => '\t' + l + '\n').join('');
+}
+
+// The upload folder of a field (VBScript): its own expression, else the project's folder.
+function uploadFolder(f, projectFolder) {
+  const own = S.text(f, 'FldUploadFolder').trim();
+  if (own) return S.vbsExpression(own, 'The upload folder of ' + f.name);
+  const folder = String(projectFolder || '').trim().replace(/\\/g, '/');
+  return folder ? vbs(folder.endsWith('/') ? folder : folder + '/') : '';
 }
 
 // The developer's custom attributes of a tag: a VBScript expression written into it.
@@ -232,8 +246,11 @@ function editControl(f, i, ctx) {
       return '<input type="password" id="' + id + '" name="' + id + '" value="" autocomplete="new-password"' + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + maxLength(f) + clientAttr + custom + '>';
     case 'TEXTAREA':
       return '<textarea id="' + id + '" name="' + id + '"' + sizeAttr('cols', S.integer(f, 'FldTACols')) + sizeAttr('rows', S.integer(f, 'FldTARows')) + clientAttr + custom + '><%= hv_Html(' + cur + ') %></textarea>';
-    case 'FILE':
-      return '<input type="text" id="' + id + '" name="' + id + '" value="<%= hv_Html(' + cur + ') %>"' + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + ' data-hv-file="1"' + clientAttr + custom + '>';
+    case 'FILE': {
+      const exts = S.text(f, 'FldAllowedFileExt').split(',').map((e) => e.trim().replace(/^\./, '')).filter(Boolean);
+      const accept = exts.length ? ' accept="' + html(exts.map((e) => '.' + e).join(',')) + '"' : '';
+      return '<% If ' + cur + ' <> "" Then %><span class="hv-file"><%= hv_Html(' + cur + ') %></span> <% End If %><input type="file" id="' + id + '" name="' + id + '"' + accept + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + (ctx.page === 'edit' ? '' : clientAttr) + custom + '>';
+    }
     case 'SELECT': {
       const links = lookup ? parentLinks(f, lookup, ctx.formIndexOf) : [];
       let out = '<select id="' + id + '" name="' + id + '"' + (multiple ? ' multiple' : '') + sizeAttr('size', S.integer(f, 'FldSelectSize')) + clientAttr + custom + (links.length ? ' data-hv-parents="' + links.map((l) => 'x' + l.parent).join(',') + '"' : '') + '>';
@@ -311,8 +328,8 @@ function viewCell(f, value, ctx) {
   if (S.flag(f, 'FldMemoReplaceCrLf')) textHtml = 'hv_Br(' + textHtml + ')';
   let out;
   if (S.text(f, 'FldViewTag').toUpperCase() === 'IMAGE') {
-    const folder = S.text(f, 'FldUploadFolder').trim();
-    const src = folder ? S.vbsExpression(folder, 'The upload folder of ' + f.name) + ' & hv_Str(' + own + ')' : 'hv_Str(' + own + ')';
+    const folder = uploadFolder(f, ctx.projectUploadFolder);
+    const src = folder ? folder + ' & hv_Str(' + own + ')' : 'hv_Str(' + own + ')';
     out = '<% If hv_Str(' + own + ') <> "" Then %><img src="<%= hv_Html(hv_SafeUrl(' + src + ')) %>"' + sizeAttr('width', S.integer(f, 'FldImageWidth')) + sizeAttr('height', S.integer(f, 'FldImageHeight')) + ' alt="' + html(S.text(f, 'FldAlt')) + '"' + customAttributes(f, 'FldViewCustomAttributes') + '><% End If %>';
   } else {
     out = '<%= ' + textHtml + ' %>';
@@ -388,6 +405,7 @@ module.exports = {
   validation,
   serverCheck,
   editControl,
+  uploadFolder,
   viewCell,
   displayExpr,
   searchCode,

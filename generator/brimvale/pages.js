@@ -155,7 +155,7 @@ function listContext(ctx, oc, site) {
   const keyIndex = oc.keys.map((k) => cols.add(k.name));
   const sortType = Number(oc.option('TblSortType')) || 0;
   const columns = listFields.map((f, i) => {
-    const cell = F.viewCell(f, (name) => cols.value(name), { page: 'list', lookupIndex: lk.index.get(f.n) });
+    const cell = F.viewCell(f, (name) => cols.value(name), { page: 'list', lookupIndex: lk.index.get(f.n), projectUploadFolder: site.projectSettings.UploadFolder });
     let headHtml = html(f.caption);
     if (sortType && S.flag(f, 'FldSort'))
       headHtml = '<a href="?order=' + i + '<%= hv_SortQuery(' + i + ') %>">' + headHtml + '</a><%= hv_SortMark(' + i + ') %>';
@@ -299,7 +299,7 @@ function chunk(items, size) {
   return out;
 }
 
-function recordContext(ctx, oc, page) {
+function recordContext(ctx, oc, page, site) {
   // view and delete: the record's fields shown, in the view's formats
   const obj = oc.obj;
   const cols = new Columns(oc);
@@ -309,7 +309,7 @@ function recordContext(ctx, oc, page) {
   const cells = shownFields.map((f) => ({
     field: f,
     captionHtml: html(f.caption),
-    cellHtml: F.viewCell(f, (name) => cols.value(name), { page, lookupIndex: lk.index.get(f.n) }),
+    cellHtml: F.viewCell(f, (name) => cols.value(name), { page, lookupIndex: lk.index.get(f.n), projectUploadFolder: site.projectSettings.UploadFolder }),
   }));
   oc.keys.forEach((k) => cols.add(k.name));
   Object.assign(ctx, {
@@ -340,13 +340,21 @@ function formContext(ctx, oc, page, site) {
     else if (fixedValue) post = '\t' + fixedValue + '\n';
     else if (multiple) post = '\thv_v(' + i + ') = hv_FormList("x' + i + '")\n';
     else if (single) post = '\thv_v(' + i + ') = hv_FormBool("x' + i + '")\n';
-    else post = '\thv_v(' + i + ') = Request.Form("x' + i + '")\n';
+    else if (tag === 'FILE') post = '';
+    else post = '\thv_v(' + i + ') = hv_Form("x' + i + '")\n';
     const def = S.text(f, 'FldDefaultValue').trim();
     const initial = page === 'add' ? (fixedValue || (def ? 'hv_v(' + i + ') = hv_Str(' + S.vbsExpression(def, 'The default value of ' + f.name) + ')' : '')) : fixedValue;
+    let saveVbs = '';
+    if (tag === 'FILE' && !readOnly) {
+      const folder = F.uploadFolder(f, site.projectSettings.UploadFolder);
+      if (!folder) throw new F.GenerationError('The upload folder of ' + f.name + ' is not set.');
+      saveVbs = '\t\thv_v(' + i + ') = hv_SaveUpload("x' + i + '", ' + folder + ')\n';
+    }
     return {
       field: f,
       i,
       tag,
+      saveVbs,
       readOnly,
       hidden: tag === 'HIDDEN',
       password: tag === 'PASSWORD',
@@ -388,12 +396,12 @@ function formContext(ctx, oc, page, site) {
     const lines = [];
     for (const it of editable) {
       const set = 'hv_set = hv_Join(hv_set, ' + vbs(oc.q(it.field.name) + ' = ?') + ', ", "): hv_AddParam cmd, ' + oc.paramType(it.field) + ', hv_v(' + it.i + ')';
-      lines.push('\t\t' + (it.password ? 'If hv_v(' + it.i + ') <> "" Then ' : '') + set + '\n');
+      lines.push('\t\t' + (it.password || it.tag === 'FILE' ? 'If hv_v(' + it.i + ') <> "" Then ' : '') + set + '\n');
     }
     ctx.setVbs = lines.join('');
     ctx.updateVbs = vbs(' WHERE ' + filtered(keyWhere));
     ctx.fromVbs = vbs(oc.from);
-    ctx.returnUrlVbs = returnUrl(oc, folder, S.text(obj, 'TblReturnOnEdit'), oc.keys.map((k, j) => 'Request.Form("k' + j + '")'));
+    ctx.returnUrlVbs = returnUrl(oc, folder, S.text(obj, 'TblReturnOnEdit'), oc.keys.map((k, j) => 'hv_Form("k' + j + '")'));
     const cols = new Columns(oc);
     items.forEach((it) => cols.add(it.field.name));
     ctx.selectVbs = vbs(cols.select());
@@ -406,6 +414,8 @@ function formContext(ctx, oc, page, site) {
     lookupLoadVbs: lk.code,
     postVbs: items.map((it) => it.postVbs).join(''),
     checkVbs: items.map((it) => it.checkVbs).join(''),
+    saveVbs: items.map((it) => it.saveVbs).join(''),
+    enctype: items.some((it) => it.tag === 'FILE' && !it.readOnly) ? ' enctype="multipart/form-data"' : '',
     initialVbs: items.map((it) => it.initialVbs).join(''),
     formPages: formPages(oc, visible, multi),
     hiddenFields: hiddenItems,
@@ -461,7 +471,7 @@ function pageContext(site, db, oc, file) {
   const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
   if (page === 'list') listContext(ctx, oc, site);
   else if (page === 'view' || page === 'delete') {
-    recordContext(ctx, oc, page);
+    recordContext(ctx, oc, page, site);
     ctx.keyWhereVbs = vbs(keyWhere);
     if (page === 'delete') ctx.deleteVbs = vbs('DELETE FROM ' + oc.from + ' WHERE ' + keyWhere);
   } else if (page === 'add' || page === 'edit') formContext(ctx, oc, page, site);

@@ -130,7 +130,7 @@ TEST_F(GeneratorSettings, ReturnPagesAndMultiPageForms)
          R"~(Response.Redirect "orderdetailslist.asp")~"},
         {"_view", "orderdetails",
          R"~(Response.Redirect "orderdetailsview.asp?" & "k0=" & Server.URLEncode(hv_Str(hv_v(0))) & "&k1=" & Server.URLEncode(hv_Str(hv_v(1))))~",
-         R"~(Response.Redirect "orderdetailsview.asp?" & "k0=" & Server.URLEncode(hv_Str(Request.Form("k0"))) & "&k1=" & Server.URLEncode(hv_Str(Request.Form("k1"))))~"},
+         R"~(Response.Redirect "orderdetailsview.asp?" & "k0=" & Server.URLEncode(hv_Str(hv_Form("k0"))) & "&k1=" & Server.URLEncode(hv_Str(hv_Form("k1"))))~"},
         {"_ADD", "orderdetails", R"~(Response.Redirect "orderdetailsadd.asp")~",
          R"~(Response.Redirect "orderdetailsadd.asp")~"},
         {"thanks.asp?from=\"x\"", "orderdetails", R"~(Response.Redirect "thanks.asp?from=""x""")~",
@@ -440,8 +440,7 @@ TEST_F(GeneratorSettings, ValidationOnTheClientAndOnTheServer)
          R"~(	If Not hv_IsValid(hv_v(5), "RANGE", "1", "9") Then hv_errors = hv_AddError(hv_errors, "Incorrect value - UserLevel"))~"},
         {"employeesedit.asp",
          "\tIf hv_v(1) <> \"\" Then\n\t\tIf Not IsGoodName(hv_v(1), (\"strict\")) Then"},
-        {"employeesedit.asp",
-         R"~(	If Not hv_IsValid(hv_v(2), "REGEX", ("^[A-Z]"), "") Then)~"},
+        {"employeesedit.asp", R"~(	If Not hv_IsValid(hv_v(2), "REGEX", ("^[A-Z]"), "") Then)~"},
         // An untyped number is checked by its type.
         {"employeesedit.asp", R"~(If Not hv_IsValid(hv_v(6), "INTEGER", "", "") Then)~"},
         // The client checks the same.
@@ -505,7 +504,8 @@ TEST_F(GeneratorSettings, LookupTablesWithTheirFields)
          R"~(<select id="x0" name="x0"><option value="">Please select</option><% hv_WriteOptions hv_lk1, hv_v(0), False, "" %></select>)~"},
         {"ordersadd.asp",
          R"~(hv_lk2 = hv_LookupRows(conn, "SELECT ""EmployeeID"", ""LastName"", ""ReportsTo"" FROM ""employees""", 1))~"},
-        {"ordersadd.asp", R"~(data-hv-parents="x0"><% hv_WriteChoices hv_lk2, "x1", "radio", hv_v(1), "x0:2" %>)~"},
+        {"ordersadd.asp",
+         R"~(data-hv-parents="x0"><% hv_WriteChoices hv_lk2, "x1", "radio", hv_v(1), "x0:2" %>)~"},
         {"orderslist.asp", R"~(hv_Html(hv_LookupLabel(hv_lk1, rs.Fields(1).Value, False)))~"},
         {"ordersview.asp", R"~(hv_Html(hv_LookupLabel(hv_lk2, rs.Fields(2).Value, False)))~"},
         // The search page offers the lookup's options.
@@ -588,4 +588,56 @@ TEST_F(GeneratorSettings, HostileSettingsAreEscapedOrRefused)
         EXPECT_TRUE(run.output.contains(c.message)) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains("Generating customerslist.asp...")) << c.message;
     }
+}
+
+TEST_F(GeneratorSettings, FileUploadsGoToTheUploadFolder)
+{
+    // employees: Title x2 takes a file; its name is stored.
+    const BVPFieldPtr title = field("employees", "Title");
+    title->SetFldEditTag("FILE");
+    title->SetFldAllowedFileExt("gif, .jpg");
+    title->SetFldMaxFileSize(100000);
+    title->SetFldRequired(true);
+    project()->SetUploadFolder("uploads");
+
+    NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString add = page("employeesadd.asp");
+    struct Case {
+        const char* page;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"employeesadd.asp", R"~(class="hv-form" enctype="multipart/form-data" novalidate>)~"},
+        {"employeesadd.asp",
+         R"~(<input type="file" id="x2" name="x2" accept=".gif,.jpg" required)~"},
+        {"employeesadd.asp",
+         R"~(If IsEmpty(hv_UploadOf("x2")) Then hv_errors = hv_AddError(hv_errors, "Please enter required field - Title"))~"},
+        {"employeesadd.asp",
+         R"~(hv_errors = hv_CheckUpload(hv_errors, "x2", "gif, .jpg", 100000, "Title"))~"},
+        {"employeesadd.asp",
+         "\tIf hv_errors = \"\" Then\n\t\thv_v(2) = hv_SaveUpload(\"x2\", \"uploads/\")\n"},
+        // Every posted value is read through the one reader of both form encodings.
+        {"employeesadd.asp", "\thv_v(0) = hv_Form(\"x0\")\n"},
+        {"employeesedit.asp",
+         R"~(If hv_v(2) <> "" Then hv_set = hv_Join(hv_set, """Title"" = ?", ", "))~"},
+        {"employeesedit.asp", R"~(hv_AddParam cmd, 3, hv_Form("k0"))~"},
+    };
+    for (const Case& c : cases)
+        expectContains(page(c.page), QString::fromUtf8(c.text), c.page);
+    EXPECT_FALSE(add.contains("Request.Form"));
+    EXPECT_FALSE(page("employeesedit.asp").contains("If IsEmpty(hv_UploadOf(\"x2\"))"))
+        << "no upload on the edit page keeps the stored file";
+
+    // The field's own folder wins; without any folder the page cannot be written.
+    title->SetFldUploadFolder("\"files/\" & Session(\"user\")");
+    ASSERT_EQ(generate().exitCode, 0);
+    expectContains(page("employeesadd.asp"),
+                   R"~(hv_SaveUpload("x2", ("files/" & Session("user"))))~", "own folder");
+    title->SetFldUploadFolder("");
+    project()->SetUploadFolder("");
+    run = generate();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("Error: The upload folder of Title is not set."))
+        << run.output.toStdString();
 }

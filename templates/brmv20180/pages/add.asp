@@ -13,7 +13,7 @@ hv_errors = ""
 Set conn = hv_OpenConnection()
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{postVbs}}{{checkVbs}}	If hv_errors = "" Then
-		Set cmd = hv_Command(conn, {{insertVbs}})
+{{saveVbs}}		Set cmd = hv_Command(conn, {{insertVbs}})
 {{writeParamsVbs}}		cmd.Execute
 		conn.Close
 		Response.Redirect {{returnUrlVbs}}
@@ -32,7 +32,7 @@ Else
 {{#header}}<!--#include file="{{includePrefix}}header.asp"-->
 {{/header}}<h1>{{captionHtml}}</h1>
 <%= hv_ErrorList(hv_errors) %>
-<form method="post" action="{{selfUrlAttr}}" class="hv-form"{{confirm}} novalidate>
+<form method="post" action="{{selfUrlAttr}}" class="hv-form"{{confirm}}{{enctype}} novalidate>
 {{#hiddenFields}}{{controlHtml}}
 {{/hiddenFields}}{{#formPages}}{{openHtml}}{{#fields}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
 {{controlHtml}}</p>

@@ -14,10 +14,10 @@ hv_found = True
 Set conn = hv_OpenConnection()
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{postVbs}}{{checkVbs}}	If hv_errors = "" Then
-		Set cmd = hv_Command(conn, "")
+{{saveVbs}}		Set cmd = hv_Command(conn, "")
 		hv_set = ""
 {{setVbs}}		If hv_set <> "" Then
-{{#keys}}			hv_AddParam cmd, {{paramType}}, Request.Form("k{{k}}")
+{{#keys}}			hv_AddParam cmd, {{paramType}}, hv_Form("k{{k}}")
 {{/keys}}			cmd.CommandText = "UPDATE " & {{fromVbs}} & " SET " & hv_set & {{updateVbs}}
 			cmd.Execute
 		End If
@@ -40,7 +40,7 @@ End If
 <p class="hv-message">No records found.</p>
 <% Else %>
 <%= hv_ErrorList(hv_errors) %>
-<form method="post" action="{{selfUrlAttr}}" class="hv-form"{{confirm}} novalidate>
+<form method="post" action="{{selfUrlAttr}}" class="hv-form"{{confirm}}{{enctype}} novalidate>
 {{#keys}}<input type="hidden" name="k{{k}}" value="<%= hv_Html(hv_Request("k{{k}}")) %>">
 {{/keys}}{{#hiddenFields}}{{controlHtml}}
 {{/hiddenFields}}{{#formPages}}{{openHtml}}{{#fields}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>

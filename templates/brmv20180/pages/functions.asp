@@ -102,8 +102,8 @@ End Sub
 
 ' A request value: the posted one when the form holds it, else the query string's.
 Function hv_Request(name)
-	If Request.Form(name).Count > 0 Then
-		hv_Request = Request.Form(name)
+	If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
+		hv_Request = hv_Form(name)
 	Else
 		hv_Request = Request.QueryString(name)
 	End If
@@ -122,20 +122,191 @@ Function hv_Max(a, b)
 	If a > b Then hv_Max = a Else hv_Max = b
 End Function
 
+' A form with a file upload ("multipart/form-data") is read once, here: its text entries
+' (repeated values separated by NUL) and its files (name, start and length in the request).
+Dim hv_mpRead, hv_mpText, hv_mpFiles, hv_mpStream
+hv_mpRead = False
+
+Function hv_IsMultipart()
+	hv_IsMultipart = InStr(1, Request.ServerVariables("CONTENT_TYPE"), "multipart/form-data", 1) > 0
+End Function
+
+' The text of a range of a binary stream in a character set.
+Function hv_StreamText(src, start, length, charset)
+	Dim t
+	hv_StreamText = ""
+	If length <= 0 Then Exit Function
+	Set t = Server.CreateObject("ADODB.Stream")
+	t.Type = 1
+	t.Open
+	src.Position = start
+	src.CopyTo t, length
+	t.Position = 0
+	t.Type = 2
+	t.Charset = charset
+	hv_StreamText = t.ReadText
+	t.Close
+End Function
+
+' A parameter of a part's headers (name="...", filename="...").
+Function hv_HeaderParam(header, key)
+	Dim re, m
+	Set re = New RegExp
+	re.Pattern = "(^|;|\s)" & key & "=""([^""]*)"""
+	re.IgnoreCase = True
+	hv_HeaderParam = ""
+	Set m = re.Execute(header)
+	If m.Count > 0 Then hv_HeaderParam = m(0).SubMatches(1)
+End Function
+
+Sub hv_ReadMultipart()
+	Dim ct, boundary, data, pos, nextPos, headerEnd, header, name, bStart, bLen, v
+	If hv_mpRead Then Exit Sub
+	hv_mpRead = True
+	Set hv_mpText = Server.CreateObject("Scripting.Dictionary")
+	Set hv_mpFiles = Server.CreateObject("Scripting.Dictionary")
+	ct = Request.ServerVariables("CONTENT_TYPE")
+	pos = InStr(1, ct, "boundary=", 1)
+	If pos = 0 Or Request.TotalBytes = 0 Then Exit Sub
+	boundary = "--" & Replace(Mid(ct, pos + 9), """", "")
+	Set hv_mpStream = Server.CreateObject("ADODB.Stream")
+	hv_mpStream.Type = 1
+	hv_mpStream.Open
+	hv_mpStream.Write Request.BinaryRead(Request.TotalBytes)
+	' One character per byte, so that text positions are byte positions.
+	data = hv_StreamText(hv_mpStream, 0, hv_mpStream.Size, "iso-8859-1")
+	pos = InStr(1, data, boundary, vbBinaryCompare)
+	Do While pos > 0
+		pos = pos + Len(boundary)
+		If Mid(data, pos, 2) = "--" Then Exit Do
+		pos = pos + 2
+		headerEnd = InStr(pos, data, vbCrLf & vbCrLf, vbBinaryCompare)
+		If headerEnd = 0 Then Exit Do
+		header = Mid(data, pos, headerEnd - pos)
+		bStart = headerEnd + 4
+		nextPos = InStr(bStart, data, vbCrLf & boundary, vbBinaryCompare)
+		If nextPos = 0 Then Exit Do
+		bLen = nextPos - bStart
+		name = hv_HeaderParam(header, "name")
+		If InStr(1, header, "filename=", 1) > 0 Then
+			If Not hv_mpFiles.Exists(name) Then hv_mpFiles.Add name, Array(hv_HeaderParam(header, "filename"), bStart - 1, bLen)
+		Else
+			v = hv_StreamText(hv_mpStream, bStart - 1, bLen, "utf-8")
+			If hv_mpText.Exists(name) Then hv_mpText(name) = hv_mpText(name) & vbNullChar & v Else hv_mpText.Add name, v
+		End If
+		pos = nextPos + 2
+	Loop
+End Sub
+
+' A posted value (the first of a repeated one), from an ordinary form or one with a file upload.
+Function hv_Form(name)
+	hv_Form = ""
+	If hv_IsMultipart() Then
+		hv_ReadMultipart
+		If hv_mpText.Exists(name) Then hv_Form = Split(hv_mpText(name), vbNullChar)(0)
+	Else
+		hv_Form = Request.Form(name)
+	End If
+End Function
+
 ' The values of a posted entry that repeats (a multiple SELECT, check boxes), joined by ",".
 Function hv_FormList(name)
 	Dim i, s
 	s = ""
-	For i = 1 To Request.Form(name).Count
-		If s <> "" Then s = s & ","
-		s = s & Request.Form(name)(i)
-	Next
+	If hv_IsMultipart() Then
+		hv_ReadMultipart
+		If hv_mpText.Exists(name) Then s = Replace(hv_mpText(name), vbNullChar, ",")
+	Else
+		For i = 1 To Request.Form(name).Count
+			If s <> "" Then s = s & ","
+			s = s & Request.Form(name)(i)
+		Next
+	End If
 	hv_FormList = s
 End Function
 
 ' A single check box: "1" when ticked, "0" when not.
 Function hv_FormBool(name)
-	If Request.Form(name) = "1" Then hv_FormBool = "1" Else hv_FormBool = "0"
+	If hv_Form(name) = "1" Then hv_FormBool = "1" Else hv_FormBool = "0"
+End Function
+
+' The file uploaded in a form entry: Array(file name, start, length), or Empty.
+Function hv_UploadOf(name)
+	hv_UploadOf = Empty
+	If Not hv_IsMultipart() Then Exit Function
+	hv_ReadMultipart
+	If hv_mpFiles.Exists(name) Then
+		If hv_mpFiles(name)(0) <> "" Then hv_UploadOf = hv_mpFiles(name)
+	End If
+End Function
+
+' The checks of an uploaded file: its type among the allowed ones (a comma list of extensions),
+' its size at most the maximum (bytes; 0 for any).
+Function hv_CheckUpload(errors, name, allowed, maxSize, caption)
+	Dim f, ext, dot
+	hv_CheckUpload = errors
+	f = hv_UploadOf(name)
+	If IsEmpty(f) Then Exit Function
+	dot = InStrRev(f(0), ".")
+	ext = ""
+	If dot > 0 Then ext = LCase(Mid(f(0), dot + 1))
+	If allowed <> "" Then
+		If Not hv_InList(LCase(Replace(Replace(allowed, " ", ""), ".", "")), ext) Then hv_CheckUpload = hv_AddError(hv_CheckUpload, "File type is not allowed - " & caption)
+	End If
+	If maxSize > 0 And f(2) > maxSize Then hv_CheckUpload = hv_AddError(hv_CheckUpload, "File is too large - " & caption)
+End Function
+
+' A file name of the site's own: the uploaded name without its folders, letters, digits, ".",
+' "-" and "_" only, never starting with ".".
+Function hv_SafeFileName(s)
+	Dim re
+	s = Mid(s, InStrRev(Replace(s, "\", "/"), "/") + 1)
+	Set re = New RegExp
+	re.Pattern = "[^A-Za-z0-9._-]"
+	re.Global = True
+	s = re.Replace(s, "_")
+	Do While Left(s, 1) = "."
+		s = Mid(s, 2)
+	Loop
+	If s = "" Then s = "file"
+	hv_SafeFileName = s
+End Function
+
+' Saves an uploaded file into the upload folder (relative to the site, created when missing)
+' under a name of its own that no file there has, and returns that name; "" without an upload.
+Function hv_SaveUpload(name, folder)
+	Dim f, fso, base, path, n, out, dot, stem, ext
+	hv_SaveUpload = ""
+	f = hv_UploadOf(name)
+	If IsEmpty(f) Then Exit Function
+	folder = Replace(hv_Str(folder), "\", "/")
+	If InStr(folder, "..") > 0 Or InStr(folder, ":") > 0 Or Left(folder, 1) = "/" Then Err.Raise vbObjectError + 513, "hv_SaveUpload", "The upload folder is not below the site."
+	If folder <> "" And Right(folder, 1) <> "/" Then folder = folder & "/"
+	Set fso = Server.CreateObject("Scripting.FileSystemObject")
+	path = hv_ServerMapPath(folder & ".")
+	If Not fso.FolderExists(path) Then fso.CreateFolder path
+	base = hv_SafeFileName(f(0))
+	dot = InStrRev(base, ".")
+	If dot > 1 Then
+		stem = Left(base, dot - 1)
+		ext = Mid(base, dot)
+	Else
+		stem = base
+		ext = ""
+	End If
+	n = 0
+	Do While fso.FileExists(fso.BuildPath(path, base))
+		n = n + 1
+		base = stem & "(" & n & ")" & ext
+	Loop
+	Set out = Server.CreateObject("ADODB.Stream")
+	out.Type = 1
+	out.Open
+	hv_mpStream.Position = f(1)
+	hv_mpStream.CopyTo out, f(2)
+	out.SaveToFile fso.BuildPath(path, base), 1
+	out.Close
+	hv_SaveUpload = base
 End Function
 
 Function hv_InList(list, v)
