@@ -211,9 +211,12 @@ function siteContext(data) {
   const project = data.project || {};
   const settings = project.settings || {};
   const menu = [];
+  let start = '';
   for (const obj of data.objects) {
     const list = obj.files.find((f) => f.page === 'list');
     if (list) menu.push({ urlAttr: html(urlPath(list.outputName)), captionHtml: html(obj.caption) });
+    // The default object's list page is where the site starts.
+    if (list && !start && isTrue((obj.settings || {}).TblDefault)) start = urlPath(list.outputName);
   }
   const title = project.htmlTitle || project.name || 'Brimvale';
   const conn = String(data.database.connectionString || '');
@@ -223,6 +226,7 @@ function siteContext(data) {
     titleHtml: html(title),
     footerHtml: html(settings.FooterText || ''),
     menu,
+    startUrlVbs: start && !String(project.startPage || '').trim() ? vbs(start) : '',
     connectionString: conn || '""',
     hasConnection: conn !== '',
     appRootExpr: appRootExpression(data.paths),

@@ -56,7 +56,7 @@ function objectContext(site, db, obj, objects) {
   };
   let multiPage;
   const oc = {
-    obj, q, from, tableRef, fields, field, keys, files, urlOf, paramType, option,
+    obj, q, from, tableRef, fields, field, keys, files, urlOf, paramType, option, objects,
     // more than one distinct page number among the fields
     get multiPage() {
       if (multiPage === undefined) multiPage = new Set(fields.map((f) => S.integer(f, 'FldPageNo'))).size > 1;
@@ -287,6 +287,8 @@ function listContext(ctx, oc, site) {
         }
       : false,
     blankMessage: blank,
+    // the words searched for, marked in the cells by the site script
+    highlightAttr: S.flag(obj, 'TblSearchHighlight') && (quick || searchFields.length) ? ' data-hv-highlight="<%= hv_Html(hv_HighlightWords(' + vbs(['psearch', ...searchFields.map((f) => 'z' + f.n)].join(',')) + ')) %>"' : '',
     topPager: top,
     bottomPager: bottom,
     searchUrlAttr: advanced ? html(oc.urlOf('search', folder)) : '',
@@ -317,6 +319,15 @@ function recordContext(ctx, oc, page, site) {
     lookupLoadVbs: lk.code,
     formPages: formPages(oc, cells, page === 'view' && S.flag(obj, 'TblMultiPageView')),
   });
+}
+
+// "Allow add" of a lookup: a link to the add page of the lookup table, when it has one.
+function addOptionLink(oc, f, toDest) {
+  if (!S.flag(f, 'FldAllowAdd') || !oc.lookup(f) || oc.lookup(f).kind !== 'table') return '';
+  const other = oc.objects.get(S.text(f, 'FldLinkTableName').toLowerCase());
+  const add = other && other.files.find((x) => x.page === 'add');
+  if (!add) return '';
+  return ' <a class="hv-add-option" href="' + html(toDest + urlPath(add.outputName)) + '" target="_blank">Add</a>';
 }
 
 function formContext(ctx, oc, page, site) {
@@ -360,7 +371,7 @@ function formContext(ctx, oc, page, site) {
       password: tag === 'PASSWORD',
       captionHtml: html(f.caption),
       requiredHtml: validation.required ? '<span class="hv-required">*</span>' : '',
-      controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf }),
+      controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf }) + addOptionLink(oc, f, ctx.includePrefix),
       clientArgs: validation.clientArgs ? { id: 'x' + i, argsJs: S.jsExpression(validation.clientArgs, 'The client-side arguments of ' + f.name) } : false,
       postVbs: post,
       checkVbs: readOnly || tag === 'HIDDEN' ? '' : F.serverCheck(f, i, validation, sqlCtx),

@@ -440,7 +440,8 @@ TEST_F(GeneratorSettings, ValidationOnTheClientAndOnTheServer)
          R"~(	If Not hv_IsValid(hv_v(5), "RANGE", "1", "9") Then hv_errors = hv_AddError(hv_errors, "Incorrect value - UserLevel"))~"},
         {"employeesedit.asp",
          "\tIf hv_v(1) <> \"\" Then\n\t\tIf Not IsGoodName(hv_v(1), (\"strict\")) Then"},
-        {"employeesedit.asp", R"~(	If Not hv_IsValid(hv_v(2), "REGEX", ("^[A-Z]"), "") Then)~"},
+        {"employeesedit.asp",
+         R"~(	If Not hv_IsValid(hv_v(2), "REGEX", ("^[A-Z]"), "") Then)~"},
         // An untyped number is checked by its type.
         {"employeesedit.asp", R"~(If Not hv_IsValid(hv_v(6), "INTEGER", "", "") Then)~"},
         // The client checks the same.
@@ -640,4 +641,39 @@ TEST_F(GeneratorSettings, FileUploadsGoToTheUploadFolder)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.output.contains("Error: The upload folder of Title is not set."))
         << run.output.toStdString();
+}
+
+TEST_F(GeneratorSettings, DefaultTableHighlightAndAddOption)
+{
+    table("products")->SetTblDefault(true);
+    table("customers")->SetTblSearchHighlight(true);
+    table("customers")->SetTblBasicSearch(true);
+    field("customers", "CompanyName")->SetFldBasicSearch(true);
+    const BVPFieldPtr customer = field("orders", "CustomerID");
+    customer->SetFldEditTag("SELECT");
+    customer->SetFldLinkTableName("customers");
+    customer->SetFldLinkFld("CustomerID");
+    customer->SetFldLinkDispFld1("CompanyName");
+    customer->SetFldAllowAdd(true);
+    table("orders")->SetTblOutputFolder("sales");
+
+    NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    expectContains(page("default.asp"), R"~(<% Response.Redirect "productslist.asp" %>)~",
+                   "start page");
+    expectContains(
+        page("customerslist.asp"),
+        R"~(<table class="hv-table" data-hv-highlight="<%= hv_Html(hv_HighlightWords("psearch,z1,z5,z6")) %>">)~",
+        "highlight");
+    EXPECT_FALSE(page("orderslist.asp").contains("data-hv-highlight"));
+    expectContains(
+        page("sales/ordersadd.asp"),
+        R"~(</select> <a class="hv-add-option" href="../customersadd.asp" target="_blank">Add</a>)~",
+        "add option");
+
+    // The project's own start page wins over the default table.
+    project()->SetStartPage("welcome.asp");
+    run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(page("default.asp").contains("Response.Redirect"));
 }

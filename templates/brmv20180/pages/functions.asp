@@ -425,6 +425,16 @@ Function hv_QuickSearch(cmd, cols, types, text, kind)
 	If all <> "" Then hv_QuickSearch = "(" & all & ")"
 End Function
 
+' The words of the named searches of the request, for marking in the list (blank-separated).
+Function hv_HighlightWords(names)
+	Dim n, s
+	s = ""
+	For Each n In Split(names, ",")
+		If Request.QueryString(n) <> "" Then s = hv_Join(s, Request.QueryString(n), " ")
+	Next
+	hv_HighlightWords = s
+End Function
+
 ' The records per page: a size of the selectable ones when the request names one, else the default.
 Function hv_PageSize(v, d, sizes)
 	hv_PageSize = d

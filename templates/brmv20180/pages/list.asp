@@ -46,7 +46,7 @@ Loop
 <% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Previous</a><% End If %>
 <% If Not rs.EOF Then %><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Next</a><% End If %>
 </p>
-{{/topPager}}<table class="hv-table">
+{{/topPager}}<table class="hv-table"{{highlightAttr}}>
 <thead><tr>{{#rowNumbers}}<th class="hv-rownum"></th>{{/rowNumbers}}{{#recordLinksLeft}}<th></th>{{/recordLinksLeft}}{{#columns}}<th>{{headHtml}}</th>{{/columns}}{{#recordLinksRight}}<th></th>{{/recordLinksRight}}</tr></thead>
 <tbody>
 <%

@@ -174,7 +174,38 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
     }
   }
 
+  // The searched words marked in the cells of a list.
+  function highlight() {
+    var tables = document.querySelectorAll('table[data-hv-highlight]');
+    for (var i = 0; i < tables.length; i++) {
+      var words = tables[i].getAttribute('data-hv-highlight').split(/\s+/).filter(function (w) {
+        return w.length > 0;
+      });
+      if (!words.length) continue;
+      var pattern = new RegExp('(' + words.map(function (w) {
+        return w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+      }).join('|') + ')', 'gi');
+      var walker = document.createTreeWalker(tables[i].tBodies[0] || tables[i], NodeFilter.SHOW_TEXT, null);
+      var nodes = [];
+      while (walker.nextNode()) nodes.push(walker.currentNode);
+      nodes.forEach(function (node) {
+        var parts = node.nodeValue.split(pattern);
+        if (parts.length < 2) return;
+        var frag = document.createDocumentFragment();
+        parts.forEach(function (part, k) {
+          if (k % 2 === 1) {
+            var mark = document.createElement('mark');
+            mark.textContent = part;
+            frag.appendChild(mark);
+          } else if (part) frag.appendChild(document.createTextNode(part));
+        });
+        node.parentNode.replaceChild(frag, node);
+      });
+    }
+  }
+
   document.addEventListener('DOMContentLoaded', function () {
+    highlight();
     markCurrentMenuEntry();
     setUpForms();
     setUpPages();
