@@ -429,18 +429,18 @@ TEST_F(GeneratorSettings, ValidationOnTheClientAndOnTheServer)
     };
     const Case cases[] = {
         {"employeesedit.asp",
-         R"~(	If hv_v(3) = "" Then hv_errors = hv_AddError(hv_errors, "Use your ""mail"" <address>"))~"},
+         R"~(If hv_v(3) = "" Then hv_errors = hv_AddError(hv_errors, "Use your ""mail"" <address>"))~"},
         {"employeesedit.asp",
-         R"~(	If Not hv_IsValid(hv_v(3), "EMAIL", "", "") Then hv_errors = hv_AddError(hv_errors, "Use your ""mail"" <address>"))~"},
+         R"~(If Not hv_IsValid(hv_v(3), "EMAIL", "", "") Then hv_errors = hv_AddError(hv_errors, "Use your ""mail"" <address>"))~"},
         {"employeesedit.asp",
          R"~(Set cmd = hv_Command(conn, "SELECT COUNT(*) FROM ""employees"" WHERE ""LoginName"" = ? AND NOT (""EmployeeID"" = ?)"))~"},
         {"employeesadd.asp",
          R"~(Set cmd = hv_Command(conn, "SELECT COUNT(*) FROM ""employees"" WHERE ""LoginName"" = ?"))~"},
         {"employeesedit.asp",
-         R"~(	If Not hv_IsValid(hv_v(5), "RANGE", "1", "9") Then hv_errors = hv_AddError(hv_errors, "Incorrect value - UserLevel"))~"},
+         R"~(If Not hv_IsValid(hv_v(5), "RANGE", "1", "9") Then hv_errors = hv_AddError(hv_errors, "Incorrect value - UserLevel"))~"},
         {"employeesedit.asp",
          "\tIf hv_v(1) <> \"\" Then\n\t\tIf Not IsGoodName(hv_v(1), (\"strict\")) Then"},
-        {"employeesedit.asp", R"~(	If Not hv_IsValid(hv_v(2), "REGEX", ("^[A-Z]"), "") Then)~"},
+        {"employeesedit.asp", R"~(If Not hv_IsValid(hv_v(2), "REGEX", ("^[A-Z]"), "") Then)~"},
         // An untyped number is checked by its type.
         {"employeesedit.asp", R"~(If Not hv_IsValid(hv_v(6), "INTEGER", "", "") Then)~"},
         // The client checks the same.
