@@ -48,6 +48,8 @@ function chosenOperator(f, name, second) {
 // The lookup of a field: "Table" with a lookup table, link and first display field, or "Values"
 // with at least one user value; null for neither.
 function lookupOf(f, oc) {
+  const st = f.settings;
+  if (!st || (st.FldLinkTableName === undefined && st.FldUserValues === undefined)) return null;
   const type = S.text(f, 'FldLookupType');
   const tag = editTag(f);
   if (type.toLowerCase() !== 'values' && S.text(f, 'FldLinkTableName') && S.text(f, 'FldLinkFld') && (type.toLowerCase() === 'table' || type === '')) {

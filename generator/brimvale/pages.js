@@ -154,8 +154,11 @@ function listContext(ctx, oc, site) {
   for (const f of listFields) cols.add(f.name);
   const keyIndex = oc.keys.map((k) => cols.add(k.name));
   const sortType = Number(oc.option('TblSortType')) || 0;
+  const valueOf = (name) => cols.value(name);
+  const cellCtx = { page: 'list', lookupIndex: undefined, projectUploadFolder: site.projectSettings.UploadFolder };
   const columns = listFields.map((f, i) => {
-    const cell = F.viewCell(f, (name) => cols.value(name), { page: 'list', lookupIndex: lk.index.get(f.n), projectUploadFolder: site.projectSettings.UploadFolder });
+    cellCtx.lookupIndex = lk.index.get(f.n);
+    const cell = F.viewCell(f, valueOf, cellCtx);
     let headHtml = html(f.caption);
     if (sortType && S.flag(f, 'FldSort'))
       headHtml = '<a href="?order=' + i + '<%= hv_SortQuery(' + i + ') %>">' + headHtml + '</a><%= hv_SortMark(' + i + ') %>';
