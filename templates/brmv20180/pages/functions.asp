@@ -66,6 +66,8 @@ End Function
 ' passed as parameters, never joined into the SQL text.
 Sub hv_AddParam(cmd, adoType, ByVal v)
 	Dim t, size
+	' A request value comes as its collection: its text is the value.
+	If IsObject(v) Then v = hv_Str(v)
 	If IsNull(v) Or IsEmpty(v) Then
 		v = Null
 	ElseIf hv_Str(v) = "" Then
