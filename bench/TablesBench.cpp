@@ -128,7 +128,8 @@ void BM_GenerateClickOnTablesGroup(benchmark::State& state)
     Window window(TablesFixture::instance());
     brimvale::configuration::TablesPage& page = window.form->TablesPage();
     page.ShowTableGrid();
-    QTreeWidgetItem* tables = page.FindTreeListNode(QStringLiteral("Tables"), nullptr);
+    brimvale::configuration::TableGridRow* tables =
+        page.FindTreeListNode(QStringLiteral("Tables"), nullptr);
     const int column = page.Columns().Column(QStringLiteral("TableGenerateColumn"));
     for (auto _ : state)
         page.ToggleCell(tables, column);

@@ -421,16 +421,12 @@ void TableSettingsPage::vgTableEditValueChanged(PropertyGridRow* row)
         }
         if (m_tables) {
             const int column = m_tables->Columns().Column("TableDefaultColumn");
-            QTreeWidget* grid = m_tables->TableGrid();
-            const int nameColumn = m_tables->Columns().Column("TableNameColumn");
-            for (int g = 0; g < grid->topLevelItemCount(); ++g) {
-                QTreeWidgetItem* group = grid->topLevelItem(g);
+            for (int g = 0; g < m_tables->TopLevelRowCount(); ++g) {
+                TableGridRow* group = m_tables->TopLevelRow(g);
                 for (int c = 0; c < group->childCount(); ++c) {
-                    QTreeWidgetItem* object = group->child(c);
-                    m_tables->SetCellText(
-                        object, column,
-                        TablesPage::CellText(object, nameColumn) == table->TblName() ? "True"
-                                                                                     : "False");
+                    TableGridRow* object = group->child(c);
+                    m_tables->SetCellText(object, column,
+                                          object->Name() == table->TblName() ? "True" : "False");
                 }
             }
         }

@@ -103,7 +103,7 @@ void TableEditors::BuildContext()
         if (!table)
             return;
         QTreeWidgetItem* node = TreeNodeByKind(*table);
-        QTreeWidgetItem* row = GridRowOf(*table);
+        configuration::TableGridRow* row = GridRowOf(*table);
         if (node && select)
             m_form.TreeView1()->setCurrentItem(node);
         m_form.ObjectTree().UpdateTableNode(table, node, row);
@@ -129,17 +129,15 @@ void TableEditors::BuildContext()
         return ObjectTreeRules::SortText(table, start, end);
     };
     c.refreshGridRows = [this] {
-        QTreeWidget* grid = m_form.TablesPage().TableGrid();
-        for (int g = 0; g < grid->topLevelItemCount(); ++g) {
-            QTreeWidgetItem* group = grid->topLevelItem(g);
+        TablesPage& page = m_form.TablesPage();
+        for (int g = 0; g < page.TopLevelRowCount(); ++g) {
+            configuration::TableGridRow* group = page.TopLevelRow(g);
             for (int i = 0; i < group->childCount(); ++i) {
-                QTreeWidgetItem* row = group->child(i);
-                if (row->type() == ObjectTreeGridRow::RowType) {
-                    auto* objectRow = static_cast<ObjectTreeGridRow*>(row);
-                    objectRow->Refresh(m_context.sortText(*objectRow->Table()));
-                }
+                if (auto* row = dynamic_cast<ObjectTreeGridRow*>(group->child(i)))
+                    row->SetSortText(m_context.sortText(*row->Table()));
             }
         }
+        page.Model()->RefreshAll();
     };
     c.showExpressionHint = [&form](const QString& text, int id) {
         if (text.trimmed().isEmpty())
@@ -166,7 +164,7 @@ void TableEditors::BuildContext()
     form.TableSettingsPage().SetContext(c);
 }
 
-QTreeWidgetItem* TableEditors::GridRowOf(const BVPTable& table) const
+configuration::TableGridRow* TableEditors::GridRowOf(const BVPTable& table) const
 {
     const QString category = ObjectTreeRules::KindOf(table) == ObjectKind::CustomFile
                                  ? QStringLiteral("Custom Files")
@@ -298,7 +296,7 @@ void TableEditors::dxBarBtnCopyTableSettingsClick()
         // the object shown before stays the current one.
         db->Tables()->Select(previous);
     }
-    QTreeWidgetItem* row =
+    configuration::TableGridRow* row =
         node ? m_form.TablesPage().FindTreeListNode(
                    table->TblName(), m_form.TablesPage().FindTreeListNode(
                                          configuration::CategoryOfKind(table->TblType()), nullptr))

@@ -32,6 +32,7 @@
 
 using namespace brimvale;
 using brimvale::test::OdbcEnvironment;
+using configuration::TableGridRow;
 using configuration::TablesPage;
 using shell::TBrimvaleApp;
 using shell::TMainForm;
@@ -95,17 +96,17 @@ protected:
     {
         return form.TablesPage().Columns().Column(name);
     }
-    static QTreeWidgetItem* Row(TMainForm& form, const char* category, const char* name = nullptr)
+    static TableGridRow* Row(TMainForm& form, const char* category, const char* name = nullptr)
     {
         TablesPage& page = form.TablesPage();
-        QTreeWidgetItem* group = page.FindTreeListNode(category, nullptr);
+        TableGridRow* group = page.FindTreeListNode(category, nullptr);
         return name ? page.FindTreeListNode(name, group) : group;
     }
-    static QString Cell(TMainForm& form, QTreeWidgetItem* row, const char* column)
+    static QString Cell(TMainForm& form, TableGridRow* row, const char* column)
     {
         return TablesPage::CellText(row, Column(form, column));
     }
-    static void Click(TMainForm& form, QTreeWidgetItem* row, const char* column)
+    static void Click(TMainForm& form, TableGridRow* row, const char* column)
     {
         form.TablesPage().ToggleCell(row, Column(form, column));
     }
@@ -139,7 +140,7 @@ TEST_F(TableEditorsTest, TogglesWriteTheEngineWithCoupledOptionsAndGroupCells)
 {
     TMainForm& form = Open();
     form.TablesPage().ShowTableGrid();
-    QTreeWidgetItem* orders = Row(form, "Tables", "orders");
+    TableGridRow* orders = Row(form, "Tables", "orders");
     Db(form)->Tables()->Select("orderdetails");
 
     Click(form, orders, "TableCopyColumn"); // Copy on sets Add
@@ -221,7 +222,7 @@ TEST_F(TableEditorsTest, TypedCellsWriteAsTypedAndFieldsPerRowOnlyAsNumbers)
     TMainForm& form = Open();
     TablesPage& page = form.TablesPage();
     page.ShowTableGrid();
-    QTreeWidgetItem* orders = Row(form, "Tables", "orders");
+    TableGridRow* orders = Row(form, "Tables", "orders");
     EXPECT_TRUE(
         page.TableGridEditChange(orders, Column(form, "TableQuickSearchTypeColumn"), "Any", false));
     EXPECT_EQ(Table(form, "orders")->TblBasicSearchType(), "OR");
@@ -253,8 +254,8 @@ TEST_F(TableEditorsTest, SearchPickOnAGroupAndTheFilterEditorFromADoubleClick)
     EXPECT_EQ(Cell(form, Row(form, "Views", "ordertitles"), "TableSearchColumn"), "ADVANCED");
     EXPECT_EQ(Cell(form, Row(form, "Views"), "TableSearchColumn"), "ADVANCED");
 
-    QTreeWidgetItem* orders = Row(form, "Tables", "orders");
-    page.TableGrid()->setCurrentItem(orders);
+    TableGridRow* orders = Row(form, "Tables", "orders");
+    page.SetCurrentRow(orders);
     ASSERT_EQ(Db(form)->Tables()->CurrentName(), "orders");
     QStringList offered;
     m_answer = [&](QDialog& dialog) {
@@ -279,19 +280,20 @@ TEST_F(TableEditorsTest, DraggedRowsRenumberTheirCategoryAndTheTreeFollows)
     TMainForm& form = Open();
     TablesPage& page = form.TablesPage();
     page.ShowTableGrid();
-    QTreeWidgetItem* tables = Row(form, "Tables");
+    TableGridRow* tables = Row(form, "Tables");
     ASSERT_EQ(tables->childCount(), 3);
-    QTreeWidgetItem* first = tables->child(0);
-    QTreeWidgetItem* last = tables->child(2);
+    TableGridRow* first = tables->child(0);
+    TableGridRow* last = tables->child(2);
     const QString lastName = Cell(form, last, "TableNameColumn");
     QList<qint64> before;
     for (int i = 0; i < 3; ++i)
         before << Table(form, Cell(form, tables->child(i), "TableNameColumn"))->TblOrder();
-    page.TableGrid()->setCurrentItem(last);
+    page.SetCurrentRow(last);
 
-    EXPECT_FALSE(page.TableGridDragOver({last}, Row(form, "Views", "ordertitles")));
-    EXPECT_TRUE(page.TableGridDragOver({last}, first));
-    page.TableGridDragDrop({last}, first);
+    EXPECT_FALSE(
+        page.TableGridDragOver(QList<TableGridRow*>{last}, Row(form, "Views", "ordertitles")));
+    EXPECT_TRUE(page.TableGridDragOver(QList<TableGridRow*>{last}, first));
+    page.TableGridDragDrop(QList<TableGridRow*>{last}, first);
     EXPECT_EQ(Cell(form, tables->child(0), "TableNameColumn"), lastName);
     QList<qint64> after;
     for (int i = 0; i < 3; ++i)
@@ -483,10 +485,9 @@ TEST_F(TableEditorsTest, AMouseClickOnACheckCellTogglesIt)
     form.show();
     TablesPage& page = form.TablesPage();
     form.TreeView1()->setCurrentItem(form.TreeView1()->topLevelItem(0)->child(0));
-    QTreeWidget* grid = page.TableGrid();
-    QTreeWidgetItem* orders = Row(form, "Tables", "orders");
-    const QRect cell =
-        grid->visualRect(grid->indexFromItem(orders, Column(form, "TableAddColumn")));
+    QTreeView* grid = page.TableGrid();
+    TableGridRow* orders = Row(form, "Tables", "orders");
+    const QRect cell = grid->visualRect(page.IndexOf(orders, Column(form, "TableAddColumn")));
     ASSERT_TRUE(cell.isValid());
     // On the check box itself: the cell must not toggle by itself as well.
     const QPoint at(cell.left() + 9, cell.center().y());
