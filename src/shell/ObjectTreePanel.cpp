@@ -744,6 +744,115 @@ QTreeWidgetItem* ObjectTreePanel::FindTableNode(const QString& name) const
     return nullptr;
 }
 
+QTreeWidgetItem* ObjectTreePanel::FindTableNode(const BVPTablePtr& table, bool select)
+{
+    if (!table)
+        return nullptr;
+    const int category = ObjectTreeRules::CategoryIndex(ObjectTreeRules::KindOf(*table));
+    if (category < 0)
+        return nullptr;
+    QTreeWidgetItem* parent =
+        CategoryNode(QString::fromLatin1(ObjectTreeRules::Categories()[size_t(category)].text));
+    const QString name = table->TblName();
+    for (int i = 0; parent && i < parent->childCount(); ++i) {
+        QTreeWidgetItem* node = parent->child(i);
+        if (node->text(0).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (select)
+            m_treeView1->setCurrentItem(node);
+        return node;
+    }
+    return nullptr;
+}
+
+void ObjectTreePanel::UpdateTreeViewOrder(const QString& kind)
+{
+    const BVPDatabasePtr db = Database();
+    if (!db)
+        return;
+    QTreeWidgetItem* parent = nullptr;
+    std::vector<QString> order; // the names in the engine's order
+    if (kind.compare(QLatin1String("FIELD"), Qt::CaseInsensitive) == 0) {
+        QTreeWidgetItem* selected = m_treeView1->currentItem();
+        if (LevelOf(selected) == TreeLevel::Field)
+            selected = selected->parent();
+        const BVPTablePtr current = db->Tables()->Current();
+        if (LevelOf(selected) != TreeLevel::Object || !current ||
+            selected->text(0) != current->TblName() || !current->Fields())
+            return;
+        parent = selected;
+        for (const BVPFieldPtr& field : current->Fields()->items())
+            order.push_back(field->FldName());
+    } else {
+        const int category = ObjectTreeRules::CategoryIndex(kind);
+        parent = CategoryNode(kind);
+        if (!parent || category < 0)
+            return;
+        for (const BVPTablePtr& table : db->Tables()->items()) {
+            if (table &&
+                ObjectTreeRules::CategoryIndex(ObjectTreeRules::KindOf(*table)) == category)
+                order.push_back(table->TblName());
+        }
+    }
+    const bool fields = LevelOf(parent) == TreeLevel::Object;
+
+    // The children are taken out once and put back in the new order, each found by its name
+    // through a hash: linear in the number of nodes.
+    QTreeWidgetItem* current = m_treeView1->currentItem();
+    const bool currentInside =
+        current && (current->parent() == parent ||
+                    (current->parent() && current->parent()->parent() == parent));
+    const QSignalBlocker blockTree(m_treeView1);
+    const QSignalBlocker blockSelection(m_treeView1->selectionModel());
+    const UpdatesSuspended updates(m_treeView1);
+    const FlagGuard updating(m_treeUpdating);
+    QList<QTreeWidgetItem*> expanded;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        if (parent->child(i)->isExpanded())
+            expanded << parent->child(i);
+    }
+    QList<QTreeWidgetItem*> children = parent->takeChildren();
+    QHash<QString, std::vector<int>> byName;
+    byName.reserve(children.size());
+    for (int i = int(children.size()) - 1; i >= 0; --i)
+        byName[children[i]->text(0).toCaseFolded()].push_back(i);
+    QList<QTreeWidgetItem*> ordered;
+    ordered.reserve(children.size());
+    std::vector<bool> placed(size_t(children.size()), false);
+    for (const QString& name : order) {
+        const auto it = byName.find(name.toCaseFolded());
+        if (it == byName.end() || it->empty())
+            continue;
+        const int i = it->back();
+        it->pop_back();
+        ordered << children[i];
+        placed[size_t(i)] = true;
+    }
+    // Nodes the engine does not list keep their order after the others.
+    for (int i = 0; i < children.size(); ++i) {
+        if (!placed[size_t(i)])
+            ordered << children[i];
+    }
+    parent->addChildren(ordered);
+    for (QTreeWidgetItem* node : expanded)
+        node->setExpanded(true);
+    if (fields) {
+        // The current field's node is selected again, without the selection logic.
+        const BVPTablePtr table = db->Tables()->Current();
+        const QString field = table->Fields()->CurrentName();
+        QTreeWidgetItem* target = current;
+        for (int i = 0; !field.isEmpty() && i < parent->childCount(); ++i) {
+            if (parent->child(i)->text(0) == field)
+                target = parent->child(i);
+        }
+        if (target)
+            m_treeView1->setCurrentItem(target);
+    } else if (currentInside) {
+        m_treeView1->setCurrentItem(current);
+    }
+    m_treeView1->viewport()->update();
+}
+
 bool ObjectTreePanel::IsViewSelected() const
 {
     const QTreeWidgetItem* node = m_treeView1->currentItem();

@@ -131,6 +131,14 @@ public:
     static TreeLevel LevelOf(const QTreeWidgetItem* node);
     // The object node with that name (ignoring letter case); null when none.
     QTreeWidgetItem* FindTableNode(const QString& name) const;
+    // The node of an engine object: its category's node by kind (a custom file under "Custom
+    // Files"), then the child named TblName (ignoring letter case); selected when asked (the
+    // selection handler runs). Null for no object or no such node.
+    QTreeWidgetItem* FindTableNode(const BVPTablePtr& table, bool select);
+    // Puts the object nodes of a category (its caption) in the engine's order, or with
+    // "FIELD" the field nodes of the selected object; expansion, the current node and the
+    // engine's current table and field stay as they were.
+    void UpdateTreeViewOrder(const QString& kind);
     // The category node with that text (ignoring letter case); null when none.
     QTreeWidgetItem* CategoryNode(const QString& text) const;
     // Whether the selected node is a view-like object node (Object Properties applies).

@@ -15,6 +15,7 @@
 #include "platform/gui/PropertyGrid.h"
 #include "shell/Main.h"
 #include "shell/MainChrome.h"
+#include "shell/ObjectOrderCommands.h"
 #include "shell/ObjectTreeGridRow.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ObjectTreeRules.h"
@@ -61,6 +62,7 @@ TableEditors::TableEditors(TMainForm& form)
     UpdateApplyCommands();
 
     BuildContext();
+    new ObjectOrderCommands(form);
     TablesPage& tables = form.TablesPage();
     TableSettingsPage& settings = form.TableSettingsPage();
     settings.SetTablesPage(&tables);
@@ -109,7 +111,9 @@ void TableEditors::BuildContext()
         m_form.ObjectTree().UpdateTableNode(table, node, row);
     };
     c.updateTreeChecks = [&form](const QString& name) { form.ObjectTree().UpdateTreeChecks(name); };
-    c.updateTreeViewOrder = [this](const QString& category) { UpdateTreeViewOrder(category); };
+    c.updateTreeViewOrder = [&form](const QString& category) {
+        form.ObjectTree().UpdateTreeViewOrder(category);
+    };
     c.selectTreeNode = [this](const QString& category, const QString& name) {
         SelectTreeNode(category, name);
     };
@@ -203,47 +207,6 @@ void TableEditors::SelectTreeNode(const QString& category, const QString& name)
     const QSignalBlocker blockSelection(tree->selectionModel());
     tree->setCurrentItem(node);
     tree->viewport()->update();
-}
-
-void TableEditors::UpdateTreeViewOrder(const QString& category)
-{
-    const BVPPtr engine = m_form.Engine();
-    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
-    QTreeWidgetItem* node = m_form.ObjectTree().CategoryNode(category);
-    if (!project || !project->Database() || !node)
-        return;
-    QString kind;
-    for (const char* candidate : {"TABLE", "VIEW", "CUSTOMVIEW", "REPORT", "LINKTABLE"}) {
-        if (configuration::CategoryOfKind(QLatin1String(candidate)) == category)
-            kind = QLatin1String(candidate);
-    }
-    QTreeWidget* tree = m_form.TreeView1();
-    QTreeWidgetItem* selected = tree->currentItem();
-    const QSignalBlocker blockTree(tree);
-    const QSignalBlocker blockSelection(tree->selectionModel());
-    tree->setUpdatesEnabled(false);
-    // The engine's order: by order number, ties in the order the objects were read.
-    std::vector<BVPTablePtr> ordered = project->Database()->Tables()->items();
-    std::stable_sort(
-        ordered.begin(), ordered.end(),
-        [](const BVPTablePtr& a, const BVPTablePtr& b) { return a->TblOrder() < b->TblOrder(); });
-    for (const BVPTablePtr& table : ordered) {
-        if (table->TblType() != kind)
-            continue;
-        for (int i = 0; i < node->childCount(); ++i) {
-            QTreeWidgetItem* child = node->child(i);
-            if (child->text(0).compare(table->TblName(), Qt::CaseInsensitive) != 0)
-                continue;
-            const bool expanded = child->isExpanded();
-            node->takeChild(i);
-            node->addChild(child);
-            child->setExpanded(expanded);
-            break;
-        }
-    }
-    if (selected)
-        tree->setCurrentItem(selected);
-    tree->setUpdatesEnabled(true);
 }
 
 void TableEditors::ShowTableGrid()

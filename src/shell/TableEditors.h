@@ -58,7 +58,6 @@ private:
     void BuildContext();
     configuration::TableGridRow* GridRowOf(const BVPTable& table) const;
     QTreeWidgetItem* TreeNodeByKind(const BVPTable& table) const;
-    void UpdateTreeViewOrder(const QString& category);
     void SelectTreeNode(const QString& category, const QString& name);
     void UpdateApplyCommands();
 
