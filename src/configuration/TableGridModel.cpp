@@ -136,7 +136,9 @@ QString TableGridModel::Text(const TableGridRow* row, int column) const
     } else if (column == 0) {
         return row->Name();
     }
-    return size_t(column) < row->m_cells.size() ? row->m_cells[size_t(column)] : QString();
+    if (size_t(column) < row->m_cells.size() && row->m_cells[size_t(column)])
+        return *row->m_cells[size_t(column)];
+    return row->IsGroup() && IsCheckColumn(column) ? QStringLiteral("False") : QString();
 }
 
 void TableGridModel::SetText(TableGridRow* row, int column, const QString& text)
@@ -146,7 +148,7 @@ void TableGridModel::SetText(TableGridRow* row, int column, const QString& text)
     if (row->IsGroup() || !row->ObjectCell(column)) {
         if (row->m_cells.size() <= size_t(column))
             row->m_cells.resize(size_t(columnCount()));
-        if (row->m_cells[size_t(column)] == text && !text.isNull())
+        if (row->m_cells[size_t(column)] == text)
             return;
         row->m_cells[size_t(column)] = text;
     }

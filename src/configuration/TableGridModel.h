@@ -68,7 +68,7 @@ private:
     TableGridModel* m_model = nullptr;
     int m_row = 0;
     std::vector<std::unique_ptr<TableGridRow>> m_children;
-    std::vector<QString> m_cells; // written texts by column
+    std::vector<std::optional<QString>> m_cells; // written texts by column
 };
 
 // The table grid's model: the category rows and their object rows, one column per named

@@ -11,6 +11,7 @@
 #include "platform/gui/LayoutStore.h"
 #include "platform/gui/MessageService.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -186,6 +187,18 @@ public:
             platform::Guarded<const QString&>([this, row, column](const QString& text) {
                 m_page->TableGridEditChange(row, column, text, false);
             }));
+        if (name == QLatin1String("TableFilterColumn")) {
+            // The cell's button opens the filter editor; the editor then shows what it wrote.
+            QAction* button =
+                edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                                QLineEdit::TrailingPosition);
+            button->setObjectName("TableFilterColumnButton");
+            QObject::connect(button, &QAction::triggered, edit,
+                             platform::Guarded<>([this, row, column, edit] {
+                                 m_page->TableFilterColumnButtonClick(true);
+                                 edit->setText(TablesPage::CellText(row, column));
+                             }));
+        }
         return edit;
     }
 

@@ -702,4 +702,26 @@ TEST_F(TableEditorsTest, HeaderMenuAndTypedCellsThroughTheGridsEditors)
     EXPECT_EQ(Table(form, "orders")->TblCaption(), "Ord");
     EXPECT_EQ(caption.data().toString(), "Ord");
     EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join('\n').toStdString();
+
+    // The Filter cell's button opens the filter editor; the open editor shows its text, so
+    // ending the edit keeps it.
+    const QModelIndex filter = page.IndexOf(orders, Column(form, "TableFilterColumn"));
+    grid->setCurrentIndex(filter);
+    grid->edit(filter);
+    QLineEdit* filterEdit = nullptr;
+    for (QLineEdit* edit : grid->viewport()->findChildren<QLineEdit*>()) {
+        if (edit->findChild<QAction*>("TableFilterColumnButton"))
+            filterEdit = edit;
+    }
+    ASSERT_NE(filterEdit, nullptr);
+    m_answer = [](QDialog& dialog) {
+        static_cast<configuration::TSQLBuilderForm&>(dialog).mmWhere()->setPlainText("Qty > 1");
+        return int(QDialog::Accepted);
+    };
+    filterEdit->findChild<QAction*>("TableFilterColumnButton")->trigger();
+    EXPECT_EQ(filterEdit->text(), "Qty > 1");
+    grid->setCurrentIndex(caption); // ends the edit
+    EXPECT_EQ(Table(form, "orders")->TblFilter(), "Qty > 1");
+    // A category row's Default cell, which sums up nothing, reads "False".
+    EXPECT_EQ(Cell(form, Row(form, "Tables"), "TableDefaultColumn"), "False");
 }
