@@ -3,6 +3,7 @@
 
 #include "shell/TableEditors.h"
 #include "appearance/AspOptionsPage.h"
+#include "configuration/RelationshipOrder.h"
 #include "configuration/SQLBuilderForm.h"
 #include "configuration/TableSettingsPage.h"
 #include "configuration/TablesPage.h"
@@ -27,7 +28,9 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -724,4 +727,66 @@ TEST_F(TableEditorsTest, HeaderMenuAndTypedCellsThroughTheGridsEditors)
     EXPECT_EQ(Table(form, "orders")->TblFilter(), "Qty > 1");
     // A category row's Default cell, which sums up nothing, reads "False".
     EXPECT_EQ(Cell(form, Row(form, "Tables"), "TableDefaultColumn"), "False");
+}
+
+TEST_F(TableEditorsTest, RelationshipsMoveUpAndDownByTheirSeq)
+{
+    using configuration::RelationshipSeq;
+    // The rule: a swap with the neighbour; nothing past either end; ties made distinct first.
+    const std::vector<RelationshipSeq> rows{{1, 10}, {2, 20}, {3, 30}};
+    EXPECT_FALSE(configuration::MoveRelationship(rows, 0, true));
+    EXPECT_FALSE(configuration::MoveRelationship(rows, 2, false));
+    const auto up = configuration::MoveRelationship(rows, 2, true);
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->movedId, 3);
+    EXPECT_EQ(up->movedSeq, 20);
+    EXPECT_EQ(up->neighbourId, 2);
+    EXPECT_EQ(up->neighbourSeq, 30);
+    const std::vector<RelationshipSeq> ties =
+        configuration::DistinctSeqs(std::vector<RelationshipSeq>{{1, 0}, {2, 0}, {3, 5}});
+    EXPECT_EQ(ties[1].seq, 1);
+    EXPECT_EQ(ties[2].seq, 5);
+
+    TMainForm& form = Open();
+    const BVPProjectPtr project = form.Engine()->Project();
+    for (const char* detail : {"orderdetails", "ordertitles", "Reports"})
+        ASSERT_TRUE(project->AddRelationship("orders", detail));
+    project->AddRelationship("Reports", "summary"); // not orders': never renumbered
+    project->FindRelationship("Reports", "summary")->SetSeq(7);
+    Db(form)->Tables()->Select("orders");
+    configuration::TableSettingsPage& settings = form.TableSettingsPage();
+    settings.ShowTableSettings();
+    QTableView* grid = settings.dgRelationship();
+    auto shown = [&] {
+        QStringList details;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            details << grid->model()->index(r, 2).data().toString();
+        return details;
+    };
+    ASSERT_EQ(shown(), QStringList({"orderdetails", "ordertitles", "Reports"}));
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    EXPECT_FALSE(settings.dxBarBtnRelUp()->isEnabled());
+    EXPECT_TRUE(settings.dxBarBtnRelDown()->isEnabled());
+    settings.dxBarBtnRelUpClick(); // first row: nothing
+    EXPECT_EQ(shown(), QStringList({"orderdetails", "ordertitles", "Reports"}));
+
+    grid->setCurrentIndex(grid->model()->index(2, 1));
+    settings.dxBarBtnRelUp()->click();
+    settings.dxBarBtnRelUp()->click(); // two moves up: two places
+    EXPECT_EQ(shown(), QStringList({"Reports", "orderdetails", "ordertitles"}));
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_FALSE(settings.dxBarBtnRelUp()->isEnabled());
+    EXPECT_LT(project->FindRelationship("orders", "Reports")->Seq(),
+              project->FindRelationship("orders", "orderdetails")->Seq());
+    EXPECT_EQ(project->FindRelationship("Reports", "summary")->Seq(), 7);
+    settings.dxBarBtnRelDown()->click();
+    EXPECT_EQ(shown(), QStringList({"orderdetails", "Reports", "ordertitles"}));
+    // The order is the engine's: shown again, and after a save and reopen.
+    settings.ShowTableSettings();
+    EXPECT_EQ(shown(), QStringList({"orderdetails", "Reports", "ordertitles"}));
+    ASSERT_TRUE(form.Engine()->SaveProject(m_dir.filePath("demo.bvp")));
+    ASSERT_TRUE(form.OpenProjFile(m_dir.filePath("demo.bvp"), false));
+    Db(form)->Tables()->Select("orders");
+    form.TableSettingsPage().ShowTableSettings();
+    EXPECT_EQ(shown(), QStringList({"orderdetails", "Reports", "ordertitles"}));
 }
