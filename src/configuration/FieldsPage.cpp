@@ -1,6 +1,9 @@
 #include "configuration/FieldsPage.h"
 
+#include "configuration/EditTagPanel.h"
 #include "configuration/FieldTables.h"
+#include "configuration/FieldTagPanels.h"
+#include "configuration/ViewTagPanel.h"
 #include "platform/CommaText.h"
 #include "platform/SettingsStore.h"
 
@@ -9,10 +12,8 @@
 #include "platform/gui/LayoutStore.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QDockWidget>
 #include <QEvent>
-#include <QFormLayout>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QSignalBlocker>
@@ -36,14 +37,10 @@ FieldsPage::FieldsPage(QWidget* parent)
     m_dockSite->setWindowFlags(Qt::Widget);
     m_dockSite->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
 
-    auto* editTag = new QWidget;
-    m_vgrValidate = new QComboBox(editTag);
-    m_vgrValidate->setObjectName("vgrValidate");
-    auto* editTagLayout = new QFormLayout(editTag);
-    editTagLayout->addRow(tr("Validate"), m_vgrValidate);
-
-    m_dpViewTag = addPanel("dpViewTag", tr("View Tag"), new QWidget);
-    m_dpEditTag = addPanel("dpEditTag", tr("Edit Tag"), editTag);
+    m_viewTagPanel = new ViewTagPanel;
+    m_editTagPanel = new EditTagPanel;
+    m_dpViewTag = addPanel("dpViewTag", tr("View Tag"), m_viewTagPanel);
+    m_dpEditTag = addPanel("dpEditTag", tr("Edit Tag"), m_editTagPanel);
     m_dpUserValues = addPanel("dpUserValues", tr("User Values"), new QWidget);
     m_dpLookupTable = addPanel("dpLookupTable", tr("Lookup Table"), new QWidget);
     m_dockSite->splitDockWidget(m_dpViewTag, m_dpEditTag, Qt::Horizontal);
@@ -53,6 +50,8 @@ FieldsPage::FieldsPage(QWidget* parent)
     // At start the User Values and Lookup Table panels are closed.
     m_dpUserValues->setVisible(false);
     m_dpLookupTable->setVisible(false);
+    m_tagPanels =
+        new FieldTagPanels(m_editTagPanel, m_viewTagPanel, m_dpUserValues, m_dpLookupTable, this);
     m_dpViewTag->installEventFilter(this);
     m_dpEditTag->installEventFilter(this);
 
@@ -126,6 +125,7 @@ void FieldsPage::dxBarBtnViewTagClick(bool down)
 void FieldsPage::dxBarBtnEditTagClick(bool down)
 {
     m_dpEditTag->setVisible(down);
+    m_tagPanels->dxBarBtnEditTagClick(down);
     updateDockSite();
 }
 
@@ -189,9 +189,12 @@ void FieldsPage::LoadValidateList(const platform::SettingsStore& store)
 
 void FieldsPage::SetValidateList(const QStringList& entries)
 {
-    const QSignalBlocker blocker(m_vgrValidate);
-    m_vgrValidate->clear();
-    m_vgrValidate->addItems(entries);
+    m_editTagPanel->SetValidateList(entries);
+}
+
+platform::PropertyGridRow* FieldsPage::vgrValidate() const
+{
+    return m_editTagPanel->Row(QStringLiteral("vgrValidate"));
 }
 
 } // namespace brimvale::configuration

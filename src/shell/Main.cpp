@@ -34,6 +34,7 @@
 #include "shell/BrimvaleApp.h"
 #include "shell/CommandLine.h"
 #include "shell/DLLFrm.h"
+#include "shell/FieldTagWiring.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
@@ -134,6 +135,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     ConnectCommands();
     CreateShellCommands();
     m_tableEditors = new shell::TableEditors(*this);
+    WireFieldTagPanels(*this);
     FormCreate();
 }
 

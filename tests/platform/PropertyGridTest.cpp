@@ -71,6 +71,20 @@ TEST_F(GridFixture, ChecksTwoAndThreeStateWithEditingRefused)
     EXPECT_EQ(changes, QStringList({"vgrGen=True", "vgrGen=False"}));
 }
 
+TEST_F(GridFixture, ThreeStateCheckCyclesThroughUnset)
+{
+    unset->SetValue(QVariant());
+    auto* box = qobject_cast<QCheckBox*>(unset->Editor());
+    unset->ClickCheck();
+    EXPECT_EQ(box->checkState(), Qt::Unchecked);
+    unset->ClickCheck();
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    unset->ClickCheck();
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(unset->Value().isNull());
+    EXPECT_EQ(changes, QStringList({"vgrUnset=False", "vgrUnset=True", "vgrUnset="}));
+}
+
 TEST_F(GridFixture, TextPostsWhileTypingAndReadOnlyDoesNot)
 {
     caption->TypeText("Ord");

@@ -200,8 +200,13 @@ void PropertyGridRow::CreateEditor()
     case PropertyKind::Check3: {
         auto* box = new QCheckBox;
         connect(box, &QCheckBox::clicked, this, [this] {
-            // The box changed itself already: the rules decide, the value is shown again.
-            const bool next = !(m_value.isValid() && m_value.toBool());
+            // The box changed itself already: the rules decide, the value is shown again. A
+            // three-state box goes from unticked to ticked to grayed (unset) and back.
+            QVariant next = !(m_value.isValid() && m_value.toBool());
+            if (m_kind == PropertyKind::Check3)
+                next = m_value.isNull()   ? QVariant(false)
+                       : m_value.toBool() ? QVariant()
+                                          : QVariant(true);
             ShowValue();
             if (m_readOnly)
                 return;
@@ -320,7 +325,8 @@ void PropertyGridRow::UserEdited(const QVariant& value)
         return;
     }
     if (IsCheckKind(m_kind)) {
-        m_value = value.toBool();
+        m_value = value.isNull() && m_kind == PropertyKind::Check3 ? QVariant()
+                                                                   : QVariant(value.toBool());
         ShowValue();
     } else if (m_kind == PropertyKind::Spin) {
         m_value = value.toInt();
