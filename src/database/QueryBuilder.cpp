@@ -1,12 +1,671 @@
 #include "database/QueryBuilder.h"
 
+#include "engine/BVP.h"
+#include "engine/DbConnection.h"
+#include "platform/ConnectionString.h"
+#include "platform/gui/HandlerGuard.h"
+#include "platform/gui/MessageService.h"
+
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <atomic>
+
 namespace brimvale::database
 {
+
+namespace
+{
+
+const QString FileFilter = QStringLiteral("SQL Files (*.sql);;Text Files (*.txt);;All Files (*.*)");
+constexpr int ObjectRole = Qt::UserRole + 1;
+constexpr int FieldRole = Qt::UserRole + 2;
+
+bool isSelectStar(const QString& sql)
+{
+    return sql.simplified().compare(QLatin1String("SELECT *"), Qt::CaseInsensitive) == 0;
+}
+
+QString nextConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("brimvale-querybuilder-%1").arg(++counter);
+}
+
+} // namespace
 
 TfrmQueryBuilder::TfrmQueryBuilder(QWidget* parent) : QDialog(parent)
 {
     setObjectName("frmQueryBuilder");
     setWindowTitle(tr("Custom View"));
+    buildUi();
+    SetQBMode(qbView);
+}
+
+TfrmQueryBuilder::~TfrmQueryBuilder()
+{
+    closeQuery();
+}
+
+void TfrmQueryBuilder::buildUi()
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* menuBar = new QMenuBar(this);
+    QMenu* fileMenu = menuBar->addMenu(tr("&File"));
+    QMenu* queryMenu = menuBar->addMenu(tr("&Query"));
+    layout->setMenuBar(menuBar);
+
+    m_miLoad = new QAction(tr("&Load SQL..."), this);
+    m_miLoad->setObjectName("miLoad");
+    m_miSaveAs = new QAction(tr("&Save SQL As..."), this);
+    m_miSaveAs->setObjectName("miSaveAs");
+    m_miSaveAs->setShortcut(QKeySequence(Qt::Key_F2));
+    m_miExecute = new QAction(tr("&Execute"), this);
+    m_miExecute->setObjectName("miExecute");
+    m_miExecute->setShortcut(QKeySequence(Qt::Key_F9));
+    m_tbClear = new QAction(tr("&Clear"), this);
+    m_tbClear->setObjectName("tbClear");
+    m_tbTables = new QAction(tr("Tables"), this);
+    m_tbTables->setObjectName("tbTables");
+    m_tbTables->setCheckable(true);
+    m_tbTables->setChecked(true);
+    m_btnCopySettings =
+        new QAction(tr("&Copy field settings from source table (when applicable)"), this);
+    m_btnCopySettings->setObjectName("btnCopySettings");
+    m_btnCopySettings->setCheckable(true);
+    m_btnCopySettings->setChecked(true);
+    fileMenu->addAction(m_miLoad);
+    fileMenu->addAction(m_miSaveAs);
+    queryMenu->addAction(m_miExecute);
+    queryMenu->addAction(m_tbClear);
+
+    auto* toolbar = new QToolBar(this);
+    toolbar->setObjectName("ToolBar");
+    toolbar->addAction(m_miLoad);
+    toolbar->addAction(m_miSaveAs);
+    toolbar->addSeparator();
+    toolbar->addAction(m_miExecute);
+    toolbar->addAction(m_tbClear);
+    toolbar->addAction(m_tbTables);
+    toolbar->addSeparator();
+    m_edName = new QLineEdit(this);
+    m_edName->setObjectName("edName");
+    m_edName->setPlaceholderText(tr("Name"));
+    m_edName->setMinimumWidth(200);
+    m_nameAction = toolbar->addWidget(m_edName);
+    toolbar->addAction(m_btnCopySettings);
+    layout->addWidget(toolbar);
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName("Pages");
+    m_tsSQLBuilder = new QWidget;
+    m_tsSQLBuilder->setObjectName("tsSQLBuilder");
+    auto* builderLayout = new QVBoxLayout(m_tsSQLBuilder);
+    auto* splitter = new QSplitter(m_tsSQLBuilder);
+    m_objects = new QTreeWidget(splitter);
+    m_objects->setObjectName("FQueryBuilder");
+    m_objects->setHeaderLabels({tr("Tables and Views")});
+    m_builderSql = new QPlainTextEdit(splitter);
+    m_builderSql->setObjectName("SQLBuilder");
+    m_builderSql->setReadOnly(true);
+    splitter->setStretchFactor(1, 1);
+    builderLayout->addWidget(splitter);
+    m_pages->addTab(m_tsSQLBuilder, tr("Builder"));
+
+    m_tsSQL = new QWidget;
+    m_tsSQL->setObjectName("tsSQL");
+    auto* sqlLayout = new QVBoxLayout(m_tsSQL);
+    m_mmSQL = new QsciScintilla(m_tsSQL);
+    m_mmSQL->setObjectName("mmSQL");
+    auto* lexer = new QsciLexerSQL(m_mmSQL);
+    m_mmSQL->setLexer(lexer);
+    m_mmSQL->setUtf8(true);
+    sqlLayout->addWidget(m_mmSQL);
+    m_pages->addTab(m_tsSQL, tr("SQL"));
+
+    m_tsResult = new QWidget;
+    m_tsResult->setObjectName("tsResult");
+    auto* resultLayout = new QVBoxLayout(m_tsResult);
+    m_grid = new QTableView(m_tsResult);
+    m_grid->setObjectName("DBGrid");
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_queryModel = new QSqlQueryModel(this);
+    m_grid->setModel(m_queryModel);
+    resultLayout->addWidget(m_grid);
+    m_pages->addTab(m_tsResult, tr("Result"));
+    m_pages->setTabVisible(2, false);
+    layout->addWidget(m_pages, 1);
+
+    m_buttons = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    m_buttons->setObjectName("DialogButtons");
+    m_buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
+    m_buttons->button(QDialogButtonBox::Ok)->setDefault(false);
+    layout->addWidget(m_buttons);
+    resize(900, 600);
+
+    connect(m_buttons, &QDialogButtonBox::accepted, this, [this] { done(QDialog::Accepted); });
+    connect(m_buttons, &QDialogButtonBox::rejected, this, [this] { done(QDialog::Rejected); });
+    connect(m_buttons, &QDialogButtonBox::helpRequested, this, platform::Guarded([this] {
+                if (m_host.openHelp)
+                    m_host.openHelp(QStringLiteral("customviewsetup.htm"));
+            }));
+    connect(m_miLoad, &QAction::triggered, this, platform::Guarded([this] { miLoadClick(); }));
+    connect(m_miSaveAs, &QAction::triggered, this, platform::Guarded([this] { miSaveAsClick(); }));
+    connect(m_miExecute, &QAction::triggered, this,
+            platform::Guarded([this] { tbExecuteClick(); }));
+    connect(m_tbClear, &QAction::triggered, this, platform::Guarded([this] { tbClearClick(); }));
+    connect(m_tbTables, &QAction::toggled, this, [this](bool down) { m_objects->setVisible(down); });
+    connect(m_edName, &QLineEdit::textChanged, this, [this] { updateTitle(); });
+    connect(m_mmSQL, &QsciScintilla::textChanged, this, [this] {
+        if (!m_settingEditor)
+            m_editorModified = true;
+    });
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == m_currentPage)
+            return;
+        const int from = m_currentPage;
+        m_currentPage = index;
+        if (from >= 0 && !PagesChanging(index, true)) {
+            m_currentPage = from;
+            const QSignalBlocker block(m_pages);
+            m_pages->setCurrentIndex(from);
+        }
+    });
+    connect(m_objects, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item, int) {
+                if (item && !item->parent())
+                    AddObjectToQuery(item->data(0, ObjectRole).toString());
+            });
+    connect(m_objects, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+        if (m_fillingTree || !item || !item->parent())
+            return;
+        SetColumnChecked(item->data(0, ObjectRole).toString(), item->data(0, FieldRole).toString(),
+                         item->checkState(0) == Qt::Checked);
+    });
+}
+
+bool TfrmQueryBuilder::Execute()
+{
+    FormShow();
+    return exec() == QDialog::Accepted;
+}
+
+void TfrmQueryBuilder::SetQBMode(TqbMode mode)
+{
+    m_qbMode = mode;
+    const bool editor = mode == qbSQLEditor;
+    m_caption = mode == qbView ? tr("View") : tr("Custom View");
+    m_nameAction->setVisible(!editor);
+    m_btnCopySettings->setVisible(!editor);
+    m_buttons->button(QDialogButtonBox::Ok)->setVisible(!editor);
+    m_buttons->button(QDialogButtonBox::Help)->setVisible(!editor);
+    m_buttons->button(QDialogButtonBox::Cancel)->setText(editor ? tr("Close") : tr("Cancel"));
+    setWindowTitle(editor ? tr("SQL Editor") : m_caption);
+}
+
+QString TfrmQueryBuilder::SQL() const
+{
+    return CleanSQL(editorText());
+}
+
+bool TfrmQueryBuilder::CopySettings() const
+{
+    return m_btnCopySettings->isChecked();
+}
+
+QString TfrmQueryBuilder::Name() const
+{
+    return m_edName->text();
+}
+
+void TfrmQueryBuilder::SetName(const QString& name)
+{
+    m_startName = name;
+    m_edName->setText(name);
+    updateTitle();
+}
+
+void TfrmQueryBuilder::updateTitle()
+{
+    if (m_qbMode != qbSQLEditor)
+        setWindowTitle(m_caption + QStringLiteral(" - ") + m_edName->text());
+}
+
+void TfrmQueryBuilder::setEditorText(const QString& text)
+{
+    m_settingEditor = true;
+    m_mmSQL->setText(text);
+    m_settingEditor = false;
+}
+
+QString TfrmQueryBuilder::editorText() const
+{
+    return m_mmSQL->text();
+}
+
+void TfrmQueryBuilder::FormShow()
+{
+    {
+        const QSignalBlocker block(m_pages);
+        m_pages->setCurrentWidget(m_tsSQL);
+        m_currentPage = m_pages->currentIndex();
+    }
+    loadMetadata();
+    tbClearClick();
+    {
+        const QSignalBlocker block(m_pages);
+        m_pages->setCurrentWidget(m_tsSQL);
+        m_currentPage = m_pages->currentIndex();
+    }
+    if (!m_fsql.isEmpty()) {
+        const bool understood = parseIntoBuilder(m_fsql);
+        setEditorText(m_fsql);
+        m_editorModified = false;
+        if (understood && !GenerateSql(m_query).isEmpty()) {
+            const QSignalBlocker block(m_pages);
+            m_pages->setCurrentWidget(m_tsSQLBuilder);
+            m_currentPage = m_pages->currentIndex();
+        } else {
+            ShowParseError();
+        }
+    } else if (m_qbMode != qbSQLEditor) {
+        const QSignalBlocker block(m_pages);
+        m_pages->setCurrentWidget(m_tsSQLBuilder);
+        m_currentPage = m_pages->currentIndex();
+    }
+}
+
+void TfrmQueryBuilder::loadMetadata()
+{
+    const BVPPtr engine = m_host.engine ? m_host.engine() : nullptr;
+    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    const BVPDatabasePtr database = project ? project->Database() : nullptr;
+    if (!database || database->TableCount() == 0)
+        return;
+    const BVPTablesPtr tables = database->Tables();
+    // Reading positions changes neither the current table nor the current field.
+    m_quoteStart = database->QuoteStart();
+    m_quoteEnd = database->QuoteEnd();
+    m_metadata.Clear();
+    m_metadata.objects.reserve(size_t(tables->Count()));
+    // The relationships by master, so each object finds its own at once.
+    QMultiHash<QString, BVPRelationshipPtr> byMaster;
+    for (const BVPRelationshipPtr& r : project->relationships())
+        byMaster.insert(r->MasterTable(), r);
+    auto quoted = [this](const QString& name) {
+        return BuilderQuotedName(name, m_qbType, m_quoteStart, m_quoteEnd);
+    };
+    for (const BVPTablePtr& table : tables->items()) {
+        if (!table->TblLoaded())
+            continue;
+        const QString kind = table->TblType();
+        const bool isView = kind.compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
+        if (!isView && kind.compare(QLatin1String("TABLE"), Qt::CaseInsensitive) != 0)
+            continue;
+        QueryMetaObject object;
+        object.isView = isView;
+        object.name = quoted(table->TblName());
+        if (m_qbType == qbMSSQL && !table->TblSchema().isEmpty())
+            object.schema = quoted(table->TblSchema());
+        const BVPFieldsPtr fields = table->Fields();
+        object.fields.reserve(size_t(fields->Count()));
+        for (const BVPFieldPtr& f : fields->items())
+            object.fields.push_back({quoted(f->FldName()), FieldDataType(f->FldType()),
+                                     int(f->FldSize()), f->FldPrimaryKey(), f->FldTypeName()});
+        for (auto it = byMaster.constFind(table->TblName());
+             it != byMaster.cend() && it.key() == table->TblName(); ++it) {
+            QueryMetaRelation relation;
+            relation.childName = it.value()->DetailTable();
+            for (int j = 1; j <= it.value()->FieldCount(); ++j) {
+                relation.keyFields << quoted(it.value()->MasterField(j));
+                relation.childFields << quoted(it.value()->DetailField(j));
+            }
+            object.relations.push_back(relation);
+        }
+        m_metadata.objects.push_back(std::move(object));
+    }
+    fillObjectTree();
+}
+
+void TfrmQueryBuilder::fillObjectTree()
+{
+    m_fillingTree = true;
+    m_objects->setUpdatesEnabled(false);
+    m_objects->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(m_metadata.objects.size()));
+    for (const QueryMetaObject& o : m_metadata.objects) {
+        auto* item = new QTreeWidgetItem({o.qualifiedName()});
+        item->setData(0, ObjectRole, o.qualifiedName());
+        items << item;
+    }
+    m_objects->addTopLevelItems(items);
+    m_objects->setUpdatesEnabled(true);
+    m_fillingTree = false;
+    // Field rows are made when an object is expanded.
+    for (QTreeWidgetItem* item : items)
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    disconnect(m_objects, &QTreeWidget::itemExpanded, this, nullptr);
+    connect(m_objects, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        if (item->childCount() > 0)
+            return;
+        const QueryMetaObject* o = m_metadata.Find(item->data(0, ObjectRole).toString());
+        if (!o)
+            return;
+        m_fillingTree = true;
+        for (const QueryMetaField& f : o->fields) {
+            auto* child = new QTreeWidgetItem(item, {f.name});
+            child->setData(0, ObjectRole, o->qualifiedName());
+            child->setData(0, FieldRole, f.name);
+            child->setFlags(child->flags() | Qt::ItemIsUserCheckable);
+            child->setCheckState(0, Qt::Unchecked);
+        }
+        m_fillingTree = false;
+        syncChecks();
+    });
+}
+
+void TfrmQueryBuilder::syncChecks()
+{
+    m_fillingTree = true;
+    for (int i = 0; i < m_objects->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = m_objects->topLevelItem(i);
+        for (int j = 0; j < top->childCount(); ++j) {
+            QTreeWidgetItem* child = top->child(j);
+            const QString column = child->data(0, ObjectRole).toString() + '.' +
+                                   child->data(0, FieldRole).toString();
+            child->setCheckState(0, m_query.columns.contains(column, Qt::CaseInsensitive)
+                                        ? Qt::Checked
+                                        : Qt::Unchecked);
+        }
+    }
+    m_fillingTree = false;
+}
+
+void TfrmQueryBuilder::AddObjectToQuery(const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    m_query.AddObject(name, m_metadata);
+    queryChanged();
+}
+
+void TfrmQueryBuilder::SetColumnChecked(const QString& object, const QString& field, bool checked)
+{
+    const QString column = object + '.' + field;
+    if (checked) {
+        bool present = m_query.objects.contains(object, Qt::CaseInsensitive);
+        for (const QueryJoin& j : m_query.joins)
+            present = present || j.object.compare(object, Qt::CaseInsensitive) == 0;
+        if (!present)
+            m_query.AddObject(object, m_metadata);
+        if (!m_query.columns.contains(column, Qt::CaseInsensitive))
+            m_query.columns << column;
+    } else {
+        m_query.columns.removeAll(column);
+    }
+    queryChanged();
+    syncChecks();
+}
+
+void TfrmQueryBuilder::queryChanged()
+{
+    const QString sql = GenerateSql(m_query);
+    m_builderSql->setPlainText(sql);
+    setEditorText(sql);
+    m_editorModified = false;
+}
+
+bool TfrmQueryBuilder::parseIntoBuilder(const QString& sql)
+{
+    m_parserError.Reset();
+    SelectQuery parsed;
+    if (!ParseSql(sql, m_metadata, parsed, m_parserError))
+        return false;
+    if (isSelectStar(GenerateSql(parsed)))
+        return false;
+    m_query = parsed;
+    m_builderSql->setPlainText(GenerateSql(m_query));
+    syncChecks();
+    return true;
+}
+
+bool TfrmQueryBuilder::PagesChanging(int target, bool byUser)
+{
+    QWidget* to = m_pages->widget(target);
+    // Leaving the builder (the change event comes after the switch, so the page left is
+    // whichever the target is not).
+    if (to != m_tsSQLBuilder && !m_query.IsEmpty() && !m_editorModified)
+        setEditorText(GenerateSql(m_query));
+    if (to == m_tsSQLBuilder && byUser && m_editorModified) {
+        const bool ok = parseIntoBuilder(editorText());
+        if (!ok) {
+            ShowParseError();
+            return false;
+        }
+        m_editorModified = false;
+    }
+    return true;
+}
+
+void TfrmQueryBuilder::ShowParseError()
+{
+    if (m_parserError.ErrMsg.isEmpty())
+        return;
+    ShowWarning(
+        tr("The SQL cannot be parsed and displayed visually by query builder.\r\n\r\nError: "
+           "%1\r\n\r\nCheck the syntax of SQL. You can verify by executing it. If the SQL "
+           "works, it can\r\nbe used as normal.")
+            .arg(m_parserError.ErrMsg));
+}
+
+void TfrmQueryBuilder::tbClearClick()
+{
+    m_parserError.Reset();
+    m_query.Clear();
+    m_builderSql->clear();
+    setEditorText(QString());
+    m_editorModified = false;
+    closeQuery();
+    syncChecks();
+    if (m_pages->currentWidget() == m_tsResult) {
+        const QSignalBlocker block(m_pages);
+        m_pages->setCurrentWidget(m_tsSQLBuilder);
+        m_currentPage = m_pages->currentIndex();
+    }
+    m_pages->setTabVisible(m_pages->indexOf(m_tsResult), false);
+}
+
+void TfrmQueryBuilder::closeQuery()
+{
+    m_queryModel->clear();
+    if (!m_connectionName.isEmpty()) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+        m_connectionName.clear();
+    }
+}
+
+void TfrmQueryBuilder::tbExecuteClick()
+{
+    QWidget* page = m_pages->currentWidget();
+    if (page == m_tsResult)
+        return;
+    QString sql = page == m_tsSQLBuilder ? GenerateSql(m_query) : editorText();
+    if (page == m_tsSQLBuilder)
+        setEditorText(sql);
+    sql = CleanSQL(sql);
+    if (sql.startsWith(QLatin1String("SELECT "), Qt::CaseInsensitive) &&
+        !sql.contains(QLatin1String("FROM "), Qt::CaseInsensitive)) {
+        ShowError(tr("SELECT statement must contain a FROM clause."));
+        return;
+    }
+    closeQuery();
+    if (m_connectionString.isEmpty())
+        return;
+    const ViewDatabase database = m_host.database ? m_host.database() : ViewDatabase();
+    platform::QtSqlConnectionParams params;
+    platform::QtSqlTranslation how;
+    how.baseFolder = database.baseFolder;
+    QString error;
+    if (!platform::ToQtSqlConnection(m_connectionString, params, error, how)) {
+        ShowError(error);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct CursorBack {
+        ~CursorBack() { QApplication::restoreOverrideCursor(); }
+    } cursorBack;
+    m_connectionName = nextConnectionName();
+    QSqlDatabase db = engine::AddQtSqlDatabase(params, m_connectionName);
+    if (!db.open()) {
+        error = platform::MaskSecrets(db.lastError().text(),
+                                      {params.password, database.password});
+        closeQuery();
+        ShowError(error);
+        return;
+    }
+    if (!ADOConnectionAfterConnect(db, database, error)) {
+        closeQuery();
+        ShowError(error);
+        return;
+    }
+    QSqlQuery query(db);
+    if (!query.exec(sql)) {
+        const QSqlError e = query.lastError();
+        error = e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed();
+        closeQuery();
+        ShowError(error);
+        return;
+    }
+    if (sql.startsWith(QLatin1String("SELECT "), Qt::CaseInsensitive) && query.isSelect()) {
+        m_queryModel->setQuery(std::move(query));
+        m_pages->setTabVisible(m_pages->indexOf(m_tsResult), true);
+        {
+            const QSignalBlocker block(m_pages);
+            m_pages->setCurrentWidget(m_tsResult);
+            m_currentPage = m_pages->currentIndex();
+        }
+        m_grid->resizeColumnsToContents();
+    } else {
+        closeQuery();
+        ShowInformation(tr("SQL executed."));
+    }
+}
+
+void TfrmQueryBuilder::miLoadClick()
+{
+    const QString file = QFileDialog::getOpenFileName(this, tr("Load SQL File"), QString(),
+                                                      FileFilter);
+    if (file.isEmpty())
+        return;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        ShowError(in.errorString());
+        return;
+    }
+    const QString text = QString::fromUtf8(in.readAll());
+    setEditorText(text);
+    m_editorModified = m_pages->currentWidget() == m_tsSQL;
+    parseIntoBuilder(text);
+}
+
+void TfrmQueryBuilder::miSaveAsClick()
+{
+    QString file = QFileDialog::getSaveFileName(this, tr("Save SQL File"), QString(), FileFilter);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".SQL");
+    if (m_pages->currentWidget() == m_tsSQLBuilder)
+        setEditorText(GenerateSql(m_query));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(editorText().toUtf8()) < 0 || !out.commit())
+        ShowError(out.errorString());
+}
+
+bool TfrmQueryBuilder::FormCloseQuery()
+{
+    if (m_qbMode == qbSQLEditor)
+        return true;
+    const QString n = m_edName->text().trimmed();
+    auto refuse = [this](const QString& text, bool focusName) {
+        ShowError(text);
+        if (focusName)
+            m_edName->setFocus();
+        return false;
+    };
+    if (n.isEmpty())
+        return refuse(tr("Please enter name for the Custom View."), true);
+    if (n.contains('"'))
+        return refuse(tr("Custom View name must not contain non-alphanumeric characters."), true);
+    PagesChanging(m_pages->indexOf(m_tsSQL), false);
+    if (m_pages->currentWidget() == m_tsSQLBuilder && !m_query.IsEmpty())
+        setEditorText(GenerateSql(m_query));
+    if (m_editMode && n.compare(m_startName, Qt::CaseInsensitive) == 0)
+        return true;
+    if (m_host.nameTaken && m_host.nameTaken(n))
+        return refuse(tr("The name \"%1\" already exists.").arg(n), true);
+    const QString sql = SQL();
+    if (sql.isEmpty())
+        return refuse(tr("Please enter SELECT statement for the Custom View."), false);
+    const BVPPtr engine = m_host.engine ? m_host.engine() : nullptr;
+    if (m_qbMode == qbCustomView && !m_editMode) {
+        if (!engine)
+            return false;
+        engine->AddCustomView(n, sql, CopySettings());
+        if (!engine->LastError().isEmpty())
+            return refuse(engine->LastError(), false);
+    } else if (m_qbMode == qbView && !m_editMode) {
+        QString name = n;
+        if (!m_host.createView || !m_host.createView(name, sql))
+            return false;
+        m_edName->setText(name);
+        if (!engine)
+            return false;
+        engine->AddView(name, sql, CopySettings());
+        if (!engine->LastError().isEmpty())
+            return refuse(engine->LastError(), false);
+    }
+    return true;
+}
+
+void TfrmQueryBuilder::done(int result)
+{
+    if (result == QDialog::Accepted && isVisible()) {
+        bool ok = false;
+        platform::RunGuarded([&] { ok = FormCloseQuery(); });
+        if (!ok)
+            return;
+    }
+    closeQuery();
+    QDialog::done(result);
 }
 
 } // namespace brimvale::database

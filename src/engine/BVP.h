@@ -188,6 +188,26 @@ public:
     // target field is empty; copying a field onto itself changes nothing.
     bool CopyFieldSettings(const QString& sourceTable, const QString& sourceField,
                            const QString& targetTable, const QString& targetField);
+    // Custom views and database views (BVPCustomViews.cpp). A custom view (TblType
+    // "CUSTOMVIEW") keeps its SELECT in TblCustomSQL; its fields are the columns that statement
+    // gives on the project database. With copySettings each field takes the settings of the
+    // field of that name of the first project table or view the statement names.
+    // AddCustomView: false with LastError, nothing added, when the name is empty, blank or
+    // taken, the statement is empty, or the database refuses it.
+    bool AddCustomView(const QString& name, const QString& sql, bool copySettings);
+    // Registers a view just created in the database (TblType "VIEW", TblViewSQL sql) with its
+    // fields read from the database; same refusals as AddCustomView.
+    bool AddView(const QString& name, const QString& sql, bool copySettings);
+    // Runs the custom view's statement again for its fields (fields that stay keep their
+    // settings). On failure TblError (and LastError) say why and the fields stay as they were;
+    // on success TblError is empty.
+    bool ReloadCustomView(const QString& name);
+    // Replaces the custom view `name` by the database view `viewName` just created from it: the
+    // same place in the order and the same settings, kind "VIEW", fields read from the
+    // database. False with LastError, nothing changed, when `name` is no custom view or the
+    // view cannot be read.
+    bool ConvertCustomView(const QString& name, const QString& viewName);
+
     // Removes the relationship between the two objects (BVPProject::DeleteRelationship).
     void RemoveRelationship(const QString& masterTable, const QString& detailTable);
 
