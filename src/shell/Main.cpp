@@ -34,6 +34,7 @@
 #include "shell/BrimvaleApp.h"
 #include "shell/CommandLine.h"
 #include "shell/DLLFrm.h"
+#include "shell/LinkTableWiring.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
@@ -408,6 +409,7 @@ void TMainForm::FormCreate()
     CreateEngine();
     m_databasePage->LoadDbTypes(database::DetectInstalledClients());
     WireDatabasePage();
+    WireLinkTableCommands(*this);
     WireGeneratePage();
 
     for (QToolBar* toolbar : m_chrome->Toolbars())
