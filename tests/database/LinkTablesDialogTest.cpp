@@ -3,8 +3,10 @@
 // connection string), PostgreSQL through psqlODBC and MariaDB as "MySQL".
 
 #include "database/LinkTableCommands.h"
+#include "database/LinkTableListing.h"
 #include "database/frmDatabase.h"
 #include "database/frmLinkTable.h"
+#include "database/udmdac.h"
 #include "engine/BVP.h"
 #include "platform/MruList.h"
 #include "platform/SettingsStore.h"
@@ -513,4 +515,33 @@ TEST_F(LinkTablesDialog, MariaDbAsMySql)
     EXPECT_EQ(again.FieldText("cbDbName"), name);
     EXPECT_EQ(again.FieldText("edDbPort"), QString::number(my.port()));
     my.adminSql(QStringLiteral("DROP DATABASE %1;").arg(name));
+}
+
+TEST_F(LinkTablesDialog, KindsWithoutAClientHereFailToListWithoutThePassword)
+{
+    // Access and SQL Server through OLE DB strings, which need ODBC drivers this machine may
+    // lack; whatever the driver says, the password stays out.
+    StoredLink access;
+    access.databaseType = "ACCESS";
+    access.physicalPath = m_dir.filePath("missing.mdb");
+    access.password = "Secr3tPw";
+    StoredLink sql;
+    sql.databaseType = "Microsoft SQL Server";
+    sql.host = "127.0.0.1";
+    sql.port = QString::number(brimvale::test::FreeLocalPort());
+    sql.databaseName = "crm";
+    sql.userId = "sa";
+    sql.password = "Secr3tPw";
+    TdmUniDac dataModule;
+    LinkListingContext context;
+    context.sqlServerProvider = "SQLNCLI11";
+    for (const StoredLink& link : {access, sql}) {
+        QStringList names;
+        QString error;
+        EXPECT_FALSE(ListLinkTables(link, QString(), dataModule, context, names, error))
+            << link.databaseType.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(error.contains("Secr3tPw")) << error.toStdString();
+        EXPECT_TRUE(names.isEmpty());
+    }
 }
