@@ -142,6 +142,7 @@ TfrmDatabase::TfrmDatabase(LinkDialogHost host, QWidget* parent)
     m_form->addRow(tr("Connection string"), m_connStrRow);
     outer->addLayout(m_form);
     outer->addWidget(m_dlgBtns);
+    setMinimumWidth(480);
 
     using platform::Guarded;
     connect(m_cbDbType, &QComboBox::currentIndexChanged, this,
@@ -326,6 +327,7 @@ void TfrmDatabase::cbDbTypeChange()
     m_form->setRowVisible(m_cbDbName, server);
     m_form->setRowVisible(m_cbSchema, type == kSqlServer || oracle);
     m_form->setRowVisible(m_connStrRow, connStr);
+    adjustSize();
     if (!isActiveWindow())
         return;
     if (access)

@@ -60,7 +60,7 @@ TfrmLinkTable::TfrmLinkTable(LinkDialogHost host, QWidget* parent)
     m_edDatabase = new QComboBox;
     m_edDatabase->setObjectName(QStringLiteral("edDatabase"));
     m_edDatabase->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_edDatabase->setMinimumContentsLength(30);
+    m_edDatabase->setMinimumContentsLength(24);
     m_toolbar->addWidget(m_edDatabase);
     m_btnAddDb = m_toolbar->addAction(tr("Add database"));
     m_btnAddDb->setObjectName(QStringLiteral("btnAddDb"));
@@ -91,7 +91,7 @@ TfrmLinkTable::TfrmLinkTable(LinkDialogHost host, QWidget* parent)
     layout->addWidget(m_toolbar);
     layout->addWidget(m_tlTables, 1);
     layout->addWidget(m_dlgBtns);
-    resize(640, 480);
+    resize(780, 480);
 
     using platform::Guarded;
     connect(m_edDatabase, &QComboBox::currentIndexChanged, this,
