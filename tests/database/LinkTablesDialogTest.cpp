@@ -490,6 +490,11 @@ TEST_F(LinkTablesDialog, MariaDbAsMySql)
     EXPECT_EQ(m_engine->Project()->LinkDatabases()->Count(), 0);
 
     dialog.SetFieldText("edPWD", my.password());
+    // The database drop-down lists the server's databases through the engine.
+    dialog.cbDbNameDropDown();
+    EXPECT_TRUE(dialog.Items("cbDbName").contains(name));
+    EXPECT_TRUE(dialog.FieldText("cbDbName").isEmpty());
+    dialog.SetFieldText("cbDbName", name);
     dialog.DlgBtnsClickOk();
     ASSERT_EQ(dialog.result(), QDialog::Accepted) << m_engine->LastError().toStdString();
     const BVPLinkDatabasePtr db = dialog.Db();
@@ -544,4 +549,25 @@ TEST_F(LinkTablesDialog, KindsWithoutAClientHereFailToListWithoutThePassword)
         EXPECT_FALSE(error.contains("Secr3tPw")) << error.toStdString();
         EXPECT_TRUE(names.isEmpty());
     }
+}
+
+TEST_F(LinkTablesDialog, ASchemaListThatCannotBeReadStaysEmpty)
+{
+    LinkDialogHost h = host();
+    h.kinds.prepend("Microsoft SQL Server");
+    TfrmDatabase dialog(h);
+    select(dialog, "Microsoft SQL Server");
+    EXPECT_TRUE(dialog.IsItemShown("cbSchema"));
+    // The database is needed first for SQL Server.
+    dialog.SetFieldText("cbDbServer", "127.0.0.1");
+    dialog.cbSchemaDropDown();
+    EXPECT_EQ(m_messages.last().text, "Please enter database name.");
+    dialog.SetFieldText("cbDbName", "crm");
+    dialog.SetFieldText("edDbPort", QString::number(brimvale::test::FreeLocalPort()));
+    dialog.SetFieldText("edUID", "sa");
+    dialog.SetFieldText("edPWD", "Secr3tPw");
+    dialog.cbSchemaDropDown();
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
+    EXPECT_FALSE(m_messages.last().text.contains("Secr3tPw"));
+    EXPECT_TRUE(dialog.Items("cbSchema").isEmpty());
 }
