@@ -34,11 +34,14 @@
 #include "shell/BrimvaleApp.h"
 #include "shell/CommandLine.h"
 #include "shell/DLLFrm.h"
+#include "shell/FieldTagWiring.h"
 #include "shell/LinkTableWiring.h"
+#include "shell/LookupEditors.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
 #include "shell/ProjectLifecycle.h"
+#include "shell/SettingCommands.h"
 #include "shell/ShellCommands.h"
 #include "shell/ShellCommandsSupport.h"
 #include "shell/ShowAgainMessages.h"
@@ -135,6 +138,9 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     ConnectCommands();
     CreateShellCommands();
     m_tableEditors = new shell::TableEditors(*this);
+    WireFieldTagPanels(*this);
+    WireLookupPanels(*this);
+    m_settingCommands = new shell::SettingCommands(*this);
     FormCreate();
 }
 
@@ -306,7 +312,6 @@ void TMainForm::ConnectCommands()
     connect(Action("dxBarBtnHPage"), &QAction::triggered, this, platform::Guarded([this] {
                 OpenWithShell(QString::fromLatin1(product::HomePageUrl));
             }));
-    Action("dxBarBtnCopyFieldSettings")->setEnabled(false);
     connect(Action("dxBarBtnUpdateTemplate"), &QAction::triggered, this,
             [this] { m_chrome->Registry().Run([this] { m_updateThread->Start(1); }); });
     connect(Action("dxBarBtnShowTView"), &QAction::triggered, this,
