@@ -1,5 +1,6 @@
 #include "shell/LinkTableWiring.h"
 
+#include "configuration/TableGridModel.h"
 #include "configuration/TablesPage.h"
 #include "database/DatabasePage.h"
 #include "database/LinkTableCommands.h"
@@ -9,6 +10,7 @@
 #include "shell/ObjectTreePanel.h"
 
 #include <QFileDialog>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace brimvale::shell
@@ -72,8 +74,9 @@ void WireLinkTableCommands(TMainForm& window)
         }
     };
     host.expandLinkedTablesRow = [&window] {
-        if (QTreeWidgetItem* row = window.TablesPage().CategoryRow(kLinkedTables))
-            row->setExpanded(true);
+        configuration::TablesPage& page = window.TablesPage();
+        if (configuration::TableGridRow* row = page.CategoryRow(kLinkedTables))
+            page.TableGrid()->expand(page.IndexOf(row));
     };
     host.updateGroupChecks = [&window] { window.TablesPage().UpdateGroupChecks(); };
     host.repaintTree = [&window] { window.TreeView1()->viewport()->update(); };

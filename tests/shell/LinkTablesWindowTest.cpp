@@ -3,6 +3,7 @@
 // object-kind list.
 
 #include "LifecycleFixture.h"
+#include "configuration/TableGridModel.h"
 #include "configuration/TablesPage.h"
 #include "database/frmDatabase.h"
 #include "database/frmLinkTable.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QTreeView>
 #include <QTreeWidget>
 
 using namespace brimvale;
@@ -112,10 +114,11 @@ TEST_F(LinkTablesWindowTest, TickedTablesOfASecondSqliteFileEnterTreeGridAndObje
     ASSERT_EQ(category->child(1)->childCount(), 2);
     EXPECT_EQ(category->child(1)->child(1)->text(0), "rate");
     EXPECT_EQ(Form().ObjectKinds().KindOf("RATES"), shell::ObjectKind::LinkTable);
-    QTreeWidgetItem* row = Form().TablesPage().CategoryRow("Linked Tables");
+    configuration::TablesPage& grid = Form().TablesPage();
+    configuration::TableGridRow* row = grid.CategoryRow("Linked Tables");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->childCount(), 2);
-    EXPECT_TRUE(row->isExpanded());
+    EXPECT_TRUE(grid.TableGrid()->isExpanded(grid.IndexOf(row)));
 
     const BVPTablePtr rates = Form().Project()->Database()->Tables()->Find("rates");
     ASSERT_TRUE(rates);
