@@ -33,6 +33,7 @@
 #include "shell/BVCustAD.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/CommandLine.h"
+#include "shell/CustomViewWiring.h"
 #include "shell/DLLFrm.h"
 #include "shell/FieldTagWiring.h"
 #include "shell/LinkTableWiring.h"
@@ -415,6 +416,7 @@ void TMainForm::FormCreate()
     m_databasePage->LoadDbTypes(database::DetectInstalledClients());
     WireDatabasePage();
     WireLinkTableCommands(*this);
+    WireCustomViewCommands(*this);
     WireGeneratePage();
 
     for (QToolBar* toolbar : m_chrome->Toolbars())
