@@ -119,8 +119,7 @@ void CustomViewCommands::RegisterCommands(platform::CommandRegistry& registry)
         {"dxBarBtnEditCustomView", tr("Edit &Custom View"),
          [this] { return SelectedIn(kCustomViews); }, [this] { dxBarBtnEditCustomViewClick(); }},
         {"dxBarBtnConvertCustomView", tr("Co&nvert Custom View to View"),
-         [this] { return SelectedIn(kCustomViews); },
-         [this] { dxBarBtnConvertCustomViewClick(); }},
+         [this] { return SelectedIn(kCustomViews); }, [this] { dxBarBtnConvertCustomViewClick(); }},
     };
     for (const Def& def : defs) {
         QAction* action = registry.AddCommand({.name = QString::fromLatin1(def.name),

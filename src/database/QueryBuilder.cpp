@@ -177,7 +177,8 @@ void TfrmQueryBuilder::buildUi()
     connect(m_miExecute, &QAction::triggered, this,
             platform::Guarded([this] { tbExecuteClick(); }));
     connect(m_tbClear, &QAction::triggered, this, platform::Guarded([this] { tbClearClick(); }));
-    connect(m_tbTables, &QAction::toggled, this, [this](bool down) { m_objects->setVisible(down); });
+    connect(m_tbTables, &QAction::toggled, this,
+            [this](bool down) { m_objects->setVisible(down); });
     connect(m_edName, &QLineEdit::textChanged, this, [this] { updateTitle(); });
     connect(m_mmSQL, &QsciScintilla::textChanged, this, [this] {
         if (!m_settingEditor)
@@ -194,11 +195,10 @@ void TfrmQueryBuilder::buildUi()
             m_pages->setCurrentIndex(from);
         }
     });
-    connect(m_objects, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* item, int) {
-                if (item && !item->parent())
-                    AddObjectToQuery(item->data(0, ObjectRole).toString());
-            });
+    connect(m_objects, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+        if (item && !item->parent())
+            AddObjectToQuery(item->data(0, ObjectRole).toString());
+    });
     connect(m_objects, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
         if (m_fillingTree || !item || !item->parent())
             return;
@@ -395,8 +395,8 @@ void TfrmQueryBuilder::syncChecks()
         QTreeWidgetItem* top = m_objects->topLevelItem(i);
         for (int j = 0; j < top->childCount(); ++j) {
             QTreeWidgetItem* child = top->child(j);
-            const QString column = child->data(0, ObjectRole).toString() + '.' +
-                                   child->data(0, FieldRole).toString();
+            const QString column =
+                child->data(0, ObjectRole).toString() + '.' + child->data(0, FieldRole).toString();
             child->setCheckState(0, m_query.columns.contains(column, Qt::CaseInsensitive)
                                         ? Qt::Checked
                                         : Qt::Unchecked);
@@ -501,7 +501,9 @@ void TfrmQueryBuilder::tbClearClick()
 
 void TfrmQueryBuilder::closeQuery()
 {
-    m_queryModel->clear();
+    // Clearing a model that holds no query touches a query without a driver: only once.
+    if (m_queryModel->columnCount() > 0 || m_queryModel->query().isActive())
+        m_queryModel->clear();
     if (!m_connectionName.isEmpty()) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -545,8 +547,7 @@ void TfrmQueryBuilder::tbExecuteClick()
     m_connectionName = nextConnectionName();
     QSqlDatabase db = engine::AddQtSqlDatabase(params, m_connectionName);
     if (!db.open()) {
-        error = platform::MaskSecrets(db.lastError().text(),
-                                      {params.password, database.password});
+        error = platform::MaskSecrets(db.lastError().text(), {params.password, database.password});
         closeQuery();
         ShowError(error);
         return;
@@ -581,8 +582,8 @@ void TfrmQueryBuilder::tbExecuteClick()
 
 void TfrmQueryBuilder::miLoadClick()
 {
-    const QString file = QFileDialog::getOpenFileName(this, tr("Load SQL File"), QString(),
-                                                      FileFilter);
+    const QString file =
+        QFileDialog::getOpenFileName(this, tr("Load SQL File"), QString(), FileFilter);
     if (file.isEmpty())
         return;
     QFile in(file);

@@ -291,14 +291,16 @@ public:
                                                     QRegularExpression::CaseInsensitiveOption);
                 const QRegularExpressionMatch m = dir.match(t);
                 if (m.hasMatch()) {
-                    o.descending = m.captured(1).compare(QLatin1String("DESC"),
-                                                         Qt::CaseInsensitive) == 0;
+                    o.descending =
+                        m.captured(1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
                     t.chop(m.capturedLength());
                 }
                 o.expression = t;
                 query.order.push_back(o);
             }
         }
+        if (isReserved(current()))
+            return failAt(current(), QStringLiteral("Unsupported clause"));
         if (current().kind != Token::End)
             return failAt(current(), QStringLiteral("Unexpected token"));
         return true;
@@ -352,11 +354,11 @@ private:
     bool isReserved(const Token& t) const
     {
         static const QStringList reserved = {
-            QStringLiteral("UNION"),     QStringLiteral("INTO"),    QStringLiteral("SELECT"),
-            QStringLiteral("GROUP"),     QStringLiteral("HAVING"),  QStringLiteral("LIMIT"),
-            QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"),  QStringLiteral("WITH"),
-            QStringLiteral("OFFSET"),    QStringLiteral("FETCH"),   QStringLiteral("OUTER"),
-            QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),   QStringLiteral("FULL"),
+            QStringLiteral("UNION"),     QStringLiteral("INTO"),   QStringLiteral("SELECT"),
+            QStringLiteral("GROUP"),     QStringLiteral("HAVING"), QStringLiteral("LIMIT"),
+            QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"), QStringLiteral("WITH"),
+            QStringLiteral("OFFSET"),    QStringLiteral("FETCH"),  QStringLiteral("OUTER"),
+            QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),  QStringLiteral("FULL"),
             QStringLiteral("CROSS")};
         return t.kind == Token::Word && reserved.contains(t.text, Qt::CaseInsensitive);
     }
@@ -417,9 +419,9 @@ private:
         int end = -1;
         while (true) {
             const Token& t = current();
-            if (t.kind == Token::End || (depth == 0 && t.kind == Token::Word &&
-                                         t.text.compare(QLatin1String("ORDER"),
-                                                        Qt::CaseInsensitive) == 0))
+            if (t.kind == Token::End ||
+                (depth == 0 && t.kind == Token::Word &&
+                 t.text.compare(QLatin1String("ORDER"), Qt::CaseInsensitive) == 0))
                 break;
             if (isReserved(t))
                 return failAt(t, QStringLiteral("Unsupported clause"));

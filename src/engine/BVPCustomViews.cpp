@@ -81,8 +81,8 @@ SchemaField fieldFromColumn(const QSqlField& column)
         break;
     }
     f.nullable = column.requiredStatus() != QSqlField::Required;
-    f.nativeType = column.metaType().name() ? QString::fromLatin1(column.metaType().name())
-                                            : QString();
+    f.nativeType =
+        column.metaType().name() ? QString::fromLatin1(column.metaType().name()) : QString();
     return f;
 }
 
@@ -139,8 +139,8 @@ bool readColumns(const QSqlDatabase& db, const QString& sql,
     query.setForwardOnly(true);
     if (!query.exec(sql)) {
         const QSqlError e = query.lastError();
-        error = e.databaseText().trimmed().isEmpty() ? e.text().trimmed()
-                                                     : e.databaseText().trimmed();
+        error =
+            e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed();
         return false;
     }
     if (!query.isSelect()) {

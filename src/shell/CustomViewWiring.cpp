@@ -100,8 +100,8 @@ void WireCustomViewCommands(TMainForm& window)
         window.ObjectTree().AddTableNode(table);
         window.TablesPage().SaveTableOrder();
         QTreeWidgetItem* root = window.TreeView1()->topLevelItem(0);
-        if (QTreeWidgetItem* node =
-                childNamed(childNamed(root, category, Qt::CaseSensitive), name, Qt::CaseInsensitive))
+        if (QTreeWidgetItem* node = childNamed(childNamed(root, category, Qt::CaseSensitive), name,
+                                               Qt::CaseInsensitive))
             window.TreeView1()->setCurrentItem(node);
         configuration::TablesPage& page = window.TablesPage();
         if (configuration::TableGridRow* row = page.CategoryRow(category))
@@ -124,7 +124,8 @@ void WireCustomViewCommands(TMainForm& window)
     host.refreshObject = [&window](const QString& category, const QString& name) {
         const BVPPtr e = window.Engine();
         const BVPProjectPtr p = e ? e->Project() : nullptr;
-        const BVPTablePtr table = p && p->Database() ? p->Database()->Tables()->Find(name) : nullptr;
+        const BVPTablePtr table =
+            p && p->Database() ? p->Database()->Tables()->Find(name) : nullptr;
         QTreeWidgetItem* root = window.TreeView1()->topLevelItem(0);
         QTreeWidgetItem* node =
             childNamed(childNamed(root, category, Qt::CaseSensitive), name, Qt::CaseInsensitive);
@@ -144,8 +145,8 @@ void WireCustomViewCommands(TMainForm& window)
     host.rebuildAndSelect = [&window](const QString& category, const QString& name) {
         window.BrowseData();
         QTreeWidgetItem* root = window.TreeView1()->topLevelItem(0);
-        if (QTreeWidgetItem* node =
-                childNamed(childNamed(root, category, Qt::CaseSensitive), name, Qt::CaseInsensitive))
+        if (QTreeWidgetItem* node = childNamed(childNamed(root, category, Qt::CaseSensitive), name,
+                                               Qt::CaseInsensitive))
             window.TreeView1()->setCurrentItem(node);
     };
     host.askRecommendation = [&window](const QString& text) {
