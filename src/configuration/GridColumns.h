@@ -43,6 +43,8 @@ class GridColumnMap
 public:
     // Records the column of every named header section of the grid.
     void Update(const QTreeWidget* grid);
+    // The same for a grid over a model whose logical columns are the definitions in order.
+    void Update(std::span<const GridColumnDef> columns);
     // The column of the name, -1 when the grid has no such column.
     int Column(const QString& name) const { return m_columns.value(name, -1); }
     int Count() const { return int(m_columns.size()); }

@@ -34,6 +34,7 @@
 #include "shell/BrimvaleApp.h"
 #include "shell/CommandLine.h"
 #include "shell/DLLFrm.h"
+#include "shell/FieldEditors.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
@@ -134,6 +135,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     ConnectCommands();
     CreateShellCommands();
     m_tableEditors = new shell::TableEditors(*this);
+    m_fieldEditors = new shell::FieldEditors(*this);
     FormCreate();
 }
 
@@ -600,6 +602,7 @@ void TMainForm::AttachObjectTree()
     context.showTableGrid = [this] { m_tableEditors->ShowTableGrid(); };
     context.showObject = [this](const QString& name, bool fieldNode) {
         m_tableEditors->ShowObject(name, fieldNode);
+        m_fieldEditors->ShowObject(name, fieldNode);
     };
     m_objectTree->Attach(std::move(context));
 }
@@ -620,7 +623,7 @@ void TMainForm::WireDatabasePage()
     };
     host.clearWorkbench = [this] {
         ClearTree();
-        m_fieldsPage->FieldGrid()->clear();
+        m_fieldsPage->ClearGrids();
         m_pcMain->setCurrentWidget(m_tsSettings);
         Action(QStringLiteral("dxBarBtnViewTag"))->setEnabled(false);
         Action(QStringLiteral("dxBarBtnEditTag"))->setEnabled(false);

@@ -50,6 +50,7 @@ class ObjectTreePanel;
 class ProjectLifecycle;
 class ShellCommands;
 class TableEditors;
+class FieldEditors;
 class TBrimvaleApp;
 
 // The window caption: the title, then " - " and the project name when a project is open, then
@@ -202,6 +203,7 @@ private:
     ProjectLifecycle* m_lifecycle;
     ShellCommands* m_commands = nullptr;
     shell::TableEditors* m_tableEditors = nullptr;
+    shell::FieldEditors* m_fieldEditors = nullptr;
     std::unique_ptr<ThvMessageBoxDlg> m_messageBox;
     std::unique_ptr<ShowAgainFlags> m_showAgain;
     TBVCustomAboutDialog* m_about = nullptr;
