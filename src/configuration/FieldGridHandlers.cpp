@@ -166,15 +166,9 @@ bool FieldsPage::ShowFieldGrid(const QString& name, bool clear)
     }
     commit.dismiss();
     commitRows();
-    if (count > 0 && m_model->rowCount() > 0) {
-        QModelIndex focused = m_fieldGrid->currentIndex();
-        if (!focused.isValid()) {
-            m_changeNodeAttached = false;
-            const auto attach = qScopeGuard([this] { m_changeNodeAttached = true; });
-            focused = m_model->index(0, m_columns.Column("FieldNameColumn"));
-            m_fieldGrid->setCurrentIndex(focused);
-        }
-        FieldGridChangeNode(-1, focused.row());
+    // A fresh fill has no focused row: the tree's selection of a field focuses one.
+    if (count > 0 && FocusedRow() >= 0) {
+        FieldGridChangeNode(-1, FocusedRow());
     } else if (count == 0 && m_context.updateStatusBar) {
         m_context.updateStatusBar();
     }
