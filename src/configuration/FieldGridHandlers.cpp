@@ -31,9 +31,6 @@ namespace
 const QString True = QStringLiteral("True");
 const QString False = QStringLiteral("False");
 
-// How long a fill runs between two turns of the event loop.
-constexpr int YieldIntervalMs = 15;
-
 class Counted
 {
 public:
@@ -156,7 +153,7 @@ bool FieldsPage::ShowFieldGrid(const QString& name, bool clear)
                 target->RefreshRow(at);
             }
         }
-        if (sinceYield.elapsed() >= YieldIntervalMs) {
+        if (sinceYield.elapsed() >= m_yieldInterval) {
             if (m_context.yield)
                 m_context.yield();
             else

@@ -107,6 +107,8 @@ public:
     // fields (no user input); a fill asked for while one runs is refused (false).
     bool ShowFieldGrid(const QString& name, bool clear);
     bool Filling() const { return m_filling; }
+    // How long a fill runs between two turns of the event loop (0: after every field).
+    void SetYieldInterval(int ms) { m_yieldInterval = ms; }
     // Empties both grids.
     void ClearGrids();
 
@@ -234,6 +236,7 @@ private:
     int m_popupTag = 0;
     int m_busy = 0;
     bool m_filling = false;
+    int m_yieldInterval = 15;
     bool m_pageSortRequested = false;
     bool m_changeNodeAttached = true;
 };

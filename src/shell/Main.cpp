@@ -604,6 +604,9 @@ void TMainForm::AttachObjectTree()
         m_tableEditors->ShowObject(name, fieldNode);
         m_fieldEditors->ShowObject(name, fieldNode);
     };
+    context.fieldSelectionLocked = [this] {
+        return m_fieldEditors && m_fieldEditors->FieldGridBusy();
+    };
     m_objectTree->Attach(std::move(context));
 }
 
