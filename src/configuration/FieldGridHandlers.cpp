@@ -360,7 +360,11 @@ void FieldsPage::ToggleCell(int row, int column)
     const QString name = m_columns.NameAt(column);
     if (!field || !IsFieldCheckColumn(name))
         return;
-    const bool on = m_model->CellText(row, column) == False;
+    // A key is turned on when the field is no key yet (its cell may be empty for a type that
+    // cannot be one); every other cell toggles by its text.
+    const bool on = name == QLatin1String("PrimaryKeyColumn")
+                        ? !field->FldPrimaryKey()
+                        : m_model->CellText(row, column) == False;
     if (const std::optional<ToggleRefusal> refusal = FieldToggleRefused(*field, name, on)) {
         if (!refusal->silent)
             ShowAgain(refusal->hint, MsgDlgType::Error, refusal->text);
@@ -382,7 +386,7 @@ void FieldsPage::ToggleCell(int row, int column)
 void FieldsPage::TogglePrimaryKey(int row, const BVPTablePtr& table, const BVPFieldPtr& field)
 {
     const int column = m_columns.Column("PrimaryKeyColumn");
-    const bool on = m_model->CellText(row, column) == False;
+    const bool on = !field->FldPrimaryKey();
     if (!on) {
         bool otherKey = false;
         for (int r = 0; r < m_model->rowCount() && !otherKey; ++r)
@@ -397,7 +401,10 @@ void FieldsPage::TogglePrimaryKey(int row, const BVPTablePtr& table, const BVPFi
             m_context.addKeyField(table, field->FldName());
     }
     field->SetFldPrimaryKey(on);
-    m_model->SetCellText(row, column, on ? True : False);
+    // The cell shows what the fill shows: a key type's cell "False", another's inactive.
+    m_model->SetCellText(
+        row, column,
+        FieldCellText(*field, QStringLiteral("PrimaryKeyColumn"), m_model->CellContext()));
     m_model->SetImage(row, on ? 38 : 8);
     if (m_context.setTreeFieldImage)
         m_context.setTreeFieldImage(table->TblName(), field->FldName(), on ? 38 : 8);

@@ -1,8 +1,8 @@
 // The field grid's rules: cell texts, click rules, search operators, the aggregate rule and the
 // "Page No." order; and the model's row moves.
 
-#include "configuration/FieldGridModel.h"
 #include "configuration/FieldRules.h"
+#include "configuration/FieldGridModel.h"
 #include "configuration/GridColumns.h"
 #include "configuration/TableRules.h"
 #include "engine/BVPField.h"
@@ -98,7 +98,7 @@ TEST(FieldRules, ClickRules)
     EXPECT_EQ(add->hint, 4);
     EXPECT_EQ(add->text, "This field is not updatable.");
     EXPECT_FALSE(FieldToggleRefused(*id, "EditColumn", true)); // a click on Edit toggles
-    EXPECT_FALSE(FieldSetAllApplies(*id, "EditColumn"));        // Select all leaves it alone
+    EXPECT_FALSE(FieldSetAllApplies(*id, "EditColumn"));       // Select all leaves it alone
     EXPECT_FALSE(FieldSetAllApplies(*id, "AddColumn"));
     EXPECT_TRUE(FieldSetAllApplies(*id, "ListColumn"));
 
@@ -141,8 +141,7 @@ TEST(FieldRules, SearchOperatorsByType)
     const BVPFieldPtr flag = MakeField("flag", 11);
     const SearchOperatorLists lists = SearchOperators(*flag);
     EXPECT_EQ(lists.first, QStringList({"USER SELECT", "=", "<>", "IS NULL", "IS NOT NULL"}));
-    EXPECT_EQ(lists.second,
-              QStringList({"", "USER SELECT", "=", "<>", "IS NULL", "IS NOT NULL"}));
+    EXPECT_EQ(lists.second, QStringList({"", "USER SELECT", "=", "<>", "IS NULL", "IS NOT NULL"}));
     EXPECT_FALSE(SearchOperators(*text).second.contains("BETWEEN"));
     EXPECT_EQ(SearchOperators(*text).second.first(), "");
 
