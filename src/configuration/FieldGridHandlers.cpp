@@ -6,6 +6,7 @@
 #include "configuration/TableRules.h"
 #include "configuration/UnsupportedFieldsPage.h"
 #include "engine/BVP.h"
+#include "engine/BVPField.h"
 #include "platform/Numbers.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
@@ -99,6 +100,7 @@ bool FieldsPage::ShowFieldGrid(const QString& name, bool clear)
     const Counted filling(m_filling);
     db->Tables()->Select(name);
     const BVPTablePtr table = CurrentTable();
+    m_shownTable = table;
     FieldCellContext cells;
     cells.customView = table && table->TblType() == QLatin1String("CUSTOMVIEW");
     cells.mySql = m_context.isMySql && m_context.isMySql();
@@ -422,30 +424,42 @@ void FieldsPage::FieldGridSetAll(bool value)
     const QString name = m_columns.NameAt(column);
     if (!table || !IsFieldSetAllColumn(name))
         return;
-    const QString property = FieldToggleProperty(name);
-    const QString text = value ? True : False;
-    Bookmark(true);
-    const auto restore = qScopeGuard([this] { Bookmark(false); });
-    const int focusedRow = FocusedRow();
-    m_fieldGrid->setUpdatesEnabled(false);
-    const auto resume = qScopeGuard([this] { m_fieldGrid->setUpdatesEnabled(true); });
-    QSignalBlocker quiet(m_model);
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        // The row's field is the engine's field of that name in the current table.
-        const BVPFieldPtr field = m_model->Field(row);
-        if (!field)
-            continue;
-        if (FieldSetAllApplies(*field, name)) {
-            field->SetProperty(property, value);
-            m_model->SetCellText(row, column, text);
-        } else {
-            m_model->SetCellText(row, column, QString());
-        }
-    }
-    if (focusedRow >= 0 && focusedRow < m_model->rowCount())
-        m_fieldGrid->setCurrentIndex(m_model->index(focusedRow, column));
-    quiet.unblock();
-    m_model->RefreshAll();
+    // The rows' fields are the current table's own (the grid shows it), so they are written
+    // directly: the engine's selection is not moved and needs no bookmark.
+    const int property = BVPField::Properties().indexOf(FieldToggleProperty(name));
+    enum class Applies { Always, Updatable, Searchable, QuickSearch };
+    Applies applies = Applies::Always;
+    if (name == QLatin1String("EditColumn") || name == QLatin1String("AddColumn") ||
+        name == QLatin1String("MultiUpdateColumn"))
+        applies = Applies::Updatable;
+    else if (name == QLatin1String("SearchColumn") || name == QLatin1String("ExtSearchColumn"))
+        applies = Applies::Searchable;
+    else if (name == QLatin1String("BasicSearchColumn"))
+        applies = Applies::QuickSearch;
+    m_model->ApplyToColumn(
+        column,
+        [&](BVPField& field) {
+            bool write = true;
+            switch (applies) {
+            case Applies::Always:
+                break;
+            case Applies::Updatable:
+                write = IsUpdatableField(field);
+                break;
+            case Applies::Searchable:
+                write = IsSearchableType(field.FldType());
+                break;
+            case Applies::QuickSearch:
+                write = FieldSetAllApplies(field, name);
+                break;
+            }
+            if (write)
+                field.properties().setBoolean(property, value);
+            return write;
+        },
+        false);
+    // The row heights stay as they are: only the cells need painting again.
+    m_fieldGrid->viewport()->update();
 }
 
 void FieldsPage::FieldGridPopupMenuPopup(int tag)
@@ -586,8 +600,10 @@ void FieldsPage::FieldGridColumnClick(int column)
         Bookmark(true);
         const auto restore = qScopeGuard([this] { Bookmark(false); });
         for (int row = 0; row < m_model->rowCount(); ++row) {
-            const BVPFieldPtr field =
-                table ? table->Fields()->Item(m_model->FieldName(row)) : nullptr;
+            const BVPFieldPtr field = !table ? nullptr
+                                      : table == m_shownTable
+                                          ? m_model->Field(row)
+                                          : table->Fields()->Item(m_model->FieldName(row));
             rows.push_back({m_model->CellText(row, column), field ? field->FldOrder() : 0});
         }
     }
@@ -618,14 +634,19 @@ void FieldsPage::SaveFieldOrder()
     Bookmark(true);
     const auto restore = qScopeGuard([this] { Bookmark(false); });
     const BVPFieldsPtr fields = table->Fields();
+    // The rows' own fields while the grid shows the current table; else found by name.
+    const bool own = table == m_shownTable;
+    auto fieldOf = [&](FieldGridModel* model, int row) {
+        return own ? model->Field(row) : fields->Item(model->FieldName(row));
+    };
     const int count = m_model->rowCount();
     for (int row = 0; row < count; ++row) {
-        if (const BVPFieldPtr field = fields->Item(m_model->FieldName(row)))
+        if (const BVPFieldPtr field = fieldOf(m_model, row))
             field->SetFldOrder(row + 1);
     }
     if (FieldGridModel* unsupported = UnsupportedModel()) {
         for (int row = 0; row < unsupported->rowCount(); ++row) {
-            if (const BVPFieldPtr field = fields->Item(unsupported->FieldName(row)))
+            if (const BVPFieldPtr field = fieldOf(unsupported, row))
                 field->SetFldOrder(count + row + 1);
         }
     }

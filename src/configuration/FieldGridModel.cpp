@@ -175,6 +175,25 @@ void FieldGridModel::SetCellText(int row, int column, const QString& text)
     emit dataChanged(index(row, column), index(row, column));
 }
 
+void FieldGridModel::ApplyToColumn(int column, const std::function<bool(BVPField& field)>& write,
+                                   bool notify)
+{
+    if (column < 0 || size_t(column) >= m_columns.size())
+        return;
+    for (Row& row : m_rows) {
+        if (!row.field)
+            continue;
+        if (write(*row.field)) {
+            if (!row.cells.isEmpty())
+                row.cells.remove(column);
+        } else {
+            row.cells.insert(column, QString());
+        }
+    }
+    if (notify && !m_rows.empty())
+        emit dataChanged(index(0, column), index(rowCount() - 1, column));
+}
+
 int FieldGridModel::Image(int row) const
 {
     return row >= 0 && size_t(row) < m_rows.size() ? m_rows[size_t(row)].image : -1;

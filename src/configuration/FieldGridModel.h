@@ -74,6 +74,12 @@ public:
     // Sets a cell apart from the rules (until the row is refreshed); pass the text the rules
     // give to drop the exception.
     void SetCellText(int row, int column, const QString& text);
+    // Runs `write` on the field of every row: a row whose field it wrote (true) shows the
+    // column by the rules again, any other row an empty cell. One change notice at the end,
+    // unless the caller repaints the view itself (notify false: a change notice over many
+    // rows makes a tree view measure each of them again).
+    void ApplyToColumn(int column, const std::function<bool(BVPField& field)>& write,
+                       bool notify = true);
     int Image(int row) const;
     void SetImage(int row, int image);
 

@@ -566,7 +566,10 @@ QDockWidget* FieldsPage::addPanel(const QString& name, const QString& caption, Q
 
 void FieldsPage::UpdateFGridIdx()
 {
-    m_columns.Update(FieldGridColumns());
+    // The grid's logical columns are its model's and never move (the user and a stored layout
+    // move only their places on screen), so the map is made once.
+    if (m_columns.Count() != int(FieldGridColumns().size()))
+        m_columns.Update(FieldGridColumns());
 }
 
 void FieldsPage::SetAutoUpdateValues(const QStringList& values)

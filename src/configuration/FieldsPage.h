@@ -237,6 +237,7 @@ private:
     int m_busy = 0;
     bool m_filling = false;
     int m_yieldInterval = 15;
+    BVPTablePtr m_shownTable; // the object the grids show
     bool m_pageSortRequested = false;
     bool m_changeNodeAttached = true;
 };

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QScopeGuard>
 #include <QSignalBlocker>
@@ -123,16 +124,24 @@ void FieldEditors::UpdateTreeFieldOrder()
     const QSignalBlocker blockSelection(tree->selectionModel());
     tree->setUpdatesEnabled(false);
     const auto resume = qScopeGuard([tree] { tree->setUpdatesEnabled(true); });
+    // The field nodes in the engine's order, each moved once; nodes of no field keep their
+    // place after them.
+    QHash<QString, QTreeWidgetItem*> nodes;
+    const QList<QTreeWidgetItem*> children = node->takeChildren();
+    for (QTreeWidgetItem* child : children)
+        nodes.insert(child->text(0), child);
+    QList<QTreeWidgetItem*> ordered;
+    ordered.reserve(children.size());
     const BVPFieldsPtr fields = table->Fields();
     for (int i = 1; i <= fields->Count(); ++i) {
-        const QString name = fields->ItemAt(i)->FldName();
-        for (int c = 0; c < node->childCount(); ++c) {
-            if (node->child(c)->text(0) == name) {
-                node->addChild(node->takeChild(c));
-                break;
-            }
-        }
+        if (QTreeWidgetItem* child = nodes.take(fields->ItemAt(i)->FldName()))
+            ordered << child;
     }
+    for (QTreeWidgetItem* child : children) {
+        if (nodes.contains(child->text(0)))
+            ordered << child;
+    }
+    node->addChildren(ordered);
     // The current field's node is selected again without the tree's selection handler.
     QTreeWidgetItem* current = FieldNode(table->TblName(), fields->CurrentName());
     tree->setCurrentItem(current ? current : selected);
