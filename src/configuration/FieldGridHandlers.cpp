@@ -516,6 +516,10 @@ bool FieldsPage::FieldGridEditChange(int row, int column, const QString& text, b
             return false;
         }
         field->SetFldPageNo(page);
+    } else if ((name == QLatin1String("TagColumn") || name == QLatin1String("ViewAsColumn")) &&
+               m_acceptTag && !m_acceptTag(name, text)) {
+        m_model->RefreshRow(row);
+        return false;
     } else if (name == QLatin1String("TagColumn")) {
         // An edit tag cleared in the grid is stored as "NO".
         field->SetFldEditTag(text.isEmpty() ? QStringLiteral("NO") : text.toUpper());

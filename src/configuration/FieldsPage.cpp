@@ -189,7 +189,7 @@ public:
         }
         auto* edit = new QLineEdit(parent);
         edit->setFrame(false);
-        if (name == QLatin1String("DisplayAsColumn")) {
+        if (name == QLatin1String("DisplayAsColumn") && m_page->Context().showPropertyEditor) {
             QAction* button = edit->addAction(QIcon(), QLineEdit::TrailingPosition);
             button->setText(QStringLiteral("..."));
             button->setObjectName("DisplayAsColumnButton");

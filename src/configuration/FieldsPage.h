@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 #include <vector>
 
 class QAction;
@@ -157,6 +159,12 @@ public:
     // focused row's field. "Page No." is written only as a whole number; a text that is none
     // shows the conversion message on commit. False when nothing was written.
     bool FieldGridEditChange(int row, int column, const QString& text, bool commit);
+    // Decides whether a value picked in the Edit Tag or View Tag column may be stored (column
+    // name, value; it shows its own message when not). Without one every value is stored.
+    void SetTagAcceptor(std::function<bool(const QString& column, const QString& value)> accept)
+    {
+        m_acceptTag = std::move(accept);
+    }
     // The edit of a cell ended: the expression hints of the default-value cells.
     void FieldGridEdited(int column, const QString& text);
     // The button of the Caption cell: the multi-language property editor.
@@ -238,6 +246,7 @@ private:
     bool m_filling = false;
     int m_yieldInterval = 15;
     BVPTablePtr m_shownTable; // the object the grids show
+    std::function<bool(const QString&, const QString&)> m_acceptTag;
     bool m_pageSortRequested = false;
     bool m_changeNodeAttached = true;
 };

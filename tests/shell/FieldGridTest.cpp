@@ -526,3 +526,45 @@ TEST_F(FieldGridTest, SaveDefaultIsWhatANewProjectStartsWith)
     engine->NewProject("plain");
     EXPECT_EQ(engine->Project()->HtmlTitle(), "");
 }
+
+TEST_F(FieldGridTest, MouseClicksToggleCellsAndABusyGridKeepsTheTreesFieldSelection)
+{
+    TMainForm& form = Open();
+    form.resize(1400, 900);
+    form.show();
+    FieldsPage& page = Show(form, "products");
+    form.PageControl1()->setCurrentWidget(&page);
+    page.FocusField("Name");
+    QTreeView* grid = page.FieldGrid();
+    const BVPFieldPtr name = Table(form, "products")->Fields()->Item("Name");
+    const bool list = name->FldList();
+    grid->scrollTo(page.FieldModel()->index(Row(page, "Name"), Column(page, "ListColumn")));
+    const QRect cell =
+        grid->visualRect(page.FieldModel()->index(Row(page, "Name"), Column(page, "ListColumn")));
+    ASSERT_TRUE(cell.isValid());
+    auto click = [](QWidget* target, const QPoint& at) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        }
+    };
+    click(grid->viewport(), cell.center());
+    EXPECT_EQ(name->FldList(), !list);
+
+    // While the grid is busy, a click on another field node leaves the tree where it is.
+    QTreeWidget* tree = form.TreeView1();
+    QTreeWidgetItem* object = ObjectNode(form, "products");
+    object->setExpanded(true);
+    QTreeWidgetItem* price = object->child(Row(page, "Price"));
+    ASSERT_EQ(price->text(0), "Price");
+    QTreeWidgetItem* before = tree->currentItem();
+    page.SetFieldGridBusy(true);
+    click(tree->viewport(), tree->visualItemRect(price).center());
+    EXPECT_EQ(tree->currentItem(), before);
+    page.SetFieldGridBusy(false);
+    click(tree->viewport(), tree->visualItemRect(price).center());
+    EXPECT_EQ(tree->currentItem(), price);
+    EXPECT_EQ(page.FocusedRow(), Row(page, "Price"));
+}
