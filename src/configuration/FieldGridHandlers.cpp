@@ -82,6 +82,7 @@ bool FieldsPage::HasReceivers(const char* signal) const
 
 void FieldsPage::ClearGrids()
 {
+    m_shownTable.reset();
     m_model->Clear();
     if (FieldGridModel* unsupported = UnsupportedModel())
         unsupported->Clear();
@@ -100,7 +101,6 @@ bool FieldsPage::ShowFieldGrid(const QString& name, bool clear)
     const Counted filling(m_filling);
     db->Tables()->Select(name);
     const BVPTablePtr table = CurrentTable();
-    m_shownTable = table;
     FieldCellContext cells;
     cells.customView = table && table->TblType() == QLatin1String("CUSTOMVIEW");
     cells.mySql = m_context.isMySql && m_context.isMySql();
@@ -110,6 +110,7 @@ bool FieldsPage::ShowFieldGrid(const QString& name, bool clear)
         unsupportedModel->SetCellContext(cells);
     if (clear)
         ClearGrids();
+    m_shownTable = table;
     if (!table)
         return true;
 
