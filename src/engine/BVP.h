@@ -218,8 +218,9 @@ public:
 
     // Defaults for new projects (BVPDefaults.cpp). SaveDefaults writes the open project's
     // options and named settings (not its name, database or objects) to DefaultsFile,
-    // atomically; NewProject starts from them when the file exists and reads cleanly. False
-    // with LastError when no project is open or the file cannot be written.
+    // atomically and readable by its owner only; NewProject starts from them when the file
+    // exists and reads cleanly. False with LastError when the file cannot be written; without
+    // an open project it throws, like every call that needs one.
     bool SaveDefaults();
     QString DefaultsFile() const;
     void SetDefaultsFile(const QString& file) { m_defaultsFile = file; }
