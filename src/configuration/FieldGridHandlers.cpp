@@ -198,8 +198,6 @@ QStringList FieldsPage::SelectedFieldNames() const
     std::vector<int> rows;
     for (const QModelIndex& index : m_fieldGrid->selectionModel()->selectedRows())
         rows.push_back(index.row());
-    if (rows.empty() && FocusedRow() >= 0)
-        rows.push_back(FocusedRow());
     std::sort(rows.begin(), rows.end());
     QStringList names;
     for (int row : rows)

@@ -11,7 +11,6 @@
 #include <vector>
 
 class QAction;
-class QComboBox;
 class QDockWidget;
 class QMainWindow;
 class QMenu;
@@ -22,14 +21,20 @@ namespace brimvale::platform
 {
 class BandHeader;
 class CommandRegistry;
+class PropertyGridRow;
 class SettingsStore;
 } // namespace brimvale::platform
 
 namespace brimvale::configuration
 {
 
+class EditTagPanel;
 class FieldGridModel;
+class FieldTagPanels;
+class LookupTablePanel;
 class UnsupportedFieldsPage;
+class UserValuesPanel;
+class ViewTagPanel;
 
 // The Fields tab of the grids page: the fields of the current object in FieldGrid and, below
 // it, the dock site spFieldDockSite with the View Tag, Edit Tag, User Values and Lookup Table
@@ -64,7 +69,14 @@ public:
     QDockWidget* dpEditTag() const { return m_dpEditTag; }
     QDockWidget* dpUserValues() const { return m_dpUserValues; }
     QDockWidget* dpLookupTable() const { return m_dpLookupTable; }
-    QComboBox* vgrValidate() const { return m_vgrValidate; }
+    EditTagPanel* EditTag() const { return m_editTagPanel; }
+    ViewTagPanel* ViewTag() const { return m_viewTagPanel; }
+    // The tag toolbars and pages; RefreshTagToolbars follows the focused field.
+    FieldTagPanels* TagPanels() const { return m_tagPanels; }
+    platform::PropertyGridRow* vgrValidate() const;
+    // The contents of dpUserValues and dpLookupTable.
+    UserValuesPanel& UserValues() const { return *m_userValues; }
+    LookupTablePanel& LookupTable() const { return *m_lookupTable; }
     QSplitter* splFieldSetup() const { return m_splitter; }
     const GridColumnMap& Columns() const { return m_columns; }
 
@@ -114,8 +126,8 @@ public:
     // Empties both grids.
     void ClearGrids();
 
-    // The focused row, -1 when none; its field; the names of the selected rows in display
-    // order (the focused row's alone when none is selected).
+    // The focused row, -1 when none; its field; the Field Name cells of the selected rows, in
+    // grid order.
     int FocusedRow() const;
     BVPFieldPtr FocusedField() const;
     QStringList SelectedFieldNames() const;
@@ -232,7 +244,11 @@ private:
     QDockWidget* m_dpEditTag = nullptr;
     QDockWidget* m_dpUserValues = nullptr;
     QDockWidget* m_dpLookupTable = nullptr;
-    QComboBox* m_vgrValidate = nullptr;
+    EditTagPanel* m_editTagPanel = nullptr;
+    ViewTagPanel* m_viewTagPanel = nullptr;
+    FieldTagPanels* m_tagPanels = nullptr;
+    UserValuesPanel* m_userValues = nullptr;
+    LookupTablePanel* m_lookupTable = nullptr;
     QSplitter* m_splitter = nullptr;
     QAction* m_viewTag = nullptr;
     QAction* m_editTag = nullptr;

@@ -35,10 +35,13 @@
 #include "shell/CommandLine.h"
 #include "shell/DLLFrm.h"
 #include "shell/FieldEditors.h"
+#include "shell/FieldTagWiring.h"
+#include "shell/LookupEditors.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
 #include "shell/ProjectLifecycle.h"
+#include "shell/SettingCommands.h"
 #include "shell/ShellCommands.h"
 #include "shell/ShellCommandsSupport.h"
 #include "shell/ShowAgainMessages.h"
@@ -136,6 +139,9 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     CreateShellCommands();
     m_tableEditors = new shell::TableEditors(*this);
     m_fieldEditors = new shell::FieldEditors(*this);
+    WireFieldTagPanels(*this);
+    WireLookupPanels(*this);
+    m_settingCommands = new shell::SettingCommands(*this);
     FormCreate();
 }
 
@@ -307,7 +313,6 @@ void TMainForm::ConnectCommands()
     connect(Action("dxBarBtnHPage"), &QAction::triggered, this, platform::Guarded([this] {
                 OpenWithShell(QString::fromLatin1(product::HomePageUrl));
             }));
-    Action("dxBarBtnCopyFieldSettings")->setEnabled(false);
     connect(Action("dxBarBtnUpdateTemplate"), &QAction::triggered, this,
             [this] { m_chrome->Registry().Run([this] { m_updateThread->Start(1); }); });
     connect(Action("dxBarBtnShowTView"), &QAction::triggered, this,
