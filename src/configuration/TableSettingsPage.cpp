@@ -1,5 +1,7 @@
 #include "configuration/TableSettingsPage.h"
 
+#include "configuration/RelationshipOrder.h"
+
 #include "configuration/TableRules.h"
 #include "configuration/TablesPage.h"
 #include "configuration/frmSetting.h"
@@ -43,6 +45,7 @@ void RelationshipTable::Fill(const BVPProject& project, const QString& tableName
     removeRows(0, rowCount());
     const int count = project.RelationshipCount();
     m_tag = count + 1;
+    std::vector<std::pair<qint64, QList<QStandardItem*>>> rows;
     for (int i = 1; i <= count; ++i) {
         const BVPRelationshipPtr relationship = project.Relationship(i);
         if (!relationship ||
@@ -69,10 +72,15 @@ void RelationshipTable::Fill(const BVPProject& project, const QString& tableName
         };
         row << text(i) << text(relationship->MasterTable()) << text(relationship->DetailTable())
             << check(relationship->Integrity()) << check(relationship->CascadeDelete())
-            << check(relationship->CascadeUpdate()) << text(i) << text(master.join(','))
-            << text(detail.join(','));
-        appendRow(row);
+            << check(relationship->CascadeUpdate()) << text(relationship->Seq())
+            << text(master.join(',')) << text(detail.join(','));
+        rows.emplace_back(relationship->Seq(), row);
     }
+    // Shown in Seq order; equal numbers keep the project's order.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [seq, row] : rows)
+        appendRow(row);
 }
 
 namespace
@@ -204,7 +212,7 @@ TableSettingsPage::TableSettingsPage(QWidget* parent)
     for (int column : {int(RelationshipTable::Id), int(RelationshipTable::Seq),
                        int(RelationshipTable::MasterFields), int(RelationshipTable::DetailFields)})
         m_dgRelationship->setColumnHidden(column, true);
-    // Their commands come with the relationship editor.
+    // Modify... comes with the relationship editor; the two moves work on the focused row.
     for (auto [button, name, text] :
          {std::tuple{m_editRelationships, "dxBarBtnEditRelationships", "Modify..."},
           std::tuple{m_relUp, "dxBarBtnRelUp", "Move up"},
@@ -213,6 +221,17 @@ TableSettingsPage::TableSettingsPage(QWidget* parent)
         button->setText(tr(text));
         button->setEnabled(false);
     }
+
+    connect(m_relUp, &QToolButton::clicked, this,
+            platform::Guarded<>([this] { dxBarBtnRelUpClick(); }));
+    connect(m_relDown, &QToolButton::clicked, this,
+            platform::Guarded<>([this] { dxBarBtnRelDownClick(); }));
+    connect(m_dgRelationship->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { UpdateRelationshipButtons(); });
+    connect(&m_relationships, &QAbstractItemModel::modelReset, this,
+            [this] { UpdateRelationshipButtons(); });
+    connect(&m_relationships, &QAbstractItemModel::rowsRemoved, this,
+            [this] { UpdateRelationshipButtons(); });
 
     auto* relationships = new QWidget;
     auto* buttons = new QHBoxLayout;
@@ -359,6 +378,63 @@ void TableSettingsPage::ShowTableSettings()
     }
 }
 
+void TableSettingsPage::UpdateRelationshipButtons()
+{
+    const int focused = m_dgRelationship->currentIndex().row();
+    const int count = m_relationships.rowCount();
+    m_relUp->setEnabled(focused > 0 && focused < count);
+    m_relDown->setEnabled(focused >= 0 && focused < count - 1);
+}
+
+void TableSettingsPage::dxBarBtnRelUpClick()
+{
+    MoveFocusedRelationship(true);
+}
+
+void TableSettingsPage::dxBarBtnRelDownClick()
+{
+    MoveFocusedRelationship(false);
+}
+
+void TableSettingsPage::MoveFocusedRelationship(bool up)
+{
+    const BVPProjectPtr project = Project();
+    const BVPTablePtr table = CurrentTable();
+    if (!project || !table)
+        return;
+    std::vector<RelationshipSeq> rows;
+    for (int r = 0; r < m_relationships.rowCount(); ++r) {
+        rows.push_back(
+            {m_relationships.item(r, RelationshipTable::Id)->data(Qt::DisplayRole).toInt(),
+             m_relationships.item(r, RelationshipTable::Seq)->data(Qt::DisplayRole).toLongLong()});
+    }
+    // Equal numbers would swap to no move: the shown rows first get rising ones.
+    const std::vector<RelationshipSeq> distinct = DistinctSeqs(rows);
+    const std::optional<RelationshipSeqMove> move =
+        MoveRelationship(distinct, m_dgRelationship->currentIndex().row(), up);
+    if (!move)
+        return;
+    auto write = [&project](int id, qint64 seq) {
+        if (const BVPRelationshipPtr relationship = project->Relationship(id))
+            relationship->SetSeq(seq);
+    };
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        if (distinct[i].seq != rows[i].seq)
+            write(distinct[i].id, distinct[i].seq);
+    }
+    write(move->movedId, move->movedSeq);
+    write(move->neighbourId, move->neighbourSeq);
+    m_relationships.Fill(*project, table->TblName());
+    // The moved row keeps the focus.
+    for (int r = 0; r < m_relationships.rowCount(); ++r) {
+        if (m_relationships.item(r, RelationshipTable::Id)->data(Qt::DisplayRole).toInt() ==
+            move->movedId)
+            m_dgRelationship->setCurrentIndex(
+                m_relationships.index(r, RelationshipTable::MasterTable));
+    }
+    UpdateRelationshipButtons();
+}
+
 void TableSettingsPage::ShowMultiPageLabels()
 {
     const BVPTablePtr table = CurrentTable();
@@ -421,16 +497,12 @@ void TableSettingsPage::vgTableEditValueChanged(PropertyGridRow* row)
         }
         if (m_tables) {
             const int column = m_tables->Columns().Column("TableDefaultColumn");
-            QTreeWidget* grid = m_tables->TableGrid();
-            const int nameColumn = m_tables->Columns().Column("TableNameColumn");
-            for (int g = 0; g < grid->topLevelItemCount(); ++g) {
-                QTreeWidgetItem* group = grid->topLevelItem(g);
+            for (int g = 0; g < m_tables->TopLevelRowCount(); ++g) {
+                TableGridRow* group = m_tables->TopLevelRow(g);
                 for (int c = 0; c < group->childCount(); ++c) {
-                    QTreeWidgetItem* object = group->child(c);
-                    m_tables->SetCellText(
-                        object, column,
-                        TablesPage::CellText(object, nameColumn) == table->TblName() ? "True"
-                                                                                     : "False");
+                    TableGridRow* object = group->child(c);
+                    m_tables->SetCellText(object, column,
+                                          object->Name() == table->TblName() ? "True" : "False");
                 }
             }
         }

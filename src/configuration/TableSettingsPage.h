@@ -99,11 +99,19 @@ public:
     void vgTableButtonClick(platform::PropertyGridRow* row, int index);
     // The page labels' edit button: the multi-page dialog.
     void EditMultiPageLabels();
+    // "Move up" and "Move down" of the relationships: the focused relationship changes places
+    // (Seq) with its neighbour and keeps the focus.
+    void dxBarBtnRelUpClick();
+    void dxBarBtnRelDownClick();
+    QToolButton* dxBarBtnRelUp() const { return m_relUp; }
+    QToolButton* dxBarBtnRelDown() const { return m_relDown; }
 
 private:
     void BuildRows();
     BVPTablePtr CurrentTable() const;
     BVPProjectPtr Project() const;
+    void MoveFocusedRelationship(bool up);
+    void UpdateRelationshipButtons();
 
     TableEditorContext m_context;
     TablesPage* m_tables = nullptr;

@@ -36,6 +36,7 @@
 #include "shell/DLLFrm.h"
 #include "shell/FieldEditors.h"
 #include "shell/FieldTagWiring.h"
+#include "shell/LinkTableWiring.h"
 #include "shell/LookupEditors.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ProductIcon.h"
@@ -415,6 +416,7 @@ void TMainForm::FormCreate()
     CreateEngine();
     m_databasePage->LoadDbTypes(database::DetectInstalledClients());
     WireDatabasePage();
+    WireLinkTableCommands(*this);
     WireGeneratePage();
 
     for (QToolBar* toolbar : m_chrome->Toolbars())
@@ -798,7 +800,7 @@ void TMainForm::BrowseData()
 void TMainForm::ClearTree()
 {
     m_objectTree->ClearTree();
-    m_tablesPage->TableGrid()->clear();
+    m_tablesPage->Model()->Clear();
 }
 
 void TMainForm::UpdateFormCaption()
