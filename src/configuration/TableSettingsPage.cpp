@@ -9,11 +9,7 @@
 #include "platform/gui/LayoutStore.h"
 #include "platform/gui/PropertyGrid.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QSplitter>
-#include <QTableView>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -29,50 +25,6 @@ QStringList ReturnPageChoices()
     QStringList choices{"List Page", "View Page", "Add Page", "Delete Page", "Edit Page"};
     choices.sort();
     return choices;
-}
-
-RelationshipTable::RelationshipTable(QObject* parent) : QStandardItemModel(0, ColumnCount, parent)
-{
-    setHorizontalHeaderLabels({"Id", "Master Table", "Detail Table", "Referential Integrity",
-                               "Cascade Delete", "Cascade Update", "Seq", "MasterFields",
-                               "DetailFields"});
-}
-
-void RelationshipTable::Fill(const BVPProject& project, const QString& tableName)
-{
-    removeRows(0, rowCount());
-    const int count = project.RelationshipCount();
-    m_tag = count + 1;
-    for (int i = 1; i <= count; ++i) {
-        const BVPRelationshipPtr relationship = project.Relationship(i);
-        if (!relationship ||
-            (relationship->MasterTable() != tableName && relationship->DetailTable() != tableName))
-            continue;
-        QStringList master, detail;
-        for (int k = 1; k <= relationship->FieldCount(); ++k) {
-            master << relationship->MasterField(k);
-            detail << relationship->DetailField(k);
-        }
-        QList<QStandardItem*> row;
-        auto check = [](bool value) {
-            auto* item = new QStandardItem;
-            item->setCheckable(false);
-            item->setData(value ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-            item->setEditable(false);
-            return item;
-        };
-        auto text = [](const QVariant& value) {
-            auto* item = new QStandardItem;
-            item->setData(value, Qt::DisplayRole);
-            item->setEditable(false);
-            return item;
-        };
-        row << text(i) << text(relationship->MasterTable()) << text(relationship->DetailTable())
-            << check(relationship->Integrity()) << check(relationship->CascadeDelete())
-            << check(relationship->CascadeUpdate()) << text(i) << text(master.join(','))
-            << text(detail.join(','));
-        appendRow(row);
-    }
 }
 
 namespace
@@ -176,8 +128,7 @@ bool IsBoundRow(const QString& name)
 
 TableSettingsPage::TableSettingsPage(QWidget* parent)
     : QWidget(parent), m_splitPanel(new QSplitter(Qt::Vertical)), m_vgTable(new PropertyGrid),
-      m_dgRelationship(new QTableView), m_editRelationships(new QToolButton),
-      m_relUp(new QToolButton), m_relDown(new QToolButton)
+      m_relationshipArea(new QWidget)
 {
     setObjectName("TabTable");
     m_vgTable->setObjectName("vgTable");
@@ -196,37 +147,12 @@ TableSettingsPage::TableSettingsPage(QWidget* parent)
             platform::Guarded<PropertyGridRow*, int>(
                 [this](PropertyGridRow* row, int index) { vgTableButtonClick(row, index); }));
 
-    m_dgRelationship->setObjectName("dgRelationship");
-    m_dgRelationship->setModel(&m_relationships);
-    m_dgRelationship->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_dgRelationship->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_dgRelationship->verticalHeader()->hide();
-    for (int column : {int(RelationshipTable::Id), int(RelationshipTable::Seq),
-                       int(RelationshipTable::MasterFields), int(RelationshipTable::DetailFields)})
-        m_dgRelationship->setColumnHidden(column, true);
-    // Their commands come with the relationship editor.
-    for (auto [button, name, text] :
-         {std::tuple{m_editRelationships, "dxBarBtnEditRelationships", "Modify..."},
-          std::tuple{m_relUp, "dxBarBtnRelUp", "Move up"},
-          std::tuple{m_relDown, "dxBarBtnRelDown", "Move down"}}) {
-        button->setObjectName(name);
-        button->setText(tr(text));
-        button->setEnabled(false);
-    }
-
-    auto* relationships = new QWidget;
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_editRelationships);
-    buttons->addWidget(m_relUp);
-    buttons->addWidget(m_relDown);
-    buttons->addStretch(1);
-    auto* relationshipLayout = new QVBoxLayout(relationships);
+    m_relationshipArea->setObjectName("RelationshipArea");
+    auto* relationshipLayout = new QVBoxLayout(m_relationshipArea);
     relationshipLayout->setContentsMargins(0, 0, 0, 0);
-    relationshipLayout->addLayout(buttons);
-    relationshipLayout->addWidget(m_dgRelationship);
     m_splitPanel->setObjectName("SplitPanel");
     m_splitPanel->addWidget(m_vgTable);
-    m_splitPanel->addWidget(relationships);
+    m_splitPanel->addWidget(m_relationshipArea);
     m_splitPanel->setStretchFactor(0, 4);
     m_splitPanel->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
@@ -276,6 +202,16 @@ void TableSettingsPage::RegisterCommands(platform::CommandRegistry& registry)
         });
 }
 
+void TableSettingsPage::SetRelationshipsPanel(QWidget* panel)
+{
+    if (m_relationshipsPanel == panel)
+        return;
+    delete m_relationshipsPanel;
+    m_relationshipsPanel = panel;
+    if (panel)
+        m_relationshipArea->layout()->addWidget(panel);
+}
+
 void TableSettingsPage::LoadReturnPages(const QStringList& choices)
 {
     for (const char* name : {"vgrReturnOnAdd", "vgrReturnOnEdit", "vgrReturnOnRegister"})
@@ -317,7 +253,7 @@ void TableSettingsPage::ShowTableSettings()
                                project->SecurityTable() == table->TblName();
     Row("vgrRegisterMultiPage")->SetVisible(securityTable);
     Row("vgrReturnOnRegister")->SetVisible(securityTable);
-    m_dgRelationship->setEnabled(table && !customFile);
+    m_relationshipArea->setEnabled(table && !customFile);
     SetGridEnabled(m_vgTable, table != nullptr);
     if (!table || !project)
         return;
@@ -353,10 +289,8 @@ void TableSettingsPage::ShowTableSettings()
     m_vgTable->EndUpdate();
     m_filling = false;
 
-    if (!customFile) {
+    if (!customFile)
         m_relationships.Fill(*project, table->TblName());
-        m_dgRelationship->resizeColumnsToContents();
-    }
 }
 
 void TableSettingsPage::ShowMultiPageLabels()

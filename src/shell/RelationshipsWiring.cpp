@@ -1,0 +1,27 @@
+#include "shell/RelationshipsWiring.h"
+
+#include "configuration/TableSettingsPage.h"
+#include "database/RelationshipsPanel.h"
+#include "shell/Main.h"
+#include "shell/ObjectTreeIcons.h"
+#include "shell/TableEditors.h"
+
+namespace brimvale::shell
+{
+
+void WireRelationships(TMainForm& form, database::RelationshipsPanel& panel)
+{
+    database::RelationshipsHost host;
+    host.editors = form.TableEditors().Context();
+    // Dialogs run through the editors' runner of the moment (tests set it later).
+    host.editors.execDialog = [&form](QDialog& dialog) {
+        return configuration::ExecDialog(form.TableEditors().Context(), dialog);
+    };
+    host.sortObjectKinds = [&form] { form.ObjectKinds().Sort(); };
+    host.icon = [](int image) { return ObjectTreeIcon(image); };
+    host.openHelp = [&form](const QString& topic) { form.OpenHelpFile(topic); };
+    panel.Attach(std::move(host), &form.TableSettingsPage().tblRelationship());
+    panel.RegisterCommands(form.Chrome().Registry());
+}
+
+} // namespace brimvale::shell
