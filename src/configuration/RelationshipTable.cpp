@@ -114,7 +114,7 @@ QString RelationshipTable::PreviewText(int row) const
         return QString();
     const BVPPtr engine = m_engine ? m_engine() : nullptr;
     const BVPProjectPtr project = engine ? engine->Project() : nullptr;
-    const BVPDatabasePtr db = project ? project->Database() : nullptr;
+    const BVPDatabasePtr db = project && project->hasDatabase() ? project->Database() : nullptr;
     if (!db)
         return QString();
     QString start, end;
