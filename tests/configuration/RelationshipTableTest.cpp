@@ -147,8 +147,7 @@ TEST_F(RelationshipTableTest, ThePreviewQuotesEachNameForTheDatabase)
         many << QStringLiteral("a_rather_long_field_name_%1").arg(i);
     m_table.Append(Row("a", "b", many.join(','), many.join(',')), false);
     EXPECT_EQ(m_table.PreviewText(4).count('\n'), 299);
-    EXPECT_EQ(m_table.data(m_table.index(4, RelationshipTable::Preview)).toString().count('\n'),
-              9);
+    EXPECT_EQ(m_table.data(m_table.index(4, RelationshipTable::Preview)).toString().count('\n'), 9);
     // Without a database there is no preview.
     m_engine->Project()->setHasDatabase(false);
     EXPECT_EQ(m_table.PreviewText(0), "");

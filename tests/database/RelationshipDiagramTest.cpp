@@ -101,9 +101,8 @@ TEST_F(RelationshipDiagramTest, PairsThatCannotBeShownAreSkipped)
     const Case cases[] = {
         {"detail list shorter", Rel("orders", "orderdetails", "OrderID,CustomerID", "OrderID"), 2,
          1},
-        {"a field the table no longer has", Rel("orders", "orderdetails", "Gone,OrderID",
-                                                "OrderID,OrderID"),
-         2, 1},
+        {"a field the table no longer has",
+         Rel("orders", "orderdetails", "Gone,OrderID", "OrderID,OrderID"), 2, 1},
         {"a table no longer in the project", Rel("orders", "gone", "OrderID", "OrderID"), 1, 0},
     };
     for (const Case& c : cases) {
@@ -114,8 +113,8 @@ TEST_F(RelationshipDiagramTest, PairsThatCannotBeShownAreSkipped)
     }
     // A pair met again ends the relationship's links.
     m_diagram.Clear();
-    m_diagram.AddLink(Rel("orders", "orderdetails", "OrderID,OrderID,CustomerID",
-                          "OrderID,OrderID,ProductID"));
+    m_diagram.AddLink(
+        Rel("orders", "orderdetails", "OrderID,OrderID,CustomerID", "OrderID,OrderID,ProductID"));
     EXPECT_EQ(m_diagram.Links().size(), 1u);
 }
 
