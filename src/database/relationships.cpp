@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -183,15 +184,18 @@ void TfrmRelationships::FillTables()
     const configuration::TableEditorContext& c = m_host.editors;
     if (m_host.sortObjectKinds)
         m_host.sortObjectKinds();
-    const QStringList names =
+    const QStringList loaded =
         c.loadedTables ? c.loadedTables().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
                        : QStringList();
+    const QSet<QString> shown(loaded.begin(), loaded.end());
+    const std::vector<std::pair<QString, int>> objects =
+        m_host.objectKinds ? m_host.objectKinds() : std::vector<std::pair<QString, int>>();
     QList<QTreeWidgetItem*> rows;
-    rows.reserve(names.size());
+    rows.reserve(qsizetype(objects.size()));
     QHash<int, QIcon> icons;
-    for (const QString& name : names) {
-        const int image = ListImage(c.objectKind ? c.objectKind(name) : 0);
-        if (!image)
+    for (const auto& [name, kind] : objects) {
+        const int image = ListImage(kind);
+        if (!image || !shown.contains(name))
             continue;
         auto* row = new QTreeWidgetItem({name});
         if (m_host.icon) {

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QGraphicsView;
@@ -29,6 +31,8 @@ struct RelationshipsHost {
     configuration::TableEditorContext editors;
     // Sorts the object-kind list by name; it stays sorted.
     std::function<void()> sortObjectKinds;
+    // The object-kind list: names with their kind codes, in the list's order.
+    std::function<std::vector<std::pair<QString, int>>()> objectKinds;
     // The picture of an image index of the main image list.
     std::function<QIcon(int image)> icon;
     std::function<void(const QString& topic)> openHelp;

@@ -18,6 +18,14 @@ void WireRelationships(TMainForm& form, database::RelationshipsPanel& panel)
         return configuration::ExecDialog(form.TableEditors().Context(), dialog);
     };
     host.sortObjectKinds = [&form] { form.ObjectKinds().Sort(); };
+    host.objectKinds = [&form] {
+        const ObjectKindList& list = form.ObjectKinds();
+        std::vector<std::pair<QString, int>> objects;
+        objects.reserve(size_t(list.Count()));
+        for (int i = 0; i < list.Count(); ++i)
+            objects.emplace_back(list.NameAt(i), int(list.KindAt(i)));
+        return objects;
+    };
     host.icon = [](int image) { return ObjectTreeIcon(image); };
     host.openHelp = [&form](const QString& topic) { form.OpenHelpFile(topic); };
     panel.Attach(std::move(host), &form.TableSettingsPage().tblRelationship());
