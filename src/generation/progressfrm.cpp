@@ -77,9 +77,11 @@ void TProgressForm::Append(const std::vector<std::pair<ConsoleLine, TFontType>>&
 {
     std::vector<ConsoleView::Line> rows;
     rows.reserve(lines.size());
+    // The bar repaints at once on every change of its text: a batch shows its last value only.
+    int progress = -1;
     for (const auto& [line, kind] : lines) {
         if (line.progress >= 0)
-            SetProgress(line.progress);
+            progress = line.progress;
         if (line.text.isEmpty())
             continue;
         if (line.error)
@@ -89,6 +91,8 @@ void TProgressForm::Append(const std::vector<std::pair<ConsoleLine, TFontType>>&
                                        : (kind == TFontType::ftSuccess ? TFontType::ftSuccess
                                                                        : TFontType::ftNormal)});
     }
+    if (progress >= 0)
+        SetProgress(progress);
     if (queued)
         m_memo->Queue(std::move(rows));
     else
@@ -140,7 +144,12 @@ void TProgressForm::AddMessage(const char16_t* data, qsizetype bytes, qint32 tag
 void TProgressForm::SetProgress(int percent)
 {
     const int value = std::clamp(percent, 0, 100);
+    // A progress bar showing its text repaints at once on every change; with updates off for
+    // the change it asks for an ordinary update instead, which the next paint takes with the
+    // console's own.
+    m_progressBar->setUpdatesEnabled(false);
     m_progressBar->setValue(value);
+    m_progressBar->setUpdatesEnabled(true);
     if (m_taskbar) {
         m_taskbar->SetProgressValue(value, 100);
         if (value > 99)
