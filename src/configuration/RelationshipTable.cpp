@@ -163,6 +163,8 @@ QVariant RelationshipTable::data(const QModelIndex& index, int role) const
     const RelationshipRow& row = m_rows[size_t(index.row())];
     const int column = index.column();
     if (IsCheckColumn(column)) {
+        if (role == Qt::ToolTipRole)
+            return PreviewText(index.row());
         if (role != Qt::CheckStateRole)
             return QVariant();
         const bool on = column == Integrity ? row.integrity
@@ -170,6 +172,8 @@ QVariant RelationshipTable::data(const QModelIndex& index, int role) const
                                             : row.update;
         return on ? Qt::Checked : Qt::Unchecked;
     }
+    if (role == Qt::ToolTipRole)
+        return PreviewText(index.row());
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
     switch (column) {

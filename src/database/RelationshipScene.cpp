@@ -137,6 +137,9 @@ void TableGraphicsItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     auto* drag = new QDrag(event->widget());
     drag->setMimeData(mime);
     drag->exec(Qt::LinkAction);
+    // The drag took the button's release: the next click must reach the item under it.
+    if (scene() && scene()->mouseGrabberItem() == this)
+        ungrabMouse();
 }
 
 void TableGraphicsItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
@@ -180,6 +183,11 @@ QPainterPath LinkGraphicsItem::shape() const
     QPainterPathStroker stroker;
     stroker.setWidth(8);
     return stroker.createStroke(path());
+}
+
+QRectF LinkGraphicsItem::boundingRect() const
+{
+    return QGraphicsPathItem::boundingRect().adjusted(-20, -20, 20, 20);
 }
 
 void LinkGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,

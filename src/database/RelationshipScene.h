@@ -73,6 +73,8 @@ public:
     void UpdatePath();
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     QPainterPath shape() const override;
+    // The line with room for its end marks.
+    QRectF boundingRect() const override;
 
 private:
     int m_id;

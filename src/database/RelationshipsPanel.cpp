@@ -28,6 +28,8 @@ RelationshipsPanel::RelationshipsPanel(QWidget* parent)
     m_orderSeparator = m_toolbar->addSeparator();
     m_edit->setObjectName("dxBarBtnEditRelationships");
     m_edit->setToolTip(tr("Modify..."));
+    m_edit->setIconText(m_edit->text());
+    m_orderSeparator->setVisible(false);
     m_toolbar->addAction(m_edit);
     connect(m_edit, &QAction::triggered, this,
             platform::Guarded([this] { dxBarBtnEditRelationshipsClick(); }));
@@ -111,6 +113,7 @@ void RelationshipsPanel::AdoptOrderCommands()
     };
     adopt(m_up, "dxBarBtnRelUp");
     adopt(m_down, "dxBarBtnRelDown");
+    m_orderSeparator->setVisible(m_up || m_down);
     tvRelationshipFocusedRecordChanged();
 }
 

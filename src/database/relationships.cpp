@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSplitter>
 #include <QTimer>
@@ -172,6 +173,14 @@ void TfrmRelationships::SetCaption(const QString& name)
 {
     m_tableName = name;
     setWindowTitle(name.isEmpty() ? tr("Master/Detail") : tr("Master/Detail - ") + name);
+}
+
+void TfrmRelationships::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The diagram starts at its top left corner, where the first tables are placed.
+    m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->minimum());
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->minimum());
 }
 
 bool TfrmRelationships::Execute()

@@ -88,6 +88,9 @@ public:
     // Enables Delete and Clear for the diagram's selection and content.
     void UpdateActions();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void FillTables();
     std::optional<QStringList> FieldsOf(const QString& name) const;
