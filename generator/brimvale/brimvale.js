@@ -7,14 +7,12 @@ const fs = require('fs');
 const path = require('path');
 const { readZip, entryTarget, ZipError } = require('./zip');
 const { compile, TemplateError } = require('./template');
-const { html, vbs, sqlIdentifier, urlPath } = require('./escape');
+const { html, vbs, urlPath } = require('./escape');
+const { GenerationError } = require('./errors');
+const { objectContext, pageContext } = require('./pages');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
-const MEMO_TYPES = new Set([201, 203]);
-const TEXT_TYPES = new Set([8, 129, 130, 200, 201, 202, 203]);
-const BINARY_TYPES = new Set([128, 204, 205]);
-const BOOLEAN_TYPES = new Set([11]);
 // The project files taken from the package: pages rendered, other files copied.
 const PROJECT_TEMPLATES = {
   'default.asp': 'pages/default.asp',
@@ -29,7 +27,6 @@ const PROJECT_COPIES = {
 };
 const MARKER = '.brimvale-package.json';
 
-class GenerationError extends Error {}
 // A failure that ends the run: the template package lacks what every page needs.
 class TemplateMissing extends GenerationError {}
 
@@ -210,132 +207,16 @@ function isTrue(v) {
   return v === true || ['true', '1', '-1', 'yes'].includes(String(v).toLowerCase());
 }
 
-// Builds what the pages of one object need.
-function objectContext(site, db, obj) {
-  const q = (name) => sqlIdentifier(name, db.quoteStart, db.quoteEnd);
-  let from;
-  if (obj.kind === 'CUSTOMVIEW' && obj.sql) from = '(' + obj.sql + ') hv_t';
-  else if (db.schema && ['postgresql', 'mssql', 'oracle'].includes(db.kind)) from = q(db.schema) + '.' + q(obj.name);
-  else from = q(obj.name);
-  // Each field knows its position in the object (the name of its search parameter).
-  const fields = obj.fields;
-  fields.forEach((f, n) => {
-    f.n = n;
-  });
-  const keys = obj.keyFields
-    .map((k) => fields.find((f) => f.name.toLowerCase() === k.toLowerCase()))
-    .filter(Boolean);
-  const files = new Map(obj.files.map((f) => [f.page, f]));
-  const urlOf = (page, fromFolder) => {
-    const f = files.get(page);
-    if (!f) return null;
-    const rel = f.outputName.slice(fromFolder.length);
-    return urlPath(rel);
-  };
-  const paramType = (f) => (TEXT_TYPES.has(f.adoType) ? 202 : f.adoType);
-  return { obj, q, from, fields, keys, files, urlOf, paramType };
-}
-
-function fieldContext(oc, f, i) {
-  const memo = MEMO_TYPES.has(f.adoType);
-  const check = BOOLEAN_TYPES.has(f.adoType);
-  return {
-    i,
-    s: f.n,
-    captionHtml: html(f.caption),
-    paramType: oc.paramType(f),
-    memo,
-    check,
-    text: !memo && !check,
-    maxLengthAttr: TEXT_TYPES.has(f.adoType) && !memo && f.size > 0 ? ' maxlength="' + f.size + '"' : '',
-  };
-}
-
-function pageContext(site, db, oc, file) {
-  const obj = oc.obj;
-  const folder = obj.outputFolder || '';
-  const depth = folder ? folder.split('/').filter(Boolean).length : 0;
-  const toDest = '../'.repeat(depth);
-  const page = file.page;
-  const wanted = (f) => !BINARY_TYPES.has(f.adoType) && f[page === 'delete' ? 'list' : page];
-  let fields = oc.fields.filter(wanted);
-  if (page === 'add' || page === 'edit') fields = fields.filter((f) => !f.autoIncrement);
-  const selectNames = fields.map((f) => f.name);
-  const keyIndex = oc.keys.map((k) => {
-    let at = selectNames.findIndex((n) => n.toLowerCase() === k.name.toLowerCase());
-    if (at < 0) {
-      selectNames.push(k.name);
-      at = selectNames.length - 1;
-    }
-    return at;
-  });
-  const select = 'SELECT ' + (selectNames.length ? selectNames.map(oc.q).join(', ') : '*') + ' FROM ' + oc.from;
-  const keyWhere = oc.keys.length ? oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') : '';
-  const url = (p) => {
-    const u = oc.urlOf(p, folder);
-    return u === null ? '' : html(u);
-  };
-  const keyQueryExpr = oc.keys
-    .map((k, j) => vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(rs.Fields(' + keyIndex[j] + ').Value))')
-    .join(' & ');
-  const links = [];
-  if (oc.keys.length) {
-    for (const [p, label] of [['view', 'View'], ['edit', 'Edit'], ['delete', 'Delete']])
-      if (oc.files.has(p)) links.push({ urlAttr: url(p), labelHtml: label, keyQueryExpr });
-  }
-  const searchable = page === 'list' || page === 'search';
-  const searchFields = oc.fields
-    .filter((f) => searchable && f.search && !BINARY_TYPES.has(f.adoType))
-    .map((f) => {
-      const like = TEXT_TYPES.has(f.adoType);
-      const param = 'Request.QueryString("z' + f.n + '")';
-      return Object.assign(fieldContext(oc, f, f.n), {
-        conditionVbs: vbs(oc.q(f.name) + (like ? ' LIKE ?' : ' = ?')),
-        valueExpr: like ? '"%" & ' + param + ' & "%"' : param,
-      });
-    });
-  const settings = obj.settings || {};
-  const pageSize = Number(settings.TblRecPerPage) > 0 ? Number(settings.TblRecPerPage) : Number(site.recordsPerPage) > 0 ? Number(site.recordsPerPage) : 20;
-  const listUrl = oc.urlOf('list', folder) || '';
-  // The page's own context over the site's; the SQL of the other page kinds is not built.
-  const ctx = Object.create(site);
-  Object.assign(ctx, {
-    header: !file.noHeaderFooter,
-    includePrefix: toDest,
-    toDestVbs: vbs(toDest),
-    // a server-script comment: only plain characters, so it cannot end the script block
-    objectCaptionText: obj.caption.replace(/[^A-Za-z0-9 _.,()-]/g, '_'),
-    captionHtml: html(obj.caption),
-    fields: fields.map((f, i) => fieldContext(oc, f, i)),
-    keys: oc.keys.map((k, j) => ({ k: j, paramType: oc.paramType(k) })),
-    selectVbs: vbs(select),
-    listUrlAttr: html(listUrl),
-    listUrlVbs: vbs(listUrl),
-    selfUrlAttr: url(page),
-    addUrlAttr: url('add'),
-    searchUrlAttr: url('search'),
-    recordLinks: links.length ? { links } : false,
-    searchFields,
-    searchNamesVbs: vbs(searchFields.map((f) => 'z' + f.s).join(',')),
-    pageSize: String(Math.floor(pageSize)),
-  });
-  if (page === 'view' || page === 'edit' || page === 'delete') ctx.keyWhereVbs = vbs(keyWhere);
-  const editable = page === 'add' || page === 'edit' ? fields.map((f) => oc.q(f.name)) : [];
-  if (page === 'add')
-    ctx.insertVbs = vbs('INSERT INTO ' + oc.from + ' (' + editable.join(', ') + ') VALUES (' + editable.map(() => '?').join(', ') + ')');
-  if (page === 'edit')
-    ctx.updateVbs = vbs('UPDATE ' + oc.from + ' SET ' + editable.map((n) => n + ' = ?').join(', ') + ' WHERE ' + keyWhere);
-  if (page === 'delete') ctx.deleteVbs = vbs('DELETE FROM ' + oc.from + ' WHERE ' + keyWhere);
-  return ctx;
-}
-
 function siteContext(data) {
   const project = data.project || {};
   const settings = project.settings || {};
   const menu = [];
+  let start = '';
   for (const obj of data.objects) {
     const list = obj.files.find((f) => f.page === 'list');
     if (list) menu.push({ urlAttr: html(urlPath(list.outputName)), captionHtml: html(obj.caption) });
+    // The default object's list page is where the site starts.
+    if (list && !start && isTrue((obj.settings || {}).TblDefault)) start = urlPath(list.outputName);
   }
   const title = project.htmlTitle || project.name || 'Brimvale';
   const conn = String(data.database.connectionString || '');
@@ -345,10 +226,12 @@ function siteContext(data) {
     titleHtml: html(title),
     footerHtml: html(settings.FooterText || ''),
     menu,
+    startUrlVbs: start && !String(project.startPage || '').trim() ? vbs(start) : '',
     connectionString: conn || '""',
     hasConnection: conn !== '',
     appRootExpr: appRootExpression(data.paths),
     recordsPerPage: settings.RecordsPerPage || 0,
+    projectSettings: settings,
     bundleJs: String(settings.GlobalScripts || '').trim() !== '',
     bundleCss: String(settings.GlobalStylesheet || '').trim() !== '',
   };
@@ -366,6 +249,7 @@ function generate(data) {
   const memo = new Map();
   const db = data.database || {};
   const site = siteContext(data);
+  const objects = new Map((data.objects || []).map((o) => [String(o.name).toLowerCase(), o]));
 
   const jobs = [];
   for (const f of data.files || []) {
@@ -375,7 +259,7 @@ function generate(data) {
   for (const obj of data.objects || []) {
     const folderOk = !obj.outputFolder || /^([A-Za-z0-9_\-. ]+\/)+$/.test(obj.outputFolder);
     let oc = null;
-    const context = () => (oc = oc || objectContext(site, db, obj));
+    const context = () => (oc = oc || objectContext(site, db, obj, objects));
     for (const f of obj.files) {
       if (!f.generate) continue;
       if (!PAGE_KINDS.includes(f.page)) continue;

@@ -1,6 +1,11 @@
 #include "configuration/FieldsPage.h"
 
+#include "configuration/EditTagPanel.h"
 #include "configuration/FieldTables.h"
+#include "configuration/FieldTagPanels.h"
+#include "configuration/LookupTablePanel.h"
+#include "configuration/UserValuesPanel.h"
+#include "configuration/ViewTagPanel.h"
 #include "platform/CommaText.h"
 #include "platform/SettingsStore.h"
 
@@ -9,15 +14,14 @@
 #include "platform/gui/LayoutStore.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QDockWidget>
 #include <QEvent>
-#include <QFormLayout>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace brimvale::configuration
@@ -36,16 +40,14 @@ FieldsPage::FieldsPage(QWidget* parent)
     m_dockSite->setWindowFlags(Qt::Widget);
     m_dockSite->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
 
-    auto* editTag = new QWidget;
-    m_vgrValidate = new QComboBox(editTag);
-    m_vgrValidate->setObjectName("vgrValidate");
-    auto* editTagLayout = new QFormLayout(editTag);
-    editTagLayout->addRow(tr("Validate"), m_vgrValidate);
-
-    m_dpViewTag = addPanel("dpViewTag", tr("View Tag"), new QWidget);
-    m_dpEditTag = addPanel("dpEditTag", tr("Edit Tag"), editTag);
-    m_dpUserValues = addPanel("dpUserValues", tr("User Values"), new QWidget);
-    m_dpLookupTable = addPanel("dpLookupTable", tr("Lookup Table"), new QWidget);
+    m_viewTagPanel = new ViewTagPanel;
+    m_editTagPanel = new EditTagPanel;
+    m_userValues = new UserValuesPanel;
+    m_lookupTable = new LookupTablePanel;
+    m_dpViewTag = addPanel("dpViewTag", tr("View Tag"), m_viewTagPanel);
+    m_dpEditTag = addPanel("dpEditTag", tr("Edit Tag"), m_editTagPanel);
+    m_dpUserValues = addPanel("dpUserValues", tr("User Values"), m_userValues);
+    m_dpLookupTable = addPanel("dpLookupTable", tr("Lookup Table"), m_lookupTable);
     m_dockSite->splitDockWidget(m_dpViewTag, m_dpEditTag, Qt::Horizontal);
     m_dockSite->splitDockWidget(m_dpEditTag, m_dpUserValues, Qt::Horizontal);
     m_dockSite->tabifyDockWidget(m_dpUserValues, m_dpLookupTable);
@@ -53,6 +55,8 @@ FieldsPage::FieldsPage(QWidget* parent)
     // At start the User Values and Lookup Table panels are closed.
     m_dpUserValues->setVisible(false);
     m_dpLookupTable->setVisible(false);
+    m_tagPanels =
+        new FieldTagPanels(m_editTagPanel, m_viewTagPanel, m_dpUserValues, m_dpLookupTable, this);
     m_dpViewTag->installEventFilter(this);
     m_dpEditTag->installEventFilter(this);
 
@@ -126,6 +130,7 @@ void FieldsPage::dxBarBtnViewTagClick(bool down)
 void FieldsPage::dxBarBtnEditTagClick(bool down)
 {
     m_dpEditTag->setVisible(down);
+    m_tagPanels->dxBarBtnEditTagClick(down);
     updateDockSite();
 }
 
@@ -189,9 +194,30 @@ void FieldsPage::LoadValidateList(const platform::SettingsStore& store)
 
 void FieldsPage::SetValidateList(const QStringList& entries)
 {
-    const QSignalBlocker blocker(m_vgrValidate);
-    m_vgrValidate->clear();
-    m_vgrValidate->addItems(entries);
+    m_editTagPanel->SetValidateList(entries);
+}
+
+platform::PropertyGridRow* FieldsPage::vgrValidate() const
+{
+    return m_editTagPanel->Row(QStringLiteral("vgrValidate"));
+}
+
+} // namespace brimvale::configuration
+
+namespace brimvale::configuration
+{
+
+QStringList FieldsPage::SelectedFieldNames() const
+{
+    QStringList names;
+    GridColumnMap columns;
+    columns.Update(m_fieldGrid);
+    const int column = columns.Column(QStringLiteral("FieldNameColumn"));
+    if (column < 0)
+        return names;
+    for (QTreeWidgetItemIterator it(m_fieldGrid, QTreeWidgetItemIterator::Selected); *it; ++it)
+        names << (*it)->text(column);
+    return names;
 }
 
 } // namespace brimvale::configuration

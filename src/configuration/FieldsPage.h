@@ -6,7 +6,6 @@
 #include <QWidget>
 
 class QAction;
-class QComboBox;
 class QDockWidget;
 class QMainWindow;
 class QSplitter;
@@ -15,11 +14,18 @@ class QTreeWidget;
 namespace brimvale::platform
 {
 class CommandRegistry;
+class PropertyGridRow;
 class SettingsStore;
 } // namespace brimvale::platform
 
 namespace brimvale::configuration
 {
+
+class EditTagPanel;
+class FieldTagPanels;
+class ViewTagPanel;
+class LookupTablePanel;
+class UserValuesPanel;
 
 // The Fields tab of the grids page: the fields of the current object in FieldGrid and, below
 // it, the dock site spFieldDockSite with the View Tag, Edit Tag, User Values and Lookup Table
@@ -38,9 +44,19 @@ public:
     QDockWidget* dpEditTag() const { return m_dpEditTag; }
     QDockWidget* dpUserValues() const { return m_dpUserValues; }
     QDockWidget* dpLookupTable() const { return m_dpLookupTable; }
-    QComboBox* vgrValidate() const { return m_vgrValidate; }
+    EditTagPanel* EditTag() const { return m_editTagPanel; }
+    ViewTagPanel* ViewTag() const { return m_viewTagPanel; }
+    // The tag toolbars and pages; RefreshTagToolbars follows the focused field.
+    FieldTagPanels* TagPanels() const { return m_tagPanels; }
+    platform::PropertyGridRow* vgrValidate() const;
+    // The contents of dpUserValues and dpLookupTable.
+    UserValuesPanel& UserValues() const { return *m_userValues; }
+    LookupTablePanel& LookupTable() const { return *m_lookupTable; }
     QSplitter* splFieldSetup() const { return m_splitter; }
     const GridColumnMap& Columns() const { return m_columns; }
+
+    // The Field Name cells of the selected rows of FieldGrid, in grid order.
+    QStringList SelectedFieldNames() const;
 
     // Records where every named column of FieldGrid is now.
     void UpdateFGridIdx();
@@ -88,7 +104,11 @@ private:
     QDockWidget* m_dpEditTag = nullptr;
     QDockWidget* m_dpUserValues = nullptr;
     QDockWidget* m_dpLookupTable = nullptr;
-    QComboBox* m_vgrValidate = nullptr;
+    EditTagPanel* m_editTagPanel = nullptr;
+    ViewTagPanel* m_viewTagPanel = nullptr;
+    FieldTagPanels* m_tagPanels = nullptr;
+    UserValuesPanel* m_userValues = nullptr;
+    LookupTablePanel* m_lookupTable = nullptr;
     QSplitter* m_splitter = nullptr;
     QAction* m_viewTag = nullptr;
     QAction* m_editTag = nullptr;

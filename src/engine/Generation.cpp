@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string_view>
@@ -717,7 +718,13 @@ QByteArray BVP::GenerationData() const
         json.key("settings");
         writeSettings(json, *t);
         json.key("fields").beginArray();
-        for (const BVPFieldPtr& f : t->Fields()->items()) {
+        // The fields in the developer's order (FldOrder, 1-based; the stored position on a tie).
+        std::vector<BVPFieldPtr> ordered = t->Fields()->items();
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const BVPFieldPtr& a, const BVPFieldPtr& b) {
+                             return a->FldOrder() < b->FldOrder();
+                         });
+        for (const BVPFieldPtr& f : ordered) {
             json.beginObject();
             json.key("name").value(f->FldName());
             json.key("caption").value(f->FldCaption().isEmpty() ? f->FldName() : f->FldCaption());

@@ -1,5 +1,7 @@
 #include "shell/BVCustAD.h"
 
+#include "platform/gui/MessageService.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFrame>
@@ -157,7 +159,7 @@ bool TBVCustomAboutDialog::Execute()
     // One form per call, gone when this returns whichever way it does.
     auto form = std::make_unique<TfrmAboutDlg>(owner);
 
-    const QString title = QGuiApplication::applicationDisplayName();
+    const QString title = ApplicationTitle();
     form->lblApplicationName()->setText(m_appName.isEmpty() ? title : m_appName);
     form->setWindowTitle(m_caption.isEmpty() ? QStringLiteral("About ") + title : m_caption);
     form->lblCopyright()->setText(m_copyright);

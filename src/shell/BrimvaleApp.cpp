@@ -4,6 +4,7 @@
 #include "database/QueryBuilder.h"
 #include "database/udmdac.h"
 #include "engine/BVP.h"
+#include "platform/gui/MessageService.h"
 #include "shell/Main.h"
 #include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
@@ -29,7 +30,7 @@ TBrimvaleApp::TBrimvaleApp(const QString& settingsFile)
     m_mainFormOnTaskbar = m_settings.ReadBool("Settings\\General", "MainFormOnTaskbar", false);
     // The application's title: the caption of every message box without one of its own.
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        QGuiApplication::setApplicationDisplayName(Title());
+        SetApplicationTitle(Title());
         QApplication::setWindowIcon(ProductIcon());
     }
 }

@@ -34,12 +34,15 @@
 #include "shell/BrimvaleApp.h"
 #include "shell/CommandLine.h"
 #include "shell/DLLFrm.h"
+#include "shell/FieldTagWiring.h"
+#include "shell/LookupEditors.h"
 #include "shell/ObjectCommands.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
 #include "shell/ProjectLifecycle.h"
 #include "shell/RelationshipsWiring.h"
+#include "shell/SettingCommands.h"
 #include "shell/ShellCommands.h"
 #include "shell/ShellCommandsSupport.h"
 #include "shell/ShowAgainMessages.h"
@@ -138,6 +141,9 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     m_tableEditors = new shell::TableEditors(*this);
     m_objectCommands = new ObjectCommands(*this);
     WireRelationships(*this, *m_relationships);
+    WireFieldTagPanels(*this);
+    WireLookupPanels(*this);
+    m_settingCommands = new shell::SettingCommands(*this);
     FormCreate();
 }
 
@@ -307,7 +313,6 @@ void TMainForm::ConnectCommands()
     connect(Action("dxBarBtnHPage"), &QAction::triggered, this, platform::Guarded([this] {
                 OpenWithShell(QString::fromLatin1(product::HomePageUrl));
             }));
-    Action("dxBarBtnCopyFieldSettings")->setEnabled(false);
     connect(Action("dxBarBtnUpdateTemplate"), &QAction::triggered, this,
             [this] { m_chrome->Registry().Run([this] { m_updateThread->Start(1); }); });
     connect(Action("dxBarBtnShowTView"), &QAction::triggered, this,

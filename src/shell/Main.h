@@ -49,6 +49,7 @@ namespace brimvale::shell
 class ObjectCommands;
 class ObjectTreePanel;
 class ProjectLifecycle;
+class SettingCommands;
 class ShellCommands;
 class TableEditors;
 class TBrimvaleApp;
@@ -79,11 +80,14 @@ public:
     ShellCommands& Commands() const { return *m_commands; }
     // The Tables and Table tabs with their commands.
     shell::TableEditors& TableEditors() const { return *m_tableEditors; }
+    // Advanced Settings, Delete Template Cache, Copy Field Settings, Set Field Properties.
+    shell::SettingCommands& SettingCommands() const { return *m_settingCommands; }
 
     // The folder of the definition files, ending with "/".
     const QString& BaseFolder() const { return m_baseFolder; }
     // The folder of the node executable, without trailing separator.
     const QString& NodeFolder() const { return m_nodeFolder; }
+    void SetNodeFolder(const QString& folder) { m_nodeFolder = folder; }
     // The database label shown at the root of the object tree.
     const QString& DatabaseLabel() const { return m_databaseLabel; }
     ObjectKindList& ObjectKinds() { return m_objectKinds; }
@@ -206,6 +210,7 @@ private:
     ProjectLifecycle* m_lifecycle;
     ShellCommands* m_commands = nullptr;
     shell::TableEditors* m_tableEditors = nullptr;
+    shell::SettingCommands* m_settingCommands = nullptr;
     std::unique_ptr<ThvMessageBoxDlg> m_messageBox;
     std::unique_ptr<ShowAgainFlags> m_showAgain;
     TBVCustomAboutDialog* m_about = nullptr;

@@ -221,8 +221,7 @@ void ShellCommands::ToolsMenuPopup()
     for (const char* name : ProjectCommandNames)
         enable(name, state.projectCommands);
     enable("dxBarBtnCopyTableSettings", state.copySettings);
-    // Copying field settings has no dialog yet: the command stays disabled.
-    enable("dxBarBtnCopyFieldSettings", false);
+    enable("dxBarBtnCopyFieldSettings", state.copySettings);
     enable("dxBarBtnSortTables", state.sortTables);
     enable("dxBarBtnDeleteTemplateCache", state.deleteTemplateCache);
     enable("dxBarBtnUpdateTemplate", state.updateTemplate);

@@ -2,6 +2,7 @@
 
 #include "appearance/AspOptionsPage.h"
 #include "appearance/EventsPage.h"
+#include "configuration/FieldTagPanels.h"
 #include "configuration/FieldsPage.h"
 #include "configuration/TableRules.h"
 #include "configuration/TableSettingsPage.h"
@@ -258,6 +259,8 @@ void TableEditors::ShowObject(const QString& name, bool fieldNode)
     TableSettingsPage& settings = m_form.TableSettingsPage();
     if (!fieldNode || settings.Row("vgrTableName")->Text() != name)
         settings.ShowTableSettings();
+    if (fieldNode)
+        m_form.FieldsPage().TagPanels()->RefreshTagToolbars();
 }
 
 void TableEditors::dxBarBtnCopyTableSettingsClick()

@@ -1,6 +1,7 @@
 #include "shell/hvmsg.h"
 
 #include "platform/gui/HandlerGuard.h"
+#include "platform/gui/MessageService.h"
 #include "shell/hvTextScrollPanel.h"
 
 #include <QApplication>
@@ -199,7 +200,7 @@ int ThvMessageBoxDlg::Execute(const QString& caption, const QString& message, in
     request.origin = MessageOrigin::MessageBox;
     request.caption = !caption.isEmpty()          ? caption
                       : !m_captionTitle.isEmpty() ? m_captionTitle
-                                                  : QApplication::applicationDisplayName();
+                                                  : ApplicationTitle();
     // Without arguments the text is shown exactly as passed ("%" included); HTML is never
     // formatted.
     request.text =
@@ -258,7 +259,7 @@ std::unique_ptr<QDialog> ThvMessageBoxDlg::buildDialog(MessageRequest& request, 
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     dialog->setWindowTitle(!request.caption.isEmpty()  ? request.caption
                            : !m_captionTitle.isEmpty() ? m_captionTitle
-                                                       : QApplication::applicationDisplayName());
+                                                       : ApplicationTitle());
     if (m_color.isValid()) {
         QPalette palette = dialog->palette();
         palette.setColor(QPalette::Window, m_color);

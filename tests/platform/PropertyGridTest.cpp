@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -69,6 +70,20 @@ TEST_F(GridFixture, ChecksTwoAndThreeStateWithEditingRefused)
     gen->ClickCheck();
     gen->ClickCheck();
     EXPECT_EQ(changes, QStringList({"vgrGen=True", "vgrGen=False"}));
+}
+
+TEST_F(GridFixture, ThreeStateCheckCyclesThroughUnset)
+{
+    unset->SetValue(QVariant());
+    auto* box = qobject_cast<QCheckBox*>(unset->Editor());
+    unset->ClickCheck();
+    EXPECT_EQ(box->checkState(), Qt::Unchecked);
+    unset->ClickCheck();
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    unset->ClickCheck();
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(unset->Value().isNull());
+    EXPECT_EQ(changes, QStringList({"vgrUnset=False", "vgrUnset=True", "vgrUnset="}));
 }
 
 TEST_F(GridFixture, TextPostsWhileTypingAndReadOnlyDoesNot)
@@ -159,3 +174,85 @@ TEST(BandHeader, SpansFollowMovedColumns)
 }
 
 } // namespace
+
+TEST(PropertyGridEditors, CompletingListPostsOnlyItsItemsInTheirSpelling)
+{
+    PropertyGrid grid;
+    PropertyGridRow* row = grid.AddRow(nullptr, "rField", PropertyKind::CompletingList, "Field");
+    row->SetItems({"", "OrderID", "Title"});
+    QStringList changes;
+    QObject::connect(&grid, &PropertyGrid::ValueChanged, &grid,
+                     [&](PropertyGridRow* r) { changes << r->Text(); });
+    row->TypeText("ord");
+    EXPECT_TRUE(changes.isEmpty());
+    row->TypeText("orderid");
+    EXPECT_EQ(changes, QStringList{"OrderID"});
+    row->TypeText("Nonsense");
+    EXPECT_EQ(row->Text(), "OrderID");
+    // Leaving the editor with a text that is no item shows the value again.
+    auto* box = qobject_cast<QComboBox*>(row->Editor());
+    ASSERT_NE(box, nullptr);
+    emit box->lineEdit()->editingFinished();
+    EXPECT_EQ(box->currentText(), "OrderID");
+    row->PickItem("Title");
+    EXPECT_EQ(changes, (QStringList{"OrderID", "Title"}));
+}
+
+TEST(PropertyGridEditors, DeleteClearsRowsThatAskForItAndPicturesFollowImages)
+{
+    PropertyGrid grid;
+    PropertyGridRow* check = grid.AddRow(nullptr, "rCheck", PropertyKind::Check, "Check");
+    PropertyGridRow* spin = grid.AddRow(nullptr, "rSpin", PropertyKind::Spin, "Spin");
+    PropertyGridRow* font = grid.AddRow(nullptr, "rFont", PropertyKind::FontList, "Font");
+    PropertyGridRow* text = grid.AddRow(nullptr, "rText", PropertyKind::Text, "Text");
+    check->SetValue(true);
+    spin->SetValue(5);
+    text->SetValue("kept");
+    for (PropertyGridRow* row : {check, spin, font})
+        row->SetClearOnDelete(true);
+    QStringList changes;
+    QObject::connect(&grid, &PropertyGrid::ValueChanged, &grid,
+                     [&](PropertyGridRow* r) { changes << r->objectName(); });
+    check->PressDelete();
+    spin->PressDelete();
+    text->PressDelete();
+    EXPECT_FALSE(check->Value().isValid());
+    EXPECT_EQ(check->Text(), "");
+    EXPECT_FALSE(spin->Value().isValid());
+    EXPECT_EQ(text->Text(), "kept");
+    EXPECT_EQ(changes, (QStringList{"rCheck", "rSpin"}));
+    // The font list offers the installed families and posts the one picked.
+    auto* fonts = qobject_cast<QComboBox*>(font->Editor());
+    ASSERT_NE(fonts, nullptr);
+    if (fonts->count() > 0) {
+        font->PickItem(fonts->itemText(0));
+        EXPECT_EQ(font->Text(), fonts->itemText(0));
+    }
+
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    grid.SetImages({QIcon(), QIcon(red)});
+    text->SetImageIndex(1);
+    EXPECT_EQ(text->ImageIndex(), 1);
+    EXPECT_FALSE(grid.Tree()->topLevelItem(3)->icon(0).isNull());
+    text->SetImageIndex(7); // outside the images: no picture
+    EXPECT_TRUE(grid.Tree()->topLevelItem(3)->icon(0).isNull());
+}
+
+TEST(PropertyGridEditors, RemoveRowTakesItsChildrenWithIt)
+{
+    PropertyGrid grid;
+    PropertyGridRow* target = grid.AddRow(nullptr, "rTarget", PropertyKind::FixedList, "Target");
+    grid.AddRow(target, "rA", PropertyKind::Text, "A");
+    PropertyGridRow* b = grid.AddRow(target, "rB", PropertyKind::Text, "B");
+    grid.AddRow(b, "rB1", PropertyKind::Text, "B1");
+    PropertyGridRow* other = grid.AddRow(nullptr, "rOther", PropertyKind::Text, "Other");
+    EXPECT_EQ(grid.ChildRows(target).size(), 2u);
+    grid.RemoveRow(b);
+    EXPECT_EQ(grid.Row("rB1"), nullptr);
+    EXPECT_EQ(grid.ChildRows(target).size(), 1u);
+    grid.RemoveRow(target);
+    ASSERT_EQ(grid.Rows().size(), 1u);
+    EXPECT_EQ(grid.Rows().front(), other);
+    EXPECT_EQ(grid.Tree()->topLevelItemCount(), 1);
+}

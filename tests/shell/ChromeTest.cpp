@@ -84,7 +84,7 @@ TEST_F(ChromeTest, ProjectAndToolsMenusFollowTheProjectWhenTheyOpen)
     ConnectSqlite(*form.Engine(), "CREATE TABLE a (id INTEGER); CREATE VIEW b AS SELECT id FROM a");
     OpenMenu(form, "ToolsMenu");
     EXPECT_TRUE(Enabled(form, "dxBarBtnCopyTableSettings"));
-    EXPECT_FALSE(Enabled(form, "dxBarBtnCopyFieldSettings")); // no dialog yet
+    EXPECT_TRUE(Enabled(form, "dxBarBtnCopyFieldSettings"));
 
     // The template package and its unpacked cache.
     const QString package = Path("packages/brmv20180.zip");

@@ -1,5 +1,7 @@
 #include "shell/BVCustAD.h"
 
+#include "platform/gui/MessageService.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,11 +42,11 @@ QPixmap RedIcon()
 class AppTitle
 {
 public:
-    explicit AppTitle(const QString& title) : m_old(QGuiApplication::applicationDisplayName())
+    explicit AppTitle(const QString& title) : m_old(ApplicationTitle())
     {
-        QGuiApplication::setApplicationDisplayName(title);
+        SetApplicationTitle(title);
     }
-    ~AppTitle() { QGuiApplication::setApplicationDisplayName(m_old); }
+    ~AppTitle() { SetApplicationTitle(m_old); }
 
 private:
     QString m_old;

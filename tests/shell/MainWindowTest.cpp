@@ -167,7 +167,6 @@ TEST_F(MainWindowTest, StartupBuildsTheNamedWindowSilently)
         "lciDefPage",
         "lciPublish",
         "lciClearFolder",
-        "vgrValidate",
         "chkSecuHardCode",
         "chkSecuUseTbl",
         "CbBxSecuTbl",
@@ -184,7 +183,8 @@ TEST_F(MainWindowTest, StartupBuildsTheNamedWindowSilently)
     for (const char* name : widgets)
         EXPECT_NE(form.findChild<QWidget*>(name), nullptr) << name;
     // Rows of the property grids are named objects of their grid.
-    for (const char* name : {"vgrReturnOnAdd", "vgrReturnOnEdit", "vgrReturnOnRegister"})
+    for (const char* name :
+         {"vgrReturnOnAdd", "vgrReturnOnEdit", "vgrReturnOnRegister", "vgrValidate"})
         EXPECT_NE(form.findChild<QObject*>(name), nullptr) << name;
 
     const char* actions[] = {
@@ -264,10 +264,10 @@ TEST_F(MainWindowTest, StartupReadsTheGeneralSettings)
     TMainForm& form = Start();
 
     EXPECT_EQ(form.FieldsPage().AutoUpdateValueItems(), (QStringList{"", "CURRENT_USER", "NOW"}));
-    QComboBox* validate = form.FieldsPage().vgrValidate();
-    ASSERT_EQ(validate->count(), 15);
-    EXPECT_EQ(validate->itemText(13), "IsSku");
-    EXPECT_EQ(validate->itemText(14), "Is Code");
+    const QStringList validate = form.FieldsPage().vgrValidate()->Items();
+    ASSERT_EQ(validate.size(), 15);
+    EXPECT_EQ(validate.value(13), "IsSku");
+    EXPECT_EQ(validate.value(14), "Is Code");
     EXPECT_TRUE(form.Action("dxBarBtnWordWrap")->isChecked());
     EXPECT_EQ(form.EventsPage().smEvent()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_EQ(form.UpdateThread()->Tag(), 0);
@@ -497,7 +497,10 @@ void WhenAboutOpens(std::function<void(TfrmAboutDlg*)> act)
 TEST_F(MainWindowTest, TheApplicationTitleCaptionsMessageBoxesAndTheAboutBox)
 {
     TMainForm& form = Start();
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Brimvale 2018");
+    EXPECT_EQ(ApplicationTitle(), "Brimvale 2018");
+    // The window system adds nothing to the main window's own caption.
+    EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty() ||
+                QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
     EXPECT_FALSE(QApplication::windowIcon().isNull());
 
     // A message box without a caption of its own.

@@ -48,8 +48,7 @@ public:
             return mrCancel; // no widgets in this process: nobody can answer
 
         QMessageBox box(iconOf(request.type),
-                        request.caption.isEmpty() ? QApplication::applicationDisplayName()
-                                                  : request.caption,
+                        request.caption.isEmpty() ? ApplicationTitle() : request.caption,
                         QString(request.text).replace(QLatin1String("\r\n"), QLatin1String("\n")),
                         QMessageBox::NoButton, QApplication::activeWindow());
         box.setTextFormat(request.html ? Qt::RichText : Qt::PlainText);
@@ -97,6 +96,26 @@ BuiltinMessageService& builtinService()
 MessageService* g_service = nullptr;
 
 } // namespace
+
+namespace
+{
+QString& StoredApplicationTitle()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+void SetApplicationTitle(const QString& title)
+{
+    StoredApplicationTitle() = title;
+}
+
+QString ApplicationTitle()
+{
+    const QString& title = StoredApplicationTitle();
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
 
 std::vector<MsgDlgButton> createdButtons(MsgDlgButtons buttons)
 {

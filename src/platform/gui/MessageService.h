@@ -144,6 +144,12 @@ private:
     MessageService* m_previous;
 };
 
+// The application's title: the caption of every message box and dialog without one of its
+// own. Kept here rather than as Qt's application display name, which the window system would
+// append to every window's caption.
+void SetApplicationTitle(const QString& title);
+QString ApplicationTitle();
+
 // The platform's standard message dialog, through the same service.
 int ShowMessageDialog(const QString& text, MsgDlgType type, MsgDlgButtons buttons,
                       int defaultButton = 0, const QString& caption = {});

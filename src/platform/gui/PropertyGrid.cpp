@@ -2,11 +2,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QEvent>
+#include <QFontComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -109,6 +112,8 @@ QString PropertyGridRow::EditText() const
 void PropertyGridRow::SetItems(const QStringList& items)
 {
     m_items = items;
+    if (m_kind == PropertyKind::FontList)
+        return;
     if (auto* box = qobject_cast<QComboBox*>(m_editor)) {
         const QSignalBlocker block(box);
         box->clear();
@@ -141,6 +146,16 @@ void PropertyGridRow::SetButtonEnabled(int index, bool enabled)
 bool PropertyGridRow::IsButtonEnabled(int index) const
 {
     return index >= 0 && index < m_buttonCount && !(m_disabledButtons & (1u << index));
+}
+
+void PropertyGridRow::SetImageIndex(int index)
+{
+    m_imageIndex = index;
+    if (!m_item)
+        return;
+    const QList<QIcon>& images = m_grid->Images();
+    m_item->setIcon(CaptionColumn,
+                    index >= 0 && index < images.size() ? images.at(index) : QIcon());
 }
 
 void PropertyGridRow::SetVisible(bool visible)
@@ -200,8 +215,13 @@ void PropertyGridRow::CreateEditor()
     case PropertyKind::Check3: {
         auto* box = new QCheckBox;
         connect(box, &QCheckBox::clicked, this, [this] {
-            // The box changed itself already: the rules decide, the value is shown again.
-            const bool next = !(m_value.isValid() && m_value.toBool());
+            // The box changed itself already: the rules decide, the value is shown again. A
+            // three-state box goes from unticked to ticked to grayed (unset) and back.
+            QVariant next = !(m_value.isValid() && m_value.toBool());
+            if (m_kind == PropertyKind::Check3)
+                next = m_value.isNull()   ? QVariant(false)
+                       : m_value.toBool() ? QVariant()
+                                          : QVariant(true);
             ShowValue();
             if (m_readOnly)
                 return;
@@ -211,10 +231,17 @@ void PropertyGridRow::CreateEditor()
         break;
     }
     case PropertyKind::FixedList:
+    case PropertyKind::FontList:
     case PropertyKind::EditableList: {
-        auto* box = new QComboBox;
-        box->setEditable(m_kind == PropertyKind::EditableList);
-        box->addItems(m_items);
+        QComboBox* box = nullptr;
+        if (m_kind == PropertyKind::FontList) {
+            box = new QFontComboBox;
+            box->setEditable(false);
+        } else {
+            box = new QComboBox;
+            box->setEditable(m_kind == PropertyKind::EditableList);
+            box->addItems(m_items);
+        }
         connect(box, &QComboBox::activated, this, [this, box](int index) {
             if (m_readOnly) {
                 ShowValue();
@@ -231,6 +258,33 @@ void PropertyGridRow::CreateEditor()
                     [this] { emit m_grid->EditEnded(this); });
             watch(edit);
         }
+        editor = box;
+        break;
+    }
+    case PropertyKind::CompletingList: {
+        auto* box = new QComboBox;
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->addItems(m_items);
+        box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+        box->completer()->setCompletionMode(QCompleter::InlineCompletion);
+        connect(box, &QComboBox::activated, this, [this, box](int index) {
+            if (m_readOnly) {
+                ShowValue();
+                return;
+            }
+            UserEdited(box->itemText(index));
+        });
+        QLineEdit* edit = box->lineEdit();
+        connect(edit, &QLineEdit::textEdited, this,
+                [this](const QString& text) { CompletingTyped(text); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+            // Only an item is a value: anything else typed shows the value again.
+            if (edit->text() != m_value.toString())
+                ShowValue();
+            emit m_grid->EditEnded(this);
+        });
+        watch(edit);
         editor = box;
         break;
     }
@@ -320,7 +374,8 @@ void PropertyGridRow::UserEdited(const QVariant& value)
         return;
     }
     if (IsCheckKind(m_kind)) {
-        m_value = value.toBool();
+        m_value = value.isNull() && m_kind == PropertyKind::Check3 ? QVariant()
+                                                                   : QVariant(value.toBool());
         ShowValue();
     } else if (m_kind == PropertyKind::Spin) {
         m_value = value.toInt();
@@ -337,6 +392,44 @@ void PropertyGridRow::SpinTyped(const QString& text)
     const std::optional<int> number = ParseWhole(text);
     if (number && *number >= m_minimum && *number <= m_maximum && QVariant(*number) != m_value)
         UserEdited(*number);
+}
+
+void PropertyGridRow::CompletingTyped(const QString& text)
+{
+    if (m_readOnly)
+        return;
+    // Posted when the text names an item (in the item's spelling), or is cleared.
+    if (text.isEmpty()) {
+        if (!m_value.toString().isEmpty())
+            UserEdited(QString());
+        return;
+    }
+    for (const QString& item : std::as_const(m_items)) {
+        if (item.compare(text, Qt::CaseInsensitive) == 0) {
+            if (item != m_value.toString())
+                UserEdited(item);
+            return;
+        }
+    }
+}
+
+void PropertyGridRow::PressDelete()
+{
+    if (!m_clearOnDelete || !m_enabled || m_readOnly || m_kind == PropertyKind::ReadOnlyText ||
+        m_kind == PropertyKind::Category)
+        return;
+    bool allow = true;
+    emit m_grid->Editing(this, allow);
+    if (!allow)
+        return;
+    m_value = QVariant();
+    ShowValue();
+    emit m_grid->ValueChanged(this);
+}
+
+void PropertyGridRow::ClickImage()
+{
+    emit m_grid->ImageClicked(this);
 }
 
 void PropertyGridRow::TypeText(const QString& text)
@@ -402,6 +495,8 @@ PropertyGrid::PropertyGrid(QWidget* parent) : QWidget(parent), m_tree(new QTreeW
     m_tree->header()->setSectionResizeMode(CaptionColumn, QHeaderView::Interactive);
     m_tree->header()->setStretchLastSection(true);
     m_tree->setColumnWidth(CaptionColumn, 200);
+    m_tree->setIconSize(QSize(16, 16));
+    m_tree->viewport()->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tree);
@@ -474,6 +569,39 @@ void PropertyGrid::Clear()
     m_rows.clear();
 }
 
+void PropertyGrid::RemoveRow(PropertyGridRow* row)
+{
+    if (!row)
+        return;
+    for (PropertyGridRow* child : ChildRows(row))
+        RemoveRow(child);
+    m_rows.erase(std::remove(m_rows.begin(), m_rows.end(), row), m_rows.end());
+    delete row->m_item;
+    row->m_item = nullptr;
+    delete row;
+}
+
+std::vector<PropertyGridRow*> PropertyGrid::ChildRows(const PropertyGridRow* row) const
+{
+    std::vector<PropertyGridRow*> children;
+    if (!row || !row->m_item)
+        return children;
+    for (int i = 0; i < row->m_item->childCount(); ++i) {
+        if (PropertyGridRow* child = RowOfItem(row->m_item->child(i)))
+            children.push_back(child);
+    }
+    return children;
+}
+
+void PropertyGrid::SetImages(const QList<QIcon>& images)
+{
+    m_images = images;
+    for (PropertyGridRow* row : m_rows) {
+        if (row->m_imageIndex >= 0)
+            row->SetImageIndex(row->m_imageIndex);
+    }
+}
+
 PropertyGridRow* PropertyGrid::Row(const QString& name) const
 {
     for (PropertyGridRow* row : m_rows) {
@@ -530,6 +658,30 @@ PropertyGridRow* PropertyGrid::RowOfEditor(const QObject* editor) const
 
 bool PropertyGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_tree->viewport()) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            QTreeWidgetItem* item = m_tree->itemAt(mouse->position().toPoint());
+            PropertyGridRow* row = RowOfItem(item);
+            if (mouse->button() == Qt::LeftButton && row && item == m_tree->currentItem() &&
+                row->m_imageIndex >= 0) {
+                // The picture sits at the start of the caption cell.
+                const QRect cell = m_tree->visualItemRect(item);
+                const int left = m_tree->header()->sectionViewportPosition(CaptionColumn) +
+                                 m_tree->indentation() * (1 + [item] {
+                                     int depth = 0;
+                                     for (auto* p = item->parent(); p; p = p->parent())
+                                         ++depth;
+                                     return depth;
+                                 }());
+                const int x = mouse->position().toPoint().x();
+                if (x >= left && x < left + m_tree->iconSize().width() + 4 &&
+                    cell.contains(mouse->position().toPoint()))
+                    emit ImageClicked(row);
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::FocusIn) {
         if (PropertyGridRow* row = RowOfEditor(watched))
             SetFocusedRow(row);
@@ -539,6 +691,10 @@ bool PropertyGrid::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::KeyPress) {
         PropertyGridRow* row = RowOfEditor(watched);
         const int key = static_cast<QKeyEvent*>(event)->key();
+        if (row && key == Qt::Key_Delete && row->ClearsOnDelete()) {
+            row->PressDelete();
+            return true;
+        }
         if (row && row->Kind() == PropertyKind::Spin &&
             (key == Qt::Key_Up || key == Qt::Key_Down)) {
             const int current = row->Value().isValid() ? row->Value().toInt() : row->Minimum();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QIcon>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -26,6 +28,10 @@ enum class PropertyKind {
     Spin,         // whole number within Minimum..Maximum
     FixedList,    // drop-down list of Items only
     EditableList, // drop-down list of Items or free text
+    // A drop-down list whose typing completes to one of Items; nothing else posts.
+    CompletingList,
+    // A drop-down list of the installed font families.
+    FontList,
 };
 
 // One row of a property grid: a named child object of the grid (findChild by its name), with
@@ -79,6 +85,13 @@ public:
     bool IsExpanded() const;
     void SetExpanded(bool expanded);
 
+    // The picture at the caption: an index into the grid's images; -1 for none.
+    int ImageIndex() const { return m_imageIndex; }
+    void SetImageIndex(int index);
+    // Whether the Del key in the editor clears the value (posted as a user edit).
+    bool ClearsOnDelete() const { return m_clearOnDelete; }
+    void SetClearOnDelete(bool clear) { m_clearOnDelete = clear; }
+
     // The in-place editor widget of the value (null for categories).
     QWidget* Editor() const { return m_editor; }
 
@@ -90,6 +103,9 @@ public:
     void ClickCheck();
     void PickItem(const QString& item);
     void ClickButton(int index);
+    // Del in the editor (clears the value when ClearsOnDelete); a click on the picture.
+    void PressDelete();
+    void ClickImage();
 
 private:
     friend class PropertyGrid;
@@ -100,6 +116,7 @@ private:
     void UpdateItem();
     void UserEdited(const QVariant& value);
     void SpinTyped(const QString& text);
+    void CompletingTyped(const QString& text);
 
     PropertyGrid* m_grid;
     PropertyGridRow* m_category;
@@ -118,6 +135,8 @@ private:
     bool m_enabled = true;
     bool m_readOnly = false;
     unsigned m_disabledButtons = 0;
+    int m_imageIndex = -1;
+    bool m_clearOnDelete = false;
 };
 
 // A vertical property grid: categories that collapse, and rows of a caption and an editable
@@ -138,6 +157,13 @@ public:
     // Moves a row to a position among its category's rows (or the top-level rows).
     void MoveRow(PropertyGridRow* row, int position);
     void Clear();
+    // Removes a row with every row under it.
+    void RemoveRow(PropertyGridRow* row);
+    // The rows directly under a row (a category, or any row that holds rows), in order.
+    std::vector<PropertyGridRow*> ChildRows(const PropertyGridRow* row) const;
+    // The pictures rows show by ImageIndex.
+    void SetImages(const QList<QIcon>& images);
+    const QList<QIcon>& Images() const { return m_images; }
 
     // The row of that name; null when none.
     PropertyGridRow* Row(const QString& name) const;
@@ -167,6 +193,8 @@ signals:
     // does not take it (the row then shows its value again).
     void Validate(PropertyGridRow* row, const QString& text, bool& accept);
     void ButtonClicked(PropertyGridRow* row, int index);
+    // The left mouse button was released over the picture of the focused row.
+    void ImageClicked(PropertyGridRow* row);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -178,6 +206,7 @@ private:
 
     QTreeWidget* m_tree;
     std::vector<PropertyGridRow*> m_rows;
+    QList<QIcon> m_images;
     int m_updateDepth = 0;
 };
 

@@ -8,22 +8,42 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 <!--#include file="{{includePrefix}}functions.asp"-->
 <!--#include file="{{includePrefix}}conn.asp"-->
 <%
-Dim conn, cmd
+Dim conn, cmd, rs, hv_errors, hv_v({{valueCount}})
+hv_errors = ""
+Set conn = hv_OpenConnection()
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
-	Set conn = hv_OpenConnection()
-	Set cmd = hv_Command(conn, {{insertVbs}})
-{{#fields}}	hv_AddParam cmd, {{paramType}}, Request.Form("x{{i}}")
-{{/fields}}	cmd.Execute
-	conn.Close
-	Response.Redirect {{listUrlVbs}}
-End If
-%>
+{{postVbs}}{{checkVbs}}	If hv_errors = "" Then
+{{saveVbs}}		Set cmd = hv_Command(conn, {{insertVbs}})
+{{writeParamsVbs}}		cmd.Execute
+		conn.Close
+		Response.Redirect {{returnUrlVbs}}
+	End If
+Else
+{{initialVbs}}{{#copy}}	If Request.QueryString("copy") = "1" Then
+		Set cmd = hv_Command(conn, {{selectVbs}})
+{{#keys}}		hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
+{{/keys}}		Set rs = cmd.Execute()
+		If Not rs.EOF Then
+{{copyVbs}}		End If
+		rs.Close
+	End If
+{{/copy}}End If
+{{lookupLoadVbs}}%>
 {{#header}}<!--#include file="{{includePrefix}}header.asp"-->
 {{/header}}<h1>{{captionHtml}}</h1>
-<form method="post" action="{{selfUrlAttr}}" class="hv-form">
-{{#fields}}<p><label for="x{{i}}">{{captionHtml}}</label>
-{{#memo}}<textarea id="x{{i}}" name="x{{i}}"></textarea>{{/memo}}{{#check}}<input type="checkbox" id="x{{i}}" name="x{{i}}" value="1">{{/check}}{{#text}}<input type="text" id="x{{i}}" name="x{{i}}"{{maxLengthAttr}}>{{/text}}</p>
-{{/fields}}<p><button type="submit">Add</button> <a href="{{listUrlAttr}}">Cancel</a></p>
+<%= hv_ErrorList(hv_errors) %>
+<form method="post" action="{{selfUrlAttr}}" class="hv-form"{{confirm}}{{enctype}} novalidate>
+{{#hiddenFields}}{{controlHtml}}
+{{/hiddenFields}}{{#formPages}}{{openHtml}}{{#fields}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
+{{controlHtml}}</p>
+{{/fields}}{{closeHtml}}{{/formPages}}<p><button type="submit">Add</button> <a href="{{listUrlAttr}}">Cancel</a></p>
 </form>
+{{#clientArgs.length}}<script>
+var hv_ValidateArgs = window.hv_ValidateArgs || {};
+{{#clientArgs}}hv_ValidateArgs["{{id}}"] = {{argsJs}};
+{{/clientArgs}}</script>
+{{/clientArgs.length}}<%
+conn.Close
+%>
 {{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
 {{/header}}

@@ -5,7 +5,8 @@ Response.Charset = "utf-8"
 Dim hv_PageToDest: hv_PageToDest = ""
 %>
 <!--#include file="functions.asp"-->
-{{#header}}<!--#include file="header.asp"-->
+{{#startUrlVbs}}<% Response.Redirect {{startUrlVbs}} %>
+{{/startUrlVbs}}{{#header}}<!--#include file="header.asp"-->
 {{/header}}<h1>{{titleHtml}}</h1>
 <ul class="hv-start">
 {{#menu}}<li><a href="{{urlAttr}}">{{captionHtml}}</a></li>

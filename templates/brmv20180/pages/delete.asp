@@ -17,7 +17,7 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 	conn.Close
 	Response.Redirect {{listUrlVbs}}
 End If
-Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
+{{lookupLoadVbs}}Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
 {{#keys}}hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
 {{/keys}}Set rs = cmd.Execute()
 %>
@@ -27,8 +27,8 @@ Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
 <p class="hv-message">No records found.</p>
 <% Else %>
 <table class="hv-record">
-{{#fields}}<tr><th>{{captionHtml}}</th><td><%= hv_Html(rs.Fields({{i}}).Value) %></td></tr>
-{{/fields}}</table>
+{{#formPages}}{{#fields}}<tr><th>{{captionHtml}}</th><td>{{cellHtml}}</td></tr>
+{{/fields}}{{/formPages}}</table>
 <form method="post" action="{{selfUrlAttr}}" class="hv-form">
 {{#keys}}<input type="hidden" name="k{{k}}" value="<%= hv_Html(Request.QueryString("k{{k}}")) %>">
 {{/keys}}<p>Delete this record? <button type="submit">Delete</button> <a href="{{listUrlAttr}}">Cancel</a></p>

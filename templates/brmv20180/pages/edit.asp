@@ -8,34 +8,51 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 <!--#include file="{{includePrefix}}functions.asp"-->
 <!--#include file="{{includePrefix}}conn.asp"-->
 <%
-Dim conn, cmd, rs
+Dim conn, cmd, rs, hv_errors, hv_found, hv_set, hv_v({{valueCount}})
+hv_errors = ""
+hv_found = True
 Set conn = hv_OpenConnection()
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
-	Set cmd = hv_Command(conn, {{updateVbs}})
-{{#fields}}	hv_AddParam cmd, {{paramType}}, Request.Form("x{{i}}")
-{{/fields}}{{#keys}}	hv_AddParam cmd, {{paramType}}, Request.Form("k{{k}}")
-{{/keys}}	cmd.Execute
-	conn.Close
-	Response.Redirect {{listUrlVbs}}
+{{postVbs}}{{checkVbs}}	If hv_errors = "" Then
+{{saveVbs}}		Set cmd = hv_Command(conn, "")
+		hv_set = ""
+{{setVbs}}		If hv_set <> "" Then
+{{#keys}}			hv_AddParam cmd, {{paramType}}, hv_Form("k{{k}}")
+{{/keys}}			cmd.CommandText = "UPDATE " & {{fromVbs}} & " SET " & hv_set & {{updateVbs}}
+			cmd.Execute
+		End If
+		conn.Close
+		Response.Redirect {{returnUrlVbs}}
+	End If
+Else
+	Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
+{{#keys}}	hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
+{{/keys}}	Set rs = cmd.Execute()
+	hv_found = Not rs.EOF
+	If hv_found Then
+{{loadVbs}}	End If
+	rs.Close
 End If
-Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
-{{#keys}}hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
-{{/keys}}Set rs = cmd.Execute()
-%>
+{{lookupLoadVbs}}%>
 {{#header}}<!--#include file="{{includePrefix}}header.asp"-->
 {{/header}}<h1>{{captionHtml}}</h1>
-<% If rs.EOF Then %>
+<% If Not hv_found Then %>
 <p class="hv-message">No records found.</p>
 <% Else %>
-<form method="post" action="{{selfUrlAttr}}" class="hv-form">
-{{#keys}}<input type="hidden" name="k{{k}}" value="<%= hv_Html(Request.QueryString("k{{k}}")) %>">
-{{/keys}}{{#fields}}<p><label for="x{{i}}">{{captionHtml}}</label>
-{{#memo}}<textarea id="x{{i}}" name="x{{i}}"><%= hv_Html(rs.Fields({{i}}).Value) %></textarea>{{/memo}}{{#check}}<input type="checkbox" id="x{{i}}" name="x{{i}}" value="1"<%= hv_Checked(rs.Fields({{i}}).Value) %>>{{/check}}{{#text}}<input type="text" id="x{{i}}" name="x{{i}}" value="<%= hv_Html(rs.Fields({{i}}).Value) %>"{{maxLengthAttr}}>{{/text}}</p>
-{{/fields}}<p><button type="submit">Save</button> <a href="{{listUrlAttr}}">Cancel</a></p>
+<%= hv_ErrorList(hv_errors) %>
+<form method="post" action="{{selfUrlAttr}}" class="hv-form"{{confirm}}{{enctype}} novalidate>
+{{#keys}}<input type="hidden" name="k{{k}}" value="<%= hv_Html(hv_Request("k{{k}}")) %>">
+{{/keys}}{{#hiddenFields}}{{controlHtml}}
+{{/hiddenFields}}{{#formPages}}{{openHtml}}{{#fields}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
+{{controlHtml}}</p>
+{{/fields}}{{closeHtml}}{{/formPages}}<p><button type="submit">Save</button> <a href="{{listUrlAttr}}">Cancel</a></p>
 </form>
-<% End If %>
+{{#clientArgs.length}}<script>
+var hv_ValidateArgs = window.hv_ValidateArgs || {};
+{{#clientArgs}}hv_ValidateArgs["{{id}}"] = {{argsJs}};
+{{/clientArgs}}</script>
+{{/clientArgs.length}}<% End If %>
 <%
-rs.Close
 conn.Close
 %>
 {{#header}}<!--#include file="{{includePrefix}}footer.asp"-->

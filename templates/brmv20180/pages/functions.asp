@@ -64,8 +64,10 @@ End Function
 
 ' Appends a parameter of the field's ADO type; an empty value is Null. Values are always
 ' passed as parameters, never joined into the SQL text.
-Sub hv_AddParam(cmd, adoType, v)
+Sub hv_AddParam(cmd, adoType, ByVal v)
 	Dim t, size
+	' A request value comes as its collection: its text is the value.
+	If IsObject(v) Then v = hv_Str(v)
 	If IsNull(v) Or IsEmpty(v) Then
 		v = Null
 	ElseIf hv_Str(v) = "" Then
@@ -85,10 +87,11 @@ Sub hv_AddParam(cmd, adoType, v)
 		End If
 	Case 11
 		t = 11
-		If Not IsNull(v) Then v = (v = "1" Or LCase(v) = "true" Or LCase(v) = "on")
+		If Not IsNull(v) Then v = (v = "1" Or LCase(v) = "true" Or LCase(v) = "on" Or v = "-1")
 	Case 7, 133, 134, 135
 		t = 7
 		If Not IsNull(v) Then
+			v = Replace(hv_Str(v), "T", " ")
 			If IsDate(v) Then v = CDate(v) Else v = Null
 		End If
 	Case Else
@@ -98,6 +101,645 @@ Sub hv_AddParam(cmd, adoType, v)
 	End Select
 	cmd.Parameters.Append cmd.CreateParameter("p" & cmd.Parameters.Count, t, 1, size, v)
 End Sub
+
+' A request value: the posted one when the form holds it, else the query string's.
+Function hv_Request(name)
+	If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
+		hv_Request = hv_Form(name)
+	Else
+		hv_Request = Request.QueryString(name)
+	End If
+End Function
+
+' The query string value, or the default when the request has none.
+Function hv_QueryOr(name, d)
+	If Request.QueryString(name).Count > 0 Then
+		hv_QueryOr = Request.QueryString(name)
+	Else
+		hv_QueryOr = hv_Str(d)
+	End If
+End Function
+
+Function hv_Max(a, b)
+	If a > b Then hv_Max = a Else hv_Max = b
+End Function
+
+' A form with a file upload ("multipart/form-data") is read once, here: its text entries
+' (repeated values separated by NUL) and its files (name, start and length in the request).
+Dim hv_mpRead, hv_mpText, hv_mpFiles, hv_mpStream
+hv_mpRead = False
+
+Function hv_IsMultipart()
+	hv_IsMultipart = InStr(1, Request.ServerVariables("CONTENT_TYPE"), "multipart/form-data", 1) > 0
+End Function
+
+' The text of a range of a binary stream in a character set.
+Function hv_StreamText(src, start, length, charset)
+	Dim t
+	hv_StreamText = ""
+	If length <= 0 Then Exit Function
+	Set t = Server.CreateObject("ADODB.Stream")
+	t.Type = 1
+	t.Open
+	src.Position = start
+	src.CopyTo t, length
+	t.Position = 0
+	t.Type = 2
+	t.Charset = charset
+	hv_StreamText = t.ReadText
+	t.Close
+End Function
+
+' A parameter of a part's headers (name="...", filename="...").
+Function hv_HeaderParam(header, key)
+	Dim re, m
+	Set re = New RegExp
+	re.Pattern = "(^|;|\s)" & key & "=""([^""]*)"""
+	re.IgnoreCase = True
+	hv_HeaderParam = ""
+	Set m = re.Execute(header)
+	If m.Count > 0 Then hv_HeaderParam = m(0).SubMatches(1)
+End Function
+
+Sub hv_ReadMultipart()
+	Dim ct, boundary, data, pos, nextPos, headerEnd, header, name, bStart, bLen, v
+	If hv_mpRead Then Exit Sub
+	hv_mpRead = True
+	Set hv_mpText = Server.CreateObject("Scripting.Dictionary")
+	Set hv_mpFiles = Server.CreateObject("Scripting.Dictionary")
+	ct = Request.ServerVariables("CONTENT_TYPE")
+	pos = InStr(1, ct, "boundary=", 1)
+	If pos = 0 Or Request.TotalBytes = 0 Then Exit Sub
+	boundary = "--" & Replace(Mid(ct, pos + 9), """", "")
+	Set hv_mpStream = Server.CreateObject("ADODB.Stream")
+	hv_mpStream.Type = 1
+	hv_mpStream.Open
+	hv_mpStream.Write Request.BinaryRead(Request.TotalBytes)
+	' One character per byte, so that text positions are byte positions.
+	data = hv_StreamText(hv_mpStream, 0, hv_mpStream.Size, "iso-8859-1")
+	pos = InStr(1, data, boundary, vbBinaryCompare)
+	Do While pos > 0
+		pos = pos + Len(boundary)
+		If Mid(data, pos, 2) = "--" Then Exit Do
+		pos = pos + 2
+		headerEnd = InStr(pos, data, vbCrLf & vbCrLf, vbBinaryCompare)
+		If headerEnd = 0 Then Exit Do
+		header = Mid(data, pos, headerEnd - pos)
+		bStart = headerEnd + 4
+		nextPos = InStr(bStart, data, vbCrLf & boundary, vbBinaryCompare)
+		If nextPos = 0 Then Exit Do
+		bLen = nextPos - bStart
+		name = hv_HeaderParam(header, "name")
+		If InStr(1, header, "filename=", 1) > 0 Then
+			If Not hv_mpFiles.Exists(name) Then hv_mpFiles.Add name, Array(hv_HeaderParam(header, "filename"), bStart - 1, bLen)
+		Else
+			v = hv_StreamText(hv_mpStream, bStart - 1, bLen, "utf-8")
+			If hv_mpText.Exists(name) Then hv_mpText(name) = hv_mpText(name) & vbNullChar & v Else hv_mpText.Add name, v
+		End If
+		pos = nextPos + 2
+	Loop
+End Sub
+
+' A posted value (the first of a repeated one), from an ordinary form or one with a file upload.
+Function hv_Form(name)
+	hv_Form = ""
+	If hv_IsMultipart() Then
+		hv_ReadMultipart
+		If hv_mpText.Exists(name) Then hv_Form = Split(hv_mpText(name), vbNullChar)(0)
+	Else
+		hv_Form = Request.Form(name)
+	End If
+End Function
+
+' The values of a posted entry that repeats (a multiple SELECT, check boxes), joined by ",".
+Function hv_FormList(name)
+	Dim i, s
+	s = ""
+	If hv_IsMultipart() Then
+		hv_ReadMultipart
+		If hv_mpText.Exists(name) Then s = Replace(hv_mpText(name), vbNullChar, ",")
+	Else
+		For i = 1 To Request.Form(name).Count
+			If s <> "" Then s = s & ","
+			s = s & Request.Form(name)(i)
+		Next
+	End If
+	hv_FormList = s
+End Function
+
+' A single check box: "1" when ticked, "0" when not.
+Function hv_FormBool(name)
+	If hv_Form(name) = "1" Then hv_FormBool = "1" Else hv_FormBool = "0"
+End Function
+
+' The file uploaded in a form entry: Array(file name, start, length), or Empty.
+Function hv_UploadOf(name)
+	hv_UploadOf = Empty
+	If Not hv_IsMultipart() Then Exit Function
+	hv_ReadMultipart
+	If hv_mpFiles.Exists(name) Then
+		If hv_mpFiles(name)(0) <> "" Then hv_UploadOf = hv_mpFiles(name)
+	End If
+End Function
+
+' The checks of an uploaded file: its type among the allowed ones (a comma list of extensions),
+' its size at most the maximum (bytes; 0 for any).
+Function hv_CheckUpload(errors, name, allowed, maxSize, caption)
+	Dim f, ext, dot
+	hv_CheckUpload = errors
+	f = hv_UploadOf(name)
+	If IsEmpty(f) Then Exit Function
+	dot = InStrRev(f(0), ".")
+	ext = ""
+	If dot > 0 Then ext = LCase(Mid(f(0), dot + 1))
+	If allowed <> "" Then
+		If Not hv_InList(LCase(Replace(Replace(allowed, " ", ""), ".", "")), ext) Then hv_CheckUpload = hv_AddError(hv_CheckUpload, "File type is not allowed - " & caption)
+	End If
+	If maxSize > 0 And f(2) > maxSize Then hv_CheckUpload = hv_AddError(hv_CheckUpload, "File is too large - " & caption)
+End Function
+
+' A file name of the site's own: the uploaded name without its folders, letters, digits, ".",
+' "-" and "_" only, never starting with ".".
+Function hv_SafeFileName(s)
+	Dim re
+	s = Mid(s, InStrRev(Replace(s, "\", "/"), "/") + 1)
+	Set re = New RegExp
+	re.Pattern = "[^A-Za-z0-9._-]"
+	re.Global = True
+	s = re.Replace(s, "_")
+	Do While Left(s, 1) = "."
+		s = Mid(s, 2)
+	Loop
+	If s = "" Then s = "file"
+	hv_SafeFileName = s
+End Function
+
+' Saves an uploaded file into the upload folder (relative to the site, created when missing)
+' under a name of its own that no file there has, and returns that name; "" without an upload.
+Function hv_SaveUpload(name, folder)
+	Dim f, fso, base, path, n, out, dot, stem, ext
+	hv_SaveUpload = ""
+	f = hv_UploadOf(name)
+	If IsEmpty(f) Then Exit Function
+	folder = Replace(hv_Str(folder), "\", "/")
+	If InStr(folder, "..") > 0 Or InStr(folder, ":") > 0 Or Left(folder, 1) = "/" Then Err.Raise vbObjectError + 513, "hv_SaveUpload", "The upload folder is not below the site."
+	If folder <> "" And Right(folder, 1) <> "/" Then folder = folder & "/"
+	Set fso = Server.CreateObject("Scripting.FileSystemObject")
+	path = hv_ServerMapPath(folder & ".")
+	If Not fso.FolderExists(path) Then fso.CreateFolder path
+	base = hv_SafeFileName(f(0))
+	dot = InStrRev(base, ".")
+	If dot > 1 Then
+		stem = Left(base, dot - 1)
+		ext = Mid(base, dot)
+	Else
+		stem = base
+		ext = ""
+	End If
+	n = 0
+	Do While fso.FileExists(fso.BuildPath(path, base))
+		n = n + 1
+		base = stem & "(" & n & ")" & ext
+	Loop
+	Set out = Server.CreateObject("ADODB.Stream")
+	out.Type = 1
+	out.Open
+	hv_mpStream.Position = f(1)
+	hv_mpStream.CopyTo out, f(2)
+	out.SaveToFile fso.BuildPath(path, base), 1
+	out.Close
+	hv_SaveUpload = base
+End Function
+
+Function hv_InList(list, v)
+	hv_InList = InStr(1, "," & hv_Str(list) & ",", "," & hv_Str(v) & ",", vbBinaryCompare) > 0
+End Function
+
+'" selected" when the value is the current one.
+Function hv_Selected(cur, v)
+	If hv_Str(cur) = hv_Str(v) Then hv_Selected = " selected" Else hv_Selected = ""
+End Function
+
+' An operator or kind of the request when it is one of the allowed ("|"-separated), else "".
+Function hv_Operator(v, allowed)
+	Dim a
+	hv_Operator = ""
+	For Each a In Split(allowed, "|")
+		If hv_Str(v) = a Then hv_Operator = a
+	Next
+End Function
+
+Function hv_Join(list, item, sep)
+	If list = "" Then hv_Join = item Else hv_Join = list & sep & item
+End Function
+
+' The number a command's first column returns (a COUNT query).
+Function hv_Count(cmd)
+	Dim rs
+	Set rs = cmd.Execute()
+	hv_Count = 0
+	If Not rs.EOF Then hv_Count = CLng(rs.Fields(0).Value)
+	rs.Close
+End Function
+
+' A search condition on a column with one of the search operators; its values are added to the
+' command as parameters. An unknown operator or an empty value gives no condition.
+Function hv_Condition(cmd, col, op, adoType, v, v2)
+	hv_Condition = ""
+	Select Case op
+	Case "IS NULL", "IS NOT NULL"
+		If hv_Str(v) <> "" Then hv_Condition = col & " " & op
+		Exit Function
+	End Select
+	If hv_Str(v) = "" Then Exit Function
+	Select Case op
+	Case "=", "<>", "<", "<=", ">", ">="
+		hv_Condition = col & " " & op & " ?"
+		hv_AddParam cmd, adoType, v
+	Case "LIKE", "NOT LIKE"
+		hv_Condition = col & " " & op & " ?"
+		hv_AddParam cmd, 202, "%" & v & "%"
+	Case "STARTS WITH"
+		hv_Condition = col & " LIKE ?"
+		hv_AddParam cmd, 202, v & "%"
+	Case "ENDS WITH"
+		hv_Condition = col & " LIKE ?"
+		hv_AddParam cmd, 202, "%" & v
+	Case "BETWEEN"
+		If hv_Str(v2) = "" Then Exit Function
+		hv_Condition = col & " BETWEEN ? AND ?"
+		hv_AddParam cmd, adoType, v
+		hv_AddParam cmd, adoType, v2
+	End Select
+End Function
+
+' The where clause with the search of one field added: its first condition, and the second
+' joined by AND or OR.
+Function hv_FieldSearch(cmd, where, col, adoType, op1, v1, conj, op2, v2)
+	Dim c1, c2
+	c2 = ""
+	If op1 = "BETWEEN" Then
+		c1 = hv_Condition(cmd, col, op1, adoType, v1, v2)
+	Else
+		c1 = hv_Condition(cmd, col, op1, adoType, v1, "")
+		If op2 <> "" Then c2 = hv_Condition(cmd, col, op2, adoType, v2, "")
+	End If
+	If c1 <> "" And c2 <> "" Then
+		If UCase(hv_Str(conj)) = "OR" Then c1 = "(" & c1 & " OR " & c2 & ")" Else c1 = "(" & c1 & " AND " & c2 & ")"
+	ElseIf c2 <> "" Then
+		c1 = c2
+	End If
+	If c1 <> "" Then hv_FieldSearch = hv_AndWhere(where, c1) Else hv_FieldSearch = where
+End Function
+
+' The quick search over the columns: every word (kind "AND"), any word ("OR") or the exact
+' phrase ("=") in a text column, or equal to a number or date column.
+Function hv_QuickSearch(cmd, cols, types, text, kind)
+	Dim words, w, i, part, cond, all
+	hv_QuickSearch = ""
+	text = Trim(hv_Str(text))
+	If text = "" Then Exit Function
+	If kind = "AND" Or kind = "OR" Then words = Split(text, " ") Else words = Array(text)
+	all = ""
+	For Each w In words
+		If w <> "" Then
+			part = ""
+			For i = 0 To UBound(cols)
+				cond = ""
+				If types(i) = 202 Then
+					cond = cols(i) & " LIKE ?"
+					hv_AddParam cmd, 202, "%" & w & "%"
+				ElseIf types(i) = 7 Then
+					If IsDate(w) Then
+						cond = cols(i) & " = ?"
+						hv_AddParam cmd, 7, w
+					End If
+				ElseIf IsNumeric(w) Then
+					cond = cols(i) & " = ?"
+					hv_AddParam cmd, types(i), w
+				End If
+				If cond <> "" Then part = hv_Join(part, cond, " OR ")
+			Next
+			If part = "" Then part = "1=0"
+			If kind = "OR" Then all = hv_Join(all, "(" & part & ")", " OR ") Else all = hv_Join(all, "(" & part & ")", " AND ")
+		End If
+	Next
+	If all <> "" Then hv_QuickSearch = "(" & all & ")"
+End Function
+
+' The words of the named searches of the request, for marking in the list (blank-separated).
+Function hv_HighlightWords(names)
+	Dim n, s
+	s = ""
+	For Each n In Split(names, ",")
+		If Request.QueryString(n) <> "" Then s = hv_Join(s, Request.QueryString(n), " ")
+	Next
+	hv_HighlightWords = s
+End Function
+
+' The records per page: a size of the selectable ones when the request names one, else the default.
+Function hv_PageSize(v, d, sizes)
+	hv_PageSize = d
+	If hv_Str(v) = "" Then Exit Function
+	If hv_InList(sizes, v) Then hv_PageSize = hv_PositiveInt(v, d)
+End Function
+
+' The sort direction of the request.
+Function hv_SortDir()
+	If Request.QueryString("dir") = "DESC" Then hv_SortDir = " DESC" Else hv_SortDir = " ASC"
+End Function
+
+' The query of a column header's sort link: the other direction when it is the sorted column.
+Function hv_SortQuery(i)
+	If Request.QueryString("order") = CStr(i) And Request.QueryString("dir") <> "DESC" Then
+		hv_SortQuery = "&dir=DESC" & hv_KeepQuery(hv_keep)
+	Else
+		hv_SortQuery = "&dir=ASC" & hv_KeepQuery(hv_keep)
+	End If
+End Function
+
+Function hv_SortMark(i)
+	hv_SortMark = ""
+	If Request.QueryString("order") = CStr(i) Then
+		If Request.QueryString("dir") = "DESC" Then hv_SortMark = " &#9660;" Else hv_SortMark = " &#9650;"
+	End If
+End Function
+
+' Adds a value to the sums and counts of a column's aggregate.
+Sub hv_Accumulate(sums, counts, i, v)
+	If IsNull(v) Or IsEmpty(v) Then Exit Sub
+	If IsEmpty(sums(i)) Then sums(i) = 0
+	If IsEmpty(counts(i)) Then counts(i) = 0
+	If IsNumeric(v) Then sums(i) = sums(i) + CDbl(v)
+	counts(i) = counts(i) + 1
+End Sub
+
+Function hv_AggregateValue(s, c, kind)
+	If IsEmpty(c) Then c = 0
+	If IsEmpty(s) Then s = 0
+	Select Case kind
+	Case "TOTAL": hv_AggregateValue = s
+	Case "COUNT": hv_AggregateValue = c
+	Case Else
+		If c > 0 Then hv_AggregateValue = s / c Else hv_AggregateValue = ""
+	End Select
+End Function
+
+' The options of a lookup table: Array(display field count, rows of GetRows, value -> label).
+Function hv_LookupRows(conn, sql, displayCount)
+	Dim rs, rows, d, r
+	Set d = Server.CreateObject("Scripting.Dictionary")
+	Set rs = conn.Execute(sql)
+	If rs.EOF Then rows = Empty Else rows = rs.GetRows()
+	rs.Close
+	If Not IsEmpty(rows) Then
+		For r = 0 To UBound(rows, 2)
+			If Not d.Exists(hv_Str(rows(0, r))) Then d.Add hv_Str(rows(0, r)), hv_RowLabel(rows, r, displayCount)
+		Next
+	End If
+	hv_LookupRows = Array(displayCount, rows, d)
+End Function
+
+' The options of a field's user values, given as value, label, value, label...
+Function hv_PairRows(pairs)
+	Dim rows(), d, r
+	Set d = Server.CreateObject("Scripting.Dictionary")
+	If UBound(pairs) < 1 Then
+		hv_PairRows = Array(1, Empty, d)
+		Exit Function
+	End If
+	ReDim rows(1, (UBound(pairs) + 1) \ 2 - 1)
+	For r = 0 To UBound(rows, 2)
+		rows(0, r) = pairs(2 * r)
+		rows(1, r) = pairs(2 * r + 1)
+		If Not d.Exists(rows(0, r)) Then d.Add rows(0, r), rows(1, r)
+	Next
+	hv_PairRows = Array(1, rows, d)
+End Function
+
+Function hv_RowLabel(rows, r, displayCount)
+	Dim k, s
+	s = ""
+	For k = 1 To displayCount
+		If hv_Str(rows(k, r)) <> "" Then s = hv_Join(s, hv_Str(rows(k, r)), ", ")
+	Next
+	hv_RowLabel = s
+End Function
+
+' The label of a value (of each value of a multiple one) in a lookup; a value without one as is.
+Function hv_LookupLabel(lk, v, multiple)
+	Dim parts, p, s
+	If hv_Str(v) = "" Then
+		hv_LookupLabel = ""
+	ElseIf multiple Then
+		s = ""
+		For Each p In Split(hv_Str(v), ",")
+			If lk(2).Exists(p) Then s = hv_Join(s, lk(2)(p), ", ") Else s = hv_Join(s, p, ", ")
+		Next
+		hv_LookupLabel = s
+	ElseIf lk(2).Exists(hv_Str(v)) Then
+		hv_LookupLabel = lk(2)(hv_Str(v))
+	Else
+		hv_LookupLabel = hv_Str(v)
+	End If
+End Function
+
+' The data attributes of an option for the lists it follows ("x2:3,..": the parent control and
+' the option column that must equal its value).
+Function hv_FilterAttrs(rows, r, parents)
+	Dim p, pair, s
+	s = ""
+	If parents <> "" Then
+		For Each p In Split(parents, ",")
+			pair = Split(p, ":")
+			s = s & " data-hv-filter-" & pair(0) & "=""" & hv_Html(rows(CInt(pair(1)), r)) & """"
+		Next
+	End If
+	hv_FilterAttrs = s
+End Function
+
+' Writes the OPTION elements of a lookup, the current value (values) selected.
+Sub hv_WriteOptions(lk, cur, multiple, parents)
+	Dim rows, r, v, sel
+	rows = lk(1)
+	If IsEmpty(rows) Then Exit Sub
+	For r = 0 To UBound(rows, 2)
+		v = hv_Str(rows(0, r))
+		If multiple Then sel = hv_InList(cur, v) Else sel = (hv_Str(cur) = v)
+		Response.Write "<option value=""" & hv_Html(v) & """" & hv_FilterAttrs(rows, r, parents)
+		If sel Then Response.Write " selected"
+		Response.Write ">" & Server.HTMLEncode(hv_RowLabel(rows, r, lk(0))) & "</option>"
+	Next
+End Sub
+
+' Writes the radio buttons or check boxes of a lookup, the current value (values) checked.
+Sub hv_WriteChoices(lk, name, kind, cur, parents)
+	Dim rows, r, v, sel
+	rows = lk(1)
+	If IsEmpty(rows) Then Exit Sub
+	For r = 0 To UBound(rows, 2)
+		v = hv_Str(rows(0, r))
+		If kind = "checkbox" Then sel = hv_InList(cur, v) Else sel = (hv_Str(cur) = v)
+		Response.Write "<label" & hv_FilterAttrs(rows, r, parents) & "><input type=""" & kind & """ name=""" & name & """ value=""" & hv_Html(v) & """"
+		If sel Then Response.Write " checked"
+		Response.Write "> " & Server.HTMLEncode(hv_RowLabel(rows, r, lk(0))) & "</label>"
+	Next
+End Sub
+
+' Adds a message to the error list (one per line).
+Function hv_AddError(errors, msg)
+	hv_AddError = hv_Join(errors, msg, vbLf)
+End Function
+
+Function hv_ErrorList(errors)
+	Dim m, s
+	hv_ErrorList = ""
+	If errors = "" Then Exit Function
+	s = "<ul class=""hv-errors"">"
+	For Each m In Split(errors, vbLf)
+		s = s & "<li>" & Server.HTMLEncode(m) & "</li>"
+	Next
+	hv_ErrorList = s & "</ul>"
+End Function
+
+Function hv_Match(v, pattern)
+	Dim re
+	Set re = New RegExp
+	re.Pattern = hv_Str(pattern)
+	re.IgnoreCase = False
+	re.Global = False
+	hv_Match = re.Test(hv_Str(v))
+End Function
+
+Function hv_CheckCreditCard(v)
+	Dim s, i, d, sum, alt
+	s = Replace(Replace(hv_Str(v), " ", ""), "-", "")
+	hv_CheckCreditCard = False
+	If Not hv_Match(s, "^\d{13,19}$") Then Exit Function
+	sum = 0
+	alt = False
+	For i = Len(s) To 1 Step -1
+		d = CInt(Mid(s, i, 1))
+		If alt Then
+			d = d * 2
+			If d > 9 Then d = d - 9
+		End If
+		sum = sum + d
+		alt = Not alt
+	Next
+	hv_CheckCreditCard = (sum Mod 10 = 0)
+End Function
+
+' Whether a value passes a validation kind; an empty value always does (see Required).
+' RANGE takes the minimum and maximum, REGEX the pattern as first argument.
+Function hv_IsValid(v, kind, a1, a2)
+	hv_IsValid = True
+	If hv_Str(v) = "" Then Exit Function
+	Select Case kind
+	Case "INTEGER": hv_IsValid = hv_Match(v, "^[+-]?\d+$")
+	Case "FLOAT": hv_IsValid = IsNumeric(v)
+	Case "RANGE"
+		If Not IsNumeric(v) Then
+			hv_IsValid = False
+			Exit Function
+		End If
+		If IsNumeric(a1) And hv_Str(a1) <> "" Then
+			If CDbl(v) < CDbl(a1) Then hv_IsValid = False
+		End If
+		If IsNumeric(a2) And hv_Str(a2) <> "" Then
+			If CDbl(v) > CDbl(a2) Then hv_IsValid = False
+		End If
+	Case "DATE": hv_IsValid = IsDate(Replace(hv_Str(v), "T", " "))
+	Case "TIME": hv_IsValid = hv_Match(v, "^([01]?\d|2[0-3]):[0-5]\d(:[0-5]\d)?$")
+	Case "CREDITCARD": hv_IsValid = hv_CheckCreditCard(v)
+	Case "GUID": hv_IsValid = hv_Match(v, "^\{?[0-9A-Fa-f]{8}-([0-9A-Fa-f]{4}-){3}[0-9A-Fa-f]{12}\}?$")
+	Case "USPHONE": hv_IsValid = hv_Match(v, "^\(?\d{3}\)?[ .-]?\d{3}[ .-]?\d{4}$")
+	Case "USZIP": hv_IsValid = hv_Match(v, "^\d{5}(-\d{4})?$")
+	Case "EMAIL": hv_IsValid = hv_Match(v, "^[^@\s]+@[^@\s]+\.[^@\s]+$")
+	Case "USSSN": hv_IsValid = hv_Match(v, "^\d{3}-?\d{2}-?\d{4}$")
+	Case "REGEX": hv_IsValid = hv_Match(v, a1)
+	End Select
+End Function
+
+Function hv_Pad(n, w)
+	hv_Pad = Right(String(w, "0") & CStr(n), w)
+End Function
+
+' A date value for a date, time or date-and-time input (ISO form); other values as they are.
+Function hv_IsoDate(v, kind)
+	Dim d
+	hv_IsoDate = hv_Str(v)
+	If Not IsDate(v) Then Exit Function
+	d = CDate(v)
+	Select Case kind
+	Case "date": hv_IsoDate = Year(d) & "-" & hv_Pad(Month(d), 2) & "-" & hv_Pad(Day(d), 2)
+	Case "time": hv_IsoDate = hv_Pad(Hour(d), 2) & ":" & hv_Pad(Minute(d), 2)
+	Case Else: hv_IsoDate = Year(d) & "-" & hv_Pad(Month(d), 2) & "-" & hv_Pad(Day(d), 2) & "T" & hv_Pad(Hour(d), 2) & ":" & hv_Pad(Minute(d), 2)
+	End Select
+End Function
+
+' A number as currency, number or percent; digits -1 and the tristates -2 take the server's
+' regional defaults. A value that is no number stays as it is.
+Function hv_FormatNumber(v, kind, digits, lead, paren, group)
+	hv_FormatNumber = hv_Str(v)
+	If hv_FormatNumber = "" Or Not IsNumeric(v) Then Exit Function
+	Select Case kind
+	Case "Currency": hv_FormatNumber = FormatCurrency(v, digits, lead, paren, group)
+	Case "Number": hv_FormatNumber = FormatNumber(v, digits, lead, paren, group)
+	Case "Percent": hv_FormatNumber = FormatPercent(v, digits, lead, paren, group)
+	End Select
+End Function
+
+' A date in one of the named formats (positions 0 to 17 of the workbench's list).
+Function hv_FormatDate(v, n)
+	Dim d, y, m, dd, s
+	hv_FormatDate = hv_Str(v)
+	If hv_FormatDate = "" Or Not IsDate(v) Then Exit Function
+	d = CDate(v)
+	Select Case n
+	Case 2: hv_FormatDate = FormatDateTime(d, 2)
+	Case 3: hv_FormatDate = FormatDateTime(d, 3)
+	Case 4: hv_FormatDate = FormatDateTime(d, 4)
+	Case 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17
+		If n >= 12 Then y = hv_Pad(Year(d) Mod 100, 2) Else y = CStr(Year(d))
+		m = hv_Pad(Month(d), 2)
+		dd = hv_Pad(Day(d), 2)
+		Select Case n
+		Case 5, 9, 12, 15: s = y & "/" & m & "/" & dd
+		Case 6, 10, 13, 16: s = m & "/" & dd & "/" & y
+		Case Else: s = dd & "/" & m & "/" & y
+		End Select
+		If (n >= 9 And n <= 11) Or n >= 15 Then s = s & " " & hv_Pad(Hour(d), 2) & ":" & hv_Pad(Minute(d), 2) & ":" & hv_Pad(Second(d), 2)
+		hv_FormatDate = s
+	Case Else: hv_FormatDate = FormatDateTime(d, 0)
+	End Select
+End Function
+
+' The first n characters of a text, with "..." when it was longer.
+Function hv_Truncate(v, n)
+	hv_Truncate = hv_Str(v)
+	If Len(hv_Truncate) > n Then hv_Truncate = Left(hv_Truncate, n) & "..."
+End Function
+
+' HTML text with its line breaks as <br>.
+Function hv_Br(s)
+	hv_Br = Replace(Replace(Replace(s, vbCrLf, "<br>"), vbLf, "<br>"), vbCr, "<br>")
+End Function
+
+' An address for href and src: a relative one, or one of the web, mail, file and news schemes;
+' any other scheme (javascript:, data:, ...) gives "".
+Function hv_SafeUrl(u)
+	Dim s, c
+	s = Trim(hv_Str(u))
+	hv_SafeUrl = s
+	c = InStr(s, ":")
+	If c = 0 Then Exit Function
+	If InStr(Left(s, c), "/") > 0 Or InStr(Left(s, c), "?") > 0 Or InStr(Left(s, c), "#") > 0 Then Exit Function
+	Select Case LCase(Left(s, c))
+	Case "http:", "https:", "mailto:", "ftp:", "file:", "news:"
+	Case Else: hv_SafeUrl = ""
+	End Select
+End Function
 
 ' A new command on the connection with the SQL text.
 Function hv_Command(conn, sql)

@@ -9,18 +9,16 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 <!--#include file="{{includePrefix}}conn.asp"-->
 <%
 Dim conn, cmd, rs, sql, where, start, pageSize, n
-pageSize = {{pageSize}}
+Dim hv_w0, hv_searched, hv_psearch, hv_psearchtype, hv_orderBy, hv_keep
+hv_keep = {{keepNamesVbs}}
+{{aggregateDim}}pageSize = hv_PageSize(Request.QueryString("size"), {{pageSize}}, {{pageSizesVbs}})
 start = hv_PositiveInt(Request.QueryString("start"), 1)
 Set conn = hv_OpenConnection()
-sql = {{selectVbs}}
+{{lookupLoadVbs}}sql = {{selectVbs}}
 Set cmd = hv_Command(conn, "")
 where = ""
-{{#searchFields}}If Request.QueryString("z{{s}}") <> "" Then
-	where = hv_AndWhere(where, {{conditionVbs}})
-	hv_AddParam cmd, {{paramType}}, {{valueExpr}}
-End If
-{{/searchFields}}If where <> "" Then sql = sql & " WHERE " & where
-cmd.CommandText = sql
+{{whereVbs}}If where <> "" Then sql = sql & " WHERE " & where
+{{orderVbs}}cmd.CommandText = sql
 Set rs = cmd.Execute()
 n = 1
 Do While n < start And Not rs.EOF
@@ -30,28 +28,48 @@ Loop
 %>
 {{#header}}<!--#include file="{{includePrefix}}header.asp"-->
 {{/header}}<h1>{{captionHtml}}</h1>
-{{#addUrlAttr}}<p class="hv-actions"><a class="hv-add" href="{{addUrlAttr}}">Add</a></p>
+{{#quickSearch}}<form method="get" action="{{selfUrlAttr}}" class="hv-quick-search">
+<input type="search" name="psearch" value="<%= hv_Html(hv_psearch) %>" aria-label="Search">
+<select name="psearchtype"><option value="="<%= hv_Selected(hv_psearchtype, "=") %>>Exact match</option><option value="AND"<%= hv_Selected(hv_psearchtype, "AND") %>>All words</option><option value="OR"<%= hv_Selected(hv_psearchtype, "OR") %>>Any word</option></select>
+<button type="submit">Search</button> <a href="{{selfUrlAttr}}">Show all</a>
+</form>
+{{/quickSearch}}{{#extendedSearch}}<form method="get" action="{{selfUrlAttr}}" class="hv-form hv-extended-search">
+<table class="hv-search-table">
+{{#rows}}<tr>{{#cells}}<th><label for="z{{s}}">{{captionHtml}}</label></th><td>{{controlHtml}}</td>{{/cells}}</tr>
+{{/rows}}</table>
+<p><button type="submit">Search</button></p>
+</form>
+{{/extendedSearch}}{{#addUrlAttr}}<p class="hv-actions"><a class="hv-add" href="{{addUrlAttr}}">Add</a></p>
 {{/addUrlAttr}}{{#searchUrlAttr}}<p class="hv-actions"><a class="hv-search" href="{{searchUrlAttr}}">Search</a></p>
-{{/searchUrlAttr}}<table class="hv-table">
-<thead><tr>{{#fields}}<th>{{captionHtml}}</th>{{/fields}}{{#recordLinks}}<th></th>{{/recordLinks}}</tr></thead>
+{{/searchUrlAttr}}{{#blankMessage}}<% If Not hv_searched Then %><p class="hv-message">Please enter search criteria.</p><% End If %>
+{{/blankMessage}}{{#topPager}}<p class="hv-pager hv-pager-top">
+<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Previous</a><% End If %>
+<% If Not rs.EOF Then %><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Next</a><% End If %>
+</p>
+{{/topPager}}<table class="hv-table"{{highlightAttr}}>
+<thead><tr>{{#rowNumbers}}<th class="hv-rownum"></th>{{/rowNumbers}}{{#recordLinksLeft}}<th></th>{{/recordLinksLeft}}{{#columns}}<th>{{headHtml}}</th>{{/columns}}{{#recordLinksRight}}<th></th>{{/recordLinksRight}}</tr></thead>
 <tbody>
 <%
 n = 0
 Do While Not rs.EOF And n < pageSize
 %>
-<tr>{{#fields}}<td><%= hv_Html(rs.Fields({{i}}).Value) %></td>{{/fields}}{{#recordLinks}}<td class="hv-links">{{#links}}<a href="{{urlAttr}}?<%= {{keyQueryExpr}} %>">{{labelHtml}}</a> {{/links}}</td>{{/recordLinks}}</tr>
+<tr>{{#rowNumbers}}<td class="hv-rownum"><%= start + n %></td>{{/rowNumbers}}{{#recordLinksLeft}}<td class="hv-links">{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}</td>{{/recordLinksLeft}}{{#columns}}<td>{{cellHtml}}</td>{{/columns}}{{#recordLinksRight}}<td class="hv-links">{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}</td>{{/recordLinksRight}}</tr>
 <%
-	n = n + 1
+{{accumulateVbs}}	n = n + 1
 	rs.MoveNext
 Loop
 %>
 </tbody>
-</table>
-<p class="hv-pager">
-<% If start > 1 Then %><a href="?start=<%= start - pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Previous</a><% End If %>
+{{#aggregateRow}}<tfoot><tr>{{#rowNumbers}}<td></td>{{/rowNumbers}}{{#recordLinksLeft}}<td></td>{{/recordLinksLeft}}{{#cells}}<td>{{cellHtml}}</td>{{/cells}}{{#recordLinksRight}}<td></td>{{/recordLinksRight}}</tr></tfoot>
+{{/aggregateRow}}</table>
+{{#bottomPager}}<p class="hv-pager">
+<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Previous</a><% End If %>
 <% If Not rs.EOF Then %><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Next</a><% End If %>
 </p>
-<%
+{{/bottomPager}}{{#pageSizes}}<form method="get" action="{{selfUrlAttr}}" class="hv-page-size">
+<select name="size" data-hv-submit="1">{{#sizes}}<option value="{{size}}"<%= hv_Selected(pageSize, {{sizeVbs}}) %>>{{size}}</option>{{/sizes}}</select>
+</form>
+{{/pageSizes}}<%
 rs.Close
 conn.Close
 %>

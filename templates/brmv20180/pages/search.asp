@@ -6,12 +6,18 @@ Response.Charset = "utf-8"
 Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->
-{{#header}}<!--#include file="{{includePrefix}}header.asp"-->
+{{#needsConnection}}<!--#include file="{{includePrefix}}conn.asp"-->
+<%
+Dim conn
+Set conn = hv_OpenConnection()
+{{lookupLoadVbs}}conn.Close
+%>
+{{/needsConnection}}{{#header}}<!--#include file="{{includePrefix}}header.asp"-->
 {{/header}}<h1>{{captionHtml}}</h1>
 <form method="get" action="{{listUrlAttr}}" class="hv-form">
-{{#searchFields}}<p><label for="z{{s}}">{{captionHtml}}</label>
-<input type="text" id="z{{s}}" name="z{{s}}"></p>
-{{/searchFields}}<p><button type="submit">Search</button> <a href="{{listUrlAttr}}">Cancel</a></p>
+{{#formPages}}{{openHtml}}{{#fields}}<p><label for="z{{s}}">{{captionHtml}}</label>
+{{controlHtml}}</p>
+{{/fields}}{{closeHtml}}{{/formPages}}<p><button type="submit">Search</button> <a href="{{listUrlAttr}}">Cancel</a></p>
 </form>
 {{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
 {{/header}}

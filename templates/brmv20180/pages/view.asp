@@ -10,7 +10,7 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 <%
 Dim conn, cmd, rs
 Set conn = hv_OpenConnection()
-Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
+{{lookupLoadVbs}}Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
 {{#keys}}hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
 {{/keys}}Set rs = cmd.Execute()
 %>
@@ -19,10 +19,10 @@ Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
 <% If rs.EOF Then %>
 <p class="hv-message">No records found.</p>
 <% Else %>
-<table class="hv-record">
-{{#fields}}<tr><th>{{captionHtml}}</th><td><%= hv_Html(rs.Fields({{i}}).Value) %></td></tr>
+{{#formPages}}{{openHtml}}<table class="hv-record">
+{{#fields}}<tr><th>{{captionHtml}}</th><td>{{cellHtml}}</td></tr>
 {{/fields}}</table>
-<% End If %>
+{{closeHtml}}{{/formPages}}<% End If %>
 <p class="hv-actions"><a href="{{listUrlAttr}}">Back to list</a></p>
 <%
 rs.Close

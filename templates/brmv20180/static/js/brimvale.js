@@ -1,30 +1,214 @@
-/* Site script: confirms deletions and marks the current menu entry. */
+/* Site script: marks the current menu entry, confirms deletions and saves, checks forms before
+   they are sent, switches the pages of multi-page forms and filters the options of lists that
+   follow another list. */
+var hv_ValidateArgs = window.hv_ValidateArgs || {};
 (function () {
   'use strict';
+
+  var patterns = {
+    INTEGER: /^[+-]?\d+$/,
+    TIME: /^([01]?\d|2[0-3]):[0-5]\d(:[0-5]\d)?$/,
+    GUID: /^\{?[0-9A-Fa-f]{8}-([0-9A-Fa-f]{4}-){3}[0-9A-Fa-f]{12}\}?$/,
+    USPHONE: /^\(?\d{3}\)?[ .-]?\d{3}[ .-]?\d{4}$/,
+    USZIP: /^\d{5}(-\d{4})?$/,
+    EMAIL: /^[^@\s]+@[^@\s]+\.[^@\s]+$/,
+    USSSN: /^\d{3}-?\d{2}-?\d{4}$/
+  };
+
+  function isNumber(v) {
+    return v.trim() !== '' && !isNaN(Number(v));
+  }
+
+  function creditCard(v) {
+    var s = v.replace(/[ -]/g, '');
+    if (!/^\d{13,19}$/.test(s)) return false;
+    var sum = 0;
+    for (var i = 0; i < s.length; i++) {
+      var d = Number(s.charAt(s.length - 1 - i));
+      if (i % 2 === 1) {
+        d *= 2;
+        if (d > 9) d -= 9;
+      }
+      sum += d;
+    }
+    return sum % 10 === 0;
+  }
+
+  // The value of a control (text, list, or a group of radio buttons or check boxes).
+  function valueOf(control) {
+    if (control.classList && control.classList.contains('hv-choices')) {
+      var checked = control.querySelectorAll('input:checked');
+      var values = [];
+      for (var i = 0; i < checked.length; i++) values.push(checked[i].value);
+      return values.join(',');
+    }
+    if (control.type === 'checkbox') return control.checked ? '1' : '';
+    return control.value || '';
+  }
+
+  function valid(control, value) {
+    var kind = control.getAttribute('data-hv-validate');
+    if (!kind || value === '') return true;
+    var args = hv_ValidateArgs[control.id];
+    if (patterns[kind]) return patterns[kind].test(value);
+    if (kind === 'FLOAT') return isNumber(value);
+    if (kind === 'DATE') return !isNaN(Date.parse(value.replace(/\//g, '-'))) || !isNaN(Date.parse(value));
+    if (kind === 'CREDITCARD') return creditCard(value);
+    if (kind === 'RANGE') {
+      if (!isNumber(value)) return false;
+      var min = control.getAttribute('data-hv-min');
+      var max = control.getAttribute('data-hv-max');
+      if (min !== null && isNumber(min) && Number(value) < Number(min)) return false;
+      if (max !== null && isNumber(max) && Number(value) > Number(max)) return false;
+      return true;
+    }
+    if (kind === 'REGEX') {
+      if (args instanceof RegExp) return args.test(value);
+      return args ? new RegExp(String(args)).test(value) : true;
+    }
+    // A custom validation function of the site's own scripts.
+    if (typeof window[kind] === 'function') return window[kind](value, args) !== false;
+    return true;
+  }
+
+  function checkForm(form) {
+    var controls = form.querySelectorAll('[data-hv-validate], [data-hv-required]');
+    var messages = [];
+    var first = null;
+    for (var i = 0; i < controls.length; i++) {
+      var c = controls[i];
+      var value = valueOf(c);
+      var bad = (c.hasAttribute('data-hv-required') && value === '') || !valid(c, value);
+      if (c.classList) c.classList.toggle('hv-invalid', bad);
+      if (bad) {
+        messages.push(c.getAttribute('data-hv-message') || 'Incorrect value');
+        if (!first) first = c;
+      }
+    }
+    if (!messages.length) return true;
+    window.alert(messages.join('\n'));
+    if (first && first.focus) first.focus();
+    return false;
+  }
 
   function markCurrentMenuEntry() {
     var here = window.location.pathname.split('/').pop().toLowerCase();
     var links = document.querySelectorAll('.hv-menu a');
     for (var i = 0; i < links.length; i++) {
       var target = links[i].getAttribute('href').split('/').pop().toLowerCase();
-      if (target && here.indexOf(target.replace(/list\.asp$/, '')) === 0)
-        links[i].className += ' hv-current';
+      if (target && here.indexOf(target.replace(/list\.asp$/, '')) === 0) links[i].className += ' hv-current';
     }
   }
 
-  function confirmDeletions() {
+  function setUpForms() {
     var forms = document.querySelectorAll('form.hv-form');
     for (var i = 0; i < forms.length; i++) {
-      if (!forms[i].querySelector('button[type=submit]')) continue;
-      if (forms[i].querySelector('button[type=submit]').textContent !== 'Delete') continue;
-      forms[i].addEventListener('submit', function (e) {
-        if (!window.confirm('Delete this record?')) e.preventDefault();
+      (function (form) {
+        var button = form.querySelector('button[type=submit]');
+        var deleting = button && button.textContent === 'Delete';
+        form.addEventListener('submit', function (e) {
+          if (deleting && !window.confirm('Delete this record?')) return e.preventDefault();
+          if (!checkForm(form)) return e.preventDefault();
+          if (form.getAttribute('data-hv-confirm') && !window.confirm('Save these values?')) e.preventDefault();
+        });
+      })(forms[i]);
+    }
+    var sizes = document.querySelectorAll('[data-hv-submit]');
+    for (var j = 0; j < sizes.length; j++) {
+      sizes[j].addEventListener('change', function (e) {
+        e.target.form.submit();
+      });
+    }
+  }
+
+  // Multi-page forms: one page shown at a time, chosen in the page navigation.
+  function setUpPages() {
+    var navs = document.querySelectorAll('.hv-page-nav');
+    for (var i = 0; i < navs.length; i++) {
+      (function (nav) {
+        var links = nav.querySelectorAll('a[data-hv-page]');
+        function show(n) {
+          for (var k = 0; k < links.length; k++) {
+            var page = document.getElementById('hv-page-' + links[k].getAttribute('data-hv-page'));
+            var on = links[k].getAttribute('data-hv-page') === n;
+            if (page) page.hidden = !on;
+            links[k].className = on ? 'hv-active' : '';
+          }
+        }
+        for (var k = 0; k < links.length; k++) {
+          links[k].addEventListener('click', function (e) {
+            e.preventDefault();
+            show(e.currentTarget.getAttribute('data-hv-page'));
+          });
+        }
+        if (links.length) show(links[0].getAttribute('data-hv-page'));
+      })(navs[i]);
+    }
+  }
+
+  // Lists that follow a parent list: only the options whose filter value equals the parent's.
+  function setUpParents() {
+    var children = document.querySelectorAll('[data-hv-parents]');
+    for (var i = 0; i < children.length; i++) {
+      (function (child) {
+        var parents = child.getAttribute('data-hv-parents').split(',');
+        function filter() {
+          var options = child.querySelectorAll('option, label');
+          for (var k = 0; k < options.length; k++) {
+            var shown = true;
+            for (var p = 0; p < parents.length; p++) {
+              var parent = document.getElementById(parents[p]);
+              var want = options[k].getAttribute('data-hv-filter-' + parents[p]);
+              var value = parent ? valueOf(parent) : '';
+              if (want !== null && value !== '' && want !== value) shown = false;
+            }
+            options[k].hidden = !shown;
+          }
+        }
+        for (var p = 0; p < parents.length; p++) {
+          var parent = document.getElementById(parents[p]);
+          if (parent) parent.addEventListener('change', filter);
+        }
+        filter();
+      })(children[i]);
+    }
+  }
+
+  // The searched words marked in the cells of a list.
+  function highlight() {
+    var tables = document.querySelectorAll('table[data-hv-highlight]');
+    for (var i = 0; i < tables.length; i++) {
+      var words = tables[i].getAttribute('data-hv-highlight').split(/\s+/).filter(function (w) {
+        return w.length > 0;
+      });
+      if (!words.length) continue;
+      var pattern = new RegExp('(' + words.map(function (w) {
+        return w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+      }).join('|') + ')', 'gi');
+      var walker = document.createTreeWalker(tables[i].tBodies[0] || tables[i], NodeFilter.SHOW_TEXT, null);
+      var nodes = [];
+      while (walker.nextNode()) nodes.push(walker.currentNode);
+      nodes.forEach(function (node) {
+        var parts = node.nodeValue.split(pattern);
+        if (parts.length < 2) return;
+        var frag = document.createDocumentFragment();
+        parts.forEach(function (part, k) {
+          if (k % 2 === 1) {
+            var mark = document.createElement('mark');
+            mark.textContent = part;
+            frag.appendChild(mark);
+          } else if (part) frag.appendChild(document.createTextNode(part));
+        });
+        node.parentNode.replaceChild(frag, node);
       });
     }
   }
 
   document.addEventListener('DOMContentLoaded', function () {
+    highlight();
     markCurrentMenuEntry();
-    confirmDeletions();
+    setUpForms();
+    setUpPages();
+    setUpParents();
   });
 })();

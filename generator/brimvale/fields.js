@@ -1,0 +1,418 @@
+'use strict';
+// What one field contributes to a page: its edit control (edit tag and attributes, options from
+// user values or a lookup table), its display (view tag and format), its validation (client
+// attributes and the server check), and its search condition. Every piece comes back escaped
+// for its place; the server code reads the page's values from `hv_v(i)` (forms) or from the
+// record set (lists and views).
+
+const { html, vbs } = require('./escape');
+const S = require('./settings');
+const { GenerationError } = require('./errors');
+
+const EDIT_TAGS = new Set(['TEXT', 'PASSWORD', 'RADIO', 'CHECKBOX', 'SELECT', 'TEXTAREA', 'FILE', 'HIDDEN']);
+const VALIDATION_KINDS = new Set(['INTEGER', 'FLOAT', 'RANGE', 'DATE', 'TIME', 'CREDITCARD', 'GUID', 'USPHONE', 'USZIP', 'EMAIL', 'USSSN', 'REGEX']);
+const TEXT_OPERATORS = ['LIKE', 'NOT LIKE', 'STARTS WITH', 'ENDS WITH'];
+const FORMATS = new Set(['Currency', 'Number', 'Percent', 'Date/Time', 'String']);
+const SAFE_STRING_FUNCTIONS = new Set(['UCase', 'LCase', 'Trim', 'LTrim', 'RTrim', 'Server.UrlEncode', 'Server.URLEncode']);
+
+// The edit tag a field is shown with: its own, or the one its type suggests.
+function editTag(f) {
+  const tag = S.text(f, 'FldEditTag').toUpperCase();
+  if (EDIT_TAGS.has(tag)) return tag;
+  if (S.MEMO_TYPES.has(f.adoType)) return 'TEXTAREA';
+  if (S.BOOLEAN_TYPES.has(f.adoType)) return 'CHECKBOX';
+  return 'TEXT';
+}
+
+// The search operators a field offers (without "USER SELECT"), as the field grid lists them.
+function searchOperators(f, second) {
+  const ops = ['=', '<>'];
+  if (!S.BOOLEAN_TYPES.has(f.adoType)) {
+    ops.push('<', '<=', '>', '>=', 'BETWEEN');
+    const lookupSearch = S.text(f, 'FldLinkTableName') && S.text(f, 'FldLinkFld') && S.text(f, 'FldLinkDispFld1') && S.flag(f, 'FldAllowSort');
+    if (S.TEXT_TYPES.has(f.adoType) || lookupSearch) ops.push(...TEXT_OPERATORS);
+  }
+  if (!f.notNull) ops.push('IS NULL', 'IS NOT NULL');
+  return second ? ops.filter((o) => o !== 'BETWEEN') : ops;
+}
+
+// A stored operator when the field offers it ("USER SELECT" included); else the field's default.
+function chosenOperator(f, name, second) {
+  const op = S.text(f, name).toUpperCase().trim();
+  if (op === 'USER SELECT') return op;
+  if (searchOperators(f, second).includes(op)) return op;
+  if (second) return '';
+  return S.TEXT_TYPES.has(f.adoType) ? 'LIKE' : '=';
+}
+
+// The lookup of a field: "Table" with a lookup table, link and first display field, or "Values"
+// with at least one user value; null for neither.
+function lookupOf(f, oc) {
+  const st = f.settings;
+  if (!st || (st.FldLinkTableName === undefined && st.FldUserValues === undefined)) return null;
+  const type = S.text(f, 'FldLookupType');
+  const tag = editTag(f);
+  if (type.toLowerCase() !== 'values' && S.text(f, 'FldLinkTableName') && S.text(f, 'FldLinkFld') && (type.toLowerCase() === 'table' || type === '')) {
+    const display = [1, 2, 3, 4].map((k) => S.text(f, 'FldLinkDispFld' + k)).filter(Boolean);
+    if (!display.length) display.push(S.text(f, 'FldLinkFld'));
+    return { kind: 'table', display, sql: oc ? lookupSql(f, oc, display) : '' };
+  }
+  if (['RADIO', 'CHECKBOX', 'SELECT'].includes(tag)) {
+    const pairs = S.userValues(S.text(f, 'FldUserValues'));
+    if (pairs.length) return { kind: 'values', pairs };
+  }
+  return null;
+}
+
+// The SQL of a lookup's options: link field, display fields and the filter fields of the parent
+// pairs (for the lists that follow a parent), filtered and ordered as set.
+function lookupSql(f, oc, display) {
+  const q = oc.q;
+  const cols = [S.text(f, 'FldLinkFld'), ...display];
+  for (let k = 1; k <= 4; k++) {
+    const parent = S.text(f, 'FldParentFld' + k);
+    const filter = S.text(f, 'FldFilterFld' + k);
+    if (parent && filter) cols.push(filter);
+  }
+  let sql = 'SELECT ' + (S.flag(f, 'FldLinkDistinct') ? 'DISTINCT ' : '') + cols.map(q).join(', ') + ' FROM ' + oc.tableRef(S.text(f, 'FldLinkTableName'));
+  const filter = S.text(f, 'FldLinkFilter').trim();
+  if (filter) sql += ' WHERE (' + filter + ')';
+  const order = S.text(f, 'FldLinkOrderFld');
+  if (order) {
+    const dir = S.text(f, 'FldLinkOrderType').toUpperCase();
+    sql += ' ORDER BY ' + q(order) + (dir === 'DESC' ? ' DESC' : dir === 'ASC' ? ' ASC' : '');
+  }
+  return sql;
+}
+
+// The parent pairs of a lookup: the form index of the parent field and the option column of the
+// filter field (after the link and display columns).
+function parentLinks(f, lookup, formIndexOf) {
+  const links = [];
+  if (lookup.kind !== 'table') return links;
+  let column = 1 + lookup.display.length;
+  for (let k = 1; k <= 4; k++) {
+    const parent = S.text(f, 'FldParentFld' + k);
+    const filter = S.text(f, 'FldFilterFld' + k);
+    if (!parent || !filter) continue;
+    const at = formIndexOf(parent);
+    if (at !== null && at !== undefined) links.push({ parent: at, column });
+    column++;
+  }
+  return links;
+}
+
+function isMultiple(f) {
+  const tag = editTag(f);
+  if (tag === 'CHECKBOX') return lookupOf(f, null) !== null;
+  return tag === 'SELECT' && S.flag(f, 'FldSelectMulti') && S.TEXT_TYPES.has(f.adoType);
+}
+
+// The page-level VBScript that loads a lookup once per page: `hv_lk<n>` holds the option rows.
+function lookupLoad(lookup, n) {
+  if (lookup.kind === 'table') return 'hv_lk' + n + ' = hv_LookupRows(conn, ' + vbs(lookup.sql) + ', ' + lookup.display.length + ')';
+  const flat = [];
+  for (const p of lookup.pairs) flat.push(vbs(p.value), vbs(p.label));
+  return 'hv_lk' + n + ' = hv_PairRows(Array(' + flat.join(', ') + '))';
+}
+
+// The date input kind of a field with the date/time picker, or "".
+function dateInput(f) {
+  const pickerKind = S.text(f, 'FldValidate').toUpperCase();
+  const picker = S.flag(f, 'FldPopupCalendar') && (pickerKind === 'DATE' || pickerKind === 'TIME' || S.DATE_TYPES.has(f.adoType) || f.adoType === 145 || S.text(f, 'FldFormat') === 'Date/Time');
+  if (!picker) return '';
+  if (f.adoType === 133 || (pickerKind === 'DATE' && !S.DATE_TYPES.has(f.adoType))) return 'date';
+  if (f.adoType === 134 || f.adoType === 145 || pickerKind === 'TIME') return 'time';
+  return 'datetime-local';
+}
+
+// The validation of a field on a form: the kind, its arguments and the messages.
+function validation(f) {
+  // A validation kind applies to the text boxes; Required to every control.
+  const typed = ['TEXT', 'PASSWORD'].includes(editTag(f));
+  const stored = typed ? S.text(f, 'FldValidate').trim() : '';
+  let kind = stored.toUpperCase();
+  let custom = '';
+  if (stored && !VALIDATION_KINDS.has(kind)) {
+    custom = S.functionName(stored, 'The validation function of ' + f.name);
+    kind = '';
+  }
+  // A number or date field is checked by its type when no kind is chosen.
+  if (!kind && !custom && typed) {
+    if (S.INTEGER_TYPES.has(f.adoType)) kind = 'INTEGER';
+    else if (S.NUMERIC_TYPES.has(f.adoType)) kind = 'FLOAT';
+    else if (S.DATE_TYPES.has(f.adoType) && !dateInput(f)) kind = f.adoType === 134 ? 'TIME' : 'DATE';
+  }
+  const own = S.text(f, 'FldErrorMsg').trim();
+  return {
+    kind,
+    custom,
+    required: S.flag(f, 'FldRequired'),
+    min: S.text(f, 'FldMin'),
+    max: S.text(f, 'FldMax'),
+    serverArgs: S.text(f, 'FldServerValidateArgs').trim(),
+    clientArgs: S.text(f, 'FldClientValidateArgs').trim(),
+    message: own || 'Incorrect value - ' + f.caption,
+    requiredMessage: own || 'Please enter required field - ' + f.caption,
+  };
+}
+
+// The attributes of a control that the site script checks before the form is sent.
+function clientAttributes(v, password) {
+  let a = '';
+  if (v.required && !password) a += ' required data-hv-required="1"';
+  if (v.kind) a += ' data-hv-validate="' + v.kind + '"';
+  if (v.custom) a += ' data-hv-validate="' + html(v.custom) + '"';
+  if (v.kind === 'RANGE') {
+    if (v.min !== '') a += ' data-hv-min="' + html(v.min) + '"';
+    if (v.max !== '') a += ' data-hv-max="' + html(v.max) + '"';
+  }
+  if (v.kind || v.custom || v.required) a += ' data-hv-message="' + html(v.required && !v.kind && !v.custom ? v.requiredMessage : v.message) + '"';
+  return a;
+}
+
+// The server check of a posted value (VBScript lines, tab-indented once).
+function serverCheck(f, i, v, ctx) {
+  const lines = [];
+  const val = 'hv_v(' + i + ')';
+  if (editTag(f) === 'FILE') {
+    // An upload: its type and size; on the edit page no upload keeps the stored file.
+    if (v.required && ctx.page !== 'edit') lines.push('If IsEmpty(hv_UploadOf("x' + i + '")) Then hv_errors = hv_AddError(hv_errors, ' + vbs(v.requiredMessage) + ')');
+    lines.push('hv_errors = hv_CheckUpload(hv_errors, "x' + i + '", ' + vbs(S.text(f, 'FldAllowedFileExt')) + ', ' + Math.max(0, S.integer(f, 'FldMaxFileSize')) + ', ' + vbs(f.caption) + ')');
+    return lines.map((l) => '\t' + l + '\n').join('');
+  }
+  const skipEmpty = ctx.page === 'edit' && editTag(f) === 'PASSWORD';
+  if (v.required && !skipEmpty) lines.push('If ' + val + ' = "" Then hv_errors = hv_AddError(hv_errors, ' + vbs(v.requiredMessage) + ')');
+  if (v.kind === 'REGEX') {
+    const pattern = v.serverArgs ? S.vbsExpression(v.serverArgs, 'The server-side arguments of ' + f.name) : '""';
+    lines.push('If Not hv_IsValid(' + val + ', "REGEX", ' + pattern + ', "") Then hv_errors = hv_AddError(hv_errors, ' + vbs(v.message) + ')');
+  } else if (v.kind) {
+    lines.push('If Not hv_IsValid(' + val + ', ' + vbs(v.kind) + ', ' + vbs(v.min) + ', ' + vbs(v.max) + ') Then hv_errors = hv_AddError(hv_errors, ' + vbs(v.message) + ')');
+  } else if (v.custom) {
+    const args = v.serverArgs ? S.vbsExpression(v.serverArgs, 'The server-side arguments of ' + f.name) : '""';
+    lines.push('If ' + val + ' <> "" Then', '\tIf Not ' + v.custom + '(' + val + ', ' + args + ') Then hv_errors = hv_AddError(hv_errors, ' + vbs(v.message) + ')', 'End If');
+  }
+  if (S.flag(f, 'FldCheckDuplicate') && !S.BINARY_TYPES.has(f.adoType)) {
+    let sql = 'SELECT COUNT(*) FROM ' + ctx.from + ' WHERE ' + ctx.q(f.name) + ' = ?';
+    if (ctx.page === 'edit' && ctx.keys.length) sql += ' AND NOT (' + ctx.keys.map((k) => ctx.q(k.name) + ' = ?').join(' AND ') + ')';
+    lines.push('If ' + val + ' <> "" Then', '\tSet cmd = hv_Command(conn, ' + vbs(sql) + ')', '\thv_AddParam cmd, ' + ctx.paramType(f) + ', ' + val);
+    if (ctx.page === 'edit') ctx.keys.forEach((k, j) => lines.push('\thv_AddParam cmd, ' + ctx.paramType(k) + ', hv_Form("k' + j + '")'));
+    lines.push('\tIf hv_Count(cmd) > 0 Then hv_errors = hv_AddError(hv_errors, ' + vbs('Duplicate value - ' + f.caption) + ')', 'End If');
+  }
+  return lines.map((l) => '\t' + l + '\n').join('');
+}
+
+// The upload folder of a field (VBScript): its own expression, else the project's folder.
+function uploadFolder(f, projectFolder) {
+  const own = S.text(f, 'FldUploadFolder').trim();
+  if (own) return S.vbsExpression(own, 'The upload folder of ' + f.name);
+  const folder = String(projectFolder || '').trim().replace(/\\/g, '/');
+  return folder ? vbs(folder.endsWith('/') ? folder : folder + '/') : '';
+}
+
+// The developer's custom attributes of a tag: a VBScript expression written into it.
+function customAttributes(f, name) {
+  const value = S.text(f, name).trim();
+  return value ? ' <%= ' + S.vbsExpression(value, 'The custom attributes of ' + f.name) + ' %>' : '';
+}
+
+function sizeAttr(name, n) {
+  return n > 0 ? ' ' + name + '="' + n + '"' : '';
+}
+
+// The options of a lookup as server code writing them for the current value `cur`.
+function optionsCode(n, cur, multiple, links) {
+  const parent = links.length ? vbs(links.map((l) => 'x' + l.parent + ':' + l.column).join(',')) : '""';
+  return '<% hv_WriteOptions hv_lk' + n + ', ' + cur + ', ' + (multiple ? 'True' : 'False') + ', ' + parent + ' %>';
+}
+
+// The edit control of field `f` at form index `i` on an add or edit page (or, with `search`,
+// the value control of a search form named `name`).
+function editControl(f, i, ctx) {
+  const tag = editTag(f);
+  const id = 'x' + i;
+  const cur = 'hv_v(' + i + ')';
+  const v = ctx.validation;
+  const custom = customAttributes(f, 'FldEditCustomAttributes');
+  const lookup = ctx.lookup;
+  const multiple = isMultiple(f);
+  const clientAttr = clientAttributes(v, tag === 'PASSWORD' && ctx.page === 'edit');
+  const readOnly = ctx.page === 'edit' && S.flag(f, 'FldReadOnly');
+  if (readOnly) return '<span class="hv-readonly" id="' + id + '"><%= hv_Html(' + cur + ') %></span>';
+  // A list tag without options is a text box (a check box for a single Boolean).
+  const shownTag = lookup || !['RADIO', 'SELECT', 'CHECKBOX'].includes(tag) ? tag : tag === 'CHECKBOX' ? 'CHECKBOX' : 'TEXT';
+  switch (shownTag) {
+    case 'HIDDEN':
+      return '<input type="hidden" id="' + id + '" name="' + id + '" value="<%= hv_Html(' + cur + ') %>"' + custom + '>';
+    case 'PASSWORD':
+      return '<input type="password" id="' + id + '" name="' + id + '" value="" autocomplete="new-password"' + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + maxLength(f) + clientAttr + custom + '>';
+    case 'TEXTAREA':
+      return '<textarea id="' + id + '" name="' + id + '"' + sizeAttr('cols', S.integer(f, 'FldTACols')) + sizeAttr('rows', S.integer(f, 'FldTARows')) + clientAttr + custom + '><%= hv_Html(' + cur + ') %></textarea>';
+    case 'FILE': {
+      const exts = S.text(f, 'FldAllowedFileExt').split(',').map((e) => e.trim().replace(/^\./, '')).filter(Boolean);
+      const accept = exts.length ? ' accept="' + html(exts.map((e) => '.' + e).join(',')) + '"' : '';
+      return '<% If ' + cur + ' <> "" Then %><span class="hv-file"><%= hv_Html(' + cur + ') %></span> <% End If %><input type="file" id="' + id + '" name="' + id + '"' + accept + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + (ctx.page === 'edit' ? '' : clientAttr) + custom + '>';
+    }
+    case 'SELECT': {
+      const links = lookup ? parentLinks(f, lookup, ctx.formIndexOf) : [];
+      let out = '<select id="' + id + '" name="' + id + '"' + (multiple ? ' multiple' : '') + sizeAttr('size', S.integer(f, 'FldSelectSize')) + clientAttr + custom + (links.length ? ' data-hv-parents="' + links.map((l) => 'x' + l.parent).join(',') + '"' : '') + '>';
+      if (!multiple) out += '<option value="">Please select</option>';
+      if (lookup) out += optionsCode(ctx.lookupIndex, cur, multiple, links);
+      return out + '</select>';
+    }
+    case 'RADIO':
+    case 'CHECKBOX': {
+      if (!lookup && tag === 'CHECKBOX' && !multiple) return '<input type="checkbox" id="' + id + '" name="' + id + '" value="1"<%= hv_Checked(' + cur + ') %>' + clientAttr + custom + '>';
+      const repeat = S.integer(f, 'FldRepeatColumns', 5);
+      const style = repeat > 0 ? ' style="grid-template-columns: repeat(' + repeat + ', auto)"' : '';
+      const type = tag === 'RADIO' ? 'radio' : 'checkbox';
+      const links = lookup ? parentLinks(f, lookup, ctx.formIndexOf) : [];
+      const parents = links.length ? ' data-hv-parents="' + links.map((l) => 'x' + l.parent).join(',') + '"' : '';
+      return '<span class="hv-choices" id="' + id + '"' + style + parents + clientAttr + '>' + (lookup ? '<% hv_WriteChoices hv_lk' + ctx.lookupIndex + ', "' + id + '", "' + type + '", ' + cur + ', ' + vbs(links.map((l) => 'x' + l.parent + ':' + l.column).join(',')) + ' %>' : '') + '</span>';
+    }
+    default: {
+      const kind = dateInput(f);
+      const list = lookup ? ' list="' + id + '_list"' : '';
+      let out = '<input type="' + (kind || 'text') + '" id="' + id + '" name="' + id + '" value="<%= hv_Html(' + (kind ? 'hv_IsoDate(' + cur + ', "' + kind + '")' : cur) + ') %>"' + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + (kind ? '' : maxLength(f)) + list + clientAttr + custom + '>';
+      if (lookup) out += '<datalist id="' + id + '_list">' + optionsCode(ctx.lookupIndex, '""', false, []) + '</datalist>';
+      return out;
+    }
+  }
+}
+
+function maxLength(f) {
+  const own = S.integer(f, 'FldInputTagMaxLen');
+  if (own > 0) return ' maxlength="' + own + '"';
+  return S.TEXT_TYPES.has(f.adoType) && !S.MEMO_TYPES.has(f.adoType) && f.size > 0 ? ' maxlength="' + f.size + '"' : '';
+}
+
+// The display text of a value (VBScript, not yet HTML-encoded): its lookup label, then its format.
+function displayExpr(f, value, lookupIndex) {
+  if (lookupIndex !== null && lookupIndex !== undefined) return 'hv_LookupLabel(hv_lk' + lookupIndex + ', ' + value + ', ' + (isMultiple(f) ? 'True' : 'False') + ')';
+  const format = S.text(f, 'FldFormat');
+  if (!FORMATS.has(format)) return value;
+  if (format === 'Date/Time') {
+    const n = S.integer(f, 'FldDTFormat');
+    return 'hv_FormatDate(' + value + ', ' + (n >= 0 && n <= 17 ? n : 0) + ')';
+  }
+  if (format === 'String') {
+    const fn = S.text(f, 'FldStringFunc').trim();
+    if (!fn || /^Server\.HtmlEncode$/i.test(fn)) return value;
+    const name = S.functionName(fn, 'The string function of ' + f.name);
+    return name + '(hv_Str(' + value + '))';
+  }
+  const digits = Object.prototype.hasOwnProperty.call(f.settings || {}, 'FldDigitNo') ? S.integer(f, 'FldDigitNo') : -1;
+  const tri = (name) => {
+    const t = S.integer(f, name, -2);
+    return t === -1 || t === 0 ? t : -2;
+  };
+  return 'hv_FormatNumber(' + value + ', ' + vbs(format) + ', ' + digits + ', ' + tri('FldLeadDigit') + ', ' + tri('FldUseParen') + ', ' + tri('FldGroupDigits') + ')';
+}
+
+// The display of field `f` on a list or view page: `value(name)` gives the VBScript of another
+// field's value in the record (the hyperlink and tooltip fields).
+// The settings that change how a value is shown; a field without any is shown as its text.
+const VIEW_SETTINGS = new Set(['FldFormat', 'FldViewTag', 'FldHrefFld', 'FldTooltipFld', 'FldAlign', 'FldBold', 'FldItalic', 'FldViewCustomAttributes', 'FldMemoMaxLength', 'FldMemoReplaceCrLf']);
+
+function plainView(f, lookupIndex) {
+  if (lookupIndex !== null && lookupIndex !== undefined) return false;
+  for (const k in f.settings) if (VIEW_SETTINGS.has(k)) return false;
+  return true;
+}
+
+function viewCell(f, value, ctx) {
+  const own = value(f.name);
+  if (plainView(f, ctx.lookupIndex)) return '<%= hv_Html(' + own + ') %>';
+  let textHtml;
+  const shown = displayExpr(f, own, ctx.lookupIndex);
+  const max = ctx.page === 'list' ? S.integer(f, 'FldMemoMaxLength') : 0;
+  textHtml = max > 0 ? 'hv_Html(hv_Truncate(' + shown + ', ' + max + '))' : 'hv_Html(' + shown + ')';
+  if (S.flag(f, 'FldMemoReplaceCrLf')) textHtml = 'hv_Br(' + textHtml + ')';
+  let out;
+  if (S.text(f, 'FldViewTag').toUpperCase() === 'IMAGE') {
+    const folder = uploadFolder(f, ctx.projectUploadFolder);
+    const src = folder ? folder + ' & hv_Str(' + own + ')' : 'hv_Str(' + own + ')';
+    out = '<% If hv_Str(' + own + ') <> "" Then %><img src="<%= hv_Html(hv_SafeUrl(' + src + ')) %>"' + sizeAttr('width', S.integer(f, 'FldImageWidth')) + sizeAttr('height', S.integer(f, 'FldImageHeight')) + ' alt="' + html(S.text(f, 'FldAlt')) + '"' + customAttributes(f, 'FldViewCustomAttributes') + '><% End If %>';
+  } else {
+    out = '<%= ' + textHtml + ' %>';
+  }
+  const href = S.text(f, 'FldHrefFld');
+  if (href) {
+    const target = S.text(f, 'FldTarget');
+    const url = vbs(S.text(f, 'FldAPrefix')) + ' & hv_Str(' + value(href) + ') & ' + vbs(S.text(f, 'FldASuffix'));
+    out = '<a href="<%= hv_Html(hv_SafeUrl(' + url + ')) %>"' + (target ? ' target="' + html(target) + '"' : '') + customAttributes(f, 'FldACustomAttributes') + '>' + out + '</a>';
+  }
+  const tooltip = S.text(f, 'FldTooltipFld');
+  const style = [];
+  const align = S.text(f, 'FldAlign').toLowerCase();
+  if (['left', 'center', 'right', 'justify'].includes(align)) style.push('text-align: ' + align);
+  if (S.flag(f, 'FldBold')) style.push('font-weight: bold');
+  if (S.flag(f, 'FldItalic')) style.push('font-style: italic');
+  const viewAttrs = S.text(f, 'FldViewTag').toUpperCase() === 'IMAGE' ? '' : customAttributes(f, 'FldViewCustomAttributes');
+  if (style.length || tooltip || viewAttrs)
+    out = '<div' + (style.length ? ' style="' + style.join('; ') + '"' : '') + (tooltip ? ' title="<%= hv_Html(' + value(tooltip) + ') %>"' : '') + viewAttrs + '>' + out + '</div>';
+  return out;
+}
+
+// The search of a field on the list page (VBScript lines): its operators (fixed, or chosen by
+// the user from the field's list), both values and the conjunction.
+function searchCode(f, ctx) {
+  const n = f.n;
+  const op1 = chosenOperator(f, 'FldSrchOpr', false);
+  const op2 = chosenOperator(f, 'FldSrchOpr2', true);
+  const opExpr = (op, name, second) => (op === 'USER SELECT' ? 'hv_Operator(Request.QueryString("' + name + n + '"), ' + vbs(searchOperators(f, second).join('|')) + ')' : vbs(op));
+  const col = vbs(ctx.q(f.name));
+  const type = ctx.paramType(f);
+  return 'where = hv_FieldSearch(cmd, where, ' + col + ', ' + type + ', ' + opExpr(op1, 'so', false) + ', Request.QueryString("z' + n + '"), Request.QueryString("c' + n + '"), ' + opExpr(op2, 'sp', true) + ', Request.QueryString("y' + n + '"))\n';
+}
+
+// The controls of a field on a search form (advanced or extended): operator, value(s), with the
+// stored default values when the request has none.
+function searchControls(f, ctx) {
+  const n = f.n;
+  const op1 = chosenOperator(f, 'FldSrchOpr', false);
+  const op2 = chosenOperator(f, 'FldSrchOpr2', true);
+  const value = (name, def) => {
+    const d = S.text(f, def).trim();
+    return d ? 'hv_QueryOr("' + name + n + '", ' + S.vbsExpression(d, 'The search default value of ' + f.name) + ')' : 'Request.QueryString("' + name + n + '")';
+  };
+  const operatorHtml = (op, name, second) => {
+    if (op !== 'USER SELECT') return op ? '<span class="hv-operator">' + html(op) + '</span> ' : '';
+    const opts = searchOperators(f, second)
+      .map((o) => '<option value="' + html(o) + '"<%= hv_Selected(Request.QueryString("' + name + n + '"), ' + vbs(o) + ') %>>' + html(o) + '</option>')
+      .join('');
+    return '<select name="' + name + n + '" class="hv-operator">' + (second ? '<option value=""></option>' : '') + opts + '</select> ';
+  };
+  const input = (name, def) => {
+    if (ctx.lookupIndex !== null && ctx.lookupIndex !== undefined)
+      return '<select id="' + name + n + '" name="' + name + n + '"><option value=""></option>' + optionsCode(ctx.lookupIndex, value(name, def), false, []) + '</select>';
+    return '<input type="text" id="' + name + n + '" name="' + name + n + '" value="<%= hv_Html(' + value(name, def) + ') %>">';
+  };
+  let out = operatorHtml(op1, 'so', false) + input('z', 'FldSrchDefault');
+  if (op1 === 'BETWEEN') out += ' <span class="hv-between">and</span> ' + input('y', 'FldSrchDefault2');
+  else if (op2) {
+    out +=
+      ' <select name="c' + n + '" class="hv-conjunction"><option value="AND"<%= hv_Selected(Request.QueryString("c' + n + '"), "AND") %>>AND</option><option value="OR"<%= hv_Selected(Request.QueryString("c' + n + '"), "OR") %>>OR</option></select> ' +
+      operatorHtml(op2, 'sp', true) +
+      input('y', 'FldSrchDefault2');
+  } else if (op1 === 'USER SELECT') out += ' <span class="hv-between">and</span> ' + input('y', 'FldSrchDefault2');
+  return out;
+}
+
+module.exports = {
+  editTag,
+  searchOperators,
+  lookupOf,
+  lookupLoad,
+  validation,
+  serverCheck,
+  editControl,
+  uploadFolder,
+  viewCell,
+  displayExpr,
+  searchCode,
+  searchControls,
+  isMultiple,
+  dateInput,
+  GenerationError,
+};

@@ -1,0 +1,496 @@
+'use strict';
+// The contexts of an object's pages: what the list, view, add, edit, delete and search templates
+// insert, built from the object's table settings (caption, filter, sort, search kinds, paging,
+// copy, return pages, multi-page forms) and its fields' settings (fields.js).
+
+const { html, vbs, sqlIdentifier, urlPath } = require('./escape');
+const S = require('./settings');
+const F = require('./fields');
+
+// Options of the list page that an object takes from the project while "use global" is on.
+const GLOBAL_OPTIONS = {
+  TblRecPerPage: 'RecordsPerPage',
+  TblPageSizes: 'PageSizes',
+  TblTopPager: 'PageLinkAtTop',
+  TblBottomPager: 'PageLinkAtBottom',
+  TblSortType: 'SortType',
+  TblLinksOnLeft: 'LinkOnLeft',
+};
+const RETURN_PAGES = { _LIST: 'list', _VIEW: 'view', _EDIT: 'edit', _DELETE: 'delete', _ADD: 'add' };
+
+// Builds what the pages of one object share.
+function objectContext(site, db, obj, objects) {
+  const q = (name) => sqlIdentifier(name, db.quoteStart, db.quoteEnd);
+  const qualified = (name) => (db.schema && ['postgresql', 'mssql', 'oracle'].includes(db.kind) ? q(db.schema) + '.' + q(name) : q(name));
+  let from;
+  if (obj.kind === 'CUSTOMVIEW' && obj.sql) from = '(' + obj.sql + ') hv_t';
+  else from = qualified(obj.name);
+  // A lookup table: an object of the project (a custom view by its SQL) or a table by its name.
+  const tableRef = (name) => {
+    const other = objects.get(String(name).toLowerCase());
+    if (other && other.kind === 'CUSTOMVIEW' && other.sql) return '(' + other.sql + ') hv_lt';
+    return qualified(name);
+  };
+  // Each field knows its position in the object (the name of its search parameters).
+  const fields = obj.fields;
+  fields.forEach((f, n) => {
+    f.n = n;
+  });
+  // A field by its name, without regard to case.
+  const field = (name) => {
+    const key = String(name).toLowerCase();
+    for (const f of fields) if (f.name === name || f.name.toLowerCase() === key) return f;
+    return undefined;
+  };
+  const keys = obj.keyFields.map(field).filter(Boolean);
+  const files = new Map(obj.files.map((f) => [f.page, f]));
+  const urlOf = (page, fromFolder) => {
+    const f = files.get(page);
+    if (!f) return null;
+    return urlPath(f.outputName.slice(fromFolder.length));
+  };
+  const paramType = (f) => (S.TEXT_TYPES.has(f.adoType) ? 202 : f.adoType);
+  const option = (name) => {
+    if (S.flag(obj, 'TblOptionsUseGlobal') && GLOBAL_OPTIONS[name]) return site.projectSettings[GLOBAL_OPTIONS[name]];
+    return S.setting(obj, name, undefined);
+  };
+  let multiPage;
+  const oc = {
+    obj, q, from, tableRef, fields, field, keys, files, urlOf, paramType, option, objects,
+    // more than one distinct page number among the fields
+    get multiPage() {
+      if (multiPage === undefined) multiPage = new Set(fields.map((f) => S.integer(f, 'FldPageNo'))).size > 1;
+      return multiPage;
+    },
+  };
+  const lookups = new Map();
+  oc.lookup = (f) => {
+    if (!lookups.has(f.n)) lookups.set(f.n, F.lookupOf(f, oc));
+    return lookups.get(f.n);
+  };
+  return oc;
+}
+
+// The columns of a page's record set: field names in order, each added once.
+class Columns {
+  constructor(oc) {
+    this.oc = oc;
+    this.names = [];
+    this.at = new Map();
+  }
+  add(name) {
+    const key = name.toLowerCase();
+    let at = this.at.get(key);
+    if (at === undefined) {
+      at = this.names.length;
+      this.at.set(key, at);
+      const f = this.oc.field(name);
+      this.names.push(f ? f.name : name);
+    }
+    return at;
+  }
+  value(name) {
+    return 'rs.Fields(' + this.add(name) + ').Value';
+  }
+  select() {
+    return 'SELECT ' + (this.names.length ? this.names.map(this.oc.q).join(', ') : '*') + ' FROM ' + this.oc.from;
+  }
+}
+
+// The page-level loads of the lookups a page uses (VBScript), and each field's lookup index.
+function lookupLoads(oc, fields) {
+  const lines = [];
+  const index = new Map();
+  for (const f of fields) {
+    const lookup = oc.lookup(f);
+    if (!lookup) continue;
+    index.set(f.n, f.n);
+    lines.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n));
+  }
+  return { code: lines.join('\n') + (lines.length ? '\n' : ''), index };
+}
+
+// The form pages of a multi-page form: the fields grouped by page number, with their labels.
+function formPages(oc, fields, multi) {
+  const obj = oc.obj;
+  if (!multi || !oc.multiPage) return [{ openHtml: '', closeHtml: '', fields }];
+  const type = S.text(obj, 'TblMultiPageType').toLowerCase();
+  const labels = S.pageLabels(S.text(obj, 'TblMultiPageLabels'));
+  const groups = new Map();
+  for (const f of fields) {
+    const p = Math.max(1, S.integer(f.field, 'FldPageNo'));
+    if (!groups.has(p)) groups.set(p, []);
+    groups.get(p).push(f);
+  }
+  const numbers = [...groups.keys()].sort((a, b) => a - b);
+  const label = (p) => html(labels[p - 1] ? labels[p - 1] : 'Page ' + p);
+  if (type === 'accordion')
+    return numbers.map((p, i) => ({ openHtml: '<details class="hv-page"' + (i === 0 ? ' open' : '') + '><summary>' + label(p) + '</summary>\n', closeHtml: '</details>\n', fields: groups.get(p) }));
+  const kind = type === 'pills' ? 'hv-pills' : 'hv-tabs';
+  const nav = '<ul class="hv-page-nav ' + kind + '">' + numbers.map((p) => '<li><a href="#hv-page-' + p + '" data-hv-page="' + p + '">' + label(p) + '</a></li>').join('') + '</ul>\n';
+  return numbers.map((p, i) => ({ openHtml: (i === 0 ? nav : '') + '<section class="hv-page" id="hv-page-' + p + '">\n', closeHtml: '</section>\n', fields: groups.get(p) }));
+}
+
+// The address a form returns to after add or edit: a page of the object (with the record's
+// keys where it needs them) or the developer's own page.
+function returnUrl(oc, folder, stored, keyExprs) {
+  const value = String(stored || '').trim();
+  const page = RETURN_PAGES[value.toUpperCase()] || (value ? null : 'list');
+  const list = oc.urlOf('list', folder) || '';
+  if (!page) return vbs(value);
+  const url = oc.urlOf(page, folder);
+  if (!url) return vbs(list);
+  if (page === 'list' || page === 'add') return vbs(url);
+  if (!keyExprs || !keyExprs.length) return vbs(list);
+  return vbs(url + '?') + ' & ' + keyExprs.map((e, j) => vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(' + e + '))').join(' & ');
+}
+
+function listContext(ctx, oc, site) {
+  const obj = oc.obj;
+  const folder = obj.outputFolder || '';
+  const cols = new Columns(oc);
+  const listFields = oc.fields.filter((f) => f.list && !S.BINARY_TYPES.has(f.adoType));
+  const lk = lookupLoads(oc, listFields);
+  for (const f of listFields) cols.add(f.name);
+  const keyIndex = oc.keys.map((k) => cols.add(k.name));
+  const sortType = Number(oc.option('TblSortType')) || 0;
+  const valueOf = (name) => cols.value(name);
+  const cellCtx = { page: 'list', lookupIndex: undefined, projectUploadFolder: site.projectSettings.UploadFolder };
+  const columns = listFields.map((f, i) => {
+    cellCtx.lookupIndex = lk.index.get(f.n);
+    const cell = F.viewCell(f, valueOf, cellCtx);
+    let headHtml = html(f.caption);
+    if (sortType && S.flag(f, 'FldSort'))
+      headHtml = '<a href="?order=' + i + '<%= hv_SortQuery(' + i + ') %>">' + headHtml + '</a><%= hv_SortMark(' + i + ') %>';
+    return { i, headHtml, cellHtml: cell };
+  });
+
+  // Search: the table's filter, the quick search, the advanced and extended search fields.
+  const where = [];
+  const filter = S.text(obj, 'TblFilter').trim();
+  if (filter) where.push('where = hv_AndWhere(where, ' + vbs('(' + filter + ')') + ')');
+  where.push('hv_w0 = where');
+  const names = ['order', 'dir', 'size'];
+  let quick = false;
+  if (S.flag(obj, 'TblBasicSearch')) {
+    const qf = oc.fields.filter((f) => S.flag(f, 'FldBasicSearch') && (S.TEXT_TYPES.has(f.adoType) || S.NUMERIC_TYPES.has(f.adoType) || S.DATE_TYPES.has(f.adoType)));
+    if (qf.length) {
+      quick = true;
+      const def = S.text(obj, 'TblBasicSearchDefault').trim();
+      const type = S.text(obj, 'TblBasicSearchType').toUpperCase();
+      where.push('hv_psearch = ' + (def ? 'hv_QueryOr("psearch", ' + S.vbsExpression(def, 'The quick search default value of ' + obj.name) + ')' : 'Request.QueryString("psearch")'));
+      where.push('hv_psearchtype = hv_Operator(Request.QueryString("psearchtype"), "OR|AND|=")');
+      where.push('If hv_psearchtype = "" And Request.QueryString("psearchtype").Count = 0 Then hv_psearchtype = ' + vbs(type === 'OR' || type === 'AND' ? type : '=') + '');
+      where.push('where = hv_AndWhere(where, hv_QuickSearch(cmd, Array(' + qf.map((f) => vbs(oc.q(f.name))).join(', ') + '), Array(' + qf.map((f) => (S.TEXT_TYPES.has(f.adoType) ? 202 : S.DATE_TYPES.has(f.adoType) ? 7 : oc.paramType(f))).join(', ') + '), hv_psearch, hv_psearchtype))');
+      names.push('psearch', 'psearchtype');
+    }
+  }
+  const advanced = oc.files.has('search');
+  const extended = S.flag(obj, 'TblExtendedBasicSearch');
+  const searchFields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && ((advanced && f.search) || (extended && S.flag(f, 'FldExtSearch'))));
+  for (const f of searchFields) {
+    where.push(F.searchCode(f, oc).trimEnd());
+    for (const p of ['z', 'y', 'c', 'so', 'sp']) names.push(p + f.n);
+  }
+  where.push('hv_searched = (where <> hv_w0)');
+  const blank = S.flag(obj, 'TblShowBlankListPage');
+  if (blank) where.push('If Not hv_searched Then where = hv_AndWhere(where, "1=0")');
+
+  // Sort: the user's column (when sorting is on), else the fields' sort levels.
+  const order = [];
+  const sorted = oc.fields
+    .filter((f) => f.settings && f.settings.FldSortOrder > 0)
+    .sort((a, b) => S.integer(a, 'FldSortOrder') - S.integer(b, 'FldSortOrder'))
+    .slice(0, 6)
+    .map((f) => oc.q(f.name) + (S.text(f, 'FldSortType').toUpperCase() === 'DESC' ? ' DESC' : ' ASC'));
+  order.push('hv_orderBy = ' + vbs(sorted.join(', ')));
+  const sortable = columns.filter((c) => sortType && S.flag(listFields[c.i], 'FldSort'));
+  if (sortable.length) {
+    order.push('Select Case Request.QueryString("order")');
+    for (const c of sortable) order.push('Case "' + c.i + '": hv_orderBy = ' + vbs(oc.q(listFields[c.i].name)) + ' & hv_SortDir()');
+    order.push('End Select');
+  }
+  order.push('If hv_orderBy <> "" Then sql = sql & " ORDER BY " & hv_orderBy');
+
+  // Aggregates of the fields on the page's records.
+  const aggregates = [];
+  listFields.forEach((f, i) => {
+    if (!f.settings || !f.settings.FldAggregate) return;
+    const kind = S.text(f, 'FldAggregate').toUpperCase();
+    if (!['TOTAL', 'COUNT', 'AVERAGE'].includes(kind)) return;
+    if (kind !== 'COUNT' && !S.NUMERIC_TYPES.has(f.adoType)) return;
+    aggregates.push({ i, kind, k: cols.add(f.name), f });
+  });
+  const aggregateRow = aggregates.length
+    ? {
+        cells: columns.map((c) => {
+          const a = aggregates.find((x) => x.i === c.i);
+          if (!a) return { cellHtml: '' };
+          const value = 'hv_AggregateValue(hv_agSum(' + c.i + '), hv_agCount(' + c.i + '), "' + a.kind + '")';
+          const shown = a.kind === 'COUNT' ? value : F.displayExpr(a.f, value, null);
+          return { cellHtml: '<span class="hv-aggregate">' + html(a.kind === 'TOTAL' ? 'Total' : a.kind === 'COUNT' ? 'Count' : 'Average') + ': <%= hv_Html(' + shown + ') %></span>' };
+        }),
+      }
+    : false;
+  const accumulate = aggregates.map((a) => '\thv_Accumulate hv_agSum, hv_agCount, ' + a.i + ', rs.Fields(' + a.k + ').Value\n').join('');
+
+  // Record links: view, edit, copy, delete.
+  const keyQueryExpr = oc.keys.map((k, j) => vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(rs.Fields(' + keyIndex[j] + ').Value))').join(' & ');
+  const links = [];
+  if (oc.keys.length) {
+    const url = (p) => html(oc.urlOf(p, folder));
+    if (oc.files.has('view')) links.push({ urlAttr: url('view'), labelHtml: 'View', keyQueryExpr, extra: '' });
+    if (oc.files.has('edit')) links.push({ urlAttr: url('edit'), labelHtml: 'Edit', keyQueryExpr, extra: '' });
+    if (oc.files.has('add') && S.flag(obj, 'TblCopy')) links.push({ urlAttr: url('add'), labelHtml: 'Copy', keyQueryExpr, extra: '&amp;copy=1' });
+    if (oc.files.has('delete')) links.push({ urlAttr: url('delete'), labelHtml: 'Delete', keyQueryExpr, extra: '' });
+  }
+  const linkClass = S.flag(obj, 'TblLinkButton') || (S.flag(obj, 'TblOptionsUseGlobal') && S.truthy(site.projectSettings.UseLinkButtons)) ? 'hv-link hv-button' : 'hv-link';
+  const recordLinks = links.length ? { links, linkClass } : false;
+  const onLeft = S.truthy(oc.option('TblLinksOnLeft'));
+
+  // Paging: records per page (-1 all), the selectable sizes, the pager's places.
+  const own = Number(oc.option('TblRecPerPage'));
+  const siteSize = Number(site.recordsPerPage);
+  const pageSize = own === -1 ? 1000000000 : own > 0 ? own : siteSize > 0 ? siteSize : 20;
+  const sizes = String(oc.option('TblPageSizes') || '')
+    .split(',')
+    .map((s) => s.trim())
+    .filter((s) => /^\d+$/.test(s) && Number(s) > 0);
+  const top = S.truthy(oc.option('TblTopPager'));
+  const bottom = S.truthy(oc.option('TblBottomPager')) || !top;
+
+  const extendedFields = extended ? searchFields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
+  const perRow = Math.max(1, S.integer(obj, 'TblExtSearchFldPerRow') || 1);
+  const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n)));
+  Object.assign(ctx, {
+    selectVbs: vbs(cols.select()),
+    lookupLoadVbs: lk.code + searchLk.code,
+    whereVbs: where.join('\n') + '\n',
+    orderVbs: order.join('\n') + '\n',
+    pageSize: String(Math.floor(pageSize)),
+    pageSizesVbs: vbs(sizes.join(',')),
+    pageSizes: sizes.length ? { sizes: sizes.map((s) => ({ size: s, sizeVbs: vbs(s) })) } : false,
+    columns,
+    recordLinksLeft: onLeft ? recordLinks : false,
+    recordLinksRight: onLeft ? false : recordLinks,
+    recordLinks,
+    rowNumbers: S.flag(obj, 'TblDisplayRowCount'),
+    aggregateRow,
+    aggregateDim: aggregates.length ? 'Dim hv_agSum(' + Math.max(0, listFields.length - 1) + '), hv_agCount(' + Math.max(0, listFields.length - 1) + ')\n' : '',
+    accumulateVbs: accumulate,
+    searchNamesVbs: vbs(names.join(',')),
+    keepNamesVbs: vbs(names.filter((n) => n !== 'order' && n !== 'dir').join(',')),
+    quickSearch: quick,
+    extendedSearch: extendedFields.length
+      ? {
+          rows: chunk(
+            extendedFields.map((f) => ({ captionHtml: html(f.caption), s: f.n, controlHtml: F.searchControls(f, { q: oc.q, lookupIndex: lk.index.has(f.n) ? f.n : searchLk.index.get(f.n) }) })),
+            perRow
+          ).map((cells) => ({ cells })),
+        }
+      : false,
+    blankMessage: blank,
+    // the words searched for, marked in the cells by the site script
+    highlightAttr: S.flag(obj, 'TblSearchHighlight') && (quick || searchFields.length) ? ' data-hv-highlight="<%= hv_Html(hv_HighlightWords(' + vbs(['psearch', ...searchFields.map((f) => 'z' + f.n)].join(',')) + ')) %>"' : '',
+    topPager: top,
+    bottomPager: bottom,
+    searchUrlAttr: advanced ? html(oc.urlOf('search', folder)) : '',
+  });
+}
+
+function chunk(items, size) {
+  const out = [];
+  for (let i = 0; i < items.length; i += size) out.push(items.slice(i, i + size));
+  return out;
+}
+
+function recordContext(ctx, oc, page, site) {
+  // view and delete: the record's fields shown, in the view's formats
+  const obj = oc.obj;
+  const cols = new Columns(oc);
+  const shownFields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && f[page === 'delete' ? 'list' : 'view']);
+  const lk = lookupLoads(oc, shownFields);
+  for (const f of shownFields) cols.add(f.name);
+  const cells = shownFields.map((f) => ({
+    field: f,
+    captionHtml: html(f.caption),
+    cellHtml: F.viewCell(f, (name) => cols.value(name), { page, lookupIndex: lk.index.get(f.n), projectUploadFolder: site.projectSettings.UploadFolder }),
+  }));
+  oc.keys.forEach((k) => cols.add(k.name));
+  Object.assign(ctx, {
+    selectVbs: vbs(cols.select()),
+    lookupLoadVbs: lk.code,
+    formPages: formPages(oc, cells, page === 'view' && S.flag(obj, 'TblMultiPageView')),
+  });
+}
+
+// "Allow add" of a lookup: a link to the add page of the lookup table, when it has one.
+function addOptionLink(oc, f, toDest) {
+  if (!S.flag(f, 'FldAllowAdd') || !oc.lookup(f) || oc.lookup(f).kind !== 'table') return '';
+  const other = oc.objects.get(S.text(f, 'FldLinkTableName').toLowerCase());
+  const add = other && other.files.find((x) => x.page === 'add');
+  if (!add) return '';
+  return ' <a class="hv-add-option" href="' + html(toDest + urlPath(add.outputName)) + '" target="_blank">Add</a>';
+}
+
+function formContext(ctx, oc, page, site) {
+  const obj = oc.obj;
+  const folder = obj.outputFolder || '';
+  let fields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && f[page] && !f.autoIncrement);
+  const formIndex = new Map(fields.map((f, i) => [f.name.toLowerCase(), i]));
+  const formIndexOf = (name) => formIndex.get(String(name).toLowerCase());
+  const lk = lookupLoads(oc, fields);
+  const sqlCtx = { page, from: oc.from, q: oc.q, keys: oc.keys, paramType: oc.paramType };
+  const items = fields.map((f, i) => {
+    const validation = F.validation(f);
+    const tag = F.editTag(f);
+    const multiple = F.isMultiple(f);
+    const single = tag === 'CHECKBOX' && !multiple && !lk.index.has(f.n);
+    const hidden = S.text(f, 'FldHiddenValue').trim();
+    const fixedValue = tag === 'HIDDEN' && hidden ? 'hv_v(' + i + ') = hv_Str(' + S.vbsExpression(hidden, 'The custom value of ' + f.name) + ')' : '';
+    const readOnly = page === 'edit' && S.flag(f, 'FldReadOnly');
+    let post;
+    if (readOnly) post = '';
+    else if (fixedValue) post = '\t' + fixedValue + '\n';
+    else if (multiple) post = '\thv_v(' + i + ') = hv_FormList("x' + i + '")\n';
+    else if (single) post = '\thv_v(' + i + ') = hv_FormBool("x' + i + '")\n';
+    else if (tag === 'FILE') post = '';
+    else post = '\thv_v(' + i + ') = hv_Form("x' + i + '")\n';
+    const def = S.text(f, 'FldDefaultValue').trim();
+    const initial = page === 'add' ? (fixedValue || (def ? 'hv_v(' + i + ') = hv_Str(' + S.vbsExpression(def, 'The default value of ' + f.name) + ')' : '')) : fixedValue;
+    let saveVbs = '';
+    if (tag === 'FILE' && !readOnly) {
+      const folder = F.uploadFolder(f, site.projectSettings.UploadFolder);
+      if (!folder) throw new F.GenerationError('The upload folder of ' + f.name + ' is not set.');
+      saveVbs = '\t\thv_v(' + i + ') = hv_SaveUpload("x' + i + '", ' + folder + ')\n';
+    }
+    return {
+      field: f,
+      i,
+      tag,
+      saveVbs,
+      readOnly,
+      hidden: tag === 'HIDDEN',
+      password: tag === 'PASSWORD',
+      captionHtml: html(f.caption),
+      requiredHtml: validation.required ? '<span class="hv-required">*</span>' : '',
+      controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf }) + addOptionLink(oc, f, ctx.includePrefix),
+      clientArgs: validation.clientArgs ? { id: 'x' + i, argsJs: S.jsExpression(validation.clientArgs, 'The client-side arguments of ' + f.name) } : false,
+      postVbs: post,
+      checkVbs: readOnly || tag === 'HIDDEN' ? '' : F.serverCheck(f, i, validation, sqlCtx),
+      initialVbs: initial ? initial + '\n' : '',
+    };
+  });
+  const visible = items.filter((it) => !it.hidden);
+  const hiddenItems = items.filter((it) => it.hidden);
+  const editable = items.filter((it) => !it.readOnly);
+  const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ');
+  const filter = S.text(obj, 'TblFilter').trim();
+  const filtered = (w) => (filter ? w + ' AND (' + filter + ')' : w);
+  const paramsOf = (list) => list.map((it) => '\t\thv_AddParam cmd, ' + oc.paramType(it.field) + ', hv_v(' + it.i + ')\n').join('');
+  if (page === 'add') {
+    const names = editable.map((it) => oc.q(it.field.name));
+    ctx.insertVbs = vbs('INSERT INTO ' + oc.from + ' (' + names.join(', ') + ') VALUES (' + names.map(() => '?').join(', ') + ')');
+    ctx.writeParamsVbs = paramsOf(editable);
+    const keyExprs = oc.keys.every((k) => formIndex.has(k.name.toLowerCase())) ? oc.keys.map((k) => 'hv_v(' + formIndex.get(k.name.toLowerCase()) + ')') : null;
+    ctx.returnUrlVbs = returnUrl(oc, folder, S.text(obj, 'TblReturnOnAdd'), keyExprs);
+    // Copy: the add page filled from the record whose keys it was given.
+    const copy = S.flag(obj, 'TblCopy') && oc.keys.length ? new Columns(oc) : null;
+    if (copy) {
+      items.forEach((it) => copy.add(it.field.name));
+      ctx.copy = {
+        selectVbs: vbs(copy.select() + ' WHERE ' + filtered(keyWhere)),
+        keys: oc.keys.map((k, j) => ({ k: j, paramType: oc.paramType(k) })),
+        copyVbs: items.filter((it) => !it.password && !it.hidden).map((it) => '\t\thv_v(' + it.i + ') = hv_Str(rs.Fields(' + copy.add(it.field.name) + ').Value)\n').join(''),
+      };
+    } else ctx.copy = false;
+  }
+  if (page === 'edit') {
+    // A password left empty keeps the stored one.
+    const lines = [];
+    for (const it of editable) {
+      const set = 'hv_set = hv_Join(hv_set, ' + vbs(oc.q(it.field.name) + ' = ?') + ', ", "): hv_AddParam cmd, ' + oc.paramType(it.field) + ', hv_v(' + it.i + ')';
+      lines.push('\t\t' + (it.password || it.tag === 'FILE' ? 'If hv_v(' + it.i + ') <> "" Then ' : '') + set + '\n');
+    }
+    ctx.setVbs = lines.join('');
+    ctx.updateVbs = vbs(' WHERE ' + filtered(keyWhere));
+    ctx.fromVbs = vbs(oc.from);
+    ctx.returnUrlVbs = returnUrl(oc, folder, S.text(obj, 'TblReturnOnEdit'), oc.keys.map((k, j) => 'hv_Form("k' + j + '")'));
+    const cols = new Columns(oc);
+    items.forEach((it) => cols.add(it.field.name));
+    ctx.selectVbs = vbs(cols.select());
+    ctx.loadVbs = items.filter((it) => !it.password).map((it) => '\t\thv_v(' + it.i + ') = hv_Str(rs.Fields(' + cols.add(it.field.name) + ').Value)\n').join('');
+    ctx.keyWhereVbs = vbs(filtered(keyWhere));
+  }
+  const multi = S.flag(obj, page === 'add' ? 'TblMultiPageAdd' : 'TblMultiPageEdit');
+  Object.assign(ctx, {
+    valueCount: String(Math.max(0, items.length - 1)),
+    lookupLoadVbs: lk.code,
+    postVbs: items.map((it) => it.postVbs).join(''),
+    checkVbs: items.map((it) => it.checkVbs).join(''),
+    saveVbs: items.map((it) => it.saveVbs).join(''),
+    enctype: items.some((it) => it.tag === 'FILE' && !it.readOnly) ? ' enctype="multipart/form-data"' : '',
+    initialVbs: items.map((it) => it.initialVbs).join(''),
+    formPages: formPages(oc, visible, multi),
+    hiddenFields: hiddenItems,
+    clientArgs: items.filter((it) => it.clientArgs).map((it) => it.clientArgs),
+    confirm: S.flag(obj, page === 'add' ? 'TblAddConfirm' : 'TblEditConfirm') ? ' data-hv-confirm="1"' : '',
+  });
+}
+
+function searchContext(ctx, oc) {
+  const obj = oc.obj;
+  const searchFields = oc.fields.filter((f) => f.search && !S.BINARY_TYPES.has(f.adoType));
+  const lk = lookupLoads(oc, searchFields);
+  const items = searchFields.map((f) => ({
+    field: f,
+    s: f.n,
+    captionHtml: html(f.caption),
+    controlHtml: F.searchControls(f, { q: oc.q, lookupIndex: lk.index.get(f.n) }),
+  }));
+  Object.assign(ctx, {
+    lookupLoadVbs: lk.code,
+    needsConnection: lk.code !== '',
+    formPages: formPages(oc, items, S.flag(obj, 'TblMultiPageSearch')),
+  });
+}
+
+function pageContext(site, db, oc, file) {
+  const obj = oc.obj;
+  const folder = obj.outputFolder || '';
+  const depth = folder ? folder.split('/').filter(Boolean).length : 0;
+  const toDest = '../'.repeat(depth);
+  const page = file.page;
+  const url = (p) => {
+    const u = oc.urlOf(p, folder);
+    return u === null ? '' : html(u);
+  };
+  const listUrl = oc.urlOf('list', folder) || '';
+  const ctx = Object.create(site);
+  Object.assign(ctx, {
+    header: !file.noHeaderFooter,
+    includePrefix: toDest,
+    toDestVbs: vbs(toDest),
+    // a server-script comment: only plain characters, so it cannot end the script block
+    objectCaptionText: obj.caption.replace(/[^A-Za-z0-9 _.,()-]/g, '_'),
+    captionHtml: html(obj.caption),
+    keys: oc.keys.map((k, j) => ({ k: j, paramType: oc.paramType(k) })),
+    listUrlAttr: html(listUrl),
+    listUrlVbs: vbs(listUrl),
+    selfUrlAttr: url(page),
+    addUrlAttr: url('add'),
+    searchUrlAttr: url('search'),
+  });
+  const filter = S.text(obj, 'TblFilter').trim();
+  const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
+  if (page === 'list') listContext(ctx, oc, site);
+  else if (page === 'view' || page === 'delete') {
+    recordContext(ctx, oc, page, site);
+    ctx.keyWhereVbs = vbs(keyWhere);
+    if (page === 'delete') ctx.deleteVbs = vbs('DELETE FROM ' + oc.from + ' WHERE ' + keyWhere);
+  } else if (page === 'add' || page === 'edit') formContext(ctx, oc, page, site);
+  else if (page === 'search') searchContext(ctx, oc);
+  return ctx;
+}
+
+module.exports = { objectContext, pageContext };
