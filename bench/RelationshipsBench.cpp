@@ -154,7 +154,7 @@ void BM_RelationshipBrowseData(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         bench.panel.ClearTree();
-        bench.tables.TableGrid()->clear();
+        bench.tables.Model()->Clear();
         state.ResumeTiming();
         bench.panel.BrowseData();
     }

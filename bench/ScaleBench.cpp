@@ -335,7 +335,7 @@ void TreeFill(benchmark::State& state, bool expand)
     for (auto _ : state) {
         state.PauseTiming();
         bench.panel.ClearTree();
-        bench.tables.TableGrid()->clear();
+        bench.tables.Model()->Clear();
         state.ResumeTiming();
         bench.panel.BrowseData();
         if (expand)

@@ -3,6 +3,7 @@
 #include "platform/gui/MessageService.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/Main.h"
+#include "shell/ObjectTreePanel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 // The Tables tab on a project of 1,000 objects with 30 fields each, side by side with the
@@ -128,12 +130,90 @@ void BM_GenerateClickOnTablesGroup(benchmark::State& state)
     Window window(TablesFixture::instance());
     brimvale::configuration::TablesPage& page = window.form->TablesPage();
     page.ShowTableGrid();
-    QTreeWidgetItem* tables = page.FindTreeListNode(QStringLiteral("Tables"), nullptr);
+    brimvale::configuration::TableGridRow* tables =
+        page.FindTreeListNode(QStringLiteral("Tables"), nullptr);
     const int column = page.Columns().Column(QStringLiteral("TableGenerateColumn"));
     for (auto _ : state)
         page.ToggleCell(tables, column);
     state.counters["objects"] = tables ? tables->childCount() : 0;
 }
 BENCHMARK(BM_GenerateClickOnTablesGroup)->Unit(benchmark::kMillisecond);
+
+// A keystroke in the Caption cell of a table-grid row (the last table of 1,000), beside the
+// engine's own name lookup and property write: at most three times that.
+void BM_EngineLookupAndWrite(benchmark::State& state)
+{
+    Window window(TablesFixture::instance());
+    const BVPDatabasePtr db = window.form->Engine()->Project()->Database();
+    const QString name = QStringLiteral("table_%1").arg(TableCount - 2);
+    int i = 0;
+    for (auto _ : state)
+        db->Table(name)->SetTblCaption(i++ % 2 ? QStringLiteral("a") : QStringLiteral("ab"));
+}
+BENCHMARK(BM_EngineLookupAndWrite)->Unit(benchmark::kMicrosecond);
+
+void BM_TableGridKeystroke(benchmark::State& state)
+{
+    Window window(TablesFixture::instance());
+    brimvale::configuration::TablesPage& page = window.form->TablesPage();
+    page.ShowTableGrid();
+    brimvale::configuration::TableGridRow* row =
+        page.FindTreeListNode(QStringLiteral("table_%1").arg(TableCount - 2),
+                              page.FindTreeListNode(QStringLiteral("Tables"), nullptr));
+    const int column = page.Columns().Column(QStringLiteral("TableCaptionColumn"));
+    int i = 0;
+    for (auto _ : state)
+        page.TableGridEditChange(row, column, i++ % 2 ? QStringLiteral("a") : QStringLiteral("ab"),
+                                 false);
+}
+BENCHMARK(BM_TableGridKeystroke)->Unit(benchmark::kMicrosecond);
+
+// Object order on the 1,000-object project: BrowseData building the tree and the grid's rows,
+// beside writing the order after a drag (the last table dropped before the first) and putting
+// the "Tables" nodes in the engine's order; each of the two at most the rebuild.
+void BM_OrderBrowseData(benchmark::State& state)
+{
+    Window window(TablesFixture::instance());
+    for (auto _ : state)
+        window.form->BrowseData();
+}
+BENCHMARK(BM_OrderBrowseData)->Unit(benchmark::kMillisecond);
+
+void BM_SaveTableOrderAfterDrag(benchmark::State& state)
+{
+    Window window(TablesFixture::instance());
+    brimvale::configuration::TablesPage& page = window.form->TablesPage();
+    page.ShowTableGrid();
+    brimvale::configuration::TableGridRow* tables =
+        page.FindTreeListNode(QStringLiteral("Tables"), nullptr);
+    page.SetCurrentRow(tables->child(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.form->Engine()->Project()->Database()->Tables()->Select(tables->child(0)->Name());
+        page.Model()->MoveRow(tables->child(tables->childCount() - 1), tables->child(0));
+        state.ResumeTiming();
+        page.SaveTableOrder();
+    }
+}
+BENCHMARK(BM_SaveTableOrderAfterDrag)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateTreeViewOrderTables(benchmark::State& state)
+{
+    Window window(TablesFixture::instance());
+    const BVPTablesPtr tables = window.form->Engine()->Project()->Database()->Tables();
+    brimvale::shell::ObjectTreePanel& tree = window.form->ObjectTree();
+    for (int i = 0; i < 5; ++i)
+        tree.CategoryNode(QStringLiteral("Tables"))->child(i)->setExpanded(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The engine's order turned round, as a drag or a sort leaves it to follow.
+        std::vector<BVPTablePtr> items = tables->items();
+        std::reverse(items.begin(), items.end());
+        tables->setItems(std::move(items));
+        state.ResumeTiming();
+        tree.UpdateTreeViewOrder(QStringLiteral("Tables"));
+    }
+}
+BENCHMARK(BM_UpdateTreeViewOrderTables)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -112,7 +112,7 @@ void BM_TreeBrowseData(benchmark::State& state)
         if (!rebuild) {
             state.PauseTiming();
             panel.ClearTree();
-            tables.TableGrid()->clear();
+            tables.Model()->Clear();
             state.ResumeTiming();
         }
         panel.BrowseData();

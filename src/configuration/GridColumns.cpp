@@ -1,5 +1,7 @@
 #include "configuration/GridColumns.h"
 
+#include "platform/gui/BandHeader.h"
+
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -10,7 +12,7 @@ namespace brimvale::configuration
 namespace
 {
 
-constexpr int ColumnNameRole = Qt::UserRole + 1;
+using platform::ColumnNameRole;
 
 constexpr GridColumnDef TableColumns[] = {
     {"TableNameColumn", "Table Name", "Table"},
@@ -189,11 +191,15 @@ void SetupGridColumns(QTreeWidget* grid, std::span<const GridColumnDef> columns)
 
 void GridColumnMap::Update(const QTreeWidget* grid)
 {
+    Update(grid->model());
+}
+
+void GridColumnMap::Update(const QAbstractItemModel* model)
+{
     m_columns.clear();
     m_names.clear();
-    const QTreeWidgetItem* header = grid->headerItem();
-    for (int i = 0; i < grid->columnCount(); ++i) {
-        const QString name = header->data(i, ColumnNameRole).toString();
+    for (int i = 0; model && i < model->columnCount(); ++i) {
+        const QString name = model->headerData(i, Qt::Horizontal, ColumnNameRole).toString();
         if (!name.isEmpty()) {
             m_columns.insert(name, i);
             m_names.insert(i, name);

@@ -6,6 +6,7 @@
 
 #include <span>
 
+class QAbstractItemModel;
 class QTreeWidget;
 
 namespace brimvale::configuration
@@ -41,8 +42,10 @@ void SetupGridColumns(QTreeWidget* grid, std::span<const GridColumnDef> columns)
 class GridColumnMap
 {
 public:
-    // Records the column of every named header section of the grid.
+    // Records the column of every named header section of the grid, or of a model's columns
+    // (header data platform::ColumnNameRole).
     void Update(const QTreeWidget* grid);
+    void Update(const QAbstractItemModel* model);
     // The column of the name, -1 when the grid has no such column.
     int Column(const QString& name) const { return m_columns.value(name, -1); }
     int Count() const { return int(m_columns.size()); }

@@ -148,8 +148,11 @@ void LookupTablePanel::BuildRows()
     g.AddRow(nullptr, "vgrLinkDistinct", PropertyKind::Check, tr("Distinct"));
     g.AddRow(nullptr, "vgrAutoFill", PropertyKind::Check, tr("Auto fill"));
     g.AddRow(nullptr, "vgrAllowAdd", PropertyKind::Check, tr("Allow add"));
-    g.AddRow(nullptr, "vgrAllowSort", PropertyKind::Check3, tr("Allow sort/search"));
-    g.AddRow(nullptr, "vgrAllowSearch", PropertyKind::Check3, tr("Text input for search"));
+    // Grayed while a lookup filter overrides them; a click sets them as usual.
+    g.AddRow(nullptr, "vgrAllowSort", PropertyKind::Check3, tr("Allow sort/search"))
+        ->SetUnsetByClick(false);
+    g.AddRow(nullptr, "vgrAllowSearch", PropertyKind::Check3, tr("Text input for search"))
+        ->SetUnsetByClick(false);
 }
 
 PropertyGridRow* LookupTablePanel::Row(const char* name) const

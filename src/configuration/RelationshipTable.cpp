@@ -35,7 +35,7 @@ void RelationshipTable::Fill(const BVPProject& project, const QString& tableName
         row.integrity = relationship->Integrity();
         row.update = relationship->CascadeUpdate();
         row.del = relationship->CascadeDelete();
-        row.seq = i;
+        row.seq = int(relationship->Seq());
         row.masterFields = platform::FormatCommaText(master);
         row.detailFields = platform::FormatCommaText(detail);
         m_rows.push_back(std::move(row));

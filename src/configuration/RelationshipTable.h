@@ -53,8 +53,8 @@ public:
     void SetEngine(std::function<BVPPtr()> engine) { m_engine = std::move(engine); }
 
     // Holds the relationships of the project in which the table takes part (names compared
-    // exactly), Id and Seq their position in the project; the tag becomes the project's
-    // relationship count + 1. Filling writes nothing to the engine.
+    // exactly), Id their position in the project and Seq the engine's; the tag becomes the
+    // project's relationship count + 1. Filling writes nothing to the engine.
     void Fill(const BVPProject& project, const QString& tableName);
     // Removes every row.
     void Clear();

@@ -1,5 +1,7 @@
 #include "configuration/TableSettingsPage.h"
 
+#include "configuration/RelationshipOrder.h"
+
 #include "configuration/TableRules.h"
 #include "configuration/TablesPage.h"
 #include "configuration/frmSetting.h"
@@ -9,7 +11,11 @@
 #include "platform/gui/LayoutStore.h"
 #include "platform/gui/PropertyGrid.h"
 
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QSplitter>
+#include <QTableView>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -128,7 +134,9 @@ bool IsBoundRow(const QString& name)
 
 TableSettingsPage::TableSettingsPage(QWidget* parent)
     : QWidget(parent), m_splitPanel(new QSplitter(Qt::Vertical)), m_vgTable(new PropertyGrid),
-      m_relationshipArea(new QWidget)
+      m_relationshipArea(new QWidget),
+      m_relationshipOrder(new RelationshipOrder(&m_relationships, this)),
+      m_dgRelationship(new QTableView), m_relUp(new QToolButton), m_relDown(new QToolButton)
 {
     setObjectName("TabTable");
     m_vgTable->setObjectName("vgTable");
@@ -146,6 +154,38 @@ TableSettingsPage::TableSettingsPage(QWidget* parent)
     connect(m_vgTable, &PropertyGrid::ButtonClicked, this,
             platform::Guarded<PropertyGridRow*, int>(
                 [this](PropertyGridRow* row, int index) { vgTableButtonClick(row, index); }));
+
+    m_dgRelationship->setObjectName("dgRelationship");
+    m_dgRelationship->setModel(m_relationshipOrder);
+    m_dgRelationship->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_dgRelationship->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_dgRelationship->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_dgRelationship->setWordWrap(true);
+    m_dgRelationship->verticalHeader()->hide();
+    m_dgRelationship->horizontalHeader()->setSectionsClickable(false);
+    m_dgRelationship->horizontalHeader()->setStretchLastSection(true);
+    for (int column : {int(RelationshipTable::Id), int(RelationshipTable::Seq),
+                       int(RelationshipTable::MasterFields), int(RelationshipTable::DetailFields)})
+        m_dgRelationship->setColumnHidden(column, true);
+    // The two moves work on the focused row; the Master/Detail panel shows them.
+    for (auto [button, name, text] : {std::tuple{m_relUp, "dxBarBtnRelUp", "Move up"},
+                                      std::tuple{m_relDown, "dxBarBtnRelDown", "Move down"}}) {
+        button->setObjectName(name);
+        button->setText(tr(text));
+        button->setAutoRaise(true);
+        button->setEnabled(false);
+    }
+    connect(m_relUp, &QToolButton::clicked, this,
+            platform::Guarded<>([this] { dxBarBtnRelUpClick(); }));
+    connect(m_relDown, &QToolButton::clicked, this,
+            platform::Guarded<>([this] { dxBarBtnRelDownClick(); }));
+    connect(m_dgRelationship->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { UpdateRelationshipButtons(); });
+    const auto update = [this] { UpdateRelationshipButtons(); };
+    connect(m_relationshipOrder, &QAbstractItemModel::modelReset, this, update);
+    connect(m_relationshipOrder, &QAbstractItemModel::layoutChanged, this, update);
+    connect(m_relationshipOrder, &QAbstractItemModel::rowsInserted, this, update);
+    connect(m_relationshipOrder, &QAbstractItemModel::rowsRemoved, this, update);
 
     m_relationshipArea->setObjectName("RelationshipArea");
     auto* relationshipLayout = new QVBoxLayout(m_relationshipArea);
@@ -293,6 +333,62 @@ void TableSettingsPage::ShowTableSettings()
         m_relationships.Fill(*project, table->TblName());
 }
 
+void TableSettingsPage::UpdateRelationshipButtons()
+{
+    const int focused = m_dgRelationship->currentIndex().row();
+    const int count = m_relationshipOrder->rowCount();
+    m_relUp->setEnabled(focused > 0 && focused < count);
+    m_relDown->setEnabled(focused >= 0 && focused < count - 1);
+}
+
+void TableSettingsPage::dxBarBtnRelUpClick()
+{
+    MoveFocusedRelationship(true);
+}
+
+void TableSettingsPage::dxBarBtnRelDownClick()
+{
+    MoveFocusedRelationship(false);
+}
+
+void TableSettingsPage::MoveFocusedRelationship(bool up)
+{
+    const BVPProjectPtr project = Project();
+    const BVPTablePtr table = CurrentTable();
+    if (!project || !table)
+        return;
+    // The rows as shown, in Seq order.
+    std::vector<RelationshipSeq> rows;
+    for (int position = 0; position < m_relationshipOrder->rowCount(); ++position) {
+        const RelationshipRow& row =
+            m_relationships.RowAt(m_relationshipOrder->SourceRow(position));
+        rows.push_back({row.id, qint64(row.seq)});
+    }
+    // Equal numbers would swap to no move: the shown rows first get rising ones.
+    const std::vector<RelationshipSeq> distinct = DistinctSeqs(rows);
+    const std::optional<RelationshipSeqMove> move =
+        MoveRelationship(distinct, m_dgRelationship->currentIndex().row(), up);
+    if (!move)
+        return;
+    auto write = [&project](int id, qint64 seq) {
+        if (const BVPRelationshipPtr relationship = project->Relationship(id))
+            relationship->SetSeq(seq);
+    };
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        if (distinct[i].seq != rows[i].seq)
+            write(distinct[i].id, distinct[i].seq);
+    }
+    write(move->movedId, move->movedSeq);
+    write(move->neighbourId, move->neighbourSeq);
+    m_relationships.Fill(*project, table->TblName());
+    // The moved row keeps the focus.
+    const int moved = m_relationshipOrder->Position(m_relationships.FindId(move->movedId));
+    if (moved >= 0)
+        m_dgRelationship->setCurrentIndex(
+            m_relationshipOrder->index(moved, RelationshipTable::MasterTable));
+    UpdateRelationshipButtons();
+}
+
 void TableSettingsPage::ShowMultiPageLabels()
 {
     const BVPTablePtr table = CurrentTable();
@@ -355,16 +451,12 @@ void TableSettingsPage::vgTableEditValueChanged(PropertyGridRow* row)
         }
         if (m_tables) {
             const int column = m_tables->Columns().Column("TableDefaultColumn");
-            QTreeWidget* grid = m_tables->TableGrid();
-            const int nameColumn = m_tables->Columns().Column("TableNameColumn");
-            for (int g = 0; g < grid->topLevelItemCount(); ++g) {
-                QTreeWidgetItem* group = grid->topLevelItem(g);
+            for (int g = 0; g < m_tables->TopLevelRowCount(); ++g) {
+                TableGridRow* group = m_tables->TopLevelRow(g);
                 for (int c = 0; c < group->childCount(); ++c) {
-                    QTreeWidgetItem* object = group->child(c);
-                    m_tables->SetCellText(
-                        object, column,
-                        TablesPage::CellText(object, nameColumn) == table->TblName() ? "True"
-                                                                                     : "False");
+                    TableGridRow* object = group->child(c);
+                    m_tables->SetCellText(object, column,
+                                          object->Name() == table->TblName() ? "True" : "False");
                 }
             }
         }

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 class QSplitter;
+class QTableView;
+class QToolButton;
 
 namespace brimvale::platform
 {
@@ -49,6 +51,10 @@ public:
     platform::PropertyGridRow* vgrReturnOnEdit() const { return Row("vgrReturnOnEdit"); }
     platform::PropertyGridRow* vgrReturnOnRegister() const { return Row("vgrReturnOnRegister"); }
     RelationshipTable& tblRelationship() { return m_relationships; }
+    // The relationships grid over tblRelationship in Seq order; the Master/Detail panel shows
+    // it with the two move buttons.
+    QTableView* dgRelationship() const { return m_dgRelationship; }
+    RelationshipOrder* RelationshipRows() const { return m_relationshipOrder; }
     // Places the Master/Detail panel below the settings; the page enables it with the grid.
     void SetRelationshipsPanel(QWidget* panel);
     QWidget* RelationshipsPanel() const { return m_relationshipsPanel; }
@@ -74,11 +80,20 @@ public:
     void vgTableButtonClick(platform::PropertyGridRow* row, int index);
     // The page labels' edit button: the multi-page dialog.
     void EditMultiPageLabels();
+    // "Move up" and "Move down" of the relationships: the focused relationship changes places
+    // (Seq) with its neighbour and keeps the focus.
+    void dxBarBtnRelUpClick();
+    void dxBarBtnRelDownClick();
+    QToolButton* dxBarBtnRelUp() const { return m_relUp; }
+    QToolButton* dxBarBtnRelDown() const { return m_relDown; }
+    // Enables the two moves for the focused row.
+    void UpdateRelationshipButtons();
 
 private:
     void BuildRows();
     BVPTablePtr CurrentTable() const;
     BVPProjectPtr Project() const;
+    void MoveFocusedRelationship(bool up);
 
     TableEditorContext m_context;
     TablesPage* m_tables = nullptr;
@@ -87,6 +102,10 @@ private:
     QWidget* m_relationshipArea;
     QWidget* m_relationshipsPanel = nullptr;
     RelationshipTable m_relationships;
+    RelationshipOrder* m_relationshipOrder;
+    QTableView* m_dgRelationship;
+    QToolButton* m_relUp;
+    QToolButton* m_relDown;
     bool m_filling = false;
 };
 

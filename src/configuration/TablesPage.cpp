@@ -6,11 +6,15 @@
 #include "platform/Numbers.h"
 #include "platform/gui/BandHeader.h"
 #include "platform/gui/CommandRegistry.h"
+#include "platform/gui/GridHeaderMenu.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/LayoutStore.h"
 #include "platform/gui/MessageService.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHash>
@@ -19,9 +23,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,13 +39,6 @@ namespace brimvale::configuration
 namespace
 {
 
-Qt::CheckState CheckStateOf(const QString& text)
-{
-    if (text == QLatin1String("True"))
-        return Qt::Checked;
-    return text.isEmpty() ? Qt::PartiallyChecked : Qt::Unchecked;
-}
-
 const QString True = QStringLiteral("True");
 const QString False = QStringLiteral("False");
 
@@ -48,16 +48,17 @@ QString BoolText(bool value)
 }
 
 // The grid: mouse releases, double clicks and drops go to the page's handlers.
-class TableGridView : public QTreeWidget
+class TableGridView : public QTreeView
 {
 public:
     explicit TableGridView(TablesPage* page) : m_page(page) {}
-    using QTreeWidget::itemFromIndex;
+
+    TableGridRow* RowAt(const QPoint& pos) const { return m_page->Model()->RowOf(indexAt(pos)); }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        QTreeWidget::mouseReleaseEvent(event);
+        QTreeView::mouseReleaseEvent(event);
         const Qt::MouseButton button = event->button();
         const QPoint pos = event->position().toPoint();
         platform::RunGuarded([&] { m_page->TableGridMouseUp(button, pos); });
@@ -65,12 +66,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
         const QPoint pos = event->position().toPoint();
-        platform::RunGuarded([&] { m_page->TableGridDblClick(itemAt(pos), columnAt(pos.x())); });
+        platform::RunGuarded([&] { m_page->TableGridDblClick(RowAt(pos), columnAt(pos.x())); });
     }
     void dragMoveEvent(QDragMoveEvent* event) override
     {
+        QTreeView::dragMoveEvent(event);
         if (event->source() == this &&
-            m_page->TableGridDragOver(selectedItems(), itemAt(event->position().toPoint())))
+            m_page->TableGridDragOver(m_page->SelectedRows(), RowAt(event->position().toPoint())))
             event->acceptProposedAction();
         else
             event->ignore();
@@ -84,28 +86,67 @@ protected:
         // The page moves the rows itself; the view must not move them again.
         event->setDropAction(Qt::IgnoreAction);
         event->accept();
+        stopAutoScroll();
+        setState(NoState);
+        viewport()->update();
         const QPoint pos = event->position().toPoint();
-        platform::RunGuarded([&] { m_page->TableGridDragDrop(selectedItems(), itemAt(pos)); });
+        platform::RunGuarded(
+            [&] { m_page->TableGridDragDrop(m_page->SelectedRows(), RowAt(pos)); });
     }
 
 private:
     TablesPage* m_page;
 };
 
-// The in-place editors of the text, pick and spin cells. Check cells have none: a click
-// toggles them (TableGridMouseUp).
+// The cells' painting and in-place editors: check cells (drawn centred, grayed for "some",
+// never toggled by the editor: TableGridMouseUp does it), drop-down cells (Search, Search
+// type), the spin cell (Fields per Row, 1 to 999) and text cells. Editors write through the
+// page as they are typed.
 class TableGridDelegate : public QStyledItemDelegate
 {
 public:
     TableGridDelegate(TablesPage* page, TableGridView* view)
-        : QStyledItemDelegate(view), m_page(page), m_view(view)
+        : QStyledItemDelegate(view), m_page(page)
     {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        if (!m_page->IsCheckColumn(index.column())) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // The background and selection as any cell, the check box centred.
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        cell.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        QStyleOptionButton box;
+        box.rect = CheckRect(option);
+        box.state = QStyle::State_Enabled;
+        switch (Qt::CheckState(index.data(Qt::CheckStateRole).toInt())) {
+        case Qt::Checked:
+            box.state |= QStyle::State_On;
+            break;
+        case Qt::PartiallyChecked:
+            box.state |= QStyle::State_NoChange;
+            box.state &= ~QStyle::State_Enabled; // some, not all: grayed
+            break;
+        default:
+            box.state |= QStyle::State_Off;
+            break;
+        }
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
     }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override
     {
-        QTreeWidgetItem* row = m_view->itemFromIndex(index);
+        TableGridRow* row = m_page->Model()->RowOf(index);
         const int column = index.column();
         if (!row || !m_page->CellEditable(row, column))
             return nullptr;
@@ -126,6 +167,19 @@ public:
                              }));
             return box;
         }
+        if (name == QLatin1String("TableExtSearchFldPerRowColumn")) {
+            auto* spin = new QSpinBox(parent);
+            spin->setRange(1, 999);
+            spin->setFrame(false);
+            // Each keystroke is written once it makes a number; the editor's own text is
+            // what counts, so an emptied editor writes nothing.
+            QObject::connect(
+                spin, &QSpinBox::textChanged, spin,
+                platform::Guarded<const QString&>([this, row, column](const QString& text) {
+                    m_page->TableGridEditChange(row, column, text, false);
+                }));
+            return spin;
+        }
         auto* edit = new QLineEdit(parent);
         edit->setFrame(false);
         QObject::connect(
@@ -133,6 +187,18 @@ public:
             platform::Guarded<const QString&>([this, row, column](const QString& text) {
                 m_page->TableGridEditChange(row, column, text, false);
             }));
+        if (name == QLatin1String("TableFilterColumn")) {
+            // The cell's button opens the filter editor; the editor then shows what it wrote.
+            QAction* button =
+                edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                                QLineEdit::TrailingPosition);
+            button->setObjectName("TableFilterColumnButton");
+            QObject::connect(button, &QAction::triggered, edit,
+                             platform::Guarded<>([this, row, column, edit] {
+                                 m_page->TableFilterColumnButtonClick(true);
+                                 edit->setText(TablesPage::CellText(row, column));
+                             }));
+        }
         return edit;
     }
 
@@ -147,9 +213,12 @@ public:
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
-        const QString text = TablesPage::CellText(m_view->itemFromIndex(index), index.column());
+        const QString text = TablesPage::CellText(m_page->Model()->RowOf(index), index.column());
+        const QSignalBlocker quiet(editor);
         if (auto* box = qobject_cast<QComboBox*>(editor))
             box->setCurrentIndex(box->findText(text));
+        else if (auto* spin = qobject_cast<QSpinBox*>(editor))
+            spin->setValue(text.toInt());
         else if (auto* edit = qobject_cast<QLineEdit*>(editor))
             edit->setText(text);
     }
@@ -159,40 +228,63 @@ public:
         platform::RunGuarded([&] { Commit(editor, index); });
     }
 
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+
+    static QRect CheckRect(const QStyleOptionViewItem& option)
+    {
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        QStyleOptionButton box;
+        const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget);
+        QRect rect(QPoint(), indicator.size());
+        rect.moveCenter(option.rect.center());
+        return rect;
+    }
+
 private:
     void Commit(QWidget* editor, const QModelIndex& index) const
     {
-        QTreeWidgetItem* row = m_view->itemFromIndex(index);
+        TableGridRow* row = m_page->Model()->RowOf(index);
         const int column = index.column();
-        const QString text = qobject_cast<QComboBox*>(editor)
-                                 ? qobject_cast<QComboBox*>(editor)->currentText()
-                                 : qobject_cast<QLineEdit*>(editor)->text();
-        if (qobject_cast<QComboBox*>(editor)) {
-            m_page->SetCellText(row, column, text);
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            // A pick is written when it is made (activated).
+            m_page->SetCellText(row, column, box->currentText());
             return;
         }
+        const QString text = qobject_cast<QSpinBox*>(editor)
+                                 ? qobject_cast<QSpinBox*>(editor)->cleanText()
+                                 : qobject_cast<QLineEdit*>(editor)->text();
         if (m_page->TableGridEditChange(row, column, text, true))
             m_page->SetCellText(row, column, text);
+        // The edit ended (TableGridEdited): a quick-search default must be an expression.
         if (m_page->Columns().NameAt(column) == QLatin1String("TableQuickSearchDefColumn") &&
             m_page->Context().showExpressionHint)
             m_page->Context().showExpressionHint(text, 43);
     }
 
     TablesPage* m_page;
-    TableGridView* m_view;
 };
 
 } // namespace
 
 TablesPage::TablesPage(QWidget* parent)
-    : QWidget(parent), m_tableGrid(new TableGridView(this)), m_headerMenu(new QMenu(this))
+    : QWidget(parent), m_model(new TableGridModel(this)), m_tableGrid(new TableGridView(this)),
+      m_headerMenu(new platform::GridHeaderMenu(this))
 {
     setObjectName("TabTables");
     m_tableGrid->setObjectName("TableGrid");
-    SetupGridColumns(m_tableGrid, TableGridColumns());
+    m_model->setObjectName("TableGridModel");
+    m_model->SetEditable(
+        [this](const TableGridRow* row, int column) { return CellEditable(row, column); });
+    m_tableGrid->setModel(m_model);
     m_tableGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_tableGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tableGrid->setUniformRowHeights(true);
+    m_tableGrid->setAllColumnsShowFocus(false);
     m_tableGrid->setEditTriggers(QAbstractItemView::SelectedClicked |
                                  QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
@@ -200,6 +292,7 @@ TablesPage::TablesPage(QWidget* parent)
         new TableGridDelegate(this, static_cast<TableGridView*>(m_tableGrid)));
     m_tableGrid->setDragEnabled(true);
     m_tableGrid->setAcceptDrops(true);
+    m_tableGrid->setDropIndicatorShown(true);
     m_tableGrid->setDragDropMode(QAbstractItemView::DragDrop);
     m_tableGrid->setAutoScroll(true);
     m_tableGrid->header()->setSectionsMovable(true);
@@ -208,6 +301,7 @@ TablesPage::TablesPage(QWidget* parent)
     // Best fit measures the rows on screen and a page around them, not every row of a large
     // project.
     m_tableGrid->header()->setResizeContentsPrecision(100);
+    m_tableGrid->setColumnWidth(0, 80);
 
     const auto columns = TableGridColumns();
     m_bands = new platform::BandHeader(
@@ -221,64 +315,21 @@ TablesPage::TablesPage(QWidget* parent)
     connect(m_tableGrid->horizontalScrollBar(), &QScrollBar::valueChanged, m_bands,
             [this] { m_bands->update(); });
 
-    m_headerMenu->setObjectName("FieldGridPopupMenu");
-    QAction* selectAll = m_headerMenu->addAction(tr("&Select all"));
-    QAction* unselectAll = m_headerMenu->addAction(tr("&Unselect all"));
-    selectAll->setEnabled(false); // not for the table grid
-    unselectAll->setEnabled(false);
-    m_headerMenu->addSeparator();
-    QAction* bestFit = m_headerMenu->addAction(tr("&Best fit column"));
-    bestFit->setObjectName("Bestfit1");
-    connect(bestFit, &QAction::triggered, this, platform::Guarded<>([this] {
-                if (m_headerColumn >= 0)
-                    m_tableGrid->resizeColumnToContents(m_headerColumn);
-            }));
-    QAction* bestFitAll = m_headerMenu->addAction(tr("Best &fit all columns"));
-    bestFitAll->setObjectName("Bestfit2");
-    connect(bestFitAll, &QAction::triggered, this, [this] {
-        for (int column = 0; column < m_tableGrid->columnCount(); ++column)
-            m_tableGrid->resizeColumnToContents(column);
-    });
-    QAction* autoWidth = m_headerMenu->addAction(tr("&Auto width"));
-    autoWidth->setObjectName("dxBarBtnAutoWidth");
-    connect(autoWidth, &QAction::triggered, this, [this] {
-        const int count = m_tableGrid->columnCount();
-        const int width = m_tableGrid->viewport()->width();
-        for (int column = 0; count > 0 && column < count; ++column)
-            m_tableGrid->setColumnWidth(column, std::max(20, width / count));
-    });
     connect(m_tableGrid->header(), &QHeaderView::customContextMenuRequested, this,
             platform::Guarded<const QPoint&>(
                 [this](const QPoint& pos) { TableGridHeaderMouseUp(Qt::RightButton, pos); }));
 
-    // Check cells are toggled by the page's rules only, never by the item itself; rows may come
-    // with their children already attached.
-    connect(m_tableGrid->model(), &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex& parent, int first, int last) {
-                std::function<void(QTreeWidgetItem*)> prepare = [&](QTreeWidgetItem* item) {
-                    item->setFlags((item->flags() | Qt::ItemIsEditable) & ~Qt::ItemIsUserCheckable);
-                    for (int c = 0; c < item->childCount(); ++c)
-                        prepare(item->child(c));
-                };
-                auto* view = static_cast<TableGridView*>(m_tableGrid);
-                for (int i = first; i <= last; ++i) {
-                    if (QTreeWidgetItem* item =
-                            view->itemFromIndex(m_tableGrid->model()->index(i, 0, parent)))
-                        prepare(item);
-                }
-            });
     connect(m_tableGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             platform::Guarded<const QModelIndex&, const QModelIndex&>(
                 [this](const QModelIndex& current, const QModelIndex& previous) {
-                    QTreeWidgetItem* item =
-                        static_cast<TableGridView*>(m_tableGrid)->itemFromIndex(current);
-                    if (!item)
+                    TableGridRow* row = m_model->RowOf(current);
+                    if (!row)
                         return;
-                    if (current.row() != previous.row() || current.parent() != previous.parent()) {
+                    if (m_model->RowOf(previous) != row) {
                         if (m_changeNodeAttached)
-                            TableGridChangeNode(item);
+                            TableGridChangeNode(row);
                     } else if (current.column() != previous.column()) {
-                        TableGridChangeColumn(item, current.column());
+                        TableGridChangeColumn(row, current.column());
                     }
                 }));
 
@@ -290,6 +341,53 @@ TablesPage::TablesPage(QWidget* parent)
     UpdateTblGridIdx();
     // The search column is not offered.
     m_tableGrid->setColumnHidden(m_columns.Column("TableSearchColumn"), true);
+}
+
+void TablesPage::SetHeaderMenu(platform::GridHeaderMenu* menu)
+{
+    if (!menu || menu == m_headerMenu)
+        return;
+    if (m_headerMenu && m_headerMenu->parent() == this)
+        m_headerMenu->deleteLater();
+    m_headerMenu = menu;
+}
+
+TableGridRow* TablesPage::CurrentRow() const
+{
+    return m_model->RowOf(m_tableGrid->currentIndex());
+}
+
+int TablesPage::CurrentColumn() const
+{
+    const QModelIndex current = m_tableGrid->currentIndex();
+    return current.isValid() ? current.column() : -1;
+}
+
+void TablesPage::SetCurrentRow(TableGridRow* row, int column)
+{
+    if (!row)
+        return;
+    if (column < 0)
+        column = std::max(0, CurrentColumn());
+    m_tableGrid->selectionModel()->setCurrentIndex(
+        IndexOf(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QList<TableGridRow*> TablesPage::SelectedRows() const
+{
+    QList<TableGridRow*> rows;
+    for (const QModelIndex& index : m_tableGrid->selectionModel()->selectedRows(0)) {
+        if (TableGridRow* row = m_model->RowOf(index))
+            rows << row;
+    }
+    std::sort(rows.begin(), rows.end(), [](const TableGridRow* a, const TableGridRow* b) {
+        const int ga = a->parent() ? a->parent()->Row() : a->Row();
+        const int gb = b->parent() ? b->parent()->Row() : b->Row();
+        if (ga != gb)
+            return ga < gb;
+        return (a->parent() ? a->Row() : -1) < (b->parent() ? b->Row() : -1);
+    });
+    return rows;
 }
 
 void TablesPage::RegisterCommands(platform::CommandRegistry& registry)
@@ -311,17 +409,15 @@ void TablesPage::SaveLayout(platform::SettingsStore& store) const
 
 void TablesPage::UpdateTblGridIdx()
 {
-    m_rowNames.clear();
-    m_rowColumns.clear();
-    m_columns.Update(m_tableGrid);
-    m_checkColumns.assign(size_t(m_tableGrid->columnCount()), false);
+    // A column keeps its place in the model wherever the user or a stored layout moves it, so
+    // the map, once made, stays true; it is made again only when the columns change.
+    if (m_columns.Count() > 0 && m_columns.Count() == m_model->columnCount())
+        return;
+    m_columns.Update(m_model);
     m_toggleSet.clear();
     m_reportSet.clear();
-    for (int column = 0; column < m_tableGrid->columnCount(); ++column) {
+    for (int column = 0; column < m_model->columnCount() && column <= 255; ++column) {
         const QString name = m_columns.NameAt(column);
-        m_checkColumns[size_t(column)] = IsTableGridCheckColumn(name);
-        if (column > 255)
-            continue;
         if (IsTableGridCheckColumn(name) && name != QLatin1String("TableDefaultColumn"))
             m_toggleSet.insert(column);
         if (configuration::IsReportColumn(name))
@@ -329,73 +425,31 @@ void TablesPage::UpdateTblGridIdx()
     }
 }
 
-QString TablesPage::CellText(const QTreeWidgetItem* row, int column)
+QString TablesPage::CellText(const TableGridRow* row, int column)
 {
-    if (!row || column < 0)
-        return QString();
-    // A check-box cell keeps its text as its check state only.
-    const QVariant state = row->data(column, Qt::CheckStateRole);
-    if (!state.isValid())
-        return row->text(column);
-    switch (Qt::CheckState(state.toInt())) {
-    case Qt::Checked:
-        return QStringLiteral("True");
-    case Qt::Unchecked:
-        return QStringLiteral("False");
-    default:
-        return QString();
-    }
+    return row && row->Model() ? row->Model()->Text(row, column) : QString();
 }
 
-void TablesPage::SetCellText(QTreeWidgetItem* row, int column, const QString& text) const
+void TablesPage::SetCellText(TableGridRow* row, int column, const QString& text) const
 {
-    if (!row || column < 0)
-        return;
-    if (IsCheckColumn(column)) {
-        row->setData(column, Qt::CheckStateRole, CheckStateOf(text));
-    } else {
-        row->setText(column, text);
-    }
+    m_model->SetText(row, column, text);
 }
 
-void TablesPage::WriteRow(QTreeWidgetItem* row,
-                          std::span<const std::pair<const char*, QString>> texts) const
+TableGridRow* TablesPage::CategoryRow(const QString& text) const
 {
-    // Rows are written by the thousand with the same names in the same order: the columns of
-    // the names are looked up once per order.
-    if (m_rowNames.size() != texts.size() ||
-        !std::equal(texts.begin(), texts.end(), m_rowNames.begin(),
-                    [](const auto& text, const char* name) { return text.first == name; })) {
-        m_rowNames.clear();
-        m_rowColumns.clear();
-        for (const auto& text : texts) {
-            m_rowNames.push_back(text.first);
-            m_rowColumns.push_back(m_columns.Column(QLatin1String(text.first)));
-        }
-    }
-    for (size_t i = 0; i < texts.size(); ++i)
-        SetCellText(row, m_rowColumns[i], texts[i].second);
-}
-
-QTreeWidgetItem* TablesPage::CategoryRow(const QString& text) const
-{
-    const int nameColumn = m_columns.Column("TableNameColumn");
-    for (int i = 0; i < m_tableGrid->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = m_tableGrid->topLevelItem(i);
-        if (CellText(row, nameColumn).compare(text, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < m_model->GroupCount(); ++i) {
+        TableGridRow* row = m_model->Group(i);
+        if (row->Name().compare(text, Qt::CaseInsensitive) == 0)
             return row;
     }
     return nullptr;
 }
 
-QTreeWidgetItem* TablesPage::ObjectRow(const QString& category, const QString& name) const
+TableGridRow* TablesPage::ObjectRow(const QString& category, const QString& name) const
 {
-    QTreeWidgetItem* parent = CategoryRow(category);
-    if (!parent)
-        return nullptr;
-    const int nameColumn = m_columns.Column("TableNameColumn");
-    for (int i = 0; i < parent->childCount(); ++i) {
-        if (CellText(parent->child(i), nameColumn) == name)
+    TableGridRow* parent = CategoryRow(category);
+    for (int i = 0; parent && i < parent->childCount(); ++i) {
+        if (parent->child(i)->Name() == name)
             return parent->child(i);
     }
     return nullptr;
@@ -419,23 +473,23 @@ void TablesPage::UpdateGroupChecks()
 
 void TablesPage::UpdateGroupColumns(const std::vector<int>& columns)
 {
+    const QString trueText = QStringLiteral("True");
     std::vector<int> ticked(columns.size());
-    for (int i = 0; i < m_tableGrid->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = m_tableGrid->topLevelItem(i);
+    for (int i = 0; i < m_model->GroupCount(); ++i) {
+        TableGridRow* row = m_model->Group(i);
         std::fill(ticked.begin(), ticked.end(), 0);
         const int children = row->childCount();
         for (int c = 0; c < children; ++c) {
-            const QTreeWidgetItem* child = row->child(c);
+            const TableGridRow* child = row->child(c);
             for (size_t k = 0; k < columns.size(); ++k) {
-                if (columns[k] >= 0 &&
-                    child->data(columns[k], Qt::CheckStateRole).toInt() == Qt::Checked)
+                if (columns[k] >= 0 && m_model->Text(child, columns[k]) == trueText)
                     ++ticked[k];
             }
         }
         for (size_t k = 0; k < columns.size(); ++k) {
             if (columns[k] < 0)
                 continue;
-            const QString text = children > 0 && ticked[k] == children ? QStringLiteral("True")
+            const QString text = children > 0 && ticked[k] == children ? trueText
                                  : ticked[k] > 0                       ? QString()
                                                                        : QStringLiteral("False");
             SetCellText(row, columns[k], text);
@@ -443,19 +497,12 @@ void TablesPage::UpdateGroupColumns(const std::vector<int>& columns)
     }
 }
 
-QTreeWidgetItem* TablesPage::FindTreeListNode(const QString& text, QTreeWidgetItem* parent) const
+TableGridRow* TablesPage::FindTreeListNode(const QString& text, TableGridRow* parent) const
 {
-    const int nameColumn = m_columns.Column("TableNameColumn");
-    if (!parent) {
-        for (int i = 0; i < m_tableGrid->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* row = m_tableGrid->topLevelItem(i);
-            if (CellText(row, nameColumn).compare(text, Qt::CaseInsensitive) == 0)
-                return row;
-        }
-        return nullptr;
-    }
+    if (!parent)
+        return CategoryRow(text);
     for (int i = 0; i < parent->childCount(); ++i) {
-        if (CellText(parent->child(i), nameColumn).compare(text, Qt::CaseInsensitive) == 0)
+        if (parent->child(i)->Name().compare(text, Qt::CaseInsensitive) == 0)
             return parent->child(i);
     }
     return nullptr;
@@ -463,13 +510,12 @@ QTreeWidgetItem* TablesPage::FindTreeListNode(const QString& text, QTreeWidgetIt
 
 int TablesPage::FindTreeListNodeIndex(const QString& text) const
 {
-    const int nameColumn = m_columns.Column("TableNameColumn");
     int flat = 0;
-    for (int i = 0; i < m_tableGrid->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* group = m_tableGrid->topLevelItem(i);
+    for (int i = 0; i < m_model->GroupCount(); ++i) {
+        TableGridRow* group = m_model->Group(i);
         ++flat;
         for (int c = 0; c < group->childCount(); ++c, ++flat) {
-            if (CellText(group->child(c), nameColumn).compare(text, Qt::CaseInsensitive) == 0)
+            if (group->child(c)->Name().compare(text, Qt::CaseInsensitive) == 0)
                 return flat;
         }
     }
@@ -490,12 +536,11 @@ BVPDatabasePtr TablesPage::Database() const
     return engine->Project()->Database();
 }
 
-QString TablesPage::CategoryOf(const QTreeWidgetItem* row) const
+QString TablesPage::CategoryOf(const TableGridRow* row) const
 {
     if (!row)
         return QString();
-    const QTreeWidgetItem* group = row->parent() ? row->parent() : row;
-    return CellText(group, m_columns.Column("TableNameColumn"));
+    return (row->parent() ? row->parent() : row)->Name();
 }
 
 void TablesPage::ShowAgain(int id) const
@@ -506,32 +551,33 @@ void TablesPage::ShowAgain(int id) const
 
 void TablesPage::ShowTableGrid()
 {
-    if (m_tableGrid->topLevelItemCount() == 0)
+    if (m_model->GroupCount() == 0)
         return;
     UpdateTblGridIdx();
     {
         ContextBookmark bookmark(m_context);
+        // The cells read the engine when they are shown: the rows only take their copies
+        // (the sort text) again.
         if (m_context.refreshGridRows)
             m_context.refreshGridRows();
+        else
+            m_model->RefreshAll();
         UpdateGroupChecks();
     }
-    for (int column = 0; column < m_tableGrid->columnCount(); ++column)
-        m_tableGrid->resizeColumnToContents(column);
+    platform::BestFitAllColumns(m_tableGrid);
     if (m_context.showTablesTab)
         m_context.showTablesTab();
     const BVPTablePtr current = m_context.currentTable ? m_context.currentTable() : nullptr;
     if (!current)
         return;
-    QTreeWidgetItem* focused = m_tableGrid->currentItem();
-    const int nameColumn = m_columns.Column("TableNameColumn");
-    if (focused && CellText(focused, nameColumn) == current->TblName())
+    TableGridRow* focused = CurrentRow();
+    if (focused && focused->Name() == current->TblName())
         return;
-    for (int i = 0; i < m_tableGrid->topLevelItemCount(); ++i) {
-        if (QTreeWidgetItem* row =
-                FindTreeListNode(current->TblName(), m_tableGrid->topLevelItem(i))) {
+    for (int i = 0; i < m_model->GroupCount(); ++i) {
+        if (TableGridRow* row = FindTreeListNode(current->TblName(), m_model->Group(i))) {
             m_tableGrid->clearSelection();
             m_changeNodeAttached = false;
-            m_tableGrid->setCurrentItem(row);
+            SetCurrentRow(row);
             m_changeNodeAttached = true;
             break;
         }
@@ -539,12 +585,11 @@ void TablesPage::ShowTableGrid()
     emit ShowTableSettingsRequested();
 }
 
-void TablesPage::TableGridChangeNode(QTreeWidgetItem* node)
+void TablesPage::TableGridChangeNode(TableGridRow* node)
 {
     if (!node)
         return;
-    const int nameColumn = m_columns.Column("TableNameColumn");
-    const QString name = CellText(node, nameColumn);
+    const QString name = node->Name();
     if (node->parent()) {
         if (const BVPDatabasePtr db = Database())
             db->Tables()->Select(name);
@@ -561,7 +606,7 @@ void TablesPage::TableGridChangeNode(QTreeWidgetItem* node)
     }
 }
 
-void TablesPage::TableGridChangeColumn(QTreeWidgetItem* node, int column)
+void TablesPage::TableGridChangeColumn(TableGridRow* node, int column)
 {
     m_tableGrid->setSelectionMode(column == m_columns.Column("TableNameColumn")
                                       ? QAbstractItemView::ExtendedSelection
@@ -569,43 +614,42 @@ void TablesPage::TableGridChangeColumn(QTreeWidgetItem* node, int column)
     TableGridChangeCell(node);
 }
 
-void TablesPage::TableGridChangeCell(QTreeWidgetItem* node)
+void TablesPage::TableGridChangeCell(TableGridRow* node)
 {
     // The editors ask CellEditable when they would open; nothing is kept here.
     Q_UNUSED(node);
 }
 
-bool TablesPage::CellEditable(const QTreeWidgetItem* row, int column) const
+bool TablesPage::CellEditable(const TableGridRow* row, int column) const
 {
     if (!row || column < 0)
         return false;
     return IsTableCellEditable(row->parent() == nullptr, CategoryOf(row), m_columns.NameAt(column));
 }
 
-void TablesPage::TableSearchColumnCloseUp(QTreeWidgetItem* row, const QString& value)
+void TablesPage::TableSearchColumnCloseUp(TableGridRow* row, const QString& value)
 {
     const BVPDatabasePtr db = Database();
     if (!row || !db)
         return;
     const int column = m_columns.Column("TableSearchColumn");
-    const int nameColumn = m_columns.Column("TableNameColumn");
     if (!row->parent()) {
         const QString current = db->Tables()->CurrentName();
         m_tableGrid->setUpdatesEnabled(false);
         SetCellText(row, column, value);
         for (int i = 0; i < row->childCount(); ++i) {
-            SetCellText(row->child(i), column, value);
-            if (const BVPTablePtr table = db->Tables()->Find(CellText(row->child(i), nameColumn)))
+            if (const BVPTablePtr table = db->Tables()->Find(row->child(i)->Name()))
                 table->SetTblSearchOption(value);
+            SetCellText(row->child(i), column, value);
         }
         m_tableGrid->setUpdatesEnabled(true);
         if (!current.isEmpty())
             db->Tables()->Select(current);
         return;
     }
-    SetCellText(row, column, value);
-    if (const BVPTablePtr table = db->Tables()->Find(CellText(row, nameColumn)))
+    if (const BVPTablePtr table = db->Tables()->Find(row->Name()))
         table->SetTblSearchOption(value);
+    SetCellText(row, column, value);
 }
 
 void TablesPage::TableFilterColumnButtonClick(bool fromGrid,
@@ -626,26 +670,26 @@ void TablesPage::TableFilterColumnButtonClick(bool fromGrid,
     if (ExecDialog(m_context, form) != QDialog::Accepted)
         return;
     const QString text = form.mmWhere()->toPlainText().trimmed();
+    table->SetTblFilter(text);
     if (fromGrid) {
-        if (QTreeWidgetItem* row = m_tableGrid->currentItem())
+        if (TableGridRow* row = CurrentRow())
             SetCellText(row, m_columns.Column("TableFilterColumn"), text);
     } else if (setRow) {
         setRow(text);
     }
-    table->SetTblFilter(text);
     if (m_context.showExpressionHint)
         m_context.showExpressionHint(text, 19);
 }
 
-bool TablesPage::TableGridEditChange(QTreeWidgetItem* row, int column, const QString& text,
+bool TablesPage::TableGridEditChange(TableGridRow* row, int column, const QString& text,
                                      bool commit)
 {
     UpdateTblGridIdx();
     const BVPDatabasePtr db = Database();
     if (!row || !db || !row->parent())
         return false;
-    ContextBookmark bookmark(m_context);
-    const BVPTablePtr table = db->Table(CellText(row, m_columns.Column("TableNameColumn")));
+    // Found without making it current, so the current table and field stay as they are.
+    const BVPTablePtr table = db->Tables()->Find(row->Name());
     if (!table)
         return false;
     const QString name = m_columns.NameAt(column);
@@ -673,14 +717,14 @@ bool TablesPage::TableGridEditChange(QTreeWidgetItem* row, int column, const QSt
     return true;
 }
 
-void TablesPage::TableGridDblClick(QTreeWidgetItem* row, int column)
+void TablesPage::TableGridDblClick(TableGridRow* row, int column)
 {
     if (!row || !row->parent())
         return;
     UpdateTblGridIdx();
     if (column == m_columns.Column("TableFilterColumn")) {
-        if (m_tableGrid->currentItem() != row)
-            m_tableGrid->setCurrentItem(row, column);
+        if (CurrentRow() != row)
+            SetCurrentRow(row, column);
         // The grid's Filter column asks: the cell shows the new filter.
         TableFilterColumnButtonClick(true);
     }
@@ -693,8 +737,11 @@ void TablesPage::TableGridMouseUp(Qt::MouseButton button, const QPoint& viewport
     const int column = m_tableGrid->columnAt(viewportPos.x());
     if (column < 0 || button != Qt::LeftButton)
         return;
-    QTreeWidgetItem* row = m_tableGrid->itemAt(viewportPos);
+    TableGridRow* row = m_model->RowOf(m_tableGrid->indexAt(viewportPos));
     if (!row)
+        return;
+    // The cell's text area: not the expand button or the indentation left of it.
+    if (!m_tableGrid->visualRect(IndexOf(row, column)).contains(viewportPos))
         return;
     ToggleCell(row, column);
 }
@@ -705,23 +752,25 @@ void TablesPage::TableGridHeaderMouseUp(Qt::MouseButton button, const QPoint& he
     const int column = m_tableGrid->header()->logicalIndexAt(headerPos);
     if (column < 0 || button != Qt::RightButton)
         return;
-    if (QTreeWidgetItem* row = m_tableGrid->currentItem())
-        m_tableGrid->setCurrentItem(row, column);
-    m_headerColumn = column;
-    m_headerMenu->setProperty("tag", 2);
-    if (isVisible())
-        m_headerMenu->popup(QCursor::pos());
+    // The column is focused at its visible position.
+    const int focused = platform::GetAbsoluteColumnIndex(
+        m_tableGrid->header(), platform::GetColumnVisibleIndex(m_tableGrid->header(), column));
+    if (TableGridRow* row = CurrentRow(); row && focused >= 0)
+        m_tableGrid->selectionModel()->setCurrentIndex(IndexOf(row, focused),
+                                                       QItemSelectionModel::NoUpdate);
+    m_headerMenu->Popup(platform::GridHeaderMenu::TableGridTag, m_tableGrid, column, QCursor::pos(),
+                        false);
 }
 
-void TablesPage::ToggleCell(QTreeWidgetItem* row, int column)
+void TablesPage::ToggleCell(TableGridRow* row, int column)
 {
     if (!row || column < 0)
         return;
     // The click focuses the cell first; a new row becomes the current object.
-    if (m_tableGrid->currentItem() != row || m_tableGrid->currentColumn() != column)
-        m_tableGrid->setCurrentItem(row, column);
+    if (CurrentRow() != row || CurrentColumn() != column)
+        SetCurrentRow(row, column);
     const QString columnName = m_columns.NameAt(column);
-    const QString name = CellText(row, m_columns.Column("TableNameColumn"));
+    const QString name = row->Name();
     const bool known = m_context.objectKind ? m_context.objectKind(name) > 0 : true;
     const ToggleDecision decision =
         DecideTableToggle(row->parent() == nullptr, CategoryOf(row), IsToggleColumn(column),
@@ -764,7 +813,7 @@ void TablesPage::RunChecks(int check, const BVPTablePtr& table) const
     }
 }
 
-void TablesPage::GroupToggle(QTreeWidgetItem* row, int column, const QString& columnName)
+void TablesPage::GroupToggle(TableGridRow* row, int column, const QString& columnName)
 {
     const BVPDatabasePtr db = Database();
     const ToggleColumn* entry = FindToggleColumn(columnName);
@@ -785,14 +834,13 @@ void TablesPage::GroupToggle(QTreeWidgetItem* row, int column, const QString& co
     const QString coupled = CoupledColumn(columnName, on);
     const int coupledColumn = coupled.isEmpty() ? -1 : m_columns.Column(coupled);
     const ToggleColumn* coupledEntry = coupled.isEmpty() ? nullptr : FindToggleColumn(coupled);
-    const int nameColumn = m_columns.Column("TableNameColumn");
     // Each child's object by its name, found once for the whole category.
     QHash<QString, BVPTablePtr> byName;
     for (const BVPTablePtr& table : db->Tables()->items())
         byName.insert(table->TblName(), table);
     for (int i = 0; i < row->childCount(); ++i) {
-        QTreeWidgetItem* child = row->child(i);
-        const QString name = CellText(child, nameColumn);
+        TableGridRow* child = row->child(i);
+        const QString& name = child->Name();
         BVPTablePtr table = byName.value(name);
         if (!table)
             table = db->Tables()->Find(name);
@@ -815,14 +863,14 @@ void TablesPage::GroupToggle(QTreeWidgetItem* row, int column, const QString& co
         m_context.updateStatusBar();
 }
 
-void TablesPage::ObjectToggle(QTreeWidgetItem* row, int column, const QString& columnName)
+void TablesPage::ObjectToggle(TableGridRow* row, int column, const QString& columnName)
 {
     const BVPDatabasePtr db = Database();
     const BVPProjectPtr project = Project();
     if (!db || !project)
         return;
     const QString remembered = db->Tables()->CurrentName();
-    const QString name = CellText(row, m_columns.Column("TableNameColumn"));
+    const QString name = row->Name();
     if (!db->Tables()->Select(name))
         return;
     const BVPTablePtr table =
@@ -846,18 +894,19 @@ void TablesPage::ObjectToggle(QTreeWidgetItem* row, int column, const QString& c
 
     const ToggleColumn* entry = FindToggleColumn(columnName);
     if (columnName == QLatin1String("TableDefaultColumn")) {
-        // At most one object is the default.
+        // At most one object is the default. The cell shows the engine's flag, so it is read
+        // before every flag is cleared.
+        const bool on = CellText(row, column) != True;
         for (int i = 1; i <= db->TableCount(); ++i) {
             if (const BVPTablePtr other = db->TableAt(i))
                 other->SetTblDefault(false);
         }
         db->Tables()->Select(name);
-        const bool on = CellText(row, column) != True;
         table->SetTblDefault(on);
         SetCellText(row, column, BoolText(on));
         if (on) {
-            for (int g = 0; g < m_tableGrid->topLevelItemCount(); ++g) {
-                QTreeWidgetItem* group = m_tableGrid->topLevelItem(g);
+            for (int g = 0; g < m_model->GroupCount(); ++g) {
+                TableGridRow* group = m_model->Group(g);
                 for (int c = 0; c < group->childCount(); ++c) {
                     if (group->child(c) != row)
                         SetCellText(group->child(c), column, False);
@@ -900,41 +949,34 @@ void TablesPage::ObjectToggle(QTreeWidgetItem* row, int column, const QString& c
         db->Tables()->Select(remembered);
 }
 
-bool TablesPage::TableGridDragOver(const QList<QTreeWidgetItem*>& rows,
-                                   QTreeWidgetItem* target) const
+bool TablesPage::TableGridDragOver(const QList<TableGridRow*>& rows, TableGridRow* target) const
 {
     if (rows.isEmpty() || !target || !target->parent())
         return false;
     return target->parent() == rows.first()->parent();
 }
 
-void TablesPage::TableGridDragDrop(QList<QTreeWidgetItem*> rows, QTreeWidgetItem* target)
+void TablesPage::TableGridDragDrop(QList<TableGridRow*> rows, TableGridRow* target)
 {
     if (rows.isEmpty())
         return;
-    QTreeWidgetItem* group = rows.first()->parent() ? rows.first()->parent() : nullptr;
+    TableGridRow* group = rows.first()->parent();
     if (group && (!target || target->parent() == group)) {
-        std::sort(rows.begin(), rows.end(), [group](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-            return group->indexOfChild(a) < group->indexOfChild(b);
-        });
-        QTreeWidgetItem* current = m_tableGrid->currentItem();
+        std::sort(rows.begin(), rows.end(),
+                  [](const TableGridRow* a, const TableGridRow* b) { return a->Row() < b->Row(); });
         m_changeNodeAttached = false;
-        for (QTreeWidgetItem* row : rows) {
+        const auto attach = qScopeGuard([this] { m_changeNodeAttached = true; });
+        for (TableGridRow* row : rows) {
             if (row == target || row->parent() != group)
                 continue;
-            group->takeChild(group->indexOfChild(row));
-            if (target)
-                group->insertChild(group->indexOfChild(target), row);
-            else
-                group->addChild(row);
-            row->setSelected(false);
+            m_model->MoveRow(row, target);
+            m_tableGrid->selectionModel()->select(IndexOf(row), QItemSelectionModel::Deselect |
+                                                                    QItemSelectionModel::Rows);
         }
-        if (current)
-            m_tableGrid->setCurrentItem(current);
-        m_changeNodeAttached = true;
     }
     SaveTableOrder();
-    if (QTreeWidgetItem* focused = m_tableGrid->currentItem()) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (TableGridRow* focused = CurrentRow()) {
         TableGridChangeNode(focused);
         if (focused->parent()) {
             if (m_context.updateTreeViewOrder)
@@ -951,14 +993,26 @@ void TablesPage::SaveTableOrder()
     if (!db || !(m_context.currentTable ? m_context.currentTable() : db->Tables()->Current()))
         return;
     ContextBookmark bookmark(m_context);
-    const int nameColumn = m_columns.Column("TableNameColumn");
-    for (int g = 0; g < m_tableGrid->topLevelItemCount(); ++g) {
-        QTreeWidgetItem* group = m_tableGrid->topLevelItem(g);
+    // The engine's objects by name, found once for every row.
+    QHash<QString, BVPTablePtr> byName;
+    const std::vector<BVPTablePtr>& objects = db->Tables()->items();
+    byName.reserve(qsizetype(objects.size()));
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        byName.insert((*it)->TblName(), *it);
+    for (int g = 0; g < m_model->GroupCount(); ++g) {
+        TableGridRow* group = m_model->Group(g);
+        // Only the objects found get numbers, each its own: a row whose object is gone takes
+        // none, so the others keep the set of numbers they had.
         std::vector<BVPTablePtr> tables;
         std::vector<qint64> numbers;
+        tables.reserve(size_t(group->childCount()));
+        numbers.reserve(size_t(group->childCount()));
         for (int c = 0; c < group->childCount(); ++c) {
-            if (const BVPTablePtr table =
-                    db->Tables()->Find(CellText(group->child(c), nameColumn))) {
+            const QString& name = group->child(c)->Name();
+            BVPTablePtr table = byName.value(name);
+            if (!table)
+                table = db->Tables()->Find(name);
+            if (table) {
                 tables.push_back(table);
                 numbers.push_back(table->TblOrder());
             }

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWidget>
 
 namespace brimvale::database
 {
@@ -19,75 +20,51 @@ using configuration::RelationshipRow;
 using configuration::RelationshipTable;
 
 RelationshipsPanel::RelationshipsPanel(QWidget* parent)
-    : QWidget(parent), m_toolbar(new QToolBar), m_edit(new QAction(tr("Modify..."), this)),
-      m_grid(new QTableView)
+    : QWidget(parent), m_layout(new QVBoxLayout(this)), m_toolbar(new QToolBar),
+      m_edit(new QAction(tr("Modify..."), this))
 {
     setObjectName("RelationshipsPanel");
     m_toolbar->setObjectName("tbRelationship");
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_orderSeparator = m_toolbar->addSeparator();
+    m_orderSeparator->setVisible(false);
     m_edit->setObjectName("dxBarBtnEditRelationships");
     m_edit->setToolTip(tr("Modify..."));
     m_edit->setIconText(m_edit->text());
-    m_orderSeparator->setVisible(false);
     m_toolbar->addAction(m_edit);
     connect(m_edit, &QAction::triggered, this,
             platform::Guarded([this] { dxBarBtnEditRelationshipsClick(); }));
-
-    m_grid->setObjectName("dgRelationship");
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSortingEnabled(false);
-    m_grid->setWordWrap(true);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionsClickable(false);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_toolbar);
-    layout->addWidget(m_grid);
-    tvRelationshipFocusedRecordChanged();
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_toolbar);
 }
 
 void RelationshipsPanel::Attach(RelationshipsHost host, RelationshipTable* table)
 {
     m_host = std::move(host);
-    if (m_table == table)
-        return;
     m_table = table;
-    delete m_order;
-    m_order = table ? new configuration::RelationshipOrder(table, this) : nullptr;
-    Reattach();
 }
 
-void RelationshipsPanel::Reattach()
+void RelationshipsPanel::SetControls(QTableView* grid, configuration::RelationshipOrder* order,
+                                     const QList<QWidget*>& moves)
 {
-    m_grid->setModel(m_order);
-    if (!m_order)
+    m_grid = grid;
+    m_order = order;
+    for (QWidget* move : moves)
+        m_toolbar->insertWidget(m_orderSeparator, move);
+    m_orderSeparator->setVisible(!moves.isEmpty());
+    if (!grid)
         return;
-    for (int column : {int(RelationshipTable::Id), int(RelationshipTable::Seq),
-                       int(RelationshipTable::MasterFields), int(RelationshipTable::DetailFields)})
-        m_grid->setColumnHidden(column, true);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { tvRelationshipFocusedRecordChanged(); });
-    connect(m_order, &QAbstractItemModel::modelReset, this, [this] {
-        FitColumns();
-        tvRelationshipFocusedRecordChanged();
-    });
-    connect(m_order, &QAbstractItemModel::rowsInserted, this,
-            [this] { tvRelationshipFocusedRecordChanged(); });
-    connect(m_order, &QAbstractItemModel::rowsRemoved, this,
-            [this] { tvRelationshipFocusedRecordChanged(); });
-    connect(m_order, &QAbstractItemModel::layoutChanged, this,
-            [this] { tvRelationshipFocusedRecordChanged(); });
+    m_layout->addWidget(grid, 1);
+    if (order)
+        connect(order, &QAbstractItemModel::modelReset, this, [this] { FitColumns(); });
     FitColumns();
 }
 
 void RelationshipsPanel::FitColumns()
 {
+    if (!m_grid)
+        return;
     m_grid->resizeColumnsToContents();
     m_grid->resizeRowsToContents();
     m_grid->viewport()->update();
@@ -95,37 +72,12 @@ void RelationshipsPanel::FitColumns()
 
 void RelationshipsPanel::RegisterCommands(platform::CommandRegistry& registry)
 {
-    m_registry = &registry;
     registry.Place(m_edit, QString(), QString());
-    AdoptOrderCommands();
-}
-
-void RelationshipsPanel::AdoptOrderCommands()
-{
-    if (!m_registry)
-        return;
-    auto adopt = [this](QAction*& slot, const char* name) {
-        if (slot)
-            return;
-        slot = m_registry->Command(QLatin1String(name));
-        if (slot)
-            m_toolbar->insertAction(m_orderSeparator, slot);
-    };
-    adopt(m_up, "dxBarBtnRelUp");
-    adopt(m_down, "dxBarBtnRelDown");
-    m_orderSeparator->setVisible(m_up || m_down);
-    tvRelationshipFocusedRecordChanged();
-}
-
-void RelationshipsPanel::showEvent(QShowEvent* event)
-{
-    AdoptOrderCommands();
-    QWidget::showEvent(event);
 }
 
 int RelationshipsPanel::FocusedRow() const
 {
-    if (!m_order || !m_grid->selectionModel())
+    if (!m_order || !m_grid || !m_grid->selectionModel())
         return -1;
     const QModelIndex current = m_grid->selectionModel()->currentIndex();
     return current.isValid() ? m_order->SourceRow(current.row()) : -1;
@@ -133,23 +85,12 @@ int RelationshipsPanel::FocusedRow() const
 
 void RelationshipsPanel::FocusRow(int row)
 {
-    if (!m_order)
+    if (!m_order || !m_grid)
         return;
     const int position = m_order->Position(row);
     if (position < 0)
         return;
     m_grid->setCurrentIndex(m_order->index(position, RelationshipTable::MasterTable));
-}
-
-void RelationshipsPanel::tvRelationshipFocusedRecordChanged()
-{
-    const int count = m_order ? m_order->rowCount() : 0;
-    const int row = FocusedRow();
-    const int position = row >= 0 ? m_order->Position(row) : -1;
-    if (m_up)
-        m_up->setEnabled(position > 0);
-    if (m_down)
-        m_down->setEnabled(position >= 0 && position < count - 1);
 }
 
 void RelationshipsPanel::dxBarBtnEditRelationshipsClick()
@@ -185,7 +126,8 @@ void RelationshipsPanel::dxBarBtnEditRelationshipsClick()
 
     // The editor's relationships become the rows, written to the engine only below: a row of
     // two other objects whose relationship exists already must not overwrite it.
-    m_grid->setUpdatesEnabled(false);
+    if (m_grid)
+        m_grid->setUpdatesEnabled(false);
     const std::vector<TRelationship> relationships = editor.GetRelationships();
     m_table->Clear();
     int tag = m_table->Tag();
@@ -204,8 +146,8 @@ void RelationshipsPanel::dxBarBtnEditRelationshipsClick()
         m_table->Append(row, false);
     }
     m_table->SetTag(tag);
-    m_grid->setUpdatesEnabled(true);
-    m_grid->viewport()->update();
+    if (m_grid)
+        m_grid->setUpdatesEnabled(true);
 
     // Only this object's relationships are replaced; those between other objects stay.
     for (int i = project->RelationshipCount(); i >= 1; --i) {

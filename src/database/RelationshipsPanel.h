@@ -3,11 +3,13 @@
 #include "configuration/RelationshipTable.h"
 #include "database/relationships.h"
 
+#include <QList>
 #include <QWidget>
 
 class QAction;
 class QTableView;
 class QToolBar;
+class QVBoxLayout;
 
 namespace brimvale::platform
 {
@@ -18,9 +20,9 @@ namespace brimvale::database
 {
 
 // The Master/Detail panel: the relationships of the current object (tblRelationship, filled
-// with the table settings page) in the grid dgRelationship, ordered by Seq, with the toolbar
-// "Move up", "Move down" (when those commands exist) and "Modify...", which opens the diagram
-// editor and writes its relationships back to the engine.
+// with the table settings page) in its grid dgRelationship, ordered by Seq, with the toolbar
+// "Move up", "Move down" (the page's) and "Modify...", which opens the diagram editor and
+// writes its relationships back to the engine.
 class RelationshipsPanel : public QWidget
 {
     Q_OBJECT
@@ -30,10 +32,11 @@ public:
 
     // What the panel works with: the main window's services and the one tblRelationship.
     void Attach(RelationshipsHost host, configuration::RelationshipTable* table);
-    // Makes "Modify..." a command of the window and takes the order commands into the toolbar.
+    // Shows the grid over the rows in Seq order, and the move buttons ahead of "Modify...".
+    void SetControls(QTableView* grid, configuration::RelationshipOrder* order,
+                     const QList<QWidget*>& moves);
+    // Makes "Modify..." a command of the window.
     void RegisterCommands(platform::CommandRegistry& registry);
-    // Puts "Move up" and "Move down" into the toolbar once the registry holds them.
-    void AdoptOrderCommands();
 
     QTableView* dgRelationship() const { return m_grid; }
     QToolBar* ToolBar() const { return m_toolbar; }
@@ -51,28 +54,20 @@ public:
     // engine's relationships of the object are replaced by those of the editor, and those of
     // other objects stay as they are.
     void dxBarBtnEditRelationshipsClick();
-    // Enables "Move up" and "Move down" for the focused row.
-    void tvRelationshipFocusedRecordChanged();
     // Runs a prepared editor: the hook tests use to answer it; empty: TfrmRelationships::Execute.
     std::function<bool(TfrmRelationships& editor)> runEditor;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void Reattach();
     void FitColumns();
 
     RelationshipsHost m_host;
     configuration::RelationshipTable* m_table = nullptr;
     configuration::RelationshipOrder* m_order = nullptr;
-    platform::CommandRegistry* m_registry = nullptr;
+    QVBoxLayout* m_layout;
     QToolBar* m_toolbar;
     QAction* m_orderSeparator;
     QAction* m_edit;
-    QAction* m_up = nullptr;
-    QAction* m_down = nullptr;
-    QTableView* m_grid;
+    QTableView* m_grid = nullptr;
 };
 
 } // namespace brimvale::database

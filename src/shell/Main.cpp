@@ -794,7 +794,7 @@ void TMainForm::BrowseData()
 void TMainForm::ClearTree()
 {
     m_objectTree->ClearTree();
-    m_tablesPage->TableGrid()->clear();
+    m_tablesPage->Model()->Clear();
 }
 
 void TMainForm::UpdateFormCaption()

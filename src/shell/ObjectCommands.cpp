@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -282,14 +283,16 @@ bool ObjectCommands::AfterAdd(const QString& category, const QString& name)
     m_form.ObjectTree().AddTableNode(table);
     if (saveTableOrder)
         saveTableOrder();
+    else
+        m_form.TablesPage().SaveTableOrder();
     QTreeWidget* tree = m_form.TreeView1();
     if (QTreeWidgetItem* root = tree->topLevelItem(0)) {
         if (QTreeWidgetItem* node = platform::FindTreeNodeByText(tree, root, category, false))
             platform::FindTreeNodeByText(tree, node, name, true);
     }
-    QTreeWidget* grid = m_form.TablesPage().TableGrid();
-    if (QTreeWidgetItem* row = platform::FindTreeListNode(grid, category))
-        row->setExpanded(true);
+    configuration::TablesPage& tables = m_form.TablesPage();
+    if (configuration::TableGridRow* row = tables.CategoryRow(category))
+        tables.TableGrid()->expand(tables.IndexOf(row));
     UpdateGroupChecks();
     return true;
 }

@@ -79,7 +79,7 @@ public:
     bool AfterAdd(const QString& category, const QString& name);
     // The table grid's group check cells, recomputed.
     void UpdateGroupChecks();
-    // Writes the table grid's order to the engine (the object-order feature sets it).
+    // Writes the table grid's order to the engine; empty: the table grid's SaveTableOrder.
     std::function<void()> saveTableOrder;
 
 private:

@@ -79,6 +79,14 @@ void SetImage(QTreeWidgetItem* item, int image)
     item->setIcon(0, ObjectTreeIcon(image));
 }
 
+void SetImage(configuration::TableGridRow& row, int image)
+{
+    if (row.Image() == image)
+        return;
+    row.SetImage(image);
+    row.SetIcon(ObjectTreeIcon(image));
+}
+
 // A database object whose fields the engine reads on demand.
 bool LoadsOnDemand(ObjectKind kind)
 {
@@ -304,11 +312,11 @@ void ObjectTreePanel::BrowseData()
     const FlagGuard building(m_building);
     m_quotesKnown = false;
     configuration::TablesPage* tables = m_context.tables;
-    QTreeWidget* grid = tables ? tables->TableGrid() : nullptr;
+    QTreeView* grid = tables ? tables->TableGrid() : nullptr;
     const UpdatesSuspended gridUpdates(grid);
     const UpdatesSuspended treeUpdates(m_treeView1);
-    if (grid)
-        grid->clear();
+    if (tables)
+        tables->Model()->Clear();
 
     const BVPDatabasePtr db = Database();
     if (!db)
@@ -334,7 +342,7 @@ void ObjectTreePanel::BrowseData()
     SetImage(root, tree_image::Database);
     const auto categories = ObjectTreeRules::Categories();
     std::array<QTreeWidgetItem*, 6> nodes{};
-    std::array<QTreeWidgetItem*, 6> rows{};
+    std::vector<std::unique_ptr<configuration::TableGridRow>> rows;
     if (tables) {
         tables->UpdateTblGridIdx();
         m_rowLayout = GridRowLayout::Of(*tables);
@@ -344,14 +352,8 @@ void ObjectTreePanel::BrowseData()
         nodes[i] = new QTreeWidgetItem(root, QStringList{text});
         SetImage(nodes[i], categories[i].image);
         if (tables) {
-            rows[i] = new QTreeWidgetItem;
-            SetImage(rows[i], categories[i].image);
-            const auto& columns = tables->Columns();
-            tables->SetCellText(rows[i], columns.Column("TableNameColumn"), text);
-            for (int c = 0; c < grid->columnCount(); ++c) {
-                if (tables->IsCheckColumn(c))
-                    tables->SetCellText(rows[i], c, ObjectTreeRules::BoolText(false));
-            }
+            rows.push_back(std::make_unique<configuration::TableGridRow>(text));
+            SetImage(*rows.back(), categories[i].image);
         }
     }
 
@@ -363,17 +365,17 @@ void ObjectTreePanel::BrowseData()
             continue;
         const int category = ObjectTreeRules::CategoryIndex(ObjectTreeRules::KindOf(*table));
         if (category >= 0)
-            BuildObject(table, nodes[size_t(category)], rows[size_t(category)], true, int(i));
+            BuildObject(table, nodes[size_t(category)],
+                        tables ? rows[size_t(category)].get() : nullptr, true, int(i));
     }
 
     m_treeView1->addTopLevelItem(root);
     root->setExpanded(true);
     for (QTreeWidgetItem* node : nodes)
         node->setExpanded(true);
-    if (grid) {
-        grid->addTopLevelItems(QList<QTreeWidgetItem*>(rows.begin(), rows.end()));
-        for (QTreeWidgetItem* row : rows)
-            row->setExpanded(true);
+    if (tables) {
+        tables->Model()->SetRows(std::move(rows));
+        grid->expandAll();
         tables->UpdateGroupChecks();
     }
 }
@@ -389,20 +391,22 @@ QTreeWidgetItem* ObjectTreePanel::AddTableNode(const BVPTablePtr& table)
     QTreeWidgetItem* node = CategoryNode(text);
     if (!node)
         return nullptr;
-    QTreeWidgetItem* row = m_context.tables ? m_context.tables->CategoryRow(text) : nullptr;
+    configuration::TableGridRow* row =
+        m_context.tables ? m_context.tables->CategoryRow(text) : nullptr;
     const FlagGuard updating(m_treeUpdating);
     return BuildObject(table, node, row, false);
 }
 
 QTreeWidgetItem* ObjectTreePanel::BuildObject(const BVPTablePtr& table, QTreeWidgetItem* category,
-                                              QTreeWidgetItem* categoryRow, bool fieldsLater,
-                                              int index)
+                                              configuration::TableGridRow* categoryRow,
+                                              bool fieldsLater, int index)
 {
     const ObjectKind kind = ObjectTreeRules::KindOf(*table);
     auto* node = new QTreeWidgetItem(QStringList{table->TblName()});
     if (index >= 0)
         node->setData(0, tree_role::TableIndex, index);
-    QTreeWidgetItem* row = categoryRow ? NewGridRow(table) : nullptr;
+    std::unique_ptr<configuration::TableGridRow> newRow = categoryRow ? NewGridRow(table) : nullptr;
+    configuration::TableGridRow* row = newRow.get();
     if (fieldsLater) {
         // A rebuild makes the objects only; an object's field nodes follow on first use.
         UpdateNodeState(*table, node);
@@ -415,13 +419,17 @@ QTreeWidgetItem* ObjectTreePanel::BuildObject(const BVPTablePtr& table, QTreeWid
         node->setChildIndicatorPolicy(fields ? QTreeWidgetItem::ShowIndicator
                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
         if (row)
-            SetImage(row, ObjectTreeRules::ObjectImage(*table));
+            SetImage(*row, ObjectTreeRules::ObjectImage(*table));
     } else {
         UpdateTableNode(table, node, row);
     }
     category->addChild(node);
-    if (row)
-        categoryRow->addChild(row);
+    if (newRow) {
+        if (configuration::TableGridModel* model = categoryRow->Model())
+            model->AddRow(categoryRow, std::move(newRow));
+        else
+            categoryRow->AddChild(std::move(newRow));
+    }
     m_context.objects->Add(table->TblName(), kind);
     return node;
 }
@@ -442,7 +450,7 @@ void ObjectTreePanel::UpdateNodeState(const BVPTable& table, QTreeWidgetItem* no
 }
 
 void ObjectTreePanel::UpdateTableNode(const BVPTablePtr& table, QTreeWidgetItem* node,
-                                      QTreeWidgetItem* row)
+                                      configuration::TableGridRow* row)
 {
     if (!table)
         return;
@@ -453,8 +461,8 @@ void ObjectTreePanel::UpdateTableNode(const BVPTablePtr& table, QTreeWidgetItem*
         node->setExpanded(false);
     }
     if (row) {
+        SetImage(*row, ObjectTreeRules::ObjectImage(*table));
         WriteGridRow(*table, row);
-        SetImage(row, ObjectTreeRules::ObjectImage(*table));
     }
 }
 
@@ -508,19 +516,19 @@ void ObjectTreePanel::FillFieldNodes(const BVPTable& table, QTreeWidgetItem* nod
         node->setChildIndicatorPolicy(policy);
 }
 
-QTreeWidgetItem* ObjectTreePanel::NewGridRow(const BVPTablePtr& table)
+std::unique_ptr<configuration::TableGridRow> ObjectTreePanel::NewGridRow(const BVPTablePtr& table)
 {
     if (!m_rowLayout)
         m_rowLayout = GridRowLayout::Of(*m_context.tables);
-    return new ObjectTreeGridRow(table, m_rowLayout, SortText(*table));
+    return std::make_unique<ObjectTreeGridRow>(table, m_rowLayout, SortText(*table));
 }
 
-void ObjectTreePanel::WriteGridRow(const BVPTable& table, QTreeWidgetItem* row) const
+void ObjectTreePanel::WriteGridRow(const BVPTable& table, configuration::TableGridRow* row) const
 {
-    if (row->type() == ObjectTreeGridRow::RowType)
-        static_cast<ObjectTreeGridRow*>(row)->Refresh(SortText(table));
-    else if (m_context.tables)
-        m_context.tables->WriteRow(row, ObjectTreeRules::GridRowTexts(table, SortText(table)));
+    if (auto* objectRow = dynamic_cast<ObjectTreeGridRow*>(row))
+        objectRow->SetSortText(SortText(table));
+    if (configuration::TableGridModel* model = row->Model())
+        model->RowChanged(row);
 }
 
 QString ObjectTreePanel::SortText(const BVPTable& table) const
@@ -548,7 +556,7 @@ void ObjectTreePanel::SetState(QTreeWidgetItem* node, bool generated) const
     node->setCheckState(0, generated ? Qt::Checked : Qt::Unchecked);
 }
 
-QTreeWidgetItem* ObjectTreePanel::GridRowOf(const QTreeWidgetItem* node) const
+configuration::TableGridRow* ObjectTreePanel::GridRowOf(const QTreeWidgetItem* node) const
 {
     if (!m_context.tables || LevelOf(node) != TreeLevel::Object)
         return nullptr;
@@ -695,7 +703,7 @@ bool ObjectTreePanel::ToggleGenerate(QTreeWidgetItem* node)
     SetState(node, generate);
     if (configuration::TablesPage* tables = m_context.tables) {
         const int column = tables->Columns().Column("TableGenerateColumn");
-        if (QTreeWidgetItem* row = GridRowOf(node)) {
+        if (configuration::TableGridRow* row = GridRowOf(node)) {
             tables->SetCellText(row, column, ObjectTreeRules::BoolText(generate));
             tables->UpdateGroupCheck(column);
         }
@@ -734,6 +742,115 @@ QTreeWidgetItem* ObjectTreePanel::FindTableNode(const QString& name) const
         }
     }
     return nullptr;
+}
+
+QTreeWidgetItem* ObjectTreePanel::FindTableNode(const BVPTablePtr& table, bool select)
+{
+    if (!table)
+        return nullptr;
+    const int category = ObjectTreeRules::CategoryIndex(ObjectTreeRules::KindOf(*table));
+    if (category < 0)
+        return nullptr;
+    QTreeWidgetItem* parent =
+        CategoryNode(QString::fromLatin1(ObjectTreeRules::Categories()[size_t(category)].text));
+    const QString name = table->TblName();
+    for (int i = 0; parent && i < parent->childCount(); ++i) {
+        QTreeWidgetItem* node = parent->child(i);
+        if (node->text(0).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (select)
+            m_treeView1->setCurrentItem(node);
+        return node;
+    }
+    return nullptr;
+}
+
+void ObjectTreePanel::UpdateTreeViewOrder(const QString& kind)
+{
+    const BVPDatabasePtr db = Database();
+    if (!db)
+        return;
+    QTreeWidgetItem* parent = nullptr;
+    std::vector<QString> order; // the names in the engine's order
+    if (kind.compare(QLatin1String("FIELD"), Qt::CaseInsensitive) == 0) {
+        QTreeWidgetItem* selected = m_treeView1->currentItem();
+        if (LevelOf(selected) == TreeLevel::Field)
+            selected = selected->parent();
+        const BVPTablePtr current = db->Tables()->Current();
+        if (LevelOf(selected) != TreeLevel::Object || !current ||
+            selected->text(0) != current->TblName() || !current->Fields())
+            return;
+        parent = selected;
+        for (const BVPFieldPtr& field : current->Fields()->items())
+            order.push_back(field->FldName());
+    } else {
+        const int category = ObjectTreeRules::CategoryIndex(kind);
+        parent = CategoryNode(kind);
+        if (!parent || category < 0)
+            return;
+        for (const BVPTablePtr& table : db->Tables()->items()) {
+            if (table &&
+                ObjectTreeRules::CategoryIndex(ObjectTreeRules::KindOf(*table)) == category)
+                order.push_back(table->TblName());
+        }
+    }
+    const bool fields = LevelOf(parent) == TreeLevel::Object;
+
+    // The children are taken out once and put back in the new order, each found by its name
+    // through a hash: linear in the number of nodes.
+    QTreeWidgetItem* current = m_treeView1->currentItem();
+    const bool currentInside =
+        current && (current->parent() == parent ||
+                    (current->parent() && current->parent()->parent() == parent));
+    const QSignalBlocker blockTree(m_treeView1);
+    const QSignalBlocker blockSelection(m_treeView1->selectionModel());
+    const UpdatesSuspended updates(m_treeView1);
+    const FlagGuard updating(m_treeUpdating);
+    QList<QTreeWidgetItem*> expanded;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        if (parent->child(i)->isExpanded())
+            expanded << parent->child(i);
+    }
+    QList<QTreeWidgetItem*> children = parent->takeChildren();
+    QHash<QString, std::vector<int>> byName;
+    byName.reserve(children.size());
+    for (int i = int(children.size()) - 1; i >= 0; --i)
+        byName[children[i]->text(0).toCaseFolded()].push_back(i);
+    QList<QTreeWidgetItem*> ordered;
+    ordered.reserve(children.size());
+    std::vector<bool> placed(size_t(children.size()), false);
+    for (const QString& name : order) {
+        const auto it = byName.find(name.toCaseFolded());
+        if (it == byName.end() || it->empty())
+            continue;
+        const int i = it->back();
+        it->pop_back();
+        ordered << children[i];
+        placed[size_t(i)] = true;
+    }
+    // Nodes the engine does not list keep their order after the others.
+    for (int i = 0; i < children.size(); ++i) {
+        if (!placed[size_t(i)])
+            ordered << children[i];
+    }
+    parent->addChildren(ordered);
+    for (QTreeWidgetItem* node : expanded)
+        node->setExpanded(true);
+    if (fields) {
+        // The current field's node is selected again, without the selection logic.
+        const BVPTablePtr table = db->Tables()->Current();
+        const QString field = table->Fields()->CurrentName();
+        QTreeWidgetItem* target = current;
+        for (int i = 0; !field.isEmpty() && i < parent->childCount(); ++i) {
+            if (parent->child(i)->text(0) == field)
+                target = parent->child(i);
+        }
+        if (target)
+            m_treeView1->setCurrentItem(target);
+    } else if (currentInside) {
+        m_treeView1->setCurrentItem(current);
+    }
+    m_treeView1->viewport()->update();
 }
 
 bool ObjectTreePanel::IsViewSelected() const

@@ -17,8 +17,9 @@ class QTreeWidgetItem;
 
 namespace brimvale::configuration
 {
+class TableGridRow;
 class TablesPage;
-}
+} // namespace brimvale::configuration
 
 namespace brimvale::shell
 {
@@ -101,7 +102,8 @@ public:
     QTreeWidgetItem* AddTableNode(const BVPTablePtr& table);
     // Rebuilds an object's field nodes, check state and grid row; nothing without an object
     // or a grid row.
-    void UpdateTableNode(const BVPTablePtr& table, QTreeWidgetItem* node, QTreeWidgetItem* row);
+    void UpdateTableNode(const BVPTablePtr& table, QTreeWidgetItem* node,
+                         configuration::TableGridRow* row);
     // Makes the field nodes of an object node that BrowseData left for later (they are made
     // when the node is first expanded or selected); nothing when they exist.
     void EnsureFieldNodes(QTreeWidgetItem* node);
@@ -129,6 +131,14 @@ public:
     static TreeLevel LevelOf(const QTreeWidgetItem* node);
     // The object node with that name (ignoring letter case); null when none.
     QTreeWidgetItem* FindTableNode(const QString& name) const;
+    // The node of an engine object: its category's node by kind (a custom file under "Custom
+    // Files"), then the child named TblName (ignoring letter case); selected when asked (the
+    // selection handler runs). Null for no object or no such node.
+    QTreeWidgetItem* FindTableNode(const BVPTablePtr& table, bool select);
+    // Puts the object nodes of a category (its caption) in the engine's order, or with
+    // "FIELD" the field nodes of the selected object; expansion, the current node and the
+    // engine's current table and field stay as they were.
+    void UpdateTreeViewOrder(const QString& kind);
     // The category node with that text (ignoring letter case); null when none.
     QTreeWidgetItem* CategoryNode(const QString& text) const;
     // Whether the selected node is a view-like object node (Object Properties applies).
@@ -155,16 +165,17 @@ private:
     BVPPtr Engine() const;
     BVPDatabasePtr Database() const;
     QTreeWidgetItem* BuildObject(const BVPTablePtr& table, QTreeWidgetItem* category,
-                                 QTreeWidgetItem* categoryRow, bool fieldsLater, int index = -1);
+                                 configuration::TableGridRow* categoryRow, bool fieldsLater,
+                                 int index = -1);
     // The engine's object of an object node, found through its place in the engine's list
     // while that still holds it, else by name; null when the engine has none.
     BVPTablePtr TableOf(const QTreeWidgetItem* node) const;
     void UpdateNodeState(const BVPTable& table, QTreeWidgetItem* node) const;
     void FillFieldNodes(const BVPTable& table, QTreeWidgetItem* node) const;
-    QTreeWidgetItem* NewGridRow(const BVPTablePtr& table);
-    void WriteGridRow(const BVPTable& table, QTreeWidgetItem* row) const;
+    std::unique_ptr<configuration::TableGridRow> NewGridRow(const BVPTablePtr& table);
+    void WriteGridRow(const BVPTable& table, configuration::TableGridRow* row) const;
     void SetState(QTreeWidgetItem* node, bool generated) const;
-    QTreeWidgetItem* GridRowOf(const QTreeWidgetItem* node) const;
+    configuration::TableGridRow* GridRowOf(const QTreeWidgetItem* node) const;
     QString SortText(const BVPTable& table) const;
     bool LoadObject(const BVPTablePtr& table, QTreeWidgetItem* node);
     void ShowPages(TreeLevel level, const BVPTablePtr& table);

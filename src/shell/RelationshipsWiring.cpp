@@ -6,6 +6,8 @@
 #include "shell/ObjectTreeIcons.h"
 #include "shell/TableEditors.h"
 
+#include <QToolButton>
+
 namespace brimvale::shell
 {
 
@@ -28,7 +30,10 @@ void WireRelationships(TMainForm& form, database::RelationshipsPanel& panel)
     };
     host.icon = [](int image) { return ObjectTreeIcon(image); };
     host.openHelp = [&form](const QString& topic) { form.OpenHelpFile(topic); };
-    panel.Attach(std::move(host), &form.TableSettingsPage().tblRelationship());
+    configuration::TableSettingsPage& page = form.TableSettingsPage();
+    panel.Attach(std::move(host), &page.tblRelationship());
+    panel.SetControls(page.dgRelationship(), page.RelationshipRows(),
+                      {page.dxBarBtnRelUp(), page.dxBarBtnRelDown()});
     panel.RegisterCommands(form.Chrome().Registry());
 }
 

@@ -197,7 +197,9 @@ void SettingCommands::dxBarBtnCustomSettingsClick()
             else
                 store.WriteString(GeneralSection, id, text);
             if (id == QLatin1String("CustomValidationFunctions")) {
-                m_form.FieldsPage().vgrValidate()->hidePopup();
+                if (auto* list =
+                        qobject_cast<QComboBox*>(m_form.FieldsPage().vgrValidate()->Editor()))
+                    list->hidePopup();
                 m_form.LoadValidateList();
             } else if (id == QLatin1String("AutoUpdateValues")) {
                 QTreeWidget* grid = m_form.FieldsPage().FieldGrid();

@@ -16,6 +16,7 @@
 #include "platform/gui/PropertyGrid.h"
 #include "shell/Main.h"
 #include "shell/MainChrome.h"
+#include "shell/ObjectOrderCommands.h"
 #include "shell/ObjectTreeGridRow.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ObjectTreeRules.h"
@@ -62,6 +63,7 @@ TableEditors::TableEditors(TMainForm& form)
     UpdateApplyCommands();
 
     BuildContext();
+    new ObjectOrderCommands(form);
     TablesPage& tables = form.TablesPage();
     TableSettingsPage& settings = form.TableSettingsPage();
     settings.SetTablesPage(&tables);
@@ -104,13 +106,15 @@ void TableEditors::BuildContext()
         if (!table)
             return;
         QTreeWidgetItem* node = TreeNodeByKind(*table);
-        QTreeWidgetItem* row = GridRowOf(*table);
+        configuration::TableGridRow* row = GridRowOf(*table);
         if (node && select)
             m_form.TreeView1()->setCurrentItem(node);
         m_form.ObjectTree().UpdateTableNode(table, node, row);
     };
     c.updateTreeChecks = [&form](const QString& name) { form.ObjectTree().UpdateTreeChecks(name); };
-    c.updateTreeViewOrder = [this](const QString& category) { UpdateTreeViewOrder(category); };
+    c.updateTreeViewOrder = [&form](const QString& category) {
+        form.ObjectTree().UpdateTreeViewOrder(category);
+    };
     c.selectTreeNode = [this](const QString& category, const QString& name) {
         SelectTreeNode(category, name);
     };
@@ -130,17 +134,15 @@ void TableEditors::BuildContext()
         return ObjectTreeRules::SortText(table, start, end);
     };
     c.refreshGridRows = [this] {
-        QTreeWidget* grid = m_form.TablesPage().TableGrid();
-        for (int g = 0; g < grid->topLevelItemCount(); ++g) {
-            QTreeWidgetItem* group = grid->topLevelItem(g);
+        TablesPage& page = m_form.TablesPage();
+        for (int g = 0; g < page.TopLevelRowCount(); ++g) {
+            configuration::TableGridRow* group = page.TopLevelRow(g);
             for (int i = 0; i < group->childCount(); ++i) {
-                QTreeWidgetItem* row = group->child(i);
-                if (row->type() == ObjectTreeGridRow::RowType) {
-                    auto* objectRow = static_cast<ObjectTreeGridRow*>(row);
-                    objectRow->Refresh(m_context.sortText(*objectRow->Table()));
-                }
+                if (auto* row = dynamic_cast<ObjectTreeGridRow*>(group->child(i)))
+                    row->SetSortText(m_context.sortText(*row->Table()));
             }
         }
+        page.Model()->RefreshAll();
     };
     c.showExpressionHint = [&form](const QString& text, int id) {
         if (text.trimmed().isEmpty())
@@ -167,7 +169,7 @@ void TableEditors::BuildContext()
     form.TableSettingsPage().SetContext(c);
 }
 
-QTreeWidgetItem* TableEditors::GridRowOf(const BVPTable& table) const
+configuration::TableGridRow* TableEditors::GridRowOf(const BVPTable& table) const
 {
     const QString category = ObjectTreeRules::KindOf(table) == ObjectKind::CustomFile
                                  ? QStringLiteral("Custom Files")
@@ -206,47 +208,6 @@ void TableEditors::SelectTreeNode(const QString& category, const QString& name)
     const QSignalBlocker blockSelection(tree->selectionModel());
     tree->setCurrentItem(node);
     tree->viewport()->update();
-}
-
-void TableEditors::UpdateTreeViewOrder(const QString& category)
-{
-    const BVPPtr engine = m_form.Engine();
-    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
-    QTreeWidgetItem* node = m_form.ObjectTree().CategoryNode(category);
-    if (!project || !project->Database() || !node)
-        return;
-    QString kind;
-    for (const char* candidate : {"TABLE", "VIEW", "CUSTOMVIEW", "REPORT", "LINKTABLE"}) {
-        if (configuration::CategoryOfKind(QLatin1String(candidate)) == category)
-            kind = QLatin1String(candidate);
-    }
-    QTreeWidget* tree = m_form.TreeView1();
-    QTreeWidgetItem* selected = tree->currentItem();
-    const QSignalBlocker blockTree(tree);
-    const QSignalBlocker blockSelection(tree->selectionModel());
-    tree->setUpdatesEnabled(false);
-    // The engine's order: by order number, ties in the order the objects were read.
-    std::vector<BVPTablePtr> ordered = project->Database()->Tables()->items();
-    std::stable_sort(
-        ordered.begin(), ordered.end(),
-        [](const BVPTablePtr& a, const BVPTablePtr& b) { return a->TblOrder() < b->TblOrder(); });
-    for (const BVPTablePtr& table : ordered) {
-        if (table->TblType() != kind)
-            continue;
-        for (int i = 0; i < node->childCount(); ++i) {
-            QTreeWidgetItem* child = node->child(i);
-            if (child->text(0).compare(table->TblName(), Qt::CaseInsensitive) != 0)
-                continue;
-            const bool expanded = child->isExpanded();
-            node->takeChild(i);
-            node->addChild(child);
-            child->setExpanded(expanded);
-            break;
-        }
-    }
-    if (selected)
-        tree->setCurrentItem(selected);
-    tree->setUpdatesEnabled(true);
 }
 
 void TableEditors::ShowTableGrid()
@@ -301,7 +262,7 @@ void TableEditors::dxBarBtnCopyTableSettingsClick()
         // the object shown before stays the current one.
         db->Tables()->Select(previous);
     }
-    QTreeWidgetItem* row =
+    configuration::TableGridRow* row =
         node ? m_form.TablesPage().FindTreeListNode(
                    table->TblName(), m_form.TablesPage().FindTreeListNode(
                                          configuration::CategoryOfKind(table->TblType()), nullptr))

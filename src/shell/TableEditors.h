@@ -14,6 +14,11 @@ class QDialog;
 class QObject;
 class QTreeWidgetItem;
 
+namespace brimvale::configuration
+{
+class TableGridRow;
+}
+
 namespace brimvale::shell
 {
 
@@ -51,9 +56,8 @@ public:
 
 private:
     void BuildContext();
-    QTreeWidgetItem* GridRowOf(const BVPTable& table) const;
+    configuration::TableGridRow* GridRowOf(const BVPTable& table) const;
     QTreeWidgetItem* TreeNodeByKind(const BVPTable& table) const;
-    void UpdateTreeViewOrder(const QString& category);
     void SelectTreeNode(const QString& category, const QString& name);
     void UpdateApplyCommands();
 

@@ -66,7 +66,7 @@ TEST_F(RelationshipTableTest, FillingHoldsTheObjectsRelationshipsAndWritesNothin
     EXPECT_EQ(m_table.Tag(), 6);
     const RelationshipRow& row = m_table.RowAt(1);
     EXPECT_EQ(row.id, 2);
-    EXPECT_EQ(row.seq, 2) << "the position, not the engine's Seq";
+    EXPECT_EQ(row.seq, 7) << "the engine's Seq";
     EXPECT_EQ(row.masterTable, "orders");
     EXPECT_EQ(row.detailTable, "orderdetails");
     EXPECT_TRUE(row.integrity);
@@ -113,12 +113,14 @@ TEST_F(RelationshipTableTest, TheOrderFollowsSeqAndANewSeqReachesTheEngine)
             details << order.index(i, RelationshipTable::DetailTable).data().toString();
         return details;
     };
-    EXPECT_EQ(shown(), QStringList({"orders", "orderdetails", "orders"}));
-    // Two rows swap their numbers, as Move up does.
+    // Seqs 1, 7 and 4.
+    EXPECT_EQ(shown(), QStringList({"orders", "orders", "orderdetails"}));
+    EXPECT_EQ(order.SourceRow(1), 2);
+    // Two rows swap their numbers.
     m_table.setData(m_table.index(2, RelationshipTable::Seq), 1);
     m_table.setData(m_table.index(0, RelationshipTable::Seq), 4);
     EXPECT_EQ(order.SourceRow(0), 2);
-    EXPECT_EQ(order.Position(0), 2);
+    EXPECT_EQ(order.Position(0), 1);
     EXPECT_EQ(m_engine->Project()->FindRelationship("orders", "orders")->Seq(), 1);
     EXPECT_EQ(m_engine->Project()->FindRelationship("customers", "orders")->Seq(), 4);
     // Equal numbers keep the rows' order.

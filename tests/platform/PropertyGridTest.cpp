@@ -84,6 +84,15 @@ TEST_F(GridFixture, ThreeStateCheckCyclesThroughUnset)
     EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
     EXPECT_TRUE(unset->Value().isNull());
     EXPECT_EQ(changes, QStringList({"vgrUnset=False", "vgrUnset=True", "vgrUnset="}));
+
+    // A row that only shows the grayed state: ticked from there, then toggled.
+    changes.clear();
+    unset->SetUnsetByClick(false);
+    unset->ClickCheck();
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    unset->ClickCheck();
+    unset->ClickCheck();
+    EXPECT_EQ(changes, QStringList({"vgrUnset=True", "vgrUnset=False", "vgrUnset=True"}));
 }
 
 TEST_F(GridFixture, TextPostsWhileTypingAndReadOnlyDoesNot)

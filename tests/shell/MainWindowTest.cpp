@@ -365,7 +365,7 @@ TEST_F(MainWindowTest, EngineCreationFailureIsShownAndStartupGoesOn)
     EXPECT_EQ(m_messages.last().text, "Class not registered");
     EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
     EXPECT_EQ(form.Engine(), nullptr);
-    EXPECT_NE(form.findChild<QTreeWidget*>("TableGrid"), nullptr);
+    EXPECT_NE(form.findChild<QTreeView*>("TableGrid"), nullptr);
     EXPECT_EQ(form.DatabasePage().cbDbType()->currentText(), "Microsoft Access");
 
     // Commands that need the engine report instead of acting; the window still closes.

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -298,10 +299,10 @@ TEST_F(ObjectMenuTest, AnAddedObjectEntersTreeGridAndListAndIsSelected)
     ASSERT_EQ(view->TblName(), "CustomView1");
     int saved = 0;
     form.ObjectMenu().saveTableOrder = [&saved] { ++saved; };
-    QTreeWidgetItem* row =
-        platform::FindTreeListNode(form.TablesPage().TableGrid(), "Custom Views");
+    configuration::TablesPage& tables = form.TablesPage();
+    configuration::TableGridRow* row = tables.CategoryRow("Custom Views");
     ASSERT_NE(row, nullptr);
-    row->setExpanded(false);
+    tables.TableGrid()->collapse(tables.IndexOf(row));
     EXPECT_TRUE(form.ObjectMenu().AfterAdd("Custom Views", "CustomView1"));
     EXPECT_EQ(saved, 1);
     QTreeWidgetItem* node = form.TreeView1()->currentItem();
@@ -309,8 +310,8 @@ TEST_F(ObjectMenuTest, AnAddedObjectEntersTreeGridAndListAndIsSelected)
     EXPECT_EQ(node->text(0), "CustomView1");
     EXPECT_EQ(node->parent()->text(0), "Custom Views");
     EXPECT_EQ(form.ObjectKinds().KindOf("customview1"), shell::ObjectKind::CustomView);
-    EXPECT_TRUE(row->isExpanded());
-    EXPECT_EQ(row->childCount(), 1);
+    EXPECT_TRUE(tables.TableGrid()->isExpanded(tables.IndexOf(row)));
+    EXPECT_NE(tables.ObjectRow("Custom Views", "CustomView1"), nullptr);
     EXPECT_EQ(form.ObjectMenu().GetNewName("CustomView"), "CustomView2");
     EXPECT_FALSE(form.ObjectMenu().AfterAdd("Custom Views", "Missing"));
 }

@@ -96,7 +96,7 @@ protected:
     {
         return form.Engine()->Project()->Database()->Tables();
     }
-    static QString GridCell(TMainForm& form, QTreeWidgetItem* row, const char* column)
+    static QString GridCell(TMainForm& form, configuration::TableGridRow* row, const char* column)
     {
         configuration::TablesPage& page = form.TablesPage();
         return page.CellText(row, page.Columns().Column(column));
@@ -167,15 +167,15 @@ TEST_F(ObjectTreeTest, OpeningShowsCategoriesObjectsFieldsAndGridRows)
     EXPECT_EQ(form.ObjectKinds().Names(), QStringList({"Orders", "Customers", "OrderTitles"}));
     EXPECT_EQ(form.ObjectKinds().KindOf("ordertitles"), shell::ObjectKind::View);
 
-    QTreeWidget* grid = form.TablesPage().TableGrid();
-    ASSERT_EQ(grid->topLevelItemCount(), 6);
-    QTreeWidgetItem* tableRows = grid->topLevelItem(0);
+    configuration::TablesPage& grid = form.TablesPage();
+    ASSERT_EQ(grid.TopLevelRowCount(), 6);
+    configuration::TableGridRow* tableRows = grid.TopLevelRow(0);
     EXPECT_EQ(GridCell(form, tableRows, "TableNameColumn"), "Tables");
     ASSERT_EQ(tableRows->childCount(), 2);
     EXPECT_EQ(GridCell(form, tableRows->child(1), "TableNameColumn"), "Customers");
     EXPECT_EQ(GridCell(form, tableRows->child(1), "TableGenerateColumn"), "False");
     EXPECT_EQ(GridCell(form, tableRows, "TableGenerateColumn"), "False");
-    EXPECT_EQ(GridCell(form, grid->topLevelItem(3), "TableAddColumn"), "False");
+    EXPECT_EQ(GridCell(form, grid.TopLevelRow(3), "TableAddColumn"), "False");
     EXPECT_EQ(form.DatabaseLabel(), root->text(0));
 }
 
@@ -229,10 +229,13 @@ TEST_F(ObjectTreeTest, GenerateCheckBoxWritesTblGenAndKeepsTheSelection)
     EXPECT_EQ(form.TreeView1()->currentItem(), tables->child(0));
     EXPECT_EQ(Tables(form)->CurrentName(), "Orders");
 
-    QTreeWidgetItem* rows = form.TablesPage().TableGrid()->topLevelItem(0);
+    configuration::TableGridRow* rows = form.TablesPage().TopLevelRow(0);
     EXPECT_EQ(GridCell(form, rows->child(1), "TableGenerateColumn"), "True");
     EXPECT_EQ(GridCell(form, rows, "TableGenerateColumn"), ""); // some, not all
-    EXPECT_EQ(rows->checkState(form.TablesPage().Columns().Column("TableGenerateColumn")),
+    EXPECT_EQ(form.TablesPage()
+                  .IndexOf(rows, form.TablesPage().Columns().Column("TableGenerateColumn"))
+                  .data(Qt::CheckStateRole)
+                  .toInt(),
               Qt::PartiallyChecked);
 
     ASSERT_TRUE(form.ObjectTree().ToggleGenerate(customers));
@@ -274,7 +277,7 @@ TEST_F(ObjectTreeTest, DynamicLoadingReadsFieldsWhenTheObjectIsSelected)
     loadedOnly->trigger();
     EXPECT_EQ(Children(Root(form)->child(0)), QStringList({"Orders", "Customers"}));
     EXPECT_EQ(Children(Root(form)->child(1)), QStringList());
-    EXPECT_EQ(form.TablesPage().TableGrid()->topLevelItem(1)->childCount(), 0);
+    EXPECT_EQ(form.TablesPage().TopLevelRow(1)->childCount(), 0);
     EXPECT_EQ(form.TreeView1()->currentItem()->text(0), "Orders");
     loadedOnly->trigger();
     EXPECT_EQ(Children(Root(form)->child(1)), QStringList({"OrderTitles"}));
@@ -343,7 +346,7 @@ TEST_F(ObjectTreeTest, ProjectObjectsOfEveryKindAndEmptyStates)
     QTreeWidgetItem* remote = Root(form)->child(5)->child(0);
     EXPECT_TRUE(remote->data(0, shell::tree_role::Disabled).toBool());
     EXPECT_FALSE(form.ObjectKinds().Contains("Odd"));
-    QTreeWidgetItem* salesRow = form.TablesPage().ObjectRow("Reports", "Sales");
+    configuration::TableGridRow* salesRow = form.TablesPage().ObjectRow("Reports", "Sales");
     ASSERT_NE(salesRow, nullptr);
     EXPECT_EQ(GridCell(form, salesRow, "TableAddColumn"), "False");
 

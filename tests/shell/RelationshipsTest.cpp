@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -362,25 +363,24 @@ TEST_F(RelationshipsTest, TheEditorTakesDropsAndDeletesAfterItsTimer)
     EXPECT_EQ(Project(form)->RelationshipCount(), 0);
 }
 
-TEST_F(RelationshipsTest, MoveCommandsJoinTheToolbarAndFollowTheFocusedRow)
+TEST_F(RelationshipsTest, TheMovesSitInThePanelsToolbarAndFollowTheFocusedRow)
 {
     TMainForm& form = Open(SaveProject({{"customers", "orders", "CustomerID=CustomerID"},
                                         {"orders", "orderdetails", "OrderID=OrderID"},
                                         {"orders", "orders", "OrderID=CustomerID"}}));
     RelationshipsPanel& panel = form.RelationshipsPanel();
+    configuration::TableSettingsPage& page = form.TableSettingsPage();
     QToolBar* toolbar = panel.ToolBar();
-    EXPECT_EQ(toolbar->actions().size(), 2) << "without order commands: a separator, Modify...";
-    platform::CommandRegistry& registry = form.Chrome().Registry();
-    QAction* up = registry.AddCommand({.name = "dxBarBtnRelUp", .caption = "Move up"});
-    QAction* down = registry.AddCommand({.name = "dxBarBtnRelDown", .caption = "Move down"});
-    panel.AdoptOrderCommands();
     ASSERT_EQ(toolbar->actions().size(), 4);
-    EXPECT_EQ(toolbar->actions()[0], up);
-    EXPECT_EQ(toolbar->actions()[1], down);
+    EXPECT_EQ(toolbar->widgetForAction(toolbar->actions()[0]), page.dxBarBtnRelUp());
+    EXPECT_EQ(toolbar->widgetForAction(toolbar->actions()[1]), page.dxBarBtnRelDown());
     EXPECT_TRUE(toolbar->actions()[2]->isSeparator());
     EXPECT_EQ(toolbar->actions()[3]->objectName(), "dxBarBtnEditRelationships");
+    EXPECT_EQ(panel.dgRelationship(), page.dgRelationship());
 
     Select(form, "orders");
+    QAbstractButton* up = page.dxBarBtnRelUp();
+    QAbstractButton* down = page.dxBarBtnRelDown();
     panel.FocusRow(0);
     EXPECT_FALSE(up->isEnabled());
     EXPECT_TRUE(down->isEnabled());
@@ -388,4 +388,10 @@ TEST_F(RelationshipsTest, MoveCommandsJoinTheToolbarAndFollowTheFocusedRow)
     EXPECT_TRUE(up->isEnabled());
     EXPECT_FALSE(down->isEnabled());
     EXPECT_EQ(panel.FocusedRow(), 2);
+    // A move reorders the rows the panel shows; Modify... keeps that order.
+    up->click();
+    EXPECT_EQ(panel.FocusedRow(), 2) << "the moved row keeps the focus";
+    EXPECT_EQ(page.RelationshipRows()->Position(2), 1);
+    Modify(form, [](TfrmRelationships&) { return true; });
+    EXPECT_EQ(Project(form)->RelationshipCount(), 3);
 }

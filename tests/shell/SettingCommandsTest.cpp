@@ -234,8 +234,7 @@ TEST_F(SettingCommandsTest, AdvancedSettingsWithoutProjectOrDefinitionFile)
     EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join('\n').toStdString();
     EXPECT_FALSE(form.Engine()->ProjectOpen());
     // The validation list follows the new functions.
-    QComboBox* validate = form.FieldsPage().vgrValidate();
-    EXPECT_GE(validate->findText("IsRef"), 0);
+    EXPECT_TRUE(form.FieldsPage().vgrValidate()->Items().contains("IsRef"));
 
     // ConfigFile names a missing file: its full path in the message, no dialog.
     const QString missing = m_dir.filePath("none/settings.xml");

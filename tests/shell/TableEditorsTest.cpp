@@ -3,15 +3,18 @@
 
 #include "shell/TableEditors.h"
 #include "appearance/AspOptionsPage.h"
+#include "configuration/RelationshipOrder.h"
 #include "configuration/SQLBuilderForm.h"
 #include "configuration/TableSettingsPage.h"
 #include "configuration/TablesPage.h"
 #include "configuration/frmSetting.h"
 #include "engine/BVP.h"
+#include "platform/gui/GridHeaderMenu.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/PropertyGrid.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/Main.h"
+#include "shell/ObjectOrderCommands.h"
 #include "shell/ObjectTreePanel.h"
 #include "support/OdbcEnvironment.h"
 
@@ -19,11 +22,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -32,6 +39,7 @@
 
 using namespace brimvale;
 using brimvale::test::OdbcEnvironment;
+using configuration::TableGridRow;
 using configuration::TablesPage;
 using shell::TBrimvaleApp;
 using shell::TMainForm;
@@ -95,17 +103,34 @@ protected:
     {
         return form.TablesPage().Columns().Column(name);
     }
-    static QTreeWidgetItem* Row(TMainForm& form, const char* category, const char* name = nullptr)
+    static TableGridRow* Row(TMainForm& form, const char* category, const char* name = nullptr)
     {
         TablesPage& page = form.TablesPage();
-        QTreeWidgetItem* group = page.FindTreeListNode(category, nullptr);
+        TableGridRow* group = page.FindTreeListNode(category, nullptr);
         return name ? page.FindTreeListNode(name, group) : group;
     }
-    static QString Cell(TMainForm& form, QTreeWidgetItem* row, const char* column)
+    static QString Cell(TMainForm& form, TableGridRow* row, const char* column)
     {
         return TablesPage::CellText(row, Column(form, column));
     }
-    static void Click(TMainForm& form, QTreeWidgetItem* row, const char* column)
+    // Key presses and releases into a widget: the text's characters, or one key.
+    static void Type(QWidget* widget, const QString& text, int key = 0)
+    {
+        auto send = [widget](int code, const QString& chars) {
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, code, Qt::NoModifier, chars);
+                QApplication::sendEvent(widget, &event);
+            }
+        };
+        if (key)
+            send(key, QString());
+        for (QChar c : text)
+            send(c.unicode() >= 'a' ? Qt::Key_A + (c.toUpper().unicode() - 'A')
+                 : c.isDigit()      ? Qt::Key_0 + (c.unicode() - '0')
+                                    : Qt::Key_A + (c.unicode() - 'A'),
+                 QString(c));
+    }
+    static void Click(TMainForm& form, TableGridRow* row, const char* column)
     {
         form.TablesPage().ToggleCell(row, Column(form, column));
     }
@@ -139,7 +164,7 @@ TEST_F(TableEditorsTest, TogglesWriteTheEngineWithCoupledOptionsAndGroupCells)
 {
     TMainForm& form = Open();
     form.TablesPage().ShowTableGrid();
-    QTreeWidgetItem* orders = Row(form, "Tables", "orders");
+    TableGridRow* orders = Row(form, "Tables", "orders");
     Db(form)->Tables()->Select("orderdetails");
 
     Click(form, orders, "TableCopyColumn"); // Copy on sets Add
@@ -221,7 +246,7 @@ TEST_F(TableEditorsTest, TypedCellsWriteAsTypedAndFieldsPerRowOnlyAsNumbers)
     TMainForm& form = Open();
     TablesPage& page = form.TablesPage();
     page.ShowTableGrid();
-    QTreeWidgetItem* orders = Row(form, "Tables", "orders");
+    TableGridRow* orders = Row(form, "Tables", "orders");
     EXPECT_TRUE(
         page.TableGridEditChange(orders, Column(form, "TableQuickSearchTypeColumn"), "Any", false));
     EXPECT_EQ(Table(form, "orders")->TblBasicSearchType(), "OR");
@@ -253,8 +278,8 @@ TEST_F(TableEditorsTest, SearchPickOnAGroupAndTheFilterEditorFromADoubleClick)
     EXPECT_EQ(Cell(form, Row(form, "Views", "ordertitles"), "TableSearchColumn"), "ADVANCED");
     EXPECT_EQ(Cell(form, Row(form, "Views"), "TableSearchColumn"), "ADVANCED");
 
-    QTreeWidgetItem* orders = Row(form, "Tables", "orders");
-    page.TableGrid()->setCurrentItem(orders);
+    TableGridRow* orders = Row(form, "Tables", "orders");
+    page.SetCurrentRow(orders);
     ASSERT_EQ(Db(form)->Tables()->CurrentName(), "orders");
     QStringList offered;
     m_answer = [&](QDialog& dialog) {
@@ -279,19 +304,20 @@ TEST_F(TableEditorsTest, DraggedRowsRenumberTheirCategoryAndTheTreeFollows)
     TMainForm& form = Open();
     TablesPage& page = form.TablesPage();
     page.ShowTableGrid();
-    QTreeWidgetItem* tables = Row(form, "Tables");
+    TableGridRow* tables = Row(form, "Tables");
     ASSERT_EQ(tables->childCount(), 3);
-    QTreeWidgetItem* first = tables->child(0);
-    QTreeWidgetItem* last = tables->child(2);
+    TableGridRow* first = tables->child(0);
+    TableGridRow* last = tables->child(2);
     const QString lastName = Cell(form, last, "TableNameColumn");
     QList<qint64> before;
     for (int i = 0; i < 3; ++i)
         before << Table(form, Cell(form, tables->child(i), "TableNameColumn"))->TblOrder();
-    page.TableGrid()->setCurrentItem(last);
+    page.SetCurrentRow(last);
 
-    EXPECT_FALSE(page.TableGridDragOver({last}, Row(form, "Views", "ordertitles")));
-    EXPECT_TRUE(page.TableGridDragOver({last}, first));
-    page.TableGridDragDrop({last}, first);
+    EXPECT_FALSE(
+        page.TableGridDragOver(QList<TableGridRow*>{last}, Row(form, "Views", "ordertitles")));
+    EXPECT_TRUE(page.TableGridDragOver(QList<TableGridRow*>{last}, first));
+    page.TableGridDragDrop(QList<TableGridRow*>{last}, first);
     EXPECT_EQ(Cell(form, tables->child(0), "TableNameColumn"), lastName);
     QList<qint64> after;
     for (int i = 0; i < 3; ++i)
@@ -483,10 +509,9 @@ TEST_F(TableEditorsTest, AMouseClickOnACheckCellTogglesIt)
     form.show();
     TablesPage& page = form.TablesPage();
     form.TreeView1()->setCurrentItem(form.TreeView1()->topLevelItem(0)->child(0));
-    QTreeWidget* grid = page.TableGrid();
-    QTreeWidgetItem* orders = Row(form, "Tables", "orders");
-    const QRect cell =
-        grid->visualRect(grid->indexFromItem(orders, Column(form, "TableAddColumn")));
+    QTreeView* grid = page.TableGrid();
+    TableGridRow* orders = Row(form, "Tables", "orders");
+    const QRect cell = grid->visualRect(page.IndexOf(orders, Column(form, "TableAddColumn")));
     ASSERT_TRUE(cell.isValid());
     // On the check box itself: the cell must not toggle by itself as well.
     const QPoint at(cell.left() + 9, cell.center().y());
@@ -499,4 +524,269 @@ TEST_F(TableEditorsTest, AMouseClickOnACheckCellTogglesIt)
     EXPECT_TRUE(Table(form, "orders")->TblAdd());
     EXPECT_EQ(Cell(form, orders, "TableAddColumn"), "True");
     EXPECT_EQ(form.TreeView1()->currentItem()->text(0), "orders"); // the tree follows
+}
+
+TEST_F(TableEditorsTest, SaveTableOrderGivesNumbersOnlyToObjectsItFinds)
+{
+    TMainForm& form = Open();
+    TablesPage& page = form.TablesPage();
+    page.ShowTableGrid();
+    TableGridRow* tables = Row(form, "Tables");
+    ASSERT_EQ(tables->childCount(), 3);
+    const QString first = tables->child(0)->Name();
+    const QString gone = tables->child(1)->Name();
+    const QString last = tables->child(2)->Name();
+    Table(form, first)->SetTblOrder(4);
+    Table(form, gone)->SetTblOrder(9);
+    Table(form, last)->SetTblOrder(12);
+    // The middle object leaves the engine while its row is still shown.
+    ASSERT_TRUE(Db(form)->Tables()->Remove(gone));
+    Db(form)->Tables()->Select(first);
+    page.SetCurrentRow(tables->child(2));
+    page.TableGridDragDrop(QList<TableGridRow*>{tables->child(2)}, tables->child(0));
+    EXPECT_EQ(tables->child(0)->Name(), last);
+    // The two objects keep their two numbers; the stale row shifts nothing.
+    EXPECT_EQ(Table(form, last)->TblOrder(), 4);
+    EXPECT_EQ(Table(form, first)->TblOrder(), 12);
+    EXPECT_EQ(Table(form, "ordertitles")->TblOrder(), 40);
+}
+
+TEST_F(TableEditorsTest, TreeOrderFollowsTheEngineKeepingExpansionAndTheCurrentNode)
+{
+    TMainForm& form = Open();
+    shell::ObjectTreePanel& tree = form.ObjectTree();
+    QTreeWidgetItem* tables = tree.CategoryNode("Tables");
+    ASSERT_EQ(tables->childCount(), 3);
+    QTreeWidgetItem* expanded = tables->child(0);
+    QTreeWidgetItem* selected = tables->child(1);
+    const QString a = expanded->text(0), b = selected->text(0), c = tables->child(2)->text(0);
+    expanded->setExpanded(true);
+    form.TreeView1()->setCurrentItem(selected);
+    ASSERT_EQ(Db(form)->Tables()->CurrentName(), b);
+    const QString field = Db(form)->Tables()->Current()->Fields()->CurrentName();
+
+    // Reversed in the engine: c, b, a.
+    Table(form, a)->SetTblOrder(300);
+    Table(form, b)->SetTblOrder(200);
+    Table(form, c)->SetTblOrder(100);
+    Db(form)->Tables()->SortByOrder();
+    tree.UpdateTreeViewOrder("Tables");
+    EXPECT_EQ(tables->child(0)->text(0), c);
+    EXPECT_EQ(tables->child(1)->text(0), b);
+    EXPECT_EQ(tables->child(2)->text(0), a);
+    EXPECT_TRUE(expanded->isExpanded());
+    EXPECT_FALSE(tables->child(0)->isExpanded());
+    EXPECT_EQ(form.TreeView1()->currentItem(), selected);
+    EXPECT_EQ(Db(form)->Tables()->CurrentName(), b); // the engine's selection stays
+    EXPECT_EQ(Db(form)->Tables()->Current()->Fields()->CurrentName(), field);
+
+    // "FIELD" with a category node selected changes nothing.
+    QTreeWidgetItem* orders = tree.FindTableNode(Table(form, "orders"), false);
+    ASSERT_NE(orders, nullptr);
+    tree.EnsureFieldNodes(orders);
+    ASSERT_EQ(orders->childCount(), 2);
+    form.TreeView1()->setCurrentItem(tables);
+    Db(form)->Tables()->Select("orders");
+    tree.UpdateTreeViewOrder("FIELD");
+    EXPECT_EQ(orders->child(0)->text(0), "OrderID");
+    // With a field of the object selected, its fields follow the engine and the field node
+    // stays selected.
+    form.TreeView1()->setCurrentItem(orders->child(1));
+    ASSERT_EQ(Table(form, "orders")->Fields()->CurrentName(), "Title");
+    const BVPFieldsPtr fields = Table(form, "orders")->Fields();
+    fields->setItems({fields->Item(1), fields->Item(0)});
+    ASSERT_EQ(fields->Item(0)->FldName(), "Title");
+    tree.UpdateTreeViewOrder("FIELD");
+    EXPECT_EQ(orders->child(0)->text(0), "Title");
+    EXPECT_EQ(form.TreeView1()->currentItem()->text(0), "Title");
+
+    // Custom files follow the engine under their own category too.
+    Db(form)->Tables()->Add("a.asp", "REPORT")->SetTblCustomType("custom");
+    form.BrowseData();
+    QTreeWidgetItem* files = tree.CategoryNode("Custom Files");
+    ASSERT_EQ(files->childCount(), 2);
+    Table(form, "a.asp")->SetTblOrder(1);
+    Db(form)->Tables()->SortByOrder();
+    tree.UpdateTreeViewOrder("Custom Files");
+    EXPECT_EQ(files->child(0)->text(0), "a.asp");
+    EXPECT_EQ(tree.FindTableNode(Table(form, "notes.asp"), false), files->child(1));
+    EXPECT_EQ(tree.FindTableNode(nullptr, true), nullptr);
+    EXPECT_EQ(tree.FindTableNode(Table(form, "notes.asp"), true), files->child(1));
+    EXPECT_EQ(Db(form)->Tables()->CurrentName(), "notes.asp"); // selecting runs the handler
+}
+
+TEST_F(TableEditorsTest, SortTablesAlphabeticallyAsksThenRenumbersAndRebuilds)
+{
+    EXPECT_EQ(shell::AlphabeticalOrder({"beta", "Alpha", "gamma"}), (std::vector<qint64>{2, 1, 3}));
+    TMainForm& form = Open();
+    QAction* sort = form.Action("dxBarBtnSortTables");
+    ASSERT_NE(sort, nullptr);
+    const qint64 before = Table(form, "orders")->TblOrder();
+    m_messages.answer(mrNo);
+    sort->trigger();
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().text,
+              "Are you sure you want to sort the tables alphabetically? Existing display order "
+              "of tables will be lost.\r\nFields and menu items will NOT be affected. This "
+              "action cannot be undone.");
+    EXPECT_EQ(Table(form, "orders")->TblOrder(), before);
+
+    Db(form)->Tables()->Select("orders");
+    m_messages.answer(mrYes);
+    sort->trigger();
+    // notes.asp, orderdetails, orders, ordertitles, Reports, summary
+    const QStringList expected{"notes.asp",   "orderdetails", "orders",
+                               "ordertitles", "Reports",      "summary"};
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(Table(form, expected[i])->TblOrder(), i + 1) << expected[i].toStdString();
+        EXPECT_EQ(Db(form)->Tables()->Item(i)->TblName(), expected[i]);
+    }
+    EXPECT_EQ(Db(form)->Tables()->CurrentName(), "orders");
+    EXPECT_EQ(form.TreeView1()->currentItem(), form.TreeView1()->topLevelItem(0));
+    QTreeWidgetItem* tables = form.ObjectTree().CategoryNode("Tables");
+    EXPECT_EQ(tables->child(0)->text(0), "orderdetails");
+    EXPECT_EQ(tables->child(2)->text(0), "Reports");
+    EXPECT_EQ(Row(form, "Tables")->child(2)->Name(), "Reports");
+}
+
+TEST_F(TableEditorsTest, HeaderMenuAndTypedCellsThroughTheGridsEditors)
+{
+    TMainForm& form = Open();
+    form.resize(1200, 800);
+    form.show();
+    TablesPage& page = form.TablesPage();
+    form.TreeView1()->setCurrentItem(form.TreeView1()->topLevelItem(0)->child(0));
+    QTreeView* grid = page.TableGrid();
+
+    // A right click on the header of the Quick column: the table grid's header menu.
+    QHeaderView* header = grid->header();
+    const int quick = Column(form, "TableQuickSearchColumn");
+    page.TableGridHeaderMouseUp(Qt::RightButton,
+                                QPoint(header->sectionViewportPosition(quick) + 2, 2));
+    platform::GridHeaderMenu* menu = page.HeaderMenu();
+    EXPECT_EQ(menu->objectName(), "FieldGridPopupMenu");
+    EXPECT_EQ(menu->Tag(), 2);
+    EXPECT_FALSE(menu->SelectAll()->isEnabled());
+    EXPECT_FALSE(menu->UnselectAll()->isEnabled());
+    EXPECT_TRUE(menu->BestFitColumn()->isEnabled());
+    EXPECT_EQ(menu->TargetColumn(), quick);
+    menu->hide();
+    header->resizeSection(quick, 3);
+    menu->BestFitColumn()->trigger();
+    EXPECT_GT(header->sectionSize(quick), 3);
+
+    // Fields per Row edits in a spin box: each keystroke that makes a number is written,
+    // an emptied box writes nothing and shows nothing until the edit ends.
+    TableGridRow* orders = Row(form, "Tables", "orders");
+    Table(form, "orders")->SetTblExtSearchFldPerRow(3);
+    const QModelIndex perRow = page.IndexOf(orders, Column(form, "TableExtSearchFldPerRowColumn"));
+    grid->setCurrentIndex(perRow);
+    grid->edit(perRow);
+    auto* spin = grid->viewport()->findChild<QSpinBox*>();
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->value(), 3);
+    EXPECT_EQ(spin->maximum(), 999);
+    QLineEdit* text = spin->findChild<QLineEdit*>();
+    text->selectAll();
+    Type(text, {}, Qt::Key_Backspace);
+    EXPECT_EQ(Table(form, "orders")->TblExtSearchFldPerRow(), 3);
+    Type(text, "12");
+    EXPECT_EQ(Table(form, "orders")->TblExtSearchFldPerRow(), 12);
+    EXPECT_EQ(m_messages.count(), 0);
+    grid->closePersistentEditor(perRow);
+
+    // The caption is written as it is typed.
+    const QModelIndex caption = page.IndexOf(orders, Column(form, "TableCaptionColumn"));
+    grid->setCurrentIndex(caption);
+    grid->edit(caption);
+    auto* line = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    Type(line, "Ord");
+    EXPECT_EQ(Table(form, "orders")->TblCaption(), "Ord");
+    EXPECT_EQ(caption.data().toString(), "Ord");
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join('\n').toStdString();
+
+    // The Filter cell's button opens the filter editor; the open editor shows its text, so
+    // ending the edit keeps it.
+    const QModelIndex filter = page.IndexOf(orders, Column(form, "TableFilterColumn"));
+    grid->setCurrentIndex(filter);
+    grid->edit(filter);
+    QLineEdit* filterEdit = nullptr;
+    for (QLineEdit* edit : grid->viewport()->findChildren<QLineEdit*>()) {
+        if (edit->findChild<QAction*>("TableFilterColumnButton"))
+            filterEdit = edit;
+    }
+    ASSERT_NE(filterEdit, nullptr);
+    m_answer = [](QDialog& dialog) {
+        static_cast<configuration::TSQLBuilderForm&>(dialog).mmWhere()->setPlainText("Qty > 1");
+        return int(QDialog::Accepted);
+    };
+    filterEdit->findChild<QAction*>("TableFilterColumnButton")->trigger();
+    EXPECT_EQ(filterEdit->text(), "Qty > 1");
+    grid->setCurrentIndex(caption); // ends the edit
+    EXPECT_EQ(Table(form, "orders")->TblFilter(), "Qty > 1");
+    // A category row's Default cell, which sums up nothing, reads "False".
+    EXPECT_EQ(Cell(form, Row(form, "Tables"), "TableDefaultColumn"), "False");
+}
+
+TEST_F(TableEditorsTest, RelationshipsMoveUpAndDownByTheirSeq)
+{
+    using configuration::RelationshipSeq;
+    // The rule: a swap with the neighbour; nothing past either end; ties made distinct first.
+    const std::vector<RelationshipSeq> rows{{1, 10}, {2, 20}, {3, 30}};
+    EXPECT_FALSE(configuration::MoveRelationship(rows, 0, true));
+    EXPECT_FALSE(configuration::MoveRelationship(rows, 2, false));
+    const auto up = configuration::MoveRelationship(rows, 2, true);
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->movedId, 3);
+    EXPECT_EQ(up->movedSeq, 20);
+    EXPECT_EQ(up->neighbourId, 2);
+    EXPECT_EQ(up->neighbourSeq, 30);
+    const std::vector<RelationshipSeq> ties =
+        configuration::DistinctSeqs(std::vector<RelationshipSeq>{{1, 0}, {2, 0}, {3, 5}});
+    EXPECT_EQ(ties[1].seq, 1);
+    EXPECT_EQ(ties[2].seq, 5);
+
+    TMainForm& form = Open();
+    const BVPProjectPtr project = form.Engine()->Project();
+    for (const char* detail : {"orderdetails", "ordertitles", "Reports"})
+        ASSERT_TRUE(project->AddRelationship("orders", detail));
+    project->AddRelationship("Reports", "summary"); // not orders': never renumbered
+    project->FindRelationship("Reports", "summary")->SetSeq(7);
+    Db(form)->Tables()->Select("orders");
+    configuration::TableSettingsPage& settings = form.TableSettingsPage();
+    settings.ShowTableSettings();
+    QTableView* grid = settings.dgRelationship();
+    auto shown = [&] {
+        QStringList details;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            details << grid->model()->index(r, 2).data().toString();
+        return details;
+    };
+    ASSERT_EQ(shown(), QStringList({"orderdetails", "ordertitles", "Reports"}));
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    EXPECT_FALSE(settings.dxBarBtnRelUp()->isEnabled());
+    EXPECT_TRUE(settings.dxBarBtnRelDown()->isEnabled());
+    settings.dxBarBtnRelUpClick(); // first row: nothing
+    EXPECT_EQ(shown(), QStringList({"orderdetails", "ordertitles", "Reports"}));
+
+    grid->setCurrentIndex(grid->model()->index(2, 1));
+    settings.dxBarBtnRelUp()->click();
+    settings.dxBarBtnRelUp()->click(); // two moves up: two places
+    EXPECT_EQ(shown(), QStringList({"Reports", "orderdetails", "ordertitles"}));
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_FALSE(settings.dxBarBtnRelUp()->isEnabled());
+    EXPECT_LT(project->FindRelationship("orders", "Reports")->Seq(),
+              project->FindRelationship("orders", "orderdetails")->Seq());
+    EXPECT_EQ(project->FindRelationship("Reports", "summary")->Seq(), 7);
+    settings.dxBarBtnRelDown()->click();
+    EXPECT_EQ(shown(), QStringList({"orderdetails", "Reports", "ordertitles"}));
+    // The order is the engine's: shown again, and after a save and reopen.
+    settings.ShowTableSettings();
+    EXPECT_EQ(shown(), QStringList({"orderdetails", "Reports", "ordertitles"}));
+    ASSERT_TRUE(form.Engine()->SaveProject(m_dir.filePath("demo.bvp")));
+    ASSERT_TRUE(form.OpenProjFile(m_dir.filePath("demo.bvp"), false));
+    Db(form)->Tables()->Select("orders");
+    form.TableSettingsPage().ShowTableSettings();
+    EXPECT_EQ(shown(), QStringList({"orderdetails", "Reports", "ordertitles"}));
 }

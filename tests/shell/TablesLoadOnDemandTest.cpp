@@ -54,7 +54,7 @@ protected:
     static void ClickAdd(TMainForm& form, const QString& name)
     {
         configuration::TablesPage& page = form.TablesPage();
-        QTreeWidgetItem* row =
+        configuration::TableGridRow* row =
             page.FindTreeListNode(name, page.FindTreeListNode("Tables", nullptr));
         ASSERT_NE(row, nullptr) << name.toStdString();
         page.ToggleCell(row, page.Columns().Column("TableAddColumn"));

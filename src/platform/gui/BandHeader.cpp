@@ -3,6 +3,9 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyleOptionHeader>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace brimvale::platform
 {
@@ -58,6 +61,101 @@ void BandHeader::paintEvent(QPaintEvent*)
         option.textAlignment = Qt::AlignCenter;
         style()->drawControl(QStyle::CE_Header, &option, &painter, this);
     }
+}
+
+} // namespace brimvale::platform
+
+namespace brimvale::platform
+{
+
+int GetAbsoluteColumnIndex(const QHeaderView* header, int visibleIndex)
+{
+    if (!header || visibleIndex < 0)
+        return -1;
+    int shown = 0;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical))
+            continue;
+        if (shown++ == visibleIndex)
+            return logical;
+    }
+    return -1;
+}
+
+int GetAbsoluteColumnIndexByColumn(const QAbstractItemModel* model, const QString& name)
+{
+    if (!model || name.isEmpty())
+        return -1;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (model->headerData(column, Qt::Horizontal, ColumnNameRole).toString() == name)
+            return column;
+    }
+    return -1;
+}
+
+int GetColumnVisibleIndex(const QHeaderView* header, int logicalColumn)
+{
+    if (!header || logicalColumn < 0 || logicalColumn >= header->count() ||
+        header->isSectionHidden(logicalColumn))
+        return -1;
+    // Bands span the columns side by side under them, so the shown columns of the bands
+    // before the column's and those of its own band before it are the shown columns to its
+    // left.
+    const int own = header->visualIndex(logicalColumn);
+    int shown = 0;
+    for (int visual = 0; visual < own; ++visual) {
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            ++shown;
+    }
+    return shown;
+}
+
+void BestFitColumn(QTreeView* grid, int logicalColumn)
+{
+    if (grid && logicalColumn >= 0 && logicalColumn < grid->header()->count())
+        grid->resizeColumnToContents(logicalColumn);
+}
+
+void BestFitAllColumns(QTreeView* grid)
+{
+    if (!grid)
+        return;
+    for (int column = 0; column < grid->header()->count(); ++column) {
+        if (!grid->header()->isSectionHidden(column))
+            grid->resizeColumnToContents(column);
+    }
+}
+
+void AutoWidth(QTreeView* grid)
+{
+    if (!grid)
+        return;
+    QHeaderView* header = grid->header();
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (!header->isSectionHidden(column))
+            total += header->sectionSize(column);
+    }
+    const int width = grid->viewport()->width();
+    if (total <= 0 || width <= 0)
+        return;
+    // Each shown column keeps its share of the width; the last one takes what rounding left.
+    int used = 0;
+    int last = -1;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (header->isSectionHidden(column))
+            continue;
+        const int size = std::max(header->minimumSectionSize(),
+                                  int(qint64(header->sectionSize(column)) * width / total));
+        header->resizeSection(column, size);
+        used += size;
+        last = column;
+    }
+    if (last >= 0 && used != width)
+        header->resizeSection(
+            last, std::max(header->minimumSectionSize(), header->sectionSize(last) + width - used));
 }
 
 } // namespace brimvale::platform

@@ -5,7 +5,9 @@
 
 #include <functional>
 
+class QAbstractItemModel;
 class QHeaderView;
+class QTreeView;
 
 namespace brimvale::platform
 {
@@ -39,5 +41,29 @@ private:
     QHeaderView* m_header;
     BandOf m_bandOf;
 };
+
+// The header data role that holds a column's name, so that a column is found by its name
+// wherever the user or a stored layout moved it.
+constexpr int ColumnNameRole = Qt::UserRole + 1;
+
+// Column routines of the banded grids. A column is its logical index (its place in the model);
+// its visible position counts the shown columns left to right as the user sees them.
+
+// The column shown at a visible position; -1 when there is none.
+int GetAbsoluteColumnIndex(const QHeaderView* header, int visibleIndex);
+// The position of the named column among all columns of the model (header data
+// ColumnNameRole); -1 when the model has no such column.
+int GetAbsoluteColumnIndexByColumn(const QAbstractItemModel* model, const QString& name);
+// The visible position of a column: the shown columns of the shown bands before its band plus
+// its place among the shown columns of its band; -1 when the column or its whole band is
+// hidden (a band whose columns are all hidden is hidden).
+int GetColumnVisibleIndex(const QHeaderView* header, int logicalColumn);
+
+// The column commands of the grids' header menu: best fit of one column (to the rows on
+// screen and a page around them), of every shown column, and auto width (the shown columns
+// scaled to fill the grid's width).
+void BestFitColumn(QTreeView* grid, int logicalColumn);
+void BestFitAllColumns(QTreeView* grid);
+void AutoWidth(QTreeView* grid);
 
 } // namespace brimvale::platform

@@ -218,7 +218,7 @@ void PropertyGridRow::CreateEditor()
             // The box changed itself already: the rules decide, the value is shown again. A
             // three-state box goes from unticked to ticked to grayed (unset) and back.
             QVariant next = !(m_value.isValid() && m_value.toBool());
-            if (m_kind == PropertyKind::Check3)
+            if (m_kind == PropertyKind::Check3 && m_unsetByClick)
                 next = m_value.isNull()   ? QVariant(false)
                        : m_value.toBool() ? QVariant()
                                           : QVariant(true);

@@ -81,6 +81,10 @@ public:
     void SetEnabled(bool enabled);
     bool IsReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly);
+    // A three-state row goes from unticked to ticked to grayed (unset) when clicked; a row that
+    // only shows the grayed state (an option overridden elsewhere) toggles ticked and unticked,
+    // a grayed box becoming ticked.
+    void SetUnsetByClick(bool unsetByClick) { m_unsetByClick = unsetByClick; }
     // Category rows: whether their rows are shown.
     bool IsExpanded() const;
     void SetExpanded(bool expanded);
@@ -134,6 +138,7 @@ private:
     bool m_visible = true;
     bool m_enabled = true;
     bool m_readOnly = false;
+    bool m_unsetByClick = true;
     unsigned m_disabledButtons = 0;
     int m_imageIndex = -1;
     bool m_clearOnDelete = false;
