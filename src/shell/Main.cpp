@@ -35,6 +35,7 @@
 #include "shell/CommandLine.h"
 #include "shell/DLLFrm.h"
 #include "shell/FieldTagWiring.h"
+#include "shell/LinkTableWiring.h"
 #include "shell/LookupEditors.h"
 #include "shell/ObjectCommands.h"
 #include "shell/ObjectTreePanel.h"
@@ -415,6 +416,7 @@ void TMainForm::FormCreate()
     CreateEngine();
     m_databasePage->LoadDbTypes(database::DetectInstalledClients());
     WireDatabasePage();
+    WireLinkTableCommands(*this);
     WireGeneratePage();
 
     for (QToolBar* toolbar : m_chrome->Toolbars())
