@@ -106,8 +106,13 @@ protected:
     static QStringList MenuNames(QMenu* menu)
     {
         QStringList names;
-        for (QAction* action : menu->actions())
+        // As the menu shows them: it collapses separators that open it.
+        EXPECT_TRUE(menu->separatorsCollapsible());
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() && names.isEmpty())
+                continue;
             names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+        }
         return names;
     }
 
@@ -210,20 +215,14 @@ TEST_F(ObjectMenuTest, BothMenusCarryTheSameCommandsInOrder)
                                   "dxBarBtnDeleteInvalidObjects"};
     QMenu* popup = form.Chrome().Menu("TreeViewPopupMenu");
     QMenu* edit = form.Chrome().Menu("EditMenu");
-    EXPECT_EQ(MenuNames(popup), expected);
+    // Add Linked Tables (its feature registers it) takes its place once a menu opens.
+    Popup(form, "EditMenu");
+    QStringList withLink = expected;
+    withLink.insert(withLink.indexOf("dxBarBtnDeleteLinkTable"), "dxBarBtnAddLinkTable");
     EXPECT_EQ(Commands(popup), Commands(edit)) << "one set of QActions";
     EXPECT_EQ(edit->title(), "&Edit");
     EXPECT_EQ(form.Action("dxBarBtnConvertCustomView")->text(), "Co&nvert Custom View to View");
     EXPECT_EQ(form.Action("dxBarBtnConvertCustomView")->toolTip(), "Convert Custom View to View");
-
-    // Add Linked Tables takes its place once its feature registers it.
-    bool added = false;
-    form.Chrome().Registry().AddCommand(
-        {.name = "dxBarBtnAddLinkTable", .caption = "Add Lin&ked Tables"}, &form,
-        [&added] { added = true; });
-    Popup(form, "EditMenu");
-    QStringList withLink = expected;
-    withLink.insert(withLink.indexOf("dxBarBtnDeleteLinkTable"), "dxBarBtnAddLinkTable");
     EXPECT_EQ(MenuNames(edit), withLink);
     EXPECT_EQ(MenuNames(popup), withLink);
     Popup(form, "TreeViewPopupMenu");
@@ -234,8 +233,6 @@ TEST_F(ObjectMenuTest, BothMenusCarryTheSameCommandsInOrder)
 TEST_F(ObjectMenuTest, EitherMenuEnablesTheLiveCommandsForTheSelection)
 {
     TMainForm& form = Open();
-    form.Chrome().Registry().AddCommand(
-        {.name = "dxBarBtnAddLinkTable", .caption = "Add Lin&ked Tables"}, &form, [] {});
     QTreeWidgetItem* orders = form.ObjectTree().FindTableNode("orders");
     ASSERT_NE(orders, nullptr);
     form.TreeView1()->setCurrentItem(orders);
