@@ -46,6 +46,7 @@ class TUpdateThread;
 namespace brimvale::shell
 {
 
+class ObjectCommands;
 class ObjectTreePanel;
 class ProjectLifecycle;
 class SettingCommands;
@@ -117,6 +118,9 @@ public:
     QDockWidget* dpRelationships() const { return m_dpRelationships; }
     QTreeWidget* TreeView1() const;
     ObjectTreePanel& ObjectTree() const { return *m_objectTree; }
+    // The object menu (the tree's context menu and the Edit menu) and the Master/Detail panel.
+    ObjectCommands& ObjectMenu() const { return *m_objectCommands; }
+    database::RelationshipsPanel& RelationshipsPanel() const { return *m_relationships; }
     // Rebuilds the object tree and the table grid's object rows from the engine; empties them.
     void BrowseData();
     // Applies the engine's synchronisation and rebuilds the tree (the Database page's
@@ -224,6 +228,7 @@ private:
     QDockWidget* m_dpTableOptions = nullptr;
     QDockWidget* m_dpRelationships = nullptr;
     ObjectTreePanel* m_objectTree = nullptr;
+    ObjectCommands* m_objectCommands = nullptr;
     configuration::TableOptionsPanel* m_tableOptions = nullptr;
     database::RelationshipsPanel* m_relationships = nullptr;
     database::DatabasePage* m_databasePage = nullptr;
