@@ -257,6 +257,15 @@ public:
     void SetExtensionFieldSetting(const QString& extension, const QString& table,
                                   const QString& field, const QString& name, const QVariant& value);
 
+    // Defaults for new projects (BVPDefaults.cpp). SaveDefaults writes the open project's
+    // options and named settings (not its name, database or objects) to DefaultsFile,
+    // atomically and readable by its owner only; NewProject starts from them when the file
+    // exists and reads cleanly. False with LastError when the file cannot be written; without
+    // an open project it throws, like every call that needs one.
+    bool SaveDefaults();
+    QString DefaultsFile() const;
+    void SetDefaultsFile(const QString& file) { m_defaultsFile = file; }
+
 private:
     void beginOperation() { m_engine->lastError.clear(); }
     bool fail(const QString& message);
@@ -283,4 +292,6 @@ private:
     QString m_installFolder;
     QString m_userFolder;
     std::unique_ptr<QTemporaryDir> m_scriptFolder;
+    QString m_defaultsFile;
+    BVPProjectPtr newProjectFromDefaults(const QString& name);
 };
