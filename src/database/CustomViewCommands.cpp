@@ -122,10 +122,9 @@ void CustomViewCommands::RegisterCommands(platform::CommandRegistry& registry)
          [this] { return SelectedIn(kCustomViews); }, [this] { dxBarBtnConvertCustomViewClick(); }},
     };
     for (const Def& def : defs) {
+        // The object menus place the command in their own order.
         QAction* action = registry.AddCommand({.name = QString::fromLatin1(def.name),
                                                .caption = def.caption,
-                                               .menu = "EditMenu",
-                                               .group = "Objects",
                                                .needsEngine = true,
                                                .enabledWhen = def.enabled},
                                               this, def.handler);
@@ -134,7 +133,6 @@ void CustomViewCommands::RegisterCommands(platform::CommandRegistry& registry)
         action->setToolTip(hint);
         action->setStatusTip(hint);
         action->setEnabled(false);
-        registry.Place(action, QStringLiteral("TreeViewPopupMenu"), QStringLiteral("Objects"));
     }
 }
 

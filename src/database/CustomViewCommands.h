@@ -73,7 +73,7 @@ class CustomViewCommands : public QObject
 public:
     explicit CustomViewCommands(CustomViewCommandsHost host, QObject* parent = nullptr);
 
-    // Registers the commands into the Edit menu's and the tree menu's "Objects" group.
+    // Registers the commands; the object menus (tree and Edit menu) place them.
     void RegisterCommands(platform::CommandRegistry& registry);
 
     void dxBarBtnAddCustomViewClick();

@@ -10,6 +10,7 @@
 #include "shell/CurrentSelection.h"
 #include "shell/Main.h"
 #include "shell/MainChrome.h"
+#include "shell/ObjectCommands.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ShowAgainMessages.h"
 
@@ -84,29 +85,9 @@ void WireCustomViewCommands(TMainForm& window)
             return std::nullopt;
         return database::SelectedObjectNode{node->text(0), node->parent()->text(0)};
     };
-    host.newName = [&window](const QString& base) {
-        for (int n = 1;; ++n) {
-            const QString name = base + QString::number(n);
-            if (!window.ObjectKinds().Contains(name))
-                return name;
-        }
-    };
+    host.newName = [&window](const QString& base) { return window.ObjectMenu().GetNewName(base); };
     host.afterAdd = [&window](const QString& category, const QString& name) {
-        const BVPPtr e = window.Engine();
-        const BVPProjectPtr p = e ? e->Project() : nullptr;
-        const BVPTablePtr table = p && p->Database() ? p->Database()->Table(name) : nullptr;
-        if (!table)
-            return;
-        window.ObjectTree().AddTableNode(table);
-        window.TablesPage().SaveTableOrder();
-        QTreeWidgetItem* root = window.TreeView1()->topLevelItem(0);
-        if (QTreeWidgetItem* node = childNamed(childNamed(root, category, Qt::CaseSensitive), name,
-                                               Qt::CaseInsensitive))
-            window.TreeView1()->setCurrentItem(node);
-        configuration::TablesPage& page = window.TablesPage();
-        if (configuration::TableGridRow* row = page.CategoryRow(category))
-            page.TableGrid()->expand(page.IndexOf(row));
-        page.UpdateGroupChecks();
+        window.ObjectMenu().AfterAdd(category, name);
     };
     host.renamed = [&window](const QString& category, const QString& oldName,
                              const QString& newName) {

@@ -28,7 +28,10 @@ constexpr const char* EditMenu = "EditMenu";
 constexpr const char* AddLinkTable = "dxBarBtnAddLinkTable";
 
 // The commands other features register: placed here when they exist.
-constexpr const char* Adopted[] = {"dxBarBtnSyncTable", AddLinkTable};
+constexpr const char* Adopted[] = {"dxBarBtnSyncTable",        AddLinkTable,
+                                   "dxBarBtnAddView",          "dxBarBtnAlterView",
+                                   "dxBarBtnAddCustomView",    "dxBarBtnEditCustomView",
+                                   "dxBarBtnConvertCustomView"};
 
 // The five Add/Create items: enabled while a database is connected.
 constexpr const char* AddItems[] = {"dxBarBtnAddView", "dxBarBtnAddCustomView", "dxBarBtnAddReport",
