@@ -176,21 +176,25 @@ void ObjectCommands::AdoptCommands()
         QAction* action = registry.Command(name);
         if (!action)
             continue;
-        // In the order of the menu: before the next item of its group.
-        QString before;
-        for (auto it = Items().begin(); it != Items().end(); ++it) {
-            if (QLatin1String(it->name) == name) {
-                if (std::next(it) != Items().end() &&
-                    QLatin1String(std::next(it)->group) == QLatin1String(item.group))
-                    before = QLatin1String(std::next(it)->name);
-                break;
-            }
-        }
         for (const char* menu : {PopupMenu, EditMenu}) {
-            if (!registry.GroupCommands(QLatin1String(menu), QLatin1String(item.group))
-                     .contains(action))
-                registry.Place(action, QLatin1String(menu), QLatin1String(item.group), QString(),
-                               before);
+            const auto placed =
+                registry.GroupCommands(QLatin1String(menu), QLatin1String(item.group));
+            if (placed.contains(action))
+                continue;
+            // In the order of the menu: before the next item of its group already placed.
+            QString before;
+            auto it = std::find_if(Items().begin(), Items().end(),
+                                   [&](const Item& i) { return QLatin1String(i.name) == name; });
+            for (++it; it != Items().end() && QLatin1String(it->group) == QLatin1String(item.group);
+                 ++it) {
+                QAction* next = registry.Command(QLatin1String(it->name));
+                if (next && placed.contains(next)) {
+                    before = QLatin1String(it->name);
+                    break;
+                }
+            }
+            registry.Place(action, QLatin1String(menu), QLatin1String(item.group), QString(),
+                           before);
         }
     }
 }

@@ -239,16 +239,19 @@ TEST_F(ObjectMenuTest, EitherMenuEnablesTheLiveCommandsForTheSelection)
     Popup(form, "EditMenu");
     EXPECT_TRUE(IsEnabled(form, "dxBarBtnSyncTable"));
     EXPECT_TRUE(IsEnabled(form, "dxBarBtnAddLinkTable"));
-    // The commands of later features stay disabled until their handler is connected.
-    EXPECT_FALSE(IsEnabled(form, "dxBarBtnAddView"));
-    EXPECT_FALSE(IsEnabled(form, "dxBarBtnAddCustomField"));
-    form.ObjectMenu().SetLive("dxBarBtnAddView");
-    Popup(form, "TreeViewPopupMenu");
     EXPECT_TRUE(IsEnabled(form, "dxBarBtnAddView"));
+    EXPECT_FALSE(IsEnabled(form, "dxBarBtnAlterView")) << "not a view";
+    // The commands of later features stay disabled until their handler is connected.
+    EXPECT_FALSE(IsEnabled(form, "dxBarBtnAddReport"));
+    EXPECT_FALSE(IsEnabled(form, "dxBarBtnAddCustomField"));
+    form.ObjectMenu().SetLive("dxBarBtnAddReport");
+    Popup(form, "TreeViewPopupMenu");
+    EXPECT_TRUE(IsEnabled(form, "dxBarBtnAddReport"));
 
     form.TreeView1()->setCurrentItem(form.ObjectTree().CategoryNode("Tables"));
     Popup(form, "TreeViewPopupMenu");
     EXPECT_FALSE(IsEnabled(form, "dxBarBtnSyncTable"));
+    EXPECT_TRUE(IsEnabled(form, "dxBarBtnAddReport"));
     EXPECT_TRUE(IsEnabled(form, "dxBarBtnAddView"));
 
     // A node drawn disabled anywhere enables Delete Invalid Objects.
