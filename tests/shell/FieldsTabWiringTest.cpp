@@ -168,6 +168,13 @@ TEST_F(FieldsTabWiringTest, EditTagPageFillsUserValuesAndLookupAndAllowSortReset
     EXPECT_FALSE(Fields().dpLookupTable()->isHidden());
     EXPECT_TRUE(Fields().dpUserValues()->isHidden());
 
+    // Another object: the pages leave the select field's settings.
+    SelectObject("products");
+    EXPECT_NE(DownTag(), "SELECT");
+    SelectObject("orders");
+    ClickRow("CustomerID");
+    EXPECT_EQ(DownTag(), "SELECT");
+
     // Moving to another row and back refreshes the pages for the focused field.
     ClickRow("OrderDate");
     EXPECT_NE(DownTag(), "SELECT");
