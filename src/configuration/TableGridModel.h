@@ -41,6 +41,7 @@ public:
 
     // The first-column text: the category caption or the object name (not refreshed).
     const QString& Name() const { return m_name; }
+    void SetName(const QString& name) { m_name = name; }
     const BVPTablePtr& Table() const { return m_table; }
     const QIcon& Icon() const { return m_icon; }
     void SetIcon(QIcon icon) { m_icon = std::move(icon); }

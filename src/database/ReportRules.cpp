@@ -247,7 +247,7 @@ ReportWizardState ReadReportState(const BVPTable& report)
     const auto& fields = report.Fields()->items();
     for (const BVPFieldPtr& field : fields) {
         (field->FldList() ? state.selectedFields : state.availableFields)
-            .push_back({field->FldName(), field->FldType()});
+            .push_back({field->FldName(), int(field->FldType())});
         if (const int mask = SummaryMask(*field); mask >= 1)
             summaries.push_back({field->FldName(), mask});
     }

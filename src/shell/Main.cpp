@@ -15,6 +15,7 @@
 #include "database/InstalledClients.h"
 #include "database/RelationshipsPanel.h"
 #include "database/Synchronize.h"
+#include "shell/ObjectEditWiring.h"
 #include "engine/BVP.h"
 #include "generation/GenerateCommand.h"
 #include "generation/GeneratePage.h"
@@ -288,6 +289,7 @@ void TMainForm::CreateDocks()
     resizeDocks({m_dpDatabase, m_dpTableOptions}, {m_objectTree->sizeHint().width(), DockWidth},
                 Qt::Horizontal);
     RegisterDatabaseCommands();
+    RegisterObjectEditCommands(*this, m_chrome->Registry());
 
     // The object tree's context menu: the commands registered into "TreeViewPopupMenu".
     TreeView1()->setContextMenuPolicy(Qt::CustomContextMenu);
