@@ -7,6 +7,7 @@
 #include "platform/gui/MessageService.h"
 #include "platform/gui/TreeSearch.h"
 #include "shell/Main.h"
+#include "shell/ObjectKindList.h"
 #include "shell/ObjectTreeGridRow.h"
 #include "shell/ObjectTreeIcons.h"
 #include "shell/ObjectTreePanel.h"
@@ -31,6 +32,15 @@ QTreeWidgetItem* ObjectNode(TMainForm& form, const QString& category, const QStr
 }
 
 } // namespace
+
+QString NewObjectName(const ObjectKindList& objects, const QString& base)
+{
+    for (int n = 1;; ++n) {
+        const QString name = base + QString::number(n);
+        if (!objects.Contains(name))
+            return name;
+    }
+}
 
 BVPTablePtr CurrentTable(TMainForm& form)
 {

@@ -7,7 +7,12 @@
 namespace brimvale::shell
 {
 
+class ObjectKindList;
 class TMainForm;
+
+// The base name followed by the first number n = 1, 2, ... that no object has (letter case
+// ignored).
+QString NewObjectName(const ObjectKindList& objects, const QString& base);
 
 // The engine's current object and its current field; null when there is none.
 BVPTablePtr CurrentTable(TMainForm& form);

@@ -3,6 +3,7 @@
 #include "shell/CustomObjectCommands.h"
 #include "shell/Main.h"
 #include "shell/ObjectDeleteCommands.h"
+#include "shell/ReportCommands.h"
 
 namespace brimvale::shell
 {
@@ -11,6 +12,7 @@ void RegisterObjectEditCommands(TMainForm& form, platform::CommandRegistry& regi
 {
     (new ObjectDeleteCommands(form))->RegisterCommands(registry);
     (new CustomObjectCommands(form))->RegisterCommands(registry);
+    (new ReportCommands(form))->RegisterCommands(registry);
 }
 
 } // namespace brimvale::shell
