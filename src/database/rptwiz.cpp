@@ -331,7 +331,8 @@ void TfrmRptWiz::LeavePage(int index)
     } else if (page == m_sorting) {
         QList<QPair<QString, int>> rows;
         for (size_t i = 0; i < 6; ++i)
-            rows.push_back({m_sortField[i]->currentText(), m_sortOrder[i]->property("tag").toInt()});
+            rows.push_back(
+                {m_sortField[i]->currentText(), m_sortOrder[i]->property("tag").toInt()});
         m_state.LeaveSortOrder(rows);
     } else if (page == m_summaryPage) {
         ListEntries entries;
@@ -353,8 +354,8 @@ void TfrmRptWiz::UpdateSummaryTab()
 {
     bool shown = false;
     for (size_t i = 0; i < 6; ++i)
-        shown = shown ||
-                (!m_groupField[i]->currentText().isEmpty() && m_groupSummary[i]->isChecked());
+        shown =
+            shown || (!m_groupField[i]->currentText().isEmpty() && m_groupSummary[i]->isChecked());
     m_pages->setTabVisible(m_pages->indexOf(m_summaryPage), shown);
 }
 
@@ -398,10 +399,22 @@ void TfrmRptWiz::MoveItems(QListWidget* from, QListWidget* to, bool all)
     SetButtons();
 }
 
-void TfrmRptWiz::IncBtnClick() { MoveItems(m_src, m_dst, false); }
-void TfrmRptWiz::IncAllBtnClick() { MoveItems(m_src, m_dst, true); }
-void TfrmRptWiz::ExclBtnClick() { MoveItems(m_dst, m_src, false); }
-void TfrmRptWiz::ExclAllBtnClick() { MoveItems(m_dst, m_src, true); }
+void TfrmRptWiz::IncBtnClick()
+{
+    MoveItems(m_src, m_dst, false);
+}
+void TfrmRptWiz::IncAllBtnClick()
+{
+    MoveItems(m_src, m_dst, true);
+}
+void TfrmRptWiz::ExclBtnClick()
+{
+    MoveItems(m_dst, m_src, false);
+}
+void TfrmRptWiz::ExclAllBtnClick()
+{
+    MoveItems(m_dst, m_src, true);
+}
 
 void TfrmRptWiz::SetButtons()
 {

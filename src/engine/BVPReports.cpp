@@ -196,10 +196,10 @@ static CustomFieldTrial tryExpression(const QSqlDatabase& db, const BVPDatabase&
 {
     CustomFieldTrial trial;
     trial.tried = true;
-    const QString sql = QStringLiteral("SELECT (%1) AS %2 FROM %3 WHERE 1=0")
-                            .arg(expression,
-                                 quoted(name, database.QuoteStart(), database.QuoteEnd()),
-                                 quoted(table, database.QuoteStart(), database.QuoteEnd()));
+    const QString sql =
+        QStringLiteral("SELECT (%1) AS %2 FROM %3 WHERE 1=0")
+            .arg(expression, quoted(name, database.QuoteStart(), database.QuoteEnd()),
+                 quoted(table, database.QuoteStart(), database.QuoteEnd()));
     QSqlQuery query(db);
     if (!query.exec(sql)) {
         trial.ok = false;
@@ -266,9 +266,9 @@ bool BVP::UpdateCustomField(const QString& table, const QString& name, const QSt
     int adoType = field->FldType();
     if (isTableOrView(object->TblType()) && project.hasDatabase() && DatabaseCount() > 0 &&
         ensureConnection()) {
-        const CustomFieldTrial trial = tryExpression(m_connection->database(), *project.Database(),
-                                                     object->TblName(), field->FldName(),
-                                                     expression);
+        const CustomFieldTrial trial =
+            tryExpression(m_connection->database(), *project.Database(), object->TblName(),
+                          field->FldName(), expression);
         if (!trial.ok)
             return fail(trial.error);
         adoType = trial.adoType;
@@ -319,16 +319,19 @@ bool BVP::RenameObject(const QString& oldName, const QString& newName)
         if (rewrite(table->TblSrcTable()))
             table->SetTblSrcTable(to);
         for (const BVPFieldPtr& field : table->Fields()->items()) {
-            if (rewrite(field->FldLinkTableName()))
-                field->SetFldLinkTableName(to);
-            if (rewrite(field->FldParentTbl1()))
-                field->SetFldParentTbl1(to);
-            if (rewrite(field->FldParentTbl2()))
-                field->SetFldParentTbl2(to);
-            if (rewrite(field->FldParentTbl3()))
-                field->SetFldParentTbl3(to);
-            if (rewrite(field->FldParentTbl4()))
-                field->SetFldParentTbl4(to);
+            // Only the values a field holds can name the object: visit those, not every one.
+            PropertySet& props = field->properties();
+            int hits[5];
+            int count = 0;
+            props.forEachStored([&](int index) {
+                if ((index == BVPField::P_FldLinkTableName || index == BVPField::P_FldParentTbl1 ||
+                     index == BVPField::P_FldParentTbl2 || index == BVPField::P_FldParentTbl3 ||
+                     index == BVPField::P_FldParentTbl4) &&
+                    count < 5 && rewrite(props.text(index)))
+                    hits[count++] = index;
+            });
+            for (int i = 0; i < count; ++i)
+                props.setText(hits[i], to);
         }
     }
     for (const BVPRelationshipPtr& relationship : project.relationships()) {

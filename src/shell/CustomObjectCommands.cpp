@@ -45,7 +45,7 @@ void CustomObjectCommands::RegisterCommands(platform::CommandRegistry& registry)
     auto selected = [tree](TreeLevel level) {
         QTreeWidgetItem* node = tree->currentItem();
         return node && node->isSelected() && ObjectTreePanel::LevelOf(node) == level ? node
-                                                                                    : nullptr;
+                                                                                     : nullptr;
     };
     auto customField = [this, selected] {
         if (!selected(TreeLevel::Field))
@@ -80,11 +80,13 @@ void CustomObjectCommands::RegisterCommands(platform::CommandRegistry& registry)
     };
     for (const Def& def : defs) {
         auto handler = def.handler;
-        QAction* action = registry.AddCommand(
-            {.name = QLatin1String(def.name), .caption = tr(def.caption),
-             .menu = QStringLiteral("TreeViewPopupMenu"), .group = QStringLiteral("Objects"),
-             .needsEngine = true, .enabledWhen = def.enabled},
-            this, [this, handler] { (this->*handler)(); });
+        QAction* action = registry.AddCommand({.name = QLatin1String(def.name),
+                                               .caption = tr(def.caption),
+                                               .menu = QStringLiteral("TreeViewPopupMenu"),
+                                               .group = QStringLiteral("Objects"),
+                                               .needsEngine = true,
+                                               .enabledWhen = def.enabled},
+                                              this, [this, handler] { (this->*handler)(); });
         action->setToolTip(QString::fromUtf8(def.caption).remove(QLatin1Char('&')));
         action->setStatusTip(action->toolTip());
         registry.Place(action, QStringLiteral("EditMenu"), QStringLiteral("Objects"));
@@ -253,8 +255,8 @@ void CustomObjectCommands::dxBarBtnEditFileClick()
     const QString name = RowText(dialog, "FileName");
     file->SetTblCaption(RowText(dialog, "Caption"));
     WriteFileRows(dialog, *file);
-    if (name != oldName && !RenameObjectEverywhere(m_form, QStringLiteral("Custom Files"),
-                                                   oldName, name))
+    if (name != oldName &&
+        !RenameObjectEverywhere(m_form, QStringLiteral("Custom Files"), oldName, name))
         return;
     RefreshObject(m_form, QStringLiteral("Custom Files"), name);
 }

@@ -103,8 +103,8 @@ void RefreshObject(TMainForm& form, const QString& category, const QString& name
     if (!table)
         return;
     const configuration::TableEditorContext& c = form.TableEditors().Context();
-    const int image = category == QLatin1String("Reports") ? database::GetReportImageIndex(*table)
-                                                           : -1;
+    const int image =
+        category == QLatin1String("Reports") ? database::GetReportImageIndex(*table) : -1;
     if (node && image >= 0) {
         node->setData(0, tree_role::Image, image);
         node->setIcon(0, ObjectTreeIcon(image));

@@ -93,11 +93,13 @@ void ObjectDeleteCommands::RegisterCommands(platform::CommandRegistry& registry)
     for (const Def& def : shared) {
         if (registry.Command(QLatin1String(def.name)))
             continue;
-        QAction* action = registry.AddCommand(
-            {.name = QLatin1String(def.name), .caption = tr(def.caption),
-             .menu = QStringLiteral("TreeViewPopupMenu"), .group = QStringLiteral("Objects"),
-             .needsEngine = true, .enabledWhen = objectUnder(def.category)},
-            this, [this] { dxBarBtnDeleteCustomViewClick(); });
+        QAction* action = registry.AddCommand({.name = QLatin1String(def.name),
+                                               .caption = tr(def.caption),
+                                               .menu = QStringLiteral("TreeViewPopupMenu"),
+                                               .group = QStringLiteral("Objects"),
+                                               .needsEngine = true,
+                                               .enabledWhen = objectUnder(def.category)},
+                                              this, [this] { dxBarBtnDeleteCustomViewClick(); });
         place(action, def.caption);
     }
     place(registry.AddCommand({.name = QStringLiteral("dxBarBtnDeleteFile"),
@@ -108,23 +110,23 @@ void ObjectDeleteCommands::RegisterCommands(platform::CommandRegistry& registry)
                                .enabledWhen = objectUnder("Custom Files")},
                               this, [this] { dxBarBtnDeleteFileClick(); }),
           "Delete F&ile");
-    place(registry.AddCommand(
-              {.name = QStringLiteral("dxBarBtnDeleteInvalidObjects"),
-               .caption = tr("Delete Invalid Ob&jects"),
-               .menu = QStringLiteral("TreeViewPopupMenu"),
-               .group = QStringLiteral("Objects"),
-               .needsEngine = true,
-               .enabledWhen =
-                   [tree] {
-                       for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-                           const int image = (*it)->data(0, tree_role::Image).toInt();
-                           if (image == 78 || image == 79 ||
-                               (*it)->data(0, tree_role::Disabled).toBool())
-                               return true;
-                       }
-                       return false;
-                   }},
-              this, [this] { dxBarBtnDeleteInvalidObjectsClick(); }),
+    place(registry.AddCommand({.name = QStringLiteral("dxBarBtnDeleteInvalidObjects"),
+                               .caption = tr("Delete Invalid Ob&jects"),
+                               .menu = QStringLiteral("TreeViewPopupMenu"),
+                               .group = QStringLiteral("Objects"),
+                               .needsEngine = true,
+                               .enabledWhen =
+                                   [tree] {
+                                       for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                                           const int image =
+                                               (*it)->data(0, tree_role::Image).toInt();
+                                           if (image == 78 || image == 79 ||
+                                               (*it)->data(0, tree_role::Disabled).toBool())
+                                               return true;
+                                       }
+                                       return false;
+                                   }},
+                              this, [this] { dxBarBtnDeleteInvalidObjectsClick(); }),
           "Delete Invalid Ob&jects");
 }
 
@@ -183,7 +185,8 @@ void ObjectDeleteCommands::dxBarBtnDeleteCustomViewClick()
     ObjectKindList& kinds = m_form.ObjectKinds();
     const ObjectKind kind = kinds.KindOf(name);
     kinds.Remove(name);
-    const QString category = kind == ObjectKind::None ? node->parent()->text(0) : CategoryOfKind(kind);
+    const QString category =
+        kind == ObjectKind::None ? node->parent()->text(0) : CategoryOfKind(kind);
     RemoveObjectRows(category, name);
     RemoveRelationshipsOf(name);
     if (CanBeSource(kind))

@@ -1,7 +1,7 @@
 #include "shell/ReportCommands.h"
 
-#include "configuration/TableSettingsPage.h"
 #include "configuration/TableGridModel.h"
+#include "configuration/TableSettingsPage.h"
 #include "configuration/TablesPage.h"
 #include "database/rptwiz.h"
 #include "engine/BVP.h"
@@ -45,20 +45,19 @@ void ReportCommands::RegisterCommands(platform::CommandRegistry& registry)
                                    }},
                               this, [this] { dxBarBtnAddReportClick(); }),
           "&Add Report");
-    place(registry.AddCommand(
-              {.name = QStringLiteral("dxBarBtnEditReport"),
-               .caption = tr("Edit Re&port"),
-               .menu = QStringLiteral("TreeViewPopupMenu"),
-               .group = QStringLiteral("Objects"),
-               .needsEngine = true,
-               .enabledWhen =
-                   [tree] {
-                       QTreeWidgetItem* node = tree->currentItem();
-                       return node && node->isSelected() &&
-                              ObjectTreePanel::LevelOf(node) == TreeLevel::Object &&
-                              node->parent()->text(0) == QLatin1String("Reports");
-                   }},
-              this, [this] { dxBarBtnEditReportClick(); }),
+    place(registry.AddCommand({.name = QStringLiteral("dxBarBtnEditReport"),
+                               .caption = tr("Edit Re&port"),
+                               .menu = QStringLiteral("TreeViewPopupMenu"),
+                               .group = QStringLiteral("Objects"),
+                               .needsEngine = true,
+                               .enabledWhen =
+                                   [tree] {
+                                       QTreeWidgetItem* node = tree->currentItem();
+                                       return node && node->isSelected() &&
+                                              ObjectTreePanel::LevelOf(node) == TreeLevel::Object &&
+                                              node->parent()->text(0) == QLatin1String("Reports");
+                                   }},
+                              this, [this] { dxBarBtnEditReportClick(); }),
           "Edit Re&port");
     m_form.TablesPage().sortEditor = [this] {
         m_form.Chrome().Registry().Run([this] { TableSortColumnButtonClick(); }, true);

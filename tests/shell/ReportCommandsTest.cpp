@@ -61,7 +61,7 @@ TEST_F(ReportCommandsTest, AddReportGroupsSortsAndEditKeepsIt)
         wizard.IncAllBtnClick();
         wizard.PageControl()->setCurrentIndex(1); // Grouping Levels
         wizard.edGpFld(1)->setCurrentText("country");
-        wizard.btnGrpFldOrder(1)->click(); // descending
+        wizard.btnGrpFldOrder(1)->click();        // descending
         wizard.PageControl()->setCurrentIndex(2); // Sort Order
         EXPECT_EQ(wizard.edSortField(1)->findText("country"), -1);
         wizard.edSortField(1)->setCurrentText("amount");
