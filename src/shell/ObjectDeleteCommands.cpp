@@ -4,6 +4,7 @@
 #include "configuration/TablesPage.h"
 #include "database/DatabasePage.h"
 #include "database/Synchronize.h"
+#include "database/frmProperties.h"
 #include "engine/BVP.h"
 #include "platform/gui/CommandRegistry.h"
 #include "platform/gui/MessageService.h"
@@ -128,6 +129,47 @@ void ObjectDeleteCommands::RegisterCommands(platform::CommandRegistry& registry)
                                    }},
                               this, [this] { dxBarBtnDeleteInvalidObjectsClick(); }),
           "Delete Invalid Ob&jects");
+    QAction* properties = registry.AddCommand(
+        {.name = QStringLiteral("dxBarBtnProperties"),
+         .caption = tr("O&bject Properties"),
+         .menu = QStringLiteral("TreeViewPopupMenu"),
+         .group = QStringLiteral("Objects"),
+         .needsEngine = true,
+         .enabledWhen = [this] { return m_form.ObjectTree().IsViewSelected(); }},
+        this, [this] { dxBarBtnPropertiesClick(); });
+    properties->setIcon(ObjectTreeIcon(77));
+    place(properties, "O&bject Properties");
+}
+
+void ObjectDeleteCommands::dxBarBtnPropertiesClick()
+{
+    if (!m_form.ObjectTree().IsViewSelected())
+        return;
+    const configuration::TableEditorContext& c = m_form.TableEditors().Context();
+    const BVPTablePtr table = c.currentTable ? c.currentTable() : nullptr;
+    if (!table)
+        return;
+    QString sql;
+    QString error;
+    const QString type = table->TblType();
+    if (type == QLatin1String("VIEW")) {
+        QString name = table->TblName();
+        if (!m_form.DatabasePage().DoView(QStringLiteral("SHOW"), name, sql))
+            return;
+    } else if (type == QLatin1String("CUSTOMVIEW")) {
+        sql = table->TblCustomSQL();
+        error = table->TblError();
+    } else if (type == QLatin1String("REPORT")) {
+        error = QStringLiteral("Source table error. No pages will be generated for this report.");
+    } else if (type == QLatin1String("LINKTABLE")) {
+        error = table->TblError();
+    }
+    database::TfrmProperties dialog(&m_form);
+    dialog.SQL = sql;
+    dialog.Error = error;
+    dialog.ObjectName = table->TblName();
+    dialog.Report = type == QLatin1String("REPORT");
+    dialog.Execute(execDialog);
 }
 
 void ObjectDeleteCommands::RemoveRelationshipsOf(const QString& name)

@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class QDialog;
+
 namespace brimvale::platform
 {
 class CommandRegistry;
@@ -30,6 +34,10 @@ public:
     void dxBarBtnDeleteCustomViewClick();
     void dxBarBtnDeleteFileClick();
     void dxBarBtnDeleteInvalidObjectsClick();
+    // Object Properties: the definition and load error of the current object.
+    void dxBarBtnPropertiesClick();
+    // Runs the properties dialog in place of exec (tests); empty: exec.
+    std::function<int(QDialog&)> execDialog;
     // Reports whose source object is no longer in the project are reloaded (their TblError
     // then says so) and their nodes take the report image of that state.
     void UpdateReportIcons();

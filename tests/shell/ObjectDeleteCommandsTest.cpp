@@ -5,6 +5,8 @@
 
 #include "configuration/TablesPage.h"
 #include "database/DatabasePage.h"
+#include "database/frmProperties.h"
+#include "shell/ObjectDeleteCommands.h"
 #include "shell/ObjectTreePanel.h"
 #include "support/OdbcEnvironment.h"
 
@@ -12,6 +14,7 @@
 #include <QComboBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 using namespace brimvale;
@@ -137,4 +140,29 @@ TEST_F(ObjectDeleteCommandsTest, DeleteCustomFieldRefusesAFieldOfTheDatabase)
     form.Action("dxBarBtnDeleteCustomField")->trigger();
     EXPECT_EQ(m_messages.count(), 1);
     EXPECT_TRUE(form.Project()->Database()->Tables()->Find("a")->Fields()->Exists("id"));
+}
+
+TEST_F(ObjectDeleteCommandsTest, ObjectPropertiesShowsWhatAViewAndABrokenCustomViewHold)
+{
+    shell::TMainForm& form = StartConnected();
+    auto* commands = form.findChild<shell::ObjectDeleteCommands*>("ObjectDeleteCommands");
+    ASSERT_NE(commands, nullptr);
+    QStringList seen;
+    commands->execDialog = [&seen](QDialog& dialog) {
+        auto& properties = static_cast<database::TfrmProperties&>(dialog);
+        QTabWidget* pages = properties.PageControl();
+        seen << QStringLiteral("%1 sql=%2 error=%3 active=%4")
+                    .arg(properties.windowTitle())
+                    .arg(pages->isTabVisible(0))
+                    .arg(pages->isTabVisible(1))
+                    .arg(pages->currentIndex());
+        return int(QDialog::Rejected);
+    };
+    form.Project()->Database()->Tables()->Find("cv")->SetTblCustomSQL("SELECT x FROM a");
+    for (const char* name : {"v", "cv"}) {
+        form.TreeView1()->setCurrentItem(form.ObjectTree().FindTableNode(name));
+        form.Action("dxBarBtnProperties")->trigger();
+    }
+    EXPECT_EQ(seen, (QStringList{"Properties - v sql=1 error=0 active=0",
+                                 "Properties - cv sql=1 error=1 active=0"}));
 }
