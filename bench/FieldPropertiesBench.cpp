@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -105,14 +106,10 @@ struct FieldsWindow {
         if (QTreeWidgetItem* node = form->ObjectTree().FindTableNode(QStringLiteral("wide")))
             form->TreeView1()->setCurrentItem(node);
         form->Engine()->Project()->Database()->Table(QStringLiteral("wide"));
-        QTreeWidget* grid = form->FieldsPage().FieldGrid();
-        const int column = form->FieldsPage().Columns().Column(QStringLiteral("FieldNameColumn"));
-        grid->clear();
+        brimvale::configuration::FieldsPage& page = form->FieldsPage();
+        page.ShowFieldGrid(QStringLiteral("wide"), true);
+        QTreeView* grid = page.FieldGrid();
         grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        for (const QString& name : fx.names) {
-            auto* row = new QTreeWidgetItem(grid);
-            row->setText(column, name);
-        }
         grid->selectAll();
     }
 };

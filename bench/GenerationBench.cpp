@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -120,6 +121,11 @@ Setup& setup()
     done = true;
     if (!s.dir.isValid() || QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
         return s;
+    // To profile the generator on its own: keep the folder (its script, data and site).
+    if (qEnvironmentVariableIsSet("BRIMVALE_BENCH_KEEP")) {
+        s.dir.setAutoRemove(false);
+        qInfo("generation folder kept: %s", qPrintable(s.dir.path()));
+    }
     s.engine.SetInstallFolder(QStringLiteral(BRIMVALE_PROGRAM_DIR));
     s.engine.SetUserFolder(s.dir.filePath("user"));
     fill(s.engine, s.dir.path());
@@ -128,6 +134,11 @@ Setup& setup()
     s.script = s.engine.CreateScript();
     if (s.script.isEmpty() || runNode({s.script}) != 0)
         return s;
+    if (qEnvironmentVariableIsSet("BRIMVALE_BENCH_KEEP")) {
+        const QDir scriptDir = QFileInfo(s.script).dir();
+        for (const QString& name : scriptDir.entryList(QDir::Files))
+            QFile::copy(scriptDir.filePath(name), s.dir.filePath(name));
+    }
     s.baseline = writeBaseline(s.dir.path(), s.dir.filePath("site"));
     s.ok = !s.baseline.isEmpty();
     return s;

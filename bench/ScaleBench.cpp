@@ -113,18 +113,28 @@ void BM_Scale_OpenRatio(benchmark::State& state)
 {
     const RealProject& p = Project(int(state.range(0)));
     double parse = 0, open = 0;
+    // Which of the two runs first alternates: the second one finds the memory the first one
+    // just gave back (pages already mapped), so a fixed order would favour one of them.
+    bool parseFirst = true;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        auto doc = Parse(p.file);
-        const auto t1 = Clock::now();
-        doc.reset();
-        const auto t2 = Clock::now();
-        auto engine = Open(state, p.file);
-        const auto t3 = Clock::now();
-        engine.reset();
-        parse += Seconds(t0, t1);
-        open += Seconds(t2, t3);
-        state.SetIterationTime(Seconds(t2, t3));
+        double parsed = 0, opened = 0;
+        for (int step = 0; step < 2; ++step) {
+            if ((step == 0) == parseFirst) {
+                const auto t0 = Clock::now();
+                auto doc = Parse(p.file);
+                parsed = Seconds(t0, Clock::now());
+                benchmark::DoNotOptimize(doc.get());
+            } else {
+                const auto t0 = Clock::now();
+                auto engine = Open(state, p.file);
+                opened = Seconds(t0, Clock::now());
+                benchmark::DoNotOptimize(engine.get());
+            }
+        }
+        parseFirst = !parseFirst;
+        parse += parsed;
+        open += opened;
+        state.SetIterationTime(opened);
     }
     const double n = double(state.iterations());
     state.counters["parse_ms"] = parse * 1000 / n;

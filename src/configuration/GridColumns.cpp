@@ -207,4 +207,15 @@ void GridColumnMap::Update(const QAbstractItemModel* model)
     }
 }
 
+void GridColumnMap::Update(std::span<const GridColumnDef> columns)
+{
+    m_columns.clear();
+    m_names.clear();
+    for (int i = 0; i < int(columns.size()); ++i) {
+        const QString name = QString::fromLatin1(columns[size_t(i)].name);
+        m_columns.insert(name, i);
+        m_names.insert(i, name);
+    }
+}
+
 } // namespace brimvale::configuration

@@ -46,6 +46,8 @@ public:
     // (header data platform::ColumnNameRole).
     void Update(const QTreeWidget* grid);
     void Update(const QAbstractItemModel* model);
+    // The same for a grid over a model whose logical columns are the definitions in order.
+    void Update(std::span<const GridColumnDef> columns);
     // The column of the name, -1 when the grid has no such column.
     int Column(const QString& name) const { return m_columns.value(name, -1); }
     int Count() const { return int(m_columns.size()); }

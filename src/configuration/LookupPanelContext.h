@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class QAbstractItemView;
 class QTreeWidget;
 
 namespace brimvale::configuration
@@ -34,7 +35,7 @@ struct LookupPanelContext {
     std::function<std::array<QStringList, 2>(const BVPFieldPtr& field)> loadSearchOperators;
     // The field grid and its column map (the focused row's operator cells, the Edit Tag
     // column).
-    QTreeWidget* fieldGrid = nullptr;
+    QAbstractItemView* fieldGrid = nullptr;
     const GridColumnMap* fieldColumns = nullptr;
 };
 

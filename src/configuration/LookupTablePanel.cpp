@@ -15,6 +15,7 @@
 #include "platform/gui/MessageService.h"
 #include "platform/gui/PropertyGrid.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QToolBar>
@@ -63,26 +64,30 @@ bool StartsWithAny(const QString& name, std::initializer_list<const char*> prefi
 
 } // namespace
 
-void RefreshEditTagColumn(QTreeWidget* fieldGrid, const GridColumnMap& columns,
+void RefreshEditTagColumn(QAbstractItemView* fieldGrid, const GridColumnMap& columns,
                           const BVPTable& table)
 {
-    if (!fieldGrid)
+    if (!fieldGrid || !fieldGrid->model())
         return;
     const int nameColumn = columns.Column(QStringLiteral("FieldNameColumn"));
     const int tagColumn = columns.Column(QStringLiteral("TagColumn"));
     if (nameColumn < 0 || tagColumn < 0)
         return;
+    // A grid whose cells hold their texts gets them set; one that reads the engine when a cell
+    // is shown takes no text and only paints again.
+    QAbstractItemModel* model = fieldGrid->model();
     const bool updates = fieldGrid->updatesEnabled();
     fieldGrid->setUpdatesEnabled(false);
     const BVPFieldsPtr fields = table.Fields();
-    for (int i = 0; i < fieldGrid->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = fieldGrid->topLevelItem(i);
-        if (const BVPFieldPtr field = fields->Item(row->text(nameColumn))) {
+    for (int i = 0; i < model->rowCount(); ++i) {
+        if (const BVPFieldPtr field = fields->Item(model->index(i, nameColumn).data().toString())) {
             const QString tag = field->FldEditTag();
-            row->setText(tagColumn, tag == QLatin1String("NO") ? QString() : tag);
+            model->setData(model->index(i, tagColumn),
+                           tag == QLatin1String("NO") ? QString() : tag);
         }
     }
     fieldGrid->setUpdatesEnabled(updates);
+    fieldGrid->viewport()->update();
 }
 
 LookupTablePanel::LookupTablePanel(QWidget* parent)
@@ -428,27 +433,35 @@ void LookupTablePanel::SetAllowSort(const QString& text)
     if (!m_context.loadSearchOperators)
         return;
     const std::array<QStringList, 2> lists = m_context.loadSearchOperators(m_field);
-    QTreeWidget* grid = m_context.fieldGrid;
+    QAbstractItemView* grid = m_context.fieldGrid;
     const GridColumnMap* columns = m_context.fieldColumns;
-    QTreeWidgetItem* focused = grid ? grid->currentItem() : nullptr;
-    if (!focused || !columns ||
-        focused->text(columns->Column(QStringLiteral("FieldNameColumn"))) != m_field->FldName())
+    QAbstractItemModel* model = grid ? grid->model() : nullptr;
+    const QModelIndex focused = grid ? grid->currentIndex() : QModelIndex();
+    if (!model || !focused.isValid() || !columns ||
+        model->index(focused.row(), columns->Column(QStringLiteral("FieldNameColumn")))
+                .data()
+                .toString() != m_field->FldName())
         return;
+    // A grid whose cells hold their texts gets them set; one that reads the engine shows the
+    // written values by itself.
+    auto setCell = [&](int column, const QString& text) {
+        if (column >= 0)
+            model->setData(model->index(focused.row(), column), text);
+    };
     const char* cells[2] = {"SrchOprColumn", "SrchOpr2Column"};
     for (int i = 0; i < 2; ++i) {
         const int column = columns->Column(QString::fromLatin1(cells[i]));
         if (lists[size_t(i)].contains(stored[i])) {
-            if (column >= 0)
-                focused->setText(column, stored[i]);
+            setCell(column, stored[i]);
         } else if (lists[size_t(i)].contains(QStringLiteral("="))) {
-            if (column >= 0)
-                focused->setText(column, QStringLiteral("="));
+            setCell(column, QStringLiteral("="));
             if (i == 0)
                 m_field->SetFldSrchOpr(QStringLiteral("="));
             else
                 m_field->SetFldSrchOpr2(QStringLiteral("="));
         }
     }
+    grid->viewport()->update();
 }
 
 void LookupTablePanel::SetAllowSearch(const QString& text)

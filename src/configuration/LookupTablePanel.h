@@ -8,6 +8,7 @@
 
 class QAction;
 class QToolBar;
+class QAbstractItemView;
 class QTreeWidget;
 
 namespace brimvale::platform
@@ -24,7 +25,7 @@ class TfrmChildField;
 
 // Re-reads the "Edit Tag" cell of every field-grid row from the table's fields ("NO" shows as
 // an empty cell).
-void RefreshEditTagColumn(QTreeWidget* fieldGrid, const GridColumnMap& columns,
+void RefreshEditTagColumn(QAbstractItemView* fieldGrid, const GridColumnMap& columns,
                           const BVPTable& table);
 
 // The Lookup Table panel: the lookup settings of one field in vgLookupTable (lookup table,

@@ -11,8 +11,8 @@
 #include "platform/gui/LayoutStore.h"
 #include "platform/gui/PropertyGrid.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
@@ -31,56 +31,6 @@ QStringList ReturnPageChoices()
     QStringList choices{"List Page", "View Page", "Add Page", "Delete Page", "Edit Page"};
     choices.sort();
     return choices;
-}
-
-RelationshipTable::RelationshipTable(QObject* parent) : QStandardItemModel(0, ColumnCount, parent)
-{
-    setHorizontalHeaderLabels({"Id", "Master Table", "Detail Table", "Referential Integrity",
-                               "Cascade Delete", "Cascade Update", "Seq", "MasterFields",
-                               "DetailFields"});
-}
-
-void RelationshipTable::Fill(const BVPProject& project, const QString& tableName)
-{
-    removeRows(0, rowCount());
-    const int count = project.RelationshipCount();
-    m_tag = count + 1;
-    std::vector<std::pair<qint64, QList<QStandardItem*>>> rows;
-    for (int i = 1; i <= count; ++i) {
-        const BVPRelationshipPtr relationship = project.Relationship(i);
-        if (!relationship ||
-            (relationship->MasterTable() != tableName && relationship->DetailTable() != tableName))
-            continue;
-        QStringList master, detail;
-        for (int k = 1; k <= relationship->FieldCount(); ++k) {
-            master << relationship->MasterField(k);
-            detail << relationship->DetailField(k);
-        }
-        QList<QStandardItem*> row;
-        auto check = [](bool value) {
-            auto* item = new QStandardItem;
-            item->setCheckable(false);
-            item->setData(value ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-            item->setEditable(false);
-            return item;
-        };
-        auto text = [](const QVariant& value) {
-            auto* item = new QStandardItem;
-            item->setData(value, Qt::DisplayRole);
-            item->setEditable(false);
-            return item;
-        };
-        row << text(i) << text(relationship->MasterTable()) << text(relationship->DetailTable())
-            << check(relationship->Integrity()) << check(relationship->CascadeDelete())
-            << check(relationship->CascadeUpdate()) << text(relationship->Seq())
-            << text(master.join(',')) << text(detail.join(','));
-        rows.emplace_back(relationship->Seq(), row);
-    }
-    // Shown in Seq order; equal numbers keep the project's order.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [seq, row] : rows)
-        appendRow(row);
 }
 
 namespace
@@ -184,8 +134,9 @@ bool IsBoundRow(const QString& name)
 
 TableSettingsPage::TableSettingsPage(QWidget* parent)
     : QWidget(parent), m_splitPanel(new QSplitter(Qt::Vertical)), m_vgTable(new PropertyGrid),
-      m_dgRelationship(new QTableView), m_editRelationships(new QToolButton),
-      m_relUp(new QToolButton), m_relDown(new QToolButton)
+      m_relationshipArea(new QWidget),
+      m_relationshipOrder(new RelationshipOrder(&m_relationships, this)),
+      m_dgRelationship(new QTableView), m_relUp(new QToolButton), m_relDown(new QToolButton)
 {
     setObjectName("TabTable");
     m_vgTable->setObjectName("vgTable");
@@ -205,47 +156,43 @@ TableSettingsPage::TableSettingsPage(QWidget* parent)
                 [this](PropertyGridRow* row, int index) { vgTableButtonClick(row, index); }));
 
     m_dgRelationship->setObjectName("dgRelationship");
-    m_dgRelationship->setModel(&m_relationships);
+    m_dgRelationship->setModel(m_relationshipOrder);
     m_dgRelationship->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_dgRelationship->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_dgRelationship->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_dgRelationship->setWordWrap(true);
     m_dgRelationship->verticalHeader()->hide();
+    m_dgRelationship->horizontalHeader()->setSectionsClickable(false);
+    m_dgRelationship->horizontalHeader()->setStretchLastSection(true);
     for (int column : {int(RelationshipTable::Id), int(RelationshipTable::Seq),
                        int(RelationshipTable::MasterFields), int(RelationshipTable::DetailFields)})
         m_dgRelationship->setColumnHidden(column, true);
-    // Modify... comes with the relationship editor; the two moves work on the focused row.
-    for (auto [button, name, text] :
-         {std::tuple{m_editRelationships, "dxBarBtnEditRelationships", "Modify..."},
-          std::tuple{m_relUp, "dxBarBtnRelUp", "Move up"},
-          std::tuple{m_relDown, "dxBarBtnRelDown", "Move down"}}) {
+    // The two moves work on the focused row; the Master/Detail panel shows them.
+    for (auto [button, name, text] : {std::tuple{m_relUp, "dxBarBtnRelUp", "Move up"},
+                                      std::tuple{m_relDown, "dxBarBtnRelDown", "Move down"}}) {
         button->setObjectName(name);
         button->setText(tr(text));
+        button->setAutoRaise(true);
         button->setEnabled(false);
     }
-
     connect(m_relUp, &QToolButton::clicked, this,
             platform::Guarded<>([this] { dxBarBtnRelUpClick(); }));
     connect(m_relDown, &QToolButton::clicked, this,
             platform::Guarded<>([this] { dxBarBtnRelDownClick(); }));
     connect(m_dgRelationship->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { UpdateRelationshipButtons(); });
-    connect(&m_relationships, &QAbstractItemModel::modelReset, this,
-            [this] { UpdateRelationshipButtons(); });
-    connect(&m_relationships, &QAbstractItemModel::rowsRemoved, this,
-            [this] { UpdateRelationshipButtons(); });
+    const auto update = [this] { UpdateRelationshipButtons(); };
+    connect(m_relationshipOrder, &QAbstractItemModel::modelReset, this, update);
+    connect(m_relationshipOrder, &QAbstractItemModel::layoutChanged, this, update);
+    connect(m_relationshipOrder, &QAbstractItemModel::rowsInserted, this, update);
+    connect(m_relationshipOrder, &QAbstractItemModel::rowsRemoved, this, update);
 
-    auto* relationships = new QWidget;
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_editRelationships);
-    buttons->addWidget(m_relUp);
-    buttons->addWidget(m_relDown);
-    buttons->addStretch(1);
-    auto* relationshipLayout = new QVBoxLayout(relationships);
+    m_relationshipArea->setObjectName("RelationshipArea");
+    auto* relationshipLayout = new QVBoxLayout(m_relationshipArea);
     relationshipLayout->setContentsMargins(0, 0, 0, 0);
-    relationshipLayout->addLayout(buttons);
-    relationshipLayout->addWidget(m_dgRelationship);
     m_splitPanel->setObjectName("SplitPanel");
     m_splitPanel->addWidget(m_vgTable);
-    m_splitPanel->addWidget(relationships);
+    m_splitPanel->addWidget(m_relationshipArea);
     m_splitPanel->setStretchFactor(0, 4);
     m_splitPanel->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
@@ -294,6 +241,16 @@ void TableSettingsPage::RegisterCommands(platform::CommandRegistry& registry)
         });
 }
 
+void TableSettingsPage::SetRelationshipsPanel(QWidget* panel)
+{
+    if (m_relationshipsPanel == panel)
+        return;
+    delete m_relationshipsPanel;
+    m_relationshipsPanel = panel;
+    if (panel)
+        m_relationshipArea->layout()->addWidget(panel);
+}
+
 void TableSettingsPage::LoadReturnPages(const QStringList& choices)
 {
     for (const char* name : {"vgrReturnOnAdd", "vgrReturnOnEdit", "vgrReturnOnRegister"})
@@ -335,7 +292,7 @@ void TableSettingsPage::ShowTableSettings()
                                project->SecurityTable() == table->TblName();
     Row("vgrRegisterMultiPage")->SetVisible(securityTable);
     Row("vgrReturnOnRegister")->SetVisible(securityTable);
-    m_dgRelationship->setEnabled(table && !customFile);
+    m_relationshipArea->setEnabled(table && !customFile);
     SetGridEnabled(m_vgTable, table != nullptr);
     if (!table || !project)
         return;
@@ -371,16 +328,14 @@ void TableSettingsPage::ShowTableSettings()
     m_vgTable->EndUpdate();
     m_filling = false;
 
-    if (!customFile) {
+    if (!customFile)
         m_relationships.Fill(*project, table->TblName());
-        m_dgRelationship->resizeColumnsToContents();
-    }
 }
 
 void TableSettingsPage::UpdateRelationshipButtons()
 {
     const int focused = m_dgRelationship->currentIndex().row();
-    const int count = m_relationships.rowCount();
+    const int count = m_relationshipOrder->rowCount();
     m_relUp->setEnabled(focused > 0 && focused < count);
     m_relDown->setEnabled(focused >= 0 && focused < count - 1);
 }
@@ -401,11 +356,12 @@ void TableSettingsPage::MoveFocusedRelationship(bool up)
     const BVPTablePtr table = CurrentTable();
     if (!project || !table)
         return;
+    // The rows as shown, in Seq order.
     std::vector<RelationshipSeq> rows;
-    for (int r = 0; r < m_relationships.rowCount(); ++r) {
-        rows.push_back(
-            {m_relationships.item(r, RelationshipTable::Id)->data(Qt::DisplayRole).toInt(),
-             m_relationships.item(r, RelationshipTable::Seq)->data(Qt::DisplayRole).toLongLong()});
+    for (int position = 0; position < m_relationshipOrder->rowCount(); ++position) {
+        const RelationshipRow& row =
+            m_relationships.RowAt(m_relationshipOrder->SourceRow(position));
+        rows.push_back({row.id, qint64(row.seq)});
     }
     // Equal numbers would swap to no move: the shown rows first get rising ones.
     const std::vector<RelationshipSeq> distinct = DistinctSeqs(rows);
@@ -425,12 +381,10 @@ void TableSettingsPage::MoveFocusedRelationship(bool up)
     write(move->neighbourId, move->neighbourSeq);
     m_relationships.Fill(*project, table->TblName());
     // The moved row keeps the focus.
-    for (int r = 0; r < m_relationships.rowCount(); ++r) {
-        if (m_relationships.item(r, RelationshipTable::Id)->data(Qt::DisplayRole).toInt() ==
-            move->movedId)
-            m_dgRelationship->setCurrentIndex(
-                m_relationships.index(r, RelationshipTable::MasterTable));
-    }
+    const int moved = m_relationshipOrder->Position(m_relationships.FindId(move->movedId));
+    if (moved >= 0)
+        m_dgRelationship->setCurrentIndex(
+            m_relationshipOrder->index(moved, RelationshipTable::MasterTable));
     UpdateRelationshipButtons();
 }
 

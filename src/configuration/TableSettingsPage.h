@@ -1,8 +1,8 @@
 #pragma once
 
+#include "configuration/RelationshipTable.h"
 #include "configuration/TableEditorContext.h"
 
-#include <QStandardItemModel>
 #include <QStringList>
 #include <QWidget>
 
@@ -25,39 +25,10 @@ class TablesPage;
 // The page kinds a table may return to after Add, Edit and Register, sorted by name.
 QStringList ReturnPageChoices();
 
-// The relationships of the current object (tblRelationship): one row per relationship in which
-// it is master or detail. Columns by RelationshipColumn; the tag holds the next free Id.
-class RelationshipTable : public QStandardItemModel
-{
-    Q_OBJECT
-
-public:
-    enum Column {
-        Id,
-        MasterTable,
-        DetailTable,
-        Integrity,
-        Delete,
-        Update,
-        Seq,
-        MasterFields,
-        DetailFields,
-        ColumnCount
-    };
-    explicit RelationshipTable(QObject* parent = nullptr);
-
-    // Holds the relationships of the project in which the table takes part (names compared
-    // exactly); the tag becomes the project's relationship count + 1.
-    void Fill(const BVPProject& project, const QString& tableName);
-    int Tag() const { return m_tag; }
-
-private:
-    int m_tag = 1;
-};
-
 // The Table tab of the grids page: the settings of the current object in the property grid
 // vgTable, bound by row name to the engine ("vgrTblGen" reads and writes "TblGen"), with the
-// object's relationships below (the two split by SplitPanel).
+// object's relationships below (the two split by SplitPanel): the Master/Detail panel, which
+// shows tblRelationship.
 class TableSettingsPage : public QWidget
 {
     Q_OBJECT
@@ -65,7 +36,11 @@ class TableSettingsPage : public QWidget
 public:
     explicit TableSettingsPage(QWidget* parent = nullptr);
 
-    void SetContext(TableEditorContext context) { m_context = std::move(context); }
+    void SetContext(TableEditorContext context)
+    {
+        m_context = std::move(context);
+        m_relationships.SetEngine(m_context.engine);
+    }
     // The table grid whose Default cells follow the page and whose filter editor the Filter
     // row opens.
     void SetTablesPage(TablesPage* tables) { m_tables = tables; }
@@ -75,8 +50,14 @@ public:
     platform::PropertyGridRow* vgrReturnOnAdd() const { return Row("vgrReturnOnAdd"); }
     platform::PropertyGridRow* vgrReturnOnEdit() const { return Row("vgrReturnOnEdit"); }
     platform::PropertyGridRow* vgrReturnOnRegister() const { return Row("vgrReturnOnRegister"); }
-    QTableView* dgRelationship() const { return m_dgRelationship; }
     RelationshipTable& tblRelationship() { return m_relationships; }
+    // The relationships grid over tblRelationship in Seq order; the Master/Detail panel shows
+    // it with the two move buttons.
+    QTableView* dgRelationship() const { return m_dgRelationship; }
+    RelationshipOrder* RelationshipRows() const { return m_relationshipOrder; }
+    // Places the Master/Detail panel below the settings; the page enables it with the grid.
+    void SetRelationshipsPanel(QWidget* panel);
+    QWidget* RelationshipsPanel() const { return m_relationshipsPanel; }
 
     QSplitter* SplitPanel() const { return m_splitPanel; }
 
@@ -105,23 +86,26 @@ public:
     void dxBarBtnRelDownClick();
     QToolButton* dxBarBtnRelUp() const { return m_relUp; }
     QToolButton* dxBarBtnRelDown() const { return m_relDown; }
+    // Enables the two moves for the focused row.
+    void UpdateRelationshipButtons();
 
 private:
     void BuildRows();
     BVPTablePtr CurrentTable() const;
     BVPProjectPtr Project() const;
     void MoveFocusedRelationship(bool up);
-    void UpdateRelationshipButtons();
 
     TableEditorContext m_context;
     TablesPage* m_tables = nullptr;
     QSplitter* m_splitPanel;
     platform::PropertyGrid* m_vgTable;
+    QWidget* m_relationshipArea;
+    QWidget* m_relationshipsPanel = nullptr;
+    RelationshipTable m_relationships;
+    RelationshipOrder* m_relationshipOrder;
     QTableView* m_dgRelationship;
-    QToolButton* m_editRelationships;
     QToolButton* m_relUp;
     QToolButton* m_relDown;
-    RelationshipTable m_relationships;
     bool m_filling = false;
 };
 

@@ -166,9 +166,10 @@ void BVP::NewProject(const QString& name)
     closeConnection();
     m_databaseClosed = false;
     m_engine->history.clear();
-    auto state = std::make_shared<ProjectState>();
-    auto project = std::make_shared<BVPProject>(state, m_engine);
-    {
+    auto project = newProjectFromDefaults(name);
+    if (!project) {
+        auto state = std::make_shared<ProjectState>();
+        project = std::make_shared<BVPProject>(state, m_engine);
         LoadingScope quiet(*state);
         project->SetProjectName(name);
     }

@@ -148,6 +148,27 @@ public:
                              const QString& unused3 = QString(),
                              const QString& unused4 = QString());
 
+    // Linked databases and linked tables (BVPLinking.cpp). NewLinkDatabase connects once with
+    // the values (the order of ConnectDatabase), reads the server's product text and quote
+    // characters, and adds a linked database under a new id and the variable name "DB" + id;
+    // it gives the id, empty with LastError when the database cannot be opened or the values
+    // name none. UpdateLinkDatabase does the same for an existing one (the id and VarName
+    // stay); RemoveLinkDatabase refuses one that linked tables still use. AddLinkTable adds the
+    // object `name` (kind "LINKTABLE") whose fields are read from `sourceTable` of the linked
+    // database (kept in TblSrcTable); false with LastError, nothing added, when the database
+    // is unknown, the name empty or taken, or the source cannot be read.
+    QString NewLinkDatabase(const brimvale::engine::TConnectionInfo& info);
+    QString NewLinkDatabase(const QString& dbName, const QString& dbType, const QString& dbPath,
+                            const QString& dbPhyPath, bool dbUseServerMappath,
+                            const QString& dbConnStr, const QString& dbSchema,
+                            const QString& dbHost, const QString& dbPort, const QString& dbUID,
+                            const QString& dbPWD, const QString& dbSID,
+                            const QString& dbConnectMethod, const QString& URL,
+                            const QString& Encoding);
+    bool UpdateLinkDatabase(const QString& id, const brimvale::engine::TConnectionInfo& info);
+    bool RemoveLinkDatabase(const QString& id);
+    bool AddLinkTable(const QString& databaseId, const QString& sourceTable, const QString& name);
+
     // Generation (Generation.cpp).
     // Rebuilds the output files of the project ("Other files") and of every object marked for
     // generation or with a stored selection: one BVPFile per file, its id the file name, its
@@ -244,6 +265,15 @@ public:
     void SetExtensionFieldSetting(const QString& extension, const QString& table,
                                   const QString& field, const QString& name, const QVariant& value);
 
+    // Defaults for new projects (BVPDefaults.cpp). SaveDefaults writes the open project's
+    // options and named settings (not its name, database or objects) to DefaultsFile,
+    // atomically and readable by its owner only; NewProject starts from them when the file
+    // exists and reads cleanly. False with LastError when the file cannot be written; without
+    // an open project it throws, like every call that needs one.
+    bool SaveDefaults();
+    QString DefaultsFile() const;
+    void SetDefaultsFile(const QString& file) { m_defaultsFile = file; }
+
 private:
     void beginOperation() { m_engine->lastError.clear(); }
     bool fail(const QString& message);
@@ -270,4 +300,6 @@ private:
     QString m_installFolder;
     QString m_userFolder;
     std::unique_ptr<QTemporaryDir> m_scriptFolder;
+    QString m_defaultsFile;
+    BVPProjectPtr newProjectFromDefaults(const QString& name);
 };

@@ -13,6 +13,8 @@
 
 #include <QObject>
 
+#include <algorithm>
+
 using brimvale::engine::LoadingScope;
 
 namespace
@@ -154,7 +156,11 @@ bool BVPProject::AddRelationship(const QString& masterTable, const QString& deta
         LoadingScope quiet(*state());
         r->SetMasterTable(masterTable);
         r->SetDetailTable(detailTable);
-        r->SetSeq(RelationshipCount() + 1);
+        // After every number in use, so that the new one is shown last.
+        int seq = RelationshipCount();
+        for (const BVPRelationshipPtr& other : m_relationships)
+            seq = std::max(seq, int(other->Seq()));
+        r->SetSeq(seq + 1);
     }
     m_relationships.push_back(r);
     touch();

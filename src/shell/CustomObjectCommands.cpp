@@ -82,14 +82,11 @@ void CustomObjectCommands::RegisterCommands(platform::CommandRegistry& registry)
         auto handler = def.handler;
         QAction* action = registry.AddCommand({.name = QLatin1String(def.name),
                                                .caption = tr(def.caption),
-                                               .menu = QStringLiteral("TreeViewPopupMenu"),
-                                               .group = QStringLiteral("Objects"),
                                                .needsEngine = true,
                                                .enabledWhen = def.enabled},
                                               this, [this, handler] { (this->*handler)(); });
         action->setToolTip(QString::fromUtf8(def.caption).remove(QLatin1Char('&')));
         action->setStatusTip(action->toolTip());
-        registry.Place(action, QStringLiteral("EditMenu"), QStringLiteral("Objects"));
     }
 }
 

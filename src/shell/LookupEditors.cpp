@@ -14,6 +14,7 @@
 #include "shell/TableEditors.h"
 
 #include <QSet>
+#include <QTreeView>
 
 #include <memory>
 

@@ -34,13 +34,17 @@
 #include "shell/BrimvaleApp.h"
 #include "shell/CommandLine.h"
 #include "shell/DLLFrm.h"
+#include "shell/FieldEditors.h"
 #include "shell/FieldTagWiring.h"
+#include "shell/LinkTableWiring.h"
 #include "shell/LookupEditors.h"
+#include "shell/ObjectCommands.h"
 #include "shell/ObjectEditWiring.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
 #include "shell/ProjectLifecycle.h"
+#include "shell/RelationshipsWiring.h"
 #include "shell/SettingCommands.h"
 #include "shell/ShellCommands.h"
 #include "shell/ShellCommandsSupport.h"
@@ -138,6 +142,9 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     ConnectCommands();
     CreateShellCommands();
     m_tableEditors = new shell::TableEditors(*this);
+    m_fieldEditors = new shell::FieldEditors(*this);
+    m_objectCommands = new ObjectCommands(*this);
+    WireRelationships(*this, *m_relationships);
     WireFieldTagPanels(*this);
     WireLookupPanels(*this);
     m_settingCommands = new shell::SettingCommands(*this);
@@ -282,8 +289,12 @@ void TMainForm::CreateDocks()
     m_dpDatabase->installEventFilter(this);
     m_dpTableOptions = AddDock("dpTableOptions", tr("Table-specific Options"), m_tableOptions,
                                Qt::RightDockWidgetArea);
-    m_dpRelationships =
-        AddDock("dpRelationships", tr("Relationships"), m_relationships, Qt::RightDockWidgetArea);
+    // The Master/Detail panel sits in the Table tab, below the settings.
+    m_dpRelationships = new QDockWidget(tr("Master/Detail"), this);
+    m_dpRelationships->setObjectName("dpRelationships");
+    m_dpRelationships->setFeatures(QDockWidget::DockWidgetClosable);
+    m_dpRelationships->setWidget(m_relationships);
+    m_tableSettingsPage->SetRelationshipsPanel(m_dpRelationships);
     m_dpTableOptions->installEventFilter(this);
     m_dpRelationships->installEventFilter(this);
     resizeDocks({m_dpDatabase, m_dpTableOptions}, {m_objectTree->sizeHint().width(), DockWidth},
@@ -294,14 +305,8 @@ void TMainForm::CreateDocks()
     // The object tree's context menu: the commands registered into "TreeViewPopupMenu".
     TreeView1()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TreeView1(), &QWidget::customContextMenuRequested, this,
-            platform::Guarded<const QPoint&>([this](const QPoint& at) {
-                QTreeWidgetItem* node = TreeView1()->itemAt(at);
-                if (!node)
-                    return;
-                TreeView1()->setCurrentItem(node);
-                if (QMenu* menu = m_chrome->Menu(QStringLiteral("TreeViewPopupMenu")))
-                    menu->popup(TreeView1()->viewport()->mapToGlobal(at));
-            }));
+            platform::Guarded<const QPoint&>(
+                [this](const QPoint& at) { m_objectCommands->TreeView1NodeContextMenu(at); }));
 }
 
 void TMainForm::ConnectCommands()
@@ -415,6 +420,7 @@ void TMainForm::FormCreate()
     CreateEngine();
     m_databasePage->LoadDbTypes(database::DetectInstalledClients());
     WireDatabasePage();
+    WireLinkTableCommands(*this);
     WireGeneratePage();
 
     for (QToolBar* toolbar : m_chrome->Toolbars())
@@ -607,6 +613,10 @@ void TMainForm::AttachObjectTree()
     context.showTableGrid = [this] { m_tableEditors->ShowTableGrid(); };
     context.showObject = [this](const QString& name, bool fieldNode) {
         m_tableEditors->ShowObject(name, fieldNode);
+        m_fieldEditors->ShowObject(name, fieldNode);
+    };
+    context.fieldSelectionLocked = [this] {
+        return m_fieldEditors && m_fieldEditors->FieldGridBusy();
     };
     m_objectTree->Attach(std::move(context));
 }
@@ -627,7 +637,7 @@ void TMainForm::WireDatabasePage()
     };
     host.clearWorkbench = [this] {
         ClearTree();
-        m_fieldsPage->FieldGrid()->clear();
+        m_fieldsPage->ClearGrids();
         m_pcMain->setCurrentWidget(m_tsSettings);
         Action(QStringLiteral("dxBarBtnViewTag"))->setEnabled(false);
         Action(QStringLiteral("dxBarBtnEditTag"))->setEnabled(false);

@@ -46,11 +46,13 @@ class TUpdateThread;
 namespace brimvale::shell
 {
 
+class ObjectCommands;
 class ObjectTreePanel;
 class ProjectLifecycle;
 class SettingCommands;
 class ShellCommands;
 class TableEditors;
+class FieldEditors;
 class TBrimvaleApp;
 
 // The window caption: the title, then " - " and the project name when a project is open, then
@@ -116,6 +118,9 @@ public:
     QDockWidget* dpRelationships() const { return m_dpRelationships; }
     QTreeWidget* TreeView1() const;
     ObjectTreePanel& ObjectTree() const { return *m_objectTree; }
+    // The object menu (the tree's context menu and the Edit menu) and the Master/Detail panel.
+    ObjectCommands& ObjectMenu() const { return *m_objectCommands; }
+    database::RelationshipsPanel& RelationshipsPanel() const { return *m_relationships; }
     // Rebuilds the object tree and the table grid's object rows from the engine; empties them.
     void BrowseData();
     // Applies the engine's synchronisation and rebuilds the tree (the Database page's
@@ -206,6 +211,7 @@ private:
     ProjectLifecycle* m_lifecycle;
     ShellCommands* m_commands = nullptr;
     shell::TableEditors* m_tableEditors = nullptr;
+    shell::FieldEditors* m_fieldEditors = nullptr;
     shell::SettingCommands* m_settingCommands = nullptr;
     std::unique_ptr<ThvMessageBoxDlg> m_messageBox;
     std::unique_ptr<ShowAgainFlags> m_showAgain;
@@ -222,6 +228,7 @@ private:
     QDockWidget* m_dpTableOptions = nullptr;
     QDockWidget* m_dpRelationships = nullptr;
     ObjectTreePanel* m_objectTree = nullptr;
+    ObjectCommands* m_objectCommands = nullptr;
     configuration::TableOptionsPanel* m_tableOptions = nullptr;
     database::RelationshipsPanel* m_relationships = nullptr;
     database::DatabasePage* m_databasePage = nullptr;

@@ -89,15 +89,12 @@ void ObjectDeleteCommands::RegisterCommands(platform::CommandRegistry& registry)
     auto place = [&registry](QAction* action, const char* caption) {
         action->setToolTip(QString::fromUtf8(caption).remove(QLatin1Char('&')));
         action->setStatusTip(action->toolTip());
-        registry.Place(action, QStringLiteral("EditMenu"), QStringLiteral("Objects"));
     };
     for (const Def& def : shared) {
         if (registry.Command(QLatin1String(def.name)))
             continue;
         QAction* action = registry.AddCommand({.name = QLatin1String(def.name),
                                                .caption = tr(def.caption),
-                                               .menu = QStringLiteral("TreeViewPopupMenu"),
-                                               .group = QStringLiteral("Objects"),
                                                .needsEngine = true,
                                                .enabledWhen = objectUnder(def.category)},
                                               this, [this] { dxBarBtnDeleteCustomViewClick(); });
@@ -105,16 +102,12 @@ void ObjectDeleteCommands::RegisterCommands(platform::CommandRegistry& registry)
     }
     place(registry.AddCommand({.name = QStringLiteral("dxBarBtnDeleteFile"),
                                .caption = tr("Delete F&ile"),
-                               .menu = QStringLiteral("TreeViewPopupMenu"),
-                               .group = QStringLiteral("Objects"),
                                .needsEngine = true,
                                .enabledWhen = objectUnder("Custom Files")},
                               this, [this] { dxBarBtnDeleteFileClick(); }),
           "Delete F&ile");
     place(registry.AddCommand({.name = QStringLiteral("dxBarBtnDeleteInvalidObjects"),
                                .caption = tr("Delete Invalid Ob&jects"),
-                               .menu = QStringLiteral("TreeViewPopupMenu"),
-                               .group = QStringLiteral("Objects"),
                                .needsEngine = true,
                                .enabledWhen =
                                    [tree] {
@@ -132,8 +125,6 @@ void ObjectDeleteCommands::RegisterCommands(platform::CommandRegistry& registry)
     QAction* properties = registry.AddCommand(
         {.name = QStringLiteral("dxBarBtnProperties"),
          .caption = tr("O&bject Properties"),
-         .menu = QStringLiteral("TreeViewPopupMenu"),
-         .group = QStringLiteral("Objects"),
          .needsEngine = true,
          .enabledWhen = [this] { return m_form.ObjectTree().IsViewSelected(); }},
         this, [this] { dxBarBtnPropertiesClick(); });

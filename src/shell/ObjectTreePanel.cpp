@@ -946,9 +946,12 @@ bool ObjectTreePanel::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        QTreeWidgetItem* node = m_treeView1->itemAt(mouse->position().toPoint());
+        if (event->type() == QEvent::MouseButtonPress && LevelOf(node) == TreeLevel::Field &&
+            m_context.fieldSelectionLocked && m_context.fieldSelectionLocked())
+            return true;
         if (mouse->button() != Qt::LeftButton)
             break;
-        QTreeWidgetItem* node = m_treeView1->itemAt(mouse->position().toPoint());
         if (LevelOf(node) != TreeLevel::Object ||
             !CheckBoxRect(node).contains(mouse->position().toPoint()))
             break;

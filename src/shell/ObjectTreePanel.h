@@ -73,6 +73,9 @@ struct ObjectTreeContext {
     QAction* showLoadedTablesOnly = nullptr;
     // A generate check box changed an object's TblGen.
     std::function<void(const QString& object, bool generate)> generateChanged;
+    // True while the field grid is busy (a row drag, its fill): the tree then keeps its
+    // selection off other field nodes.
+    std::function<bool()> fieldSelectionLocked;
 };
 
 // Content of the Database dock panel: the tree of the project's database objects (TreeView1),

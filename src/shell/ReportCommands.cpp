@@ -31,12 +31,9 @@ void ReportCommands::RegisterCommands(platform::CommandRegistry& registry)
     auto place = [&registry](QAction* action, const char* caption) {
         action->setToolTip(QString::fromUtf8(caption).remove(QLatin1Char('&')));
         action->setStatusTip(action->toolTip());
-        registry.Place(action, QStringLiteral("EditMenu"), QStringLiteral("Objects"));
     };
     place(registry.AddCommand({.name = QStringLiteral("dxBarBtnAddReport"),
                                .caption = tr("&Add Report"),
-                               .menu = QStringLiteral("TreeViewPopupMenu"),
-                               .group = QStringLiteral("Objects"),
                                .needsEngine = true,
                                .enabledWhen =
                                    [this] {
@@ -47,8 +44,6 @@ void ReportCommands::RegisterCommands(platform::CommandRegistry& registry)
           "&Add Report");
     place(registry.AddCommand({.name = QStringLiteral("dxBarBtnEditReport"),
                                .caption = tr("Edit Re&port"),
-                               .menu = QStringLiteral("TreeViewPopupMenu"),
-                               .group = QStringLiteral("Objects"),
                                .needsEngine = true,
                                .enabledWhen =
                                    [tree] {

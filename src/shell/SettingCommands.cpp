@@ -34,6 +34,7 @@
 #include <QItemSelectionModel>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace brimvale::shell
@@ -106,7 +107,7 @@ SettingCommands::SettingCommands(TMainForm& form)
     m_setFieldProperties->setStatusTip(tr("Set field properties"));
     connect(m_setFieldProperties, &QAction::triggered, this,
             platform::Guarded([this] { SetFieldPropertiesClick(); }));
-    QTreeWidget* grid = m_form.FieldsPage().FieldGrid();
+    QTreeView* grid = m_form.FieldsPage().FieldGrid();
     grid->addAction(m_setFieldProperties);
     connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { UpdateSetFieldProperties(); });
@@ -202,7 +203,7 @@ void SettingCommands::dxBarBtnCustomSettingsClick()
                     list->hidePopup();
                 m_form.LoadValidateList();
             } else if (id == QLatin1String("AutoUpdateValues")) {
-                QTreeWidget* grid = m_form.FieldsPage().FieldGrid();
+                QTreeView* grid = m_form.FieldsPage().FieldGrid();
                 if (QWidget* focus = QApplication::focusWidget();
                     focus && grid->isAncestorOf(focus))
                     grid->setFocus(); // leaving the cell editor closes it

@@ -34,8 +34,17 @@ namespace
 {
 
 const char* const ProjectCommandNames[] = {
-    "dxBarBtnGenAll", "dxBarBtnGenLast",        "dxBarBtnSync",       "dxBarBtnAutoSync",
-    "dxBarBtnLang",   "dxBarBtnPropertyEditor", "dxBarBtnMenuEditor", "dxBarBtnScripts",
+    "dxBarBtnGenAll",
+    "dxBarBtnGenLast",
+    "dxBarBtnSync",
+    "dxBarBtnAutoSync",
+};
+
+// Tools commands whose dialogs this program does not have yet: shown, never enabled, so no
+// command is offered that does nothing.
+const char* const CommandsWithoutDialog[] = {
+    "dxBarBtnLang",       "dxBarBtnLocale",  "dxBarBtnPropertyEditor",
+    "dxBarBtnMenuEditor", "dxBarBtnScripts",
 };
 
 bool IsInside(const QWidget* widget, const QWidget* container)
@@ -220,6 +229,8 @@ void ShellCommands::ToolsMenuPopup()
     };
     for (const char* name : ProjectCommandNames)
         enable(name, state.projectCommands);
+    for (const char* name : CommandsWithoutDialog)
+        enable(name, false);
     enable("dxBarBtnCopyTableSettings", state.copySettings);
     enable("dxBarBtnCopyFieldSettings", state.copySettings);
     enable("dxBarBtnSortTables", state.sortTables);

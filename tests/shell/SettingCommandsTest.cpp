@@ -2,6 +2,7 @@
 // Advanced Settings, Delete Template Cache, Copy Field Settings and Set Field Properties.
 
 #include "shell/SettingCommands.h"
+#include "configuration/FieldGridModel.h"
 #include "configuration/FieldsPage.h"
 #include "configuration/GridColumns.h"
 #include "configuration/frmSetting.h"
@@ -28,6 +29,7 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -115,14 +117,16 @@ protected:
     static void SelectFields(TMainForm& form, const QString& table, const QStringList& names)
     {
         ASSERT_TRUE(form.Engine()->Project()->Database()->Table(table));
-        QTreeWidget* grid = form.FieldsPage().FieldGrid();
-        const int column = form.FieldsPage().Columns().Column("FieldNameColumn");
-        grid->clear();
+        configuration::FieldsPage& page = form.FieldsPage();
+        ASSERT_TRUE(page.ShowFieldGrid(table, true));
+        QTreeView* grid = page.FieldGrid();
         grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        for (const BVPFieldPtr& field : Table(form, table)->Fields()->items()) {
-            auto* row = new QTreeWidgetItem(grid);
-            row->setText(column, field->FldName());
-            row->setSelected(names.contains(field->FldName()));
+        grid->selectionModel()->clearSelection();
+        for (const QString& name : names) {
+            const int row = page.FieldModel()->FindRow(name);
+            ASSERT_GE(row, 0) << name.toStdString();
+            grid->selectionModel()->select(page.FieldModel()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
 

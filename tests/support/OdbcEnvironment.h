@@ -78,6 +78,16 @@ public:
         writeOdbcIni();
     }
 
+    // Adds (or replaces) a data source of another driver, with its own "key=value" lines
+    // ("Driver=PostgreSQL Unicode", "Servername=127.0.0.1", ...).
+    void addDriverDataSource(const QString& name, const QStringList& keyLines)
+    {
+        std::lock_guard lock(m_mutex);
+        m_dataSources.removeIf([&](const QStringList& ds) { return ds.value(0) == name; });
+        m_dataSources.append(QStringList{name, QString()} + keyLines);
+        writeOdbcIni();
+    }
+
     // A new SQLite file in the temporary folder, made by running the statements of `sql`
     // (separated by ";" outside quotes and comments). Fails the current test on an error.
     QString createSqliteDatabase(const QString& sql, const QString& fileName = QString())
@@ -189,6 +199,10 @@ private:
     {
         QString text;
         for (const QStringList& ds : m_dataSources) {
+            if (ds.size() > 2) {
+                text += QStringLiteral("[%1]\n%2\n\n").arg(ds.value(0), ds.mid(2).join(u'\n'));
+                continue;
+            }
             text += QStringLiteral("[%1]\nDriver=%2\nDatabase=%3\n\n")
                         .arg(ds.value(0), QLatin1String(kDriverName), ds.value(1));
         }
