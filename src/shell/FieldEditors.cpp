@@ -1,6 +1,7 @@
 #include "shell/FieldEditors.h"
 
 #include "configuration/FieldGridModel.h"
+#include "configuration/FieldTagPanels.h"
 #include "configuration/FieldsPage.h"
 #include "configuration/UnsupportedFieldsPage.h"
 #include "engine/BVP.h"
@@ -180,6 +181,8 @@ void FieldEditors::ShowObject(const QString& name, bool fieldNode)
         grid->setCurrentIndex(grid->model()->index(page.FocusedRow(), first));
     if (fieldNode && !fieldName.isEmpty())
         page.FocusField(fieldName);
+    else if (!fieldNode)
+        page.TagPanels()->RefreshTagToolbars(); // the pages follow the object's current field
 }
 
 void FieldEditors::SaveDefault1Click()

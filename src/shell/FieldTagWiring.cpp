@@ -1,7 +1,11 @@
 #include "shell/FieldTagWiring.h"
 
+#include "configuration/FieldGridModel.h"
 #include "configuration/FieldTagPanels.h"
+#include "configuration/FieldTagRules.h"
 #include "configuration/FieldsPage.h"
+#include "configuration/LookupTablePanel.h"
+#include "configuration/UserValuesPanel.h"
 #include "engine/BVP.h"
 #include "platform/CommaText.h"
 #include "platform/SettingsStore.h"
@@ -9,6 +13,8 @@
 #include "shell/CurrentSelection.h"
 #include "shell/Main.h"
 #include "shell/ShowAgainMessages.h"
+
+#include <QTreeView>
 
 #include <memory>
 
@@ -48,7 +54,64 @@ void WireFieldTagPanels(TMainForm& form)
         return platform::ParseCommaText(form.App().Settings().ReadString(
             QStringLiteral("Settings\\General"), QStringLiteral("CustomValidationFunctions")));
     };
-    form.FieldsPage().TagPanels()->SetContext(std::move(c));
+    configuration::FieldsPage& page = form.FieldsPage();
+    // The toolbars read the field grid's focused row; a tag chosen on a toolbar shows in it.
+    c.focusedRow = [&page, selection] {
+        configuration::FocusedFieldRow row;
+        const BVPFieldPtr field = selection->GetCurrentField();
+        if (page.FocusedRow() < 0 || !field || page.FocusedField() != field) {
+            // No row of the current field: read the field itself.
+            if (!field)
+                return row;
+            row.editTag = field->FldEditTag().compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0
+                              ? QString()
+                              : field->FldEditTag();
+            row.viewTag = field->FldViewTag().isEmpty() ? QStringLiteral("FORMATTED TEXT")
+                                                        : field->FldViewTag();
+            row.dataType = page.FieldModel()->CellText(
+                page.FieldModel()->FindRow(field->FldName()),
+                page.Columns().Column(QStringLiteral("DataTypeColumn")));
+            row.editCellEmpty = configuration::fieldtags::IsEditCellEmpty(*field);
+            return row;
+        }
+        row.editTag = page.FocusedCellText(QStringLiteral("TagColumn"));
+        row.viewTag = page.FocusedCellText(QStringLiteral("ViewAsColumn"));
+        row.dataType = page.FocusedCellText(QStringLiteral("DataTypeColumn"));
+        row.editCellEmpty = configuration::fieldtags::IsEditCellEmpty(*field);
+        return row;
+    };
+    c.setFocusedCell = [&page](const QString& column, const QString& text) {
+        const int row = page.FocusedRow();
+        const int index = page.Columns().Column(column == QLatin1String("View Tag")
+                                                    ? QStringLiteral("ViewAsColumn")
+                                                    : QStringLiteral("TagColumn"));
+        if (row >= 0 && index >= 0)
+            page.FieldModel()->SetCellText(row, index, text);
+    };
+    c.freezeFieldGrid = [&page](bool frozen) {
+        page.FieldGrid()->setUpdatesEnabled(!frozen);
+        if (!frozen)
+            page.FieldGrid()->viewport()->update();
+    };
+    c.loadUserValues = [&page, selection] {
+        page.UserValues().LoadUserValues(selection->GetCurrentField());
+    };
+    c.refreshLookupPanel = [&page, selection] {
+        page.LookupTable().RefreshLookupPanel(selection->GetCurrentTable(),
+                                              selection->GetCurrentField());
+    };
+    configuration::FieldTagPanels* panels = page.TagPanels();
+    panels->SetContext(std::move(c));
+
+    // The focused row's field: the toolbars and pages follow it.
+    QObject::connect(&page, &configuration::FieldsPage::CurrentFieldChanged, panels,
+                     &configuration::FieldTagPanels::RefreshTagToolbars);
+    // A tag picked in the grid's columns is kept by the toolbars' rules (they give the
+    // messages of a refusal).
+    page.SetTagAcceptor([panels](const QString& column, const QString& value) {
+        return column == QLatin1String("ViewAsColumn") ? panels->ViewAsColumnCloseUp(value)
+                                                       : panels->TagColumnCloseUp(value);
+    });
 }
 
 } // namespace brimvale::shell

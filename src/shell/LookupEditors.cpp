@@ -59,6 +59,10 @@ void WireLookupPanels(TMainForm& form)
     configuration::FieldsPage& page = form.FieldsPage();
     context.fieldGrid = page.FieldGrid();
     context.fieldColumns = &page.Columns();
+    context.loadSearchOperators = [&page](const BVPFieldPtr& field) {
+        page.LoadSearchOperators(field);
+        return std::array<QStringList, 2>{page.SearchOperatorItems(), page.SearchOperator2Items()};
+    };
     page.UserValues().SetContext(context);
     page.LookupTable().SetContext(context);
 }

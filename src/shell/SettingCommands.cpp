@@ -107,6 +107,9 @@ SettingCommands::SettingCommands(TMainForm& form)
     m_setFieldProperties->setStatusTip(tr("Set field properties"));
     connect(m_setFieldProperties, &QAction::triggered, this,
             platform::Guarded([this] { SetFieldPropertiesClick(); }));
+    // The field grid's popup for several selected fields asks for the same command.
+    connect(&m_form.FieldsPage(), &configuration::FieldsPage::SetFieldPropertiesRequested, this,
+            platform::Guarded([this] { SetFieldPropertiesClick(); }));
     QTreeView* grid = m_form.FieldsPage().FieldGrid();
     grid->addAction(m_setFieldProperties);
     connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,

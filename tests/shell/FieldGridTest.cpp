@@ -10,6 +10,7 @@
 #include "shell/FieldEditors.h"
 #include "shell/Main.h"
 #include "shell/ObjectTreePanel.h"
+#include "shell/SettingCommands.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QAction>
@@ -474,10 +475,12 @@ TEST_F(FieldGridTest, MultiSelectMenuAndTheSelectedNames)
     };
     select({"Half", "Total"});
     EXPECT_EQ(page.SelectedFieldNames(), QStringList({"Total", "Half"}));
-    // The commands are offered only once something carries them out.
+    // The commands are offered only once something carries them out: the window carries out
+    // Set Field Properties, nothing yet the custom-field commands.
     page.FieldGridMultiSelectPopupMenuPopup();
     for (QAction* action : page.FieldGridMultiSelectPopupMenu()->actions())
-        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        EXPECT_EQ(action->isEnabled(), action->objectName() == "miSetFieldProperties")
+            << action->text().toStdString();
     int requests = 0;
     QObject::connect(&page, &FieldsPage::SetFieldPropertiesRequested, &page, [&] { ++requests; });
     QObject::connect(&page, &FieldsPage::DeleteCustomFieldsRequested, &page, [&] { ++requests; });
@@ -496,6 +499,8 @@ TEST_F(FieldGridTest, MultiSelectMenuAndTheSelectedNames)
     select({"Total"});
     page.FieldGridMultiSelectPopupMenuPopup();
     EXPECT_TRUE(enabled("miEditCustomField"));
+    // The window's command shows no dialog here (a test answers for it).
+    form.SettingCommands().SetDialogRunner([](QDialog&) { return int(QDialog::Rejected); });
     page.FieldGridMultiSelectPopupMenu()->findChild<QAction*>("miSetFieldProperties")->trigger();
     EXPECT_EQ(requests, 1);
 }

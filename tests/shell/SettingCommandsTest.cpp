@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -418,6 +419,15 @@ TEST_F(SettingCommandsTest, SetFieldPropertiesWritesCheckedRowsOnEverySelectedFi
     m_answer = [](TfrmSetting& dialog) { dialog.vgSetting()->Row("FldItalic")->PickItem("True"); };
     command->trigger();
     EXPECT_TRUE(Table(form, "products")->Fields()->Item("UnitPrice")->FldItalic());
+
+    // The field grid's popup for the selection runs the same command.
+    m_answer = [](TfrmSetting& dialog) { dialog.vgSetting()->Row("FldItalic")->PickItem("False"); };
+    form.FieldsPage().FieldGridMultiSelectPopupMenuPopup();
+    QAction* popup = form.FieldsPage().FieldGridMultiSelectPopupMenu()->findChild<QAction*>(
+        "miSetFieldProperties");
+    ASSERT_TRUE(popup && popup->isEnabled());
+    popup->trigger();
+    EXPECT_FALSE(Table(form, "products")->Fields()->Item("UnitPrice")->FldItalic());
 
     // An id that is no field property: named before anything is shown or written.
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
