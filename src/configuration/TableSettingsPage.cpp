@@ -220,9 +220,8 @@ void TableSettingsPage::BuildRows()
     Row("vgrTblMultiPageType")->SetItems({"Tabs", "Pills", "Accordion"});
     Row("vgrTableSort")->SetReadOnly(true);
     Row("vgrMultiPageLabels")->SetReadOnly(true);
-    // The caption editor and the sort editor come with their own pages.
+    // The caption editor comes with its own page.
     Row("vgrTblCaption")->SetButtonEnabled(0, false);
-    Row("vgrTableSort")->SetButtonEnabled(0, false);
     Row("vgrMultiPageLabels")->SetButtonEnabled(1, false);
 }
 
@@ -469,6 +468,8 @@ void TableSettingsPage::vgTableButtonClick(PropertyGridRow* row, int index)
     if (name == QLatin1String("vgrTblFilter") && m_tables) {
         m_tables->TableFilterColumnButtonClick(false,
                                                [row](const QString& text) { row->SetValue(text); });
+    } else if (name == QLatin1String("vgrTableSort") && m_tables && m_tables->sortEditor) {
+        m_tables->sortEditor();
     } else if (name == QLatin1String("vgrMultiPageLabels") && index == 0) {
         EditMultiPageLabels();
     }

@@ -728,7 +728,11 @@ void TablesPage::TableGridDblClick(TableGridRow* row, int column)
         // The grid's Filter column asks: the cell shows the new filter.
         TableFilterColumnButtonClick(true);
     }
-    // The Sort column opens the sort editor, which comes with the reports' sort settings.
+    if (column == m_columns.Column("TableSortColumn") && sortEditor) {
+        if (CurrentRow() != row)
+            SetCurrentRow(row, column);
+        sortEditor();
+    }
 }
 
 void TablesPage::TableGridMouseUp(Qt::MouseButton button, const QPoint& viewportPos)

@@ -37,6 +37,8 @@ class TablesPage : public QWidget
     Q_OBJECT
 
 public:
+    // The sort editor of the current object; empty: the Sort column opens none.
+    std::function<void()> sortEditor;
     explicit TablesPage(QWidget* parent = nullptr);
 
     // What the page uses of the main window.

@@ -232,6 +232,34 @@ public:
     // Removes the relationship between the two objects (BVPProject::DeleteRelationship).
     void RemoveRelationship(const QString& masterTable, const QString& detailTable);
 
+    // Reports, custom files and custom fields (BVPReports.cpp).
+    // Adds a report (TblType "REPORT") with the fields of the object `source` (their names and
+    // schema values, every field listed and in the source's order), or without a source an empty
+    // one (a custom file, once its TblCustomType is "custom"). False with LastError, nothing
+    // added, when the name is blank or taken or the source is not an object of the project.
+    bool AddTable(const QString& name, const QString& source);
+    // Takes a report's fields again from its source: fields the source gained are added, fields
+    // it lost are removed (custom fields stay), the others keep their settings. A source that is
+    // gone or in error leaves the fields and sets TblError (false with LastError); a report
+    // whose source is sound has none. A custom file is left as it is (true).
+    bool ReloadReport(const QString& name);
+    // A calculated field `name` of the object `table` whose value is the SQL `expression`.
+    // With a live connection the expression is tried on the object first: the database's
+    // message (LastError) when it refuses it. False with LastError, nothing changed, for an
+    // unknown object, a blank or taken name or a blank expression.
+    bool AddCustomField(const QString& table, const QString& name, const QString& expression);
+    // Gives a custom field a new expression (tried as in AddCustomField). False with LastError
+    // for an unknown object or field, a field without an expression or a blank expression.
+    bool UpdateCustomField(const QString& table, const QString& name, const QString& expression);
+    // Removes a custom field. False with LastError, nothing removed, for an unknown object or
+    // field and for a field without an expression (a field of the database).
+    bool DeleteCustomField(const QString& table, const QString& name);
+    // Renames an object and rewrites what refers to it by name: report sources, lookup and
+    // parent tables of fields, relationships, the security and audit-trail tables. False with
+    // LastError, nothing changed, when the old name is unknown or the new one blank or taken by
+    // another object.
+    bool RenameObject(const QString& oldName, const QString& newName);
+
     // Custom-template code under the six-part key of BVPProject::Code; empty text when none.
     QString GetCustomTemplate(const QString& scriptType, const QString& codeType,
                               const QString& name, const QString& id, const QString& table,

@@ -40,6 +40,7 @@
 #include "shell/LinkTableWiring.h"
 #include "shell/LookupEditors.h"
 #include "shell/ObjectCommands.h"
+#include "shell/ObjectEditWiring.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
@@ -300,6 +301,7 @@ void TMainForm::CreateDocks()
     resizeDocks({m_dpDatabase, m_dpTableOptions}, {m_objectTree->sizeHint().width(), DockWidth},
                 Qt::Horizontal);
     RegisterDatabaseCommands();
+    RegisterObjectEditCommands(*this, m_chrome->Registry());
 
     // The object tree's context menu: the commands registered into "TreeViewPopupMenu".
     TreeView1()->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -28,10 +28,27 @@ constexpr const char* EditMenu = "EditMenu";
 constexpr const char* AddLinkTable = "dxBarBtnAddLinkTable";
 
 // The commands other features register: placed here when they exist.
-constexpr const char* Adopted[] = {"dxBarBtnSyncTable",        AddLinkTable,
-                                   "dxBarBtnAddView",          "dxBarBtnAlterView",
-                                   "dxBarBtnAddCustomView",    "dxBarBtnEditCustomView",
-                                   "dxBarBtnConvertCustomView"};
+constexpr const char* Adopted[] = {"dxBarBtnSyncTable",
+                                   AddLinkTable,
+                                   "dxBarBtnAddView",
+                                   "dxBarBtnAlterView",
+                                   "dxBarBtnAddCustomView",
+                                   "dxBarBtnEditCustomView",
+                                   "dxBarBtnConvertCustomView",
+                                   "dxBarBtnAddCustomField",
+                                   "dxBarBtnDeleteCustomField",
+                                   "dxBarBtnEditCustomField",
+                                   "dxBarBtnDeleteLinkTable",
+                                   "dxBarBtnDeleteView",
+                                   "dxBarBtnDeleteCustomView",
+                                   "dxBarBtnAddReport",
+                                   "dxBarBtnDeleteReport",
+                                   "dxBarBtnEditReport",
+                                   "dxBarBtnAddFile",
+                                   "dxBarBtnDeleteFile",
+                                   "dxBarBtnEditFile",
+                                   "dxBarBtnProperties",
+                                   "dxBarBtnDeleteInvalidObjects"};
 
 // The five Add/Create items: enabled while a database is connected.
 constexpr const char* AddItems[] = {"dxBarBtnAddView", "dxBarBtnAddCustomView", "dxBarBtnAddReport",

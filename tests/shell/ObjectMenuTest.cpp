@@ -241,12 +241,9 @@ TEST_F(ObjectMenuTest, EitherMenuEnablesTheLiveCommandsForTheSelection)
     EXPECT_TRUE(IsEnabled(form, "dxBarBtnAddLinkTable"));
     EXPECT_TRUE(IsEnabled(form, "dxBarBtnAddView"));
     EXPECT_FALSE(IsEnabled(form, "dxBarBtnAlterView")) << "not a view";
-    // The commands of later features stay disabled until their handler is connected.
-    EXPECT_FALSE(IsEnabled(form, "dxBarBtnAddReport"));
-    EXPECT_FALSE(IsEnabled(form, "dxBarBtnAddCustomField"));
-    form.ObjectMenu().SetLive("dxBarBtnAddReport");
-    Popup(form, "TreeViewPopupMenu");
+    // Add Report and Add Custom Field follow their rules (connected; an object node selected).
     EXPECT_TRUE(IsEnabled(form, "dxBarBtnAddReport"));
+    EXPECT_TRUE(IsEnabled(form, "dxBarBtnAddCustomField"));
 
     form.TreeView1()->setCurrentItem(form.ObjectTree().CategoryNode("Tables"));
     Popup(form, "TreeViewPopupMenu");

@@ -1,0 +1,157 @@
+#include "shell/ReportCommands.h"
+
+#include "configuration/TableGridModel.h"
+#include "configuration/TableSettingsPage.h"
+#include "configuration/TablesPage.h"
+#include "database/rptwiz.h"
+#include "engine/BVP.h"
+#include "platform/gui/CommandRegistry.h"
+#include "platform/gui/PropertyGrid.h"
+#include "shell/Main.h"
+#include "shell/ObjectCommandsSupport.h"
+#include "shell/ObjectTreeGridRow.h"
+#include "shell/ObjectTreePanel.h"
+#include "shell/TableEditors.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTreeWidget>
+
+namespace brimvale::shell
+{
+
+ReportCommands::ReportCommands(TMainForm& form) : QObject(&form), m_form(form)
+{
+    setObjectName(QStringLiteral("ReportCommands"));
+}
+
+void ReportCommands::RegisterCommands(platform::CommandRegistry& registry)
+{
+    QTreeWidget* tree = m_form.TreeView1();
+    auto place = [&registry](QAction* action, const char* caption) {
+        action->setToolTip(QString::fromUtf8(caption).remove(QLatin1Char('&')));
+        action->setStatusTip(action->toolTip());
+    };
+    place(registry.AddCommand({.name = QStringLiteral("dxBarBtnAddReport"),
+                               .caption = tr("&Add Report"),
+                               .needsEngine = true,
+                               .enabledWhen =
+                                   [this] {
+                                       const BVPPtr engine = m_form.Engine();
+                                       return engine && engine->DatabaseCount() > 0;
+                                   }},
+                              this, [this] { dxBarBtnAddReportClick(); }),
+          "&Add Report");
+    place(registry.AddCommand({.name = QStringLiteral("dxBarBtnEditReport"),
+                               .caption = tr("Edit Re&port"),
+                               .needsEngine = true,
+                               .enabledWhen =
+                                   [tree] {
+                                       QTreeWidgetItem* node = tree->currentItem();
+                                       return node && node->isSelected() &&
+                                              ObjectTreePanel::LevelOf(node) == TreeLevel::Object &&
+                                              node->parent()->text(0) == QLatin1String("Reports");
+                                   }},
+                              this, [this] { dxBarBtnEditReportClick(); }),
+          "Edit Re&port");
+    m_form.TablesPage().sortEditor = [this] {
+        m_form.Chrome().Registry().Run([this] { TableSortColumnButtonClick(); }, true);
+    };
+}
+
+void ReportCommands::Prepare(database::TfrmRptWiz& wizard)
+{
+    const ObjectKindList& kinds = m_form.ObjectKinds();
+    for (int i = 0; i < kinds.Count(); ++i)
+        wizard.TableList.push_back({kinds.NameAt(i), int(kinds.KindAt(i))});
+    const BVPPtr engine = m_form.Engine();
+    const BVPDatabasePtr db = engine->Project()->Database();
+    for (const BVPTablePtr& table : db->Tables()->items()) {
+        if (!table->TblLoaded() || !table->TblError().isEmpty())
+            continue;
+        const int code = database::ObjectKindCode(table->TblType());
+        if (code != 0 && code != 4)
+            wizard.Sources.push_back({table->TblName(), code});
+    }
+    wizard.fieldsOf = [db](const QString& name) {
+        database::TypedFields fields;
+        if (const BVPTablePtr table = db->Tables()->Find(name))
+            for (const BVPFieldPtr& field : table->Fields()->items())
+                fields.push_back({field->FldName(), int(field->FldType())});
+        return fields;
+    };
+}
+
+void ReportCommands::dxBarBtnAddReportClick()
+{
+    const BVPPtr engine = m_form.Engine();
+    if (!engine || !engine->Project())
+        return;
+    database::TfrmRptWiz wizard(&m_form);
+    Prepare(wizard);
+    wizard.State().reportName = NewObjectName(m_form.ObjectKinds(), QStringLiteral("Report"));
+    if (!wizard.Execute(execDialog))
+        return;
+    const database::ReportWizardState& state = wizard.State();
+    engine->AddTable(state.reportName, state.tableName);
+    const BVPTablePtr report = engine->Project()->Database()->Tables()->Find(state.reportName);
+    if (!report)
+        return;
+    database::WriteReportState(*report, state, false);
+    AfterAdd(m_form, QStringLiteral("Reports"), report->TblName());
+}
+
+void ReportCommands::dxBarBtnEditReportClick()
+{
+    const BVPPtr engine = m_form.Engine();
+    const BVPTablePtr report = CurrentTable(m_form);
+    if (!engine || !report)
+        return;
+    configuration::ContextBookmark bookmark(m_form.TableEditors().Context());
+    const QString oldName = report->TblName();
+    database::TfrmRptWiz wizard(&m_form);
+    Prepare(wizard);
+    wizard.State() = database::ReadReportState(*report);
+    wizard.edTableName()->setEnabled(false);
+    if (!wizard.Execute(execDialog))
+        return;
+    const database::ReportWizardState& state = wizard.State();
+    if (state.reportName != oldName &&
+        !RenameObjectEverywhere(m_form, QStringLiteral("Reports"), oldName, state.reportName))
+        return;
+    database::WriteReportState(*report, state, true);
+    RefreshReport(report->TblName());
+}
+
+void ReportCommands::RefreshReport(const QString& name)
+{
+    RefreshObject(m_form, QStringLiteral("Reports"), name);
+}
+
+void ReportCommands::TableSortColumnButtonClick()
+{
+    const BVPTablePtr table = CurrentTable(m_form);
+    if (!table)
+        return;
+    const configuration::TableEditorContext& c = m_form.TableEditors().Context();
+    configuration::ContextBookmark bookmark(c);
+    database::TfrmRptWiz wizard(&m_form);
+    wizard.SetSortOnly(true);
+    wizard.State() = database::ReadSortState(*table);
+    if (!wizard.Execute(execDialog))
+        return;
+    database::WriteSortState(*table, wizard.State().sortFields);
+    const QString text = c.sortText ? c.sortText(*table) : QString();
+    for (const char* category : {"Tables", "Views", "Custom Views", "Reports", "Linked Tables"}) {
+        if (auto* row = dynamic_cast<ObjectTreeGridRow*>(
+                m_form.TablesPage().ObjectRow(QLatin1String(category), table->TblName()))) {
+            row->SetSortText(text);
+            m_form.TablesPage().Model()->RefreshAll();
+            break;
+        }
+    }
+    if (platform::PropertyGridRow* row = m_form.TableSettingsPage().Row("vgrTableSort"))
+        row->SetValue(text);
+}
+
+} // namespace brimvale::shell

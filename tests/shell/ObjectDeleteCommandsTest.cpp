@@ -1,0 +1,168 @@
+// Deleting project objects from the object menu, and the custom-field delete, in the main
+// window over a SQLite database.
+
+#include "LifecycleFixture.h"
+
+#include "configuration/TablesPage.h"
+#include "database/DatabasePage.h"
+#include "database/frmProperties.h"
+#include "shell/ObjectDeleteCommands.h"
+#include "shell/ObjectTreePanel.h"
+#include "support/OdbcEnvironment.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using namespace brimvale;
+using brimvale::test::OdbcEnvironment;
+using brimvale::test::ShellWindowTest;
+
+namespace
+{
+
+class ObjectDeleteCommandsTest : public ShellWindowTest
+{
+protected:
+    shell::TMainForm& StartConnected()
+    {
+        shell::TMainForm& form = Start();
+        m_file = OdbcEnvironment::instance().createSqliteDatabase(
+            "CREATE TABLE a (id INTEGER PRIMARY KEY, n TEXT); CREATE VIEW v AS SELECT id FROM a;");
+        database::DatabasePage& page = form.DatabasePage();
+        page.cbDbType()->setCurrentText("Connection String");
+        page.SetFieldText("edConnStr", "Driver=SQLite3;Database=" + m_file);
+        page.BtnConnectClick();
+        EXPECT_EQ(form.Engine()->DatabaseCount(), 1);
+        // A broken custom view, a report on it and a broken custom file.
+        const BVPTablesPtr tables = form.Project()->Database()->Tables();
+        tables->Add("cv", "CUSTOMVIEW")->SetTblError("no such column: x");
+        EXPECT_TRUE(form.Engine()->AddTable("R", "cv"));
+        tables->Find("R")->SetTblError(QString());
+        EXPECT_TRUE(form.Engine()->AddTable("f", QString()));
+        tables->Find("f")->SetTblCustomType("custom");
+        tables->Find("f")->SetTblError("broken");
+        form.Project()->AddRelationship("cv", "a");
+        form.Project()->AddRelationship("a", "cv");
+        form.BrowseData();
+        return form;
+    }
+    bool ViewInDatabase() const
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+        db.setDatabaseName(m_file);
+        db.open();
+        QSqlQuery q(db);
+        q.exec("SELECT count(*) FROM sqlite_master WHERE type='view' AND name='v'");
+        const bool found = q.next() && q.value(0).toInt() == 1;
+        q = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("check");
+        return found;
+    }
+    QString m_file;
+};
+
+} // namespace
+
+TEST_F(ObjectDeleteCommandsTest, DeleteInvalidObjectsAsksForEachAndRemovesNodesAndRows)
+{
+    shell::TMainForm& form = StartConnected();
+    shell::ObjectTreePanel& tree = form.ObjectTree();
+    ASSERT_NE(tree.FindTableNode("cv"), nullptr);
+    ASSERT_NE(tree.FindTableNode("f"), nullptr);
+
+    m_messages.clear();
+    m_messages.answer(mrYes);
+    m_messages.answer(mrYes);
+    form.Action("dxBarBtnDeleteInvalidObjects")->trigger();
+    EXPECT_EQ(m_messages.texts(), (QStringList{"Are you sure you want to delete 'cv'?",
+                                               "Are you sure you want to delete 'f'?"}));
+    const BVPTablesPtr tables = form.Project()->Database()->Tables();
+    EXPECT_EQ(tables->Find("cv"), nullptr);
+    EXPECT_EQ(tables->Find("f"), nullptr);
+    EXPECT_EQ(tree.FindTableNode("cv"), nullptr);
+    EXPECT_EQ(tree.FindTableNode("f"), nullptr); // under "Custom Files"
+    EXPECT_EQ(form.TablesPage().ObjectRow("Custom Views", "cv"), nullptr);
+    EXPECT_EQ(form.TablesPage().ObjectRow("Custom Files", "f"), nullptr);
+    EXPECT_FALSE(form.ObjectKinds().Contains("cv"));
+    EXPECT_EQ(form.Project()->RelationshipCount(), 0);
+    // The report lost its source: it shows the error image.
+    EXPECT_FALSE(tables->Find("R")->TblError().isEmpty());
+    EXPECT_EQ(tree.FindTableNode("R")->data(0, shell::tree_role::Image).toInt(), 78);
+    EXPECT_TRUE(ViewInDatabase()); // nothing is dropped in the database
+
+    // The report is invalid now; answering No keeps it.
+    m_messages.clear();
+    m_messages.answer(mrNo);
+    form.Action("dxBarBtnDeleteInvalidObjects")->trigger();
+    EXPECT_EQ(m_messages.texts(), QStringList{"Are you sure you want to delete 'R'?"});
+    EXPECT_NE(tables->Find("R"), nullptr);
+    EXPECT_NE(tree.FindTableNode("R"), nullptr);
+}
+
+TEST_F(ObjectDeleteCommandsTest, DropViewAsksFirstAndDropsOnlyOnYes)
+{
+    shell::TMainForm& form = StartConnected();
+    QTreeWidgetItem* view = form.ObjectTree().FindTableNode("v");
+    ASSERT_NE(view, nullptr);
+    form.TreeView1()->setCurrentItem(view);
+
+    m_messages.clear();
+    m_messages.answer(mrNo);
+    form.Action("dxBarBtnDeleteView")->trigger();
+    EXPECT_TRUE(ViewInDatabase());
+    EXPECT_NE(form.Project()->Database()->Tables()->Find("v"), nullptr);
+
+    m_messages.clear();
+    m_messages.answer(mrYes);
+    form.Action("dxBarBtnDeleteView")->trigger();
+    EXPECT_EQ(m_messages.texts().value(0), QStringLiteral("Are you sure you want to delete 'v'?"));
+    EXPECT_FALSE(ViewInDatabase());
+    EXPECT_EQ(form.Project()->Database()->Tables()->Find("v"), nullptr);
+    EXPECT_EQ(form.ObjectTree().FindTableNode("v"), nullptr);
+    EXPECT_EQ(form.TablesPage().ObjectRow("Views", "v"), nullptr);
+}
+
+TEST_F(ObjectDeleteCommandsTest, DeleteCustomFieldRefusesAFieldOfTheDatabase)
+{
+    shell::TMainForm& form = StartConnected();
+    ASSERT_TRUE(form.Engine()->AddCustomField("a", "twice", "id * 2"));
+    QTreeWidgetItem* a = form.ObjectTree().FindTableNode("a");
+    form.ObjectTree().EnsureFieldNodes(a);
+    ASSERT_GT(a->childCount(), 0);
+    form.TreeView1()->setCurrentItem(a->child(0)); // "id"
+    m_messages.clear();
+    form.Action("dxBarBtnDeleteCustomField")->trigger();
+    EXPECT_EQ(m_messages.count(), 1);
+    EXPECT_TRUE(form.Project()->Database()->Tables()->Find("a")->Fields()->Exists("id"));
+}
+
+TEST_F(ObjectDeleteCommandsTest, ObjectPropertiesShowsWhatAViewAndABrokenCustomViewHold)
+{
+    shell::TMainForm& form = StartConnected();
+    auto* commands = form.findChild<shell::ObjectDeleteCommands*>("ObjectDeleteCommands");
+    ASSERT_NE(commands, nullptr);
+    QStringList seen;
+    commands->execDialog = [&seen](QDialog& dialog) {
+        auto& properties = static_cast<database::TfrmProperties&>(dialog);
+        QTabWidget* pages = properties.PageControl();
+        seen << QStringLiteral("%1 sql=%2 error=%3 active=%4")
+                    .arg(properties.windowTitle())
+                    .arg(pages->isTabVisible(0))
+                    .arg(pages->isTabVisible(1))
+                    .arg(pages->currentIndex());
+        return int(QDialog::Rejected);
+    };
+    form.Project()->Database()->Tables()->Find("cv")->SetTblCustomSQL("SELECT x FROM a");
+    for (const char* name : {"v", "cv"}) {
+        form.TreeView1()->setCurrentItem(form.ObjectTree().FindTableNode(name));
+        form.Action("dxBarBtnProperties")->trigger();
+    }
+    EXPECT_EQ(seen, (QStringList{"Properties - v sql=1 error=0 active=0",
+                                 "Properties - cv sql=1 error=1 active=0"}));
+}
