@@ -129,6 +129,20 @@ TEST_F(GridFixture, SpinPostsOnlyWholeNumbersAndValidatesOnCommit)
     EXPECT_EQ(perRow->Value().toInt(), 12);
 }
 
+TEST_F(GridFixture, RefillingAListWithTheSameItemsLeavesTheOpenListAlone)
+{
+    kind->SetValue("Tabs");
+    auto* box = qobject_cast<QComboBox*>(kind->Editor());
+    ASSERT_NE(box, nullptr);
+    box->setCurrentIndex(2); // highlighted in the open list, not yet picked
+    kind->SetItems({"Tabs", "Pills", "Accordion"});
+    EXPECT_EQ(box->currentIndex(), 2);
+    kind->SetItems({"Tabs", "Pills"});
+    EXPECT_EQ(box->count(), 2);
+    EXPECT_EQ(box->currentText(), "Tabs");
+    EXPECT_TRUE(changes.isEmpty());
+}
+
 TEST_F(GridFixture, ListsButtonsAndRowStates)
 {
     kind->PickItem("Accordion");

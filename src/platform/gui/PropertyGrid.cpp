@@ -111,6 +111,11 @@ QString PropertyGridRow::EditText() const
 
 void PropertyGridRow::SetItems(const QStringList& items)
 {
+    // Lists are filled again whenever their row takes the focus, which is also when a click
+    // opens the drop-down: refilling it with the same items would reset the open list, and
+    // the user's pick would be lost.
+    if (items == m_items)
+        return;
     m_items = items;
     if (m_kind == PropertyKind::FontList)
         return;
