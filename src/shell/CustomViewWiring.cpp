@@ -49,8 +49,14 @@ configuration::TableGridRow* gridRow(TMainForm& window, const QString& category,
 
 void WireCustomViewCommands(TMainForm& window)
 {
-    database::TfrmQueryBuilder* dialog = window.App().frmQueryBuilder();
-    if (dialog) {
+    // The application makes the custom-view dialog after the main window: it is looked up,
+    // and given its host, when a command first needs it.
+    auto prepared = std::make_shared<database::TfrmQueryBuilder*>(nullptr);
+    auto dialogOf = [&window, prepared]() -> database::TfrmQueryBuilder* {
+        database::TfrmQueryBuilder* dialog = window.App().frmQueryBuilder();
+        if (!dialog || *prepared == dialog)
+            return dialog;
+        *prepared = dialog;
         database::QueryBuilderHost dialogHost;
         dialogHost.engine = [&window] { return window.Engine(); };
         dialogHost.nameTaken = [&window](const QString& name) {
@@ -68,13 +74,14 @@ void WireCustomViewCommands(TMainForm& window)
         };
         dialogHost.openHelp = [&window](const QString& topic) { window.OpenHelpFile(topic); };
         dialog->SetHost(std::move(dialogHost));
-    }
+        return dialog;
+    };
 
     auto selection = std::make_shared<CurrentSelection>([&window] { return window.Engine(); },
                                                         window.ObjectKinds());
     database::CustomViewCommandsHost host;
     host.engine = [&window] { return window.Engine(); };
-    host.dialog = [dialog] { return dialog; };
+    host.dialog = dialogOf;
     host.prepareQueryBuilder = [&window] { return window.DatabasePage().PrepareQueryBuilder(); };
     host.doView = [&window](const QString& action, QString& name, QString& sql) {
         return window.DatabasePage().DoView(action, name, sql);

@@ -2,6 +2,7 @@
 // their enabling, new-object names and the steps after an object was added.
 
 #include "configuration/TablesPage.h"
+#include "database/QueryBuilder.h"
 #include "engine/BVP.h"
 #include "platform/gui/CommandRegistry.h"
 #include "platform/gui/MessageService.h"
@@ -15,7 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -311,4 +314,31 @@ TEST_F(ObjectMenuTest, AnAddedObjectEntersTreeGridAndListAndIsSelected)
     EXPECT_NE(tables.ObjectRow("Custom Views", "CustomView1"), nullptr);
     EXPECT_EQ(form.ObjectMenu().GetNewName("CustomView"), "CustomView2");
     EXPECT_FALSE(form.ObjectMenu().AfterAdd("Custom Views", "Missing"));
+}
+
+// The window is made before the custom-view dialog: the command still finds the dialog.
+TEST_F(ObjectMenuTest, AddCustomViewOpensTheDialogMadeAfterTheWindow)
+{
+    TMainForm& form = Open();
+    ASSERT_NE(m_app->frmQueryBuilder(), nullptr);
+    form.TreeView1()->setCurrentItem(form.ObjectTree().CategoryNode("Custom Views"));
+    Popup(form, "EditMenu");
+    ASSERT_TRUE(IsEnabled(form, "dxBarBtnAddCustomView"));
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                box->reject(); // the recommendation to use a database view: No
+                return;
+            }
+            shown = modal->objectName();
+            static_cast<QDialog*>(modal)->reject();
+        }
+    });
+    poll.start(20);
+    form.Action("dxBarBtnAddCustomView")->trigger();
+    poll.stop();
+    EXPECT_EQ(shown, m_app->frmQueryBuilder()->objectName());
+    EXPECT_FALSE(shown.isEmpty());
 }
