@@ -458,9 +458,9 @@ void FieldsPage::CreateMenus()
     m_setFieldProperties = m_multiSelectMenu->addAction(tr("Set field properties..."));
     m_setFieldProperties->setObjectName("miSetFieldProperties");
     m_deleteCustomFields = m_multiSelectMenu->addAction(tr("Delete Custom Field(s)"));
-    m_deleteCustomFields->setObjectName("miDeleteCustomFields");
+    m_deleteCustomFields->setObjectName("dxBarBtnDeleteCustomFields");
     m_editCustomField = m_multiSelectMenu->addAction(tr("Edit Custom Field"));
-    m_editCustomField->setObjectName("miEditCustomField");
+    m_editCustomField->setObjectName("dxBarBtnEditACustomField");
     connect(m_setFieldProperties, &QAction::triggered, this,
             platform::Guarded<>([this] { emit SetFieldPropertiesRequested(); }));
     connect(m_deleteCustomFields, &QAction::triggered, this,

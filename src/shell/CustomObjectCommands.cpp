@@ -1,5 +1,6 @@
 #include "shell/CustomObjectCommands.h"
 
+#include "configuration/FieldsPage.h"
 #include "configuration/TableGridModel.h"
 #include "configuration/TablesPage.h"
 #include "configuration/frmSetting.h"
@@ -8,6 +9,7 @@
 #include "database/SynchronizeCommands.h"
 #include "engine/BVP.h"
 #include "platform/gui/CommandRegistry.h"
+#include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
 #include "shell/Main.h"
 #include "shell/ObjectCommandsSupport.h"
@@ -88,6 +90,43 @@ void CustomObjectCommands::RegisterCommands(platform::CommandRegistry& registry)
         action->setToolTip(QString::fromUtf8(def.caption).remove(QLatin1Char('&')));
         action->setStatusTip(action->toolTip());
     }
+
+    // The field grid's menu for its selected rows.
+    configuration::FieldsPage& page = m_form.FieldsPage();
+    connect(&page, &configuration::FieldsPage::DeleteCustomFieldsRequested, this,
+            platform::Guarded([this] { dxBarBtnDeleteCustomFieldsClick(); }));
+    connect(&page, &configuration::FieldsPage::EditCustomFieldRequested, this,
+            platform::Guarded([this] { dxBarBtnEditACustomFieldClick(); }));
+}
+
+void CustomObjectCommands::dxBarBtnEditACustomFieldClick()
+{
+    const QStringList names = m_form.FieldsPage().SelectedFieldNames();
+    if (names.size() != 1 || !m_form.FieldsPage().FocusField(names.first()))
+        return;
+    dxBarBtnEditCustomFieldClick();
+}
+
+void CustomObjectCommands::dxBarBtnDeleteCustomFieldsClick()
+{
+    const BVPTablePtr table = CurrentTable(m_form);
+    const BVPPtr engine = m_form.Engine();
+    if (!table || !engine)
+        return;
+    const QStringList names = m_form.FieldsPage().SelectedFieldNames();
+    if (names.isEmpty())
+        return;
+    if (ShowMessageDialog(QStringLiteral("Delete selected Custom Field(s)?"),
+                          MsgDlgType::Confirmation, mbOKCancel) != mrOk)
+        return;
+    // The engine refuses a field of the database, whatever the menu allowed.
+    QStringList errors;
+    for (const QString& name : names)
+        if (!engine->DeleteCustomField(table->TblName(), name))
+            errors << engine->LastError();
+    SyncCurrentObject();
+    if (!errors.isEmpty())
+        ShowError(errors.join(QLatin1Char('\n')));
 }
 
 bool CustomObjectCommands::RunDialog(TfrmSetting& dialog, const QString& caption,

@@ -37,6 +37,9 @@ public:
     void dxBarBtnAddCustomFieldClick();
     void dxBarBtnEditCustomFieldClick();
     void dxBarBtnDeleteCustomFieldClick();
+    // The same commands from the field grid's menu for its selected rows.
+    void dxBarBtnEditACustomFieldClick();
+    void dxBarBtnDeleteCustomFieldsClick();
     void dxBarBtnAddFileClick();
     void dxBarBtnEditFileClick();
 

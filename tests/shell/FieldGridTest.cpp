@@ -475,12 +475,6 @@ TEST_F(FieldGridTest, MultiSelectMenuAndTheSelectedNames)
     };
     select({"Half", "Total"});
     EXPECT_EQ(page.SelectedFieldNames(), QStringList({"Total", "Half"}));
-    // The commands are offered only once something carries them out: the window carries out
-    // Set Field Properties, nothing yet the custom-field commands.
-    page.FieldGridMultiSelectPopupMenuPopup();
-    for (QAction* action : page.FieldGridMultiSelectPopupMenu()->actions())
-        EXPECT_EQ(action->isEnabled(), action->objectName() == "miSetFieldProperties")
-            << action->text().toStdString();
     int requests = 0;
     QObject::connect(&page, &FieldsPage::SetFieldPropertiesRequested, &page, [&] { ++requests; });
     QObject::connect(&page, &FieldsPage::DeleteCustomFieldsRequested, &page, [&] { ++requests; });
@@ -490,19 +484,31 @@ TEST_F(FieldGridTest, MultiSelectMenuAndTheSelectedNames)
     };
     page.FieldGridMultiSelectPopupMenuPopup();
     EXPECT_TRUE(enabled("miSetFieldProperties"));
-    EXPECT_TRUE(enabled("miDeleteCustomFields"));
-    EXPECT_FALSE(enabled("miEditCustomField"));
+    EXPECT_TRUE(enabled("dxBarBtnDeleteCustomFields"));
+    EXPECT_FALSE(enabled("dxBarBtnEditACustomField"));
     select({"Total", "Name"});
     page.FieldGridMultiSelectPopupMenuPopup();
     EXPECT_TRUE(enabled("miSetFieldProperties"));
-    EXPECT_FALSE(enabled("miDeleteCustomFields"));
+    EXPECT_FALSE(enabled("dxBarBtnDeleteCustomFields"));
     select({"Total"});
     page.FieldGridMultiSelectPopupMenuPopup();
-    EXPECT_TRUE(enabled("miEditCustomField"));
+    EXPECT_TRUE(enabled("dxBarBtnEditACustomField"));
     // The window's command shows no dialog here (a test answers for it).
     form.SettingCommands().SetDialogRunner([](QDialog&) { return int(QDialog::Rejected); });
     page.FieldGridMultiSelectPopupMenu()->findChild<QAction*>("miSetFieldProperties")->trigger();
     EXPECT_EQ(requests, 1);
+
+    // Delete Custom Field(s) asks, then deletes every selected custom field.
+    select({"Half", "Total"});
+    page.FieldGridMultiSelectPopupMenuPopup();
+    page.FieldGridMultiSelectPopupMenu()
+        ->findChild<QAction*>("dxBarBtnDeleteCustomFields")
+        ->trigger();
+    const BVPFieldsPtr fields =
+        form.Engine()->Project()->Database()->Tables()->Find("products")->Fields();
+    EXPECT_EQ(fields->Item("Half"), nullptr);
+    EXPECT_EQ(fields->Item("Total"), nullptr);
+    EXPECT_NE(fields->Item("Name"), nullptr);
 }
 
 TEST_F(FieldGridTest, SaveDefaultIsWhatANewProjectStartsWith)
