@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -80,6 +81,7 @@ TfrmRptWiz::TfrmRptWiz(QWidget* parent) : QDialog(parent)
     m_dst->setObjectName(QStringLiteral("DstList"));
     for (QListWidget* list : {m_src, m_dst})
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_src->installEventFilter(this);
     auto* buttons = new QVBoxLayout;
     auto button = [buttons, this](const char* name, const char* text) {
         auto* b = new QPushButton(QString::fromLatin1(text), this);
@@ -384,6 +386,25 @@ void TfrmRptWiz::edTableNameChange()
     if (m_src->count() > 0)
         m_src->item(0)->setSelected(true);
     SetButtons();
+}
+
+bool TfrmRptWiz::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_src && event->type() == QEvent::KeyPress && !m_src->isSortingEnabled()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int step = key->key() == Qt::Key_Up ? -1 : key->key() == Qt::Key_Down ? 1 : 0;
+        if (step != 0 && key->modifiers() == Qt::ControlModifier) {
+            const int row = m_src->currentRow();
+            const int target = row + step;
+            if (row >= 0 && target >= 0 && target < m_src->count()) {
+                QListWidgetItem* item = m_src->takeItem(row);
+                m_src->insertItem(target, item);
+                m_src->setCurrentItem(item);
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmRptWiz::MoveItems(QListWidget* from, QListWidget* to, bool all)

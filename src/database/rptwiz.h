@@ -70,6 +70,10 @@ public:
     void ExclAllBtnClick();
     void SetButtons();
 
+protected:
+    // Ctrl+Up and Ctrl+Down in an unsorted SrcList move the focused item one place.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void FormShow();
     void ShowPage(int index);
