@@ -18,46 +18,6 @@ namespace
 
 using namespace brimvale::engine::ado;
 
-bool IsTextType(int type)
-{
-    switch (type) {
-    case adBSTR:
-    case adGUID:
-    case adChar:
-    case adWChar:
-    case adVarChar:
-    case adLongVarChar:
-    case adVarWChar:
-    case adLongVarWChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsNumericType(int type)
-{
-    switch (type) {
-    case adSmallInt:
-    case adInteger:
-    case adSingle:
-    case adDouble:
-    case adCurrency:
-    case adDecimal:
-    case adTinyInt:
-    case adUnsignedTinyInt:
-    case adUnsignedSmallInt:
-    case adUnsignedInt:
-    case adBigInt:
-    case adUnsignedBigInt:
-    case adNumeric:
-    case adVarNumeric:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString Slot(const char* name, int k)
 {
     return QString::fromLatin1(name) + QString::number(k);
@@ -163,8 +123,9 @@ bool IsMasterDetailTable(const BVPProject& project, const BVPTable& table)
 
 bool LinkTypesMatch(int fieldType, int linkFieldType)
 {
-    return (IsTextType(fieldType) && IsTextType(linkFieldType)) ||
-           (IsNumericType(fieldType) && IsNumericType(linkFieldType)) || fieldType == linkFieldType;
+    return (engine::isTextAdoType(fieldType) && engine::isTextAdoType(linkFieldType)) ||
+           (engine::isNumericAdoType(fieldType) && engine::isNumericAdoType(linkFieldType)) ||
+           fieldType == linkFieldType;
 }
 
 QString LinkTypeMismatchText(int fieldType, const QString& linkField, int linkFieldType)

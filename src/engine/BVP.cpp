@@ -349,22 +349,9 @@ bool BVP::ConnectDatabase(const QString& dbName, const QString& dbType, const QS
                           const QString& dbSID, const QString& dbConnectMethod, const QString& URL,
                           const QString& Encoding)
 {
-    TConnectionInfo info;
-    info.dbName = dbName;
-    info.dbType = dbType;
-    info.dbPath = dbPath;
-    info.dbPhyPath = dbPhyPath;
-    info.dbUseServerMappath = dbUseServerMappath;
-    info.dbConnStr = dbConnStr;
-    info.dbSchema = dbSchema;
-    info.dbHost = dbHost;
-    info.dbPort = dbPort;
-    info.dbUID = dbUID;
-    info.dbPWD = dbPWD;
-    info.dbSID = dbSID;
-    info.dbConnectMethod = dbConnectMethod;
-    info.URL = URL;
-    info.Encoding = Encoding;
+    const TConnectionInfo info =
+        ConnectionInfoOf(dbName, dbType, dbPath, dbPhyPath, dbUseServerMappath, dbConnStr, dbSchema,
+                         dbHost, dbPort, dbUID, dbPWD, dbSID, dbConnectMethod, URL, Encoding);
     return ConnectDatabase(info);
 }
 

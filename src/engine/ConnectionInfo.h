@@ -31,4 +31,31 @@ struct TConnectionInfo {
     QString baseFolder;
 };
 
+// The fifteen values in the order BVP::ConnectDatabase and BVP::NewLinkDatabase take them.
+inline TConnectionInfo
+ConnectionInfoOf(const QString& dbName, const QString& dbType, const QString& dbPath,
+                 const QString& dbPhyPath, bool dbUseServerMappath, const QString& dbConnStr,
+                 const QString& dbSchema, const QString& dbHost, const QString& dbPort,
+                 const QString& dbUID, const QString& dbPWD, const QString& dbSID,
+                 const QString& dbConnectMethod, const QString& URL, const QString& Encoding)
+{
+    TConnectionInfo info;
+    info.dbName = dbName;
+    info.dbType = dbType;
+    info.dbPath = dbPath;
+    info.dbPhyPath = dbPhyPath;
+    info.dbUseServerMappath = dbUseServerMappath;
+    info.dbConnStr = dbConnStr;
+    info.dbSchema = dbSchema;
+    info.dbHost = dbHost;
+    info.dbPort = dbPort;
+    info.dbUID = dbUID;
+    info.dbPWD = dbPWD;
+    info.dbSID = dbSID;
+    info.dbConnectMethod = dbConnectMethod;
+    info.URL = URL;
+    info.Encoding = Encoding;
+    return info;
+}
+
 } // namespace brimvale::engine
