@@ -9,8 +9,10 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -558,6 +560,43 @@ TEST(CreateTable, MissingStatementsEmptyOnlyTheirOwnIndex)
     EXPECT_EQ(form.tlNames()->currentItem(), form.tlNames()->topLevelItem(1)->child(2));
     form.tlNames()->topLevelItem(1)->child(2)->setText(1, QString());
     EXPECT_FALSE(form.CheckNames());
+}
+
+// Enter and Tab in the name editor walk down the rows, typing names as they go.
+TEST(CreateTable, EnterAndTabWalkDownTheNames)
+{
+    QTemporaryDir dir;
+    TfrmCreateTable form({dbMySQL, "`", "`", QString(), ProgramFolderWithSqlXml(dir)});
+    form.AddStatement(QStringLiteral("UserLevels"));
+    ASSERT_TRUE(form.Load());
+    QTreeWidget* tree = form.tlNames();
+    form.show();
+    QApplication::processEvents();
+    auto editor = [&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); };
+    const auto type = [&](const QString& text, Qt::Key key) {
+        QLineEdit* line = editor();
+        ASSERT_NE(line, nullptr);
+        line->setText(text);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(line, &press);
+        QApplication::processEvents();
+    };
+    QTreeWidgetItem* table = tree->topLevelItem(0);
+    ASSERT_EQ(tree->currentItem(), table);
+    type(QStringLiteral("levels"), Qt::Key_Return);
+    EXPECT_EQ(table->text(1), QStringLiteral("levels"));
+    ASSERT_EQ(tree->currentItem(), table->child(0));
+    type(QStringLiteral("level_id"), Qt::Key_Tab);
+    EXPECT_EQ(table->child(0)->text(1), QStringLiteral("level_id"));
+    ASSERT_EQ(tree->currentItem(), table->child(1));
+    // The last row keeps the focus.
+    const int last = table->childCount() - 1;
+    tree->setCurrentItem(table->child(last), 1);
+    QApplication::processEvents();
+    type(QStringLiteral("last_name"), Qt::Key_Enter);
+    EXPECT_EQ(table->child(last)->text(1), QStringLiteral("last_name"));
+    EXPECT_EQ(tree->currentItem(), table->child(last));
+    form.reject();
 }
 
 TEST(CreateTable, MissingOrBrokenFileIsReported)
