@@ -39,6 +39,7 @@
 #include "shell/FieldTagWiring.h"
 #include "shell/LinkTableWiring.h"
 #include "shell/LookupEditors.h"
+#include "shell/SecurityWiring.h"
 #include "shell/ObjectCommands.h"
 #include "shell/ObjectEditWiring.h"
 #include "shell/ObjectTreePanel.h"
@@ -148,6 +149,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     WireRelationships(*this, *m_relationships);
     WireFieldTagPanels(*this);
     WireLookupPanels(*this);
+    WireSecurityPage(*this);
     m_settingCommands = new shell::SettingCommands(*this);
     FormCreate();
 }
