@@ -26,10 +26,10 @@ struct SecurityFieldList {
 
 // Which fields of a table a security drop-down lists.
 enum class SecurityFieldKind {
-    All,               // every field
-    UpdatableNumeric,  // user level field
-    UpdatableValue,    // e-mail and activated fields: updatable Boolean, text or numeric
-    UpdatableMemo,     // profile field
+    All,              // every field
+    UpdatableNumeric, // user level field
+    UpdatableValue,   // e-mail and activated fields: updatable Boolean, text or numeric
+    UpdatableMemo,    // profile field
 };
 
 // What the security page and the Advanced Security dialog use of the main window, besides the
@@ -43,8 +43,7 @@ struct SecurityContext {
     std::function<SecurityFieldList(const QString& table, SecurityFieldKind kind)> fields;
     // A warning the user may silence: nullopt when silenced, else the box's result (the flag
     // follows the box's "Don't show again").
-    std::function<std::optional<int>(int id, MsgDlgType type, const QString& text)>
-        askShowAgain;
+    std::function<std::optional<int>(int id, MsgDlgType type, const QString& text)> askShowAgain;
     // The shared user-level dialog.
     std::function<TfrmUserLevel*()> userLevelDialog;
     // The mask that "Allow View All" stores (DefaultUserIDAllow of the general settings).

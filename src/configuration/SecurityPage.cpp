@@ -315,8 +315,7 @@ void SecurityPage::btnUserLevelClick()
         QComboBox* box;
     } checks[] = {
         {project->SecurityTable(), "Please select the User Table first.", m_cbBxSecuTbl},
-        {project->LoginNameField(), "Please select the Login Name Field first.",
-         m_cbBxSecuUNameFd},
+        {project->LoginNameField(), "Please select the Login Name Field first.", m_cbBxSecuUNameFd},
         {project->PasswordField(), "Please select the Password Field first.", m_cbBxSecuPwdFd}};
     for (const auto& check : checks) {
         if (check.value.isEmpty()) {
@@ -364,12 +363,12 @@ void SecurityPage::RunAdvanced(const BVPProjectPtr& project)
     dialog.SetUserLevelField(database->UserLevelField());
     dialog.chkUseDynamicUserLevel()->setChecked(database->DynamicUserLevel());
     const QString dynamicValues[] = {
-        database->UserLevelTable(),     database->UserLevelIdField(),
-        database->UserLevelNameField(), database->PermissionTable(),
+        database->UserLevelTable(),           database->UserLevelIdField(),
+        database->UserLevelNameField(),       database->PermissionTable(),
         database->PermissionTableNameField(), database->PermissionUserLevelField(),
         database->PermissionField()};
-    const char* dynamicNames[] = {"cbUserLevelTable", "cbUserLevelIDFld", "cbUserLevelNameFld",
-                                  "cbUserLevelPrivTable", "cbTableNameFld", "cbUserLevelFld",
+    const char* dynamicNames[] = {"cbUserLevelTable",     "cbUserLevelIDFld", "cbUserLevelNameFld",
+                                  "cbUserLevelPrivTable", "cbTableNameFld",   "cbUserLevelFld",
                                   "cbUserLevelPrivFld"};
     for (int i = 0; i < 7; ++i)
         dialog.Combo(dynamicNames[i])->setEditText(dynamicValues[i]);
@@ -382,7 +381,9 @@ void SecurityPage::RunAdvanced(const BVPProjectPtr& project)
     auto number = [&](const char* name, qint64 value) {
         row(name)->SetValue(QString::number(value));
     };
-    auto checked = [&](const char* name) { return row(name)->Value().toString() == u"True"; };
+    auto checked = [&](const char* name) {
+        return row(name)->Value().toString().compare(u"true", Qt::CaseInsensitive) == 0;
+    };
     auto text = [&](const char* name) { return row(name)->Value().toString(); };
 
     check("chkRegPage", project->RegisterPage());

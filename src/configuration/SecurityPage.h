@@ -30,10 +30,7 @@ public:
 
     void SetContext(SecurityContext context) { m_context = std::move(context); }
     // Runs the Advanced Security dialog in place of QDialog::exec (tests answer there).
-    void SetDialogRunner(std::function<int(TfrmAdvSecu&)> runner)
-    {
-        m_runner = std::move(runner);
-    }
+    void SetDialogRunner(std::function<int(TfrmAdvSecu&)> runner) { m_runner = std::move(runner); }
 
     QCheckBox* chkSecuHardCode() const { return m_chkSecuHardCode; }
     QCheckBox* chkSecuUseTbl() const { return m_chkSecuUseTbl; }

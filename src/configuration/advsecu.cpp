@@ -45,17 +45,17 @@ struct PermitColumn {
     int bit;
 };
 constexpr PermitColumn PermitColumns[] = {
-    {"TableAddColumn", "Add/Copy", Permit::Add},   {"TableDelColumn", "Delete", Permit::Delete},
-    {"TableEditColumn", "Edit", Permit::Edit},     {"TableListColumn", "List", Permit::List},
+    {"TableAddColumn", "Add/Copy", Permit::Add},     {"TableDelColumn", "Delete", Permit::Delete},
+    {"TableEditColumn", "Edit", Permit::Edit},       {"TableListColumn", "List", Permit::List},
     {"TableSearchColumn", "Search", Permit::Search}, {"TableViewColumn", "View", Permit::View}};
 
 constexpr const char* DynamicBoxes[] = {
     "cbUserLevelTable", "cbUserLevelIDFld", "cbUserLevelNameFld", "cbUserLevelPrivTable",
     "cbTableNameFld",   "cbUserLevelFld",   "cbUserLevelPrivFld"};
-constexpr const char* DynamicCaptions[] = {
-    "User level table",  "User level ID field",  "User level name field",
-    "User level permission table", "Table name field", "User level field",
-    "Permission field"};
+constexpr const char* DynamicCaptions[] = {"User level table",      "User level ID field",
+                                           "User level name field", "User level permission table",
+                                           "Table name field",      "User level field",
+                                           "Permission field"};
 
 int ColumnBit(int column)
 {
@@ -165,7 +165,8 @@ void TfrmAdvSecu::BuildLayout()
     idBar->addWidget(m_cbParentUserId);
     m_userIdGrid = new QTableWidget(0, 3, m_tsUserID);
     m_userIdGrid->setObjectName("UserIDGrid");
-    m_userIdGrid->setHorizontalHeaderLabels({tr("Table"), tr("User ID Field"), tr("Allow View All")});
+    m_userIdGrid->setHorizontalHeaderLabels(
+        {tr("Table"), tr("User ID Field"), tr("Allow View All")});
     m_userIdGrid->verticalHeader()->hide();
     auto* idLayout = new QVBoxLayout(m_tsUserID);
     idLayout->addWidget(idBar);
@@ -231,11 +232,10 @@ void TfrmAdvSecu::BuildLayout()
         if (!categories.contains(category))
             categories[category] =
                 m_vgLogin->AddCategory("cat" + QString(category).remove(u' '), tr(def.category));
-        const platform::PropertyKind kind =
-            def.kind == 0   ? platform::PropertyKind::Check
-            : def.kind == 1 ? platform::PropertyKind::Text
-            : def.kind == 2 ? platform::PropertyKind::FixedList
-                            : platform::PropertyKind::ReadOnlyText;
+        const platform::PropertyKind kind = def.kind == 0   ? platform::PropertyKind::Check
+                                            : def.kind == 1 ? platform::PropertyKind::Text
+                                            : def.kind == 2 ? platform::PropertyKind::FixedList
+                                                            : platform::PropertyKind::ReadOnlyText;
         m_vgLogin->AddRow(categories[category], def.name, kind, tr(def.caption));
     }
     auto* loginLayout = new QVBoxLayout(m_tsUserLogin);
@@ -265,14 +265,13 @@ void TfrmAdvSecu::BuildLayout()
 
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
             platform::Guarded([this] { TreeSelectionChanged(); }));
-    connect(m_tree, &QTreeWidget::itemChanged, this,
-            [this](QTreeWidgetItem* item, int) {
-                if (m_renaming || !IsCustomLevel(item))
-                    return;
-                const QString old = item->data(0, NameRole).toString();
-                if (item->text(0) != old)
-                    platform::Guarded([&] { RenameLevel(item, item->text(0)); })();
-            });
+    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+        if (m_renaming || !IsCustomLevel(item))
+            return;
+        const QString old = item->data(0, NameRole).toString();
+        if (item->text(0) != old)
+            platform::Guarded([&] { RenameLevel(item, item->text(0)); })();
+    });
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (QTreeWidgetItem* item = m_tree->itemAt(pos))
             m_tree->setCurrentItem(item);
@@ -296,8 +295,7 @@ void TfrmAdvSecu::BuildLayout()
             [this](const QPoint& pos) {
                 TableGridHeaderMenu(m_tableGrid->horizontalHeader()->logicalIndexAt(pos));
             });
-    connect(m_cbParentUserId, &QComboBox::currentIndexChanged, this,
-            platform::Guarded([this] {
+    connect(m_cbParentUserId, &QComboBox::currentIndexChanged, this, platform::Guarded([this] {
                 if (!m_showing)
                     return;
                 if (QComboBox* box = CheckParentUserIDField())
@@ -447,8 +445,8 @@ QStringList TfrmAdvSecu::LevelNames() const
 
 bool TfrmAdvSecu::IsLevelNode(const QTreeWidgetItem* node) const
 {
-    return node && node->parent() == UserLevelsNode() && node->parent()->indexOfChild(
-                                                             const_cast<QTreeWidgetItem*>(node)) >= 2;
+    return node && node->parent() == UserLevelsNode() &&
+           node->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(node)) >= 2;
 }
 
 bool TfrmAdvSecu::IsCustomLevel(const QTreeWidgetItem* node) const
@@ -500,11 +498,9 @@ void TfrmAdvSecu::BuildTree()
         return node;
     };
     addLevel(AnonymousLevelName(), false)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    addLevel(AdministratorLevelName(), false)
-        ->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    addLevel(AdministratorLevelName(), false)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     if (!m_defaultUserLevels.SecurityAsString().isEmpty()) {
-        const LevelPermitList list =
-            NormaliseLevelList(m_defaultUserLevels.SecurityAsStringList());
+        const LevelPermitList list = NormaliseLevelList(m_defaultUserLevels.SecurityAsStringList());
         m_defaultUserLevels.SetSecurityAsStringList(list);
         for (size_t i = 0; i < list.size(); ++i)
             addLevel(list[i].name, i > 0);
@@ -690,8 +686,8 @@ void TfrmAdvSecu::TableGridCellClicked(int row, int column)
         }
     }
     QTableWidgetItem* cell = m_tableGrid->item(row, column);
-    const QString text = cell->data(Qt::UserRole).toString() != u"0" ? QStringLiteral("0")
-                                                                      : QString::number(bit);
+    const QString text =
+        cell->data(Qt::UserRole).toString() != u"0" ? QStringLiteral("0") : QString::number(bit);
     cell->setData(Qt::UserRole, text);
     cell->setCheckState(text == u"0" ? Qt::Unchecked : Qt::Checked);
     int mask = 0;
@@ -814,8 +810,8 @@ bool TfrmAdvSecu::RenameLevel(QTreeWidgetItem* node, const QString& newName)
         if (entry.name != old)
             others << entry.name;
     }
-    const QString error = newName.trimmed().isEmpty() ? QStringLiteral(" ")
-                                                      : RenameLevelError(newName, others);
+    const QString error =
+        newName.trimmed().isEmpty() ? QStringLiteral(" ") : RenameLevelError(newName, others);
     m_renaming = true;
     if (!error.isEmpty()) {
         node->setText(0, old);

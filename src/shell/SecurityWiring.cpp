@@ -75,7 +75,8 @@ void WireSecurityPage(TMainForm& form)
         QList<QPair<QTabWidget*, QWidget*>> tabs;
         for (QWidget* child = edit; child && child != pages; child = child->parentWidget()) {
             QWidget* stack = child->parentWidget();
-            if (auto* tabWidget = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr))
+            if (auto* tabWidget =
+                    qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr))
                 tabs.prepend({tabWidget, child});
         }
         for (const auto& [tabWidget, tab] : tabs)
