@@ -259,6 +259,7 @@ void TfrmAdvSecu::BuildLayout()
     splitter->addWidget(m_tree);
     splitter->addWidget(m_pageControl);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({160, 470});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter);
     layout->addWidget(m_dlgBtns);
@@ -626,9 +627,13 @@ void TfrmAdvSecu::FillTableGrid()
     auto addRow = [&](const QString& name, std::optional<int> mask) {
         const int row = m_tableGrid->rowCount();
         m_tableGrid->insertRow(row);
-        m_tableGrid->setItem(row, 0, new QTableWidgetItem(name));
+        auto* nameItem = new QTableWidgetItem(name);
+        nameItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        m_tableGrid->setItem(row, 0, nameItem);
         for (int column = 1; column <= 6; ++column) {
             auto* item = new QTableWidgetItem;
+            // The grid's click handler flips the cell; the box itself takes no clicks.
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             const int bit = ColumnBit(column);
             const QString text =
                 !mask ? QString() : ((*mask & bit) ? QString::number(bit) : QStringLiteral("0"));
