@@ -153,7 +153,8 @@ BENCHMARK(BM_TreeObjectKindList)->Unit(benchmark::kMillisecond);
 
 // The main window over a project made by connecting a real SQLite database: opening it, opening
 // the whole tree from the keyboard ("*" on the root) and synchronising with the unchanged
-// database, each with the events it leaves behind, as a user goes through them. Run it on a
+// database after selecting a table, each with the events it leaves behind, as a user goes
+// through them. Run it on a
 // display (QT_QPA_PLATFORM=xcb) to include the window system. The figures per step are
 // counters; the iteration time is their sum.
 struct WindowProject {
@@ -222,6 +223,10 @@ void BM_TreeWindowOpenExpandSync(benchmark::State& state)
         rows = 0;
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
             ++rows;
+        // A user looks at a table before synchronising: the selection handler runs.
+        if (QTreeWidgetItem* tables = tree->topLevelItem(0)->child(0); tables->childCount() > 0)
+            tree->setCurrentItem(tables->child(0));
+        QCoreApplication::processEvents();
         state.ResumeTiming();
         clock.restart();
         if (!form.SynchronizeDB(false))
