@@ -41,6 +41,18 @@ QString DialogFilter(const QString& filter)
     return filter.section('|', 0, 0);
 }
 
+// Whether a row's value equals the value a theme file gives it: texts without regard to letter
+// case, and colours as colours ("#fff" is "#ffffff").
+bool SameThemeValue(const ThemeRow& row, const QString& fileValue, const QString& value)
+{
+    int fileColor = 0;
+    int color = 0;
+    if (row.colorRow && ThemeColorFromText(fileValue.trimmed(), fileColor) &&
+        ThemeColorFromText(value, color))
+        return fileColor == color;
+    return fileValue.trimmed().compare(value, Qt::CaseInsensitive) == 0;
+}
+
 QWidget* NamedPage(const char* name)
 {
     auto* page = new QWidget;
@@ -273,7 +285,7 @@ void HtmlPage::StoreThemeSettings()
         for (const TXMLStyleType& style : LoadTheme(file).Styles) {
             if (style.Id != row.id)
                 continue;
-            if (style.Value.compare(value, Qt::CaseInsensitive) != 0) {
+            if (!SameThemeValue(row, style.Value, value)) {
                 const QSignalBlocker blocker(m_cbTheme);
                 m_cbTheme->setCurrentIndex(-1);
                 engine->Project()->SetTheme(QString());
