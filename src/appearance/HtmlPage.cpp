@@ -16,8 +16,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -65,8 +65,8 @@ QWidget* NamedPage(const char* name)
 HtmlPage::HtmlPage(QWidget* parent)
     : QWidget(parent), m_pcHTML(new QTabWidget(this)), m_tabGeneral(NamedPage("TabHTMLGeneral")),
       m_tabTheme(NamedPage("TabTheme")), m_tabStylesheet(NamedPage("TabStylesheet")),
-      m_cbTheme(new QComboBox), m_vgTheme(new ThemeGrid), m_btnImport(new QToolButton), m_btnExport(new QToolButton),
-      m_webColor(new TWebColordlg(this)), m_plWB(new QWidget),
+      m_cbTheme(new QComboBox), m_vgTheme(new ThemeGrid), m_btnImport(new QToolButton),
+      m_btnExport(new QToolButton), m_webColor(new TWebColordlg(this)), m_plWB(new QWidget),
       m_fontList(new QListWidget), m_mmStyles(new QPlainTextEdit),
       m_mmUserStyles(new QPlainTextEdit), m_splHTML(new QSplitter(Qt::Horizontal))
 {
@@ -118,9 +118,10 @@ HtmlPage::HtmlPage(QWidget* parent)
     m_pcHTML->setCurrentWidget(m_tabGeneral);
 
     chooseFile = [this](bool save, const QString& filter) {
-        return save ? QFileDialog::getSaveFileName(this, QString(), QString(), DialogFilter(filter),
-                                                   nullptr, QFileDialog::DontConfirmOverwrite)
-                    : QFileDialog::getOpenFileName(this, QString(), QString(), DialogFilter(filter));
+        return save
+                   ? QFileDialog::getSaveFileName(this, QString(), QString(), DialogFilter(filter),
+                                                  nullptr, QFileDialog::DontConfirmOverwrite)
+                   : QFileDialog::getOpenFileName(this, QString(), QString(), DialogFilter(filter));
     };
     connect(m_cbTheme, &QComboBox::activated, this,
             platform::Guarded<int>([this](int) { cbThemeChange(); }));
@@ -197,7 +198,7 @@ void HtmlPage::cbThemeChange()
     const QString file = m_cbTheme->itemData(index).toString();
     if (!QFileInfo(file).isFile()) {
         ShowMessageDialog(QStringLiteral("File ") + file + QStringLiteral(" not found,"),
-                                    MsgDlgType::Error, mbOK);
+                          MsgDlgType::Error, mbOK);
         return;
     }
     ApplyThemeToGrid(LoadTheme(file));
@@ -235,9 +236,8 @@ void HtmlPage::btnImportThemeClick()
     if (file.isEmpty())
         return;
     if (!QFileInfo(file).isFile()) {
-        ShowMessageDialog(QStringLiteral("File ") + file +
-                                        QStringLiteral(" does not exist."),
-                                    MsgDlgType::Error, mbOK);
+        ShowMessageDialog(QStringLiteral("File ") + file + QStringLiteral(" does not exist."),
+                          MsgDlgType::Error, mbOK);
         return;
     }
     ApplyThemeToGrid(LoadTheme(file));

@@ -24,7 +24,8 @@ int Limit(const pugi::xml_node& style, const char* name, bool& present)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok)
-        throw platform::PlatformError(QStringLiteral("'") + text + "' is not a valid integer value");
+        throw platform::PlatformError(QStringLiteral("'") + text +
+                                      "' is not a valid integer value");
     return value;
 }
 

@@ -12,9 +12,9 @@ namespace brimvale::appearance
 struct ThemeEditorRow {
     bool category = false;
     QString caption;
-    QString id;      // empty for category rows
-    QString type;    // upper case: "BOOLEAN", "INTEGER", "DOUBLE", "FLOAT", "COLOR", ...
-    QString options; // comma text of a fixed drop-down list; empty for none
+    QString id;          // empty for category rows
+    QString type;        // upper case: "BOOLEAN", "INTEGER", "DOUBLE", "FLOAT", "COLOR", ...
+    QString options;     // comma text of a fixed drop-down list; empty for none
     bool hasMin = false; // limits of number rows, applied only when given
     int min = 0;
     bool hasMax = false;

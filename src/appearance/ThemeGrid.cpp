@@ -116,8 +116,9 @@ void ThemeGrid::CreateEditor(size_t index)
     }
     case ThemeRowEditor::Boolean: {
         auto* box = new QCheckBox;
-        connect(box, &QCheckBox::toggled, this,
-                [this, index](bool on) { Post(index, on ? QStringLiteral("1") : QStringLiteral("0")); });
+        connect(box, &QCheckBox::toggled, this, [this, index](bool on) {
+            Post(index, on ? QStringLiteral("1") : QStringLiteral("0"));
+        });
         editor = box;
         break;
     }
@@ -132,7 +133,8 @@ void ThemeGrid::CreateEditor(size_t index)
         auto* box = new QDoubleSpinBox;
         box->setDecimals(3);
         box->setRange(row.hasMin ? row.min : -1e9, row.hasMax ? row.max : 1e9);
-        connect(box, &QDoubleSpinBox::valueChanged, this, [this, index](double v) { Post(index, v); });
+        connect(box, &QDoubleSpinBox::valueChanged, this,
+                [this, index](double v) { Post(index, v); });
         editor = box;
         break;
     }
@@ -170,7 +172,8 @@ void ThemeGrid::CreateEditor(size_t index)
                 const QString id = m_rows.Rows()[index].id;
                 if (m_rows.Rows()[index].editor == ThemeRowEditor::Text)
                     QMetaObject::invokeMethod(
-                        this, [this, id, text = edit->text()] {
+                        this,
+                        [this, id, text = edit->text()] {
                             SetThemeRowText(id, text);
                             if (valueChanged)
                                 valueChanged();

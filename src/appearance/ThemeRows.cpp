@@ -156,8 +156,8 @@ QString ReplaceThemeVariables(const QString& templateText, const ThemeVariableSo
                     value = parts.join(QStringLiteral(", "));
                 }
             } else if (name == QLatin1String("ThemeBaseFontSize")) {
-                value = platform::IsInteger(source.fontSize) ? source.fontSize
-                                                             : QStringLiteral("14");
+                value =
+                    platform::IsInteger(source.fontSize) ? source.fontSize : QStringLiteral("14");
             }
         } else {
             const QVariant stored = setting(name);

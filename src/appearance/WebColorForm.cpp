@@ -170,8 +170,9 @@ void TWebColorForm::FormShow()
 
 int TWebColorForm::ReadPalette() const
 {
-    return m_settings ? m_settings->ReadInteger(QStringLiteral("Common"), QStringLiteral("Palette"), 0)
-                      : 0;
+    return m_settings
+               ? m_settings->ReadInteger(QStringLiteral("Common"), QStringLiteral("Palette"), 0)
+               : 0;
 }
 
 void TWebColorForm::ShowColor(int color)
@@ -246,7 +247,7 @@ void TWebColorForm::Edit1PropertiesChange()
         ShowColor(WebTextToColor(m_edit->text()));
     } catch (const platform::PlatformError&) {
         ShowMessageDialog('"' + m_edit->text() + QStringLiteral("\" is not a valid color."),
-                                    MsgDlgType::Error, mbOK);
+                          MsgDlgType::Error, mbOK);
     }
 }
 

@@ -45,26 +45,28 @@ int WebTextToColor(const QString& text)
 const std::vector<NamedColor>& NamedColors()
 {
     static const std::vector<NamedColor> colors = [] {
-        const QStringList names = QStringLiteral(
-            "White Black Silver Gray Maroon Red Green Lime Navy Blue Purple Magenta Olive Yellow "
-            "Teal AliceBlue AntiqueWhite Aqua Aquamarine Azure Beige Bisque BlanchedAlmond "
-            "BlueViolet Brown BurlyWood Cadetblue Chartreuse Chocolate Coral CornflowerBlue "
-            "Cornsilk Crimson DarkBlue DarkCyan DarkGoldenrod DarkGray DarkGreen Darkkhaki "
-            "DarkMagenta DarkOliveGreen DarkOrange DarkOrchid DarkRed DarkSalmon DarkSeaGreen "
-            "DarkSlateBlue DarkSlateGray DarkTurquoise DarkViolet DeepPink DeepSkyBlue DimGray "
-            "Dodgerblue FireBrick FloralWhite ForestGreen Fuchsia Gainsboro GhostWhite Gold "
-            "Goldenrod GreenYellow Honeydew HotPink IndianRed Indigo Ivory Khaki Lavender "
-            "LavenderBlush LawnGreen LemonChiffon LightBlue LightCoral LightCyan "
-            "LightGoldenrodYellow LightGreen LightGrey LightPink LightSalmon LightSeaGreen "
-            "LightSkyBlue LightSlateGray LightSteelBlue LightYellow LimeGreen Linen "
-            "MediumAquamarine MediumBlue MediumOrchid MediumPurple MediumSeaGreen "
-            "MediumSlateBlue MediumSpringGreen MediumTurquoise MediumVioletRed MidnightBlue "
-            "MintCream MistyRose Moccasin NavajoWhite NavyBlue OldLace OliveDrab Orange "
-            "OrangeRed Orchid PaleGoldenrod PaleGreen PaleTurquoise PaleVioletRed PapayaWhip "
-            "PeachPuff Peru Pink Plum PowderBlue RosyBrown RoyalBlue SaddleBrown Salmon "
-            "SandyBrown SeaGreen SeaShell Sienna SkyBlue SlateBlue SlateGray Snow SpringGreen "
-            "SteelBlue Tan Thistle Tomato Turquoise Violet Wheat WhiteSmoke YellowGreen")
-                                    .split(' ');
+        const QStringList names =
+            QStringLiteral(
+                "White Black Silver Gray Maroon Red Green Lime Navy Blue Purple Magenta Olive "
+                "Yellow "
+                "Teal AliceBlue AntiqueWhite Aqua Aquamarine Azure Beige Bisque BlanchedAlmond "
+                "BlueViolet Brown BurlyWood Cadetblue Chartreuse Chocolate Coral CornflowerBlue "
+                "Cornsilk Crimson DarkBlue DarkCyan DarkGoldenrod DarkGray DarkGreen Darkkhaki "
+                "DarkMagenta DarkOliveGreen DarkOrange DarkOrchid DarkRed DarkSalmon DarkSeaGreen "
+                "DarkSlateBlue DarkSlateGray DarkTurquoise DarkViolet DeepPink DeepSkyBlue DimGray "
+                "Dodgerblue FireBrick FloralWhite ForestGreen Fuchsia Gainsboro GhostWhite Gold "
+                "Goldenrod GreenYellow Honeydew HotPink IndianRed Indigo Ivory Khaki Lavender "
+                "LavenderBlush LawnGreen LemonChiffon LightBlue LightCoral LightCyan "
+                "LightGoldenrodYellow LightGreen LightGrey LightPink LightSalmon LightSeaGreen "
+                "LightSkyBlue LightSlateGray LightSteelBlue LightYellow LimeGreen Linen "
+                "MediumAquamarine MediumBlue MediumOrchid MediumPurple MediumSeaGreen "
+                "MediumSlateBlue MediumSpringGreen MediumTurquoise MediumVioletRed MidnightBlue "
+                "MintCream MistyRose Moccasin NavajoWhite NavyBlue OldLace OliveDrab Orange "
+                "OrangeRed Orchid PaleGoldenrod PaleGreen PaleTurquoise PaleVioletRed PapayaWhip "
+                "PeachPuff Peru Pink Plum PowderBlue RosyBrown RoyalBlue SaddleBrown Salmon "
+                "SandyBrown SeaGreen SeaShell Sienna SkyBlue SlateBlue SlateGray Snow SpringGreen "
+                "SteelBlue Tan Thistle Tomato Turquoise Violet Wheat WhiteSmoke YellowGreen")
+                .split(' ');
         std::vector<NamedColor> list;
         for (const QString& name : names) {
             if (name == QLatin1String("NavyBlue")) {

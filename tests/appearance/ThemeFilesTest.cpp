@@ -86,11 +86,12 @@ TEST_F(ThemeFilesTest, ExportWritesAnIndentedFileThatReadsBack)
     Write("mine.xml", "old content that is longer than the new one ........................");
 
     SaveThemeDocument(theme, file);
-    EXPECT_EQ(Read("mine.xml"), QByteArray("<?xml version=\"1.0\"?>\n"
-                                           "<theme name=\"mine\" version=\"2018.0.5\" author=\"\">\n"
-                                           "  <style id=\"ThemeFont\" value=\"Verdana &amp; Co\" />\n"
-                                           "  <style id=\"ThemeTextColor\" value=\"#13324a\" />\n"
-                                           "</theme>\n"));
+    EXPECT_EQ(Read("mine.xml"),
+              QByteArray("<?xml version=\"1.0\"?>\n"
+                         "<theme name=\"mine\" version=\"2018.0.5\" author=\"\">\n"
+                         "  <style id=\"ThemeFont\" value=\"Verdana &amp; Co\" />\n"
+                         "  <style id=\"ThemeTextColor\" value=\"#13324a\" />\n"
+                         "</theme>\n"));
     const TXMLThemeType back = LoadTheme(file);
     EXPECT_EQ(back.Name, "mine");
     ASSERT_EQ(back.Count(), 2);

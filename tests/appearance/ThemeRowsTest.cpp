@@ -1,5 +1,5 @@
-#include "appearance/ThemeEditorDefinition.h"
 #include "appearance/ThemeRows.h"
+#include "appearance/ThemeEditorDefinition.h"
 #include "platform/PlatformError.h"
 
 #include <QFile>

@@ -4,12 +4,12 @@
 #include "platform/SettingsStore.h"
 #include "platform/gui/MessageService.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
-#include <QApplication>
-#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -38,9 +38,9 @@ TEST(WebColorsTest, TextsAndPalettes)
     ColorArray colors{};
     colors.fill(0x123456);
     CreateColor(PaletteType::pSafe, colors);
-    EXPECT_EQ(colors[1], 0x330000);   // blue varies fastest
-    EXPECT_EQ(colors[6], 0x000033);   // then red
-    EXPECT_EQ(colors[36], 0x003300);  // green slowest
+    EXPECT_EQ(colors[1], 0x330000);  // blue varies fastest
+    EXPECT_EQ(colors[6], 0x000033);  // then red
+    EXPECT_EQ(colors[36], 0x003300); // green slowest
     EXPECT_EQ(colors[215], 0xffffff);
     EXPECT_EQ(colors[216], 0x123456); // left as it was
 
