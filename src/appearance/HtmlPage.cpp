@@ -94,6 +94,9 @@ HtmlPage::HtmlPage(QWidget* parent)
     m_splHTML->setObjectName("splHTML");
     m_splHTML->addWidget(m_vgTheme);
     m_splHTML->addWidget(m_plWB);
+    // The settings grid takes the room the preview does not use.
+    m_vgTheme->setMinimumWidth(360);
+    m_splHTML->setStretchFactor(0, 1);
     auto* theme = new QVBoxLayout(m_tabTheme);
     auto* picker = new QHBoxLayout;
     picker->addWidget(m_cbTheme, 1);

@@ -152,10 +152,12 @@ void TWebColorForm::SetScreenArea(const QRect& area, int taskbarHeight)
     m_screenGiven = true;
 }
 
-void TWebColorForm::showEvent(QShowEvent* event)
+void TWebColorForm::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    FormShow();
+    // Size and place the window before it is mapped.
+    if (visible && !isVisible())
+        FormShow();
+    QDialog::setVisible(visible);
 }
 
 void TWebColorForm::FormShow()
