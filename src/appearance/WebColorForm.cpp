@@ -129,8 +129,6 @@ TWebColorForm::TWebColorForm(platform::SettingsStore* settings, QWidget* parent)
         connect(swatch, &TNewShape::Released, this, [this](TNewShape* s) { SwatchMouseUp(s); });
         m_swatches.push_back(swatch);
     }
-    // No tab yet, so choosing the stored one when the window shows is always a change.
-    m_tabs->setCurrentIndex(-1);
     connect(m_tabs, &QTabBar::currentChanged, this, [this] { cxTabControl1Change(); });
     connect(m_edit, &QLineEdit::textChanged, this, [this] { Edit1PropertiesChange(); });
     m_edit->installEventFilter(this);
@@ -164,7 +162,13 @@ void TWebColorForm::FormShow()
 {
     m_label->clear();
     const int palette = ReadPalette();
-    m_tabs->setCurrentIndex(palette >= 0 && palette < 3 ? palette : 0);
+    const int tab = palette >= 0 && palette < 3 ? palette : 0;
+    // The tab bar always has a current tab once it has tabs, so the stored one may already be
+    // current: the palette is then set up here.
+    if (m_tabs->currentIndex() == tab)
+        cxTabControl1Change();
+    else
+        m_tabs->setCurrentIndex(tab);
     ShowColor(FColor);
     const QSignalBlocker blocker(m_edit);
     m_edit->setText(WebColorToText(FColor));

@@ -90,6 +90,8 @@ TEST_F(WebColorFormTest, SwatchesTextAndKeysDecideTheResult)
     dialog.Run = [](TWebColorForm& form) {
         form.show();
         EXPECT_EQ(form.cxTabControl1()->currentIndex(), 0);
+        EXPECT_EQ(form.ColorList()[215]->Color(), 0xffffff); // the browser-safe palette is set up
+        EXPECT_EQ(form.width(), 207);
         form.cxTabControl1()->setCurrentIndex(1);
         EXPECT_EQ(form.size(), QSize(207, form.size().height()));
         form.SwatchMouseMove(form.ColorList()[11]);
