@@ -239,6 +239,8 @@ void TMainForm::CreatePages()
     m_htmlPage->RegisterCommands(registry);
     m_generatePage->RegisterCommands(registry);
     m_aspPage->SetEngine([this] { return Engine(); });
+    m_htmlPage->SetEngine([this] { return Engine(); });
+    m_htmlPage->SetSettings(&m_app.Settings());
 }
 
 void TMainForm::CreateShellCommands()
@@ -260,13 +262,8 @@ void TMainForm::CreateShellCommands()
     host.showGenerateTab = [this] { ShowSettingsTab(m_generatePage); };
     host.templateUpdateRunning = [this] { return m_updateThread->Running(); };
     host.projectCreated = [this] {
-        const BVPProjectPtr& project = Project();
-        if (project && !project->Theme().isEmpty()) {
-            QComboBox* themes = m_htmlPage->cbTheme();
-            const int index = themes->findText(project->Theme());
-            if (index >= 0)
-                themes->setCurrentIndex(index);
-        }
+        m_htmlPage->SelectProjectTheme();
+        RunCommand([this] { m_htmlPage->cbThemeChange(); });
     };
     m_commands = new ShellCommands(std::move(host), this);
 }
@@ -707,6 +704,12 @@ void TMainForm::WireGeneratePage()
         workbench.focusSecurity = [this](const QString& control) {
             if (m_pcMain->currentWidget() == m_tsSettings)
                 FocusSettingsControl(m_securityPage, control);
+        };
+        workbench.themeSettingsComplete = [this, engine] {
+            return appearance::SetDefaultThemeSettings(*engine, m_baseFolder);
+        };
+        workbench.replaceThemeVariables = [this](const QString& text) {
+            return m_htmlPage->ReplaceThemeVariables(text);
         };
         m_generatePage->SetGenerateCommand(new generation::GenerateCommand(
             engine, generation::MakeGenerateHost(workbench), m_generatePage));
