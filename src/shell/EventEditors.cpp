@@ -1,8 +1,13 @@
 #include "shell/EventEditors.h"
 
 #include "appearance/EventsPage.h"
+#include "appearance/codeeditor2.h"
+#include "engine/BVP.h"
+#include "platform/gui/HandlerGuard.h"
 #include "shell/CurrentSelection.h"
 #include "shell/Main.h"
+
+#include <QAction>
 
 #include <memory>
 
@@ -19,6 +24,15 @@ void AttachEventEditors(TMainForm& form)
     context.setBookmark = [selection] { selection->SetBookmark(); };
     context.gotoBookmark = [selection] { selection->GotoBookmark(); };
     form.EventsPage().SetContext(std::move(context));
+
+    // Tools > Scripts & Stylesheets: the project's global script and stylesheet lists.
+    if (QAction* scripts = form.Action(QStringLiteral("dxBarBtnScripts"))) {
+        QObject::connect(scripts, &QAction::triggered, &form, platform::Guarded<>([&form] {
+                             const BVPPtr engine = form.Engine();
+                             if (engine && engine->Project())
+                                 appearance::EditScriptsAndStylesheets(engine->Project(), &form);
+                         }));
+    }
 }
 
 } // namespace brimvale::shell
