@@ -1,5 +1,7 @@
 #include "appearance/EventsPage.h"
 
+#include "appearance/SearchDialog.h"
+
 #include "engine/BVP.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
@@ -559,37 +561,7 @@ void EventsPage::dxBarBtnClearClick()
 
 bool EventsPage::RunSearchDialog(bool replace)
 {
-    QDialog dialog(this);
-    dialog.setObjectName(replace ? "EditReplaceDialog" : "LMDEditFindDialog1");
-    dialog.setWindowTitle(replace ? tr("Replace") : tr("Find"));
-    auto* form = new QFormLayout(&dialog);
-    auto* text = new QLineEdit(m_smEvent->selectedText().isEmpty() ? m_search.text
-                                                                   : m_smEvent->selectedText());
-    text->setObjectName("edFind");
-    form->addRow(tr("Text to find:"), text);
-    auto* replacement = new QLineEdit(m_search.replacement);
-    replacement->setObjectName("edReplace");
-    if (replace)
-        form->addRow(tr("Replace with:"), replacement);
-    auto* matchCase = new QCheckBox(tr("Match case"));
-    matchCase->setChecked(m_search.matchCase);
-    auto* wholeWords = new QCheckBox(tr("Whole words only"));
-    wholeWords->setChecked(m_search.wholeWords);
-    form->addRow(matchCase);
-    form->addRow(wholeWords);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(replace ? tr("Replace") : tr("Find"));
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted || text->text().isEmpty())
-        return false;
-    m_search.mode = replace ? EditorSearch::Mode::Replace : EditorSearch::Mode::Find;
-    m_search.text = text->text();
-    m_search.replacement = replacement->text();
-    m_search.matchCase = matchCase->isChecked();
-    m_search.wholeWords = wholeWords->isChecked();
-    return true;
+    return appearance::RunSearchDialog(this, m_search, replace, m_smEvent->selectedText());
 }
 
 void EventsPage::dxBarBtnFindClick()

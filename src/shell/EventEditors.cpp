@@ -1,6 +1,8 @@
 #include "shell/EventEditors.h"
 
 #include "appearance/EventsPage.h"
+#include "appearance/HtmlPage.h"
+#include "appearance/SearchDialog.h"
 #include "appearance/codeeditor2.h"
 #include "engine/BVP.h"
 #include "platform/gui/HandlerGuard.h"
@@ -8,6 +10,7 @@
 #include "shell/Main.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
 
 #include <memory>
 
@@ -24,6 +27,18 @@ void AttachEventEditors(TMainForm& form)
     context.setBookmark = [selection] { selection->SetBookmark(); };
     context.gotoBookmark = [selection] { selection->GotoBookmark(); };
     form.EventsPage().SetContext(std::move(context));
+
+    // The stylesheet views: their own find and replace keys; the user stylesheet is stored as
+    // it is typed.
+    new appearance::StyleViewSearch(form.HtmlPage().mmStyles(), false);
+    QPlainTextEdit* userStyles = form.HtmlPage().mmUserStyles();
+    new appearance::StyleViewSearch(userStyles, true);
+    QObject::connect(userStyles, &QPlainTextEdit::textChanged, &form,
+                     platform::Guarded<>([&form, userStyles] {
+                         const BVPPtr engine = form.Engine();
+                         if (engine && engine->Project())
+                             engine->Project()->SetUserStyles(userStyles->toPlainText());
+                     }));
 
     // Tools > Scripts & Stylesheets: the project's global script and stylesheet lists.
     if (QAction* scripts = form.Action(QStringLiteral("dxBarBtnScripts"))) {

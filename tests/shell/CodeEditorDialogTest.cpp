@@ -1,6 +1,7 @@
 // The code editor dialog: editing a string and a file, and the project's script and
 // stylesheet lists.
 
+#include "appearance/SearchDialog.h"
 #include "appearance/codeeditor2.h"
 #include "engine/BVP.h"
 #include "platform/gui/MessageService.h"
@@ -11,6 +12,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -117,4 +120,29 @@ TEST(CodeEditorDialogTest, ScriptAndStylesheetListsAreEditedAndWrittenBack)
     EXPECT_EQ(MoveLine(lines, 0, -1), 0);
     EXPECT_EQ(lines, (QStringList{"a", "b", "c"}));
     EXPECT_EQ(JoinFileList("a.js\r\n\r\n b.js \r\n"), "a.js|b.js");
+}
+
+TEST(StyleViewSearchTest, EachViewRepeatsOnlyItsOwnSearch)
+{
+    QPlainTextEdit styles("a { } b { } a { }");
+    QPlainTextEdit user("x y x");
+    StyleViewSearch stylesSearch(&styles, false);
+    StyleViewSearch userSearch(&user, true);
+    userSearch.LastSearch() = {EditorSearch::Mode::Replace, "x", "z", true, false};
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QApplication::sendEvent(&user, &f3);
+    QApplication::sendEvent(&user, &f3);
+    EXPECT_EQ(user.toPlainText(), "z y z");
+
+    // F3 in the other view after a replace there does nothing here.
+    QApplication::sendEvent(&styles, &f3);
+    EXPECT_EQ(styles.toPlainText(), "a { } b { } a { }");
+    EXPECT_FALSE(styles.textCursor().hasSelection());
+    stylesSearch.LastSearch() = {EditorSearch::Mode::Find, "a {", "", false, false};
+    QApplication::sendEvent(&styles, &f3);
+    QApplication::sendEvent(&styles, &f3);
+    EXPECT_EQ(styles.textCursor().selectionStart(), 12);
+    // A read-only view is never changed by a replace.
+    styles.setReadOnly(true);
+    EXPECT_FALSE(RepeatSearch(&styles, {EditorSearch::Mode::Replace, "b", "c", false, false}));
 }
