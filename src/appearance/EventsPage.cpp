@@ -113,7 +113,7 @@ EventsPage::EventsPage(platform::SettingsStore& settings, QWidget* parent)
     m_smEvent->setObjectName("smEvent");
     QFont editorFont(QStringLiteral("Courier New"));
     editorFont.setStyleHint(QFont::TypeWriter);
-    editorFont.setPixelSize(13);
+    editorFont.setPointSizeF(13 * 72.0 / 96.0); // 13 pixels at 96 dpi
     m_smEvent->setFont(editorFont);
     m_smEvent->setTabWidth(TabWidth);
     m_smEvent->setIndentationsUseTabs(true);
@@ -225,6 +225,7 @@ EventsPage::EventsPage(platform::SettingsStore& settings, QWidget* parent)
     splitter->addWidget(editor);
     splitter->setStretchFactor(0, 31);
     splitter->setStretchFactor(1, 69);
+    splitter->setSizes({310, 690});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
@@ -452,8 +453,11 @@ void EventsPage::LoadEventCode(TCustomScript& entry)
         m_smEvent->setLexer(new QsciLexerHTML(m_smEvent));
     else
         m_smEvent->setLexer(nullptr);
+    // A lexer takes the editor's font; without one the default style gets it back.
     if (QsciLexer* lexer = m_smEvent->lexer())
         lexer->setFont(m_smEvent->font());
+    else
+        m_smEvent->setFont(m_smEvent->font());
 
     QString text = StoredCode(Project(), KeyOf(entry));
     if (text.trimmed().isEmpty())

@@ -32,7 +32,7 @@ QsciScintilla* NewEditor(const char* name, bool tabsAsSpaces)
     editor->setObjectName(name);
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(13);
+    font.setPointSizeF(13 * 72.0 / 96.0); // 13 pixels at 96 dpi
     editor->setFont(font);
     editor->setTabWidth(4);
     editor->setIndentationsUseTabs(!tabsAsSpaces);
