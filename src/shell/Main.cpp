@@ -35,6 +35,7 @@
 #include "shell/CommandLine.h"
 #include "shell/CustomViewWiring.h"
 #include "shell/DLLFrm.h"
+#include "shell/EventEditors.h"
 #include "shell/FieldEditors.h"
 #include "shell/FieldTagWiring.h"
 #include "shell/LinkTableWiring.h"
@@ -80,6 +81,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
 
@@ -145,6 +147,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     CreateShellCommands();
     m_tableEditors = new shell::TableEditors(*this);
     m_fieldEditors = new shell::FieldEditors(*this);
+    AttachEventEditors(*this);
     m_objectCommands = new ObjectCommands(*this);
     WireRelationships(*this, *m_relationships);
     WireFieldTagPanels(*this);
@@ -615,6 +618,7 @@ void TMainForm::AttachObjectTree()
     context.showObject = [this](const QString& name, bool fieldNode) {
         m_tableEditors->ShowObject(name, fieldNode);
         m_fieldEditors->ShowObject(name, fieldNode);
+        m_eventsPage->ObjectSelected();
     };
     context.fieldSelectionLocked = [this] {
         return m_fieldEditors && m_fieldEditors->FieldGridBusy();

@@ -34,17 +34,16 @@ namespace
 {
 
 const char* const ProjectCommandNames[] = {
-    "dxBarBtnGenAll",
-    "dxBarBtnGenLast",
-    "dxBarBtnSync",
-    "dxBarBtnAutoSync",
+    "dxBarBtnGenAll", "dxBarBtnGenLast", "dxBarBtnSync", "dxBarBtnAutoSync", "dxBarBtnScripts",
 };
 
 // Tools commands whose dialogs this program does not have yet: shown, never enabled, so no
 // command is offered that does nothing.
 const char* const CommandsWithoutDialog[] = {
-    "dxBarBtnLang",       "dxBarBtnLocale",  "dxBarBtnPropertyEditor",
-    "dxBarBtnMenuEditor", "dxBarBtnScripts",
+    "dxBarBtnLang",
+    "dxBarBtnLocale",
+    "dxBarBtnPropertyEditor",
+    "dxBarBtnMenuEditor",
 };
 
 bool IsInside(const QWidget* widget, const QWidget* container)

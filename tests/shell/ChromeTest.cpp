@@ -69,9 +69,10 @@ TEST_F(ChromeTest, ProjectAndToolsMenusFollowTheProjectWhenTheyOpen)
     EXPECT_TRUE(Enabled(form, "Close1"));
     EXPECT_TRUE(Enabled(form, "dxBarBtnSaveDefault"));
     EXPECT_TRUE(Enabled(form, "dxBarBtnGenLast"));
+    EXPECT_TRUE(Enabled(form, "dxBarBtnScripts"));
     // Commands without their dialog yet stay disabled with a project open.
-    for (const char* name : {"dxBarBtnLang", "dxBarBtnLocale", "dxBarBtnPropertyEditor",
-                             "dxBarBtnMenuEditor", "dxBarBtnScripts"})
+    for (const char* name :
+         {"dxBarBtnLang", "dxBarBtnLocale", "dxBarBtnPropertyEditor", "dxBarBtnMenuEditor"})
         EXPECT_FALSE(Enabled(form, name)) << name;
     EXPECT_TRUE(Enabled(form, "TemplateSource1"));
     EXPECT_TRUE(Enabled(form, "DestinationFolder1"));
