@@ -5,6 +5,7 @@
 
 const fs = require('fs');
 const path = require('path');
+const { isAscii } = require('buffer');
 const { readZip, entryTarget, ZipError } = require('./zip');
 const { compile, TemplateError } = require('./template');
 const { html, vbs, urlPath } = require('./escape');
@@ -188,6 +189,70 @@ function compiled(cache, name, cacheOf) {
   return fn;
 }
 
+// A destination that does not exist or is an empty folder is filled in a staging folder beside
+// it, which then takes its place in one rename: every file in it is complete by then, and the
+// run saves a temporary name and a rename per file. Null when the destination holds anything,
+// or the staging folder cannot be made (the files then go one by one).
+function stagingFolder(destination) {
+  const root = path.resolve(destination);
+  const parent = path.dirname(root);
+  if (parent === root) return null;
+  let existing;
+  try {
+    existing = fs.lstatSync(root, { throwIfNoEntry: false });
+    if (existing && (!existing.isDirectory() || fs.readdirSync(root).length > 0)) return null;
+    if (!existing) fs.mkdirSync(parent, { recursive: true });
+  } catch (e) {
+    return null;
+  }
+  const folder = path.join(parent, '.' + path.basename(root) + '.' + process.pid + '.' + Math.random().toString(36).slice(2, 8) + '.tmp');
+  try {
+    fs.mkdirSync(folder);
+    if (existing) fs.chmodSync(folder, existing.mode & 0o7777);
+  } catch (e) {
+    removeTree(folder);
+    return null;
+  }
+  return { root, folder, existed: !!existing };
+}
+
+// Puts the staging folder in the destination's place; where that cannot be done in one rename
+// (the destination is no longer empty, or the system does not replace folders), its files are
+// moved one by one, each replacing its target in one rename.
+function publishStaging(staging) {
+  try {
+    fs.renameSync(staging.folder, staging.root);
+    return;
+  } catch (e) {
+    // moved file by file below
+  }
+  try {
+    fs.mkdirSync(staging.root, { recursive: true });
+    moveInto(staging.folder, staging.root);
+  } finally {
+    removeTree(staging.folder);
+  }
+}
+
+function moveInto(from, to) {
+  for (const entry of fs.readdirSync(from, { withFileTypes: true })) {
+    const source = path.join(from, entry.name);
+    const target = path.join(to, entry.name);
+    if (entry.isDirectory()) {
+      fs.mkdirSync(target, { recursive: true });
+      moveInto(source, target);
+    } else fs.renameSync(source, target);
+  }
+}
+
+function removeTree(folder) {
+  try {
+    fs.rmSync(folder, { recursive: true, force: true });
+  } catch (ignored) {
+    // left behind: a hidden folder beside the destination
+  }
+}
+
 // A path under the destination, or null when the name leaves it or is not a plain relative path.
 function underDestination(destination, relative) {
   if (!relative || relative.includes('\\') || relative.includes('\0')) return null;
@@ -295,37 +360,47 @@ function generate(data) {
     return null; // written by a post-step: only its folder
   }
 
-  try {
-    fs.mkdirSync(destination, { recursive: true });
-  } catch (e) {
-    throw new GenerationError('Failed to create the destination folder ' + destination + ': ' + reason(e));
+  const staging = stagingFolder(destination);
+  if (!staging) {
+    try {
+      fs.mkdirSync(destination, { recursive: true });
+    } catch (e) {
+      throw new GenerationError('Failed to create the destination folder ' + destination + ': ' + reason(e));
+    }
   }
   let errors = 0;
   let written = 0;
   const folders = new Map(); // folder -> the names it held before the run
-  jobs.forEach((job, n) => {
-    const f = job.file;
-    const target = underDestination(destination, f.outputName);
-    try {
-      if (!target) throw new GenerationError('The output file "' + f.outputName + '" is not a plain path below the destination.');
-      const dir = path.dirname(target);
-      if (!folders.has(dir)) {
-        fs.mkdirSync(dir, { recursive: true });
-        folders.set(dir, new Set(fs.readdirSync(dir)));
+  try {
+    jobs.forEach((job, n) => {
+      const f = job.file;
+      const target = underDestination(destination, f.outputName);
+      try {
+        if (!target) throw new GenerationError('The output file "' + f.outputName + '" is not a plain path below the destination.');
+        // Into a fresh destination the files go to the staging folder, moved into place at the end.
+        const file = staging ? path.join(staging.folder, path.relative(staging.root, target)) : target;
+        const dir = path.dirname(file);
+        if (!folders.has(dir)) {
+          fs.mkdirSync(dir, { recursive: true });
+          folders.set(dir, staging ? null : new Set(fs.readdirSync(dir)));
+        }
+        const content = job.run();
+        if (content === null) return;
+        progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
+        if (staging) fs.writeFileSync(file, content);
+        else writeAtomically(file, content, folders.get(dir).has(path.basename(file)));
+        written++;
+      } catch (e) {
+        if (e instanceof TemplateMissing) throw e;
+        errors++;
+        if (e instanceof GenerationError) line('Error: ' + e.message);
+        else if (e && e.code) line('Error: Failed to write ' + (target || f.outputName) + ': ' + reason(e));
+        else throw e;
       }
-      const content = job.run();
-      if (content === null) return;
-      progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
-      writeAtomically(target, content, folders.get(dir).has(path.basename(target)));
-      written++;
-    } catch (e) {
-      if (e instanceof TemplateMissing) throw e;
-      errors++;
-      if (e instanceof GenerationError) line('Error: ' + e.message);
-      else if (e && e.code) line('Error: Failed to write ' + (target || f.outputName) + ': ' + reason(e));
-      else throw e;
-    }
-  });
+    });
+  } finally {
+    if (staging) publishStaging(staging);
+  }
   return { errors, written, destination };
 }
 
@@ -333,7 +408,9 @@ function generate(data) {
 function run(dataFile) {
   let data;
   try {
-    data = JSON.parse(fs.readFileSync(dataFile, 'utf8'));
+    // The workbench writes the data as ASCII (escaping the rest), which reads fastest as Latin-1.
+    const bytes = fs.readFileSync(dataFile);
+    data = JSON.parse(isAscii(bytes) ? bytes.latin1Slice(0, bytes.length) : bytes.toString('utf8'));
   } catch (e) {
     line('Error: Failed to read the project data ' + dataFile + ': ' + (e.code ? reason(e) : e.message));
     process.exitCode = 1;

@@ -36,11 +36,17 @@ function objectContext(site, db, obj, objects) {
   fields.forEach((f, n) => {
     f.n = n;
   });
-  // A field by its name, without regard to case.
+  // A field by its name, without regard to case (the first of equal names).
+  let byName = null;
   const field = (name) => {
-    const key = String(name).toLowerCase();
-    for (const f of fields) if (f.name === name || f.name.toLowerCase() === key) return f;
-    return undefined;
+    if (!byName) {
+      byName = new Map();
+      for (const f of fields) {
+        const key = f.name.toLowerCase();
+        if (!byName.has(key)) byName.set(key, f);
+      }
+    }
+    return byName.get(String(name).toLowerCase());
   };
   const keys = obj.keyFields.map(field).filter(Boolean);
   const files = new Map(obj.files.map((f) => [f.page, f]));

@@ -10,11 +10,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -552,6 +552,22 @@ private:
     }
     void string(const QString& text)
     {
+        // Most texts are plain ASCII: copied in one step.
+        const char16_t* u16 = reinterpret_cast<const char16_t*>(text.constData());
+        const qsizetype n = text.size();
+        bool plain = true;
+        for (qsizetype i = 0; i < n && plain; ++i)
+            plain = u16[i] >= 0x20 && u16[i] < 0x80 && u16[i] != '"' && u16[i] != '\\';
+        if (plain) {
+            const qsizetype at = out.size();
+            out.resize(at + n + 2);
+            char* d = out.data() + at;
+            *d++ = '"';
+            for (qsizetype i = 0; i < n; ++i)
+                *d++ = char(u16[i]);
+            *d = '"';
+            return;
+        }
         static const char hex[] = "0123456789abcdef";
         out += '"';
         for (const QChar c : text) {
@@ -743,9 +759,14 @@ QByteArray BVP::GenerationData() const
             flag("add", f->FldAdd());
             flag("edit", f->FldEdit());
             flag("search", f->FldSearch());
+            // The order is the array's own; a field without settings of its own has none here.
+            const qsizetype before = json.out.size();
             json.key("settings");
-            writeSettings(json, *f,
-                          {"FldCaption", "FldList", "FldView", "FldAdd", "FldEdit", "FldSearch"});
+            writeSettings(
+                json, *f,
+                {"FldCaption", "FldList", "FldView", "FldAdd", "FldEdit", "FldSearch", "FldOrder"});
+            if (json.out.endsWith(",\"settings\":{}"))
+                json.out.truncate(before);
             json.endObject();
         }
         json.endArray();
@@ -814,9 +835,12 @@ QString BVP::CreateScript()
                               "require(" +
                               literal(module) + ").run(" + literal(dataFile) + ");\n";
 
+    // The folder is new and private: nothing reads the two files before node does, so they are
+    // written straight (no temporary name, no flush to disk).
     auto write = [this](const QString& file, const QByteArray& data) {
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+            out.write(data) != data.size() || !out.flush()) {
             fail(QStringLiteral("Failed to write ") + file + QStringLiteral(": ") +
                  out.errorString());
             return false;

@@ -266,6 +266,32 @@ TEST_F(GeneratorRun, UnusablePackageIsAnErrorLineNamingItAndNothingIsWritten)
     }
 }
 
+TEST_F(GeneratorRun, FreshDestinationIsFilledWholeAndLeavesNothingBesideIt)
+{
+    // Missing, or an empty folder with rights of its own (kept).
+    for (const bool existing : {false, true}) {
+        QDir(m_dir.filePath("site")).removeRecursively();
+        const QFileDevice::Permissions rights = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ExeGroup;
+        if (existing) {
+            ASSERT_TRUE(QDir().mkpath(destination()));
+            ASSERT_TRUE(QFile::setPermissions(destination(), rights));
+        }
+        const NodeRun run = generate();
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_TRUE(QFileInfo(destination() + "customerslist.asp").isFile()) << existing;
+        EXPECT_TRUE(QFileInfo(destination() + "js/brimvale.js").isFile()) << existing;
+        EXPECT_EQ(QDir(m_dir.filePath("site"))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"demo"});
+        if (existing) {
+            const int owners = 0x7077; // owner, group and others
+            EXPECT_EQ(int(QFileInfo(destination()).permissions()) & owners, int(rights) & owners);
+        }
+    }
+}
+
 TEST_F(GeneratorRun, UnwritableDestinationIsAnErrorLineNamingTheFile)
 {
     // A folder where a page should go: the page cannot replace it, the others are written.
