@@ -17,6 +17,7 @@
 #include "engine/BVPRelationship.h"
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
+#include "engine/TextPool.h"
 #include "engine/VariantText.h"
 
 #include <algorithm>
@@ -196,18 +197,15 @@ private:
     bool readRelationship(pugi::xml_node node, BVPRelationship& r);
     bool readPhrase(pugi::xml_node node, BVPLanguage& language);
 
-    // What the last element of one kind held: the property at each attribute position, and
-    // each property's last text (pointing into the parsed buffer, which outlives the reader).
-    struct LastText {
-        const char* raw = nullptr;
-        size_t length = 0;
-        QString value;
-        int hits = 0;
-        int misses = 0;
-    };
+    // What elements of one kind held lately (which properties follow which, the number of
+    // texts and numbers), and each property's pool of texts.
     struct Hints {
-        std::vector<int> byPosition;
-        int texts = 0; // what the last element held
+        struct Followers {
+            int first = -1;
+            int second = -1;
+        };
+        std::vector<Followers> after; // by the previous attribute's property + 1
+        int texts = 0;
         int numbers = 0;
         std::vector<size_t> nameLength; // of each property's name
         bool isNamed(const PropertyTable& table, int index, const char* name, size_t length) const
@@ -215,10 +213,9 @@ private:
             return nameLength[size_t(index)] == length &&
                    std::memcmp(table.at(index).name, name, length) == 0;
         }
-        std::vector<LastText> lastText;
+        std::vector<TextPool> pools;
     };
     Hints& hintsFor(const PropertyTable& table);
-    QString textOf(Hints& hints, int index, const char* text);
 
     const OriginalBytes& m_original;
     const QString& m_fileName;
@@ -230,29 +227,27 @@ bool Reader::readProps(pugi::xml_node node, PropertySet& props)
 {
     const PropertyTable& table = props.table();
     Hints& cache = hintsFor(table);
-    std::vector<int>& hints = cache.byPosition;
     // Elements of one kind mostly carry the same attributes: make room for as many texts and
     // numbers as the last one had.
     props.reserve(cache.texts, cache.numbers);
     int texts = 0, numbers = 0;
-    int position = 0;
     int previous = -1;
-    for (pugi::xml_attribute attr = node.first_attribute(); attr;
-         attr = attr.next_attribute(), ++position) {
+    for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
         const char* name = attr.name();
         const size_t nameLength = std::strlen(name);
-        // Try the property found at this position last time before looking the name up.
+        // Try the two properties that followed the previous one lately (an optional property
+        // in between comes and goes) before looking the name up.
+        Hints::Followers& followers = cache.after[size_t(previous + 1)];
         int index = -1;
-        if (size_t(position) < hints.size()) {
-            const int hint = hints[size_t(position)];
-            if (hint >= 0 && cache.isNamed(table, hint, name, nameLength))
-                index = hint;
+        if (followers.first >= 0 && cache.isNamed(table, followers.first, name, nameLength)) {
+            index = followers.first;
+        } else if (followers.second >= 0 &&
+                   cache.isNamed(table, followers.second, name, nameLength)) {
+            index = followers.second;
+            std::swap(followers.first, followers.second);
         } else {
-            hints.resize(size_t(position) + 1, -1);
-        }
-        if (index < 0) {
             // The writer puts properties in declaration order: the next ones after the previous
-            // attribute's property are the likely ones when an optional one came or went.
+            // attribute's property are the likely ones.
             for (int i = previous + 1; i < table.size() && i <= previous + 8; ++i) {
                 if (cache.isNamed(table, i, name, nameLength)) {
                     index = i;
@@ -263,14 +258,15 @@ bool Reader::readProps(pugi::xml_node node, PropertySet& props)
                 index = table.indexOf(std::string_view(name));
             if (index < 0)
                 return unknownAttribute(node, attr, table.interfaceName());
-            hints[size_t(position)] = index;
+            followers.second = followers.first;
+            followers.first = index;
         }
         previous = index;
         const PropertyDef& def = table.at(index);
         const char* text = attr.value();
         switch (def.type) {
         case PropType::Text:
-            props.loadText(index, textOf(cache, index, text));
+            props.loadText(index, cache.pools[size_t(index)].text(text));
             ++texts;
             break;
         case PropType::Integer: {
@@ -321,34 +317,13 @@ Reader::Hints& Reader::hintsFor(const PropertyTable& table)
         if (t == &table)
             return *hints;
     auto hints = std::make_unique<Hints>();
-    hints->lastText.resize(size_t(table.size()));
+    hints->pools.resize(size_t(table.size()));
+    hints->after.resize(size_t(table.size()) + 1);
     hints->nameLength.resize(size_t(table.size()));
     for (int i = 0; i < table.size(); ++i)
         hints->nameLength[size_t(i)] = std::strlen(table.at(i).name);
     m_hints.emplace_back(&table, std::move(hints));
     return *m_hints.back().second;
-}
-
-QString Reader::textOf(Hints& hints, int index, const char* text)
-{
-    const size_t length = std::strlen(text);
-    if (length == 0)
-        return QString(QLatin1String(""));
-    // Objects of one kind often repeat a value (kinds, tags, type names): share the copy made
-    // for the previous object when the bytes are the same. Properties whose values rarely
-    // repeat (names, captions) stop being compared, since sharing costs reference counting.
-    LastText& last = hints.lastText[size_t(index)];
-    if (last.misses > 16 && last.misses > 4 * last.hits)
-        return QString::fromUtf8(text, qsizetype(length));
-    if (last.length == length && std::memcmp(last.raw, text, length) == 0) {
-        ++last.hits;
-        return last.value;
-    }
-    ++last.misses;
-    last.raw = text;
-    last.length = length;
-    last.value = QString::fromUtf8(text, qsizetype(length));
-    return last.value;
 }
 
 bool Reader::readFixed(pugi::xml_node node, std::initializer_list<const char*> allowed)
