@@ -1,5 +1,7 @@
 #include "engine/ProjectFile.h"
 
+#include "engine/ProjectFileWriter.h"
+
 #include "engine/BVPCode.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPDatabases.h"
@@ -37,55 +39,55 @@ const char* const RootName = "BrimvaleProject";
 
 // ---- Writing ---------------------------------------------------------------------------------
 
-class ByteArrayWriter : public pugi::xml_writer
+void setAttr(ProjectFileSink& out, const char* name, const QString& value)
 {
-public:
-    explicit ByteArrayWriter(QByteArray& out) : m_out(out) {}
-    void write(const void* data, size_t size) override
-    {
-        m_out.append(static_cast<const char*>(data), qsizetype(size));
-    }
-
-private:
-    QByteArray& m_out;
-};
-
-void setAttr(pugi::xml_node node, const char* name, const QString& value)
-{
-    node.append_attribute(name).set_value(value.toUtf8().constData());
+    out.attribute(name, QStringView(value));
 }
 
-void writeProps(pugi::xml_node node, const PropertySet& props)
+void setAttr(ProjectFileSink& out, const char* name, const char* keyword)
+{
+    out.attribute(name, keyword, std::strlen(keyword));
+}
+
+void writeProps(ProjectFileSink& out, const PropertySet& props)
 {
     const PropertyTable& table = props.table();
     char number[32];
     props.forEachStored([&](int index) {
         const PropertyDef& def = table.at(index);
-        pugi::xml_attribute attr = node.append_attribute(def.name);
         switch (def.type) {
         case PropType::Text:
-            attr.set_value(props.text(index).toUtf8().constData());
+            out.attribute(def.name, QStringView(props.text(index)));
             break;
         case PropType::Integer: {
-            const auto r = std::to_chars(number, number + sizeof(number) - 1, props.integer(index));
-            *r.ptr = '\0';
-            attr.set_value(number);
+            const auto r = std::to_chars(number, number + sizeof(number), props.integer(index));
+            out.attribute(def.name, number, size_t(r.ptr - number));
             break;
         }
         case PropType::Boolean:
-            attr.set_value(props.boolean(index) ? "true" : "false");
+            setAttr(out, def.name, props.boolean(index) ? "true" : "false");
             break;
-        case PropType::Float:
-            attr.set_value(QByteArray::number(props.real(index), 'g', 17).constData());
+        case PropType::Float: {
+            const QByteArray text = QByteArray::number(props.real(index), 'g', 17);
+            out.attribute(def.name, text.constData(), size_t(text.size()));
             break;
+        }
         }
     });
 }
 
-void writeVariant(pugi::xml_node node, const QVariant& value)
+// An element holding only the object's properties.
+void writeObject(ProjectFileSink& out, const char* element, const PropertySet& props)
 {
-    setAttr(node, "type", variantTypeTag(value));
-    setAttr(node, "value", variantToText(value));
+    out.begin(element);
+    writeProps(out, props);
+    out.end();
+}
+
+void writeVariant(ProjectFileSink& out, const QVariant& value)
+{
+    setAttr(out, "type", variantTypeTag(value));
+    setAttr(out, "value", variantToText(value));
 }
 
 const char* scopeName(BVPExtension::Scope scope)
@@ -116,10 +118,10 @@ const char* phraseKindName(int kind)
     return "project";
 }
 
-void writeFiles(pugi::xml_node parent, const BVPFiles& files)
+void writeFiles(ProjectFileSink& out, const BVPFiles& files)
 {
     for (const BVPFilePtr& f : files.items())
-        writeProps(parent.append_child("File"), f->properties());
+        writeObject(out, "File", f->properties());
 }
 
 // ---- Reading ---------------------------------------------------------------------------------
@@ -600,76 +602,96 @@ bool parseDocument(pugi::xml_document& doc, QByteArray& data, bool inPlace,
 
 } // namespace
 
-QByteArray ProjectFile::write(const BVPProject& project)
+void ProjectFile::write(const BVPProject& project, ProjectFileSink& out)
 {
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child(RootName);
-    root.append_attribute("version").set_value(FormatVersion);
+    out.begin(RootName);
+    const QByteArray version = QByteArray::number(FormatVersion);
+    out.attribute("version", version.constData(), size_t(version.size()));
 
-    writeProps(root.append_child("Project"), project.properties());
+    writeObject(out, "Project", project.properties());
     for (const auto& [name, value] : project.settings()) {
-        pugi::xml_node s = root.append_child("Setting");
-        setAttr(s, "name", name);
-        writeVariant(s, value);
+        out.begin("Setting");
+        setAttr(out, "name", name);
+        writeVariant(out, value);
+        out.end();
     }
     if (project.hasDatabase()) {
         const BVPDatabase& db = *project.Database();
-        pugi::xml_node dbNode = root.append_child("Database");
-        writeProps(dbNode, db.properties());
+        out.begin("Database");
+        writeProps(out, db.properties());
         for (const BVPTablePtr& t : db.Tables()->items()) {
-            pugi::xml_node tNode = dbNode.append_child("Table");
-            writeProps(tNode, t->properties());
+            out.begin("Table");
+            writeProps(out, t->properties());
             for (const BVPFieldPtr& f : t->Fields()->items())
-                writeProps(tNode.append_child("Field"), f->properties());
-            writeFiles(tNode, *t->Files());
+                writeObject(out, "Field", f->properties());
+            writeFiles(out, *t->Files());
+            out.end();
         }
+        out.end();
     }
     for (const BVPLinkDatabasePtr& l : project.LinkDatabases()->items())
-        writeProps(root.append_child("LinkDatabase"), l->properties());
+        writeObject(out, "LinkDatabase", l->properties());
     for (const BVPRelationshipPtr& r : project.relationships()) {
-        pugi::xml_node rNode = root.append_child("Relationship");
-        writeProps(rNode, r->properties());
+        out.begin("Relationship");
+        writeProps(out, r->properties());
         for (const auto& [master, detail] : r->fieldPairs()) {
-            pugi::xml_node p = rNode.append_child("FieldPair");
-            setAttr(p, "master", master);
-            setAttr(p, "detail", detail);
+            out.begin("FieldPair");
+            setAttr(out, "master", master);
+            setAttr(out, "detail", detail);
+            out.end();
         }
+        out.end();
     }
     for (const BVPMenuPtr& m : project.Menus()->items())
-        writeProps(root.append_child("Menu"), m->properties());
+        writeObject(out, "Menu", m->properties());
     for (const BVPCodePtr& c : project.codes())
-        writeProps(root.append_child("Code"), c->properties());
+        writeObject(out, "Code", c->properties());
     for (const BVPExtensionPtr& e : project.Extensions()->items()) {
-        pugi::xml_node eNode = root.append_child("Extension");
-        writeProps(eNode, e->properties());
+        out.begin("Extension");
+        writeProps(out, e->properties());
         for (const BVPExtension::Setting& s : e->settings()) {
-            pugi::xml_node sNode = eNode.append_child("Setting");
-            sNode.append_attribute("scope").set_value(scopeName(s.scope));
+            out.begin("Setting");
+            setAttr(out, "scope", scopeName(s.scope));
             if (s.scope != BVPExtension::Scope::Project)
-                setAttr(sNode, "table", s.table);
+                setAttr(out, "table", s.table);
             if (s.scope == BVPExtension::Scope::Field)
-                setAttr(sNode, "field", s.field);
-            setAttr(sNode, "name", s.name);
-            writeVariant(sNode, s.value);
+                setAttr(out, "field", s.field);
+            setAttr(out, "name", s.name);
+            writeVariant(out, s.value);
+            out.end();
         }
+        out.end();
     }
     for (const auto& [key, text] : project.Language()->phrases()) {
-        pugi::xml_node p = root.append_child("Phrase");
-        p.append_attribute("kind").set_value(phraseKindName(std::get<0>(key)));
-        setAttr(p, "lang", std::get<2>(key));
+        out.begin("Phrase");
+        setAttr(out, "kind", phraseKindName(std::get<0>(key)));
+        setAttr(out, "lang", std::get<2>(key));
         if (!std::get<3>(key).isEmpty())
-            setAttr(p, "owner", std::get<3>(key));
+            setAttr(out, "owner", std::get<3>(key));
         if (!std::get<4>(key).isEmpty())
-            setAttr(p, "field", std::get<4>(key));
-        setAttr(p, "id", std::get<1>(key));
-        setAttr(p, "text", text);
+            setAttr(out, "field", std::get<4>(key));
+        setAttr(out, "id", std::get<1>(key));
+        setAttr(out, "text", text);
+        out.end();
     }
-    writeFiles(root, *project.Files());
+    writeFiles(out, *project.Files());
+    out.end();
+}
 
-    QByteArray out;
-    ByteArrayWriter writer(out);
-    doc.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
-    return out;
+bool ProjectFile::write(const BVPProject& project, QIODevice& device)
+{
+    XmlFileWriter out(device);
+    write(project, out);
+    return out.finish();
+}
+
+QByteArray ProjectFile::write(const BVPProject& project)
+{
+    QByteArray bytes;
+    XmlFileWriter out(bytes);
+    write(project, out);
+    out.finish();
+    return bytes;
 }
 
 BVPProjectPtr ProjectFile::read(QByteArray data, const QString& fileName,
