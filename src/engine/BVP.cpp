@@ -25,9 +25,10 @@ namespace
 
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// Writes `data` to `file` through a temporary file renamed over it, readable by its owner only.
-bool writeAtomically(const QString& file, const QByteArray& data, QString& error,
-                     const std::function<void()>& beforeCommit = {})
+// Writes `file` through a temporary file renamed over it, readable by its owner only: `write`
+// fills the temporary file and says whether every write succeeded.
+bool writeAtomically(const QString& file, const std::function<bool(QIODevice&)>& write,
+                     QString& error, const std::function<void()>& beforeCommit = {})
 {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly)) {
@@ -35,7 +36,7 @@ bool writeAtomically(const QString& file, const QByteArray& data, QString& error
         return false;
     }
     out.setPermissions(OwnerOnly);
-    if (out.write(data) != data.size()) {
+    if (!write(out)) {
         error = out.errorString();
         out.cancelWriting();
         return false;
@@ -47,6 +48,13 @@ bool writeAtomically(const QString& file, const QByteArray& data, QString& error
         return false;
     }
     return true;
+}
+
+bool writeAtomically(const QString& file, const QByteArray& data, QString& error,
+                     const std::function<void()>& beforeCommit = {})
+{
+    return writeAtomically(
+        file, [&](QIODevice& out) { return out.write(data) == data.size(); }, error, beforeCommit);
 }
 
 bool isDatabaseKind(const QString& kind)
@@ -237,13 +245,12 @@ bool BVP::SaveProject(const QString& file)
         database.SetPhysicalPath(rebased(oldPhysicalPath, oldFolder, newFolder));
         database.SetConnectionString(rebasedConnectionString(oldConnStr, oldFolder, newFolder));
     }
-    const QByteArray data = ProjectFile::write(project);
-
     // The replaced file becomes a saved version just before the new one takes its place; a
     // version that cannot be kept does not stop the save.
     QString created;
     QString error;
-    const bool saved = writeAtomically(file, data, error, [&] {
+    const auto write = [&](QIODevice& out) { return ProjectFile::write(project, out); };
+    const bool saved = writeAtomically(file, write, error, [&] {
         QString historyError;
         ProjectHistory::keep(file, m_maxBackupCount, historyError, &created);
     });

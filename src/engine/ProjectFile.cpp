@@ -1,5 +1,7 @@
 #include "engine/ProjectFile.h"
 
+#include "engine/ProjectFileWriter.h"
+
 #include "engine/BVPCode.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPDatabases.h"
@@ -17,6 +19,7 @@
 #include "engine/BVPRelationship.h"
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
+#include "engine/TextPool.h"
 #include "engine/VariantText.h"
 
 #include <algorithm>
@@ -36,55 +39,55 @@ const char* const RootName = "BrimvaleProject";
 
 // ---- Writing ---------------------------------------------------------------------------------
 
-class ByteArrayWriter : public pugi::xml_writer
+void setAttr(ProjectFileSink& out, const char* name, const QString& value)
 {
-public:
-    explicit ByteArrayWriter(QByteArray& out) : m_out(out) {}
-    void write(const void* data, size_t size) override
-    {
-        m_out.append(static_cast<const char*>(data), qsizetype(size));
-    }
-
-private:
-    QByteArray& m_out;
-};
-
-void setAttr(pugi::xml_node node, const char* name, const QString& value)
-{
-    node.append_attribute(name).set_value(value.toUtf8().constData());
+    out.attribute(name, QStringView(value));
 }
 
-void writeProps(pugi::xml_node node, const PropertySet& props)
+void setAttr(ProjectFileSink& out, const char* name, const char* keyword)
+{
+    out.attribute(name, keyword, std::strlen(keyword));
+}
+
+void writeProps(ProjectFileSink& out, const PropertySet& props)
 {
     const PropertyTable& table = props.table();
     char number[32];
     props.forEachStored([&](int index) {
         const PropertyDef& def = table.at(index);
-        pugi::xml_attribute attr = node.append_attribute(def.name);
         switch (def.type) {
         case PropType::Text:
-            attr.set_value(props.text(index).toUtf8().constData());
+            out.attribute(def.name, QStringView(props.text(index)));
             break;
         case PropType::Integer: {
-            const auto r = std::to_chars(number, number + sizeof(number) - 1, props.integer(index));
-            *r.ptr = '\0';
-            attr.set_value(number);
+            const auto r = std::to_chars(number, number + sizeof(number), props.integer(index));
+            out.attribute(def.name, number, size_t(r.ptr - number));
             break;
         }
         case PropType::Boolean:
-            attr.set_value(props.boolean(index) ? "true" : "false");
+            setAttr(out, def.name, props.boolean(index) ? "true" : "false");
             break;
-        case PropType::Float:
-            attr.set_value(QByteArray::number(props.real(index), 'g', 17).constData());
+        case PropType::Float: {
+            const QByteArray text = QByteArray::number(props.real(index), 'g', 17);
+            out.attribute(def.name, text.constData(), size_t(text.size()));
             break;
+        }
         }
     });
 }
 
-void writeVariant(pugi::xml_node node, const QVariant& value)
+// An element holding only the object's properties.
+void writeObject(ProjectFileSink& out, const char* element, const PropertySet& props)
 {
-    setAttr(node, "type", variantTypeTag(value));
-    setAttr(node, "value", variantToText(value));
+    out.begin(element);
+    writeProps(out, props);
+    out.end();
+}
+
+void writeVariant(ProjectFileSink& out, const QVariant& value)
+{
+    setAttr(out, "type", variantTypeTag(value));
+    setAttr(out, "value", variantToText(value));
 }
 
 const char* scopeName(BVPExtension::Scope scope)
@@ -115,10 +118,10 @@ const char* phraseKindName(int kind)
     return "project";
 }
 
-void writeFiles(pugi::xml_node parent, const BVPFiles& files)
+void writeFiles(ProjectFileSink& out, const BVPFiles& files)
 {
     for (const BVPFilePtr& f : files.items())
-        writeProps(parent.append_child("File"), f->properties());
+        writeObject(out, "File", f->properties());
 }
 
 // ---- Reading ---------------------------------------------------------------------------------
@@ -196,18 +199,15 @@ private:
     bool readRelationship(pugi::xml_node node, BVPRelationship& r);
     bool readPhrase(pugi::xml_node node, BVPLanguage& language);
 
-    // What the last element of one kind held: the property at each attribute position, and
-    // each property's last text (pointing into the parsed buffer, which outlives the reader).
-    struct LastText {
-        const char* raw = nullptr;
-        size_t length = 0;
-        QString value;
-        int hits = 0;
-        int misses = 0;
-    };
+    // What elements of one kind held lately (which properties follow which, the number of
+    // texts and numbers), and each property's pool of texts.
     struct Hints {
-        std::vector<int> byPosition;
-        int texts = 0; // what the last element held
+        struct Followers {
+            int first = -1;
+            int second = -1;
+        };
+        std::vector<Followers> after; // by the previous attribute's property + 1
+        int texts = 0;
         int numbers = 0;
         std::vector<size_t> nameLength; // of each property's name
         bool isNamed(const PropertyTable& table, int index, const char* name, size_t length) const
@@ -215,10 +215,9 @@ private:
             return nameLength[size_t(index)] == length &&
                    std::memcmp(table.at(index).name, name, length) == 0;
         }
-        std::vector<LastText> lastText;
+        std::vector<TextPool> pools;
     };
     Hints& hintsFor(const PropertyTable& table);
-    QString textOf(Hints& hints, int index, const char* text);
 
     const OriginalBytes& m_original;
     const QString& m_fileName;
@@ -230,29 +229,27 @@ bool Reader::readProps(pugi::xml_node node, PropertySet& props)
 {
     const PropertyTable& table = props.table();
     Hints& cache = hintsFor(table);
-    std::vector<int>& hints = cache.byPosition;
     // Elements of one kind mostly carry the same attributes: make room for as many texts and
     // numbers as the last one had.
     props.reserve(cache.texts, cache.numbers);
     int texts = 0, numbers = 0;
-    int position = 0;
     int previous = -1;
-    for (pugi::xml_attribute attr = node.first_attribute(); attr;
-         attr = attr.next_attribute(), ++position) {
+    for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
         const char* name = attr.name();
         const size_t nameLength = std::strlen(name);
-        // Try the property found at this position last time before looking the name up.
+        // Try the two properties that followed the previous one lately (an optional property
+        // in between comes and goes) before looking the name up.
+        Hints::Followers& followers = cache.after[size_t(previous + 1)];
         int index = -1;
-        if (size_t(position) < hints.size()) {
-            const int hint = hints[size_t(position)];
-            if (hint >= 0 && cache.isNamed(table, hint, name, nameLength))
-                index = hint;
+        if (followers.first >= 0 && cache.isNamed(table, followers.first, name, nameLength)) {
+            index = followers.first;
+        } else if (followers.second >= 0 &&
+                   cache.isNamed(table, followers.second, name, nameLength)) {
+            index = followers.second;
+            std::swap(followers.first, followers.second);
         } else {
-            hints.resize(size_t(position) + 1, -1);
-        }
-        if (index < 0) {
             // The writer puts properties in declaration order: the next ones after the previous
-            // attribute's property are the likely ones when an optional one came or went.
+            // attribute's property are the likely ones.
             for (int i = previous + 1; i < table.size() && i <= previous + 8; ++i) {
                 if (cache.isNamed(table, i, name, nameLength)) {
                     index = i;
@@ -263,14 +260,15 @@ bool Reader::readProps(pugi::xml_node node, PropertySet& props)
                 index = table.indexOf(std::string_view(name));
             if (index < 0)
                 return unknownAttribute(node, attr, table.interfaceName());
-            hints[size_t(position)] = index;
+            followers.second = followers.first;
+            followers.first = index;
         }
         previous = index;
         const PropertyDef& def = table.at(index);
         const char* text = attr.value();
         switch (def.type) {
         case PropType::Text:
-            props.loadText(index, textOf(cache, index, text));
+            props.loadText(index, cache.pools[size_t(index)].text(text));
             ++texts;
             break;
         case PropType::Integer: {
@@ -321,34 +319,13 @@ Reader::Hints& Reader::hintsFor(const PropertyTable& table)
         if (t == &table)
             return *hints;
     auto hints = std::make_unique<Hints>();
-    hints->lastText.resize(size_t(table.size()));
+    hints->pools.resize(size_t(table.size()));
+    hints->after.resize(size_t(table.size()) + 1);
     hints->nameLength.resize(size_t(table.size()));
     for (int i = 0; i < table.size(); ++i)
         hints->nameLength[size_t(i)] = std::strlen(table.at(i).name);
     m_hints.emplace_back(&table, std::move(hints));
     return *m_hints.back().second;
-}
-
-QString Reader::textOf(Hints& hints, int index, const char* text)
-{
-    const size_t length = std::strlen(text);
-    if (length == 0)
-        return QString(QLatin1String(""));
-    // Objects of one kind often repeat a value (kinds, tags, type names): share the copy made
-    // for the previous object when the bytes are the same. Properties whose values rarely
-    // repeat (names, captions) stop being compared, since sharing costs reference counting.
-    LastText& last = hints.lastText[size_t(index)];
-    if (last.misses > 16 && last.misses > 4 * last.hits)
-        return QString::fromUtf8(text, qsizetype(length));
-    if (last.length == length && std::memcmp(last.raw, text, length) == 0) {
-        ++last.hits;
-        return last.value;
-    }
-    ++last.misses;
-    last.raw = text;
-    last.length = length;
-    last.value = QString::fromUtf8(text, qsizetype(length));
-    return last.value;
 }
 
 bool Reader::readFixed(pugi::xml_node node, std::initializer_list<const char*> allowed)
@@ -625,76 +602,96 @@ bool parseDocument(pugi::xml_document& doc, QByteArray& data, bool inPlace,
 
 } // namespace
 
-QByteArray ProjectFile::write(const BVPProject& project)
+void ProjectFile::write(const BVPProject& project, ProjectFileSink& out)
 {
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child(RootName);
-    root.append_attribute("version").set_value(FormatVersion);
+    out.begin(RootName);
+    const QByteArray version = QByteArray::number(FormatVersion);
+    out.attribute("version", version.constData(), size_t(version.size()));
 
-    writeProps(root.append_child("Project"), project.properties());
+    writeObject(out, "Project", project.properties());
     for (const auto& [name, value] : project.settings()) {
-        pugi::xml_node s = root.append_child("Setting");
-        setAttr(s, "name", name);
-        writeVariant(s, value);
+        out.begin("Setting");
+        setAttr(out, "name", name);
+        writeVariant(out, value);
+        out.end();
     }
     if (project.hasDatabase()) {
         const BVPDatabase& db = *project.Database();
-        pugi::xml_node dbNode = root.append_child("Database");
-        writeProps(dbNode, db.properties());
+        out.begin("Database");
+        writeProps(out, db.properties());
         for (const BVPTablePtr& t : db.Tables()->items()) {
-            pugi::xml_node tNode = dbNode.append_child("Table");
-            writeProps(tNode, t->properties());
+            out.begin("Table");
+            writeProps(out, t->properties());
             for (const BVPFieldPtr& f : t->Fields()->items())
-                writeProps(tNode.append_child("Field"), f->properties());
-            writeFiles(tNode, *t->Files());
+                writeObject(out, "Field", f->properties());
+            writeFiles(out, *t->Files());
+            out.end();
         }
+        out.end();
     }
     for (const BVPLinkDatabasePtr& l : project.LinkDatabases()->items())
-        writeProps(root.append_child("LinkDatabase"), l->properties());
+        writeObject(out, "LinkDatabase", l->properties());
     for (const BVPRelationshipPtr& r : project.relationships()) {
-        pugi::xml_node rNode = root.append_child("Relationship");
-        writeProps(rNode, r->properties());
+        out.begin("Relationship");
+        writeProps(out, r->properties());
         for (const auto& [master, detail] : r->fieldPairs()) {
-            pugi::xml_node p = rNode.append_child("FieldPair");
-            setAttr(p, "master", master);
-            setAttr(p, "detail", detail);
+            out.begin("FieldPair");
+            setAttr(out, "master", master);
+            setAttr(out, "detail", detail);
+            out.end();
         }
+        out.end();
     }
     for (const BVPMenuPtr& m : project.Menus()->items())
-        writeProps(root.append_child("Menu"), m->properties());
+        writeObject(out, "Menu", m->properties());
     for (const BVPCodePtr& c : project.codes())
-        writeProps(root.append_child("Code"), c->properties());
+        writeObject(out, "Code", c->properties());
     for (const BVPExtensionPtr& e : project.Extensions()->items()) {
-        pugi::xml_node eNode = root.append_child("Extension");
-        writeProps(eNode, e->properties());
+        out.begin("Extension");
+        writeProps(out, e->properties());
         for (const BVPExtension::Setting& s : e->settings()) {
-            pugi::xml_node sNode = eNode.append_child("Setting");
-            sNode.append_attribute("scope").set_value(scopeName(s.scope));
+            out.begin("Setting");
+            setAttr(out, "scope", scopeName(s.scope));
             if (s.scope != BVPExtension::Scope::Project)
-                setAttr(sNode, "table", s.table);
+                setAttr(out, "table", s.table);
             if (s.scope == BVPExtension::Scope::Field)
-                setAttr(sNode, "field", s.field);
-            setAttr(sNode, "name", s.name);
-            writeVariant(sNode, s.value);
+                setAttr(out, "field", s.field);
+            setAttr(out, "name", s.name);
+            writeVariant(out, s.value);
+            out.end();
         }
+        out.end();
     }
     for (const auto& [key, text] : project.Language()->phrases()) {
-        pugi::xml_node p = root.append_child("Phrase");
-        p.append_attribute("kind").set_value(phraseKindName(std::get<0>(key)));
-        setAttr(p, "lang", std::get<2>(key));
+        out.begin("Phrase");
+        setAttr(out, "kind", phraseKindName(std::get<0>(key)));
+        setAttr(out, "lang", std::get<2>(key));
         if (!std::get<3>(key).isEmpty())
-            setAttr(p, "owner", std::get<3>(key));
+            setAttr(out, "owner", std::get<3>(key));
         if (!std::get<4>(key).isEmpty())
-            setAttr(p, "field", std::get<4>(key));
-        setAttr(p, "id", std::get<1>(key));
-        setAttr(p, "text", text);
+            setAttr(out, "field", std::get<4>(key));
+        setAttr(out, "id", std::get<1>(key));
+        setAttr(out, "text", text);
+        out.end();
     }
-    writeFiles(root, *project.Files());
+    writeFiles(out, *project.Files());
+    out.end();
+}
 
-    QByteArray out;
-    ByteArrayWriter writer(out);
-    doc.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
-    return out;
+bool ProjectFile::write(const BVPProject& project, QIODevice& device)
+{
+    XmlFileWriter out(device);
+    write(project, out);
+    return out.finish();
+}
+
+QByteArray ProjectFile::write(const BVPProject& project)
+{
+    QByteArray bytes;
+    XmlFileWriter out(bytes);
+    write(project, out);
+    out.finish();
+    return bytes;
 }
 
 BVPProjectPtr ProjectFile::read(QByteArray data, const QString& fileName,

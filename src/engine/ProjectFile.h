@@ -9,8 +9,12 @@
 #include <functional>
 #include <memory>
 
+class QIODevice;
+
 namespace brimvale::engine
 {
+
+class ProjectFileSink;
 
 // The project file: XML, UTF-8, root <BrimvaleProject version="1">. Each engine object is one
 // element whose attributes are its properties that differ from their defaults, in declaration
@@ -42,7 +46,11 @@ class ProjectFile
 public:
     static constexpr int FormatVersion = 1;
 
+    // The file's contents: as bytes, streamed to a device (false when it refused a write), or
+    // as the elements the file is made of.
     static QByteArray write(const BVPProject& project);
+    static bool write(const BVPProject& project, QIODevice& device);
+    static void write(const BVPProject& project, ProjectFileSink& out);
 
     // Reads a project from file contents. On failure returns null and sets `error` to a
     // sentence naming what is wrong (not XML, truncated, not a project file, an unknown

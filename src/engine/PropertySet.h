@@ -256,34 +256,35 @@ inline void PropertySet::loadBoolean(int index, bool v)
 
 template <typename F> void PropertySet::forEachStored(F f) const
 {
-    // Merge the three sources, each already in declaration order.
+    // Merge the three sources, each already in declaration order; the Booleans that differ
+    // from their defaults come from the bits (slots follow declaration order).
     const uint64_t* defaults = m_table->booleanDefaults();
-    std::vector<int> bools;
-    for (int w = 0; w < PropertyTable::MaxBooleans / 64; ++w) {
-        uint64_t diff = m_bits[w] ^ defaults[w];
-        while (diff) {
-            const int b = __builtin_ctzll(diff);
-            bools.push_back(m_table->booleanProperty(w * 64 + b));
-            diff &= diff - 1;
+    int word = 0;
+    uint64_t diff = m_bits[0] ^ defaults[0];
+    auto nextBoolean = [&]() -> int {
+        while (diff == 0) {
+            if (++word == PropertyTable::MaxBooleans / 64)
+                return INT_MAX;
+            diff = m_bits[word] ^ defaults[word];
         }
-    }
-    size_t n = 0, t = 0, b = 0;
+        return m_table->booleanProperty(word * 64 + __builtin_ctzll(diff));
+    };
+    int n = 0, t = 0;
+    int boolean = nextBoolean();
     for (;;) {
-        int next = INT_MAX;
-        if (n < size_t(m_numbers.size()))
-            next = std::min(next, m_numbers[int(n)].index);
-        if (t < size_t(m_texts.size()))
-            next = std::min(next, m_texts[int(t)].index);
-        if (b < bools.size())
-            next = std::min(next, bools[b]);
+        const int number = n < m_numbers.size() ? m_numbers[n].index : INT_MAX;
+        const int text = t < m_texts.size() ? m_texts[t].index : INT_MAX;
+        const int next = std::min({number, text, boolean});
         if (next == INT_MAX)
             return;
-        if (n < size_t(m_numbers.size()) && m_numbers[int(n)].index == next)
+        if (next == number) {
             ++n;
-        else if (t < size_t(m_texts.size()) && m_texts[int(t)].index == next)
+        } else if (next == text) {
             ++t;
-        else
-            ++b;
+        } else {
+            diff &= diff - 1;
+            boolean = nextBoolean();
+        }
         f(next);
     }
 }
