@@ -37,6 +37,7 @@
 #include "shell/DLLFrm.h"
 #include "shell/FieldEditors.h"
 #include "shell/FieldTagWiring.h"
+#include "shell/LanguageCommands.h"
 #include "shell/LinkTableWiring.h"
 #include "shell/LookupEditors.h"
 #include "shell/ObjectCommands.h"
@@ -149,6 +150,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     WireFieldTagPanels(*this);
     WireLookupPanels(*this);
     m_settingCommands = new shell::SettingCommands(*this);
+    new shell::LanguageCommands(*this);
     FormCreate();
 }
 

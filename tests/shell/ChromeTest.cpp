@@ -70,9 +70,10 @@ TEST_F(ChromeTest, ProjectAndToolsMenusFollowTheProjectWhenTheyOpen)
     EXPECT_TRUE(Enabled(form, "dxBarBtnSaveDefault"));
     EXPECT_TRUE(Enabled(form, "dxBarBtnGenLast"));
     // Commands without their dialog yet stay disabled with a project open.
-    for (const char* name : {"dxBarBtnLang", "dxBarBtnLocale", "dxBarBtnPropertyEditor",
-                             "dxBarBtnMenuEditor", "dxBarBtnScripts"})
+    for (const char* name : {"dxBarBtnMenuEditor", "dxBarBtnScripts"})
         EXPECT_FALSE(Enabled(form, name)) << name;
+    for (const char* name : {"dxBarBtnLang", "dxBarBtnLocale", "dxBarBtnPropertyEditor"})
+        EXPECT_TRUE(Enabled(form, name)) << name;
     EXPECT_TRUE(Enabled(form, "TemplateSource1"));
     EXPECT_TRUE(Enabled(form, "DestinationFolder1"));
     EXPECT_FALSE(Enabled(form, "dxBarBtnSortTables"));
