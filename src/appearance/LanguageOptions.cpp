@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 namespace brimvale::appearance
 {
@@ -36,13 +37,16 @@ LanguageOptions::LanguageOptions(QWidget* parent)
     m_cbDefLang->setObjectName("cbDefLang");
     m_button->setObjectName("cbDefLangButton");
     m_button->setToolTip(tr("Languages"));
-    auto* layout = new QHBoxLayout(this);
+    m_cbDefLang->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cbDefLang->setMinimumContentsLength(8);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_chkMultiLang);
-    layout->addSpacing(12);
-    layout->addWidget(new QLabel(tr("Default language")));
-    layout->addWidget(m_cbDefLang, 1);
-    layout->addWidget(m_button);
+    auto* line = new QHBoxLayout;
+    line->addWidget(new QLabel(tr("Default language")));
+    line->addWidget(m_cbDefLang, 1);
+    line->addWidget(m_button);
+    layout->addLayout(line);
 
     m_cbDefLang->OnDropDown = [this] { cbDefLangDropDown(); };
     connect(m_chkMultiLang, &QCheckBox::toggled, this,
@@ -78,7 +82,7 @@ void LanguageOptions::Load()
         const QSignalBlocker blocker(m_chkMultiLang);
         m_chkMultiLang->setChecked(p->MultiLanguage());
     }
-    RefreshDefaultLanguage();
+    RefreshDefaultLanguage(true);
 }
 
 void LanguageOptions::chkMultiLangChange()
@@ -103,12 +107,12 @@ void LanguageOptions::chkMultiLangChange()
     RefreshDefaultLanguage();
 }
 
-void LanguageOptions::cbDefLangDropDown()
+void LanguageOptions::cbDefLangDropDown(bool quiet)
 {
     const BVPProjectPtr p = project();
     const QScopedValueRollback filling(m_filling, true);
     const configuration::LanguageFileList list =
-        configuration::GetLanguageFiles(baseFolder(), p);
+        configuration::GetLanguageFiles(baseFolder(), p, quiet);
     m_cbDefLang->clear();
     const bool onlyChosen = p && p->MultiLanguage();
     for (const configuration::TLangProp& prop : list.Props) {
@@ -142,9 +146,9 @@ void LanguageOptions::cbDefLangChange()
         p->SetDefaultLanguage(m_cbDefLang->currentData().toString());
 }
 
-void LanguageOptions::RefreshDefaultLanguage()
+void LanguageOptions::RefreshDefaultLanguage(bool quiet)
 {
-    cbDefLangDropDown();
+    cbDefLangDropDown(quiet);
     const BVPProjectPtr p = project();
     if (!p || m_cbDefLang->count() == 0)
         return;

@@ -52,9 +52,10 @@ public:
     // Sets the box from the project without running its handler, then refreshes the list.
     void Load();
     void chkMultiLangChange();
-    void cbDefLangDropDown();
+    // `quiet`: a folder without language files is not reported (the page is only being shown).
+    void cbDefLangDropDown(bool quiet = false);
     void cbDefLangChange();
-    void RefreshDefaultLanguage();
+    void RefreshDefaultLanguage(bool quiet = false);
 
 private:
     BVPProjectPtr project() const;

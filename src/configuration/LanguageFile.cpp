@@ -61,13 +61,16 @@ QStringList ListLanguageFolder(const QString& folder)
     return files;
 }
 
-LanguageFileList GetLanguageFiles(const QString& baseFolder, const BVPProjectPtr& project)
+LanguageFileList GetLanguageFiles(const QString& baseFolder, const BVPProjectPtr& project,
+                                  bool quiet)
 {
     const QString folder = baseFolder + QStringLiteral("languages/");
     LanguageFileList list;
     list.Files = ListLanguageFolder(folder);
     if (list.Files.isEmpty()) {
-        ShowError(QStringLiteral("Language files not found in ") + folder + QStringLiteral("."));
+        if (!quiet)
+            ShowError(QStringLiteral("Language files not found in ") + folder +
+                      QStringLiteral("."));
         return list;
     }
     if (list.Files.size() == 1 && project) {

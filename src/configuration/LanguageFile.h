@@ -57,7 +57,8 @@ QStringList ListLanguageFolder(const QString& folder);
 
 // The language files of the base folder ("languages/") with the project's selection. No file:
 // the error box "Language files not found in <folder>." and an empty list. A single file
-// becomes the project's only language and its default language.
-LanguageFileList GetLanguageFiles(const QString& baseFolder, const BVPProjectPtr& project);
+// becomes the project's only language and its default language. `quiet`: no error box.
+LanguageFileList GetLanguageFiles(const QString& baseFolder, const BVPProjectPtr& project,
+                                  bool quiet = false);
 
 } // namespace brimvale::configuration
