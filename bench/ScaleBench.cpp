@@ -15,8 +15,10 @@
 #include "shell/ObjectKindList.h"
 #include "shell/ObjectTreePanel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -334,8 +336,40 @@ void ExpandAll(QTreeWidget* tree)
     }
 }
 
-// Arg 1: the fill (field nodes made on first expansion); the fill and expanding every object.
-void TreeFill(benchmark::State& state, bool expand)
+// Empties the tree and the grid, and lets the work that leaves for the event loop run.
+void ClearTree(TreeBench& bench)
+{
+    bench.panel.ClearTree();
+    bench.tables.Model()->Clear();
+    QCoreApplication::sendPostedEvents();
+}
+
+// The tree's own expand-all: "*" on the root opens every node below it in one go.
+void ExpandAllFromKeyboard(QTreeWidget* tree)
+{
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"));
+    QCoreApplication::sendEvent(tree, &key);
+    benchmark::DoNotOptimize(tree->visualItemRect(tree->topLevelItem(0)));
+}
+
+enum class Expand { None, OneByOne, Keyboard };
+
+// The fill and, when asked, expanding every object; what they leave for the event loop (the
+// view's geometry, the paint) runs before the figure is taken, as it would before the user
+// sees the result.
+void FillAndExpand(TreeBench& bench, Expand expand)
+{
+    bench.panel.BrowseData();
+    if (expand == Expand::OneByOne)
+        ExpandAll(bench.panel.TreeView1());
+    else if (expand == Expand::Keyboard)
+        ExpandAllFromKeyboard(bench.panel.TreeView1());
+    QCoreApplication::sendPostedEvents();
+}
+
+// The fill (field nodes made on first expansion), or the fill and expanding every object.
+void TreeFill(benchmark::State& state, Expand expand)
 {
     Application();
     const RealProject& p = Project(int(state.range(0)));
@@ -344,12 +378,9 @@ void TreeFill(benchmark::State& state, bool expand)
     int nodes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        bench.panel.ClearTree();
-        bench.tables.Model()->Clear();
+        ClearTree(bench);
         state.ResumeTiming();
-        bench.panel.BrowseData();
-        if (expand)
-            ExpandAll(tree);
+        FillAndExpand(bench, expand);
         state.PauseTiming();
         nodes = CountNodes(tree);
         state.ResumeTiming();
@@ -360,14 +391,58 @@ void TreeFill(benchmark::State& state, bool expand)
 
 void BM_Scale_TreeFill(benchmark::State& state)
 {
-    TreeFill(state, false);
+    TreeFill(state, Expand::None);
 }
 BENCHMARK(BM_Scale_TreeFill)->Apply(ScaleArgs)->Unit(benchmark::kMillisecond);
 
 void BM_Scale_TreeFillExpandAll(benchmark::State& state)
 {
-    TreeFill(state, true);
+    TreeFill(state, Expand::OneByOne);
 }
 BENCHMARK(BM_Scale_TreeFillExpandAll)->Apply(ScaleArgs)->Unit(benchmark::kMillisecond);
+
+void BM_Scale_TreeFillExpandAllKey(benchmark::State& state)
+{
+    TreeFill(state, Expand::Keyboard);
+}
+BENCHMARK(BM_Scale_TreeFillExpandAllKey)->Apply(ScaleArgs)->Unit(benchmark::kMillisecond);
+
+// The fill and expanding every object (one by one, and with the tree's expand-all) against the
+// engine opening the same project, in the same loop, so the ratios hold under the same machine
+// load. The iteration time is the one-by-one figure.
+void BM_Scale_TreeRatio(benchmark::State& state)
+{
+    Application();
+    const RealProject& p = Project(int(state.range(0)));
+    TreeBench bench(p.file);
+    double open = 0, tree = 0, key = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        auto engine = Open(state, p.file);
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(engine.get());
+        engine.reset();
+        ClearTree(bench);
+        const auto t2 = Clock::now();
+        FillAndExpand(bench, Expand::OneByOne);
+        const auto t3 = Clock::now();
+        ClearTree(bench);
+        const auto t4 = Clock::now();
+        FillAndExpand(bench, Expand::Keyboard);
+        const auto t5 = Clock::now();
+        open += Seconds(t0, t1);
+        tree += Seconds(t2, t3);
+        key += Seconds(t4, t5);
+        state.SetIterationTime(Seconds(t2, t3));
+    }
+    const double n = double(state.iterations());
+    state.counters["open_ms"] = open * 1000 / n;
+    state.counters["tree_ms"] = tree * 1000 / n;
+    state.counters["key_ms"] = key * 1000 / n;
+    state.counters["ratio"] = open > 0 ? tree / open : 0;
+    state.counters["key_ratio"] = open > 0 ? key / open : 0;
+    state.counters["nodes"] = CountNodes(bench.panel.TreeView1());
+}
+BENCHMARK(BM_Scale_TreeRatio)->Apply(ScaleArgs)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

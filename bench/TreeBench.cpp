@@ -2,10 +2,16 @@
 
 #include "configuration/TablesPage.h"
 #include "engine/BVP.h"
+#include "platform/gui/MessageService.h"
+#include "shell/BrimvaleApp.h"
+#include "shell/Main.h"
 #include "shell/ObjectKindList.h"
 #include "shell/ObjectTreePanel.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -144,5 +150,108 @@ void BM_TreeObjectKindList(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TreeObjectKindList)->Unit(benchmark::kMillisecond);
+
+// The main window over a project made by connecting a real SQLite database: opening it, opening
+// the whole tree from the keyboard ("*" on the root) and synchronising with the unchanged
+// database after selecting a table, each with the events it leaves behind, as a user goes
+// through them. Run it on a
+// display (QT_QPA_PLATFORM=xcb) to include the window system. The figures per step are
+// counters; the iteration time is their sum.
+struct WindowProject {
+    QTemporaryDir dir;
+    QString database;
+    QString file;
+};
+
+WindowProject& WindowFixture(int tables)
+{
+    return brimvale::bench::Fixture<WindowProject>(
+        "window-project-" + std::to_string(tables), [tables] {
+            auto p = std::make_unique<WindowProject>();
+            p->database = p->dir.filePath(QStringLiteral("shop.db"));
+            p->file = p->dir.filePath(QStringLiteral("shop.bvp"));
+            brimvale::bench::MakeRealDatabase(p->database, tables);
+            brimvale::bench::MakeConnectedProject(p->database, p->file);
+            QDir(p->dir.path()).mkpath(QStringLiteral("base"));
+            return p;
+        });
+}
+
+double Lap(QElapsedTimer& clock)
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    clock.restart();
+    return ms;
+}
+
+void BM_TreeWindowOpenExpandSync(benchmark::State& state)
+{
+    brimvale::bench::Application();
+    const WindowProject& fx = WindowFixture(int(state.range(0)));
+    RecordingMessageService messages;
+    const ScopedMessageService scoped(messages);
+    double open = 0, expand = 0, sync = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto app = std::make_unique<brimvale::shell::TBrimvaleApp>(fx.dir.filePath("15.0.ini"));
+        app->Settings().WriteString("Settings\\General", "GitPath", fx.dir.filePath("base/"));
+        app->Settings().WriteString("Settings\\General", "UpdateTemplateOnStart", "False");
+        app->SetProgramFolder(fx.dir.path());
+        brimvale::shell::TMainForm& form = app->CreateWindows();
+        form.resize(1400, 900);
+        form.show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        clock.start();
+        if (!form.OpenProjFile(fx.file, false))
+            state.SkipWithError("the project did not open");
+        const double opened = Lap(clock);
+        QTreeWidget* tree = form.TreeView1();
+        tree->setFocus();
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QCoreApplication::processEvents();
+        clock.restart();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"));
+        QCoreApplication::sendEvent(tree, &key);
+        const double expanded = Lap(clock);
+        state.PauseTiming();
+        rows = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            ++rows;
+        // A user looks at a table before synchronising: the selection handler runs.
+        if (QTreeWidgetItem* tables = tree->topLevelItem(0)->child(0); tables->childCount() > 0)
+            tree->setCurrentItem(tables->child(0));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        clock.restart();
+        if (!form.SynchronizeDB(false))
+            state.SkipWithError("the synchronisation failed");
+        const double synchronised = Lap(clock);
+        state.SetIterationTime((opened + expanded + synchronised) / 1000);
+        open += opened;
+        expand += expanded;
+        sync += synchronised;
+
+        state.PauseTiming();
+        app.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["open_ms"] = open / n;
+    state.counters["expand_ms"] = expand / n;
+    state.counters["sync_ms"] = sync / n;
+    state.counters["expanded_nodes"] = rows;
+}
+BENCHMARK(BM_TreeWindowOpenExpandSync)
+    ->Apply(brimvale::bench::ScaleArgs)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

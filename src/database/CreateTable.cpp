@@ -8,7 +8,10 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -46,6 +49,33 @@ const char* kindAttribute(TdbType kind)
     }
 }
 
+// The name editor: Enter and Tab commit the name and hand the walk to the next row to the
+// dialog once the editor has closed.
+class NameDelegate : public QStyledItemDelegate
+{
+public:
+    NameDelegate(TfrmCreateTable* dialog) : QStyledItemDelegate(dialog), m_dialog(dialog) {}
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                QTimer::singleShot(0, m_dialog, [dialog = m_dialog] { dialog->WMNameEdited(); });
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    TfrmCreateTable* m_dialog;
+};
+
 } // namespace
 
 TfrmCreateTable::TfrmCreateTable(CreateTableContext context, QWidget* parent)
@@ -69,6 +99,7 @@ TfrmCreateTable::TfrmCreateTable(CreateTableContext context, QWidget* parent)
     m_tree->setRootIsDecorated(false);
     m_tree->setItemsExpandable(false);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setItemDelegateForColumn(colName, new NameDelegate(this));
     m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(m_tree, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -151,6 +182,27 @@ bool TfrmCreateTable::Execute()
     if (QTreeWidgetItem* first = m_tree->topLevelItem(0))
         m_tree->setCurrentItem(first, colName);
     return exec() == QDialog::Accepted;
+}
+
+void TfrmCreateTable::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QTreeWidgetItem* first = m_tree->topLevelItem(0)) {
+        m_tree->setFocus();
+        if (m_tree->currentItem() == first)
+            m_tree->editItem(first, colName);
+        else
+            m_tree->setCurrentItem(first, colName); // the editor follows the focused row
+    }
+}
+
+void TfrmCreateTable::WMNameEdited()
+{
+    QTreeWidgetItem* current = m_tree->currentItem();
+    QTreeWidgetItem* next = current ? m_tree->itemBelow(current) : nullptr;
+    if (!next)
+        return;
+    m_tree->setCurrentItem(next, colName); // the editor follows the focused row
 }
 
 void TfrmCreateTable::done(int result)

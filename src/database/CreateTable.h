@@ -56,7 +56,14 @@ public:
     QString XmlFile() const { return m_xmlFile; }
     QTreeWidget* tlNames() const { return m_tree; }
 
+    // After Enter or Tab in the name editor: the next row takes the focus and its editor opens
+    // (nothing on the last row).
+    void WMNameEdited();
+
     void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QTreeWidgetItem* rowOf(int index) const;

@@ -5,6 +5,7 @@
 #include "platform/ConnectionString.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
+#include "platform/gui/WindowPlacement.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -27,6 +29,7 @@
 #include <QSqlQueryModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -39,6 +42,7 @@ namespace brimvale::database
 namespace
 {
 
+const QString PlacementKey = QStringLiteral("CustomViewForm");
 const QString FileFilter = QStringLiteral("SQL Files (*.sql);;Text Files (*.txt);;All Files (*.*)");
 constexpr int ObjectRole = Qt::UserRole + 1;
 constexpr int FieldRole = Qt::UserRole + 2;
@@ -66,6 +70,8 @@ TfrmQueryBuilder::TfrmQueryBuilder(QWidget* parent) : QDialog(parent)
 
 TfrmQueryBuilder::~TfrmQueryBuilder()
 {
+    if (m_placementStore)
+        platform::SaveWindowPlacement(*m_placementStore, PlacementKey, this);
     closeQuery();
 }
 
@@ -131,7 +137,32 @@ void TfrmQueryBuilder::buildUi()
     m_builderSql->setObjectName("SQLBuilder");
     m_builderSql->setReadOnly(true);
     splitter->setStretchFactor(1, 1);
-    builderLayout->addWidget(splitter);
+    builderLayout->addWidget(splitter, 1);
+    auto* clauses = new QHBoxLayout;
+    m_conditions = new QTableWidget(0, 1, m_tsSQLBuilder);
+    m_conditions->setObjectName("gridConditions");
+    m_conditions->setHorizontalHeaderLabels({tr("Conditions (AND)")});
+    m_conditions->horizontalHeader()->setStretchLastSection(true);
+    m_orderBy = new QTableWidget(0, 2, m_tsSQLBuilder);
+    m_orderBy->setObjectName("gridOrderBy");
+    m_orderBy->setHorizontalHeaderLabels({tr("Order By"), tr("Descending")});
+    m_orderBy->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (QTableWidget* grid : {m_conditions, m_orderBy}) {
+        grid->verticalHeader()->setVisible(false);
+        grid->setMaximumHeight(140);
+        clauses->addWidget(grid);
+    }
+    builderLayout->addLayout(clauses);
+    connect(m_conditions, &QTableWidget::itemChanged, this,
+            platform::Guarded<QTableWidgetItem*>([this](QTableWidgetItem* item) {
+                if (!m_fillingClauses && item)
+                    conditionEdited(item->row());
+            }));
+    connect(m_orderBy, &QTableWidget::itemChanged, this,
+            platform::Guarded<QTableWidgetItem*>([this](QTableWidgetItem* item) {
+                if (!m_fillingClauses && item)
+                    orderEdited(item->row());
+            }));
     m_pages->addTab(m_tsSQLBuilder, tr("Builder"));
 
     m_tsSQL = new QWidget;
@@ -209,6 +240,8 @@ void TfrmQueryBuilder::buildUi()
 
 bool TfrmQueryBuilder::Execute()
 {
+    if (m_placementStore)
+        platform::RestoreWindowPlacement(*m_placementStore, PlacementKey, this);
     FormShow();
     return exec() == QDialog::Accepted;
 }
@@ -437,6 +470,57 @@ void TfrmQueryBuilder::queryChanged()
     m_builderSql->setPlainText(sql);
     setEditorText(sql);
     m_editorModified = false;
+    fillClauseGrids();
+}
+
+void TfrmQueryBuilder::fillClauseGrids()
+{
+    m_fillingClauses = true;
+    m_conditions->setRowCount(int(m_query.conditions.size()) + 1);
+    for (int i = 0; i < m_conditions->rowCount(); ++i)
+        m_conditions->setItem(i, 0, new QTableWidgetItem(m_query.conditions.value(i)));
+    m_orderBy->setRowCount(int(m_query.order.size()) + 1);
+    for (int i = 0; i < m_orderBy->rowCount(); ++i) {
+        const bool term = i < int(m_query.order.size());
+        m_orderBy->setItem(
+            i, 0, new QTableWidgetItem(term ? m_query.order[size_t(i)].expression : QString()));
+        auto* descending = new QTableWidgetItem;
+        descending->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        descending->setCheckState(term && m_query.order[size_t(i)].descending ? Qt::Checked
+                                                                              : Qt::Unchecked);
+        m_orderBy->setItem(i, 1, descending);
+    }
+    m_fillingClauses = false;
+}
+
+void TfrmQueryBuilder::conditionEdited(int row)
+{
+    const QTableWidgetItem* item = m_conditions->item(row, 0);
+    const QString text = item ? item->text() : QString();
+    if (row >= int(m_query.conditions.size()) && text.trimmed().isEmpty())
+        return;
+    if (!SetQueryCondition(m_query, m_metadata, row, text, m_parserError)) {
+        fillClauseGrids();
+        ShowParseError();
+        return;
+    }
+    queryChanged();
+}
+
+void TfrmQueryBuilder::orderEdited(int row)
+{
+    const QTableWidgetItem* item = m_orderBy->item(row, 0);
+    const QTableWidgetItem* descending = m_orderBy->item(row, 1);
+    const QString text = item ? item->text() : QString();
+    if (row >= int(m_query.order.size()) && text.trimmed().isEmpty())
+        return;
+    if (!SetQueryOrder(m_query, m_metadata, row, text,
+                       descending && descending->checkState() == Qt::Checked, m_parserError)) {
+        fillClauseGrids();
+        ShowParseError();
+        return;
+    }
+    queryChanged();
 }
 
 bool TfrmQueryBuilder::parseIntoBuilder(const QString& sql)
@@ -450,6 +534,7 @@ bool TfrmQueryBuilder::parseIntoBuilder(const QString& sql)
     m_query = parsed;
     m_builderSql->setPlainText(GenerateSql(m_query));
     syncChecks();
+    fillClauseGrids();
     return true;
 }
 
@@ -491,6 +576,7 @@ void TfrmQueryBuilder::tbClearClick()
     m_editorModified = false;
     closeQuery();
     syncChecks();
+    fillClauseGrids();
     if (m_pages->currentWidget() == m_tsResult) {
         const QSignalBlocker block(m_pages);
         m_pages->setCurrentWidget(m_tsSQLBuilder);
@@ -666,6 +752,8 @@ void TfrmQueryBuilder::done(int result)
             return;
     }
     closeQuery();
+    if (m_placementStore && isVisible())
+        platform::SaveWindowPlacement(*m_placementStore, PlacementKey, this);
     QDialog::done(result);
 }
 

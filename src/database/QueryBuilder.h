@@ -14,9 +14,15 @@ class QPlainTextEdit;
 class QSqlQueryModel;
 class QTabWidget;
 class QTableView;
+class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QsciScintilla;
+
+namespace brimvale::platform
+{
+class SettingsStore;
+}
 
 namespace brimvale::database
 {
@@ -45,6 +51,9 @@ public:
     ~TfrmQueryBuilder() override;
 
     void SetHost(QueryBuilderHost host) { m_host = std::move(host); }
+    // The store of the window's placement ("CustomViewForm" in "Common"): read when the dialog
+    // opens, written when it closes and when it is destroyed. Null: not kept.
+    void SetPlacementStore(platform::SettingsStore* store) { m_placementStore = store; }
 
     bool Execute();
 
@@ -68,6 +77,10 @@ public:
     QTabWidget* Pages() const { return m_pages; }
     QsciScintilla* mmSQL() const { return m_mmSQL; }
     QTreeWidget* tvObjects() const { return m_objects; }
+    // The Builder page's rows of AND-ed conditions and of ORDER BY terms (expression,
+    // descending), each with an empty last row that adds one; clearing a row's text removes it.
+    QTableWidget* gridConditions() const { return m_conditions; }
+    QTableWidget* gridOrderBy() const { return m_orderBy; }
     QTableView* DBGrid() const { return m_grid; }
     const QueryMetadata& Metadata() const { return m_metadata; }
     const SelectQuery& Query() const { return m_query; }
@@ -95,6 +108,9 @@ private:
     void loadMetadata();
     void fillObjectTree();
     void syncChecks();
+    void fillClauseGrids();
+    void conditionEdited(int row);
+    void orderEdited(int row);
     void queryChanged();
     bool parseIntoBuilder(const QString& sql);
     void setEditorText(const QString& text);
@@ -134,11 +150,15 @@ private:
     QWidget* m_tsResult = nullptr;
     QTreeWidget* m_objects = nullptr;
     QPlainTextEdit* m_builderSql = nullptr;
+    QTableWidget* m_conditions = nullptr;
+    QTableWidget* m_orderBy = nullptr;
+    bool m_fillingClauses = false;
     QsciScintilla* m_mmSQL = nullptr;
     QTableView* m_grid = nullptr;
     QSqlQueryModel* m_queryModel = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
     QString m_connectionName;
+    platform::SettingsStore* m_placementStore = nullptr;
 };
 
 } // namespace brimvale::database

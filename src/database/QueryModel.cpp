@@ -443,6 +443,8 @@ private:
             end = t.pos + int(t.text.size());
             ++m_i;
         }
+        if (depth != 0)
+            return failAt(current(), QStringLiteral("Unbalanced parenthesis"));
         if (start < 0)
             return failAt(current(), QStringLiteral("Condition expected"));
         out << m_sql.mid(start, end - start).simplified();
@@ -640,6 +642,73 @@ QString CleanSQL(const QString& sql)
     out.replace(QLatin1String(" \n"), QLatin1String("\n"));
     out.replace(QLatin1String("\n "), QLatin1String("\n"));
     return out;
+}
+
+namespace
+{
+
+// Applies an edit to a copy, writes it and reads it back; the query takes the result only when
+// it reads back.
+template <typename Edit>
+bool EditThroughSql(SelectQuery& query, const QueryMetadata& metadata, TParserError& error,
+                    Edit edit)
+{
+    error.Reset();
+    if (query.IsEmpty()) {
+        error.ErrMsg = QStringLiteral("Add a table or view to the query first");
+        return false;
+    }
+    SelectQuery changed = query;
+    if (!edit(changed)) {
+        error.ErrMsg = QStringLiteral("No such row");
+        return false;
+    }
+    SelectQuery parsed;
+    if (!ParseSql(GenerateSql(changed), metadata, parsed, error))
+        return false;
+    query = parsed;
+    return true;
+}
+
+} // namespace
+
+bool SetQueryCondition(SelectQuery& query, const QueryMetadata& metadata, int index,
+                       const QString& condition, TParserError& error)
+{
+    const QString text = condition.simplified();
+    return EditThroughSql(query, metadata, error, [&](SelectQuery& q) {
+        if (index < 0 || index > q.conditions.size())
+            return false;
+        if (text.isEmpty()) {
+            if (index < q.conditions.size())
+                q.conditions.removeAt(index);
+        } else if (index == q.conditions.size()) {
+            q.conditions << text;
+        } else {
+            q.conditions[index] = text;
+        }
+        return true;
+    });
+}
+
+bool SetQueryOrder(SelectQuery& query, const QueryMetadata& metadata, int index,
+                   const QString& expression, bool descending, TParserError& error)
+{
+    const QString text = expression.simplified();
+    return EditThroughSql(query, metadata, error, [&](SelectQuery& q) {
+        const int count = int(q.order.size());
+        if (index < 0 || index > count)
+            return false;
+        if (text.isEmpty()) {
+            if (index < count)
+                q.order.erase(q.order.begin() + index);
+        } else if (index == count) {
+            q.order.push_back({text, descending});
+        } else {
+            q.order[size_t(index)] = {text, descending};
+        }
+        return true;
+    });
 }
 
 } // namespace brimvale::database

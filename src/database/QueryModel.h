@@ -123,6 +123,16 @@ QString GenerateSql(const SelectQuery& query);
 bool ParseSql(const QString& sql, const QueryMetadata& metadata, SelectQuery& query,
               TParserError& error);
 
+// The Builder page's edits of the AND-ed conditions and the ORDER BY terms. An `index` equal to
+// the number of rows adds one; an empty text removes row `index`. The changed query is written
+// and read back, so a condition the builder cannot show (a sub-query, a UNION, an unknown
+// object) is refused: false, `error` says why and `query` is unchanged. A condition holding AND
+// comes back as its separate conditions.
+bool SetQueryCondition(SelectQuery& query, const QueryMetadata& metadata, int index,
+                       const QString& condition, TParserError& error);
+bool SetQueryOrder(SelectQuery& query, const QueryMetadata& metadata, int index,
+                   const QString& expression, bool descending, TParserError& error);
+
 // The text handed out and run by the dialog: trimmed, trailing semicolons removed, every line
 // break, NUL, tab and vertical tab a blank, runs of blanks one blank. A line break that ends a
 // "--" comment stays a line break, so the comment does not swallow the rest of the statement.

@@ -26,8 +26,9 @@ TfrmProperties::TfrmProperties(QWidget* parent) : QDialog(parent)
     auto* sqlLayout = new QVBoxLayout(m_sqlPage);
     m_sql = new QsciScintilla;
     m_sql->setObjectName(QStringLiteral("mmSQL"));
+    // The editor sizes its styles by points: 13 pixels at 96 dots per inch.
     QFont font(QStringLiteral("Courier New"));
-    font.setPixelSize(13);
+    font.setPointSizeF(13 * 72.0 / 96.0);
     auto* lexer = new QsciLexerSQL(m_sql);
     lexer->setDefaultFont(font);
     lexer->setFont(font);

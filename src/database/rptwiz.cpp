@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDropEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +21,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 namespace brimvale::database
 {
 
@@ -27,6 +31,44 @@ namespace
 {
 
 constexpr int TypeRole = Qt::UserRole + 1;
+
+// A field list whose drops the wizard handles: items dragged from the other list move across,
+// a drag within the list moves the focused item. The drop is answered as a copy, so the list
+// the drag started from removes nothing itself.
+class FieldDragList : public QListWidget
+{
+public:
+    std::function<bool(QObject* source)> accepts;
+    std::function<void(QListWidget* source, int row)> dropped;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override { answer(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { answer(event); }
+    void dropEvent(QDropEvent* event) override
+    {
+        auto* source = qobject_cast<QListWidget*>(event->source());
+        if (!source || !accepts || !accepts(source)) {
+            event->ignore();
+            return;
+        }
+        const QModelIndex at = indexAt(event->position().toPoint());
+        if (dropped)
+            dropped(source, at.isValid() ? at.row() : count());
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+
+private:
+    void answer(QDragMoveEvent* event)
+    {
+        if (accepts && accepts(event->source())) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+    }
+};
 constexpr int Masks[] = {1, 2, 4, 8};
 
 QListWidgetItem* FieldItem(const TypedField& field)
@@ -75,12 +117,23 @@ TfrmRptWiz::TfrmRptWiz(QWidget* parent) : QDialog(parent)
     general->addWidget(m_name, 0, 1, 1, 2);
     general->addWidget(new QLabel(QStringLiteral("Table")), 1, 0);
     general->addWidget(m_table, 1, 1, 1, 2);
-    m_src = new QListWidget;
+    auto* src = new FieldDragList;
+    auto* dst = new FieldDragList;
+    src->accepts = [this](QObject* source) { return SrcListDragOver(source); };
+    dst->accepts = [this](QObject* source) { return DstListDragOver(source); };
+    src->dropped = [this](QListWidget* source, int row) { SrcListDragDrop(source, row); };
+    dst->dropped = [this](QListWidget* source, int row) { DstListDragDrop(source, row); };
+    m_src = src;
     m_src->setObjectName(QStringLiteral("SrcList"));
-    m_dst = new QListWidget;
+    m_dst = dst;
     m_dst->setObjectName(QStringLiteral("DstList"));
-    for (QListWidget* list : {m_src, m_dst})
+    for (QListWidget* list : {m_src, m_dst}) {
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setDragEnabled(true);
+        list->setAcceptDrops(true);
+        list->setDragDropMode(QAbstractItemView::DragDrop);
+        list->setDefaultDropAction(Qt::CopyAction);
+    }
     m_src->installEventFilter(this);
     auto* buttons = new QVBoxLayout;
     auto button = [buttons, this](const char* name, const char* text) {
@@ -417,6 +470,46 @@ void TfrmRptWiz::MoveItems(QListWidget* from, QListWidget* to, bool all)
         else
             ++i;
     }
+    SetButtons();
+}
+
+bool TfrmRptWiz::SrcListDragOver(QObject* source) const
+{
+    return m_pages->currentWidget() == m_general && (source == m_src || source == m_dst);
+}
+
+bool TfrmRptWiz::DstListDragOver(QObject* source) const
+{
+    return SrcListDragOver(source);
+}
+
+void TfrmRptWiz::SrcListDragDrop(QListWidget* source, int row)
+{
+    if (source == m_dst)
+        ExclBtnClick();
+    else if (source == m_src)
+        MoveFocusedItem(m_src, row);
+}
+
+void TfrmRptWiz::DstListDragDrop(QListWidget* source, int row)
+{
+    if (source == m_src)
+        IncBtnClick();
+    else if (source == m_dst)
+        MoveFocusedItem(m_dst, row);
+}
+
+void TfrmRptWiz::MoveFocusedItem(QListWidget* list, int row)
+{
+    const int from = list->currentRow();
+    if (from < 0 || list->count() == 0)
+        return;
+    const int target = std::clamp(row, 0, list->count() - 1);
+    if (target == from)
+        return;
+    QListWidgetItem* item = list->takeItem(from);
+    list->insertItem(target, item);
+    list->setCurrentItem(item);
     SetButtons();
 }
 

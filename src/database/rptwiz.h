@@ -69,6 +69,13 @@ public:
     void ExclBtnClick();
     void ExclAllBtnClick();
     void SetButtons();
+    // Drag and drop between and within the lists (General page only): a drop from the other
+    // list moves its selected items to the end, as ">" and "<" do; a drop within a list moves
+    // its focused item to the row dropped on (past the last row: to the end).
+    bool SrcListDragOver(QObject* source) const;
+    bool DstListDragOver(QObject* source) const;
+    void SrcListDragDrop(QListWidget* source, int row);
+    void DstListDragDrop(QListWidget* source, int row);
 
 protected:
     // Ctrl+Up and Ctrl+Down in an unsorted SrcList move the focused item one place.
@@ -83,6 +90,7 @@ private:
     void UpdateCaption();
     static void SetDirection(QToolButton* button, int direction);
     void MoveItems(QListWidget* from, QListWidget* to, bool all);
+    void MoveFocusedItem(QListWidget* list, int row);
 
     ReportWizardState m_state;
     QString m_openingName;

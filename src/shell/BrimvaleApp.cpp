@@ -63,6 +63,7 @@ TMainForm& TBrimvaleApp::CreateWindows()
     m_frmUserLevel = std::make_unique<configuration::TfrmUserLevel>();
     m_dataModuleStyle = std::make_unique<TDataModuleStyle>();
     m_frmQueryBuilder = std::make_unique<database::TfrmQueryBuilder>();
+    m_frmQueryBuilder->SetPlacementStore(&m_settings);
     return *m_mainForm;
 }
 

@@ -47,6 +47,7 @@
 #include "shell/ProductInfo.h"
 #include "shell/ProjectLifecycle.h"
 #include "shell/RelationshipsWiring.h"
+#include "shell/SecurityWiring.h"
 #include "shell/SettingCommands.h"
 #include "shell/ShellCommands.h"
 #include "shell/ShellCommandsSupport.h"
@@ -149,6 +150,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     WireRelationships(*this, *m_relationships);
     WireFieldTagPanels(*this);
     WireLookupPanels(*this);
+    WireSecurityPage(*this);
     m_settingCommands = new shell::SettingCommands(*this);
     new shell::LanguageCommands(*this);
     FormCreate();

@@ -16,6 +16,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QSignalBlocker>
@@ -29,6 +30,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <vector>
 
 namespace brimvale::shell
 {
@@ -122,13 +125,64 @@ bool TabShown(QTabWidget* tabs, QWidget* page)
 // size. Rows that arrive under an expanded node that had none are laid out for that node
 // alone: the node is closed while they come and opened again, without a word to the outside
 // (it stays expanded throughout for every caller). The scroll bars follow once per turn of the
-// event loop rather than at each of these steps.
+// event loop rather than at each of these steps: while that update is due, the view's own calls
+// (one after every expansion) wait for it, and scrolling to a node brings it forward.
 class ObjectTreeWidget : public QTreeWidget
 {
 public:
     using QTreeWidget::QTreeWidget;
 
+    // Makes the field nodes of the objects in a branch before it is opened as a whole.
+    void SetPrepareBranch(std::function<void(QTreeWidgetItem*)> prepare)
+    {
+        m_prepareBranch = std::move(prepare);
+    }
+
+    // Opens a node and every node below it: the field nodes are made first, while their objects
+    // are still closed, and the rows are laid out once at the end, so the cost follows the
+    // number of rows. Fields are leaves and stay out of the list of expanded nodes.
+    void ExpandBranch(QTreeWidgetItem* node)
+    {
+        if (!node)
+            return;
+        if (m_prepareBranch)
+            m_prepareBranch(node);
+        scheduleDelayedItemsLayout();
+        std::vector<QTreeWidgetItem*> pending{node};
+        while (!pending.empty()) {
+            QTreeWidgetItem* item = pending.back();
+            pending.pop_back();
+            if (item->childCount() == 0)
+                continue;
+            if (!item->isExpanded())
+                item->setExpanded(true);
+            for (int i = item->childCount() - 1; i >= 0; --i)
+                pending.push_back(item->child(i));
+        }
+        executeDelayedItemsLayout();
+    }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override
+    {
+        if (m_geometriesPending && !m_geometriesLater)
+            UpdateGeometriesNow();
+        QTreeWidget::scrollTo(index, hint);
+    }
+
 protected:
+    // "*" opens the current node's whole branch, as the view's own key does, without the
+    // per-node layout and type-ahead search the view would add.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Asterisk && currentItem() &&
+            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            ExpandBranch(currentItem());
+            event->accept();
+            return;
+        }
+        QTreeWidget::keyPressEvent(event);
+    }
+
     void rowsInserted(const QModelIndex& parent, int start, int end) override
     {
         if (!parent.isValid() || start != 0 || !isExpanded(parent) ||
@@ -146,19 +200,31 @@ protected:
         if (!m_geometriesPending) {
             m_geometriesPending = true;
             QMetaObject::invokeMethod(
-                this, [this] { updateGeometries(); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    if (m_geometriesPending)
+                        UpdateGeometriesNow();
+                },
+                Qt::QueuedConnection);
         }
     }
 
     void updateGeometries() override
     {
-        if (m_geometriesLater)
+        if (m_geometriesLater || m_geometriesPending)
             return;
-        m_geometriesPending = false;
         QTreeWidget::updateGeometries();
     }
 
 private:
+    std::function<void(QTreeWidgetItem*)> m_prepareBranch;
+
+    void UpdateGeometriesNow()
+    {
+        m_geometriesPending = false;
+        QTreeWidget::updateGeometries();
+    }
+
     bool m_geometriesLater = false;
     bool m_geometriesPending = false;
 };
@@ -171,6 +237,9 @@ public:
     FieldNode(const QString& name, int image)
         : QTreeWidgetItem(UserType + 1), m_name(name), m_image(image)
     {
+        // A field is a leaf: the view then neither asks for its children nor keeps it among
+        // the expanded nodes when a whole branch is opened from the keyboard.
+        setFlags(flags() | Qt::ItemNeverHasChildren);
     }
 
     QVariant data(int column, int role) const override
@@ -245,19 +314,52 @@ ObjectTreePanel::ObjectTreePanel(QWidget* parent)
         if (m_building || m_treeUpdating || LevelOf(node) != TreeLevel::Object)
             return;
         RunCommand([this, node] {
-            const BVPTablePtr table = TableOf(node);
-            if (!table)
-                return;
-            if (!table->TblLoaded() && LoadsOnDemand(ObjectTreeRules::KindOf(*table))) {
-                if (!LoadObject(table, node))
-                    return;
-                UpdateTableNode(table, node, GridRowOf(node));
+            if (MakeFieldNodes(node) == FieldNodes::Loaded)
                 node->setExpanded(true);
-            } else {
-                EnsureFieldNodes(node);
-            }
         });
     });
+    static_cast<ObjectTreeWidget*>(m_treeView1)->SetPrepareBranch([this](QTreeWidgetItem* node) {
+        RunCommand([this, node] { PrepareBranch(node); });
+    });
+}
+
+ObjectTreePanel::FieldNodes ObjectTreePanel::MakeFieldNodes(QTreeWidgetItem* node)
+{
+    const BVPTablePtr table = TableOf(node);
+    if (!table)
+        return FieldNodes::Made;
+    if (!table->TblLoaded() && LoadsOnDemand(ObjectTreeRules::KindOf(*table))) {
+        if (!LoadObject(table, node))
+            return FieldNodes::Failed;
+        UpdateTableNode(table, node, GridRowOf(node));
+        return FieldNodes::Loaded;
+    }
+    EnsureFieldNodes(node);
+    return FieldNodes::Made;
+}
+
+void ObjectTreePanel::PrepareBranch(QTreeWidgetItem* node)
+{
+    std::vector<QTreeWidgetItem*> objects;
+    const TreeLevel level = LevelOf(node);
+    if (level == TreeLevel::Object) {
+        objects.push_back(node);
+    } else if (level == TreeLevel::Category || level == TreeLevel::Root) {
+        for (int c = 0; c < node->childCount(); ++c) {
+            QTreeWidgetItem* child = node->child(c);
+            if (level == TreeLevel::Category) {
+                objects.push_back(child);
+                continue;
+            }
+            for (int i = 0; i < child->childCount(); ++i)
+                objects.push_back(child->child(i));
+        }
+    }
+    // A failed load is reported once; the rest of the branch opens with what it has.
+    for (QTreeWidgetItem* object : objects) {
+        if (MakeFieldNodes(object) == FieldNodes::Failed)
+            break;
+    }
 }
 
 ObjectTreePanel::~ObjectTreePanel() = default;

@@ -164,6 +164,13 @@ protected:
 
 private:
     struct Built;
+    enum class FieldNodes { Made, Loaded, Failed };
+
+    // Makes an object node's field nodes, reading the object's fields first when the engine
+    // reads them on demand (Loaded; the node is then closed); Failed when that read failed.
+    FieldNodes MakeFieldNodes(QTreeWidgetItem* node);
+    // Makes the field nodes of every object in the branch of a node about to open whole.
+    void PrepareBranch(QTreeWidgetItem* node);
 
     BVPPtr Engine() const;
     BVPDatabasePtr Database() const;

@@ -3,20 +3,25 @@
 #include "database/QueryBuilder.h"
 #include "database/QueryModel.h"
 #include "engine/BVP.h"
+#include "platform/SettingsStore.h"
 #include "platform/gui/MessageService.h"
 #include "support/DbServers.h"
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -557,6 +562,43 @@ TEST(CreateTable, MissingStatementsEmptyOnlyTheirOwnIndex)
     EXPECT_FALSE(form.CheckNames());
 }
 
+// Enter and Tab in the name editor walk down the rows, typing names as they go.
+TEST(CreateTable, EnterAndTabWalkDownTheNames)
+{
+    QTemporaryDir dir;
+    TfrmCreateTable form({dbMySQL, "`", "`", QString(), ProgramFolderWithSqlXml(dir)});
+    form.AddStatement(QStringLiteral("UserLevels"));
+    ASSERT_TRUE(form.Load());
+    QTreeWidget* tree = form.tlNames();
+    form.show();
+    QApplication::processEvents();
+    auto editor = [&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); };
+    const auto type = [&](const QString& text, Qt::Key key) {
+        QLineEdit* line = editor();
+        ASSERT_NE(line, nullptr);
+        line->setText(text);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(line, &press);
+        QApplication::processEvents();
+    };
+    QTreeWidgetItem* table = tree->topLevelItem(0);
+    ASSERT_EQ(tree->currentItem(), table);
+    type(QStringLiteral("levels"), Qt::Key_Return);
+    EXPECT_EQ(table->text(1), QStringLiteral("levels"));
+    ASSERT_EQ(tree->currentItem(), table->child(0));
+    type(QStringLiteral("level_id"), Qt::Key_Tab);
+    EXPECT_EQ(table->child(0)->text(1), QStringLiteral("level_id"));
+    ASSERT_EQ(tree->currentItem(), table->child(1));
+    // The last row keeps the focus.
+    const int last = table->childCount() - 1;
+    tree->setCurrentItem(table->child(last), 1);
+    QApplication::processEvents();
+    type(QStringLiteral("last_name"), Qt::Key_Enter);
+    EXPECT_EQ(table->child(last)->text(1), QStringLiteral("last_name"));
+    EXPECT_EQ(tree->currentItem(), table->child(last));
+    form.reject();
+}
+
 TEST(CreateTable, MissingOrBrokenFileIsReported)
 {
     RecordingMessageService messages;
@@ -631,4 +673,112 @@ TEST(CreateTable, StatementsRunOnTheServers)
         }
         QSqlDatabase::removeDatabase(conn);
     }
+}
+
+// ---- Builder page rows -----------------------------------------------------------------------
+
+TEST(QueryModel, ConditionAndOrderRowsGoThroughTheSql)
+{
+    const QueryMetadata m = ShopMetadata();
+    SelectQuery q;
+    TParserError error;
+    EXPECT_FALSE(SetQueryCondition(q, m, 0, QStringLiteral("OrderID > 5"), error));
+    EXPECT_FALSE(error.ErrMsg.isEmpty());
+    q.AddObject(QStringLiteral("orders"), m);
+    ASSERT_TRUE(SetQueryCondition(q, m, 0, QStringLiteral("orders.OrderID > 5"), error));
+    // A row holding AND comes back as two conditions.
+    ASSERT_TRUE(SetQueryCondition(q, m, 1, QStringLiteral("Amount < 9 AND  Amount > 1"), error));
+    EXPECT_EQ(q.conditions,
+              (QStringList{QStringLiteral("orders.OrderID > 5"), QStringLiteral("Amount < 9"),
+                           QStringLiteral("Amount > 1")}));
+    ASSERT_TRUE(SetQueryCondition(q, m, 1, QString(), error)); // removed
+    ASSERT_TRUE(SetQueryOrder(q, m, 0, QStringLiteral("orders.Amount"), true, error));
+    ASSERT_TRUE(SetQueryOrder(q, m, 1, QStringLiteral("OrderID"), false, error));
+    ASSERT_TRUE(SetQueryOrder(q, m, 0, QStringLiteral("orders.Amount"), false, error));
+    EXPECT_EQ(GenerateSql(q), QStringLiteral("SELECT *\nFROM orders\nWHERE orders.OrderID > 5 AND "
+                                             "Amount > 1\nORDER BY orders.Amount, OrderID"));
+
+    // What the builder cannot show is refused and leaves the query as it was.
+    const QString before = GenerateSql(q);
+    struct Case {
+        const char* text;
+        int row;
+    };
+    for (const Case& c : {Case{"OrderID IN (SELECT 1 FROM orders)", 0},
+                          Case{"1 = 1 UNION SELECT * FROM customers", 0}, Case{"(Amount > 1", 0},
+                          Case{"Amount > 1", 7}}) {
+        EXPECT_FALSE(SetQueryCondition(q, m, c.row, QString::fromUtf8(c.text), error)) << c.text;
+        EXPECT_FALSE(error.ErrMsg.isEmpty()) << c.text;
+        EXPECT_EQ(GenerateSql(q), before) << c.text;
+    }
+    EXPECT_FALSE(SetQueryOrder(q, m, 5, QStringLiteral("OrderID"), false, error));
+    EXPECT_EQ(GenerateSql(q), before);
+}
+
+TEST_F(ShopProject, BuilderRowsFollowIntoTheSqlPage)
+{
+    RecordingMessageService messages;
+    ScopedMessageService scoped(messages);
+    TfrmQueryBuilder dialog;
+    QueryBuilderHost host;
+    host.engine = [this] { return engine; };
+    dialog.SetHost(host);
+    dialog.SetQBMode(qbCustomView);
+    dialog.SetSQL(QString());
+    dialog.FormShow();
+    dialog.SetColumnChecked(QStringLiteral("orders"), QStringLiteral("OrderID"), true);
+    QTableWidget* conditions = dialog.gridConditions();
+    QTableWidget* order = dialog.gridOrderBy();
+    ASSERT_EQ(conditions->rowCount(), 1);
+    conditions->item(0, 0)->setText(QStringLiteral("orders.Amount > 1"));
+    ASSERT_EQ(conditions->rowCount(), 2); // a new empty row to add the next one
+    order->item(0, 0)->setText(QStringLiteral("orders.Amount"));
+    order->item(0, 1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(dialog.mmSQL()->text(), QStringLiteral("SELECT orders.OrderID\nFROM orders\nWHERE "
+                                                     "orders.Amount > 1\nORDER BY orders.Amount "
+                                                     "DESC"));
+    EXPECT_EQ(messages.count(), 0);
+
+    // A refused condition shows why and leaves the row as it was.
+    conditions->item(0, 0)->setText(QStringLiteral("Amount IN (SELECT 1)"));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.last().text.startsWith(
+        QStringLiteral("The SQL cannot be parsed and displayed visually")));
+    EXPECT_EQ(conditions->item(0, 0)->text(), QStringLiteral("orders.Amount > 1"));
+
+    // Clearing the rows removes the clauses.
+    conditions->item(0, 0)->setText(QString());
+    order->item(0, 0)->setText(QString());
+    EXPECT_EQ(dialog.mmSQL()->text(), QStringLiteral("SELECT orders.OrderID\nFROM orders"));
+    EXPECT_EQ(conditions->rowCount(), 1);
+    EXPECT_EQ(order->rowCount(), 1);
+    EXPECT_EQ(dialog.SQL(), QStringLiteral("SELECT orders.OrderID FROM orders"));
+}
+
+TEST_F(ShopProject, DialogKeepsItsPlacementInTheSettings)
+{
+    platform::SettingsStore store(m_dir.filePath(QStringLiteral("15.0.ini")));
+    const QRect placed(60, 40, 500, 400);
+    {
+        TfrmQueryBuilder dialog;
+        dialog.SetPlacementStore(&store);
+        QTimer::singleShot(0, &dialog, [&dialog, placed] {
+            dialog.setGeometry(placed);
+            dialog.reject();
+        });
+        dialog.Execute();
+        const QString stored =
+            store.ReadString(QStringLiteral("Common"), QStringLiteral("CustomViewForm"));
+        EXPECT_TRUE(stored.startsWith(QStringLiteral("200,"))) << stored.toStdString();
+    }
+    TfrmQueryBuilder again;
+    again.SetPlacementStore(&store);
+    QRect shown;
+    QTimer::singleShot(0, &again, [&again, &shown] {
+        shown = again.geometry();
+        again.reject();
+    });
+    again.Execute();
+    EXPECT_EQ(shown.size(), placed.size());
+    EXPECT_EQ(shown.topLeft(), placed.topLeft());
 }

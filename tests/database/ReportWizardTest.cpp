@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -48,4 +49,48 @@ TEST(ReportWizard, CtrlUpAndDownMoveTheFocusedSourceFieldOnePlace)
     const QStringList sorted = Items(src);
     CtrlKey(src, Qt::Key_Down);
     EXPECT_EQ(Items(src), sorted);
+}
+
+TEST(ReportWizard, DraggingMovesFieldsBetweenAndWithinTheLists)
+{
+    TfrmRptWiz wizard;
+    QListWidget* src = wizard.SrcList();
+    QListWidget* dst = wizard.DstList();
+    for (const auto& [name, type] : {std::pair{"OrderID", 3}, {"CompanyName", 202}, {"Total", 6}}) {
+        auto* item = new QListWidgetItem(QString::fromLatin1(name), src);
+        item->setData(Qt::UserRole + 1, type);
+    }
+    dst->addItem("Freight");
+    wizard.PageControl()->setCurrentIndex(0);
+    ASSERT_TRUE(wizard.DstListDragOver(src));
+    EXPECT_FALSE(wizard.DstListDragOver(&wizard)); // from anywhere else: refused
+
+    // From the other list: the selected items go to the end, with their types.
+    src->item(0)->setSelected(true);
+    src->item(2)->setSelected(true);
+    wizard.DstListDragDrop(src, 0);
+    EXPECT_EQ(Items(src), QStringList{"CompanyName"});
+    EXPECT_EQ(Items(dst), (QStringList{"Freight", "OrderID", "Total"}));
+    EXPECT_EQ(dst->item(2)->data(Qt::UserRole + 1).toInt(), 6);
+
+    // Within a list: the focused item moves to the row dropped on; past the end, to the end.
+    struct Case {
+        int focused, row;
+        QStringList order;
+    };
+    for (const Case& c :
+         {Case{2, 0, {"Total", "Freight", "OrderID"}}, Case{0, 1, {"Freight", "Total", "OrderID"}},
+          Case{0, 3, {"Total", "OrderID", "Freight"}}}) {
+        dst->setCurrentRow(c.focused);
+        wizard.DstListDragDrop(dst, c.row);
+        EXPECT_EQ(Items(dst), c.order) << c.focused << " to " << c.row;
+    }
+    dst->clearSelection();
+    dst->item(0)->setSelected(true);
+    wizard.SrcListDragDrop(dst, 0);
+    EXPECT_EQ(Items(src), (QStringList{"CompanyName", "Total"}));
+
+    // Away from the General page nothing is dropped.
+    wizard.PageControl()->setCurrentIndex(2);
+    EXPECT_FALSE(wizard.SrcListDragOver(dst));
 }

@@ -10,6 +10,9 @@
 #include "shell/ObjectTreePanel.h"
 #include "support/OdbcEnvironment.h"
 
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QSqlDatabase>
@@ -156,6 +159,8 @@ TEST_F(ObjectDeleteCommandsTest, ObjectPropertiesShowsWhatAViewAndABrokenCustomV
                     .arg(pages->isTabVisible(0))
                     .arg(pages->isTabVisible(1))
                     .arg(pages->currentIndex());
+        // The definition is readable: the editor's styles take a size in points.
+        EXPECT_GE(properties.mmSQL()->lexer()->font(0).pointSizeF(), 9.0);
         return int(QDialog::Rejected);
     };
     form.Project()->Database()->Tables()->Find("cv")->SetTblCustomSQL("SELECT x FROM a");

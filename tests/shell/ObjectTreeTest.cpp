@@ -14,8 +14,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -414,3 +416,93 @@ TEST_F(ObjectTreeTest, TheDockShowsObjectNamesWholeAtTheDefaultSize)
 }
 
 } // namespace
+
+// "*" opens the whole branch under the current node: every object shows its field nodes (read
+// first when the engine reads fields on demand), fields stay leaves, the engine's current table
+// is left alone, and the rows are laid out for what follows (scrolling to the last field).
+TEST_F(ObjectTreeTest, StarOpensTheWholeBranchWithItsFieldNodes)
+{
+    for (const bool dynamic : {false, true}) {
+        SCOPED_TRACE(dynamic ? "fields read on demand" : "fields read on connect");
+        m_messages.clear();
+        TMainForm& form = Open(SaveProject(dynamic));
+        form.resize(900, 260);
+        form.show();
+        QTreeWidget* tree = form.TreeView1();
+        tree->setCurrentItem(Root(form));
+        const QString current = Tables(form)->CurrentName();
+        QKeyEvent star(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier, "*");
+        QApplication::sendEvent(tree, &star);
+
+        QTreeWidgetItem* tables = Root(form)->child(0);
+        QTreeWidgetItem* views = Root(form)->child(1);
+        EXPECT_TRUE(Root(form)->isExpanded());
+        EXPECT_EQ(Children(tables->child(0)), QStringList({"Id", "Title", "Amount"}));
+        EXPECT_EQ(Children(tables->child(1)), QStringList({"CustomerId", "Name"}));
+        EXPECT_EQ(Children(views->child(0)), QStringList({"Id", "Title"}));
+        for (QTreeWidgetItem* object : {tables->child(0), tables->child(1), views->child(0)}) {
+            EXPECT_TRUE(object->isExpanded()) << object->text(0).toStdString();
+            EXPECT_FALSE(object->child(0)->isExpanded());
+            EXPECT_TRUE(object->child(0)->flags() & Qt::ItemNeverHasChildren);
+        }
+        EXPECT_EQ(Tables(form)->CurrentName(), current);
+        EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join('\n').toStdString();
+
+        // The view walks every node from the root in tree order.
+        int rows = 0;
+        for (QModelIndex index = tree->model()->index(0, 0); index.isValid();
+             index = tree->indexBelow(index))
+            ++rows;
+        int nodes = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            ++nodes;
+        EXPECT_EQ(rows, nodes);
+
+        QTreeWidgetItem* last = views->child(0)->child(1);
+        tree->scrollToItem(last);
+        EXPECT_TRUE(tree->viewport()->rect().contains(tree->visualItemRect(last)));
+        m_app.reset();
+    }
+}
+
+// Objects opened one by one get their field nodes in place, and scrolling straight after the
+// last one reaches its last field, before the event loop has run.
+TEST_F(ObjectTreeTest, ExpandingObjectsOneByOneLaysOutTheirFields)
+{
+    TMainForm& form = Open(SaveProject(true));
+    form.resize(900, 260);
+    form.show();
+    QTreeWidget* tree = form.TreeView1();
+    QTreeWidgetItem* tables = Root(form)->child(0);
+    QTreeWidgetItem* views = Root(form)->child(1);
+    for (QTreeWidgetItem* object : {tables->child(0), tables->child(1), views->child(0)}) {
+        object->setExpanded(true);
+        EXPECT_TRUE(object->isExpanded());
+        EXPECT_EQ(tree->indexBelow(tree->indexFromItem(object)),
+                  tree->indexFromItem(object->child(0)))
+            << object->text(0).toStdString();
+    }
+    QTreeWidgetItem* last = views->child(0)->child(1);
+    ASSERT_EQ(last->text(0), "Title");
+    tree->scrollToItem(last);
+    EXPECT_GT(tree->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(tree->viewport()->rect().contains(tree->visualItemRect(last)));
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join('\n').toStdString();
+}
+
+// With the database gone, opening the whole tree reports the failed read once and opens what
+// it has.
+TEST_F(ObjectTreeTest, StarOnAnUnreachableDatabaseReportsOnce)
+{
+    const QString file = SaveProject(true);
+    ASSERT_TRUE(QFile::remove(m_database));
+    TMainForm& form = Open(file);
+    m_messages.clear();
+    QTreeWidget* tree = form.TreeView1();
+    tree->setCurrentItem(Root(form));
+    QKeyEvent star(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier, "*");
+    QApplication::sendEvent(tree, &star);
+    EXPECT_EQ(m_messages.count(), 1) << m_messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(Root(form)->child(0)->isExpanded());
+    EXPECT_EQ(Root(form)->child(0)->child(0)->childCount(), 0);
+}

@@ -1,0 +1,355 @@
+// The security page and the Advanced Security dialog on a project over SQLite: the login
+// modes, the user table, the permission grid, levels added, renamed and moved, the user ID
+// checks and what OK writes to the project.
+
+#include "configuration/SecurityPage.h"
+#include "configuration/advsecu.h"
+#include "configuration/userlevel.h"
+#include "engine/BVP.h"
+#include "engine/BVPDatabase.h"
+#include "engine/BVPField.h"
+#include "engine/BVPFields.h"
+#include "engine/BVPProject.h"
+#include "engine/BVPTable.h"
+#include "engine/BVPTables.h"
+#include "platform/gui/MessageService.h"
+#include "platform/gui/PropertyGrid.h"
+#include "support/OdbcEnvironment.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace brimvale::configuration;
+
+namespace
+{
+
+constexpr const char* kSql =
+    "CREATE TABLE users (UserID INTEGER PRIMARY KEY, Login VARCHAR(20), Pwd VARCHAR(20), "
+    "UserLevel INTEGER, Parent VARCHAR(20), Email VARCHAR(50));"
+    "CREATE TABLE orders (OrderID INTEGER PRIMARY KEY, UserID INTEGER, Amount INTEGER)";
+
+class AdvancedSecurityTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString db = brimvale::test::OdbcEnvironment::instance().createSqliteDatabase(kSql);
+        m_engine->NewProject("p");
+        ASSERT_TRUE(m_engine->ConnectDatabase({}, "SQLITE", {}, db, false, {}, {}, {}, {}, {}, {},
+                                              {}, {}, {}, {}))
+            << m_engine->LastError().toStdString();
+        Tables()->Add("summary", "REPORT");
+        Project()->SetSecurityType("Use Table");
+        Project()->SetSecurityTable("users");
+        Project()->SetLoginNameField("Login");
+        Project()->SetPasswordField("Pwd");
+
+        SecurityContext& c = m_context;
+        c.tables.engine = [this] { return m_engine; };
+        c.tables.objectKind = [](const QString& name) { return name == "summary" ? 4 : 1; };
+        c.tables.loadedTables = [] { return QString("users\r\norders\r\nsummary\r\n"); };
+        c.loadedObjects = [] {
+            return std::vector<std::pair<QString, int>>{
+                {"users", 1}, {"orders", 1}, {"summary", 4}};
+        };
+        c.fields = [this](const QString& table, SecurityFieldKind kind) {
+            SecurityFieldList list{{QString()}, {0}};
+            const BVPTablePtr object = Tables()->Find(table);
+            for (int i = 0; object && i < object->Fields()->Count(); ++i) {
+                const BVPFieldPtr field = object->Fields()->Item(i);
+                if (kind == SecurityFieldKind::UpdatableNumeric && field->FldType() != 3)
+                    continue;
+                list.names << field->FldName();
+                list.types << int(field->FldType());
+            }
+            return list;
+        };
+        c.askShowAgain = [this](int id, MsgDlgType, const QString& text) -> std::optional<int> {
+            if (m_silenced.contains(id))
+                return std::nullopt;
+            m_warnings << text;
+            if (m_tickDontShow)
+                m_silenced.insert(id);
+            return mrOk;
+        };
+        c.userLevelDialog = [this] { return &m_userLevel; };
+        c.defaultUserIdAllow = [] { return 104; };
+        m_page.SetContext(c);
+    }
+
+    BVPProjectPtr Project() { return m_engine->Project(); }
+    BVPDatabasePtr Database() { return Project()->Database(); }
+    BVPTablesPtr Tables() { return Database()->Tables(); }
+    BVPTablePtr Table(const char* name) { return Tables()->Find(name); }
+    int Row(TfrmAdvSecu& d, const QString& name)
+    {
+        for (int row = 0; row < d.TableGrid()->rowCount(); ++row) {
+            if (d.TableGrid()->item(row, 0)->text() == name)
+                return row;
+        }
+        return -1;
+    }
+    // Adds a level through the user-level dialog with the given default mask.
+    void AddLevel(TfrmAdvSecu& d, const QString& name, int permit)
+    {
+        m_userLevel.SetRunner([name, permit](TfrmUserLevel& u) {
+            u.edDesc()->setText(name);
+            for (const char* box :
+                 {"chkAdd", "chkDelete", "chkEdit", "chkList", "chkSearch", "chkView"})
+                u.Box(box)->setChecked(false);
+            if (permit & 8)
+                u.Box("chkList")->setChecked(true);
+            if (permit & 4)
+                u.Box("chkEdit")->setChecked(true);
+            u.accept();
+            return u.result();
+        });
+        d.AddUserLevel();
+    }
+
+    std::shared_ptr<BVP> m_engine = std::make_shared<BVP>();
+    SecurityContext m_context;
+    SecurityPage m_page;
+    TfrmUserLevel m_userLevel;
+    QSet<int> m_silenced;
+    bool m_tickDontShow = false;
+    QStringList m_warnings;
+    RecordingMessageService m_boxes;
+    ScopedMessageService m_scope{m_boxes};
+};
+
+TEST_F(AdvancedSecurityTest, ModeBoxesStoreTheMode)
+{
+    const struct {
+        const char* stored;
+        bool hardCode, useTable;
+        const char* after;
+    } cases[] = {{"Both", true, true, "Both"},
+                 {"Hard Code", true, false, "Hard Code"},
+                 {"", false, false, "None"},
+                 {"odd", false, false, "None"}};
+    for (const auto& c : cases) {
+        Project()->SetSecurityType(c.stored);
+        m_page.TabSecurityShow();
+        EXPECT_EQ(m_page.chkSecuHardCode()->isChecked(), c.hardCode) << c.stored;
+        EXPECT_EQ(m_page.chkSecuUseTbl()->isChecked(), c.useTable) << c.stored;
+        EXPECT_EQ(Project()->SecurityType(), c.after) << c.stored;
+    }
+    m_page.chkSecuUseTbl()->click();
+    EXPECT_EQ(Project()->SecurityType(), "Use Table");
+    EXPECT_TRUE(m_page.btnUserLevel()->isEnabled());
+    m_page.chkSecuUseTbl()->click();
+    EXPECT_EQ(Project()->SecurityType(), "None");
+    EXPECT_FALSE(m_page.btnUserLevel()->isEnabled());
+    EXPECT_FALSE(m_page.chkAutoLogin()->isEnabled());
+}
+
+TEST_F(AdvancedSecurityTest, AdministratorPasswordIsMaskedAndStored)
+{
+    m_page.TabSecurityShow();
+    EXPECT_EQ(m_page.EditSecuPwd()->echoMode(), QLineEdit::Password);
+    m_page.EditSecuUserName()->setText("admin");
+    m_page.EditSecuPwd()->setText("s3cret");
+    EXPECT_EQ(Project()->AdminUserName(), "admin");
+    EXPECT_EQ(Project()->AdminPassword(), "s3cret");
+    m_page.chkAutoLogin()->setChecked(true);
+    EXPECT_EQ(Project()->LoginOptions(), "AUTO");
+}
+
+TEST_F(AdvancedSecurityTest, ChoosingAnotherUserTableClearsTheFields)
+{
+    Database()->SetUserIdField("UserID");
+    m_page.TabSecurityShow();
+    m_page.CbBxSecuTblCloseUp("users");
+    EXPECT_EQ(Project()->LoginNameField(), "Login");
+    EXPECT_EQ(Table("users")->TblUserIDFld(), "UserID");
+    m_page.CbBxSecuTblCloseUp("orders");
+    EXPECT_EQ(Project()->SecurityTable(), "orders");
+    EXPECT_EQ(Project()->LoginNameField(), "");
+    EXPECT_EQ(Project()->PasswordField(), "");
+    EXPECT_EQ(Table("orders")->TblUserIDFld(), "UserID");
+    m_page.CbBxSecuTblCloseUp("summary"); // no such field: left as it was
+    EXPECT_EQ(Table("summary")->TblUserIDFld(), "");
+}
+
+TEST_F(AdvancedSecurityTest, AdvancedRefusesWithoutTheUserTableSettings)
+{
+    Project()->SetPasswordField("");
+    m_page.btnUserLevelClick();
+    ASSERT_EQ(m_boxes.count(), 1);
+    EXPECT_EQ(m_boxes.last().text, "Please select the Password Field first.");
+    m_page.SetContext({});
+    m_page.btnUserLevelClick();
+    EXPECT_EQ(m_boxes.last().text, "Please select a database first.");
+}
+
+TEST_F(AdvancedSecurityTest, PermissionsLevelsAndUserValuesReachTheProject)
+{
+    Database()->SetUserLevelField("UserLevel");
+    Table("orders")->SetTblSecurity("0,\"Default\",8;1,\"Clerk\",0");
+    Table("summary")->SetTblSecurity("0,\"Default\",0;1,\"Clerk\",0");
+    Database()->SetUserLevels("0,\"Default\",8;1,\"Clerk\",0");
+    m_page.SetDialogRunner([this](TfrmAdvSecu& d) {
+        EXPECT_EQ(d.LevelNames(), QStringList({"Default", "Clerk"}));
+        // Anonymous: Edit on orders changes only its anonymous mask.
+        d.TreeView1()->setCurrentItem(d.LevelNode("Anonymous"));
+        d.TableGridCellClicked(Row(d, "orders"), 3);
+        // Clerk: Edit and List on orders.
+        d.TreeView1()->setCurrentItem(d.LevelNode("Clerk"));
+        EXPECT_EQ(d.windowTitle(), "Advanced Security - User Levels (Clerk)");
+        d.TableGridCellClicked(Row(d, "orders"), 3);
+        d.TableGridCellClicked(Row(d, "orders"), 4);
+        // Reports take clicks in List only; Select all still sets the bit.
+        d.TableGridCellClicked(Row(d, "summary"), 3);
+        EXPECT_EQ(m_boxes.last().text, "Use the 'List' column only for Report or Custom File.");
+        EXPECT_EQ(d.CellText(Row(d, "summary"), 3), "0");
+        d.SetColumnPermit(5, true); // Search
+        AddLevel(d, "Manager", 8);
+        // Manager goes before Clerk: the two swap IDs.
+        EXPECT_TRUE(d.MoveLevel(d.LevelNode("Manager"), d.LevelNode("Clerk")));
+        EXPECT_FALSE(d.MoveLevel(d.LevelNode("Manager"), d.LevelNode("Administrator")));
+        d.dxBarCbUserLevelField()->setCurrentText("UserLevel");
+        d.accept();
+        return d.result();
+    });
+    m_page.TabSecurityShow();
+    m_page.btnUserLevelClick();
+
+    EXPECT_EQ(Table("orders")->TblAnonymousPermission(), 4);
+    EXPECT_EQ(Table("users")->TblAnonymousPermission(), 0);
+    EXPECT_EQ(Table("orders")->TblSecurity(), "0,\"Default\",8;1,\"Manager\",8;2,\"Clerk\",76");
+    EXPECT_EQ(Table("summary")->TblSecurity(), "0,\"Default\",0;1,\"Manager\",8;2,\"Clerk\",64");
+    EXPECT_EQ(Database()->UserLevels(), "0,\"Default\",8;1,\"Manager\",8;2,\"Clerk\",0");
+    const BVPFieldPtr level = Table("users")->Fields()->Item("UserLevel");
+    EXPECT_EQ(level->FldUserValues(),
+              "\"-2\",\"Anonymous\"\r\n\"-1\",\"Administrator\"\r\n\"0\",\"Default\"\r\n"
+              "\"1\",\"Manager\"\r\n\"2\",\"Clerk\"\r\n");
+    EXPECT_EQ(level->FldLookupType(), "Values");
+    EXPECT_EQ(level->FldEditTag(), "SELECT");
+}
+
+TEST_F(AdvancedSecurityTest, AdministratorAndBuiltInLevelsCannotBeEdited)
+{
+    Database()->SetUserLevels("0,\"Default\",0;1,\"Clerk\",0");
+    m_page.SetDialogRunner([this](TfrmAdvSecu& d) {
+        d.TreeView1()->setCurrentItem(d.LevelNode("Administrator"));
+        EXPECT_EQ(d.CellText(0, 1), "");
+        d.TableGridCellClicked(0, 1);
+        EXPECT_EQ(m_boxes.last().text, "Administrator level cannot be edited.");
+        EXPECT_EQ(m_boxes.last().type, MsgDlgType::Information);
+        d.TreeView1()->setCurrentItem(d.LevelNode("Default"));
+        EXPECT_FALSE(d.DeleteUserLevelAction()->isEnabled());
+        EXPECT_FALSE(d.RenameLevel(d.LevelNode("Default"), "Other"));
+        QTreeWidgetItem* clerk = d.LevelNode("Clerk");
+        d.TreeView1()->setCurrentItem(clerk);
+        EXPECT_TRUE(d.DeleteUserLevelAction()->isEnabled());
+        EXPECT_FALSE(d.RenameLevel(clerk, "administrator"));
+        EXPECT_EQ(clerk->text(0), "Clerk");
+        EXPECT_TRUE(d.RenameLevel(clerk, "clerk"));
+        d.accept();
+        return d.result();
+    });
+    m_page.btnUserLevelClick();
+    EXPECT_EQ(Database()->UserLevels(), "0,\"Default\",0;1,\"clerk\",0");
+    EXPECT_EQ(Table("orders")->TblSecurity(), "0,\"Default\",0;1,\"clerk\",0");
+}
+
+TEST_F(AdvancedSecurityTest, MismatchedUserIdTypesBlockOkUntilSilenced)
+{
+    Database()->SetUserIdField("UserID");
+    Database()->SetParentUserIdField("Parent");
+    int refused = 0;
+    m_page.SetDialogRunner([&](TfrmAdvSecu& d) {
+        d.accept();
+        refused += d.result() != QDialog::Accepted;
+        m_tickDontShow = true;
+        d.accept(); // the OK that silences the warning is still refused
+        refused += d.result() != QDialog::Accepted;
+        d.accept();
+        return d.result();
+    });
+    m_page.btnUserLevelClick();
+    EXPECT_EQ(refused, 2);
+    ASSERT_EQ(m_warnings.size(), 2);
+    EXPECT_EQ(m_warnings.first(),
+              "Data types not matching. The data type of User ID field is adInteger but that of "
+              "Parent User ID field\r\nis adVarChar. Please make sure they are both string or "
+              "both numeric.");
+    EXPECT_EQ(Database()->ParentUserIdField(), "Parent");
+}
+
+TEST_F(AdvancedSecurityTest, LoginRowsRoundTripAndExpiryMustBeWhole)
+{
+    Project()->SetMaxLoginRetry(3);
+    Project()->SetRegisterPageEmail(true);
+    Table("users")->Fields()->Item("Email")->SetFldRegister(true);
+    m_page.SetDialogRunner([](TfrmAdvSecu& d) {
+        EXPECT_EQ(d.LoginRow("edFields")->Value().toString(), "Email");
+        EXPECT_TRUE(d.LoginRow("chkRegPageEmail")->Value().toBool());
+        d.LoginRow("edMaxLoginRetry")->SetValue("many");
+        d.LoginRow("edTimeWindow")->SetValue("15");
+        d.LoginRow("chkMd5")->SetValue("True");
+        d.Combo("cbUserLevelTable")->setEditText("users");
+        d.Combo("cbUserLevelIDFld")->setEditText("UserLevel");
+        d.accept();
+        return d.result();
+    });
+    m_page.btnUserLevelClick();
+    EXPECT_EQ(Project()->MaxLoginRetry(), 3);
+    EXPECT_EQ(Project()->LoginRetryTimeWindow(), 15);
+    EXPECT_TRUE(Project()->PasswordEncryption());
+    EXPECT_TRUE(Table("users")->Fields()->Item("UserLevel")->FldRequired());
+    EXPECT_EQ(m_boxes.last().text, "Please enter sender email address.");
+
+    m_page.SetDialogRunner([](TfrmAdvSecu& d) {
+        d.LoginRow("edPwdExpiryDays")->SetValue("soon");
+        d.accept();
+        return d.result();
+    });
+    EXPECT_ANY_THROW(m_page.btnUserLevelClick());
+    EXPECT_TRUE(Project()->PasswordEncryption()); // earlier values were stored
+}
+
+TEST(UserLevelDialog, ReturnsNameAndMask)
+{
+    RecordingMessageService boxes;
+    ScopedMessageService scope(boxes);
+    TfrmUserLevel dialog;
+    dialog.UserLevels() = QStringList{"Default", "Clerk"};
+    dialog.SetRunner([&](TfrmUserLevel& d) {
+        EXPECT_TRUE(d.Box("chkList")->isChecked());
+        EXPECT_TRUE(d.Box("chkSearch")->isChecked());
+        EXPECT_TRUE(d.Box("chkView")->isChecked());
+        EXPECT_FALSE(d.Box("chkAdd")->isChecked());
+        d.edDesc()->setText(" clerk ");
+        d.accept();
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        d.edDesc()->setText("Manager");
+        for (const char* box : {"chkAdd", "chkDelete", "chkEdit"})
+            d.Box(box)->setChecked(true);
+        d.accept();
+        return d.result();
+    });
+    QString name;
+    int permit = 104;
+    ASSERT_TRUE(dialog.Execute(name, permit, true));
+    EXPECT_EQ(name, "Manager");
+    EXPECT_EQ(permit, 111);
+    EXPECT_EQ(boxes.texts(), QStringList{"User level \"clerk\" already exists."});
+
+    dialog.SetRunner([](TfrmUserLevel& d) {
+        d.reject();
+        return d.result();
+    });
+    EXPECT_FALSE(dialog.Execute(name, permit, false));
+    EXPECT_EQ(name, "Manager");
+}
+
+} // namespace
