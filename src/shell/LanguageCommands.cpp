@@ -83,12 +83,12 @@ void LanguageCommands::dxBarBtnLangClick()
     }
     project->SetLanguageFiles(platform::FormatCommaText(chosen));
     if (project->MultiLanguage() && !chosen.isEmpty() &&
-        !chosen.contains(project->DefaultLanguage(), Qt::CaseInsensitive)) {
+        !chosen.contains(project->DefaultLanguage(), Qt::CaseInsensitive))
         project->SetDefaultLanguage(chosen.first());
-        appearance::AspOptionsPage& page = m_form.AspOptionsPage();
-        if (page.pcOptions()->currentWidget() == page.TabASPGeneralOptions())
-            page.languageOptions()->RefreshDefaultLanguage();
-    }
+    // The drop-down offers the chosen languages: it follows the new choice at once.
+    appearance::AspOptionsPage& page = m_form.AspOptionsPage();
+    if (page.pcOptions()->currentWidget() == page.TabASPGeneralOptions())
+        page.languageOptions()->RefreshDefaultLanguage(true);
 }
 
 void LanguageCommands::dxBarBtnLocaleClick()
