@@ -234,7 +234,19 @@ function siteContext(data) {
     projectSettings: settings,
     bundleJs: String(settings.GlobalScripts || '').trim() !== '',
     bundleCss: String(settings.GlobalStylesheet || '').trim() !== '',
+    codes: data.codes || [],
+    serverGlobalCode: storedCode(data.codes, 'Server', 'Global', 'Global Code'),
+    clientGlobalCode: [storedCode(data.codes, 'Client', 'Global', 'Global Code'),
+      storedCode(data.codes, 'Client', 'Global', 'Startup Script')].filter(Boolean).join('\r\n'),
   };
+}
+
+// The developer's code stored under script type, code type, name and (for per-object code)
+// object name, trimmed; '' when none is stored.
+function storedCode(codes, scriptType, codeType, name, table) {
+  const c = (codes || []).find((x) => x.scriptType === scriptType && x.codeType === codeType &&
+    x.name === name && (table === undefined || String(x.table).toLowerCase() === String(table).toLowerCase()));
+  return c ? String(c.code || '').trim() : '';
 }
 
 function generate(data) {

@@ -455,6 +455,13 @@ function searchContext(ctx, oc) {
   });
 }
 
+// The developer's per-object code of that script type and name, trimmed; '' when none.
+function objectCode(codes, scriptType, name, object) {
+  const c = (codes || []).find((x) => x.scriptType === scriptType && x.codeType === 'Table' &&
+    x.name === name && String(x.table).toLowerCase() === String(object).toLowerCase());
+  return c ? String(c.code || '').trim() : '';
+}
+
 function pageContext(site, db, oc, file) {
   const obj = oc.obj;
   const folder = obj.outputFolder || '';
@@ -480,6 +487,7 @@ function pageContext(site, db, oc, file) {
     selfUrlAttr: url(page),
     addUrlAttr: url('add'),
     searchUrlAttr: url('search'),
+    serverPageLoad: objectCode(site.codes, 'Server', 'Page_Load', obj.name),
   });
   const filter = S.text(obj, 'TblFilter').trim();
   const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');

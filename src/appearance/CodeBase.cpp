@@ -15,6 +15,16 @@ QString Attr(const pugi::xml_node& node, const char* name)
     return QString::fromUtf8(node.attribute(name).value());
 }
 
+// A Code element is read when it is empty or holds exactly one text node or CDATA section.
+bool ReadableContent(const pugi::xml_node& code)
+{
+    const pugi::xml_node first = code.first_child();
+    if (!first)
+        return true;
+    return first == code.last_child() &&
+           (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata);
+}
+
 } // namespace
 
 std::unique_ptr<TCodeBase> TCodeBase::Load(const QString& fileName)
@@ -42,11 +52,29 @@ std::unique_ptr<TCodeBase> TCodeBase::Load(const QString& fileName)
         codeBase->m_kinds.push_back(std::move(entry));
     }
     for (const pugi::xml_node code : root.children("Code")) {
-        codeBase->m_codes.push_back({Attr(code, "ScriptType"), Attr(code, "CodeType"),
-                                     Attr(code, "Name"), Attr(code, "Language"),
-                                     QString::fromUtf8(code.text().get())});
+        const bool readable = ReadableContent(code);
+        codeBase->m_codes.push_back(
+            {Attr(code, "ScriptType"), Attr(code, "CodeType"), Attr(code, "Name"),
+             Attr(code, "Language"),
+             readable ? QString::fromUtf8(code.first_child().value()) : QString(), readable});
     }
     return codeBase;
+}
+
+QString TCodeBase::DefaultCodeFor(const QString& scriptType, const QString& codeType,
+                                  const QString& name, const QString& language) const
+{
+    for (const DefaultCode& code : m_codes) {
+        if (code.scriptType != scriptType || code.codeType != codeType || code.name != name ||
+            code.language != language)
+            continue;
+        if (!code.readable) {
+            throw platform::PlatformError(QStringLiteral("The default code of ") + name + " (" +
+                                          language + ") cannot be read.");
+        }
+        return code.text.trimmed();
+    }
+    return QString();
 }
 
 } // namespace brimvale::appearance

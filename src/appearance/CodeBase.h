@@ -49,6 +49,9 @@ public:
         QString name;
         QString language;
         QString text;
+        // False when the element holds more than one text node or CDATA section, or child
+        // elements: its code cannot be read.
+        bool readable = true;
     };
 
     // Parses the file. Throws platform::PlatformError when it cannot be read or is not
@@ -57,6 +60,12 @@ public:
 
     const std::vector<CustomScripts>& Kinds() const { return m_kinds; }
     const std::vector<DefaultCode>& Codes() const { return m_codes; }
+
+    // The default code of an entry in a language, trimmed: the first Code element whose
+    // ScriptType, CodeType, Name and Language equal the texts exactly. Empty when none does.
+    // Throws platform::PlatformError when that element's content cannot be read.
+    QString DefaultCodeFor(const QString& scriptType, const QString& codeType, const QString& name,
+                           const QString& language) const;
 
 private:
     std::vector<CustomScripts> m_kinds;

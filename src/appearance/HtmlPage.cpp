@@ -4,16 +4,26 @@
 #include "platform/gui/LayoutStore.h"
 
 #include "appearance/ThemeEditorDefinition.h"
+#include "appearance/ThemeGrid.h"
+#include "appearance/WebColorForm.h"
+#include "engine/BVP.h"
+#include "engine/BVPProject.h"
 #include "platform/Paths.h"
+#include "platform/gui/HandlerGuard.h"
+#include "platform/gui/MessageService.h"
+#include "shell/ProductInfo.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -23,9 +33,25 @@ namespace brimvale::appearance
 namespace
 {
 
-constexpr int RowIdRole = Qt::UserRole + 1;
-constexpr int RowTypeRole = Qt::UserRole + 2;
-constexpr int RowOptionsRole = Qt::UserRole + 3;
+const QString XmlFilter = QStringLiteral("XML Files (*.xml)|*.XML");
+
+// The filter in the dialog's own form: "XML Files (*.xml)".
+QString DialogFilter(const QString& filter)
+{
+    return filter.section('|', 0, 0);
+}
+
+// Whether a row's value equals the value a theme file gives it: texts without regard to letter
+// case, and colours as colours ("#fff" is "#ffffff").
+bool SameThemeValue(const ThemeRow& row, const QString& fileValue, const QString& value)
+{
+    int fileColor = 0;
+    int color = 0;
+    if (row.colorRow && ThemeColorFromText(fileValue.trimmed(), fileColor) &&
+        ThemeColorFromText(value, color))
+        return fileColor == color;
+    return fileValue.trimmed().compare(value, Qt::CaseInsensitive) == 0;
+}
 
 QWidget* NamedPage(const char* name)
 {
@@ -39,15 +65,23 @@ QWidget* NamedPage(const char* name)
 HtmlPage::HtmlPage(QWidget* parent)
     : QWidget(parent), m_pcHTML(new QTabWidget(this)), m_tabGeneral(NamedPage("TabHTMLGeneral")),
       m_tabTheme(NamedPage("TabTheme")), m_tabStylesheet(NamedPage("TabStylesheet")),
-      m_cbTheme(new QComboBox), m_vgTheme(new QTreeWidget), m_plWB(new QWidget),
+      m_cbTheme(new QComboBox), m_vgTheme(new ThemeGrid), m_btnImport(new QToolButton),
+      m_btnExport(new QToolButton), m_webColor(new TWebColordlg(this)), m_plWB(new QWidget),
       m_fontList(new QListWidget), m_mmStyles(new QPlainTextEdit),
       m_mmUserStyles(new QPlainTextEdit), m_splHTML(new QSplitter(Qt::Horizontal))
 {
     setObjectName("TabHTML");
     m_pcHTML->setObjectName("pcHTML");
     m_cbTheme->setObjectName("cbTheme");
-    m_vgTheme->setObjectName("vgTheme");
-    m_vgTheme->setHeaderLabels({tr("Setting"), tr("Value")});
+    m_btnImport->setObjectName("btnImportTheme");
+    m_btnImport->setText(tr("Import"));
+    m_btnImport->setToolTip(tr("Import theme"));
+    m_btnExport->setObjectName("btnExportTheme");
+    m_btnExport->setText(tr("Export"));
+    m_btnExport->setToolTip(tr("Export theme"));
+    m_webColor->setObjectName("WebColordlg1");
+    m_vgTheme->SetColorPicker(m_webColor);
+    m_vgTheme->valueChanged = [this] { UpdatePreview(); };
     m_plWB->setObjectName("plWB");
     m_fontList->setObjectName("LMDFontListBox1");
     m_mmStyles->setObjectName("mmStyles");
@@ -60,8 +94,15 @@ HtmlPage::HtmlPage(QWidget* parent)
     m_splHTML->setObjectName("splHTML");
     m_splHTML->addWidget(m_vgTheme);
     m_splHTML->addWidget(m_plWB);
+    // The settings grid takes the room the preview does not use.
+    m_vgTheme->setMinimumWidth(360);
+    m_splHTML->setStretchFactor(0, 1);
     auto* theme = new QVBoxLayout(m_tabTheme);
-    theme->addWidget(m_cbTheme);
+    auto* picker = new QHBoxLayout;
+    picker->addWidget(m_cbTheme, 1);
+    picker->addWidget(m_btnImport);
+    picker->addWidget(m_btnExport);
+    theme->addLayout(picker);
     theme->addWidget(m_splHTML, 1);
 
     auto* styles = new QVBoxLayout(m_tabStylesheet);
@@ -78,6 +119,29 @@ HtmlPage::HtmlPage(QWidget* parent)
     // The font list starts with an empty entry (no font chosen).
     m_fontList->addItem(QString());
     m_pcHTML->setCurrentWidget(m_tabGeneral);
+
+    chooseFile = [this](bool save, const QString& filter) {
+        return save
+                   ? QFileDialog::getSaveFileName(this, QString(), QString(), DialogFilter(filter),
+                                                  nullptr, QFileDialog::DontConfirmOverwrite)
+                   : QFileDialog::getOpenFileName(this, QString(), QString(), DialogFilter(filter));
+    };
+    connect(m_cbTheme, &QComboBox::activated, this,
+            platform::Guarded<int>([this](int) { cbThemeChange(); }));
+    connect(m_btnImport, &QToolButton::clicked, this,
+            platform::Guarded([this] { btnImportThemeClick(); }));
+    connect(m_btnExport, &QToolButton::clicked, this,
+            platform::Guarded([this] { btnExportThemeClick(); }));
+}
+
+QTreeWidget* HtmlPage::vgTheme() const
+{
+    return m_vgTheme;
+}
+
+void HtmlPage::SetSettings(platform::SettingsStore* settings)
+{
+    m_webColor->RegPath = settings;
 }
 
 void HtmlPage::RegisterCommands(platform::CommandRegistry& registry)
@@ -93,6 +157,7 @@ void HtmlPage::RegisterCommands(platform::CommandRegistry& registry)
 
 void HtmlPage::LoadThemeList(const QString& baseFolder)
 {
+    m_baseFolder = baseFolder;
     m_themes = ListThemes(baseFolder);
     const QSignalBlocker blocker(m_cbTheme);
     m_cbTheme->clear();
@@ -103,23 +168,154 @@ void HtmlPage::LoadThemeList(const QString& baseFolder)
 
 void HtmlPage::LoadThemeEditor(const QString& baseFolder)
 {
+    m_baseFolder = baseFolder;
     const QString file = platform::JoinPath(baseFolder, "themes/theme.xml");
     if (!QFileInfo(file).isFile())
         return;
-    const std::vector<ThemeEditorRow> rows = LoadThemeEditorRows(file);
-    m_vgTheme->clear();
-    QTreeWidgetItem* category = nullptr;
-    for (const ThemeEditorRow& row : rows) {
-        if (row.category) {
-            category = new QTreeWidgetItem(m_vgTheme, {row.caption});
-            continue;
-        }
-        auto* item = new QTreeWidgetItem(category, {row.caption});
-        item->setData(0, RowIdRole, row.id);
-        item->setData(0, RowTypeRole, row.type);
-        item->setData(0, RowOptionsRole, row.options);
+    std::vector<ThemeEditorRow> rows;
+    try {
+        LoadThemeEditorRows(file, rows);
+    } catch (...) {
+        m_vgTheme->Build(rows);
+        throw;
     }
-    m_vgTheme->expandAll();
+    m_vgTheme->Build(rows);
+}
+
+void HtmlPage::SelectProjectTheme()
+{
+    const BVPPtr engine = m_engine ? m_engine() : nullptr;
+    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    const QSignalBlocker blocker(m_cbTheme);
+    m_cbTheme->setCurrentIndex(project ? m_cbTheme->findText(project->Theme()) : -1);
+}
+
+void HtmlPage::cbThemeChange()
+{
+    const int index = m_cbTheme->currentIndex();
+    if (index < 0)
+        return;
+    const BVPPtr engine = m_engine ? m_engine() : nullptr;
+    if (engine && engine->Project())
+        engine->Project()->SetTheme(m_cbTheme->currentText());
+    const QString file = m_cbTheme->itemData(index).toString();
+    if (!QFileInfo(file).isFile()) {
+        ShowMessageDialog(QStringLiteral("File ") + file + QStringLiteral(" not found,"),
+                          MsgDlgType::Error, mbOK);
+        return;
+    }
+    ApplyThemeToGrid(LoadTheme(file));
+    for (const char* family : {"themes/bootstrap.xml", "themes/adminlte.xml"}) {
+        const QString path = platform::JoinPath(m_baseFolder, QString::fromLatin1(family));
+        if (QFileInfo(path).isFile())
+            ApplyThemeToGrid(LoadTheme(path));
+    }
+    try {
+        UpdatePreview();
+    } catch (...) {
+        if (m_cbTheme->isEnabled())
+            m_cbTheme->setFocus();
+        throw;
+    }
+    if (m_cbTheme->isEnabled())
+        m_cbTheme->setFocus();
+}
+
+void HtmlPage::ApplyThemeToGrid(const TXMLThemeType& theme)
+{
+    const platform::WaitCursor wait;
+    m_vgTheme->setUpdatesEnabled(false);
+    struct Resume {
+        QWidget* grid;
+        ~Resume() { grid->setUpdatesEnabled(true); }
+    } resume{m_vgTheme};
+    for (const TXMLStyleType& style : theme.Styles)
+        m_vgTheme->SetThemeRowText(style.Id, style.Value);
+}
+
+void HtmlPage::btnImportThemeClick()
+{
+    const QString file = chooseFile ? chooseFile(false, XmlFilter) : QString();
+    if (file.isEmpty())
+        return;
+    if (!QFileInfo(file).isFile()) {
+        ShowMessageDialog(QStringLiteral("File ") + file + QStringLiteral(" does not exist."),
+                          MsgDlgType::Error, mbOK);
+        return;
+    }
+    ApplyThemeToGrid(LoadTheme(file));
+    {
+        const QSignalBlocker blocker(m_cbTheme);
+        m_cbTheme->setCurrentIndex(-1);
+    }
+    const BVPPtr engine = m_engine ? m_engine() : nullptr;
+    if (engine && engine->Project())
+        engine->Project()->SetTheme(QString());
+    UpdatePreview();
+    if (m_cbTheme->isEnabled())
+        m_cbTheme->setFocus();
+}
+
+void HtmlPage::btnExportThemeClick()
+{
+    TXMLThemeType theme = CreateThemeDocument();
+    for (const ThemeRow& row : m_vgTheme->Values().Rows())
+        if (!row.category)
+            theme.Add(row.id, GetThemeRowValue(&row));
+    const QString chosen = chooseFile ? chooseFile(true, XmlFilter) : QString();
+    if (chosen.isEmpty())
+        return;
+    const QString file = ThemeExportFileName(chosen);
+    theme.Name = QFileInfo(file).completeBaseName();
+    theme.Version = QString::fromLatin1(shell::product::Version);
+    SaveThemeDocument(theme, file);
+}
+
+void HtmlPage::StoreThemeSettings()
+{
+    const BVPPtr engine = m_engine ? m_engine() : nullptr;
+    if (!engine || !engine->Project())
+        return;
+    for (const ThemeRow& row : m_vgTheme->Values().Rows()) {
+        if (row.category)
+            continue;
+        const QString value = GetThemeRowValue(&row);
+        engine->SetSetting(row.id, value);
+        const int index = m_cbTheme->currentIndex();
+        const QString file = index < 0 ? QString() : m_cbTheme->itemData(index).toString();
+        if (file.isEmpty() || !QFileInfo(file).isFile())
+            continue;
+        for (const TXMLStyleType& style : LoadTheme(file).Styles) {
+            if (style.Id != row.id)
+                continue;
+            if (!SameThemeValue(row, style.Value, value)) {
+                const QSignalBlocker blocker(m_cbTheme);
+                m_cbTheme->setCurrentIndex(-1);
+                engine->Project()->SetTheme(QString());
+            }
+            break;
+        }
+    }
+}
+
+void HtmlPage::UpdatePreview()
+{
+    StoreThemeSettings();
+}
+
+QString HtmlPage::ReplaceThemeVariables(const QString& templateText) const
+{
+    const BVPPtr engine = m_engine ? m_engine() : nullptr;
+    ThemeVariableSource source;
+    source.rows = &m_vgTheme->Values();
+    if (engine) {
+        source.setting = [engine](const QString& name) { return engine->GetSetting(name); };
+        if (const BVPProjectPtr project = engine->Project()) {
+            source.fontName = project->FontName();
+            source.fontSize = project->FontSize();
+        }
+    }
+    return appearance::ReplaceThemeVariables(templateText, source);
 }
 
 void HtmlPage::LoadPreview(const QString& baseFolder)

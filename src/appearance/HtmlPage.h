@@ -1,10 +1,14 @@
 #pragma once
 
+#include "appearance/ThemeFile.h"
 #include "appearance/ThemeList.h"
 #include "appearance/ThemePreview.h"
 
 #include <QWidget>
 
+#include "engine/BVPFwd.h"
+
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -12,6 +16,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QSplitter;
 class QTabWidget;
+class QToolButton;
 class QTreeWidget;
 
 namespace brimvale::platform
@@ -19,8 +24,16 @@ namespace brimvale::platform
 class CommandRegistry;
 }
 
+namespace brimvale::platform
+{
+class SettingsStore;
+}
+
 namespace brimvale::appearance
 {
+
+class ThemeGrid;
+class TWebColordlg;
 
 // The HTML tab of the settings pages: general options, the theme (picker, settings editor,
 // preview) and the stylesheets.
@@ -40,7 +53,36 @@ public:
     // Registers the page's layout (the splitter bars).
     void RegisterCommands(platform::CommandRegistry& registry);
     QComboBox* cbTheme() const { return m_cbTheme; }
-    QTreeWidget* vgTheme() const { return m_vgTheme; }
+    QTreeWidget* vgTheme() const;
+    ThemeGrid* ThemeEditor() const { return m_vgTheme; }
+    QToolButton* btnImportTheme() const { return m_btnImport; }
+    QToolButton* btnExportTheme() const { return m_btnExport; }
+    TWebColordlg* WebColordlg1() const { return m_webColor; }
+
+    // The engine whose open project the theme is stored in, the base folder of the definition
+    // files and where the palette of the colour picker is kept.
+    void SetEngine(std::function<BVPPtr()> engine) { m_engine = std::move(engine); }
+    void SetBaseFolder(const QString& baseFolder) { m_baseFolder = baseFolder; }
+    void SetSettings(platform::SettingsStore* settings);
+    // Chooses the file of an import (save false) or export (save true); empty for cancel.
+    // By default a file dialog.
+    std::function<QString(bool save, const QString& filter)> chooseFile;
+
+    // The picker's change handler: stores the theme's name and applies its file and the two
+    // family files to the editor.
+    void cbThemeChange();
+    void ApplyThemeToGrid(const TXMLThemeType& theme);
+    void btnImportThemeClick();
+    void btnExportThemeClick();
+    // Stores every editor row's value under its name in the project; when a value differs from
+    // the chosen theme's file, the project's theme becomes a custom one.
+    void StoreThemeSettings();
+    // Runs after every change of the theme's values.
+    void UpdatePreview();
+    // Selects the picker's entry of the project's theme (none when it is not listed).
+    void SelectProjectTheme();
+    // The template with its placeholders filled from the project's theme values.
+    QString ReplaceThemeVariables(const QString& templateText) const;
     QWidget* plWB() const { return m_plWB; }
     QListWidget* LMDFontListBox1() const { return m_fontList; }
     QPlainTextEdit* mmStyles() const { return m_mmStyles; }
@@ -65,7 +107,12 @@ private:
     QWidget* m_tabTheme;
     QWidget* m_tabStylesheet;
     QComboBox* m_cbTheme;
-    QTreeWidget* m_vgTheme;
+    ThemeGrid* m_vgTheme;
+    QToolButton* m_btnImport;
+    QToolButton* m_btnExport;
+    TWebColordlg* m_webColor;
+    std::function<BVPPtr()> m_engine;
+    QString m_baseFolder;
     QWidget* m_plWB;
     QListWidget* m_fontList;
     QPlainTextEdit* m_mmStyles;

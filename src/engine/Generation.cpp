@@ -757,6 +757,21 @@ QByteArray BVP::GenerationData() const
         json.endObject();
     }
     json.endArray();
+
+    // The developer's event and template code, for the generator to place in the pages.
+    json.key("codes").beginArray();
+    for (const BVPCodePtr& c : p.codes()) {
+        json.beginObject();
+        json.key("scriptType").value(c->ScriptType());
+        json.key("codeType").value(c->CodeType());
+        json.key("name").value(c->Name());
+        json.key("id").value(c->Id());
+        json.key("table").value(c->TableName());
+        json.key("field").value(c->FieldName());
+        json.key("code").value(c->Code());
+        json.endObject();
+    }
+    json.endArray();
     json.endObject();
     return json.out;
 }

@@ -153,7 +153,9 @@ GenerateHost MakeGenerateHost(const GenerateWorkbench& workbench)
     };
 
     const std::function<QString()> baseFolder = workbench.baseFolder;
-    host.runPostSteps = [engine, nodeFolder, baseFolder](
+    const std::function<bool()> themeComplete = workbench.themeSettingsComplete;
+    const std::function<QString(const QString&)> themeVariables = workbench.replaceThemeVariables;
+    host.runPostSteps = [engine, nodeFolder, baseFolder, themeComplete, themeVariables](
                             GenerationConsole& console, const std::function<void()>& checkAborted) {
         BVPProject& project = *engine->Project();
         auto* progress = dynamic_cast<ProgressConsole*>(&console);
@@ -163,6 +165,8 @@ GenerateHost MakeGenerateHost(const GenerateWorkbench& workbench)
                                  : static_cast<ConsoleOutput*>(&lines);
         steps.aborted = [engine, &console] { return engine->Aborted() || console.Aborted(); };
         steps.showCompilerError = [](const QString& text) { ShowError(text); };
+        steps.themeSettingsComplete = themeComplete;
+        steps.replaceThemeVariables = themeVariables;
         ToolFolders folders;
         folders.nodeFolder = nodeFolder ? nodeFolder() : QString();
         folders.baseFolder = baseFolder ? baseFolder() : QString();

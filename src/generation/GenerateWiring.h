@@ -38,6 +38,10 @@ struct GenerateWorkbench {
         askShowAgain;
     std::function<void()> focusUploadFolder;
     std::function<void(const QString& control)> focusSecurity;
+    // The theme: whether its settings are complete (filling what can be filled first) and the
+    // placeholders of a stylesheet template filled with its values.
+    std::function<bool()> themeSettingsComplete;
+    std::function<QString(const QString&)> replaceThemeVariables;
 };
 
 // The generate command's hooks over the program's own pieces: the Generate page's values, the

@@ -35,6 +35,7 @@
 #include "shell/CommandLine.h"
 #include "shell/CustomViewWiring.h"
 #include "shell/DLLFrm.h"
+#include "shell/EventEditors.h"
 #include "shell/FieldEditors.h"
 #include "shell/FieldTagWiring.h"
 #include "shell/LanguageCommands.h"
@@ -81,6 +82,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
 
@@ -146,6 +148,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     CreateShellCommands();
     m_tableEditors = new shell::TableEditors(*this);
     m_fieldEditors = new shell::FieldEditors(*this);
+    AttachEventEditors(*this);
     m_objectCommands = new ObjectCommands(*this);
     WireRelationships(*this, *m_relationships);
     WireFieldTagPanels(*this);
@@ -241,6 +244,8 @@ void TMainForm::CreatePages()
     m_htmlPage->RegisterCommands(registry);
     m_generatePage->RegisterCommands(registry);
     m_aspPage->SetEngine([this] { return Engine(); });
+    m_htmlPage->SetEngine([this] { return Engine(); });
+    m_htmlPage->SetSettings(&m_app.Settings());
 }
 
 void TMainForm::CreateShellCommands()
@@ -262,13 +267,8 @@ void TMainForm::CreateShellCommands()
     host.showGenerateTab = [this] { ShowSettingsTab(m_generatePage); };
     host.templateUpdateRunning = [this] { return m_updateThread->Running(); };
     host.projectCreated = [this] {
-        const BVPProjectPtr& project = Project();
-        if (project && !project->Theme().isEmpty()) {
-            QComboBox* themes = m_htmlPage->cbTheme();
-            const int index = themes->findText(project->Theme());
-            if (index >= 0)
-                themes->setCurrentIndex(index);
-        }
+        m_htmlPage->SelectProjectTheme();
+        RunCommand([this] { m_htmlPage->cbThemeChange(); });
     };
     m_commands = new ShellCommands(std::move(host), this);
 }
@@ -620,6 +620,7 @@ void TMainForm::AttachObjectTree()
     context.showObject = [this](const QString& name, bool fieldNode) {
         m_tableEditors->ShowObject(name, fieldNode);
         m_fieldEditors->ShowObject(name, fieldNode);
+        m_eventsPage->ObjectSelected();
     };
     context.fieldSelectionLocked = [this] {
         return m_fieldEditors && m_fieldEditors->FieldGridBusy();
@@ -709,6 +710,12 @@ void TMainForm::WireGeneratePage()
         workbench.focusSecurity = [this](const QString& control) {
             if (m_pcMain->currentWidget() == m_tsSettings)
                 FocusSettingsControl(m_securityPage, control);
+        };
+        workbench.themeSettingsComplete = [this, engine] {
+            return appearance::SetDefaultThemeSettings(*engine, m_baseFolder);
+        };
+        workbench.replaceThemeVariables = [this](const QString& text) {
+            return m_htmlPage->ReplaceThemeVariables(text);
         };
         m_generatePage->SetGenerateCommand(new generation::GenerateCommand(
             engine, generation::MakeGenerateHost(workbench), m_generatePage));

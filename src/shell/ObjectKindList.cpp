@@ -15,11 +15,6 @@ bool EntryLess(const Entry& a, const Entry& b)
     return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
 }
 
-bool NameLess(const Entry& item, const QString& name)
-{
-    return item.first.compare(name, Qt::CaseInsensitive) < 0;
-}
-
 } // namespace
 
 ObjectKind ObjectKindOf(const QString& tblType, const QString& tblCustomType)
@@ -45,11 +40,8 @@ bool ObjectKindList::Add(const QString& name, ObjectKind kind)
 {
     if (name.isEmpty() || Contains(name))
         return false;
-    if (m_sorted)
-        m_items.emplace(std::lower_bound(m_items.begin(), m_items.end(), name, NameLess), name,
-                        kind);
-    else
-        m_items.emplace_back(name, kind);
+    m_items.emplace_back(name, kind);
+    m_unordered = m_sorted;
     m_folded.insert(name.toCaseFolded());
     return true;
 }
@@ -83,6 +75,7 @@ bool ObjectKindList::Rename(const QString& oldName, const QString& newName)
 void ObjectKindList::Clear()
 {
     m_items.clear();
+    m_unordered = false;
     m_folded.clear();
 }
 
@@ -90,29 +83,40 @@ int ObjectKindList::IndexOf(const QString& name) const
 {
     if (name.isEmpty() || !Contains(name))
         return -1;
-    const auto found = std::find_if(m_items.begin(), m_items.end(), [&](const Entry& item) {
+    const std::vector<Entry>& items = Items();
+    const auto found = std::find_if(items.begin(), items.end(), [&](const Entry& item) {
         return item.first.compare(name, Qt::CaseInsensitive) == 0;
     });
-    return found == m_items.end() ? -1 : int(found - m_items.begin());
+    return found == items.end() ? -1 : int(found - items.begin());
 }
 
 ObjectKind ObjectKindList::KindOf(const QString& name) const
 {
     const int index = IndexOf(name);
-    return index < 0 ? ObjectKind::None : m_items[size_t(index)].second;
+    return index < 0 ? ObjectKind::None : Items()[size_t(index)].second;
 }
 
 void ObjectKindList::Sort()
 {
     std::stable_sort(m_items.begin(), m_items.end(), EntryLess);
     m_sorted = true;
+    m_unordered = false;
+}
+
+const std::vector<Entry>& ObjectKindList::Items() const
+{
+    if (m_unordered) {
+        std::stable_sort(m_items.begin(), m_items.end(), EntryLess);
+        m_unordered = false;
+    }
+    return m_items;
 }
 
 QStringList ObjectKindList::Names() const
 {
     QStringList names;
     names.reserve(Count());
-    for (const Entry& item : m_items)
+    for (const Entry& item : Items())
         names << item.first;
     return names;
 }

@@ -55,13 +55,19 @@ public:
 
     int Count() const { return int(m_items.size()); }
     bool IsEmpty() const { return m_items.empty(); }
-    const QString& NameAt(int index) const { return m_items[size_t(index)].first; }
-    ObjectKind KindAt(int index) const { return m_items[size_t(index)].second; }
+    const QString& NameAt(int index) const { return Items()[size_t(index)].first; }
+    ObjectKind KindAt(int index) const { return Items()[size_t(index)].second; }
     // The names in list order.
     QStringList Names() const;
 
 private:
-    std::vector<std::pair<QString, ObjectKind>> m_items;
+    using Entry = std::pair<QString, ObjectKind>;
+    // The entries in list order: names added to a sorted list are appended and put in order
+    // on the next read, so filling a sorted list costs one sort, not an insertion per name.
+    const std::vector<Entry>& Items() const;
+
+    mutable std::vector<Entry> m_items;
+    mutable bool m_unordered = false;
     bool m_sorted = false;
     QSet<QString> m_folded; // case-folded names, for constant-time membership tests
 };

@@ -34,17 +34,13 @@ namespace
 {
 
 const char* const ProjectCommandNames[] = {
-    "dxBarBtnGenAll",
-    "dxBarBtnGenLast",
-    "dxBarBtnSync",
-    "dxBarBtnAutoSync",
+    "dxBarBtnGenAll", "dxBarBtnGenLast", "dxBarBtnSync", "dxBarBtnAutoSync", "dxBarBtnScripts",
 };
 
 // Tools commands whose dialogs this program does not have yet: shown, never enabled, so no
 // command is offered that does nothing.
 const char* const CommandsWithoutDialog[] = {
     "dxBarBtnMenuEditor",
-    "dxBarBtnScripts",
 };
 
 // The language commands, for an open project.

@@ -291,3 +291,37 @@ TEST_F(GeneratorRun, UnwritableDestinationIsAnErrorLineNamingTheFile)
                                     m_dir.filePath("plain/site")))
         << run.output.toStdString();
 }
+
+TEST_F(GeneratorRun, StoredEventCodeIsPlacedWhereItsEntryBelongs)
+{
+    // Without stored code the pages are byte for byte those of a project without the feature.
+    ASSERT_EQ(generate().exitCode, 0);
+    const QString plainList = readText(destination() + "customerslist.asp");
+    const QString plainOrders = readText(destination() + "orderslist.asp");
+    const QString plainHeader = readText(destination() + "header.asp");
+    const QString plainFunctions = readText(destination() + "functions.asp");
+
+    const BVPProjectPtr p = m_engine->Project();
+    const auto store = [&](const char* scriptType, const char* codeType, const char* name,
+                           const char* id, const char* table, const QString& code) {
+        ASSERT_TRUE(p->AddCode(scriptType, codeType, name, id, table, ""));
+        p->Code(scriptType, codeType, name, id, table, "")->SetCode(code);
+    };
+    store("Server", "Table", "Page_Load", "common", "customers", "\r\nx = 1\r\n");
+    store("Server", "Global", "Global Code", "", "", "Function G()\r\nEnd Function\r\n");
+    store("Client", "Global", "Startup Script", "", "", "console.log(1);");
+    ASSERT_EQ(generate().exitCode, 0);
+
+    const QString list = readText(destination() + "customerslist.asp");
+    const QString include = "<!--#include file=\"conn.asp\"-->\n";
+    EXPECT_EQ(list, QString(plainList).replace(include, include + "<%\nx = 1\n%>\n"));
+    for (const char* page : {"customersview.asp", "customersadd.asp", "customersedit.asp"})
+        EXPECT_TRUE(readText(destination() + page).contains("<%\nx = 1\n%>\n")) << page;
+    // Another object's pages do not get it.
+    EXPECT_EQ(readText(destination() + "orderslist.asp"), plainOrders);
+    EXPECT_EQ(readText(destination() + "functions.asp"),
+              plainFunctions + "<%\nFunction G()\r\nEnd Function\n%>\n");
+    EXPECT_EQ(
+        readText(destination() + "header.asp"),
+        QString(plainHeader).replace("</head>", "<script>\nconsole.log(1);\n</script>\n</head>"));
+}

@@ -69,8 +69,9 @@ TEST_F(ChromeTest, ProjectAndToolsMenusFollowTheProjectWhenTheyOpen)
     EXPECT_TRUE(Enabled(form, "Close1"));
     EXPECT_TRUE(Enabled(form, "dxBarBtnSaveDefault"));
     EXPECT_TRUE(Enabled(form, "dxBarBtnGenLast"));
+    EXPECT_TRUE(Enabled(form, "dxBarBtnScripts"));
     // Commands without their dialog yet stay disabled with a project open.
-    for (const char* name : {"dxBarBtnMenuEditor", "dxBarBtnScripts"})
+    for (const char* name : {"dxBarBtnMenuEditor"})
         EXPECT_FALSE(Enabled(form, name)) << name;
     for (const char* name : {"dxBarBtnLang", "dxBarBtnLocale", "dxBarBtnPropertyEditor"})
         EXPECT_TRUE(Enabled(form, name)) << name;

@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <Qsci/qsciscintilla.h>
 
 #include <gtest/gtest.h>
 
@@ -269,7 +270,7 @@ TEST_F(MainWindowTest, StartupReadsTheGeneralSettings)
     EXPECT_EQ(validate.value(13), "IsSku");
     EXPECT_EQ(validate.value(14), "Is Code");
     EXPECT_TRUE(form.Action("dxBarBtnWordWrap")->isChecked());
-    EXPECT_EQ(form.EventsPage().smEvent()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(form.EventsPage().smEvent()->wrapMode(), QsciScintilla::WrapWord);
     EXPECT_EQ(form.UpdateThread()->Tag(), 0);
     EXPECT_FALSE(Settings().ValueExists("Tables", "DefaultRowHeight"));
     EXPECT_FALSE(Settings().ValueExists("Fields", "DefaultRowHeight"));

@@ -7,7 +7,10 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->
 <!--#include file="{{includePrefix}}conn.asp"-->
-<%
+{{#serverPageLoad}}<%
+{{serverPageLoad}}
+%>
+{{/serverPageLoad}}<%
 Dim conn, cmd, rs, hv_errors, hv_v({{valueCount}})
 hv_errors = ""
 Set conn = hv_OpenConnection()

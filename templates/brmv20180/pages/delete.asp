@@ -7,7 +7,10 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->
 <!--#include file="{{includePrefix}}conn.asp"-->
-<%
+{{#serverPageLoad}}<%
+{{serverPageLoad}}
+%>
+{{/serverPageLoad}}<%
 Dim conn, cmd, rs
 Set conn = hv_OpenConnection()
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then

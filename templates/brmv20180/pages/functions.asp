@@ -750,3 +750,7 @@ Function hv_Command(conn, sql)
 	Set hv_Command = cmd
 End Function
 %>
+{{#serverGlobalCode}}<%
+{{serverGlobalCode}}
+%>
+{{/serverGlobalCode}}

@@ -8,7 +8,10 @@
 {{#bundleCss}}<link rel="stylesheet" href="<%= hv_PageToDest %>css/bundle.min.css">
 {{/bundleCss}}<script src="<%= hv_PageToDest %>js/brimvale.js"></script>
 {{#bundleJs}}<script src="<%= hv_PageToDest %>js/bundle.min.js"></script>
-{{/bundleJs}}</head>
+{{/bundleJs}}{{#clientGlobalCode}}<script>
+{{clientGlobalCode}}
+</script>
+{{/clientGlobalCode}}</head>
 <body>
 <header class="hv-header"><a class="hv-title" href="<%= hv_PageToDest %>default.asp">{{titleHtml}}</a></header>
 <nav class="hv-menu"><ul>

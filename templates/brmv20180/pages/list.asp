@@ -7,7 +7,10 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->
 <!--#include file="{{includePrefix}}conn.asp"-->
-<%
+{{#serverPageLoad}}<%
+{{serverPageLoad}}
+%>
+{{/serverPageLoad}}<%
 Dim conn, cmd, rs, sql, where, start, pageSize, n
 Dim hv_w0, hv_searched, hv_psearch, hv_psearchtype, hv_orderBy, hv_keep
 hv_keep = {{keepNamesVbs}}

@@ -1,0 +1,148 @@
+// The code editor dialog: editing a string and a file, and the project's script and
+// stylesheet lists.
+
+#include "appearance/SearchDialog.h"
+#include "appearance/codeeditor2.h"
+#include "engine/BVP.h"
+#include "platform/gui/MessageService.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace brimvale::appearance;
+
+namespace
+{
+
+// Runs the action once the dialog's modal loop runs, then closes it with the result.
+void CloseWith(TfrmCodeEditor& dialog, int result, std::function<void()> action = {})
+{
+    QTimer::singleShot(0, &dialog, [&dialog, result, action] {
+        if (action)
+            action();
+        dialog.done(result);
+    });
+}
+
+} // namespace
+
+TEST(CodeEditorDialogTest, EditStringChangesTheTextOnlyOnOkAfterAChange)
+{
+    TfrmCodeEditor dialog(nullptr);
+    dialog.SetLanguage(TpsLanguage::psPHP);
+    EXPECT_EQ(dialog.windowTitle(), "HTML");
+    dialog.SetLanguage(TpsLanguage::psJavaScript);
+    EXPECT_EQ(dialog.windowTitle(), "Client-side Events (JavaScript)");
+
+    QString text = "<b>x</b>";
+    CloseWith(dialog, QDialog::Accepted);
+    EXPECT_TRUE(dialog.EditString(text));
+    EXPECT_EQ(text, "<b>x</b>"); // no line break added
+
+    CloseWith(dialog, QDialog::Rejected, [&] { dialog.smEditor()->setText("changed"); });
+    EXPECT_FALSE(dialog.EditString(text));
+    EXPECT_EQ(text, "<b>x</b>");
+
+    CloseWith(dialog, QDialog::Accepted, [&] { dialog.smEditor()->setText("a\nb"); });
+    EXPECT_TRUE(dialog.EditString(text));
+    EXPECT_EQ(text, "a\r\nb\r\n");
+}
+
+TEST(CodeEditorDialogTest, EditFile)
+{
+    RecordingMessageService messages;
+    ScopedMessageService scoped(messages);
+    QTemporaryDir dir;
+    TfrmCodeEditor dialog(nullptr);
+    EXPECT_FALSE(dialog.EditFile("  "));
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_FALSE(dialog.EditFile(dir.filePath("none.css")));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().text, "File does not exist.");
+
+    const QString css = dir.filePath("user.css");
+    QFile file(css);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("body { color: r\xc3\xa9\x64; }\n");
+    file.close();
+    const QDateTime before = QFileInfo(css).lastModified();
+    CloseWith(dialog, QDialog::Accepted);
+    EXPECT_TRUE(dialog.EditFile(css));
+    EXPECT_EQ(QFileInfo(css).lastModified(), before); // not rewritten
+
+    CloseWith(dialog, QDialog::Accepted, [&] { dialog.smEditor()->append("p { }\n"); });
+    EXPECT_TRUE(dialog.EditFile(css));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("body { color: r\xc3\xa9\x64; }\np { }\n"));
+}
+
+TEST(CodeEditorDialogTest, ScriptAndStylesheetListsAreEditedAndWrittenBack)
+{
+    BVPPtr engine = std::make_shared<BVP>();
+    engine->NewProject("p");
+    const BVPProjectPtr project = engine->Project();
+    project->SetGlobalScripts("a.js||b.js|");
+    project->SetGlobalStylesheet("x.css");
+
+    // Unchanged lists are not written back.
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* dlg = qobject_cast<TfrmCodeEditor*>(w); dlg && dlg->isVisible()) {
+                EXPECT_EQ(dlg->smScript()->text(), "a.js\r\nb.js");
+                EXPECT_FALSE(dlg->PageVisible(dlg->tsCode()));
+                EXPECT_EQ(dlg->windowTitle(), "Scripts & Stylesheets");
+                // Move up on the first line changes nothing; Move down moves it.
+                dlg->smScript()->setCursorPosition(0, 0);
+                TfrmCodeEditor::MoveCurrentLine(dlg->smScript(), -1);
+                EXPECT_FALSE(dlg->smScript()->isModified());
+                TfrmCodeEditor::MoveCurrentLine(dlg->smScript(), 1);
+                dlg->accept();
+            }
+        }
+    });
+    EditScriptsAndStylesheets(project, nullptr);
+    EXPECT_EQ(project->GlobalScripts(), "b.js|a.js");
+    EXPECT_EQ(project->GlobalStylesheet(), "x.css");
+
+    QStringList lines{"a", "b", "c"};
+    EXPECT_EQ(MoveLine(lines, 2, 1), 2);
+    EXPECT_EQ(MoveLine(lines, 0, -1), 0);
+    EXPECT_EQ(lines, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(JoinFileList("a.js\r\n\r\n b.js \r\n"), "a.js|b.js");
+}
+
+TEST(StyleViewSearchTest, EachViewRepeatsOnlyItsOwnSearch)
+{
+    QPlainTextEdit styles("a { } b { } a { }");
+    QPlainTextEdit user("x y x");
+    StyleViewSearch stylesSearch(&styles, false);
+    StyleViewSearch userSearch(&user, true);
+    userSearch.LastSearch() = {EditorSearch::Mode::Replace, "x", "z", true, false};
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QApplication::sendEvent(&user, &f3);
+    QApplication::sendEvent(&user, &f3);
+    EXPECT_EQ(user.toPlainText(), "z y z");
+
+    // F3 in the other view after a replace there does nothing here.
+    QApplication::sendEvent(&styles, &f3);
+    EXPECT_EQ(styles.toPlainText(), "a { } b { } a { }");
+    EXPECT_FALSE(styles.textCursor().hasSelection());
+    stylesSearch.LastSearch() = {EditorSearch::Mode::Find, "a {", "", false, false};
+    QApplication::sendEvent(&styles, &f3);
+    QApplication::sendEvent(&styles, &f3);
+    EXPECT_EQ(styles.textCursor().selectionStart(), 12);
+    // A read-only view is never changed by a replace.
+    styles.setReadOnly(true);
+    EXPECT_FALSE(RepeatSearch(&styles, {EditorSearch::Mode::Replace, "b", "c", false, false}));
+}
