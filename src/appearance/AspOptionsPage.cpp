@@ -1,5 +1,6 @@
 #include "appearance/AspOptionsPage.h"
 
+#include "appearance/LanguageOptions.h"
 #include "engine/BVP.h"
 #include "platform/gui/HandlerGuard.h"
 
@@ -20,7 +21,8 @@ AspOptionsPage::AspOptionsPage(QWidget* parent)
     : QWidget(parent), m_pcOptions(new QTabWidget(this)), m_tabGeneral(new QWidget),
       m_tabListPage(new QWidget), m_tabEmail(new QWidget),
       m_chkOptionExplicit(new QCheckBox(tr("Option Explicit"))), m_cbSortTypeGlobal(new QComboBox),
-      m_cbSMTPSecure(new QComboBox), m_edScriptTimeout(new QSpinBox)
+      m_cbSMTPSecure(new QComboBox), m_edScriptTimeout(new QSpinBox),
+      m_languageOptions(new appearance::LanguageOptions)
 {
     setObjectName("TabASP");
     m_pcOptions->setObjectName("pcOptions");
@@ -53,6 +55,7 @@ AspOptionsPage::AspOptionsPage(QWidget* parent)
     timeout->addStretch(1);
     general->addRow(tr("Script timeout"), timeout);
     general->addRow(m_chkOptionExplicit);
+    general->addRow(m_languageOptions);
     connect(m_edScriptTimeout, &QSpinBox::valueChanged, this,
             platform::Guarded<>([this] { edScriptTimeoutChange(); }));
 
@@ -98,6 +101,7 @@ void AspOptionsPage::TabASPShow()
     m_cbSortTypeGlobal->setCurrentIndex(
         sortType >= 0 && sortType < m_cbSortTypeGlobal->count() ? sortType : 0);
     m_chkOptionExplicit->setChecked(p->OptionExplicit());
+    m_languageOptions->Load();
 }
 
 void AspOptionsPage::cbSMTPSecureChange()

@@ -14,6 +14,8 @@ class QTabWidget;
 namespace brimvale::appearance
 {
 
+class LanguageOptions;
+
 // The ASP tab of the settings pages: the general options, the global page options and the
 // e-mail settings of the generated site. Its edits write straight to the open project.
 class AspOptionsPage : public QWidget
@@ -36,6 +38,9 @@ public:
     QComboBox* cbSortTypeGlobal() const { return m_cbSortTypeGlobal; }
     // The secure connection of the mail server: empty or "SSL".
     QComboBox* cbSMTPSecure() const { return m_cbSMTPSecure; }
+
+    // "Multi-language" and the default language.
+    LanguageOptions* languageOptions() const { return m_languageOptions; }
 
     // "Script timeout" (seconds, 0 to 99999) of the general options.
     QSpinBox* edScriptTimeout() const { return m_edScriptTimeout; }
@@ -65,6 +70,7 @@ private:
     QComboBox* m_cbSortTypeGlobal;
     QComboBox* m_cbSMTPSecure;
     QSpinBox* m_edScriptTimeout;
+    LanguageOptions* m_languageOptions;
 };
 
 } // namespace brimvale::appearance

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/BVPFwd.h"
+
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,15 +20,45 @@ struct TLangProp {
     bool Selected = false;
 };
 
-// What the Languages dialog reads of a language file: the document element's name and its
-// "name" attribute.
+// One "phrase" of a language file.
+struct TXMLPhraseType {
+    QString Id;
+    QString Value;
+    QString Client;
+};
+
+// A language file (root "hv-language"): the document element's name, its attributes (a missing
+// one reads as the empty text) and its phrases in file order.
 struct TXMLHvlanguageType {
     QString NodeName;
     QString Name;
+    QString Date;
+    QString Version;
+    QString Id;
+    QString Desc;
+    QString Author;
+    QList<TXMLPhraseType> Phrases;
 };
 
-// Loads a language file and binds its document element; nothing when the file cannot be read
-// or is not well-formed XML.
+// Loads a language file and binds its document element, whatever its name (callers that need a
+// language file check NodeName); nothing when the file cannot be read or is not well-formed XML.
 std::optional<TXMLHvlanguageType> LoadHvlanguage(const QString& fileName);
+
+// The language-file list: bare file names, sorted without regard to case, each with its
+// TLangProp at the same index.
+struct LanguageFileList {
+    QStringList Files;
+    QList<TLangProp> Props;
+    int IndexOf(const QString& file) const;
+};
+
+// The "*.xml" files of a folder, sorted without regard to case (no message, no project change).
+QStringList ListLanguageFolder(const QString& folder);
+
+// The language files of the base folder ("languages/") with the project's selection. No file:
+// the error box "Language files not found in <folder>." and an empty list. A single file
+// becomes the project's only language and its default language. `quiet`: no error box.
+LanguageFileList GetLanguageFiles(const QString& baseFolder, const BVPProjectPtr& project,
+                                  bool quiet = false);
 
 } // namespace brimvale::configuration

@@ -294,6 +294,13 @@ public:
     QString DefaultsFile() const;
     void SetDefaultsFile(const QString& file) { m_defaultsFile = file; }
 
+    // The open project's phrases as an XML file of their own (BVPLanguageFile.cpp), written
+    // atomically. ImportLanguage stores every phrase of such a file (phrases it does not name
+    // stay); a file that cannot be read or is not a phrase file changes nothing. False with
+    // LastError on failure; without an open project they throw.
+    bool ExportLanguage(const QString& fileName);
+    bool ImportLanguage(const QString& fileName);
+
 private:
     void beginOperation() { m_engine->lastError.clear(); }
     bool fail(const QString& message);

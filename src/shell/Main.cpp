@@ -38,6 +38,7 @@
 #include "shell/EventEditors.h"
 #include "shell/FieldEditors.h"
 #include "shell/FieldTagWiring.h"
+#include "shell/LanguageCommands.h"
 #include "shell/LinkTableWiring.h"
 #include "shell/LookupEditors.h"
 #include "shell/ObjectCommands.h"
@@ -154,6 +155,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     WireLookupPanels(*this);
     WireSecurityPage(*this);
     m_settingCommands = new shell::SettingCommands(*this);
+    new shell::LanguageCommands(*this);
     FormCreate();
 }
 

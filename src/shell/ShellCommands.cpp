@@ -40,10 +40,14 @@ const char* const ProjectCommandNames[] = {
 // Tools commands whose dialogs this program does not have yet: shown, never enabled, so no
 // command is offered that does nothing.
 const char* const CommandsWithoutDialog[] = {
+    "dxBarBtnMenuEditor",
+};
+
+// The language commands, for an open project.
+const char* const LanguageCommandNames[] = {
     "dxBarBtnLang",
     "dxBarBtnLocale",
     "dxBarBtnPropertyEditor",
-    "dxBarBtnMenuEditor",
 };
 
 bool IsInside(const QWidget* widget, const QWidget* container)
@@ -230,6 +234,8 @@ void ShellCommands::ToolsMenuPopup()
         enable(name, state.projectCommands);
     for (const char* name : CommandsWithoutDialog)
         enable(name, false);
+    for (const char* name : LanguageCommandNames)
+        enable(name, state.projectCommands);
     enable("dxBarBtnCopyTableSettings", state.copySettings);
     enable("dxBarBtnCopyFieldSettings", state.copySettings);
     enable("dxBarBtnSortTables", state.sortTables);

@@ -71,9 +71,10 @@ TEST_F(ChromeTest, ProjectAndToolsMenusFollowTheProjectWhenTheyOpen)
     EXPECT_TRUE(Enabled(form, "dxBarBtnGenLast"));
     EXPECT_TRUE(Enabled(form, "dxBarBtnScripts"));
     // Commands without their dialog yet stay disabled with a project open.
-    for (const char* name :
-         {"dxBarBtnLang", "dxBarBtnLocale", "dxBarBtnPropertyEditor", "dxBarBtnMenuEditor"})
+    for (const char* name : {"dxBarBtnMenuEditor"})
         EXPECT_FALSE(Enabled(form, name)) << name;
+    for (const char* name : {"dxBarBtnLang", "dxBarBtnLocale", "dxBarBtnPropertyEditor"})
+        EXPECT_TRUE(Enabled(form, name)) << name;
     EXPECT_TRUE(Enabled(form, "TemplateSource1"));
     EXPECT_TRUE(Enabled(form, "DestinationFolder1"));
     EXPECT_FALSE(Enabled(form, "dxBarBtnSortTables"));
