@@ -6,6 +6,7 @@
 #include "engine/BVPProject.h"
 #include "engine/BVPTable.h"
 #include "platform/Numbers.h"
+#include "platform/Paths.h"
 #include "platform/PlatformError.h"
 #include "platform/SettingsStore.h"
 #include "platform/gui/MessageService.h"
@@ -530,8 +531,18 @@ bool TfrmSetting::CanClose()
         ShowError(QStringLiteral("No languages are selected."));
         return false;
     }
-    if (caption == QLatin1String("Custom File"))
-        return CheckCustomFileName();
+    if (caption == QLatin1String("Custom File")) {
+        if (!CheckCustomFileName())
+            return false;
+        PropertyGridRow* folder = m_grid->Row(QStringLiteral("OutputFolder"));
+        QString message;
+        if (folder && !platform::CheckOutputFolder(folder->Value().toString(), message)) {
+            m_grid->SetFocusedRow(folder);
+            ShowError(message);
+            return false;
+        }
+        return true;
+    }
     if (caption == QLatin1String("Set Field Properties for Selected Fields")) {
         bool pictured = false;
         for (PropertyGridRow* row : m_grid->Rows()) {

@@ -391,27 +391,5 @@ QString CustomFileDocument()
         "</hv-setting>\n");
 }
 
-bool CheckOutputFolder(const QString& folder, QString& message)
-{
-    QString path = folder.trimmed();
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
-    if (path.startsWith(QLatin1Char('/')) || drive.match(path).hasMatch()) {
-        message = QStringLiteral("The output folder must be relative to the application root.");
-        return false;
-    }
-    int depth = 0;
-    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String(".."))
-            --depth;
-        else if (part != QLatin1String("."))
-            ++depth;
-        if (depth < 0) {
-            message = QStringLiteral("The output folder must stay inside the application root.");
-            return false;
-        }
-    }
-    return true;
-}
 
 } // namespace brimvale::database

@@ -110,8 +110,5 @@ void WriteSortState(BVPTable& table, const QString& sortFields);
 // The setting documents of the custom-field and custom-file dialogs.
 QString CustomFieldDocument();
 QString CustomFileDocument();
-// Whether a custom file's output folder stays inside the application root: relative, and no
-// ".." climbs above it. `message` says why not.
-bool CheckOutputFolder(const QString& folder, QString& message);
 
 } // namespace brimvale::database

@@ -240,6 +240,7 @@ bool BVP::AddCustomField(const QString& table, const QString& name, const QStrin
     if (!field)
         return fail(QStringLiteral("Field '%1' cannot be added.").arg(fieldName));
     field->SetFldSQL(expression);
+    field->SetFldExpression(expression); // what the field grid shows as the field's expression
     field->SetFldType(adoType);
     field->SetFldSupported(true);
     field->SetFldCaption(fieldName);
@@ -275,6 +276,7 @@ bool BVP::UpdateCustomField(const QString& table, const QString& name, const QSt
     }
     m_engine->lastError.clear();
     field->SetFldSQL(expression);
+    field->SetFldExpression(expression);
     field->SetFldType(adoType);
     return true;
 }

@@ -14,4 +14,8 @@ QString JoinPath(const QString& a, const QString& b);
 // unchanged.
 QString GetExactPath(const QString& path);
 
+// Whether a folder given relative to the application root stays inside it: relative, and no
+// ".." climbs above it. `message` says why not.
+bool CheckOutputFolder(const QString& folder, QString& message);
+
 } // namespace brimvale::platform

@@ -244,11 +244,6 @@ void CustomObjectCommands::dxBarBtnAddFileClick()
     if (!RunDialog(dialog, QStringLiteral("Custom File"), QStringLiteral("customfiles.htm"),
                    database::CustomFileDocument()))
         return;
-    QString message;
-    if (!database::CheckOutputFolder(RowText(dialog, "OutputFolder"), message)) {
-        ShowError(message);
-        return;
-    }
     const QString name = RowText(dialog, "FileName");
     engine->AddTable(name, QString());
     const BVPTablePtr file = engine->Project()->Database()->Table(name);
@@ -283,11 +278,6 @@ void CustomObjectCommands::dxBarBtnEditFileClick()
     if (!RunDialog(dialog, QStringLiteral("Custom File"), QStringLiteral("customfiles.htm"),
                    database::CustomFileDocument(), fill))
         return;
-    QString message;
-    if (!database::CheckOutputFolder(RowText(dialog, "OutputFolder"), message)) {
-        ShowError(message);
-        return;
-    }
     const QString name = RowText(dialog, "FileName");
     file->SetTblCaption(RowText(dialog, "Caption"));
     WriteFileRows(dialog, *file);

@@ -483,6 +483,23 @@ TEST_F(SettingDialogTest, CustomFileAndCustomFieldNames)
         EXPECT_EQ(bookmarks, 0);
     }
 
+    // A folder outside the application root keeps the dialog open with what was typed.
+    const QString folderDoc = Doc("<section><setting name=\"File Name\" id=\"FileName\"/>"
+                                  "<setting name=\"Output folder\" id=\"OutputFolder\"/></section>");
+    for (const auto& [folder, message] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"pages/../custom", ""},
+             {"../outside", "The output folder must stay inside the application root."},
+             {"/var/www", "The output folder must be relative to the application root."}}) {
+        auto dialog = Dialog();
+        dialog->setWindowTitle("Custom File");
+        dialog->LoadFromFile(folderDoc, false);
+        dialog->vgSetting()->Row("FileName")->SetValue(QStringLiteral("about.asp"));
+        dialog->vgSetting()->Row("OutputFolder")->SetValue(QString::fromUtf8(folder));
+        m_messages.clear();
+        EXPECT_EQ(dialog->CanClose(), *message == 0) << folder;
+        EXPECT_EQ(m_messages.count() ? m_messages.last().text : QString(), message) << folder;
+    }
+
     const QString fieldDoc = Doc("<section><setting name=\"Field Name\" id=\"FldName\"/>"
                                  "<setting name=\"Caption\" id=\"FldCaption\"/>"
                                  "<setting name=\"Expression\" id=\"FldSQL\"/></section>");

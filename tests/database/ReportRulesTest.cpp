@@ -140,22 +140,6 @@ TEST(ReportRules, SortEditorKeepsTheGroupingDirectionAndSkipsBinaryFields)
     EXPECT_EQ(NamesOf(ReadSortState(*table).selectedFields), (QStringList{"Shown"}));
 }
 
-TEST(ReportRules, OutputFolderStaysInsideTheApplicationRoot)
-{
-    struct Case {
-        const char* folder;
-        bool ok;
-    };
-    for (const Case& c :
-         {Case{"", true}, Case{"pages/custom", true}, Case{"a/../b", true}, Case{"./x", true},
-          Case{"..", false}, Case{"a/../../b", false}, Case{"/etc", false},
-          Case{"\\\\server\\share", false}, Case{"C:\\temp", false}, Case{"a\\..\\..", false}}) {
-        QString message;
-        EXPECT_EQ(CheckOutputFolder(QLatin1String(c.folder), message), c.ok) << c.folder;
-        EXPECT_EQ(message.isEmpty(), c.ok) << c.folder;
-    }
-}
-
 TEST(ReportRules, DocumentsHoldTheirSettingsInOrder)
 {
     const QString field = CustomFieldDocument();

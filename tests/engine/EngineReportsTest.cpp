@@ -77,9 +77,11 @@ TEST_F(EngineReports, CustomFieldsAreAddedUpdatedAndOnlyThoseDeleted)
     const BVPFieldPtr field = find("Orders")->Fields()->Item(QStringLiteral("Doubled"));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->FldSQL(), QStringLiteral("Amount * 2"));
+    EXPECT_EQ(field->FldExpression(), QStringLiteral("Amount * 2"));
 
     EXPECT_TRUE(m_engine.UpdateCustomField("Orders", "Doubled", "Amount * 3"));
     EXPECT_EQ(field->FldSQL(), QStringLiteral("Amount * 3"));
+    EXPECT_EQ(field->FldExpression(), QStringLiteral("Amount * 3"));
 
     struct Case {
         const char* table;
