@@ -391,5 +391,4 @@ QString CustomFileDocument()
         "</hv-setting>\n");
 }
 
-
 } // namespace brimvale::database

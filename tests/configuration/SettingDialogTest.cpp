@@ -484,8 +484,9 @@ TEST_F(SettingDialogTest, CustomFileAndCustomFieldNames)
     }
 
     // A folder outside the application root keeps the dialog open with what was typed.
-    const QString folderDoc = Doc("<section><setting name=\"File Name\" id=\"FileName\"/>"
-                                  "<setting name=\"Output folder\" id=\"OutputFolder\"/></section>");
+    const QString folderDoc =
+        Doc("<section><setting name=\"File Name\" id=\"FileName\"/>"
+            "<setting name=\"Output folder\" id=\"OutputFolder\"/></section>");
     for (const auto& [folder, message] : std::initializer_list<std::pair<const char*, const char*>>{
              {"pages/../custom", ""},
              {"../outside", "The output folder must stay inside the application root."},
