@@ -168,7 +168,10 @@ bool RunSynchronizeTableCommand(BVP& engine, const QString& name, bool underLink
 {
     const int count = engine.SynchronizeTable(name);
     if (count >= 1) {
-        ReloadObject(engine, name);
+        if (!ReloadObject(engine, name)) {
+            ShowError(engine.LastError()); // the object could not be read as it is now
+            return true;
+        }
         ShowInformation(QStringLiteral("The table '%1' has been successfully synchronized with "
                                        "the database.")
                             .arg(name));

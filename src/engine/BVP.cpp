@@ -465,6 +465,8 @@ bool BVP::LoadTable(const QString& name)
     const BVPTablePtr table = project.Database()->Tables()->Find(name);
     if (!table)
         return fail(QStringLiteral("The project has no object named \"%1\".").arg(name));
+    if (table->TblType().compare(QLatin1String("CUSTOMVIEW"), Qt::CaseInsensitive) == 0)
+        return ReloadCustomView(name); // its fields are what its statement gives
     if (!isDatabaseKind(table->TblType()))
         return fail(QStringLiteral("\"%1\" is not a table or view of the database.").arg(name));
     if (!ensureConnection())

@@ -309,6 +309,7 @@ private:
     QString projectFolder() const; // folder of the project file, empty before the first save
     void closeConnection();
     bool reconnect();
+    int synchronizeCustomView(BVPTable& view);
     bool readDatabaseSchema(std::vector<brimvale::engine::SchemaTable>& tables);
     bool linkedChanges(std::vector<brimvale::engine::SyncChange>& changes, bool apply);
     int failSync(const QString& message, const std::vector<brimvale::engine::SyncChange>& changes);

@@ -3,6 +3,7 @@
 #include "engine/DbConnection.h"
 #include "engine/SchemaMerge.h"
 #include "engine/SchemaReader.h"
+#include "engine/Synchronizer.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -262,6 +263,28 @@ bool BVP::ReloadCustomView(const QString& name)
     SchemaMerge::applyFields(*table, schema);
     table->SetTblError(QString());
     return true;
+}
+
+int BVP::synchronizeCustomView(BVPTable& view)
+{
+    // A statement that stopped working is a change: the view becomes invalid. One that works
+    // again after an error is one too, and so is every field that differs.
+    SchemaTable schema;
+    schema.object.name = view.TblName();
+    schema.object.kind = CustomViewKind;
+    QString error;
+    const BVPTablesPtr tables = m_project->Database()->Tables();
+    if (view.TblCustomSQL().trimmed().isEmpty())
+        error = QStringLiteral("Missing SQL.");
+    else
+        readColumns(m_connection->database(), view.TblCustomSQL(),
+                    sourceObjects(*tables, view.TblCustomSQL()), schema, error);
+    const bool wasInvalid = !view.TblError().trimmed().isEmpty();
+    if (!error.isEmpty()) {
+        m_engine->lastError = QStringLiteral("%1: %2").arg(view.TblName(), error);
+        return wasInvalid ? 0 : 1;
+    }
+    return int(Synchronizer::compareObject(view, schema).size()) + (wasInvalid ? 1 : 0);
 }
 
 bool BVP::ConvertCustomView(const QString& name, const QString& viewName)

@@ -250,12 +250,16 @@ int BVP::SynchronizeTable(const QString& name)
         }
         return int(Synchronizer::compareObject(*table, schema).size());
     }
-    if (!isDatabaseKind(table->TblType()))
+    const bool customView =
+        table->TblType().compare(QLatin1String("CUSTOMVIEW"), Qt::CaseInsensitive) == 0;
+    if (!customView && !isDatabaseKind(table->TblType()))
         return 0; // the project's own objects do not follow the database
     if (!project.hasDatabase())
         return failTable(QStringLiteral("The project has no database."));
     if (!reconnect())
         return failTable(m_engine->lastError);
+    if (customView)
+        return synchronizeCustomView(*table);
     SchemaReader reader(*m_connection);
     SchemaTable schema;
     if (!reader.readTable(table->TblName(), schema)) {

@@ -558,6 +558,7 @@ void ObjectTreePanel::UpdateTableNode(const BVPTablePtr& table, QTreeWidgetItem*
         return;
     if (node) {
         const UpdatesSuspended updates(m_building ? nullptr : m_treeView1);
+        SetImage(node, ObjectTreeRules::ObjectImage(*table)); // a reload can make it invalid
         UpdateNodeState(*table, node);
         FillFieldNodes(*table, node);
         node->setExpanded(false);
@@ -734,8 +735,9 @@ void ObjectTreePanel::TreeView1Change(QTreeWidgetItem* node)
     m_tag = 1;
     const auto restoreTag = qScopeGuard([this, oldTag] { m_tag = oldTag == 2 ? 0 : oldTag; });
     const FlagGuard updating(m_treeUpdating);
-    if (level == TreeLevel::Object && LoadsOnDemand(ObjectTreeRules::KindOf(*table)) &&
-        (!table->TblLoaded() || oldTag == 2)) {
+    // A reloaded object of any kind gets its node, icon and fields from what it is now.
+    if (level == TreeLevel::Object &&
+        ((LoadsOnDemand(ObjectTreeRules::KindOf(*table)) && !table->TblLoaded()) || oldTag == 2)) {
         if (oldTag != 2 && !LoadObject(table, objectNode))
             return;
         UpdateTableNode(table, objectNode, GridRowOf(objectNode));

@@ -154,6 +154,27 @@ TEST_F(ShopProject, ReloadCustomViewSetsAndClearsTheError)
     EXPECT_EQ(cv->Fields()->Item(QStringLiteral("Amount"))->FldCaption(), QStringLiteral("Sum"));
 }
 
+TEST_F(ShopProject, SynchronizingACustomViewFindsItBrokenAndWorkingAgain)
+{
+    ASSERT_TRUE(engine->AddCustomView(QStringLiteral("cv"),
+                                      QStringLiteral("SELECT OrderID, Amount FROM orders"), false));
+    const BVPTablePtr cv = table(QStringLiteral("cv"));
+    EXPECT_EQ(engine->SynchronizeTable(QStringLiteral("cv")), 0); // nothing changed
+
+    // The table it reads goes away in the database: one change, and reloading records it.
+    run(QStringLiteral("ALTER TABLE orders RENAME TO orders_old"));
+    EXPECT_EQ(engine->SynchronizeTable(QStringLiteral("cv")), 1);
+    EXPECT_TRUE(cv->TblError().isEmpty()); // counting changes nothing
+    EXPECT_FALSE(engine->ReloadTable(QStringLiteral("cv")));
+    EXPECT_FALSE(cv->TblError().isEmpty());
+    EXPECT_EQ(engine->SynchronizeTable(QStringLiteral("cv")), 0); // still broken: no new change
+
+    run(QStringLiteral("ALTER TABLE orders_old RENAME TO orders"));
+    EXPECT_GE(engine->SynchronizeTable(QStringLiteral("cv")), 1);
+    EXPECT_TRUE(engine->ReloadTable(QStringLiteral("cv")));
+    EXPECT_TRUE(cv->TblError().isEmpty());
+}
+
 TEST_F(ShopProject, ConvertCustomViewKeepsThePlaceAndTheSettings)
 {
     const QString sql = QStringLiteral("SELECT OrderID, Amount FROM orders");

@@ -155,6 +155,16 @@ TEST_F(SynchronizeCommand, OneTable)
     EXPECT_EQ(m_messages.last().text,
               "The table 'b' has been successfully synchronized with the database.");
     EXPECT_TRUE(m_engine.Project()->Database()->Tables()->Find("b")->Fields()->Exists("y"));
+
+    // A custom view whose statement stopped working is reported as the failure it is.
+    ASSERT_TRUE(
+        m_engine.AddCustomView(QStringLiteral("cv"), QStringLiteral("SELECT y FROM b"), false));
+    OdbcEnvironment::runSql(m_file, QStringLiteral("ALTER TABLE b DROP COLUMN y;"));
+    EXPECT_TRUE(RunSynchronizeTableCommand(m_engine, QStringLiteral("cv"), false));
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
+    EXPECT_TRUE(m_messages.last().text.contains(QLatin1String("cv")))
+        << m_messages.last().text.toStdString();
+    EXPECT_FALSE(m_engine.Project()->Database()->Tables()->Find("cv")->TblError().isEmpty());
 }
 
 TEST_F(SynchronizeCommand, AReportThatNoProgramOpensSaysSoWithItsPath)

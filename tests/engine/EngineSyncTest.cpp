@@ -154,7 +154,8 @@ TEST_F(EngineSync, OneObjectAtATime)
     EXPECT_EQ(m_engine.SynchronizeTable(QStringLiteral("customers")), 2);
     EXPECT_EQ(m_engine.SynchronizeTable(QStringLiteral("legacy")), 1);
     EXPECT_EQ(m_engine.SynchronizeTable(QStringLiteral("orders")), 0);
-    EXPECT_EQ(m_engine.SynchronizeTable(QStringLiteral("big orders")), 0);
+    // A custom view without a statement cannot work: found broken once.
+    EXPECT_EQ(m_engine.SynchronizeTable(QStringLiteral("big orders")), 1);
     EXPECT_EQ(m_engine.SynchronizeTable(QStringLiteral("nowhere")), -1);
     EXPECT_FALSE(m_engine.LastError().isEmpty());
 

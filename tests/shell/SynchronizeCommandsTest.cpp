@@ -81,6 +81,22 @@ TEST_F(SynchronizeCommandsTest, SynchronizeTableViewSynchronisesTheSelectedObjec
     for (int i = 0; i < b->childCount(); ++i)
         fields << b->child(i)->text(0);
     EXPECT_EQ(fields, (QStringList{"x", "y"}));
+
+    // A custom view whose statement stopped working says why, shows as invalid and can go
+    // with Delete Invalid Objects.
+    ASSERT_TRUE(form.Engine()->AddCustomView("cv", "SELECT y FROM b", false));
+    QTreeWidgetItem* cv =
+        form.ObjectTree().AddTableNode(form.Project()->Database()->Tables()->Find("cv"));
+    ASSERT_NE(cv, nullptr);
+    OdbcEnvironment::runSql(m_file, "ALTER TABLE b DROP COLUMN y;");
+    form.TreeView1()->setCurrentItem(cv);
+    m_messages.clear();
+    command->trigger();
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_TRUE(m_messages.last().text.startsWith("cv: ")) << m_messages.last().text.toStdString();
+    EXPECT_EQ(Node(form, "cv")->data(0, shell::tree_role::Image).toInt(), 79);
+    emit menu->aboutToShow();
+    EXPECT_TRUE(form.Action("dxBarBtnDeleteInvalidObjects")->isEnabled());
 }
 
 TEST_F(SynchronizeCommandsTest, SynchronizeTakesThePagesDatabaseNameAsTheLabel)
