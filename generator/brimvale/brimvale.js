@@ -11,6 +11,7 @@ const { compile, TemplateError } = require('./template');
 const { html, vbs, urlPath } = require('./escape');
 const { GenerationError } = require('./errors');
 const { objectContext, pageContext } = require('./pages');
+const { securityContext } = require('./security');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
@@ -22,6 +23,8 @@ const PROJECT_TEMPLATES = {
   'functions.asp': 'pages/functions.asp',
   'conn.asp': 'pages/conn.asp',
 };
+// The pages of the site's login, written when the project has security.
+const SECURITY_PAGES = ['login.asp', 'logout.asp'];
 const PROJECT_COPIES = {
   'js/brimvale.js': 'static/js/brimvale.js',
   'css/site.scss': 'static/css/site.scss',
@@ -326,12 +329,17 @@ function generate(data) {
   const memo = new Map();
   const db = data.database || {};
   const site = siteContext(data);
+  site.security = securityContext(data, db);
   const objects = new Map((data.objects || []).map((o) => [String(o.name).toLowerCase(), o]));
 
   const jobs = [];
   for (const f of data.files || []) {
     if (!f.generate) continue;
     jobs.push({ file: f, run: () => projectFile(f) });
+  }
+  if (site.security) {
+    for (const name of SECURITY_PAGES)
+      jobs.push({ file: { outputName: name }, run: () => compiled(cache, 'pages/' + name, memo)(Object.assign({}, site, { header: true })) });
   }
   for (const obj of data.objects || []) {
     const folderOk = !obj.outputFolder || /^([A-Za-z0-9_\-. ]+\/)+$/.test(obj.outputFolder);

@@ -6,6 +6,7 @@
 const { html, vbs, sqlIdentifier, urlPath } = require('./escape');
 const S = require('./settings');
 const F = require('./fields');
+const { permissionVbs } = require('./security');
 
 // Options of the list page that an object takes from the project while "use global" is on.
 const GLOBAL_OPTIONS = {
@@ -456,7 +457,7 @@ function searchContext(ctx, oc) {
   }));
   Object.assign(ctx, {
     lookupLoadVbs: lk.code,
-    needsConnection: lk.code !== '',
+    needsConnection: lk.code !== '' || Boolean(ctx.security && ctx.security.dynamic),
     formPages: formPages(oc, items, S.flag(obj, 'TblMultiPageSearch')),
   });
 }
@@ -494,6 +495,7 @@ function pageContext(site, db, oc, file) {
     addUrlAttr: url('add'),
     searchUrlAttr: url('search'),
     serverPageLoad: objectCode(site.codes, 'Server', 'Page_Load', obj.name),
+    permissionVbs: permissionVbs(site.security, obj, page),
   });
   const filter = S.text(obj, 'TblFilter').trim();
   const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "configuration/DynamicUserLevels.h"
 #include "configuration/TableEditorContext.h"
+#include "platform/DbKinds.h"
 #include "platform/gui/MessageService.h"
 
 #include <QList>
@@ -51,6 +53,16 @@ struct SecurityContext {
     std::function<void(const QString& topic)> openHelp;
     // Shows the ASP page's e-mail settings with the sender address focused.
     std::function<void()> showSenderEmail;
+    // The kind of the project database (GetDbType).
+    std::function<platform::TdbType()> databaseKind;
+    // Create tables of the dynamic user levels, from the create-table dialog on.
+    std::function<CreateTablesOutcome()> createUserLevelTables;
+    // Writes rows into the project database's user level tables; empty on success, else why.
+    std::function<QString(const std::vector<UserLevelWrite>& writes)> writeUserLevelRows;
+    // The check-list dialog: the ticks after OK, nullopt after Cancel.
+    std::function<std::optional<QList<bool>>(const QString& caption, const QStringList& items,
+                                             const QList<bool>& ticks)>
+        checkList;
 };
 
 } // namespace brimvale::configuration

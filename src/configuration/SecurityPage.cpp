@@ -1,5 +1,6 @@
 #include "configuration/SecurityPage.h"
 
+#include "configuration/FillingComboBox.h"
 #include "configuration/advsecu.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
@@ -26,33 +27,6 @@
 
 namespace brimvale::configuration
 {
-
-namespace
-{
-
-// A drop-down that fills its list just before it opens.
-class FillingComboBox : public QComboBox
-{
-public:
-    explicit FillingComboBox(QWidget* parent) : QComboBox(parent) {}
-    std::function<void()> beforePopup;
-
-    void showPopup() override
-    {
-        if (beforePopup)
-            platform::RunGuarded(beforePopup);
-        QComboBox::showPopup();
-    }
-};
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 SecurityPage::SecurityPage(QWidget* parent)
     : QWidget(parent),
@@ -341,7 +315,7 @@ void SecurityPage::RunAdvanced(const BVPProjectPtr& project)
     TableSecurityList levels;
     AnonymousList anonymous;
     {
-        WaitCursor wait;
+        platform::WaitCursor wait;
         const BVPTablesPtr tables = database->Tables();
         for (int i = 0; i < tables->Count(); ++i) {
             const BVPTablePtr table = tables->Item(i);
@@ -487,7 +461,7 @@ void SecurityPage::RunAdvanced(const BVPProjectPtr& project)
     database->SetPermissionField(box("cbUserLevelPrivFld"));
     MarkFieldRequired(database->PermissionTable(), database->PermissionField());
 
-    WaitCursor wait;
+    platform::WaitCursor wait;
     for (const auto& [name, security] : dialog.UserLevels()) {
         if (const BVPTablePtr table = database->Tables()->Find(name))
             table->SetTblSecurity(security->SecurityAsString());

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace brimvale::configuration
@@ -75,6 +76,10 @@ private:
     QString m_security;
 };
 using TTableSecurityPtr = std::shared_ptr<TTableSecurity>;
+
+// Per object: its permission holder (owned by the caller) and its anonymous mask.
+using TableSecurityList = std::vector<std::pair<QString, TTableSecurityPtr>>;
+using AnonymousList = std::vector<std::pair<QString, int>>;
 
 // The options of the login, registration and password pages, copied as a whole.
 class TUserLoginOptions

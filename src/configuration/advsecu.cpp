@@ -1,5 +1,6 @@
 #include "configuration/advsecu.h"
 
+#include "configuration/DynamicUserLevelsPage.h"
 #include "configuration/TableRules.h"
 #include "configuration/userlevel.h"
 #include "engine/BVP.h"
@@ -49,14 +50,6 @@ constexpr PermitColumn PermitColumns[] = {
     {"TableEditColumn", "Edit", Permit::Edit},       {"TableListColumn", "List", Permit::List},
     {"TableSearchColumn", "Search", Permit::Search}, {"TableViewColumn", "View", Permit::View}};
 
-constexpr const char* DynamicBoxes[] = {
-    "cbUserLevelTable", "cbUserLevelIDFld", "cbUserLevelNameFld", "cbUserLevelPrivTable",
-    "cbTableNameFld",   "cbUserLevelFld",   "cbUserLevelPrivFld"};
-constexpr const char* DynamicCaptions[] = {"User level table",      "User level ID field",
-                                           "User level name field", "User level permission table",
-                                           "Table name field",      "User level field",
-                                           "Permission field"};
-
 int ColumnBit(int column)
 {
     return column >= 1 && column <= 6 ? PermitColumns[column - 1].bit : 0;
@@ -99,7 +92,7 @@ const std::vector<LoginOptionRow>& LoginOptionRows()
         {"chkPwdExpiry", "Enable password expiry", "Password", 0},
         {"edPwdExpiryDays", "Password expiry time (days)", "Password", 1},
         {"chkRegPage", "Enabled", "User Registration Page", 0},
-        {"edFields", "Fields", "User Registration Page", 3},
+        {"edFields", "Fields", "User Registration Page", 4},
         {"chkRegPageConfirm", "Confirm before submit", "User Registration Page", 0},
         {"chkRegPageEmail", "Send registration email", "User Registration Page", 0},
         {"chkRegPageActivate", "Requires activation", "User Registration Page", 0},
@@ -111,13 +104,14 @@ const std::vector<LoginOptionRow>& LoginOptionRows()
         {"chkChangePwdCaptcha", "CAPTCHA (requires extension)", "Change Password Page", 0},
         {"chkPwdRecoveryPage", "Enabled", "Password Recovery Page", 0},
         {"chkForgotPwdCaptcha", "CAPTCHA (requires extension)", "Password Recovery Page", 0},
-        {"cbEmailField", "Email field", "Fields", 2},
-        {"cbActivatedField", "Activated field", "Fields", 2},
-        {"cbProfileField", "Profile field (memo)", "Fields", 2},
-        {"ResetConcurrentUser", "Reset concurrent user session count", "Administration", 0},
-        {"ResetLoginRetry", "Reset login failed attempts", "Administration", 0},
-        {"SetPasswordExpired", "Set password expired", "Administration", 0},
-        {"ResendRegisterEmail", "Resend registration email", "Administration", 0},
+        {"cbEmailField", "Email field", "User Table Fields", 2},
+        {"cbActivatedField", "Activated field", "User Table Fields", 2},
+        {"cbProfileField", "Profile field (memo)", "User Table Fields", 2},
+        {"ResetConcurrentUser", "Reset concurrent user session count",
+         "User Table List Page Options", 0},
+        {"ResetLoginRetry", "Reset login failed attempts", "User Table List Page Options", 0},
+        {"SetPasswordExpired", "Set password expired", "User Table List Page Options", 0},
+        {"ResendRegisterEmail", "Resend registration email", "User Table List Page Options", 0},
     };
     return rows;
 }
@@ -202,19 +196,8 @@ void TfrmAdvSecu::BuildLayout()
     staticLayout->addWidget(staticBar);
     staticLayout->addWidget(new QLabel(tr("Permissions"), m_tsStatic));
     staticLayout->addWidget(m_tableGrid);
-    m_tsDynamic = new QWidget;
-    m_tsDynamic->setObjectName("tsDynamicUserLevels");
-    auto* dynamicLayout = new QFormLayout(m_tsDynamic);
-    m_chkUseDynamicUserLevel = new QCheckBox(tr("Use dynamic user levels"), m_tsDynamic);
-    m_chkUseDynamicUserLevel->setObjectName("chkUseDynamicUserLevel");
-    dynamicLayout->addRow(m_chkUseDynamicUserLevel);
-    for (int i = 0; i < 7; ++i) {
-        auto* box = new QComboBox(m_tsDynamic);
-        box->setObjectName(DynamicBoxes[i]);
-        box->setEditable(true);
-        m_dynamicBoxes.push_back(box);
-        dynamicLayout->addRow(tr(DynamicCaptions[i]), box);
-    }
+    m_dynamicPage = new DynamicUserLevelsPage(m_context, *this);
+    m_tsDynamic = m_dynamicPage;
     m_pcUserLevels->addTab(m_tsStatic, tr("Static User Levels"));
     m_pcUserLevels->addTab(m_tsDynamic, tr("Dynamic User Levels"));
     auto* levelsLayout = new QVBoxLayout(m_tsUserLevels);
@@ -235,8 +218,12 @@ void TfrmAdvSecu::BuildLayout()
         const platform::PropertyKind kind = def.kind == 0   ? platform::PropertyKind::Check
                                             : def.kind == 1 ? platform::PropertyKind::Text
                                             : def.kind == 2 ? platform::PropertyKind::FixedList
+                                            : def.kind == 4 ? platform::PropertyKind::ButtonText
                                                             : platform::PropertyKind::ReadOnlyText;
-        m_vgLogin->AddRow(categories[category], def.name, kind, tr(def.caption));
+        platform::PropertyGridRow* row = m_vgLogin->AddRow(categories[category], def.name, kind,
+                                                           tr(def.caption), def.kind == 4 ? 1 : 0);
+        if (def.kind == 4)
+            row->SetReadOnly(true);
     }
     auto* loginLayout = new QVBoxLayout(m_tsUserLogin);
     loginLayout->addWidget(m_vgLogin);
@@ -302,10 +289,11 @@ void TfrmAdvSecu::BuildLayout()
                 if (QComboBox* box = CheckParentUserIDField())
                     box->setFocus();
             }));
-    connect(m_chkUseDynamicUserLevel, &QCheckBox::toggled, this, [this](bool on) {
-        for (QComboBox* box : m_dynamicBoxes)
-            box->setEnabled(on);
-    });
+    connect(m_vgLogin, &platform::PropertyGrid::ButtonClicked, this,
+            [this](platform::PropertyGridRow* row, int) {
+                if (row && row->objectName() == u"edFields")
+                    platform::RunGuarded([this] { edFieldsButtonClick(); });
+            });
 }
 
 void TfrmAdvSecu::FillFieldBoxes()
@@ -398,11 +386,12 @@ void TfrmAdvSecu::SetDefaultUserLevels(const QString& text)
 
 QComboBox* TfrmAdvSecu::Combo(const QString& name) const
 {
-    for (QComboBox* box : m_dynamicBoxes) {
-        if (box->objectName() == name)
-            return box;
-    }
-    return nullptr;
+    return m_dynamicPage->Combo(name);
+}
+
+QCheckBox* TfrmAdvSecu::chkUseDynamicUserLevel() const
+{
+    return m_dynamicPage->chkUseDynamicUserLevel();
 }
 
 platform::PropertyGridRow* TfrmAdvSecu::LoginRow(const QString& name) const
@@ -472,10 +461,9 @@ void TfrmAdvSecu::PrepareShow()
         return;
     BuildTree();
     FillUserIdGrid();
-    m_pcUserLevels->setCurrentWidget(m_chkUseDynamicUserLevel->isChecked() ? m_tsDynamic
+    m_pcUserLevels->setCurrentWidget(chkUseDynamicUserLevel()->isChecked() ? m_tsDynamic
                                                                            : m_tsStatic);
-    for (QComboBox* box : m_dynamicBoxes)
-        box->setEnabled(m_chkUseDynamicUserLevel->isChecked());
+    m_dynamicPage->PrepareShow();
     m_tree->setCurrentItem(UserIdNode());
     TreeSelectionChanged();
     m_showing = true;
@@ -909,6 +897,9 @@ void TfrmAdvSecu::done(int result)
             box->setFocus();
             return;
         }
+        bool passed = false;
+        if (!platform::RunGuarded([&] { passed = RunClosingChecks(); }) || !passed)
+            return;
     }
     QDialog::done(result);
 }
@@ -936,7 +927,7 @@ void TfrmAdvSecu::WriteBack()
     if (m_cbUserLevel->currentIndex() > 0 && userTable) {
         const BVPFieldPtr field = userTable->Fields()->Item(UserLevelField());
         if (field) {
-            if (m_chkUseDynamicUserLevel->isChecked()) {
+            if (chkUseDynamicUserLevel()->isChecked()) {
                 field->SetFldLookupType("Table");
                 field->SetFldLinkTableName(Combo("cbUserLevelTable")->currentText());
                 field->SetFldLinkFld(Combo("cbUserLevelIDFld")->currentText());

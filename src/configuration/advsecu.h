@@ -26,9 +26,8 @@ class PropertyGridRow;
 namespace brimvale::configuration
 {
 
-// Per object: its permission holder (owned by the caller) and its anonymous mask.
-using TableSecurityList = std::vector<std::pair<QString, TTableSecurityPtr>>;
-using AnonymousList = std::vector<std::pair<QString, int>>;
+class DynamicUserLevelsPage;
+struct ClosingCheckInput;
 
 // The Advanced Security dialog: user ID fields, user levels with their permissions per object,
 // dynamic user level tables and the login options. The security page fills it, runs Execute
@@ -76,8 +75,9 @@ public:
     QComboBox* dxBarCbUserIDField() const { return m_cbUserId; }
     QComboBox* dxBarCbParentUserIDField() const { return m_cbParentUserId; }
     QComboBox* dxBarCbUserLevelField() const { return m_cbUserLevel; }
-    QCheckBox* chkUseDynamicUserLevel() const { return m_chkUseDynamicUserLevel; }
+    QCheckBox* chkUseDynamicUserLevel() const;
     QComboBox* Combo(const QString& name) const; // the dynamic page's field boxes by name
+    DynamicUserLevelsPage* DynamicPage() const { return m_dynamicPage; }
     platform::PropertyGrid* vgUserLoginOptions() const { return m_vgLogin; }
     platform::PropertyGridRow* LoginRow(const QString& name) const;
     QAction* AddUserLevelAction() const { return m_actAdd; }
@@ -112,6 +112,11 @@ public:
     QString CellText(int row, int column) const;
     // The first drop-down that needs attention, or null when the user ID fields agree.
     QComboBox* CheckParentUserIDField();
+    // The closing checks after the user ID drop-downs': true when the set-up may be accepted;
+    // otherwise the message was shown on the control concerned.
+    bool RunClosingChecks();
+    // The "..." button of the registration page's fields.
+    void edFieldsButtonClick();
 
     void done(int result) override;
 
@@ -131,6 +136,8 @@ private:
     BVPTablePtr FindObject(const QString& name) const;
     int ObjectKind(const QString& name) const;
     void TableGridHeaderMenu(int column);
+    ClosingCheckInput ClosingInput() const;
+    void ShowOnLoginRow(const QString& row, const QString& message);
 
     SecurityContext m_context;
     TTableSecurity m_defaultUserLevels;
@@ -155,8 +162,7 @@ private:
     QComboBox* m_cbUserId = nullptr;
     QComboBox* m_cbParentUserId = nullptr;
     QComboBox* m_cbUserLevel = nullptr;
-    QCheckBox* m_chkUseDynamicUserLevel = nullptr;
-    std::vector<QComboBox*> m_dynamicBoxes;
+    DynamicUserLevelsPage* m_dynamicPage = nullptr;
     platform::PropertyGrid* m_vgLogin = nullptr;
     QAction* m_actAdd = nullptr;
     QAction* m_actDelete = nullptr;
@@ -168,7 +174,7 @@ struct LoginOptionRow {
     const char* name;
     const char* caption;
     const char* category;
-    int kind; // 0 check, 1 whole number, 2 field list, 3 read-only text
+    int kind; // 0 check, 1 whole number, 2 field list, 3 read-only text, 4 text with a button
 };
 const std::vector<LoginOptionRow>& LoginOptionRows();
 

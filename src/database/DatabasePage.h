@@ -120,6 +120,8 @@ public:
     const QString& SiteConnString() const { return m_siteConnStr; }
     // The workbench connection string.
     QString GetConnStr(bool withDatabase) const;
+    // The data module the page's database work runs on.
+    TdmUniDac& DataModule() { return dataModule(); }
     QString GetDatabaseName() const;
 
     // Checks the page; on a failure shows its message, focuses the control and gives false.

@@ -222,12 +222,10 @@ QSqlDatabase TdmUniDac::Connection() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-bool TdmUniDac::Execute(const QString& sql, const QVariantList& values)
+bool ExecuteOn(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+               QString& error)
 {
-    m_error.clear();
-    if (!IsOpen())
-        return fail(QStringLiteral("The database connection is not open."));
-    QSqlQuery q(Connection());
+    QSqlQuery q(db);
     bool ok = false;
     if (values.isEmpty()) {
         ok = q.exec(sql);
@@ -237,7 +235,18 @@ bool TdmUniDac::Execute(const QString& sql, const QVariantList& values)
             q.addBindValue(v);
         ok = ok && q.exec();
     }
-    return ok ? true : fail(q.lastError().text().trimmed());
+    if (!ok)
+        error = q.lastError().text().trimmed();
+    return ok;
+}
+
+bool TdmUniDac::Execute(const QString& sql, const QVariantList& values)
+{
+    m_error.clear();
+    if (!IsOpen())
+        return fail(QStringLiteral("The database connection is not open."));
+    QString error;
+    return ExecuteOn(Connection(), sql, values, error) ? true : fail(error);
 }
 
 bool TdmUniDac::QueryColumn(const QString& sql, const QVariantList& values, QStringList& column,
@@ -397,28 +406,38 @@ bool TdmUniDac::TableNames(const QString& schema, QStringList& names)
     return QueryColumn(sql, values, names);
 }
 
-bool TdmUniDac::UpsertRow(const QString& schema, const QString& table,
-                          const QList<FieldValue>& keys, const QList<FieldValue>& values)
+bool UpsertRowOn(const QSqlDatabase& db, const std::function<QString(const QString&)>& quote,
+                 const QString& schema, const QString& table, const QList<FieldValue>& keys,
+                 const QList<FieldValue>& values, QString& error)
 {
-    m_error.clear();
-    if (keys.isEmpty())
-        return fail(QStringLiteral("A row cannot be written without its key fields."));
+    if (keys.isEmpty()) {
+        error = QStringLiteral("A row cannot be written without its key fields.");
+        return false;
+    }
     const QString target =
-        (schema.trimmed().isEmpty() ? QString() : quoted(schema.trimmed()) + u'.') + quoted(table);
+        (schema.trimmed().isEmpty() ? QString() : quote(schema.trimmed()) + u'.') + quote(table);
     QStringList where;
     QVariantList keyValues;
     for (const FieldValue& k : keys) {
-        where << quoted(k.first) + QStringLiteral(" = ?");
+        where << quote(k.first) + QStringLiteral(" = ?");
         keyValues << k.second;
     }
     const QString condition = where.join(QStringLiteral(" AND "));
 
-    QStringList found;
-    if (!QueryColumn(QStringLiteral("SELECT COUNT(*) FROM ") + target + QStringLiteral(" WHERE ") +
-                         condition,
-                     keyValues, found))
-        return false;
-    const bool exists = !found.isEmpty() && found.first().toLongLong() > 0;
+    bool exists = false;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        bool ok = q.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + target +
+                            QStringLiteral(" WHERE ") + condition);
+        for (const QVariant& v : keyValues)
+            q.addBindValue(v);
+        if (!ok || !q.exec()) {
+            error = q.lastError().text().trimmed();
+            return false;
+        }
+        exists = q.next() && q.value(0).toLongLong() > 0;
+    }
 
     if (exists) {
         if (values.isEmpty())
@@ -426,26 +445,43 @@ bool TdmUniDac::UpsertRow(const QString& schema, const QString& table,
         QStringList sets;
         QVariantList bound;
         for (const FieldValue& v : values) {
-            sets << quoted(v.first) + QStringLiteral(" = ?");
+            sets << quote(v.first) + QStringLiteral(" = ?");
             bound << v.second;
         }
         bound << keyValues;
-        return Execute(QStringLiteral("UPDATE ") + target + QStringLiteral(" SET ") +
-                           sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + condition,
-                       bound);
+        return ExecuteOn(db,
+                         QStringLiteral("UPDATE ") + target + QStringLiteral(" SET ") +
+                             sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                             condition,
+                         bound, error);
     }
     QStringList columns;
     QVariantList bound;
     for (const QList<FieldValue>* list : {&keys, &values}) {
         for (const FieldValue& v : *list) {
-            columns << quoted(v.first);
+            columns << quote(v.first);
             bound << v.second;
         }
     }
-    return Execute(QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") +
-                       columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                       Placeholders(int(columns.size())) + u')',
-                   bound);
+    return ExecuteOn(db,
+                     QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") +
+                         columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                         Placeholders(int(columns.size())) + u')',
+                     bound, error);
+}
+
+bool TdmUniDac::UpsertRow(const QString& schema, const QString& table,
+                          const QList<FieldValue>& keys, const QList<FieldValue>& values)
+{
+    m_error.clear();
+    if (!IsOpen() && !keys.isEmpty())
+        return fail(QStringLiteral("The database connection is not open."));
+    QString error;
+    if (UpsertRowOn(
+            Connection(), [this](const QString& name) { return quoted(name); }, schema, table, keys,
+            values, error))
+        return true;
+    return fail(error);
 }
 
 } // namespace brimvale::database

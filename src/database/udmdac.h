@@ -10,11 +10,23 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 namespace brimvale::database
 {
 
 // One field and its value for the row writes of the data module.
 using FieldValue = QPair<QString, QVariant>;
+
+// Runs one statement on an open connection; values are bound to its "?" placeholders in order.
+// False: error holds the database's message.
+bool ExecuteOn(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+               QString& error);
+// Writes one row on an open connection: the row with the key values is updated when it exists,
+// else added. Table, schema and field names pass through quote; the values are bound.
+bool UpsertRowOn(const QSqlDatabase& db, const std::function<QString(const QString&)>& quote,
+                 const QString& schema, const QString& table, const QList<FieldValue>& keys,
+                 const QList<FieldValue>& values, QString& error);
 
 // What Open hands to QtSql for a provider, worked out without connecting.
 struct DataModulePlan {

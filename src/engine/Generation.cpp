@@ -693,6 +693,21 @@ QByteArray BVP::GenerationData() const
     json.key("connectionString").value(SiteConnectionExpression(db));
     json.endObject();
 
+    // What the login page and the pages' permission checks read besides the project settings.
+    json.key("security").beginObject();
+    json.key("projectId").value(p.ProjectId());
+    json.key("userLevelField").value(db.UserLevelField());
+    json.key("userLevels").value(db.UserLevels());
+    json.key("dynamicUserLevel").value(db.DynamicUserLevel());
+    json.key("userLevelTable").value(db.UserLevelTable());
+    json.key("userLevelIdField").value(db.UserLevelIdField());
+    json.key("userLevelNameField").value(db.UserLevelNameField());
+    json.key("permissionTable").value(db.PermissionTable());
+    json.key("permissionTableNameField").value(db.PermissionTableNameField());
+    json.key("permissionUserLevelField").value(db.PermissionUserLevelField());
+    json.key("permissionField").value(db.PermissionField());
+    json.endObject();
+
     json.key("files").beginArray();
     for (const BVPFilePtr& f : p.Files()->items())
         writeFile(json, *f, QString(), all || f->Generate());

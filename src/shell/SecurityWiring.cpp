@@ -3,8 +3,12 @@
 #include "configuration/SecurityPage.h"
 #include "configuration/TableSecurity.h"
 #include "configuration/userlevel.h"
+#include "database/DatabasePage.h"
+#include "database/UserLevelTables.h"
 #include "engine/BVP.h"
+#include "engine/BVPDatabase.h"
 #include "engine/BVPProject.h"
+#include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/gui/HandlerGuard.h"
 #include "shell/BrimvaleApp.h"
@@ -12,14 +16,35 @@
 #include "shell/Main.h"
 #include "shell/ShowAgainMessages.h"
 #include "shell/TableEditors.h"
+#include "shell/checklist.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidgetItem>
 #include <QTabWidget>
 
 #include <memory>
 
 namespace brimvale::shell
 {
+
+namespace
+{
+
+// The folder whose "src/sql.xml" the create-table dialog reads: the program's own folder when
+// it has one, else the base folder.
+QString ProgramSqlFolder(const TMainForm& form)
+{
+    const QString program = form.App().ProgramFolder();
+    if (QFileInfo::exists(platform::JoinPath(program, QStringLiteral("src/sql.xml"))))
+        return program;
+    return form.BaseFolder();
+}
+
+} // namespace
 
 void WireSecurityPage(TMainForm& form)
 {
@@ -83,6 +108,59 @@ void WireSecurityPage(TMainForm& form)
             tabWidget->setCurrentWidget(tab);
         if (edit->isEnabled())
             edit->setFocus();
+    };
+    context.databaseKind = [&form] {
+        const BVPPtr engine = form.Engine();
+        const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+        if (!project || !project->Database())
+            return platform::dbOther;
+        const BVPDatabasePtr db = project->Database();
+        return platform::GetDbType(engine->DatabaseCount(), db->DatabaseVersion(),
+                                   db->DatabaseType());
+    };
+    auto source = [&form] {
+        const BVPPtr engine = form.Engine();
+        return database::ViewSourceOf(*engine, form.DatabasePage().cbDbType()->currentText(),
+                                      form.DatabasePage().GetConnStr(true));
+    };
+    context.createUserLevelTables = [&form, execDialog = context.tables.execDialog] {
+        database::CreateUserLevelTablesHost host;
+        host.engine = [&form] { return form.Engine(); };
+        host.module = &form.DatabasePage().DataModule();
+        host.selectedType = [&form] { return form.DatabasePage().cbDbType()->currentText(); };
+        host.workbenchConnStr = [&form] { return form.DatabasePage().GetConnStr(true); };
+        host.programFolder = ProgramSqlFolder(form);
+        if (execDialog)
+            host.runDialog = [execDialog](QDialog& dialog) {
+                return execDialog(dialog) == QDialog::Accepted;
+            };
+        host.synchronize = [&form] { return form.SynchronizeDB(false); };
+        host.parent = QApplication::activeModalWidget();
+        return database::CreateUserLevelTables(host);
+    };
+    context.writeUserLevelRows = [&form, source](
+                                     const std::vector<configuration::UserLevelWrite>& writes) {
+        QString error;
+        if (!form.Engine() ||
+            database::WriteUserLevelRows(form.DatabasePage().DataModule(), source(), writes, error))
+            return QString();
+        return error;
+    };
+    context.checkList =
+        [tables = context.tables](const QString& caption, const QStringList& items,
+                                  const QList<bool>& ticks) -> std::optional<QList<bool>> {
+        TfrmCheckList dialog(QApplication::activeModalWidget());
+        dialog.setWindowTitle(caption);
+        dialog.ShowCheckListPage();
+        std::vector<QListWidgetItem*> rows;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            rows.push_back(dialog.AddItem(items.at(i), ticks.value(i)));
+        if (configuration::ExecDialog(tables, dialog) != QDialog::Accepted)
+            return std::nullopt;
+        QList<bool> result;
+        for (QListWidgetItem* row : rows)
+            result << (row->checkState() == Qt::Checked);
+        return result;
     };
     configuration::SecurityPage& page = form.SecurityPage();
     page.SetContext(std::move(context));

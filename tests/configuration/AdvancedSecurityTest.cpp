@@ -2,6 +2,7 @@
 // modes, the user table, the permission grid, levels added, renamed and moved, the user ID
 // checks and what OK writes to the project.
 
+#include "configuration/DynamicUserLevelsPage.h"
 #include "configuration/SecurityPage.h"
 #include "configuration/advsecu.h"
 #include "configuration/userlevel.h"
@@ -315,6 +316,193 @@ TEST_F(AdvancedSecurityTest, LoginRowsRoundTripAndExpiryMustBeWhole)
     });
     EXPECT_ANY_THROW(m_page.btnUserLevelClick());
     EXPECT_TRUE(Project()->PasswordEncryption()); // earlier values were stored
+}
+
+TEST_F(AdvancedSecurityTest, ClosingChecksKeepTheDialogOpenUntilTheSetUpHolds)
+{
+    const BVPFieldPtr email = Table("users")->Fields()->Item("Email");
+    int refused = 0;
+    QString currentRow;
+    m_page.SetDialogRunner([&](TfrmAdvSecu& d) {
+        // The registration page needs its fields even without any e-mail feature.
+        d.LoginRow("chkRegPage")->SetValue("True");
+        d.accept();
+        refused += d.result() != QDialog::Accepted;
+        currentRow = d.vgUserLoginOptions()->FocusedRow()->objectName();
+        d.LoginRow("chkRegPage")->SetValue("False");
+        // Password recovery alone asks for the e-mail field, then offers to register it.
+        d.LoginRow("chkPwdRecoveryPage")->SetValue("True");
+        d.accept();
+        refused += d.result() != QDialog::Accepted;
+        d.LoginRow("cbEmailField")->SetValue("Email");
+        m_boxes.answer(mrCancel);
+        d.accept(); // Cancel keeps the dialog open and the field unmarked
+        refused += d.result() != QDialog::Accepted;
+        EXPECT_FALSE(email->FldRegister());
+        d.LoginRow("ResetLoginRetry")->SetValue("True");
+        m_boxes.answer(mrNo);
+        d.accept(); // No goes on to the later checks
+        refused += d.result() != QDialog::Accepted;
+        EXPECT_EQ(d.vgUserLoginOptions()->FocusedRow()->objectName(), "chkCheckLoginRetry");
+        EXPECT_EQ(d.TreeView1()->currentItem(), d.LoginOptionsNode());
+        d.LoginRow("ResetLoginRetry")->SetValue("False");
+        m_boxes.answer(mrNo);
+        d.accept();
+        return d.result();
+    });
+    m_page.btnUserLevelClick();
+    EXPECT_EQ(refused, 4);
+    EXPECT_EQ(currentRow, "edFields");
+    QStringList texts = m_boxes.texts();
+    texts.removeAll("Please enter sender email address.");
+    const QString question = "You have enabled email sending features but the email field is not "
+                             "included in the registration page. Do you want to add it?";
+    EXPECT_EQ(texts, (QStringList{"Please select fields for registration page.",
+                                  "Please select User Email Address Field.", question, question,
+                                  "You have enabled 'Reset login failed attempts' but 'Track "
+                                  "failed attempts' is not enabled.",
+                                  question}));
+    EXPECT_FALSE(email->FldRegister());
+    EXPECT_TRUE(Project()->PasswordRecoveryPage());
+
+    // Yes marks the field at once, even when the dialog is then cancelled.
+    m_page.SetDialogRunner([&](TfrmAdvSecu& d) {
+        m_boxes.answer(mrYes);
+        d.accept();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        return int(QDialog::Rejected);
+    });
+    m_page.btnUserLevelClick();
+    EXPECT_TRUE(email->FldRegister());
+}
+
+TEST_F(AdvancedSecurityTest, DynamicPageFollowsItsBoxAndChecksItsEdits)
+{
+    m_context.databaseKind = [] { return brimvale::platform::dbODBC; };
+    m_page.SetContext(m_context);
+    m_page.SetDialogRunner([&](TfrmAdvSecu& d) {
+        DynamicUserLevelsPage& page = *d.DynamicPage();
+        EXPECT_FALSE(page.btnCreateTables()->isEnabled());
+        EXPECT_FALSE(d.Combo("cbUserLevelTable")->isEnabled());
+        page.chkUseDynamicUserLevel()->click();
+        EXPECT_EQ(m_boxes.last().text,
+                  "To enable User Level Security, you must select a User Level field.");
+        EXPECT_TRUE(page.btnCreateTables()->isEnabled());
+        EXPECT_TRUE(d.Combo("cbUserLevelTable")->isEnabled());
+        EXPECT_FALSE(page.btnMigrate()->isEnabled());
+        page.btnCreateTables()->click();
+        EXPECT_EQ(m_boxes.last().text, "Database type not supported.");
+
+        // The level table's list: loaded tables and views, no reports.
+        page.ComboDropDown("cbUserLevelTable");
+        QStringList items;
+        for (int i = 0; i < d.Combo("cbUserLevelTable")->count(); ++i)
+            items << d.Combo("cbUserLevelTable")->itemText(i);
+        EXPECT_EQ(items, (QStringList{"", "users", "orders"}));
+
+        d.Combo("cbUserLevelTable")->setEditText("users");
+        d.accept(); // the first blank edit is named
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(m_boxes.last().text, "Please select User Level ID Field.");
+        EXPECT_EQ(d.pcUserLevels()->currentWidget(), &page);
+        EXPECT_EQ(d.TreeView1()->currentItem(), d.UserLevelsNode());
+        page.SetNames({"users", "UserID", "Login", "orders", "UserID", "OrderID", "Amount"});
+        EXPECT_TRUE(page.btnMigrate()->isEnabled());
+        d.accept();
+        return d.result();
+    });
+    m_page.btnUserLevelClick();
+    EXPECT_TRUE(Database()->DynamicUserLevel());
+    EXPECT_EQ(Database()->PermissionField(), "Amount");
+}
+
+TEST_F(AdvancedSecurityTest, MigrateWritesTheStaticLevelsButNotIntoLinkedTables)
+{
+    std::vector<UserLevelWrite> written;
+    m_context.writeUserLevelRows = [&](const std::vector<UserLevelWrite>& writes) {
+        written = writes;
+        return QString();
+    };
+    m_page.SetContext(m_context);
+    Project()->SetProjectId("{P}");
+    Database()->SetUserLevels("0,\"Default\",8;1,\"Clerk\",12");
+    Table("orders")->SetTblSecurity("0,\"Default\",8;1,\"Clerk\",12");
+    Table("orders")->SetTblAnonymousPermission(8);
+    Tables()->Add("remote", "LINKTABLE");
+    m_page.SetDialogRunner([&](TfrmAdvSecu& d) {
+        DynamicUserLevelsPage& page = *d.DynamicPage();
+        page.chkUseDynamicUserLevel()->setChecked(true);
+        page.SetNames({"levels", "ID", "Name", "remote", "Tbl", "Lvl", "Mask"});
+        m_boxes.answer(mrNo);
+        page.btnMigrate()->click();
+        EXPECT_TRUE(written.empty());
+        m_boxes.answer(mrYes);
+        page.btnMigrate()->click();
+        EXPECT_EQ(m_boxes.last().text, "Migrating data to Linked Table is not supported.");
+        EXPECT_TRUE(written.empty());
+        page.SetNames({"levels", "ID", "Name", "perms", "Tbl", "Lvl", "Mask"});
+        m_boxes.answer(mrYes);
+        page.btnMigrate()->click();
+        EXPECT_EQ(m_boxes.last().text, "User Level permissions have been migrated successfully.");
+        return int(QDialog::Rejected);
+    });
+    m_page.btnUserLevelClick();
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.front().table, "levels");
+    bool clerkOnOrders = false;
+    for (const UserLevelWrite& w : written) {
+        if (w.table == "perms" && w.keys.value(0).second == 1 &&
+            w.keys.value(1).second == "{P}orders")
+            clerkOnOrders = w.values.value(0).second == 12;
+    }
+    EXPECT_TRUE(clerkOnOrders);
+
+    // A failed write is reported as an error, not as success.
+    m_context.writeUserLevelRows = [](const std::vector<UserLevelWrite>&) {
+        return QString("no such table: perms");
+    };
+    m_page.SetContext(m_context);
+    m_page.SetDialogRunner([&](TfrmAdvSecu& d) {
+        d.DynamicPage()->chkUseDynamicUserLevel()->setChecked(true);
+        d.DynamicPage()->SetNames({"levels", "ID", "Name", "perms", "Tbl", "Lvl", "Mask"});
+        m_boxes.answer(mrYes);
+        d.DynamicPage()->btnMigrate()->click();
+        return int(QDialog::Rejected);
+    });
+    m_page.btnUserLevelClick();
+    EXPECT_EQ(m_boxes.last().text, "no such table: perms");
+    EXPECT_EQ(m_boxes.last().type, MsgDlgType::Error);
+}
+
+TEST_F(AdvancedSecurityTest, RegistrationFieldPickerMarksTheTickedFields)
+{
+    QStringList offered;
+    QList<bool> proposed;
+    m_context.checkList = [&](const QString& caption, const QStringList& items,
+                              const QList<bool>& ticks) -> std::optional<QList<bool>> {
+        EXPECT_EQ(caption, "Select Fields for Registration Page");
+        offered = items;
+        proposed = ticks;
+        QList<bool> chosen = ticks;
+        chosen[items.indexOf("Email")] = true;
+        return chosen;
+    };
+    m_page.SetContext(m_context);
+    QString shown;
+    m_page.SetDialogRunner([&](TfrmAdvSecu& d) {
+        d.LoginRow("edFields")->ClickButton(0);
+        shown = d.LoginRow("edFields")->Value().toString();
+        return int(QDialog::Rejected);
+    });
+    m_page.btnUserLevelClick();
+    EXPECT_EQ(offered, (QStringList{"UserID", "Login", "Pwd", "UserLevel", "Parent", "Email"}));
+    // Not-nullable fields, the login name and the password are asked for.
+    const bool keyNotNull = Table("users")->Fields()->Item("UserID")->FldNotNull();
+    EXPECT_EQ(proposed, (QList<bool>{keyNotNull, true, true, false, false, false}));
+    EXPECT_EQ(shown, keyNotNull ? "UserID,Login,Pwd,Email" : "Login,Pwd,Email");
+    EXPECT_TRUE(Table("users")->Fields()->Item("Email")->FldRegister());
+    EXPECT_TRUE(Table("users")->Fields()->Item("Pwd")->FldRegister());
+    EXPECT_FALSE(Table("users")->Fields()->Item("UserLevel")->FldRegister());
 }
 
 TEST(UserLevelDialog, ReturnsNameAndMask)

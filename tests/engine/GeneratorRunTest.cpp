@@ -351,3 +351,70 @@ TEST_F(GeneratorRun, StoredEventCodeIsPlacedWhereItsEntryBelongs)
         readText(destination() + "header.asp"),
         QString(plainHeader).replace("</head>", "<script>\nconsole.log(1);\n</script>\n</head>"));
 }
+
+TEST_F(GeneratorRun, SecurityWritesTheLoginPageAndEachPagesPermissionCheck)
+{
+    // Without security the site has no login and no checks.
+    ASSERT_EQ(generate().exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(destination() + "login.asp"));
+    EXPECT_FALSE(readText(destination() + "customerslist.asp").contains("hv_RequirePermission"));
+
+    const BVPProjectPtr p = project();
+    p->SetSecurityType("Both");
+    p->SetAdminUserName("admin");
+    p->SetAdminPassword("s3cr\"et%>");
+    p->SetSecurityTable("employees");
+    p->SetLoginNameField("LoginName");
+    p->SetPasswordField("Password");
+    p->SetPasswordCaseSensitive(true);
+    p->Database()->SetUserLevelField("UserLevel");
+    table("customers")->SetTblAnonymousPermission(8);
+    table("customers")->SetTblSecurity("0,\"Default\",104;1,\"Cl,erk\",111");
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+
+    const QString login = readText(destination() + "login.asp");
+    ASSERT_FALSE(login.isEmpty()) << filesUnder(destination()).join(' ').toStdString();
+    // The account is looked up with the login name as a parameter.
+    EXPECT_TRUE(login.contains(
+        R"(hv_Command(conn, "SELECT ""Password"", ""UserLevel"" FROM ""employees"" WHERE ""LoginName"" = ?"))"))
+        << login.toStdString();
+    EXPECT_TRUE(login.contains("hv_AddParam cmd, 202, n"));
+    // The hard-coded administrator's password is a sound literal, and only the login page has it.
+    EXPECT_TRUE(login.contains(R"(hv_SamePassword(p, "s3cr""et%" & ">", True))"))
+        << login.toStdString();
+    for (const QString& f : filesUnder(destination())) {
+        if (f != "login.asp")
+            EXPECT_FALSE(readText(destination() + f).contains("s3cr")) << f.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(destination() + "logout.asp"));
+
+    // Every object page checks its own permission: anonymous, administrator, then the levels.
+    EXPECT_TRUE(readText(destination() + "customerslist.asp")
+                    .contains(R"(hv_RequirePermission 8, "customers", "-2:8;-1:111;0:104;1:111")"));
+    EXPECT_TRUE(readText(destination() + "customersadd.asp")
+                    .contains(R"(hv_RequirePermission 1, "customers", "-2:8;-1:111;0:104;1:111")"));
+    EXPECT_TRUE(readText(destination() + "productsdelete.asp")
+                    .contains(R"(hv_RequirePermission 2, "products", "-2:0;-1:111")"));
+    const QString functions = readText(destination() + "functions.asp");
+    EXPECT_TRUE(functions.contains("Sub hv_RequirePermission(bit, tableName, masks)"));
+    EXPECT_TRUE(readText(destination() + "header.asp").contains("logout.asp"));
+    for (const char* page : {"login.asp", "functions.asp", "customerslist.asp", "header.asp"}) {
+        const QString text = readText(destination() + page);
+        EXPECT_EQ(text.count("<%"), text.count("%>")) << page;
+    }
+
+    // With dynamic user levels the permission comes from the permission table, by parameters.
+    p->SetProjectId("{B7}");
+    p->Database()->SetDynamicUserLevel(true);
+    p->Database()->SetPermissionTable("Perms");
+    p->Database()->SetPermissionTableNameField("Tbl");
+    p->Database()->SetPermissionUserLevelField("Lvl");
+    p->Database()->SetPermissionField("Mask");
+    ASSERT_EQ(generate().exitCode, 0);
+    const QString dynamic = readText(destination() + "functions.asp");
+    EXPECT_TRUE(dynamic.contains(
+        R"(hv_Command(conn, "SELECT ""Mask"" FROM ""Perms"" WHERE ""Lvl"" = ? AND ""Tbl"" = ?"))"))
+        << dynamic.toStdString();
+    EXPECT_TRUE(dynamic.contains(R"(hv_AddParam cmd, 202, "{B7}" & tableName)"));
+}

@@ -750,7 +750,71 @@ Function hv_Command(conn, sql)
 	Set hv_Command = cmd
 End Function
 %>
-{{#serverGlobalCode}}<%
+{{#security}}<%
+' The signed-in user's level: -1 for the administrator, -2 when nobody is signed in.
+Function hv_UserLevelId()
+	hv_UserLevelId = -2
+	If Session("hv_Status") <> "login" Then Exit Function
+	hv_UserLevelId = 0
+	If IsNumeric(Session("hv_UserLevel")) And hv_Str(Session("hv_UserLevel")) <> "" Then hv_UserLevelId = CLng(Session("hv_UserLevel"))
+End Function
+
+' The mask of a level in "id:mask;id:mask" (0 when the level is not listed).
+Function hv_StaticPermission(masks, id)
+	Dim item, parts
+	hv_StaticPermission = 0
+	For Each item In Split(masks, ";")
+		parts = Split(item, ":")
+		If UBound(parts) = 1 Then
+			If CLng(parts(0)) = id Then hv_StaticPermission = CLng(parts(1))
+		End If
+	Next
+End Function
+
+' The permission mask of the signed-in user's level on an object.
+Function hv_Permission(tableName, masks)
+	Dim id
+	id = hv_UserLevelId()
+	hv_Permission = hv_StaticPermission(masks, id)
+	If id = -1 Then Exit Function
+{{#security.hasLevelField}}{{#security.dynamic}}	Dim conn, cmd, rs
+	Set conn = hv_OpenConnection()
+	Set cmd = hv_Command(conn, {{security.permissionSqlVbs}})
+	hv_AddParam cmd, 3, id
+	hv_AddParam cmd, 202, {{security.projectIdVbs}} & tableName
+	Set rs = cmd.Execute()
+	hv_Permission = 0
+	If Not rs.EOF Then
+		If IsNumeric(rs.Fields(0).Value) Then hv_Permission = CLng(rs.Fields(0).Value)
+	End If
+	rs.Close
+	conn.Close
+{{/security.dynamic}}{{/security.hasLevelField}}{{^security.hasLevelField}}	' Without user levels every signed-in user may do everything.
+	If id <> -2 Then hv_Permission = 111
+{{/security.hasLevelField}}End Function
+
+' Ends the page unless the signed-in user (or the anonymous visitor) has the page's permission
+' on the object; a visitor who is not signed in is sent to the login page.
+Sub hv_RequirePermission(bit, tableName, masks)
+	If (hv_Permission(tableName, masks) And bit) <> 0 Then Exit Sub
+	If hv_UserLevelId() = -2 Then
+		Response.Redirect hv_PageToDest & "login.asp?return=" & Server.URLEncode(Request.ServerVariables("URL"))
+	End If
+	Response.Status = "403 Forbidden"
+	Response.Write "<p class=""hv-message"">You do not have permission to use this page.</p>"
+	Response.End
+End Sub
+
+' A page to return to after the login: a path on this site only, else the start page.
+Function hv_ReturnUrl(ByVal v)
+	hv_ReturnUrl = hv_PageToDest & "default.asp"
+	v = hv_Str(v)
+	If v = "" Then Exit Function
+	If Left(v, 1) <> "/" Or Left(v, 2) = "//" Or InStr(v, "\") > 0 Or InStr(v, ":") > 0 Then Exit Function
+	hv_ReturnUrl = v
+End Function
+%>
+{{/security}}{{#serverGlobalCode}}<%
 {{serverGlobalCode}}
 %>
 {{/serverGlobalCode}}

@@ -16,5 +16,6 @@
 <header class="hv-header"><a class="hv-title" href="<%= hv_PageToDest %>default.asp">{{titleHtml}}</a></header>
 <nav class="hv-menu"><ul>
 {{#menu}}<li><a href="<%= hv_PageToDest %>{{urlAttr}}">{{captionHtml}}</a></li>
-{{/menu}}</ul></nav>
+{{/menu}}{{#security}}<% If Session("hv_Status") = "login" Then %><li class="hv-logout"><a href="<%= hv_PageToDest %>logout.asp">Logout</a></li><% Else %><li class="hv-login"><a href="<%= hv_PageToDest %>login.asp">Login</a></li><% End If %>
+{{/security}}</ul></nav>
 <main class="hv-main">

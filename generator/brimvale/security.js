@@ -1,0 +1,92 @@
+'use strict';
+// The site's security: who may log in (a hard-coded administrator, the accounts of a user table,
+// or both), and which pages each user level may open. The login page and the permission check
+// of every object page are built from the project's security settings.
+
+const { vbs, sqlIdentifier } = require('./escape');
+const S = require('./settings');
+
+// The permission bit of each page kind.
+const PAGE_BITS = { add: 1, delete: 2, edit: 4, list: 8, view: 32, search: 64 };
+const ALL = 1 | 2 | 4 | 8 | 32 | 64;
+
+// Splits at a delimiter outside double or single quotes, keeping the quotes.
+function splitOutsideQuotes(text, delimiter) {
+  const items = [];
+  let item = '';
+  let quote = '';
+  for (const c of text) {
+    if (quote) {
+      if (c === quote) quote = '';
+    } else if (c === '"' || c === "'") quote = c;
+    else if (c === delimiter || c === '\r' || c === '\n') {
+      items.push(item);
+      item = '';
+      continue;
+    }
+    item += c;
+  }
+  items.push(item);
+  return items.map((x) => x.replace(/^\s+/, '')).filter((x) => x !== '');
+}
+
+// The levels of a permission text ("0,\"Default\",8;1,\"Clerk\",12"): the level IDs are the
+// positions, the masks the third parts. An item that cannot be read ends the list.
+function readPermissionText(text) {
+  const levels = [];
+  for (const item of splitOutsideQuotes(String(text || ''), ';')) {
+    const parts = splitOutsideQuotes(item, ',');
+    const mask = Number(parts[2]);
+    if (parts.length < 3 || !Number.isInteger(mask)) break;
+    levels.push({ id: levels.length, name: S.splitQuoted(parts[1], ',', false)[0] || '', mask });
+  }
+  return levels;
+}
+
+// What the pages need to know of the project's security; null when the site has no login.
+function securityContext(data, db) {
+  const settings = (data.project && data.project.settings) || {};
+  const type = String(settings.SecurityType || '').toLowerCase();
+  const hardCode = type === 'hard code' || type === 'both';
+  const table = String(settings.SecurityTable || '');
+  const loginField = String(settings.LoginNameField || '');
+  const passwordField = String(settings.PasswordField || '');
+  const useTable = (type === 'use table' || type === 'both') && table !== '' && loginField !== '' && passwordField !== '';
+  if (!hardCode && !useTable) return null;
+  const sec = data.security || {};
+  const q = (name) => sqlIdentifier(name, db.quoteStart, db.quoteEnd);
+  const qualified = (name) => (db.schema && ['postgresql', 'mssql', 'oracle'].includes(db.kind) ? q(db.schema) + '.' + q(name) : q(name));
+  const levelField = useTable ? String(sec.userLevelField || '') : '';
+  const columns = [q(passwordField)].concat(levelField ? [q(levelField)] : []);
+  const dynamic = levelField !== '' && S.truthy(sec.dynamicUserLevel) && sec.permissionTable && sec.permissionTableNameField &&
+    sec.permissionUserLevelField && sec.permissionField;
+  return {
+    hardCode,
+    useTable,
+    adminUserVbs: vbs(settings.AdminUserName || ''),
+    adminPasswordVbs: vbs(settings.AdminPassword || ''),
+    caseSensitiveVbs: S.truthy(settings.PasswordCaseSensitive) ? 'True' : 'False',
+    hashed: S.truthy(settings.PasswordEncryption),
+    userSqlVbs: vbs('SELECT ' + columns.join(', ') + ' FROM ' + qualified(table) + ' WHERE ' + q(loginField) + ' = ?'),
+    hasLevelField: levelField !== '',
+    dynamic: Boolean(dynamic),
+    permissionSqlVbs: dynamic
+      ? vbs('SELECT ' + q(sec.permissionField) + ' FROM ' + qualified(sec.permissionTable) + ' WHERE ' +
+        q(sec.permissionUserLevelField) + ' = ? AND ' + q(sec.permissionTableNameField) + ' = ?')
+      : '""',
+    projectIdVbs: vbs(sec.projectId || ''),
+  };
+}
+
+// The arguments of an object page's permission check: the page's bit, the object's key in the
+// permission table and the static masks by level ID ("-2:8;-1:111;0:104").
+function permissionVbs(security, obj, page) {
+  if (!security || !PAGE_BITS[page]) return '';
+  const masks = ['-2:' + (S.integer(obj, 'TblAnonymousPermission') & ALL), '-1:' + ALL];
+  if (security.hasLevelField) {
+    for (const level of readPermissionText(S.text(obj, 'TblSecurity'))) masks.push(level.id + ':' + (level.mask & ALL));
+  }
+  return PAGE_BITS[page] + ', ' + vbs(obj.name) + ', ' + vbs(masks.join(';'));
+}
+
+module.exports = { securityContext, permissionVbs, readPermissionText, PAGE_BITS };
