@@ -112,10 +112,11 @@ TSQLBuilderForm::TSQLBuilderForm(QWidget* parent)
     m_where->viewport()->installEventFilter(this);
     m_where->installEventFilter(this);
     m_note->setObjectName("lbNote");
+    // The example joins its strings with VBScript's "&", as the site script does.
     m_note->setText(QStringLiteral(
         "Filter must be a valid DOUBLE QUOTED STRING that can be concatenated into a SQL "
-        "string\r\ne.g. \"State = 'CA'\"\r\n       \"State = '\" && Request.QueryString(\"state\") "
-        "&& \"'\""));
+        "string\r\ne.g. \"State = 'CA'\"\r\n       \"State = '\" & Request.QueryString(\"state\") "
+        "& \"'\""));
     auto* splitter = new QSplitter;
     splitter->setObjectName("Splitter1");
     splitter->addWidget(m_fields);

@@ -14,6 +14,7 @@
 #include "support/OdbcEnvironment.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -155,6 +156,8 @@ TEST_F(FilterEditorTest, EditFilterShowsTheFieldsAndReturnsTheTrimmedText)
     m_runner = [&](QDialog& dialog) {
         auto& form = static_cast<TSQLBuilderForm&>(dialog);
         EXPECT_EQ(form.windowTitle(), "Filter Editor");
+        EXPECT_TRUE(form.lbNote()->text().endsWith(
+            "\r\n       \"State = '\" & Request.QueryString(\"state\") & \"'\""));
         EXPECT_EQ(form.TableName(), "orders");
         offered = Offered(form);
         rootHasIcon = !form.tlWhereFlds()->topLevelItem(0)->icon(0).isNull();
