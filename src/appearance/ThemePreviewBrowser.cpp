@@ -39,6 +39,9 @@ ThemePreviewBrowser::ThemePreviewBrowser(QWidget* parent)
     setObjectName("ThemePreviewBrowser");
     m_none->setObjectName("lbNoBrowser");
     m_none->setAlignment(Qt::AlignCenter);
+    m_none->setWordWrap(true);
+    // The panel takes the room the settings leave; it asks for none of its own.
+    m_none->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_none->setText(Supported() ? QString() : tr("Internet Explorer not installed"));
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->addWidget(m_none);
@@ -65,6 +68,7 @@ void ThemePreviewBrowser::ShowFile(const QString& file)
         view = new QWebEngineView;
         view->setObjectName("wbPreview");
         view->setContextMenuPolicy(Qt::NoContextMenu);
+        view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         connect(view, &QWebEngineView::loadFinished, this, &ThemePreviewBrowser::LoadFinished);
         m_stack->addWidget(view);
         m_stack->setCurrentWidget(view);
