@@ -1,4 +1,5 @@
 #include "shell/Main.h"
+#include "appearance/ThemePreviewBrowser.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/ShellMessageService.h"
 
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    brimvale::appearance::PrepareWebEngine();
     QApplication application(argc, argv);
     ShellMessageService::install();
 

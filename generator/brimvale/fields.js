@@ -55,7 +55,8 @@ function lookupOf(f, oc) {
   if (type.toLowerCase() !== 'values' && S.text(f, 'FldLinkTableName') && S.text(f, 'FldLinkFld') && (type.toLowerCase() === 'table' || type === '')) {
     const display = [1, 2, 3, 4].map((k) => S.text(f, 'FldLinkDispFld' + k)).filter(Boolean);
     if (!display.length) display.push(S.text(f, 'FldLinkFld'));
-    return { kind: 'table', display, sql: oc ? lookupSql(f, oc, display) : '' };
+    const fills = autoFills(f, oc, 1 + display.length + parentPairCount(f));
+    return { kind: 'table', display, fills, sql: oc ? lookupSql(f, oc, display, fills) : '' };
   }
   if (['RADIO', 'CHECKBOX', 'SELECT'].includes(tag)) {
     const pairs = S.userValues(S.text(f, 'FldUserValues'));
@@ -64,9 +65,33 @@ function lookupOf(f, oc) {
   return null;
 }
 
-// The SQL of a lookup's options: link field, display fields and the filter fields of the parent
-// pairs (for the lists that follow a parent), filtered and ordered as set.
-function lookupSql(f, oc, display) {
+// The number of parent pairs that have both a parent and a filter field.
+function parentPairCount(f) {
+  let n = 0;
+  for (let k = 1; k <= 4; k++) if (S.text(f, 'FldParentFld' + k) && S.text(f, 'FldFilterFld' + k)) n++;
+  return n;
+}
+
+// The fields a chosen lookup record fills ("Auto fill"): pairs of a target field of the object
+// and a source field of the lookup table, the sources read as option columns from `column` on.
+// A target the object does not have is left out.
+function autoFills(f, oc, column) {
+  if (!S.flag(f, 'FldAutoFill')) return [];
+  const targets = S.text(f, 'FldAutoFillTargetFields').split('||');
+  const sources = S.text(f, 'FldAutoFillSourceFields').split('||');
+  const fills = [];
+  targets.forEach((target, i) => {
+    const source = (sources[i] || '').trim();
+    const name = target.trim();
+    if (name && source && (!oc || oc.field(name))) fills.push({ target: name, source, column: column + fills.length });
+  });
+  return fills;
+}
+
+// The SQL of a lookup's options: link field, display fields, the filter fields of the parent
+// pairs (for the lists that follow a parent) and the auto-fill sources, filtered and ordered as
+// set.
+function lookupSql(f, oc, display, fills) {
   const q = oc.q;
   const cols = [S.text(f, 'FldLinkFld'), ...display];
   for (let k = 1; k <= 4; k++) {
@@ -74,6 +99,7 @@ function lookupSql(f, oc, display) {
     const filter = S.text(f, 'FldFilterFld' + k);
     if (parent && filter) cols.push(filter);
   }
+  for (const fill of fills) cols.push(fill.source);
   let sql = 'SELECT ' + (S.flag(f, 'FldLinkDistinct') ? 'DISTINCT ' : '') + cols.map(q).join(', ') + ' FROM ' + oc.tableRef(S.text(f, 'FldLinkTableName'));
   const filter = S.text(f, 'FldLinkFilter').trim();
   if (filter) sql += ' WHERE (' + filter + ')';
@@ -100,6 +126,30 @@ function parentLinks(f, lookup, formIndexOf) {
     column++;
   }
   return links;
+}
+
+// The auto-fill pairs of a lookup on a form: the form index of each target field that is on it
+// (not the field itself) and the option column of its source.
+function fillLinks(f, lookup, formIndexOf) {
+  if (!lookup || lookup.kind !== 'table' || !formIndexOf) return [];
+  const own = formIndexOf(f.name);
+  const links = [];
+  for (const fill of lookup.fills) {
+    const at = formIndexOf(fill.target);
+    if (at !== null && at !== undefined && at !== own) links.push({ target: at, column: fill.column });
+  }
+  return links;
+}
+
+// The option attributes a lookup's rows carry (server code's list): "x<parent>:<column>" for a
+// parent's filter value, "=x<target>:<column>" for a value that fills a target.
+function rowAttrSpec(links, fills) {
+  return links.map((l) => 'x' + l.parent + ':' + l.column).concat(fills.map((l) => '=x' + l.target + ':' + l.column)).join(',');
+}
+
+// The attribute of a control whose chosen record fills other controls.
+function fillsAttr(fills) {
+  return fills.length ? ' data-hv-fills="' + fills.map((l) => 'x' + l.target).join(',') + '"' : '';
 }
 
 function isMultiple(f) {
@@ -221,8 +271,8 @@ function sizeAttr(name, n) {
 }
 
 // The options of a lookup as server code writing them for the current value `cur`.
-function optionsCode(n, cur, multiple, links) {
-  const parent = links.length ? vbs(links.map((l) => 'x' + l.parent + ':' + l.column).join(',')) : '""';
+function optionsCode(n, cur, multiple, links, fills = []) {
+  const parent = links.length || fills.length ? vbs(rowAttrSpec(links, fills)) : '""';
   return '<% hv_WriteOptions hv_lk' + n + ', ' + cur + ', ' + (multiple ? 'True' : 'False') + ', ' + parent + ' %>';
 }
 
@@ -255,9 +305,10 @@ function editControl(f, i, ctx) {
     }
     case 'SELECT': {
       const links = lookup ? parentLinks(f, lookup, ctx.formIndexOf) : [];
-      let out = '<select id="' + id + '" name="' + id + '"' + (multiple ? ' multiple' : '') + sizeAttr('size', S.integer(f, 'FldSelectSize')) + clientAttr + custom + (links.length ? ' data-hv-parents="' + links.map((l) => 'x' + l.parent).join(',') + '"' : '') + '>';
+      const fills = multiple ? [] : fillLinks(f, lookup, ctx.formIndexOf);
+      let out = '<select id="' + id + '" name="' + id + '"' + (multiple ? ' multiple' : '') + sizeAttr('size', S.integer(f, 'FldSelectSize')) + clientAttr + custom + (links.length ? ' data-hv-parents="' + links.map((l) => 'x' + l.parent).join(',') + '"' : '') + fillsAttr(fills) + '>';
       if (!multiple) out += '<option value="">Please select</option>';
-      if (lookup) out += optionsCode(ctx.lookupIndex, cur, multiple, links);
+      if (lookup) out += optionsCode(ctx.lookupIndex, cur, multiple, links, fills);
       return out + '</select>';
     }
     case 'RADIO':
@@ -267,14 +318,16 @@ function editControl(f, i, ctx) {
       const style = repeat > 0 ? ' style="grid-template-columns: repeat(' + repeat + ', auto)"' : '';
       const type = tag === 'RADIO' ? 'radio' : 'checkbox';
       const links = lookup ? parentLinks(f, lookup, ctx.formIndexOf) : [];
+      const fills = type === 'radio' ? fillLinks(f, lookup, ctx.formIndexOf) : [];
       const parents = links.length ? ' data-hv-parents="' + links.map((l) => 'x' + l.parent).join(',') + '"' : '';
-      return '<span class="hv-choices" id="' + id + '"' + style + parents + clientAttr + '>' + (lookup ? '<% hv_WriteChoices hv_lk' + ctx.lookupIndex + ', "' + id + '", "' + type + '", ' + cur + ', ' + vbs(links.map((l) => 'x' + l.parent + ':' + l.column).join(',')) + ' %>' : '') + '</span>';
+      return '<span class="hv-choices" id="' + id + '"' + style + parents + fillsAttr(fills) + clientAttr + '>' + (lookup ? '<% hv_WriteChoices hv_lk' + ctx.lookupIndex + ', "' + id + '", "' + type + '", ' + cur + ', ' + vbs(rowAttrSpec(links, fills)) + ' %>' : '') + '</span>';
     }
     default: {
       const kind = dateInput(f);
       const list = lookup ? ' list="' + id + '_list"' : '';
-      let out = '<input type="' + (kind || 'text') + '" id="' + id + '" name="' + id + '" value="<%= hv_Html(' + (kind ? 'hv_IsoDate(' + cur + ', "' + kind + '")' : cur) + ') %>"' + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + (kind ? '' : maxLength(f)) + list + clientAttr + custom + '>';
-      if (lookup) out += '<datalist id="' + id + '_list">' + optionsCode(ctx.lookupIndex, '""', false, []) + '</datalist>';
+      const fills = tag === 'TEXT' && S.flag(f, 'FldForceSelection') ? fillLinks(f, lookup, ctx.formIndexOf) : [];
+      let out = '<input type="' + (kind || 'text') + '" id="' + id + '" name="' + id + '" value="<%= hv_Html(' + (kind ? 'hv_IsoDate(' + cur + ', "' + kind + '")' : cur) + ') %>"' + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + (kind ? '' : maxLength(f)) + list + fillsAttr(fills) + clientAttr + custom + '>';
+      if (lookup) out += '<datalist id="' + id + '_list">' + optionsCode(ctx.lookupIndex, '""', false, [], fills) + '</datalist>';
       return out;
     }
   }

@@ -5,24 +5,31 @@
 
 #include "appearance/ThemeEditorDefinition.h"
 #include "appearance/ThemeGrid.h"
+#include "appearance/ThemePreviewBrowser.h"
 #include "appearance/WebColorForm.h"
 #include "engine/BVP.h"
 #include "engine/BVPProject.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
 #include "shell/ProductInfo.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -68,7 +75,8 @@ HtmlPage::HtmlPage(QWidget* parent)
       m_cbTheme(new QComboBox), m_vgTheme(new ThemeGrid), m_btnImport(new QToolButton),
       m_btnExport(new QToolButton), m_webColor(new TWebColordlg(this)), m_plWB(new QWidget),
       m_fontList(new QListWidget), m_mmStyles(new QPlainTextEdit),
-      m_mmUserStyles(new QPlainTextEdit), m_splHTML(new QSplitter(Qt::Horizontal))
+      m_mmUserStyles(new QPlainTextEdit), m_splHTML(new QSplitter(Qt::Horizontal)),
+      m_timer5(new QTimer(this)), m_browser(new ThemePreviewBrowser)
 {
     setObjectName("TabHTML");
     m_pcHTML->setObjectName("pcHTML");
@@ -83,6 +91,13 @@ HtmlPage::HtmlPage(QWidget* parent)
     m_vgTheme->SetColorPicker(m_webColor);
     m_vgTheme->valueChanged = [this] { UpdatePreview(); };
     m_plWB->setObjectName("plWB");
+    auto* browserLayout = new QVBoxLayout(m_plWB);
+    browserLayout->setContentsMargins(0, 0, 0, 0);
+    browserLayout->addWidget(m_browser);
+    m_timer5->setObjectName("Timer5");
+    m_timer5->setInterval(250);
+    m_timer5->setSingleShot(true);
+    connect(m_timer5, &QTimer::timeout, this, platform::Guarded([this] { Timer5Timer(); }));
     m_fontList->setObjectName("LMDFontListBox1");
     m_mmStyles->setObjectName("mmStyles");
     m_mmStyles->setReadOnly(true);
@@ -298,9 +313,97 @@ void HtmlPage::StoreThemeSettings()
     }
 }
 
+HtmlPage::~HtmlPage() = default;
+
 void HtmlPage::UpdatePreview()
 {
     StoreThemeSettings();
+    const BVPPtr engine = m_engine ? m_engine() : nullptr;
+    if (engine && engine->ProjectOpen() && !engine->Project()->hasDatabase())
+        return;
+    m_timer5->stop();
+    m_timer5->start();
+}
+
+void HtmlPage::Timer5Timer()
+{
+    m_timer5->stop();
+    // The rebuild runs once the timer's handler has returned; a tick while one is queued adds
+    // none, and the queued one shows the state at the time it runs.
+    if (m_previewQueued)
+        return;
+    m_previewQueued = true;
+    QMetaObject::invokeMethod(this, platform::Guarded([this] {
+                                  m_previewQueued = false;
+                                  ShowThemePreview();
+                              }),
+                              Qt::QueuedConnection);
+}
+
+QString HtmlPage::PreviewFolder()
+{
+    if (!m_previewFolder) {
+        auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                      QStringLiteral("/brimvale-preview-XXXXXX"));
+        if (!folder->isValid())
+            return QString();
+        m_previewFolder = std::move(folder);
+    }
+    return m_previewFolder->path() + QLatin1Char('/');
+}
+
+void HtmlPage::ShowThemePreview()
+{
+    if (!m_preview.available || !compileStyles)
+        return;
+    const QString folder = PreviewFolder();
+    if (folder.isEmpty())
+        return;
+    const BVPPtr engine = m_engine ? m_engine() : nullptr;
+    const QString page = ThemePreviewPageName(QString::fromLatin1(shell::product::Name));
+    // Each rebuild compiles into a new file, so the browser cannot show a stale copy; the one
+    // before is removed.
+    QString compiled;
+    {
+        QTemporaryFile file(folder + QStringLiteral("themeXXXXXX.css"));
+        file.setAutoRemove(false);
+        if (!file.open())
+            return;
+        compiled = file.fileName();
+    }
+    const QString scss = ThemePreviewScss(
+        m_preview, [this](const QString& text) { return ReplaceThemeVariables(text); });
+    if (!compileStyles(scss, compiled) || !QFileInfo(compiled).size()) {
+        QFile::remove(compiled);
+        return;
+    }
+    if (!m_compiledFile.isEmpty() && m_compiledFile != compiled)
+        QFile::remove(m_compiledFile);
+    m_compiledFile = compiled;
+    QString userStylesheet;
+    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    const QString own = project ? project->StyleSheet() : QString();
+    if (!own.isEmpty() && QFileInfo(own).isFile()) {
+        userStylesheet = folder + QFileInfo(own).fileName();
+        QFile::remove(userStylesheet);
+        if (!QFile::copy(own, userStylesheet))
+            userStylesheet.clear();
+    }
+    const QString skin =
+        engine ? engine->GetSetting(QStringLiteral("ThemeSkinClass")).toString() : QString();
+    const QString text =
+        BuildThemePreviewPage(m_preview.pageTemplate, ThemePreviewFrameworkStyles(m_baseFolder),
+                              compiled, userStylesheet, skin);
+    QSaveFile out(folder + page);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
+        return;
+    m_browser->ShowFile(folder + page);
+    ++m_previewCount;
+    emit PreviewRebuilt(folder + page);
+    const QString css = platform::LoadUTF8File(compiled);
+    m_mmStyles->setUpdatesEnabled(false);
+    m_mmStyles->setPlainText(SystemAndUserStyles(css));
+    m_mmStyles->setUpdatesEnabled(true);
 }
 
 QString HtmlPage::ReplaceThemeVariables(const QString& templateText) const

@@ -9,9 +9,12 @@
 #include "engine/BVPFwd.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QComboBox;
+class QTemporaryDir;
+class QTimer;
 class QListWidget;
 class QPlainTextEdit;
 class QSplitter;
@@ -33,6 +36,7 @@ namespace brimvale::appearance
 {
 
 class ThemeGrid;
+class ThemePreviewBrowser;
 class TWebColordlg;
 
 // The HTML tab of the settings pages: general options, the theme (picker, settings editor,
@@ -43,6 +47,7 @@ class HtmlPage : public QWidget
 
 public:
     explicit HtmlPage(QWidget* parent = nullptr);
+    ~HtmlPage() override;
 
     QTabWidget* pcHTML() const { return m_pcHTML; }
     QWidget* TabHTMLGeneral() const { return m_tabGeneral; }
@@ -77,8 +82,30 @@ public:
     // Stores every editor row's value under its name in the project; when a value differs from
     // the chosen theme's file, the project's theme becomes a custom one.
     void StoreThemeSettings();
-    // Runs after every change of the theme's values.
+    // Runs after every change of the theme's values: stores them and asks for a new preview
+    // (none for an open project without a database). Requests within 250 ms of each other
+    // lead to one rebuild, 250 ms after the last.
     void UpdatePreview();
+    // Rebuilds the preview at once: compiles the theme's stylesheet, writes the page and shows
+    // it. Nothing happens without the preview's sources or a compiler, and a stylesheet that
+    // does not compile leaves the page shown as it was.
+    void ShowThemePreview();
+    // Compiles SCSS text into a stylesheet file; false when it did not compile (the compiler
+    // reports why). The preview is not rebuilt without it.
+    std::function<bool(const QString& scss, const QString& cssFile)> compileStyles;
+    QTimer* Timer5() const { return m_timer5; }
+    ThemePreviewBrowser* Browser() const { return m_browser; }
+    // The folder of the preview's files (the page, the compiled and the project's stylesheet):
+    // a private folder of the temporary folder, made on first use; empty when it cannot be.
+    QString PreviewFolder();
+    // How many times the preview was rebuilt.
+    int PreviewCount() const { return m_previewCount; }
+
+signals:
+    // The preview page was written anew (and handed to the browser, where there is one).
+    void PreviewRebuilt(const QString& pageFile);
+
+public:
     // Selects the picker's entry of the project's theme (none when it is not listed).
     void SelectProjectTheme();
     // The template with its placeholders filled from the project's theme values.
@@ -102,6 +129,8 @@ public:
     void ReleasePreview();
 
 private:
+    void Timer5Timer();
+
     QTabWidget* m_pcHTML;
     QWidget* m_tabGeneral;
     QWidget* m_tabTheme;
@@ -120,6 +149,12 @@ private:
     QSplitter* m_splHTML;
     std::vector<TTheme> m_themes;
     ThemePreviewSources m_preview;
+    QTimer* m_timer5;
+    ThemePreviewBrowser* m_browser;
+    std::unique_ptr<QTemporaryDir> m_previewFolder;
+    QString m_compiledFile;
+    bool m_previewQueued = false;
+    int m_previewCount = 0;
 };
 
 } // namespace brimvale::appearance

@@ -1,5 +1,6 @@
 #include "configuration/LookupRules.h"
 
+#include "configuration/FieldRules.h"
 #include "configuration/TableRules.h"
 #include "engine/AdoTypes.h"
 #include "engine/BVPField.h"
@@ -336,4 +337,95 @@ bool IsTableLookup(const BVPField& field)
            tag == QLatin1String("CHECKBOX") ||
            (tag == QLatin1String("TEXT") && field.FldForceSelection());
 }
+} // namespace brimvale::configuration
+
+namespace brimvale::configuration
+{
+
+namespace
+{
+
+const QString AutoFillSeparator = QStringLiteral("||");
+
+bool IsValueType(qint64 type)
+{
+    return IsDateTimeType(type) || IsBooleanType(type) || IsTextType(type) || IsNumericType(type);
+}
+
+} // namespace
+
+bool CanAutoFill(const BVPField& field)
+{
+    if (!IsTableLookup(field))
+        return false;
+    const QString tag = field.FldEditTag();
+    if (tag == QLatin1String("SELECT") && field.FldSelectMulti())
+        return false;
+    if (tag == QLatin1String("CHECKBOX") && IsTextType(field.FldType()))
+        return false;
+    return !field.FldLinkFld().isEmpty() && !field.FldLinkDispFld1().isEmpty();
+}
+
+QString AutoFillSetupErrorText()
+{
+    return QStringLiteral(
+        "The current field has not been properly setup as parent field. Make sure this field "
+        "uses lookup table and allows\r\nsingle selection only. If it uses 'TEXT' Edit Tag, also "
+        "make sure 'Force selection' is enabled.");
+}
+
+QStringList AutoFillTargets(const BVPTable& table, const QString& lookupField)
+{
+    QStringList names;
+    for (const BVPFieldPtr& field : table.Fields()->items()) {
+        const QString name = field->FldName();
+        if (!name.isEmpty() && name != lookupField && IsValueType(field->FldType()) &&
+            (field->FldAttributes() &
+             (engine::ado::adFldUpdatable | engine::ado::adFldUnknownUpdatable)))
+            names << name;
+    }
+    return names;
+}
+
+QStringList AutoFillSources(const BVPTable& lookupTable)
+{
+    QStringList names;
+    for (const BVPFieldPtr& field : lookupTable.Fields()->items()) {
+        if (IsValueType(field->FldType()))
+            names << field->FldName();
+    }
+    return names;
+}
+
+std::vector<AutoFillPair> AutoFillRows(const QStringList& targets, const QStringList& sources,
+                                       const QString& storedTargets, const QString& storedSources)
+{
+    const QStringList stored = storedTargets.split(AutoFillSeparator);
+    const QStringList from = storedSources.split(AutoFillSeparator);
+    std::vector<AutoFillPair> rows;
+    rows.reserve(size_t(targets.size()));
+    for (const QString& target : targets) {
+        if (target.isEmpty())
+            continue;
+        AutoFillPair row{target, QString()};
+        const qsizetype at = storedTargets.isEmpty() ? -1 : stored.indexOf(target);
+        if (at >= 0 && at < from.size() && sources.contains(from.at(at)))
+            row.source = from.at(at);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::pair<QString, QString> JoinAutoFill(const std::vector<AutoFillPair>& rows)
+{
+    QStringList targets, sources;
+    for (const AutoFillPair& row : rows) {
+        if (row.target.isEmpty() || row.source.isEmpty())
+            continue;
+        targets << row.target;
+        sources << row.source;
+    }
+    return {targets.join(AutoFillSeparator), sources.join(AutoFillSeparator)};
+}
+
 } // namespace brimvale::configuration

@@ -101,3 +101,34 @@ namespace brimvale::configuration
 // table, edited as "SELECT", "RADIO" or "CHECKBOX", or as "TEXT" with forced selection.
 bool IsTableLookup(const BVPField& field);
 } // namespace brimvale::configuration
+
+namespace brimvale::configuration
+{
+
+// ---- Auto fill --------------------------------------------------------------------------------
+
+// Whether a field can fill others from its lookup record: a table lookup that picks one record
+// ("TEXT" with forced selection, "SELECT" without multiple selection, "CHECKBOX" of a type
+// other than text, "RADIO"), with a link field and display field #1.
+bool CanAutoFill(const BVPField& field);
+QString AutoFillSetupErrorText();
+// The fields of the table that can be filled: of a date/time, Boolean, text or numeric type,
+// updatable, and not the lookup field itself (names compared exactly).
+QStringList AutoFillTargets(const BVPTable& table, const QString& lookupField);
+// The fields of the lookup table that can fill: of a date/time, Boolean, text or numeric type.
+QStringList AutoFillSources(const BVPTable& lookupTable);
+
+// One row of the auto-fill dialog.
+struct AutoFillPair {
+    QString target;
+    QString source;
+    bool operator==(const AutoFillPair&) const = default;
+};
+// The dialog's rows: one per target (empty names skipped), with the stored source at the
+// target's position in the stored lists when that source is still among the sources.
+std::vector<AutoFillPair> AutoFillRows(const QStringList& targets, const QStringList& sources,
+                                       const QString& storedTargets, const QString& storedSources);
+// The two stored lists ("||"-joined) of the rows that have both a target and a source.
+std::pair<QString, QString> JoinAutoFill(const std::vector<AutoFillPair>& rows);
+
+} // namespace brimvale::configuration

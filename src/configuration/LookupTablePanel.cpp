@@ -3,6 +3,7 @@
 #include "configuration/GridColumns.h"
 #include "configuration/LookupRules.h"
 #include "configuration/SQLBuilderForm.h"
+#include "configuration/TfrmAutoFill.h"
 #include "configuration/TfrmChildField.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
@@ -113,6 +114,8 @@ LookupTablePanel::LookupTablePanel(QWidget* parent)
             platform::Guarded<PropertyGridRow*, int>([this](PropertyGridRow* row, int) {
                 if (row->objectName() == QLatin1String("vgrLinkFilter"))
                     vgrLinkFilterEditPropertiesButtonClick();
+                else if (row->objectName() == QLatin1String("vgrAutoFill"))
+                    vgrAutoFillEditPropertiesButtonClick();
             }));
 
     auto* layout = new QVBoxLayout(this);
@@ -151,7 +154,7 @@ void LookupTablePanel::BuildRows()
         ->SetItems({QString(), QStringLiteral("ASC"), QStringLiteral("DESC")});
     g.AddRow(nullptr, "vgrLinkFilter", PropertyKind::ButtonText, tr("Filter"), 1);
     g.AddRow(nullptr, "vgrLinkDistinct", PropertyKind::Check, tr("Distinct"));
-    g.AddRow(nullptr, "vgrAutoFill", PropertyKind::Check, tr("Auto fill"));
+    g.AddRow(nullptr, "vgrAutoFill", PropertyKind::Check, tr("Auto fill"), 1);
     g.AddRow(nullptr, "vgrAllowAdd", PropertyKind::Check, tr("Allow add"));
     // Grayed while a lookup filter overrides them; a click sets them as usual.
     g.AddRow(nullptr, "vgrAllowSort", PropertyKind::Check3, tr("Allow sort/search"))
@@ -367,20 +370,11 @@ void LookupTablePanel::vgrLinkFilterEditPropertiesButtonClick()
     if (!db || !m_field)
         return;
     PropertyGridRow* filterRow = Row("vgrLinkFilter");
-    TSQLBuilderForm form(window());
-    const QString tableName = Row("vgrLinkTableName")->Text();
-    QStringList fields;
-    if (const BVPTablePtr table = FindTable(tableName)) {
-        for (const BVPFieldPtr& field : table->Fields()->items()) {
-            if (field->FldSupported())
-                fields << field->FldName();
-        }
-    }
-    form.SetTable(tableName, fields, db->QuoteStart(), db->QuoteEnd());
-    form.mmWhere()->setPlainText(filterRow->Text());
-    if (ExecDialog(m_context.tables, form) != QDialog::Accepted)
+    const std::optional<QString> edited =
+        EditFilter(window(), m_context.tables, Row("vgrLinkTableName")->Text(), filterRow->Text());
+    if (!edited)
         return;
-    const QString text = form.mmWhere()->toPlainText().trimmed();
+    const QString text = *edited;
     m_grid->BeginUpdate();
     filterRow->SetValue(text);
     vgLookupTableEditValueChanged(filterRow);
@@ -388,6 +382,37 @@ void LookupTablePanel::vgrLinkFilterEditPropertiesButtonClick()
     m_field->SetFldLinkFilter(text);
     if (m_context.tables.showExpressionHint)
         m_context.tables.showExpressionHint(text, 19);
+}
+
+void LookupTablePanel::vgrAutoFillEditPropertiesButtonClick()
+{
+    const BVPTablePtr table = m_table;
+    const BVPFieldPtr field = m_field;
+    if (!table || !field)
+        return;
+    if (!CanAutoFill(*field)) {
+        ShowError(AutoFillSetupErrorText());
+        return;
+    }
+    const QString lookupName = field->FldLinkTableName();
+    TfrmAutoFill form(window());
+    {
+        const ContextBookmark bookmark(m_context.tables);
+        const BVPTablePtr lookup = FindTable(lookupName);
+        const QStringList sources = lookup ? AutoFillSources(*lookup) : QStringList();
+        form.SetSources(sources);
+        form.SetRows(AutoFillRows(AutoFillTargets(*table, field->FldName()), sources,
+                                  field->FldAutoFillTargetFields(),
+                                  field->FldAutoFillSourceFields()));
+    }
+    form.SetColumnCaptions(QStringLiteral("Target Field (Table - %1)").arg(table->TblName()),
+                           QStringLiteral("Source Field (Lookup Table - %1)").arg(lookupName));
+    if (!form.Execute(m_context.tables.execDialog))
+        return;
+    const ContextBookmark bookmark(m_context.tables);
+    const auto [targets, sources] = JoinAutoFill(form.Rows());
+    field->SetFldAutoFillTargetFields(targets);
+    field->SetFldAutoFillSourceFields(sources);
 }
 
 void LookupTablePanel::SetAllowAdd(const QString& text)

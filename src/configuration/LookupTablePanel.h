@@ -62,6 +62,8 @@ public:
     void vgrParentFld1EditPropertiesValidate(platform::PropertyGridRow* row, const QString& value);
     // The filter editor of the "Filter" row.
     void vgrLinkFilterEditPropertiesButtonClick();
+    // The button of the "Auto fill" row: which fields of the table the lookup record fills.
+    void vgrAutoFillEditPropertiesButtonClick();
     // The option rows ("True" for ticked).
     void SetAllowAdd(const QString& text);
     void SetAllowSort(const QString& text);

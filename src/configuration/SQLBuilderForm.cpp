@@ -1,5 +1,16 @@
 #include "configuration/SQLBuilderForm.h"
 
+#include "configuration/TableEditorContext.h"
+#include "engine/BVP.h"
+#include "engine/BVPDatabase.h"
+#include "engine/BVPField.h"
+#include "engine/BVPFields.h"
+#include "engine/BVPProject.h"
+#include "engine/BVPTable.h"
+#include "engine/BVPTables.h"
+#include "platform/DbKinds.h"
+#include "platform/gui/WindowPlacement.h"
+
 #include <QDialogButtonBox>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -11,6 +22,13 @@
 
 namespace brimvale::configuration
 {
+
+namespace
+{
+
+const QString PlacementKey = QStringLiteral("FilterEditorForm");
+
+} // namespace
 
 QString FilterFieldText(const QString& field, const QString& quoteStart, const QString& quoteEnd,
                         bool atStart)
@@ -26,35 +44,86 @@ QString FilterFieldText(const QString& field, const QString& quoteStart, const Q
     return text;
 }
 
+void ProjectSqlQuote(const BVP& engine, QString& quoteStart, QString& quoteEnd)
+{
+    quoteStart.clear();
+    quoteEnd.clear();
+    const BVPProjectPtr project = engine.Project();
+    const BVPDatabasePtr db = project ? project->Database() : nullptr;
+    if (!db)
+        return;
+    const QString choice = project->SqlQuote();
+    platform::GetSQLQuote(
+        choice,
+        platform::GetDbType(engine.DatabaseCount(), db->DatabaseVersion(), db->DatabaseType()),
+        quoteStart, quoteEnd);
+    // A data source or connection string of a kind without its own pair takes the quotes its
+    // driver reported, as the generated site's SQL does, unless the project chose none.
+    if (quoteStart.isEmpty() && quoteEnd.isEmpty() &&
+        !choice.contains(QLatin1String("None"), Qt::CaseInsensitive)) {
+        quoteStart = db->QuoteStart();
+        quoteEnd = db->QuoteEnd();
+    }
+}
+
+FilterEditorFields FilterEditorFieldsOf(const BVPDatabase* database, const QString& tableName,
+                                        const std::function<int(const QString&)>& objectKind)
+{
+    FilterEditorFields result;
+    if (!database || tableName.isEmpty() || (objectKind && objectKind(tableName) == 0))
+        return result;
+    const BVPTablePtr table = database->Tables()->Find(tableName);
+    if (!table)
+        return result;
+    result.found = true;
+    const QString type = table->TblType();
+    result.rootImage = type == QLatin1String("TABLE")  ? 20
+                       : type == QLatin1String("VIEW") ? 27
+                                                       : -1;
+    for (const BVPFieldPtr& field : table->Fields()->items()) {
+        if (field->FldSupported())
+            result.fields << field->FldName();
+    }
+    return result;
+}
+
 TSQLBuilderForm::TSQLBuilderForm(QWidget* parent)
     : QDialog(parent), m_fields(new QTreeWidget), m_where(new QPlainTextEdit), m_note(new QLabel)
 {
     setObjectName("SQLBuilderForm");
     setWindowTitle(tr("Filter Editor"));
     setMinimumSize(400, 300);
+    resize(640, 400);
     m_fields->setObjectName("tlWhereFlds");
     m_fields->setHeaderHidden(true);
     m_fields->setRootIsDecorated(false);
+    m_fields->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_fields->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_fields->setDragEnabled(true);
+    m_fields->setDragDropMode(QAbstractItemView::DragOnly);
     m_where->setObjectName("mmWhere");
     QFont fixed(QStringLiteral("Courier New"));
     fixed.setStyleHint(QFont::Monospace);
     fixed.setPixelSize(13);
     m_where->setFont(fixed);
+    m_where->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_where->setAcceptDrops(false);
     m_where->viewport()->setAcceptDrops(true);
     m_where->viewport()->installEventFilter(this);
     m_where->installEventFilter(this);
     m_note->setObjectName("lbNote");
+    // The example joins its strings with VBScript's "&", as the site script does.
     m_note->setText(QStringLiteral(
         "Filter must be a valid DOUBLE QUOTED STRING that can be concatenated into a SQL "
-        "string\r\ne.g. \"State = 'CA'\"\r\n       \"State = '\" && Request.QueryString(\"state\") "
-        "&& \"'\""));
+        "string\r\ne.g. \"State = 'CA'\"\r\n       \"State = '\" & Request.QueryString(\"state\") "
+        "& \"'\""));
     auto* splitter = new QSplitter;
+    splitter->setObjectName("Splitter1");
     splitter->addWidget(m_fields);
     splitter->addWidget(m_where);
     splitter->setStretchFactor(0, 29);
     splitter->setStretchFactor(1, 71);
+    splitter->setSizes({29, 71});
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->setObjectName("RzDialogButtons1");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -67,18 +136,26 @@ TSQLBuilderForm::TSQLBuilderForm(QWidget* parent)
     layout->addWidget(buttons);
 }
 
-void TSQLBuilderForm::SetTable(const QString& tableName, const QStringList& fields,
-                               const QString& quoteStart, const QString& quoteEnd)
+TSQLBuilderForm::~TSQLBuilderForm() = default;
+
+void TSQLBuilderForm::SetQuotes(const QString& quoteStart, const QString& quoteEnd)
 {
-    m_tableName = tableName;
     m_quoteStart = quoteStart;
     m_quoteEnd = quoteEnd;
+}
+
+void TSQLBuilderForm::ShowFields(const FilterEditorFields& fields)
+{
     m_fields->clear();
-    if (tableName.isEmpty())
+    if (!fields.found)
         return;
-    auto* root = new QTreeWidgetItem(m_fields, {tableName});
-    for (const QString& field : fields)
-        new QTreeWidgetItem(root, {field});
+    auto icon = [this](int image) { return m_images && image >= 0 ? m_images(image) : QIcon(); };
+    auto* root = new QTreeWidgetItem(m_fields, {m_tableName});
+    root->setIcon(0, icon(fields.rootImage));
+    for (const QString& field : fields.fields) {
+        auto* item = new QTreeWidgetItem(root, {field});
+        item->setIcon(0, icon(FieldImage));
+    }
     root->setExpanded(true);
 }
 
@@ -87,41 +164,102 @@ void TSQLBuilderForm::InsertField(const QTreeWidgetItem* item)
     if (!item || !item->parent())
         return;
     QTextCursor cursor = m_where->textCursor();
-    const QString text =
-        FilterFieldText(item->text(0), m_quoteStart, m_quoteEnd, cursor.position() == 0);
-    cursor.insertText(text);
+    const bool atStart = (cursor.hasSelection() ? cursor.selectionStart() : cursor.position()) == 0;
+    // One edit block: a single undo takes the whole name out again.
+    cursor.beginEditBlock();
+    cursor.insertText(FilterFieldText(item->text(0), m_quoteStart, m_quoteEnd, atStart));
+    cursor.endEditBlock();
     m_where->setTextCursor(cursor);
     m_where->setFocus();
+}
+
+int TSQLBuilderForm::CharPosInMemo(const QPlainTextEdit* memo, int x, int y)
+{
+    return memo ? memo->cursorForPosition(QPoint(x, y)).position() : 0;
+}
+
+void TSQLBuilderForm::showEvent(QShowEvent* event)
+{
+    if (!m_placed && m_placementStore)
+        platform::RestoreWindowPlacement(*m_placementStore, PlacementKey, this,
+                                         platform::PlacementScope::PositionAndSize);
+    m_placed = true;
+    QDialog::showEvent(event);
+    m_where->setFocus();
+}
+
+void TSQLBuilderForm::done(int result)
+{
+    if (m_placementStore && isVisible())
+        platform::SaveWindowPlacement(*m_placementStore, PlacementKey, this);
+    QDialog::done(result);
 }
 
 bool TSQLBuilderForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_where && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->ignore();
             return true; // Enter does not break the line
+        }
     }
     if (watched != m_where->viewport())
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (drag->source() != m_fields)
+        if (drag->source() != m_fields) {
+            drag->ignore();
             return true;
+        }
+        // The caret follows the mouse, without a selection.
         m_where->setFocus();
-        m_where->setTextCursor(m_where->cursorForPosition(drag->position().toPoint()));
+        const QPoint at = drag->position().toPoint();
+        QTextCursor cursor = m_where->textCursor();
+        cursor.setPosition(CharPosInMemo(m_where, at.x(), at.y()));
+        m_where->setTextCursor(cursor);
         drag->acceptProposedAction();
         return true;
     }
     if (event->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
         if (drop->source() == m_fields) {
-            m_where->setTextCursor(m_where->cursorForPosition(drop->position().toPoint()));
+            const QPoint at = drop->position().toPoint();
+            QTextCursor cursor = m_where->textCursor();
+            cursor.setPosition(CharPosInMemo(m_where, at.x(), at.y()));
+            m_where->setTextCursor(cursor);
             InsertField(m_fields->currentItem());
-            drop->acceptProposedAction();
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+        } else {
+            drop->ignore();
         }
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+std::optional<QString> EditFilter(QWidget* parent, const TableEditorContext& context,
+                                  const QString& tableName, const QString& filter)
+{
+    const BVPPtr engine = context.engine ? context.engine() : nullptr;
+    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    const BVPDatabasePtr db = project ? project->Database() : nullptr;
+    TSQLBuilderForm form(parent);
+    form.SetTableName(tableName);
+    form.SetImages(context.images);
+    form.SetPlacementStore(context.settings);
+    if (engine) {
+        QString start, end;
+        ProjectSqlQuote(*engine, start, end);
+        form.SetQuotes(start, end);
+    }
+    form.ShowFields(FilterEditorFieldsOf(db.get(), tableName, context.objectKind));
+    form.mmWhere()->setPlainText(filter);
+    form.mmWhere()->moveCursor(QTextCursor::End);
+    if (ExecDialog(context, form) != QDialog::Accepted)
+        return std::nullopt;
+    return form.mmWhere()->toPlainText().trimmed();
 }
 
 } // namespace brimvale::configuration

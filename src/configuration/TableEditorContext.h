@@ -3,12 +3,18 @@
 #include "engine/BVPFwd.h"
 #include "platform/gui/MessageService.h"
 
+#include <QIcon>
 #include <QString>
 
 #include <functional>
 
 class QDialog;
 class QTreeWidgetItem;
+
+namespace brimvale::platform
+{
+class SettingsStore;
+}
 
 namespace brimvale::configuration
 {
@@ -55,6 +61,10 @@ struct TableEditorContext {
     std::function<int(QDialog& dialog)> execDialog;
     // Shows the Tables tab, or the Table tab, of the grids page.
     std::function<void()> showTablesTab;
+    // The picture of an index of the window's image list.
+    std::function<QIcon(int image)> images;
+    // The settings store, for the placement of the dialogs; null: placements are not kept.
+    platform::SettingsStore* settings = nullptr;
 };
 
 // Runs a dialog through the context (QDialog::exec without a runner).

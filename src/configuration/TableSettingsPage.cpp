@@ -4,6 +4,7 @@
 
 #include "configuration/TableRules.h"
 #include "configuration/TablesPage.h"
+#include "configuration/TfrmMultiPage.h"
 #include "configuration/frmSetting.h"
 #include "engine/BVP.h"
 #include "platform/gui/CommandRegistry.h"
@@ -487,17 +488,11 @@ void TableSettingsPage::EditMultiPageLabels()
         return GetPageCount(*table);
     }();
     const QStringList labels = PageLabels(table->TblMultiPageLabels(), pages);
-    for (int page = 1; page <= pages; ++page) {
-        auto* item = new QTreeWidgetItem(dialog.tlCaption(),
-                                         {QString::number(page), labels.value(page - 1)});
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-    }
+    for (int page = 1; page <= pages; ++page)
+        dialog.AddPage(page, labels.value(page - 1));
     if (!dialog.Execute(m_context.execDialog))
         return;
-    QStringList captions;
-    for (int i = 0; i < dialog.tlCaption()->topLevelItemCount(); ++i)
-        captions << dialog.tlCaption()->topLevelItem(i)->text(1);
-    table->SetTblMultiPageLabels(JoinPageLabels(captions));
+    table->SetTblMultiPageLabels(JoinPageLabels(dialog.Captions()));
     ShowMultiPageLabels();
 }
 

@@ -659,17 +659,11 @@ void TablesPage::TableFilterColumnButtonClick(bool fromGrid,
     const BVPTablePtr table = db && m_context.currentTable ? m_context.currentTable() : nullptr;
     if (!table)
         return;
-    TSQLBuilderForm form(window());
-    QStringList fields;
-    for (const BVPFieldPtr& field : table->Fields()->items()) {
-        if (field->FldSupported())
-            fields << field->FldName();
-    }
-    form.SetTable(table->TblName(), fields, db->QuoteStart(), db->QuoteEnd());
-    form.mmWhere()->setPlainText(table->TblFilter());
-    if (ExecDialog(m_context, form) != QDialog::Accepted)
+    const std::optional<QString> edited =
+        EditFilter(window(), m_context, table->TblName(), table->TblFilter());
+    if (!edited)
         return;
-    const QString text = form.mmWhere()->toPlainText().trimmed();
+    const QString text = *edited;
     table->SetTblFilter(text);
     if (fromGrid) {
         if (TableGridRow* row = CurrentRow())

@@ -588,33 +588,4 @@ void TfrmSetting::accept()
         QDialog::accept();
 }
 
-TfrmMultiPage::TfrmMultiPage(QWidget* parent) : QDialog(parent), m_list(new QTreeWidget)
-{
-    setObjectName("frmMultiPage");
-    setWindowTitle(tr("Multi-Page"));
-    m_list->setObjectName("tlCaption");
-    m_list->setColumnCount(2);
-    m_list->setHeaderLabels({tr("Page"), tr("Caption")});
-    m_list->setRootIsDecorated(false);
-    m_list->header()->setStretchLastSection(true);
-    // Only the captions are edited; the page numbers stay as they are.
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
-        if (column == 1)
-            m_list->editItem(item, 1);
-    });
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_list, 1);
-    layout->addWidget(buttons);
-}
-
-bool TfrmMultiPage::Execute(const std::function<int(QDialog&)>& runner)
-{
-    return (runner ? runner(*this) : exec()) == QDialog::Accepted;
-}
-
 } // namespace brimvale::configuration

@@ -135,20 +135,4 @@ private:
     int m_gridTag = 0;
 };
 
-// The multi-page labels dialog ("Multi-Page"): one row per page with its number (read-only)
-// and its caption (editable).
-class TfrmMultiPage : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit TfrmMultiPage(QWidget* parent = nullptr);
-
-    QTreeWidget* tlCaption() const { return m_list; }
-    bool Execute(const std::function<int(QDialog&)>& runner = {});
-
-private:
-    QTreeWidget* m_list;
-};
-
 } // namespace brimvale::configuration

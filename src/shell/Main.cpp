@@ -20,9 +20,11 @@
 #include "generation/GeneratePage.h"
 #include "generation/GenerateRules.h"
 #include "generation/GenerateWiring.h"
+#include "generation/StyleTools.h"
 #include "generation/UpdateThread.h"
 #include "platform/CommaText.h"
 #include "platform/Numbers.h"
+#include "platform/Paths.h"
 #include "platform/PlatformError.h"
 #include "platform/gui/CommandRegistry.h"
 #include "platform/gui/DpiScale.h"
@@ -246,6 +248,20 @@ void TMainForm::CreatePages()
     m_aspPage->SetEngine([this] { return Engine(); });
     m_htmlPage->SetEngine([this] { return Engine(); });
     m_htmlPage->SetSettings(&m_app.Settings());
+    // The preview's stylesheet is compiled as the generation's is; a failure shows the
+    // compiler's report.
+    m_htmlPage->compileStyles = [this](const QString& scss, const QString& cssFile) {
+        generation::ToolFolders folders;
+        folders.nodeFolder = m_nodeFolder;
+        folders.baseFolder = m_baseFolder;
+        folders.tempPrefix = m_lifecycle ? m_lifecycle->ProjectName() : QString();
+        const generation::ToolStepResult result = generation::CompileScss(
+            QStringList{scss}, false, platform::JoinPath(m_baseFolder, "themes"), cssFile, false,
+            folders);
+        if (!result.ok && !result.compilerOutput.isEmpty())
+            ShowError(result.compilerOutput);
+        return result.ok;
+    };
 }
 
 void TMainForm::CreateShellCommands()
@@ -737,6 +753,8 @@ void TMainForm::WireGeneratePage()
     connect(m_pageControl2, &QTabWidget::currentChanged, this, platform::Guarded([this] {
                 if (m_pageControl2->currentWidget() == m_generatePage)
                     m_generatePage->TabGenerateShow();
+                if (m_pageControl2->currentWidget() == m_htmlPage)
+                    m_htmlPage->UpdatePreview();
             }));
 }
 

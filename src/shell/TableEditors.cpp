@@ -14,10 +14,12 @@
 #include "platform/gui/CommandRegistry.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/PropertyGrid.h"
+#include "shell/BrimvaleApp.h"
 #include "shell/Main.h"
 #include "shell/MainChrome.h"
 #include "shell/ObjectOrderCommands.h"
 #include "shell/ObjectTreeGridRow.h"
+#include "shell/ObjectTreeIcons.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ObjectTreeRules.h"
 #include "shell/ShowAgainMessages.h"
@@ -120,6 +122,8 @@ void TableEditors::BuildContext()
     };
     c.treeUpdating = [&form](bool updating) { form.TreeView1()->setUpdatesEnabled(!updating); };
     c.updateStatusBar = [&form] { form.UpdateStatusBar(false); };
+    c.images = [](int image) { return ObjectTreeIcon(image); };
+    c.settings = &form.App().Settings();
     c.sortText = [&form](const BVPTable& table) {
         const BVPPtr engine = form.Engine();
         const BVPProjectPtr project = engine ? engine->Project() : nullptr;

@@ -6,6 +6,7 @@
 #include "configuration/GridColumns.h"
 #include "configuration/LookupRules.h"
 #include "configuration/SQLBuilderForm.h"
+#include "configuration/TfrmAutoFill.h"
 #include "configuration/TfrmChildField.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
@@ -517,6 +518,134 @@ TEST(LookupRules, ChildSlotsAndTypes)
     EXPECT_FALSE(LinkTypesMatch(3, 202));
     EXPECT_FALSE(LinkTypesMatch(7, 135));
     EXPECT_FALSE(LinkTypesMatch(11, 3));
+}
+
+TEST_F(LookupTablePanelTest, AutoFillPairsThroughTheirDialog)
+{
+    const BVPFieldPtr field = CustomerLookup();
+    field->SetFldAutoFillTargetFields("ShipCity||Notes||ShipRegion");
+    field->SetFldAutoFillSourceFields("City||Photo||Tags");
+    m_panel.RefreshLookupPanel(Table("orders"), field);
+    m_engine->Project()->Database()->Tables()->Select("employees");
+    PropertyGridRow* row = Row("vgrAutoFill");
+    ASSERT_EQ(row->ButtonCount(), 1);
+
+    QStringList targets, presets, sources;
+    QString targetCaption, sourceCaption, title;
+    m_runner = [&](QDialog& dialog) {
+        auto& form = static_cast<TfrmAutoFill&>(dialog);
+        title = form.windowTitle();
+        targetCaption = form.tlAutoFill()->headerItem()->text(TfrmAutoFill::colTarget);
+        sourceCaption = form.tlAutoFill()->headerItem()->text(TfrmAutoFill::colSource);
+        sources = form.PickItems();
+        for (const AutoFillPair& pair : form.Rows()) {
+            targets << pair.target;
+            presets << pair.source;
+        }
+        // ShipRegion is filled from the company name; ShipCity loses its source.
+        std::vector<AutoFillPair> rows = form.Rows();
+        for (AutoFillPair& pair : rows) {
+            if (pair.target == "ShipRegion")
+                pair.source = "CompanyName";
+            if (pair.target == "ShipCity")
+                pair.source.clear();
+            if (pair.target == "EmployeeID")
+                pair.source = "CustomerID";
+        }
+        form.SetRows(rows);
+        return int(QDialog::Accepted);
+    };
+    row->ClickButton(0);
+    EXPECT_EQ(title, "Select Fields to Auto-Fill");
+    EXPECT_EQ(targetCaption, "Target Field (Table - orders)");
+    EXPECT_EQ(sourceCaption, "Source Field (Lookup Table - customers)");
+    // The lookup table's value fields, the binary one left out, after an empty entry.
+    EXPECT_EQ(sources, QStringList({"", "CustomerID", "CompanyName", "City", "Tags"}));
+    // The table's updatable value fields but the lookup field itself.
+    EXPECT_FALSE(targets.contains("CustomerID"));
+    for (const char* name : {"EmployeeID", "ShipCity", "ShipRegion", "Notes"})
+        EXPECT_TRUE(targets.contains(name)) << name;
+    // A stored source that can no longer fill is not shown.
+    EXPECT_EQ(presets.at(targets.indexOf("ShipCity")), "City");
+    EXPECT_EQ(presets.at(targets.indexOf("Notes")), "");
+    EXPECT_EQ(presets.at(targets.indexOf("ShipRegion")), "Tags");
+    // Only the rows with both names are stored, in row order.
+    EXPECT_EQ(field->FldAutoFillTargetFields(), "EmployeeID||ShipRegion");
+    EXPECT_EQ(field->FldAutoFillSourceFields(), "CustomerID||CompanyName");
+    EXPECT_EQ(m_engine->Project()->Database()->Tables()->CurrentName(), "employees");
+
+    // Cancel changes nothing.
+    m_runner = [](QDialog& dialog) {
+        static_cast<TfrmAutoFill&>(dialog).SetRows({});
+        return int(QDialog::Rejected);
+    };
+    row->ClickButton(0);
+    EXPECT_EQ(field->FldAutoFillTargetFields(), "EmployeeID||ShipRegion");
+}
+
+TEST_F(LookupTablePanelTest, AutoFillNeedsALookupThatPicksOneRecord)
+{
+    const BVPFieldPtr field = CustomerLookup();
+    struct Case {
+        const char* tag;
+        bool multiple;
+        bool force;
+        bool allowed;
+    };
+    // CustomerID is a text field: as a CHECKBOX it would pick several records.
+    const Case cases[] = {
+        {"SELECT", false, false, true}, {"SELECT", true, false, false},
+        {"RADIO", false, false, true},  {"TEXT", false, true, true},
+        {"TEXT", false, false, false},  {"CHECKBOX", false, false, false},
+    };
+    for (const Case& c : cases) {
+        field->SetFldEditTag(c.tag);
+        field->SetFldSelectMulti(c.multiple);
+        field->SetFldForceSelection(c.force);
+        m_panel.RefreshLookupPanel(Table("orders"), field);
+        bool opened = false;
+        m_runner = [&](QDialog&) {
+            opened = true;
+            return int(QDialog::Rejected);
+        };
+        m_boxes.clear();
+        Row("vgrAutoFill")->ClickButton(0);
+        EXPECT_EQ(opened, c.allowed) << c.tag;
+        EXPECT_EQ(m_boxes.texts().isEmpty(), c.allowed) << c.tag;
+    }
+    EXPECT_EQ(m_boxes.texts(), QStringList({AutoFillSetupErrorText()}));
+    // Without display field #1 there is nothing to pick from.
+    field->SetFldEditTag("SELECT");
+    field->SetFldLinkDispFld1("");
+    m_panel.RefreshLookupPanel(Table("orders"), field);
+    m_boxes.clear();
+    Row("vgrAutoFill")->ClickButton(0);
+    EXPECT_EQ(m_boxes.count(), 1);
+    // A number field as check boxes picks one record.
+    const BVPFieldPtr employee = Field("orders", "EmployeeID");
+    employee->SetFldEditTag("CHECKBOX");
+    employee->SetFldLookupType("Table");
+    employee->SetFldLinkTableName("employees");
+    employee->SetFldLinkFld("EmployeeID");
+    employee->SetFldLinkDispFld1("LastName");
+    EXPECT_TRUE(CanAutoFill(*employee));
+}
+
+TEST(AutoFillRules, RowsFromTheStoredListsAndBack)
+{
+    const QStringList targets{"A", "", "B", "C"};
+    const QStringList sources{"s1", "s2"};
+    const std::vector<AutoFillPair> rows = AutoFillRows(targets, sources, "C||A||X", "s2||gone");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (AutoFillPair{"A", ""})); // its stored source is no longer offered
+    EXPECT_EQ(rows[1], (AutoFillPair{"B", ""}));
+    EXPECT_EQ(rows[2], (AutoFillPair{"C", "s2"}));
+    // More targets than sources stored: the extra targets have none.
+    EXPECT_EQ(AutoFillRows({"A", "B"}, sources, "A||B", "s1")[1], (AutoFillPair{"B", ""}));
+    EXPECT_TRUE(AutoFillRows({"A"}, sources, "", "")[0].source.isEmpty());
+    EXPECT_EQ(JoinAutoFill({{"A", "s1"}, {"B", ""}, {"C", "s2"}}),
+              std::make_pair(QString("A||C"), QString("s1||s2")));
+    EXPECT_EQ(JoinAutoFill({{"A", ""}}), std::make_pair(QString(), QString()));
 }
 
 } // namespace

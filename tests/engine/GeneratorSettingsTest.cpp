@@ -523,6 +523,58 @@ TEST_F(GeneratorSettings, LookupTablesWithTheirFields)
     EXPECT_FALSE(page("customerssearch.asp").contains("conn.asp"));
 }
 
+TEST_F(GeneratorSettings, AutoFillTakesTheValuesOfTheChosenLookupRecord)
+{
+    // orderdetails' add page: OrderID x0, ProductID x1, UnitPrice x2, Quantity x3.
+    const BVPFieldPtr product = field("orderdetails", "ProductID");
+    product->SetFldEditTag("SELECT");
+    product->SetFldLookupType("Table");
+    product->SetFldLinkTableName("products");
+    product->SetFldLinkFld("ProductID");
+    product->SetFldLinkDispFld1("ProductName");
+    product->SetFldAutoFill(true);
+    // A target the object lacks and a pair without a source are left out.
+    product->SetFldAutoFillTargetFields("UnitPrice||Missing||Quantity||Discount");
+    product->SetFldAutoFillSourceFields("UnitPrice||ProductName||||UnitsInStock");
+    // The order's customer list takes the city into a text box as the record is chosen.
+    const BVPFieldPtr customer = field("orders", "CustomerID");
+    customer->SetFldEditTag("RADIO");
+    customer->SetFldLookupType("Table");
+    customer->SetFldLinkTableName("customers");
+    customer->SetFldLinkFld("CustomerID");
+    customer->SetFldLinkDispFld1("CompanyName");
+    customer->SetFldAutoFill(true);
+    customer->SetFldAutoFillTargetFields("RequiredDate");
+    customer->SetFldAutoFillSourceFields("City");
+
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString add = page("orderdetailsadd.asp");
+    expectContains(
+        add,
+        R"~(hv_LookupRows(conn, "SELECT ""ProductID"", ""ProductName"", ""UnitPrice"", ""UnitsInStock"" FROM ""products""", 1))~",
+        "orderdetailsadd.asp");
+    expectContains(
+        add,
+        R"~(<select id="x1" name="x1" data-hv-fills="x2,x4"><option value="">Please select</option><% hv_WriteOptions hv_lk1, hv_v(1), False, "=x2:2,=x4:3" %></select>)~",
+        "orderdetailsadd.asp");
+    expectContains(page("ordersadd.asp"), R"~(data-hv-fills=")~", "ordersadd.asp");
+    expectContains(page("ordersadd.asp"),
+                   R"~(hv_WriteChoices hv_lk1, "x0", "radio", hv_v(0), "=x)~", "ordersadd.asp");
+    // The site script fills the controls, and the server writes the values as option data.
+    const QString script = readText(destination() + "js/brimvale.js");
+    EXPECT_TRUE(script.contains("data-hv-fill-")) << "site script";
+    EXPECT_TRUE(page("functions.asp").contains("\" data-hv-fill-\" & Mid(pair(0), 2)"));
+
+    // With auto fill off nothing is filled.
+    product->SetFldAutoFill(false);
+    const NodeRun again = generate();
+    ASSERT_EQ(again.exitCode, 0) << again.output.toStdString();
+    EXPECT_FALSE(page("orderdetailsadd.asp").contains("data-hv-fills"));
+    EXPECT_TRUE(page("orderdetailsadd.asp")
+                    .contains(R"~("SELECT ""ProductID"", ""ProductName"" FROM ""products""")~"));
+}
+
 TEST_F(GeneratorSettings, HostileSettingsAreEscapedOrRefused)
 {
     const BVPTablePtr t = table("customers");

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -70,6 +71,31 @@ TEST_F(GridFixture, ChecksTwoAndThreeStateWithEditingRefused)
     gen->ClickCheck();
     gen->ClickCheck();
     EXPECT_EQ(changes, QStringList({"vgrGen=True", "vgrGen=False"}));
+}
+
+TEST_F(GridFixture, CheckRowWithAButton)
+{
+    PropertyGridRow* fill = grid.AddRow(general, "vgrFill", PropertyKind::Check, "Fill", 1);
+    QStringList buttons;
+    QObject::connect(&grid, &PropertyGrid::ButtonClicked, &grid,
+                     [&](PropertyGridRow* row, int index) {
+                         buttons << row->objectName() + QString::number(index);
+                     });
+    ASSERT_EQ(fill->ButtonCount(), 1);
+    fill->SetValue(true);
+    auto* box = fill->Editor()->findChild<QCheckBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    fill->ClickCheck();
+    EXPECT_EQ(box->checkState(), Qt::Unchecked);
+    EXPECT_EQ(changes, QStringList({"vgrFill=False"}));
+    auto* button = fill->Editor()->findChild<QToolButton*>("vgrFillButton0");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(buttons, QStringList({"vgrFill0"}));
+    // A check row without buttons keeps its bare box.
+    EXPECT_EQ(gen->ButtonCount(), 0);
+    EXPECT_NE(qobject_cast<QCheckBox*>(gen->Editor()), nullptr);
 }
 
 TEST_F(GridFixture, ThreeStateCheckCyclesThroughUnset)

@@ -7,6 +7,7 @@
 #include "configuration/SQLBuilderForm.h"
 #include "configuration/TableSettingsPage.h"
 #include "configuration/TablesPage.h"
+#include "configuration/TfrmMultiPage.h"
 #include "configuration/frmSetting.h"
 #include "engine/BVP.h"
 #include "platform/gui/GridHeaderMenu.h"

@@ -43,7 +43,9 @@ bool IsCheckKind(PropertyKind kind)
 PropertyGridRow::PropertyGridRow(PropertyGrid* grid, PropertyGridRow* category, const QString& name,
                                  PropertyKind kind, int buttonCount)
     : QObject(grid), m_grid(grid), m_category(category), m_kind(kind),
-      m_buttonCount(kind == PropertyKind::ButtonText ? std::clamp(buttonCount, 1, 2) : 0)
+      m_buttonCount(kind == PropertyKind::ButtonText ? std::clamp(buttonCount, 1, 2)
+                    : IsCheckKind(kind)              ? std::clamp(buttonCount, 0, 2)
+                                                     : 0)
 {
     setObjectName(name);
 }
@@ -232,7 +234,9 @@ void PropertyGridRow::CreateEditor()
                 return;
             UserEdited(next);
         });
-        editor = box;
+        if (m_buttonCount)
+            watch(box);
+        editor = m_buttonCount ? WithButtons(box) : box;
         break;
     }
     case PropertyKind::FixedList:
@@ -308,20 +312,7 @@ void PropertyGridRow::CreateEditor()
             editor = edit;
             break;
         }
-        auto* holder = new QWidget;
-        auto* layout = new QHBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        layout->addWidget(edit, 1);
-        for (int i = 0; i < m_buttonCount; ++i) {
-            auto* button = new QToolButton;
-            button->setObjectName(objectName() + QStringLiteral("Button%1").arg(i));
-            button->setText(i == 0 ? QStringLiteral("...") : QStringLiteral("A"));
-            button->setEnabled(IsButtonEnabled(i));
-            connect(button, &QToolButton::clicked, this, [this, i] { ClickButton(i); });
-            layout->addWidget(button);
-        }
-        editor = holder;
+        editor = WithButtons(edit);
         break;
     }
     }
@@ -334,12 +325,40 @@ void PropertyGridRow::CreateEditor()
     ShowValue();
 }
 
+QWidget* PropertyGridRow::WithButtons(QWidget* editor)
+{
+    auto* holder = new QWidget;
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(editor, 1);
+    for (int i = 0; i < m_buttonCount; ++i) {
+        auto* button = new QToolButton;
+        button->setObjectName(objectName() + QStringLiteral("Button%1").arg(i));
+        button->setText(i == 0 ? QStringLiteral("...") : QStringLiteral("A"));
+        button->setEnabled(IsButtonEnabled(i));
+        connect(button, &QToolButton::clicked, this, [this, i] { ClickButton(i); });
+        layout->addWidget(button);
+    }
+    return holder;
+}
+
+QCheckBox* PropertyGridRow::CheckBox() const
+{
+    if (!m_editor || !IsCheckKind(m_kind))
+        return nullptr;
+    if (auto* box = qobject_cast<QCheckBox*>(m_editor))
+        return box;
+    return m_editor->findChild<QCheckBox*>();
+}
+
 void PropertyGridRow::ShowValue()
 {
     if (!m_editor)
         return;
     const QSignalBlocker block(m_editor);
-    if (auto* box = qobject_cast<QCheckBox*>(m_editor)) {
+    if (auto* box = CheckBox()) {
+        const QSignalBlocker blockBox(box);
         if (m_value.isNull())
             box->setCheckState(m_kind == PropertyKind::Check3 ? Qt::PartiallyChecked
                                                               : Qt::Unchecked);
@@ -466,7 +485,7 @@ void PropertyGridRow::CommitEdit()
 
 void PropertyGridRow::ClickCheck()
 {
-    if (auto* box = qobject_cast<QCheckBox*>(m_editor))
+    if (auto* box = CheckBox())
         box->click();
 }
 

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class QCheckBox;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -116,6 +117,10 @@ private:
     PropertyGridRow(PropertyGrid* grid, PropertyGridRow* category, const QString& name,
                     PropertyKind kind, int buttonCount);
     void CreateEditor();
+    // The editor with the row's buttons to its right.
+    QWidget* WithButtons(QWidget* editor);
+    // The box of a check row; null for other rows.
+    QCheckBox* CheckBox() const;
     void ShowValue();
     void UpdateItem();
     void UserEdited(const QVariant& value);
@@ -154,7 +159,7 @@ public:
     explicit PropertyGrid(QWidget* parent = nullptr);
 
     // Adds a category row (under another category when given) or a row; buttonCount applies to
-    // ButtonText rows (1 or 2).
+    // ButtonText rows (1 or 2) and check rows (0 to 2, beside the box).
     PropertyGridRow* AddCategory(const QString& name, const QString& caption,
                                  PropertyGridRow* parentCategory = nullptr);
     PropertyGridRow* AddRow(PropertyGridRow* category, const QString& name, PropertyKind kind,

@@ -545,14 +545,19 @@ Function hv_LookupLabel(lk, v, multiple)
 End Function
 
 ' The data attributes of an option for the lists it follows ("x2:3,..": the parent control and
-' the option column that must equal its value).
+' the option column that must equal its value) and for the controls it fills ("=x4:5,..": the
+' control and the option column of the value it takes).
 Function hv_FilterAttrs(rows, r, parents)
 	Dim p, pair, s
 	s = ""
 	If parents <> "" Then
 		For Each p In Split(parents, ",")
 			pair = Split(p, ":")
-			s = s & " data-hv-filter-" & pair(0) & "=""" & hv_Html(rows(CInt(pair(1)), r)) & """"
+			If Left(pair(0), 1) = "=" Then
+				s = s & " data-hv-fill-" & Mid(pair(0), 2) & "=""" & hv_Html(rows(CInt(pair(1)), r)) & """"
+			Else
+				s = s & " data-hv-filter-" & pair(0) & "=""" & hv_Html(rows(CInt(pair(1)), r)) & """"
+			End If
 		Next
 	End If
 	hv_FilterAttrs = s

@@ -1,6 +1,6 @@
 /* Site script: marks the current menu entry, confirms deletions and saves, checks forms before
-   they are sent, switches the pages of multi-page forms and filters the options of lists that
-   follow another list. */
+   they are sent, switches the pages of multi-page forms, filters the options of lists that
+   follow another list and fills fields from a chosen lookup record. */
 var hv_ValidateArgs = window.hv_ValidateArgs || {};
 (function () {
   'use strict';
@@ -174,6 +174,52 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
     }
   }
 
+  // Lookups that fill other controls: the chosen record's values go into the controls named in
+  // data-hv-fills, each taken from the record's data-hv-fill-<control> attribute.
+  function chosenRecord(control) {
+    if (control.tagName === 'SELECT') return control.selectedIndex >= 0 ? control.options[control.selectedIndex] : null;
+    if (control.classList && control.classList.contains('hv-choices')) {
+      var checked = control.querySelector('input:checked');
+      return checked ? checked.parentNode : null;
+    }
+    if (control.list) {
+      var options = control.list.querySelectorAll('option');
+      for (var i = 0; i < options.length; i++) if (options[i].value === control.value) return options[i];
+    }
+    return null;
+  }
+
+  function fillControl(target, value) {
+    if (target.classList && target.classList.contains('hv-choices')) {
+      var inputs = target.querySelectorAll('input');
+      for (var i = 0; i < inputs.length; i++) inputs[i].checked = inputs[i].value === value;
+    } else if (target.type === 'checkbox') {
+      target.checked = ['1', '-1', 'true', 'yes', 'on'].indexOf(String(value).toLowerCase()) >= 0;
+    } else if (target.tagName === 'INPUT' || target.tagName === 'SELECT' || target.tagName === 'TEXTAREA') {
+      if (target.type === 'file' || target.type === 'password') return;
+      target.value = value;
+    } else return;
+    target.dispatchEvent(new Event('change', { bubbles: true }));
+  }
+
+  function setUpFills() {
+    var sources = document.querySelectorAll('[data-hv-fills]');
+    for (var i = 0; i < sources.length; i++) {
+      (function (source) {
+        var targets = source.getAttribute('data-hv-fills').split(',');
+        source.addEventListener('change', function () {
+          var record = chosenRecord(source);
+          if (!record) return;
+          for (var t = 0; t < targets.length; t++) {
+            var value = record.getAttribute('data-hv-fill-' + targets[t]);
+            var target = document.getElementById(targets[t]);
+            if (target && value !== null) fillControl(target, value);
+          }
+        });
+      })(sources[i]);
+    }
+  }
+
   // The searched words marked in the cells of a list.
   function highlight() {
     var tables = document.querySelectorAll('table[data-hv-highlight]');
@@ -210,5 +256,6 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
     setUpForms();
     setUpPages();
     setUpParents();
+    setUpFills();
   });
 })();
