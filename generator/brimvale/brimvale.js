@@ -11,6 +11,7 @@ const { compile, TemplateError } = require('./template');
 const { html, vbs, urlPath } = require('./escape');
 const { GenerationError } = require('./errors');
 const { objectContext, pageContext } = require('./pages');
+const { siteAudit } = require('./audit');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
@@ -295,6 +296,7 @@ function siteContext(data) {
     connectionString: conn || '""',
     hasConnection: conn !== '',
     appRootExpr: appRootExpression(data.paths),
+    audit: siteAudit(data),
     recordsPerPage: settings.RecordsPerPage || 0,
     projectSettings: settings,
     bundleJs: String(settings.GlobalScripts || '').trim() !== '',
