@@ -52,7 +52,10 @@ AuditTrailPage::AuditTrailPage(QWidget* parent)
     m_chkToDb->setObjectName("chkAuditTrailToDb");
     m_cbTable->setObjectName("cbAuditTrailTable");
     m_cbTable->setEditable(false);
-    m_cbTable->setMinimumContentsLength(24);
+    // The page leaves the width to the docks beside the settings pages.
+    m_cbTable->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cbTable->setMinimumContentsLength(8);
+    m_lblFolderNote->setWordWrap(true);
     m_tableButton->setObjectName("cbAuditTrailTableButton");
     m_tableButton->setText(QStringLiteral("..."));
     m_tableButton->setToolTip(tr("Field Names (Audit Trail Table)"));
