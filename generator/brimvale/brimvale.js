@@ -12,6 +12,7 @@ const { html, vbs, urlPath } = require('./escape');
 const { GenerationError } = require('./errors');
 const { objectContext, pageContext } = require('./pages');
 const { securityContext } = require('./security');
+const { siteAudit } = require('./audit');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
@@ -298,6 +299,7 @@ function siteContext(data) {
     connectionString: conn || '""',
     hasConnection: conn !== '',
     appRootExpr: appRootExpression(data.paths),
+    audit: siteAudit(data),
     recordsPerPage: settings.RecordsPerPage || 0,
     projectSettings: settings,
     bundleJs: String(settings.GlobalScripts || '').trim() !== '',

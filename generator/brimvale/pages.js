@@ -7,6 +7,7 @@ const { html, vbs, sqlIdentifier, urlPath } = require('./escape');
 const S = require('./settings');
 const F = require('./fields');
 const { permissionVbs } = require('./security');
+const A = require('./audit');
 
 // Options of the list page that an object takes from the project while "use global" is on.
 const GLOBAL_OPTIONS = {
@@ -429,6 +430,20 @@ function formContext(ctx, oc, page, site) {
     ctx.loadVbs = items.filter((it) => !it.password).map((it) => '\t\thv_v(' + it.i + ') = hv_Str(rs.Fields(' + cols.add(it.field.name) + ').Value)\n').join('');
     ctx.keyWhereVbs = vbs(filtered(keyWhere));
   }
+  // The audit trail: the fields the page writes, with their old values on the edit page.
+  const keyInForm = oc.keys.length && oc.keys.every((k) => formIndex.has(k.name.toLowerCase()));
+  const audit = {
+    fields: editable.map((it) => ({ field: it.field, newVbs: 'hv_v(' + it.i + ')', password: it.password, keepWhenEmpty: it.tag === 'FILE' })),
+    keyVbs: page === 'add'
+      ? (keyInForm ? oc.keys.map((k) => 'hv_Str(hv_v(' + formIndex.get(k.name.toLowerCase()) + '))').join(' & "," & ') : '""')
+      : (oc.keys.length ? oc.keys.map((k, j) => 'hv_Str(hv_Form("k' + j + '"))').join(' & "," & ') : '""'),
+  };
+  if (page === 'edit') {
+    audit.old = audit.fields;
+    audit.keyWhere = filtered(keyWhere);
+    audit.keyParams = oc.keys.map((k, j) => ({ type: oc.paramType(k), value: 'hv_Form("k' + j + '")' }));
+  }
+  Object.assign(ctx, A.pageAudit(site, oc, page, audit));
   const multi = S.flag(obj, page === 'add' ? 'TblMultiPageAdd' : 'TblMultiPageEdit');
   Object.assign(ctx, {
     valueCount: String(Math.max(0, items.length - 1)),
@@ -496,6 +511,8 @@ function pageContext(site, db, oc, file) {
     searchUrlAttr: url('search'),
     serverPageLoad: objectCode(site.codes, 'Server', 'Page_Load', obj.name),
     permissionVbs: permissionVbs(site.security, obj, page),
+    auditBeforeVbs: '',
+    auditAfterVbs: '',
   });
   const filter = S.text(obj, 'TblFilter').trim();
   const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
@@ -503,7 +520,18 @@ function pageContext(site, db, oc, file) {
   else if (page === 'view' || page === 'delete') {
     recordContext(ctx, oc, page, site);
     ctx.keyWhereVbs = vbs(keyWhere);
-    if (page === 'delete') ctx.deleteVbs = vbs('DELETE FROM ' + oc.from + ' WHERE ' + keyWhere);
+    if (page === 'delete') {
+      ctx.deleteVbs = vbs('DELETE FROM ' + oc.from + ' WHERE ' + keyWhere);
+      const fields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType));
+      const entries = fields.map((f) => ({ field: f, newVbs: '""', password: F.editTag(f) === 'PASSWORD' }));
+      Object.assign(ctx, A.pageAudit(site, oc, page, {
+        fields: entries,
+        old: entries,
+        keyWhere,
+        keyParams: oc.keys.map((k, j) => ({ type: oc.paramType(k), value: 'Request.Form("k' + j + '")' })),
+        keyVbs: oc.keys.length ? oc.keys.map((k, j) => 'hv_Str(Request.Form("k' + j + '"))').join(' & "," & ') : '""',
+      }));
+    }
   } else if (page === 'add' || page === 'edit') formContext(ctx, oc, page, site);
   else if (page === 'search') searchContext(ctx, oc);
   return ctx;

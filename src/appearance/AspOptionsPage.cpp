@@ -1,5 +1,6 @@
 #include "appearance/AspOptionsPage.h"
 
+#include "appearance/AuditTrailPage.h"
 #include "appearance/LanguageOptions.h"
 #include "engine/BVP.h"
 #include "platform/gui/HandlerGuard.h"
@@ -22,7 +23,8 @@ AspOptionsPage::AspOptionsPage(QWidget* parent)
       m_tabListPage(new QWidget), m_tabEmail(new QWidget),
       m_chkOptionExplicit(new QCheckBox(tr("Option Explicit"))), m_cbSortTypeGlobal(new QComboBox),
       m_cbSMTPSecure(new QComboBox), m_edScriptTimeout(new QSpinBox),
-      m_languageOptions(new appearance::LanguageOptions)
+      m_languageOptions(new appearance::LanguageOptions), m_pcGeneral(new QTabWidget),
+      m_auditTrailPage(new AuditTrailPage)
 {
     setObjectName("TabASP");
     m_pcOptions->setObjectName("pcOptions");
@@ -56,6 +58,9 @@ AspOptionsPage::AspOptionsPage(QWidget* parent)
     general->addRow(tr("Script timeout"), timeout);
     general->addRow(m_chkOptionExplicit);
     general->addRow(m_languageOptions);
+    m_pcGeneral->setObjectName("pcGeneralOptions");
+    m_pcGeneral->addTab(m_auditTrailPage, tr("Audit Trail"));
+    general->addRow(m_pcGeneral);
     connect(m_edScriptTimeout, &QSpinBox::valueChanged, this,
             platform::Guarded<>([this] { edScriptTimeoutChange(); }));
 
@@ -87,6 +92,8 @@ void AspOptionsPage::TabASPShow()
     m_edScriptTimeout->setEnabled(p != nullptr);
     if (!p)
         return;
+    // The audit-trail folder is filled with the first controls, its handler normalising it.
+    m_auditTrailPage->FillFolder();
     const QSignalBlocker timeout(m_edScriptTimeout);
     m_edScriptTimeout->setValue(int(p->ScriptTimeout()));
     const QSignalBlocker secure(m_cbSMTPSecure);
@@ -102,6 +109,7 @@ void AspOptionsPage::TabASPShow()
         sortType >= 0 && sortType < m_cbSortTypeGlobal->count() ? sortType : 0);
     m_chkOptionExplicit->setChecked(p->OptionExplicit());
     m_languageOptions->Load();
+    m_auditTrailPage->FillOptions();
 }
 
 void AspOptionsPage::cbSMTPSecureChange()

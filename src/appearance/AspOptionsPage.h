@@ -14,6 +14,7 @@ class QTabWidget;
 namespace brimvale::appearance
 {
 
+class AuditTrailPage;
 class LanguageOptions;
 
 // The ASP tab of the settings pages: the general options, the global page options and the
@@ -41,6 +42,9 @@ public:
 
     // "Multi-language" and the default language.
     LanguageOptions* languageOptions() const { return m_languageOptions; }
+    // The inner pages of the general options and their Audit Trail page.
+    QTabWidget* pcGeneralOptions() const { return m_pcGeneral; }
+    AuditTrailPage* auditTrailPage() const { return m_auditTrailPage; }
 
     // "Script timeout" (seconds, 0 to 99999) of the general options.
     QSpinBox* edScriptTimeout() const { return m_edScriptTimeout; }
@@ -71,6 +75,8 @@ private:
     QComboBox* m_cbSMTPSecure;
     QSpinBox* m_edScriptTimeout;
     LanguageOptions* m_languageOptions;
+    QTabWidget* m_pcGeneral;
+    AuditTrailPage* m_auditTrailPage;
 };
 
 } // namespace brimvale::appearance

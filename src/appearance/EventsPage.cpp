@@ -1,5 +1,6 @@
 #include "appearance/EventsPage.h"
 
+#include "appearance/CodeRepository.h"
 #include "appearance/SearchDialog.h"
 
 #include "engine/BVP.h"
@@ -144,6 +145,7 @@ EventsPage::EventsPage(platform::SettingsStore& settings, QWidget* parent)
         {"dxBarBtnCut", "Cut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X)},
         {"dxBarBtnPaste", "Paste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V)},
         {"dxBarBtnSelectAll", "Select All", "Select All", QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {"dxBarBtnCodeRepository", "Code &Repository...", "Code Repository", {}},
     };
     for (const CommandText& c : commands) {
         auto* action = new QAction(tr(c.caption), this);
@@ -164,6 +166,8 @@ EventsPage::EventsPage(platform::SettingsStore& settings, QWidget* parent)
     m_tbEvent->addAction(m_wordWrap);
     m_tbEvent->addSeparator();
     m_tbEvent->addAction(Command("dxBarBtnClear"));
+    m_tbEvent->addSeparator();
+    m_tbEvent->addAction(Command("dxBarBtnCodeRepository"));
     for (const char* name : {"dxBarBtnUndo", "dxBarBtnRedo", "dxBarBtnCopy", "dxBarBtnCut",
                              "dxBarBtnPaste", "dxBarBtnSelectAll"})
         m_popup->addAction(Command(name));
@@ -182,6 +186,7 @@ EventsPage::EventsPage(platform::SettingsStore& settings, QWidget* parent)
     on("dxBarBtnCut", [this] { m_smEvent->cut(); });
     on("dxBarBtnPaste", [this] { m_smEvent->paste(); });
     on("dxBarBtnSelectAll", [this] { m_smEvent->selectAll(); });
+    on("dxBarBtnCodeRepository", [this] { dxBarBtnCodeRepositoryClick(); });
     connect(m_wordWrap, &QAction::toggled, this,
             platform::Guarded<bool>([this](bool down) { dxBarBtnWordWrapClick(down); }));
 
@@ -364,6 +369,17 @@ void EventsPage::tvEventsChange(QTreeWidgetItem* node)
 {
     TCustomScript* entry = EntryOf(node);
     EnableEditor(entry != nullptr);
+    // The repository window follows the kind of the selected entry once this change is done.
+    if (entry && m_codeRepository) {
+        const int kind = CodeKindOfLanguage(EventLanguage(entry->CustomScriptsType));
+        QMetaObject::invokeMethod(
+            m_codeRepository.data(),
+            [window = m_codeRepository, kind] {
+                if (window)
+                    platform::RunGuarded([&] { window->WMSetKind(kind); });
+            },
+            Qt::QueuedConnection);
+    }
     if (entry) {
         LoadEventCode(*entry);
     } else {
@@ -609,6 +625,38 @@ void EventsPage::dxBarBtnWordWrapClick(bool down)
 {
     m_settings.WriteBool("Settings\\General", "WordWrap", down);
     ApplyWordWrap(down);
+}
+
+TfrmCodeRepository* EventsPage::CodeRepository() const
+{
+    return m_codeRepository.data();
+}
+
+void EventsPage::dxBarBtnCodeRepositoryClick()
+{
+    if (m_codeRepository) {
+        if (m_codeRepository->isVisible()) {
+            m_codeRepository->raise();
+            m_codeRepository->activateWindow();
+        } else {
+            m_codeRepository->show();
+        }
+        if (m_codeRepository->isMinimized() || m_codeRepository->isMaximized())
+            m_codeRepository->showNormal();
+        return;
+    }
+    CodeRepositoryHost host;
+    host.baseFolder = [this] { return m_context.baseFolder ? m_context.baseFolder() : QString(); };
+    host.showEventsPage = [this] {
+        if (m_context.showPage)
+            m_context.showPage();
+    };
+    host.pasteIntoEditor = [this] { m_smEvent->paste(); };
+    host.addGlobalCode = [this](const QString& code) { AddGlobalCode(code); };
+    host.settings = &m_settings;
+    m_codeRepository = new TfrmCodeRepository(std::move(host), window());
+    m_codeRepository->SetKind(CodeKindOfLanguage(GetEventLang()));
+    m_codeRepository->show();
 }
 
 void EventsPage::SetWordWrap(bool wrap)

@@ -4,6 +4,7 @@
 #include "appearance/EventRules.h"
 #include "engine/BVPFwd.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -25,6 +26,8 @@ class SettingsStore;
 namespace brimvale::appearance
 {
 
+class TfrmCodeRepository;
+
 // What the Code tab reads from the main window.
 struct EventsPageContext {
     std::function<BVPPtr()> engine;
@@ -33,6 +36,10 @@ struct EventsPageContext {
     // Record and restore the engine's current table and field.
     std::function<void()> setBookmark;
     std::function<void()> gotoBookmark;
+    // The folder of the definition files, ending with "/" (the code repository's items).
+    std::function<QString()> baseFolder;
+    // Brings this tab forward in the main window (the code repository's Add to Editor).
+    std::function<void()> showPage;
 };
 
 // The last search run in an editor, repeated by Find next.
@@ -102,6 +109,11 @@ public:
     void dxBarBtnReplaceClick();
     void dxBarBtnFindNextClick();
     void dxBarBtnWordWrapClick(bool down);
+    // Shows the code repository window, creating it on first use with the kind of the
+    // selected entry.
+    void dxBarBtnCodeRepositoryClick();
+    // The repository window; null until it was first shown.
+    TfrmCodeRepository* CodeRepository() const;
     // The search Find next repeats; the find and replace dialogs set it.
     EditorSearch& LastSearch() { return m_search; }
     // Runs the last search once: finds the next match, or replaces it in replace mode.
@@ -137,6 +149,7 @@ private:
     QAction* m_wordWrap;
     QTimer* m_timer3;
     std::unique_ptr<TCodeBase> m_codeBase;
+    QPointer<TfrmCodeRepository> m_codeRepository;
     EditorSearch m_search;
     int m_builtFor = 0;
     bool m_busy = false;

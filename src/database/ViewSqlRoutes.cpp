@@ -119,6 +119,38 @@ bool DoViewOnConnectionString(const QString& connStr, const ViewDatabase& databa
     return ok;
 }
 
+bool ExecuteOnConnectionString(const QString& connStr, const ViewDatabase& database,
+                               const QString& sql, QString& error)
+{
+    error.clear();
+    platform::QtSqlConnectionParams params;
+    platform::QtSqlTranslation how;
+    how.baseFolder = database.baseFolder;
+    if (!platform::ToQtSqlConnection(connStr, params, error, how))
+        return false;
+    QStringList secrets = platform::ConnectionStringSecrets(connStr);
+    secrets << params.password << database.password;
+    const QString connectionName = NextConnectionName();
+    bool ok = false;
+    {
+        QSqlDatabase db = engine::AddQtSqlDatabase(params, connectionName);
+        if (!db.open()) {
+            error = ViewSqlRunner::ErrorMessage(db.lastError());
+        } else if (ADOConnectionAfterConnect(db, database, error)) {
+            QSqlQuery query(db);
+            ok = query.exec(sql);
+            if (!ok)
+                error = ViewSqlRunner::ErrorMessage(query.lastError());
+            query.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    if (!ok)
+        error = platform::MaskSecrets(error, secrets);
+    return ok;
+}
+
 bool ADOConnectionAfterConnect(QSqlDatabase& connection, const ViewDatabase& database,
                                QString& error)
 {

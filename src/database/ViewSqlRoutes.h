@@ -53,6 +53,12 @@ bool DoViewDirect(TdmUniDac& module, const QString& provider, const ViewDatabase
 bool DoViewOnConnectionString(const QString& connStr, const ViewDatabase& database,
                               const QString& action, QString& name, QString& sql, QString& error);
 
+// Opens connStr (GetConnStr (true)) through its QtSql translation with the after-connect
+// preparation below, runs one statement that returns no records and closes the connection
+// again. False with error set to the database's message (passwords masked) when something fails.
+bool ExecuteOnConnectionString(const QString& connStr, const ViewDatabase& database,
+                               const QString& sql, QString& error);
+
 // Runs OracleSessionSql for the project on a connection just opened; true when there was
 // nothing to run. error receives the database's message.
 bool ADOConnectionAfterConnect(QSqlDatabase& connection, const ViewDatabase& database,

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 
 #include <memory>
 
@@ -26,6 +27,13 @@ void AttachEventEditors(TMainForm& form)
     context.currentTable = [selection] { return selection->GetCurrentTable(); };
     context.setBookmark = [selection] { selection->SetBookmark(); };
     context.gotoBookmark = [selection] { selection->GotoBookmark(); };
+    context.baseFolder = [&form] { return form.BaseFolder(); };
+    context.showPage = [&form] {
+        if (form.pcMain()->currentWidget() != form.tsGrids())
+            form.pcMain()->setCurrentWidget(form.tsGrids());
+        if (form.PageControl1()->currentWidget() != &form.EventsPage())
+            form.PageControl1()->setCurrentWidget(&form.EventsPage());
+    };
     form.EventsPage().SetContext(std::move(context));
 
     // The stylesheet views: their own find and replace keys; the user stylesheet is stored as

@@ -32,6 +32,7 @@
 #include "platform/gui/LayoutStore.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/WindowPlacement.h"
+#include "shell/AuditTrailWiring.h"
 #include "shell/BVCustAD.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/CommandLine.h"
@@ -158,6 +159,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     WireSecurityPage(*this);
     m_settingCommands = new shell::SettingCommands(*this);
     new shell::LanguageCommands(*this);
+    WireAuditTrailPage(*this);
     FormCreate();
 }
 

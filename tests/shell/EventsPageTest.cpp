@@ -2,6 +2,7 @@
 // of event code under its six-part key, the per-object refiltering and the editor commands.
 
 #include "appearance/EventsPage.h"
+#include "appearance/CodeRepository.h"
 #include "appearance/EventRules.h"
 #include "engine/BVP.h"
 #include "platform/PlatformError.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -402,4 +404,71 @@ TEST_F(EventsPageTest, FindNextRepeatsFindOrReplaceAndWordWrapIsKept)
     EventsPage again(m_settings);
     EXPECT_TRUE(again.dxBarBtnWordWrap()->isChecked());
     EXPECT_EQ(again.smEvent()->wrapMode(), QsciScintilla::WrapWord);
+}
+
+TEST_F(EventsPageTest, CodeRepositoryAddsItsItemToTheEditorAndFollowsTheTree)
+{
+    QDir().mkpath(m_dir.filePath("base/code"));
+    const auto write = [this](const char* name, const char* text) {
+        QFile file(m_dir.filePath(QStringLiteral("base/code/") + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write("log.xml", R"(<hv-code name="Log" type="Tools" for="Server"><code>hv_Log "x"</code>
+                       <globalcode>
+Sub hv_Log(t)
+End Sub
+</globalcode></hv-code>)");
+    write("focus.xml",
+          R"(<hv-code name="Focus" type="Forms" for="Client"><code>f();</code></hv-code>)");
+    EventsPageContext c;
+    c.engine = [this] { return m_engine; };
+    c.currentTable = [this] { return m_table; };
+    c.baseFolder = [this] { return m_dir.filePath("base") + "/"; };
+    int pageShown = 0;
+    c.showPage = [&pageShown] { ++pageShown; };
+    m_page.SetContext(c);
+
+    Select("products");
+    m_page.tvEvents()->setCurrentItem(Node(m_pageLoad));
+    QAction* command = m_page.Command("dxBarBtnCodeRepository");
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->text(), "Code &Repository...");
+    EXPECT_TRUE(m_page.tbEvent()->actions().contains(command));
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    TfrmCodeRepository* window = m_page.CodeRepository();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Kind(), 0);
+    ASSERT_EQ(window->Items().size(), 1u);
+
+    // The item's code goes in at the caret; its global code into the Server global code once.
+    m_page.smEvent()->setCursorPosition(0, 0);
+    window->btnAddToEditor()->click();
+    window->btnAddToEditor()->click();
+    EXPECT_EQ(pageShown, 2);
+    EXPECT_TRUE(m_page.smEvent()->text().startsWith("hv_Log \"x\"hv_Log \"x\"Sub Page_Load()"))
+        << m_page.smEvent()->text().toStdString();
+    EXPECT_EQ(Stored(GlobalCodeKey("Server")), "Sub hv_Log(t)\nEnd Sub");
+    m_page.SaveEventCode(true);
+    EXPECT_TRUE(Stored({"Server", "Table", "Page_Load", "common", "products", ""})
+                    .startsWith("hv_Log \"x\"hv_Log \"x\"Sub Page_Load()"));
+
+    // A client script selected in the tree lists the client items once the change is done.
+    m_page.tvEvents()->setCurrentItem(
+        Node({"Client Scripts", "Table-Specific", "List Page", "Startup Script"}));
+    EXPECT_EQ(window->Kind(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->Kind(), 1);
+    ASSERT_EQ(window->Items().size(), 1u);
+    EXPECT_EQ(window->Items()[0].Name, "Focus");
+
+    // Closed, it is hidden; the command shows the same window again.
+    window->btnClose()->click();
+    EXPECT_FALSE(window->isVisible());
+    command->trigger();
+    EXPECT_EQ(m_page.CodeRepository(), window);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
 }

@@ -15,10 +15,10 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 Dim conn, cmd, rs
 Set conn = hv_OpenConnection()
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
-	Set cmd = hv_Command(conn, {{deleteVbs}})
+{{auditBeforeVbs}}	Set cmd = hv_Command(conn, {{deleteVbs}})
 {{#keys}}	hv_AddParam cmd, {{paramType}}, Request.Form("k{{k}}")
 {{/keys}}	cmd.Execute
-	conn.Close
+{{auditAfterVbs}}	conn.Close
 	Response.Redirect {{listUrlVbs}}
 End If
 {{lookupLoadVbs}}Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})

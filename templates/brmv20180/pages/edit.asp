@@ -18,13 +18,13 @@ hv_found = True
 Set conn = hv_OpenConnection()
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{postVbs}}{{checkVbs}}	If hv_errors = "" Then
-{{saveVbs}}		Set cmd = hv_Command(conn, "")
+{{saveVbs}}{{auditBeforeVbs}}		Set cmd = hv_Command(conn, "")
 		hv_set = ""
 {{setVbs}}		If hv_set <> "" Then
 {{#keys}}			hv_AddParam cmd, {{paramType}}, hv_Form("k{{k}}")
 {{/keys}}			cmd.CommandText = "UPDATE " & {{fromVbs}} & " SET " & hv_set & {{updateVbs}}
 			cmd.Execute
-		End If
+{{auditAfterVbs}}		End If
 		conn.Close
 		Response.Redirect {{returnUrlVbs}}
 	End If

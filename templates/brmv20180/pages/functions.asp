@@ -754,7 +754,48 @@ Function hv_Command(conn, sql)
 	cmd.CommandText = sql
 	Set hv_Command = cmd
 End Function
-%>
+{{#audit}}{{^audit.error}}
+' The audit trail: one entry per field a page added, changed or deleted, with the time, the
+' page, the user the web server authenticated, the object, the record's key and the values.
+Sub hv_AuditTrail(conn, action, table, keyValue, field, oldValue, newValue)
+	Dim hv_a(8)
+	hv_a(0) = Now()
+	hv_a(1) = Request.ServerVariables("SCRIPT_NAME")
+	hv_a(2) = Request.ServerVariables("AUTH_USER")
+	hv_a(3) = action
+	hv_a(4) = table
+	hv_a(5) = field
+	hv_a(6) = hv_Str(keyValue)
+	hv_a(7) = hv_Str(oldValue)
+	hv_a(8) = hv_Str(newValue)
+{{#audit.toDatabase}}	Dim cmd
+	Set cmd = hv_Command(conn, {{audit.toDatabase.insertVbs}})
+{{#audit.toDatabase.params}}	hv_AddParam cmd, {{type}}, {{value}}
+{{/audit.toDatabase.params}}	cmd.Execute
+{{/audit.toDatabase}}{{#audit.toFile}}	Dim fso, folder, stream, i, s
+	Set fso = Server.CreateObject("Scripting.FileSystemObject")
+	' The log folder lies below the application root; it is created when missing.
+	folder = hv_AppRoot() & {{audit.toFile.folderVbs}}
+	hv_CreateFolders fso, folder
+	s = ""
+	For i = 0 To 8
+		If i > 0 Then s = s & vbTab
+		s = s & Replace(Replace(Replace(hv_Str(hv_a(i)), vbTab, " "), vbCr, " "), vbLf, " ")
+	Next
+	Set stream = fso.OpenTextFile(fso.BuildPath(folder, "audittrail_" & Year(Now()) & Right("0" & Month(Now()), 2) & Right("0" & Day(Now()), 2) & ".txt"), 8, True, -1)
+	stream.WriteLine s
+	stream.Close
+{{/audit.toFile}}End Sub
+{{#audit.toFile}}
+' Creates a folder and the folders above it that are missing.
+Sub hv_CreateFolders(fso, folder)
+	Dim parent
+	If fso.FolderExists(folder) Then Exit Sub
+	parent = fso.GetParentFolderName(folder)
+	If parent <> "" And Not fso.FolderExists(parent) Then hv_CreateFolders fso, parent
+	fso.CreateFolder folder
+End Sub
+{{/audit.toFile}}{{/audit.error}}{{/audit}}%>
 {{#security}}<%
 ' The signed-in user's level: -1 for the administrator, -2 when nobody is signed in.
 Function hv_UserLevelId()

@@ -1,0 +1,96 @@
+'use strict';
+// The audit trail of the generated site: what the add, edit and delete pages of objects with
+// "Audit Trail" on record, one entry per field, either as lines of a log file in a folder
+// below the application root or as rows of the project's audit-trail table.
+
+const { vbs, sqlIdentifier } = require('./escape');
+const { GenerationError } = require('./errors');
+const S = require('./settings');
+
+// The audit record's fields in the order of the SQL definitions; the project maps each to a
+// column of the audit-trail table by a named setting of that id (the id itself when unset).
+const FIELDS = ['DateTime', 'Script', 'User', 'Action', 'Table', 'Field', 'KeyValue', 'OldValue', 'NewValue'];
+// The ADO types of the values hv_AddParam binds for them.
+const TYPES = { DateTime: 135 };
+
+// The log folder below the application root, "/"-separated and ending with "/"; null when it
+// is empty, absolute, an address, or leaves the root.
+function logFolder(configured) {
+  let folder = String(configured || '').trim().replace(/\\/g, '/');
+  while (folder.startsWith('~/')) folder = folder.slice(2);
+  if (!folder || folder.startsWith('/') || /^[A-Za-z]:/.test(folder) || folder.includes(':')) return null;
+  const parts = folder.split('/').filter((p) => p !== '' && p !== '.');
+  if (!parts.length || parts.some((p) => p === '..' || !/^[A-Za-z0-9_\-. ]+$/.test(p))) return null;
+  return parts.join('/') + '/';
+}
+
+// What the pages share of the audit trail: null when no object records one; otherwise either
+// an error text (the pages that record cannot be written) or the code of functions.asp.
+function siteAudit(data) {
+  const used = (data.objects || []).some((o) => S.flag(o, 'TblAuditTrail'));
+  if (!used) return null;
+  const project = data.project || {};
+  const settings = { settings: project.settings || {} };
+  const named = project.namedSettings || {};
+  const db = data.database || {};
+  if (S.flag(settings, 'AuditTrailToDatabase')) {
+    const table = S.text(settings, 'AuditTrailTable').trim();
+    if (!table) return { error: 'The audit trail table is not set.' };
+    const q = (name) => sqlIdentifier(name, db.quoteStart, db.quoteEnd);
+    const qualified = db.schema && ['postgresql', 'mssql', 'oracle'].includes(db.kind) ? q(db.schema) + '.' + q(table) : q(table);
+    const columns = FIELDS.map((id) => String(named[id] || '').trim() || id);
+    const insert = 'INSERT INTO ' + qualified + ' (' + columns.map(q).join(', ') + ') VALUES (' + columns.map(() => '?').join(', ') + ')';
+    return {
+      toDatabase: {
+        insertVbs: vbs(insert),
+        params: FIELDS.map((id, n) => ({ type: String(TYPES[id] || 202), value: 'hv_a(' + n + ')' })),
+      },
+      toFile: false,
+    };
+  }
+  const folder = logFolder(S.text(settings, 'AuditTrailFolder'));
+  if (!folder) {
+    const configured = S.text(settings, 'AuditTrailFolder').trim();
+    return { error: configured ? 'The audit trail folder "' + configured + '" is not a folder below the application root.' : 'The audit trail folder is not set.' };
+  }
+  return { toDatabase: false, toFile: { folderVbs: vbs(folder.slice(0, -1).replace(/\//g, '\\')) } };
+}
+
+// The statements a page runs around its write: before it (reading the old values) and after
+// it (one entry per field). Empty when the object records no audit trail.
+function pageAudit(site, oc, page, entries) {
+  if (!S.flag(oc.obj, 'TblAuditTrail')) return { auditBeforeVbs: '', auditAfterVbs: '' };
+  if (!site.audit) return { auditBeforeVbs: '', auditAfterVbs: '' };
+  if (site.audit.error) throw new GenerationError(site.audit.error + ' (' + oc.obj.name + ')');
+  const action = { add: 'A', edit: 'U', delete: 'D' }[page];
+  const indent = page === 'delete' ? '\t' : '\t\t';
+  const tableVbs = vbs(oc.obj.name);
+  const keyVbs = entries.keyVbs;
+  let before = '';
+  const after = [];
+  if (entries.old) {
+    // The stored values before the change, by the record's keys.
+    const cols = entries.old;
+    before += indent + 'Dim hv_old(' + Math.max(0, cols.length - 1) + ')\n';
+    before += indent + 'Set cmd = hv_Command(conn, ' + vbs('SELECT ' + cols.map((c) => oc.q(c.field.name)).join(', ') + ' FROM ' + oc.from + ' WHERE ' + entries.keyWhere) + ')\n';
+    for (const k of entries.keyParams) before += indent + 'hv_AddParam cmd, ' + k.type + ', ' + k.value + '\n';
+    before += indent + 'Set rs = cmd.Execute()\n' + indent + 'If Not rs.EOF Then\n';
+    cols.forEach((c, n) => {
+      before += indent + '\thv_old(' + n + ') = hv_Str(rs.Fields(' + n + ').Value)\n';
+    });
+    before += indent + 'End If\n' + indent + 'rs.Close\n';
+  }
+  entries.fields.forEach((e, n) => {
+    const field = vbs(e.field.name);
+    const old = entries.old ? 'hv_old(' + n + ')' : '""';
+    const value = e.newVbs || '""';
+    // A password is recorded as changed, never with its value.
+    if (e.password) after.push(indent + 'If hv_Str(' + value + ') <> "" Then hv_AuditTrail conn, "' + action + '", ' + tableVbs + ', ' + keyVbs + ', ' + field + ', "", "********"\n');
+    else if (page === 'edit' && e.keepWhenEmpty) after.push(indent + 'If hv_Str(' + value + ') <> "" And hv_Str(' + old + ') <> hv_Str(' + value + ') Then hv_AuditTrail conn, "' + action + '", ' + tableVbs + ', ' + keyVbs + ', ' + field + ', ' + old + ', ' + value + '\n');
+    else if (page === 'edit') after.push(indent + 'If hv_Str(' + old + ') <> hv_Str(' + value + ') Then hv_AuditTrail conn, "' + action + '", ' + tableVbs + ', ' + keyVbs + ', ' + field + ', ' + old + ', ' + value + '\n');
+    else after.push(indent + 'hv_AuditTrail conn, "' + action + '", ' + tableVbs + ', ' + keyVbs + ', ' + field + ', ' + old + ', ' + value + '\n');
+  });
+  return { auditBeforeVbs: before, auditAfterVbs: after.join('') };
+}
+
+module.exports = { siteAudit, pageAudit, logFolder };

@@ -1,0 +1,104 @@
+#include "GeneratorRunSupport.h"
+
+// The audit trail as the generated site writes it: the entries of the add, edit and delete
+// pages of an object with "Audit Trail" on, into log files below the application root or into
+// the project's audit-trail table with its mapped columns.
+
+using brimvale::test::DemoGeneratorRun;
+using brimvale::test::NodeRun;
+
+namespace
+{
+
+void expectContains(const QString& page, const QString& text, const char* where)
+{
+    EXPECT_TRUE(page.contains(text)) << where << ": missing\n"
+                                     << text.toStdString() << "\nin\n"
+                                     << page.toStdString();
+}
+
+} // namespace
+
+class GeneratorAuditTrail : public DemoGeneratorRun
+{
+};
+
+TEST_F(GeneratorAuditTrail, PagesOfAnAuditedObjectWriteTheLogFiles)
+{
+    table("employees")->SetTblAuditTrail(true);
+    field("employees", "Password")->SetFldEditTag("PASSWORD");
+    project()->SetAuditTrailFolder("logs/audit/");
+
+    NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString functions = page("functions.asp");
+    expectContains(functions,
+                   "Sub hv_AuditTrail(conn, action, table, keyValue, field, oldValue, newValue)",
+                   "functions");
+    expectContains(functions, "folder = hv_AppRoot() & \"logs\\audit\"", "functions");
+    EXPECT_FALSE(functions.contains("INSERT INTO")) << "log files, not a table";
+
+    struct Case {
+        const char* page;
+        const char* text;
+    } cases[] = {
+        {"employeesadd.asp", "\t\tcmd.Execute\n\t\thv_AuditTrail conn, \"A\", \"employees\", \"\", "
+                             "\"LastName\", \"\", hv_v("},
+        // The edit page reads the stored values first and records only what changed.
+        {"employeesedit.asp", "\t\tDim hv_old("},
+        {"employeesedit.asp",
+         "hv_AddParam cmd, 3, hv_Form(\"k0\")\n\t\tSet rs = cmd.Execute()\n\t\tIf Not rs.EOF "
+         "Then\n\t\t\thv_old(0) = hv_Str(rs.Fields(0).Value)"},
+        {"employeesedit.asp", "If hv_Str(hv_old(0)) <> hv_Str(hv_v("},
+        {"employeesedit.asp", "Then hv_AuditTrail conn, \"U\", \"employees\", "
+                              "hv_Str(hv_Form(\"k0\")), \"LastName\", hv_old(0), hv_v("},
+        // A password is recorded as changed, never with its value.
+        {"employeesedit.asp", "\"Password\", \"\", \"********\""},
+        {"employeesdelete.asp", "\tcmd.Execute\n\thv_AuditTrail conn, \"D\", \"employees\", "
+                                "hv_Str(Request.Form(\"k0\")), \"EmployeeID\", hv_old(0), \"\""},
+    };
+    for (const Case& c : cases)
+        expectContains(page(c.page), QString::fromUtf8(c.text), c.page);
+    EXPECT_FALSE(page("customersadd.asp").contains("hv_AuditTrail")) << "not audited";
+    EXPECT_FALSE(page("employeeslist.asp").contains("hv_AuditTrail"));
+}
+
+TEST_F(GeneratorAuditTrail, TheTableTakesTheMappedColumns)
+{
+    table("employees")->SetTblAuditTrail(true);
+    project()->SetAuditTrailToDatabase(true);
+    project()->SetAuditTrailTable("audit_log");
+    m_engine->SetSetting("User", "user_name");
+    m_engine->SetSetting("DateTime", "stamp");
+
+    NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString functions = page("functions.asp");
+    expectContains(
+        functions,
+        R"~(INSERT INTO ""audit_log"" (""stamp"", ""Script"", ""user_name"", ""Action"", ""Table"", ""Field"", ""KeyValue"", ""OldValue"", ""NewValue"") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?))~",
+        "functions");
+    expectContains(functions, "hv_AddParam cmd, 135, hv_a(0)", "functions");
+    EXPECT_FALSE(functions.contains("Scripting.FileSystemObject\")\n\t' The log folder"));
+
+    // Without a table the audited pages cannot be written; the others still are.
+    project()->SetAuditTrailTable("");
+    run = generate();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("Error: The audit trail table is not set. (employees)"))
+        << run.output.toStdString();
+    EXPECT_FALSE(page("customersadd.asp").isEmpty());
+}
+
+TEST_F(GeneratorAuditTrail, TheLogFolderStaysBelowTheApplicationRoot)
+{
+    table("employees")->SetTblAuditTrail(true);
+    for (const char* folder : {"../outside/", "C:\\logs\\", "/var/log/", "logs/../../up/", ""}) {
+        project()->SetAuditTrailFolder(QString::fromLatin1(folder));
+        const NodeRun run = generate();
+        EXPECT_EQ(run.exitCode, 1) << folder;
+        EXPECT_TRUE(run.output.contains("Error: The audit trail folder"))
+            << run.output.toStdString();
+        EXPECT_FALSE(page("functions.asp").contains("Sub hv_AuditTrail")) << folder;
+    }
+}
