@@ -11,6 +11,7 @@ const { compile, TemplateError } = require('./template');
 const { html, vbs, urlPath } = require('./escape');
 const { GenerationError } = require('./errors');
 const { objectContext, pageContext } = require('./pages');
+const X = require('./extensions');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
@@ -289,7 +290,8 @@ function siteContext(data) {
     throw new GenerationError('The site connection string holds a line break or "%>".');
   return {
     titleHtml: html(title),
-    footerHtml: html(settings.FooterText || ''),
+    footerHtml: html(settings.FooterText || '') + X.backToTopHtml(data),
+    extensions: data.extensions || [],
     menu,
     startUrlVbs: start && !String(project.startPage || '').trim() ? vbs(start) : '',
     connectionString: conn || '""',

@@ -36,6 +36,7 @@
 #include "shell/CustomViewWiring.h"
 #include "shell/DLLFrm.h"
 #include "shell/EventEditors.h"
+#include "shell/ExtensionCommands.h"
 #include "shell/FieldEditors.h"
 #include "shell/FieldTagWiring.h"
 #include "shell/LanguageCommands.h"
@@ -156,6 +157,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     WireSecurityPage(*this);
     m_settingCommands = new shell::SettingCommands(*this);
     new shell::LanguageCommands(*this);
+    new shell::ExtensionCommands(*this);
     FormCreate();
 }
 
