@@ -375,6 +375,13 @@ TfrmExtension::TfrmExtension(ExtensionDialogServices services, QWidget* parent)
                 } else {
                     TWebColordlg picker;
                     picker.RegPath = m_services.store;
+                    // Below the row, as in the theme editor.
+                    if (QWidget* editor = row->Editor()) {
+                        const QPoint below = editor->mapToGlobal(QPoint(0, editor->height()));
+                        picker.ScreenLeft = below.x();
+                        picker.ScreenTop = below.y();
+                        picker.OffsetY = editor->height();
+                    }
                     int dummy = 0;
                     chosen =
                         picker.Execute(platform::TryHtmlToColor(start, dummy) ? start : QString());
@@ -920,8 +927,12 @@ void TfrmExtension::FillBandedGrid(QTreeWidget* grid, const SettingTable& table,
                 item->setForeground(c, grey);
     }
     grid->expandAll();
-    for (int c = 0; c < grid->columnCount(); ++c)
+    for (int c = 0; c < grid->columnCount(); ++c) {
         grid->resizeColumnToContents(c);
+        // A setting column stays wide enough to edit in, also while its cells are empty.
+        if (c >= SettingOffset(withField))
+            grid->setColumnWidth(c, std::max(grid->columnWidth(c), 120));
+    }
     m_filling = false;
 }
 
