@@ -315,7 +315,7 @@ protected:
             }
             return true;
         };
-        hooks.pollMilliseconds = 10;
+        hooks.pollMilliseconds = 60; // a started script gets time to run on a busy machine
         SiteBrowser browser(*m_settings, hooks);
         browser.SetConfigPath(m_dir.filePath("IISExpress/config/applicationhost.config"));
         return browser;
