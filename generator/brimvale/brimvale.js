@@ -13,6 +13,7 @@ const { GenerationError } = require('./errors');
 const { objectContext, pageContext } = require('./pages');
 const { securityContext } = require('./security');
 const { siteAudit } = require('./audit');
+const X = require('./extensions');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
@@ -293,7 +294,8 @@ function siteContext(data) {
     throw new GenerationError('The site connection string holds a line break or "%>".');
   return {
     titleHtml: html(title),
-    footerHtml: html(settings.FooterText || ''),
+    footerHtml: html(settings.FooterText || '') + X.backToTopHtml(data),
+    extensions: data.extensions || [],
     menu,
     startUrlVbs: start && !String(project.startPage || '').trim() ? vbs(start) : '',
     connectionString: conn || '""',

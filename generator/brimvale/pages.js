@@ -8,6 +8,7 @@ const S = require('./settings');
 const F = require('./fields');
 const { permissionVbs } = require('./security');
 const A = require('./audit');
+const X = require('./extensions');
 
 // Options of the list page that an object takes from the project while "use global" is on.
 const GLOBAL_OPTIONS = {
@@ -382,7 +383,7 @@ function formContext(ctx, oc, page, site) {
       password: tag === 'PASSWORD',
       captionHtml: html(f.caption),
       requiredHtml: validation.required ? '<span class="hv-required">*</span>' : '',
-      controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf }) + addOptionLink(oc, f, ctx.includePrefix),
+      controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf }) + addOptionLink(oc, f, ctx.includePrefix) + (tag === 'HIDDEN' ? '' : X.fieldHintHtml(site, obj.name, f.name)),
       clientArgs: validation.clientArgs ? { id: 'x' + i, argsJs: S.jsExpression(validation.clientArgs, 'The client-side arguments of ' + f.name) } : false,
       postVbs: post,
       checkVbs: readOnly || tag === 'HIDDEN' ? '' : F.serverCheck(f, i, validation, sqlCtx),

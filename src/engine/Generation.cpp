@@ -630,6 +630,83 @@ void writeSettings(JsonWriter& json, const BVPObject& o,
     json.endObject();
 }
 
+void writeVariantValue(JsonWriter& json, const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        json.value(v.toBool());
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        json.value(v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        json.value(v.toDouble());
+        break;
+    default:
+        json.value(variantToText(v));
+        break;
+    }
+}
+
+// An extension's settings: "project" {name: value}, "tables" {table: {name: value}} and
+// "fields" {table: {field: {name: value}}}, in the order they were stored.
+void writeExtensionSettings(JsonWriter& json, const BVPExtension& e)
+{
+    using Scope = BVPExtension::Scope;
+    json.key("project").beginObject();
+    for (const BVPExtension::Setting& s : e.settings())
+        if (s.scope == Scope::Project) {
+            json.key(s.name);
+            writeVariantValue(json, s.value);
+        }
+    json.endObject();
+    // Tables and fields in the order they first appear.
+    QStringList tables;
+    std::vector<std::pair<QString, QStringList>> fields;
+    for (const BVPExtension::Setting& s : e.settings()) {
+        if (s.scope == Scope::Table && !tables.contains(s.table))
+            tables << s.table;
+        if (s.scope == Scope::Field) {
+            auto it = std::find_if(fields.begin(), fields.end(),
+                                   [&](const auto& entry) { return entry.first == s.table; });
+            if (it == fields.end())
+                fields.push_back({s.table, {s.field}});
+            else if (!it->second.contains(s.field))
+                it->second << s.field;
+        }
+    }
+    json.key("tables").beginObject();
+    for (const QString& table : tables) {
+        json.key(table).beginObject();
+        for (const BVPExtension::Setting& s : e.settings())
+            if (s.scope == Scope::Table && s.table == table) {
+                json.key(s.name);
+                writeVariantValue(json, s.value);
+            }
+        json.endObject();
+    }
+    json.endObject();
+    json.key("fields").beginObject();
+    for (const auto& [table, names] : fields) {
+        json.key(table).beginObject();
+        for (const QString& field : names) {
+            json.key(field).beginObject();
+            for (const BVPExtension::Setting& s : e.settings())
+                if (s.scope == Scope::Field && s.table == table && s.field == field) {
+                    json.key(s.name);
+                    writeVariantValue(json, s.value);
+                }
+            json.endObject();
+        }
+        json.endObject();
+    }
+    json.endObject();
+}
+
 void writeFile(JsonWriter& json, const BVPFile& f, const QString& page, bool generate)
 {
     json.beginObject();
@@ -790,6 +867,20 @@ QByteArray BVP::GenerationData() const
             writeFile(json, *f, pageOfFile.value(f->Id().toLower()),
                       f->Generate() || (all && t->TblGen()));
         json.endArray();
+        json.endObject();
+    }
+    json.endArray();
+
+    // The enabled extensions with their settings by scope, for the generator to honour.
+    json.key("extensions").beginArray();
+    for (const BVPExtensionPtr& e : p.Extensions()->items()) {
+        if (!e->Enabled())
+            continue;
+        json.beginObject();
+        json.key("name").value(e->Name());
+        json.key("file").value(e->File());
+        json.key("manifestFile").value(e->ManifestFile());
+        writeExtensionSettings(json, *e);
         json.endObject();
     }
     json.endArray();

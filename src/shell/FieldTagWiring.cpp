@@ -11,6 +11,7 @@
 #include "platform/SettingsStore.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/CurrentSelection.h"
+#include "shell/ExtensionCommands.h"
 #include "shell/Main.h"
 #include "shell/ShowAgainMessages.h"
 
@@ -53,6 +54,9 @@ void WireFieldTagPanels(TMainForm& form)
     c.customValidationFunctions = [&form] {
         return platform::ParseCommaText(form.App().Settings().ReadString(
             QStringLiteral("Settings\\General"), QStringLiteral("CustomValidationFunctions")));
+    };
+    c.pickCustomTag = [&form](const QString& caption, const QString& settings) {
+        return PickCustomTag(form, caption, settings);
     };
     configuration::FieldsPage& page = form.FieldsPage();
     // The toolbars read the field grid's focused row; a tag chosen on a toolbar shows in it.

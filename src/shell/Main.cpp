@@ -39,6 +39,7 @@
 #include "shell/CustomViewWiring.h"
 #include "shell/DLLFrm.h"
 #include "shell/EventEditors.h"
+#include "shell/ExtensionCommands.h"
 #include "shell/FieldEditors.h"
 #include "shell/FieldTagWiring.h"
 #include "shell/LanguageCommands.h"
@@ -160,6 +161,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     m_settingCommands = new shell::SettingCommands(*this);
     new shell::LanguageCommands(*this);
     WireAuditTrailPage(*this);
+    new shell::ExtensionCommands(*this);
     FormCreate();
 }
 

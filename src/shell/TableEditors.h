@@ -53,13 +53,14 @@ public:
     void SetExtensionDialog(std::function<QObject*()> dialog);
     void miApplyColToAllClick();
     void miApplyRowToAllClick();
+    // Enables the two Apply commands while the extension dialog is open.
+    void UpdateApplyCommands();
 
 private:
     void BuildContext();
     configuration::TableGridRow* GridRowOf(const BVPTable& table) const;
     QTreeWidgetItem* TreeNodeByKind(const BVPTable& table) const;
     void SelectTreeNode(const QString& category, const QString& name);
-    void UpdateApplyCommands();
 
     TMainForm& m_form;
     std::unique_ptr<CurrentSelection> m_selection;

@@ -418,3 +418,43 @@ TEST_F(GeneratorRun, SecurityWritesTheLoginPageAndEachPagesPermissionCheck)
         << dynamic.toStdString();
     EXPECT_TRUE(dynamic.contains(R"(hv_AddParam cmd, 202, "{B7}" & tableName)"));
 }
+
+TEST_F(GeneratorRun, EnabledExtensionsReachThePagesTheyChange)
+{
+    ASSERT_EQ(generate().exitCode, 0);
+    const QString plainFooter = readText(destination() + "footer.asp");
+    const QString plainAdd = readText(destination() + "customersadd.asp");
+
+    // Entries that are not enabled change nothing.
+    m_engine->SetExtensionProjectSetting("Back to Top", "Caption", QString("Up"));
+    ASSERT_EQ(generate().exitCode, 0);
+    EXPECT_EQ(readText(destination() + "footer.asp"), plainFooter);
+
+    ASSERT_TRUE(m_engine->EnableExtension("Back to Top", "backtotop", "backtotop.xml"));
+    m_engine->SetExtensionProjectSetting("Back to Top", "Caption", QString("<Up & away>"));
+    m_engine->SetExtensionProjectSetting("Back to Top", "Position", QString("left"));
+    // Only a colour text reaches the style attribute.
+    m_engine->SetExtensionProjectSetting("Back to Top", "Color", QString("red\" onclick=\"x"));
+    ASSERT_TRUE(m_engine->EnableExtension("Field Hints", "fieldhints", "fieldhints.xml"));
+    m_engine->SetExtensionFieldSetting("Field Hints", "customers", "Email", "Hint",
+                                       QString("name@example.com"));
+    m_engine->SetExtensionFieldSetting("Field Hints", "customers", "Email", "HintColor",
+                                       QString("#AA0000"));
+    m_engine->SetExtensionFieldSetting("Field Hints", "orders", "OrderDate", "Hint",
+                                       QString("Never shown"));
+    m_engine->SetExtensionTableSetting("Field Hints", "orders", "ShowHints", false);
+    ASSERT_EQ(generate().exitCode, 0);
+
+    const QString footer = readText(destination() + "footer.asp");
+    EXPECT_TRUE(footer.contains("<a class=\"hv-back-to-top\" href=\"#\" style=\"position: fixed; "
+                                "bottom: 20px; left: 20px; color: #337AB7\">&lt;Up &amp; "
+                                "away&gt;</a>"))
+        << footer.toStdString();
+    const QString add = readText(destination() + "customersadd.asp");
+    EXPECT_TRUE(add.contains("<small class=\"hv-hint\" style=\"display: block; color: "
+                             "#AA0000\">name@example.com</small>"))
+        << add.toStdString();
+    EXPECT_TRUE(readText(destination() + "customersedit.asp").contains("name@example.com"));
+    EXPECT_FALSE(readText(destination() + "ordersadd.asp").contains("Never shown"));
+    EXPECT_NE(add, plainAdd);
+}

@@ -44,4 +44,18 @@ QString ColorToHtml(const QColor& color)
         .toUpper();
 }
 
+bool TryHtmlToColor(const QString& text, int& color)
+{
+    QColor parsed;
+    if (!TryHtmlToColor(text, parsed))
+        return false;
+    color = parsed.red() | (parsed.green() << 8) | (parsed.blue() << 16);
+    return true;
+}
+
+QString ColorToHtml(int color)
+{
+    return ColorToHtml(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+}
+
 } // namespace brimvale::platform

@@ -17,4 +17,8 @@ QColor HtmlToColor(const QString& text);
 // "#RRGGBB" in upper-case hexadecimal; empty text for an invalid colour.
 QString ColorToHtml(const QColor& color);
 
+// The same for colour numbers: red in the low byte, then green, then blue.
+bool TryHtmlToColor(const QString& text, int& color);
+QString ColorToHtml(int color);
+
 } // namespace brimvale::platform

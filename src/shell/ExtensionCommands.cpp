@@ -1,0 +1,117 @@
+#include "shell/ExtensionCommands.h"
+
+#include "appearance/extensions2.h"
+#include "engine/BVP.h"
+#include "platform/gui/CommandRegistry.h"
+#include "platform/gui/HandlerGuard.h"
+#include "shell/BrimvaleApp.h"
+#include "shell/CurrentSelection.h"
+#include "shell/Main.h"
+#include "shell/MainChrome.h"
+#include "shell/TableEditors.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include <memory>
+
+namespace brimvale::shell
+{
+
+namespace
+{
+
+QPointer<appearance::TfrmExtension> g_frmExtension;
+
+// Holds the dialog in the form variable while it runs, and clears it afterwards.
+struct Held {
+    explicit Held(appearance::TfrmExtension* dialog) { g_frmExtension = dialog; }
+    ~Held() { g_frmExtension = nullptr; }
+};
+
+} // namespace
+
+appearance::TfrmExtension* frmExtension()
+{
+    return g_frmExtension.data();
+}
+
+appearance::ExtensionDialogServices ExtensionServices(TMainForm& form)
+{
+    auto selection =
+        std::make_shared<CurrentSelection>([&form] { return form.Engine(); }, form.ObjectKinds());
+    appearance::ExtensionDialogServices services;
+    services.engine = [&form] { return form.Engine(); };
+    services.baseFolder = form.BaseFolder();
+    services.store = &form.App().Settings();
+    services.isLoaded = [selection](const QString& table) { return selection->IsLoaded(table); };
+    services.setBookmark = [selection] { selection->SetBookmark(); };
+    services.gotoBookmark = [selection] { selection->GotoBookmark(); };
+    services.currentTableFields = [selection]() -> std::optional<QStringList> {
+        const BVPTablePtr table = selection->GetCurrentTable();
+        if (!table)
+            return std::nullopt;
+        FieldNameList list;
+        selection->GetFld(table->TblName(), list);
+        return list.names;
+    };
+    return services;
+}
+
+std::optional<configuration::CustomTagChoice> PickCustomTag(TMainForm& form, const QString& caption,
+                                                            const QString& settings,
+                                                            const std::function<int(QDialog&)>& run)
+{
+    appearance::TfrmExtension dialog(ExtensionServices(form), &form);
+    Held held(&dialog);
+    dialog.SetCaption(caption);
+    dialog.SetSettings(settings);
+    if (!dialog.Execute(run ? run : ExtensionCommands::PickerRunner()))
+        return std::nullopt;
+    configuration::CustomTagChoice choice;
+    choice.settings = dialog.Settings();
+    if (!choice.settings.isEmpty())
+        choice.code = dialog.CurrentCode();
+    return choice;
+}
+
+std::function<int(QDialog&)>& ExtensionCommands::PickerRunner()
+{
+    static std::function<int(QDialog&)> runner;
+    return runner;
+}
+
+ExtensionCommands::ExtensionCommands(TMainForm& form) : QObject(&form), m_form(form)
+{
+    setObjectName("ExtensionCommands");
+    QAction* action = form.Chrome().Registry().AddCommand({.name = "dxBarBtnExt",
+                                                           .caption = tr("&Extensions"),
+                                                           .menu = "ToolsMenu",
+                                                           .group = "Languages",
+                                                           .before = "dxBarBtnScripts"},
+                                                          this, [this] { dxBarBtnExtClick(); });
+    action->setToolTip(tr("Extensions"));
+    action->setStatusTip(tr("Extensions"));
+    form.TableEditors().SetExtensionDialog([] { return static_cast<QObject*>(frmExtension()); });
+}
+
+void ExtensionCommands::dxBarBtnExtClick()
+{
+    // Without owner: a window of its own, centred over the main window.
+    appearance::TfrmExtension dialog(ExtensionServices(m_form), nullptr);
+    Held held(&dialog);
+    m_form.TableEditors().UpdateApplyCommands();
+    dialog.SetGridMenuActions(m_form.TableEditors().miApplyColToAll(),
+                              m_form.TableEditors().miApplyRowToAll());
+    dialog.move(m_form.geometry().center() - dialog.rect().center());
+    // OK alone: it is also the button of the Esc key.
+    dialog.DialogButtons()->button(QDialogButtonBox::Cancel)->hide();
+    dialog.Execute(m_runDialog);
+    dialog.SetGridMenuActions(nullptr, nullptr);
+    g_frmExtension = nullptr;
+    m_form.TableEditors().UpdateApplyCommands();
+}
+
+} // namespace brimvale::shell

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "configuration/FieldTagContext.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class QDialog;
+
+namespace brimvale::appearance
+{
+class TfrmExtension;
+struct ExtensionDialogServices;
+} // namespace brimvale::appearance
+
+namespace brimvale::shell
+{
+
+class TMainForm;
+
+// The extensions dialog held while it runs (the grid menu's apply-to-all commands reach it
+// through it); null otherwise.
+appearance::TfrmExtension* frmExtension();
+
+// What the extensions dialog uses of the main window: engine, base folder, settings store,
+// the loaded-tables filter, the bookmark and the current table's fields.
+appearance::ExtensionDialogServices ExtensionServices(TMainForm& form);
+
+// Runs the custom tag picker ("Custom View Tag" or "Custom Edit Tag") on a field's settings
+// text; the choice on OK, none when cancelled. run: how the dialog is shown (tests).
+std::optional<configuration::CustomTagChoice>
+PickCustomTag(TMainForm& form, const QString& caption, const QString& settings,
+              const std::function<int(QDialog&)>& run = {});
+
+// Tools "&Extensions": the extensions dialog over the open project, or over the defaults of
+// the settings store when none is open.
+class ExtensionCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ExtensionCommands(TMainForm& form);
+
+    // Runs the dialogs (tests act in their place); empty: QDialog::exec.
+    void SetDialogRunner(std::function<int(QDialog&)> runner) { m_runDialog = std::move(runner); }
+    static std::function<int(QDialog&)>& PickerRunner();
+
+    void dxBarBtnExtClick();
+
+private:
+    TMainForm& m_form;
+    std::function<int(QDialog&)> m_runDialog;
+};
+
+} // namespace brimvale::shell
