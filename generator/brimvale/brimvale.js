@@ -11,6 +11,7 @@ const { compile, TemplateError } = require('./template');
 const { html, vbs, urlPath } = require('./escape');
 const { GenerationError } = require('./errors');
 const { objectContext, pageContext } = require('./pages');
+const { siteMenu } = require('./menu');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
@@ -275,11 +276,10 @@ function isTrue(v) {
 function siteContext(data) {
   const project = data.project || {};
   const settings = project.settings || {};
-  const menu = [];
+  const menu = siteMenu(data.menu, data.objects);
   let start = '';
   for (const obj of data.objects) {
     const list = obj.files.find((f) => f.page === 'list');
-    if (list) menu.push({ urlAttr: html(urlPath(list.outputName)), captionHtml: html(obj.caption) });
     // The default object's list page is where the site starts.
     if (list && !start && isTrue((obj.settings || {}).TblDefault)) start = urlPath(list.outputName);
   }

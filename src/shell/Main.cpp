@@ -41,6 +41,7 @@
 #include "shell/LanguageCommands.h"
 #include "shell/LinkTableWiring.h"
 #include "shell/LookupEditors.h"
+#include "shell/MenuEditorCommands.h"
 #include "shell/ObjectCommands.h"
 #include "shell/ObjectEditWiring.h"
 #include "shell/ObjectTreePanel.h"
@@ -156,6 +157,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     WireSecurityPage(*this);
     m_settingCommands = new shell::SettingCommands(*this);
     new shell::LanguageCommands(*this);
+    new shell::MenuEditorCommands(*this);
     FormCreate();
 }
 

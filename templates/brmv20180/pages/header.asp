@@ -15,6 +15,6 @@
 <body>
 <header class="hv-header"><a class="hv-title" href="<%= hv_PageToDest %>default.asp">{{titleHtml}}</a></header>
 <nav class="hv-menu"><ul>
-{{#menu}}<li><a href="<%= hv_PageToDest %>{{urlAttr}}">{{captionHtml}}</a></li>
+{{#menu}}<li class="hv-menu-item hv-menu-level-{{level}}{{#group}} hv-menu-group{{/group}}">{{#link}}<a href="{{#relative}}<%= hv_PageToDest %>{{/relative}}{{hrefAttr}}">{{/link}}{{#iconAttr}}<i class="{{iconAttr}}"></i> {{/iconAttr}}{{captionHtml}}{{#link}}</a>{{/link}}</li>
 {{/menu}}</ul></nav>
 <main class="hv-main">
