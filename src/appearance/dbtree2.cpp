@@ -10,9 +10,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -91,7 +91,7 @@ void TMenuTreeList::dropEvent(QDropEvent* event)
 
 TfrmDbTree::TfrmDbTree(MenuTable& table, MenuEditorServices services, QWidget* parent)
     : QDialog(parent), m_table(table), m_services(std::move(services)), m_tree(new TMenuTreeList),
-      m_toolBar(new QToolBar), m_buttons(new QDialogButtonBox),
+      m_toolBar(new QToolBar), m_buttons(new QWidget),
       m_ok(new QPushButton(QStringLiteral("Close"))),
       m_cancel(new QPushButton(QStringLiteral("Cancel")))
 {
@@ -155,8 +155,9 @@ TfrmDbTree::TfrmDbTree(MenuTable& table, MenuEditorServices services, QWidget* p
                              QStringLiteral("Icon Class Name"), QStringLiteral("Id")});
     m_tree->setColumnHidden(ColId, true);
     m_tree->header()->setSectionsClickable(false);
-    m_tree->header()->setSectionResizeMode(QHeaderView::Stretch);
-    m_tree->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #C0C0C0; }"));
+    m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_tree->header()->setSectionResizeMode(ColText, QHeaderView::Stretch);
+    m_tree->header()->setSectionResizeMode(ColUrl, QHeaderView::Stretch);
     m_tree->setItemDelegate(new MenuItemDelegate(m_tree, [this](const QModelIndex& index) {
         if (index.column() == ColText || index.column() == ColIconClass)
             return true;
@@ -177,11 +178,16 @@ TfrmDbTree::TfrmDbTree(MenuTable& table, MenuEditorServices services, QWidget* p
     m_ok->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
     m_cancel->hide();
+    // A panel of its own rather than a button box, which would make OK the default button:
+    // Enter ends a cell edit and never closes the editor.
     m_buttons->setObjectName("ButtonPanel");
-    m_buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
-    m_buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout(m_buttons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_toolBar);
@@ -377,6 +383,9 @@ void TfrmDbTree::Add(bool child)
     if (QTreeWidgetItem* item = ItemOf(id)) {
         m_tree->setCurrentItem(item, ColText);
         m_tree->setFocus();
+        // Ready for typing the caption.
+        if (m_tree->isVisible())
+            m_tree->editItem(item, ColText);
     }
 }
 

@@ -11,7 +11,6 @@
 #include <optional>
 
 class QAction;
-class QDialogButtonBox;
 class QPushButton;
 class QToolBar;
 
@@ -134,7 +133,7 @@ private:
     MenuTree m_menuTree;
     TMenuTreeList* m_tree;
     QToolBar* m_toolBar;
-    QDialogButtonBox* m_buttons;
+    QWidget* m_buttons;
     QPushButton* m_ok;
     QPushButton* m_cancel;
     bool m_filter = false;

@@ -8,7 +8,9 @@
 #include "platform/gui/MessageService.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -112,7 +114,13 @@ TEST_F(MenuEditor, EditsReachTheProjectOnOkAndSurviveSaveAndOpen)
 {
     const bool ok = run([](TfrmDbTree& dialog) {
         EXPECT_EQ(dialog.findChild<QPushButton*>("btnOK")->text(), "OK");
+        // Enter does not close the editor, also once it is shown.
+        dialog.show();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &enter);
+        EXPECT_TRUE(dialog.isVisible());
         EXPECT_FALSE(dialog.findChild<QPushButton*>("btnOK")->isDefault());
+        dialog.hide();
         QTreeWidget* tree = dialog.tlMain();
         EXPECT_EQ(tree->topLevelItemCount(), 2);
         // The table item: no delete, its link greyed and not editable, anonymous from the table.
