@@ -14,6 +14,7 @@ const { objectContext, pageContext } = require('./pages');
 const { securityContext } = require('./security');
 const { siteAudit } = require('./audit');
 const X = require('./extensions');
+const { siteMenu } = require('./menu');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
@@ -280,11 +281,10 @@ function isTrue(v) {
 function siteContext(data) {
   const project = data.project || {};
   const settings = project.settings || {};
-  const menu = [];
+  const menu = siteMenu(data.menu, data.objects);
   let start = '';
   for (const obj of data.objects) {
     const list = obj.files.find((f) => f.page === 'list');
-    if (list) menu.push({ urlAttr: html(urlPath(list.outputName)), captionHtml: html(obj.caption) });
     // The default object's list page is where the site starts.
     if (list && !start && isTrue((obj.settings || {}).TblDefault)) start = urlPath(list.outputName);
   }

@@ -199,6 +199,13 @@ public:
 
     // The open project's menu items; null without a project.
     BVPMenusPtr Menus() const;
+    // Merges the menu of the report project `file` (BVPMenuImport.cpp) into the project's
+    // menu: its items carry the report project's id in Source and the id they have there in
+    // ExtUrl; an item imported before keeps its id, place, Show and Anonymous, and takes the
+    // file's caption, link, group flag and icon; imported items the file no longer holds go.
+    // The file becomes the project's RelatedProject. False with LastError, nothing changed,
+    // when the file cannot be read, is not such a project or is too old.
+    bool LoadRelatedProject(const QString& file);
     // Copies the settings of one object of the project onto another (BVPTable::
     // CopySettingsFrom, without the fields). False with LastError, nothing copied, when a name
     // is empty or names no object; copying an object onto itself changes nothing.

@@ -885,6 +885,35 @@ QByteArray BVP::GenerationData() const
     }
     json.endArray();
 
+    // The site's menu as the project holds it; an item for a table (no link of its own, not
+    // imported) names the table's list page in "page", empty when the table has none.
+    json.key("menu").beginArray();
+    for (const BVPMenuPtr& m : p.Menus()->items()) {
+        json.beginObject();
+        json.key("id").value(m->Id());
+        json.key("parentId").value(m->ParentId());
+        json.key("text").value(m->Text());
+        json.key("url").value(m->Url());
+        json.key("customUrl").value(m->CustomUrl());
+        json.key("source").value(m->Source());
+        json.key("group").value(m->Group());
+        json.key("show").value(m->Show());
+        json.key("displayOrder").value(m->DisplayOrder());
+        json.key("iconClass").value(m->IconClass());
+        json.key("anonymous").value(m->Anonymous());
+        QString page;
+        if (!m->CustomUrl() && m->Source().isEmpty()) {
+            const BVPTablePtr t = db.Tables()->Find(m->Url());
+            QString folder;
+            if (t && t->TblGen() && isPageObject(*t) &&
+                relativeFolder(t->TblOutputFolder(), folder))
+                page = folder + pageFileName(p, t->TblName(), QStringLiteral("list"));
+        }
+        json.key("page").value(page);
+        json.endObject();
+    }
+    json.endArray();
+
     // The developer's event and template code, for the generator to place in the pages.
     json.key("codes").beginArray();
     for (const BVPCodePtr& c : p.codes()) {

@@ -45,6 +45,7 @@
 #include "shell/LanguageCommands.h"
 #include "shell/LinkTableWiring.h"
 #include "shell/LookupEditors.h"
+#include "shell/MenuEditorCommands.h"
 #include "shell/ObjectCommands.h"
 #include "shell/ObjectEditWiring.h"
 #include "shell/ObjectTreePanel.h"
@@ -162,6 +163,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     new shell::LanguageCommands(*this);
     WireAuditTrailPage(*this);
     new shell::ExtensionCommands(*this);
+    new shell::MenuEditorCommands(*this);
     FormCreate();
 }
 

@@ -37,12 +37,6 @@ const char* const ProjectCommandNames[] = {
     "dxBarBtnGenAll", "dxBarBtnGenLast", "dxBarBtnSync", "dxBarBtnAutoSync", "dxBarBtnScripts",
 };
 
-// Tools commands whose dialogs this program does not have yet: shown, never enabled, so no
-// command is offered that does nothing.
-const char* const CommandsWithoutDialog[] = {
-    "dxBarBtnMenuEditor",
-};
-
 // The language commands, for an open project.
 const char* const LanguageCommandNames[] = {
     "dxBarBtnLang",
@@ -68,6 +62,7 @@ ToolsMenuState ComputeToolsMenu(const ToolsMenuInputs& in)
     state.projectCommands = in.projectOpen;
     state.copySettings = in.projectOpen && in.databaseCount > 0 && in.objectCount > 1;
     state.sortTables = in.projectOpen && in.databaseCount > 0;
+    state.menuEditor = in.projectOpen && in.databaseCount > 0;
     state.deleteTemplateCache = in.templateCacheExists;
     state.updateTemplate = !in.updateRunning && in.templatePackageExists;
     return state;
@@ -232,8 +227,7 @@ void ShellCommands::ToolsMenuPopup()
     };
     for (const char* name : ProjectCommandNames)
         enable(name, state.projectCommands);
-    for (const char* name : CommandsWithoutDialog)
-        enable(name, false);
+    enable("dxBarBtnMenuEditor", state.menuEditor);
     for (const char* name : LanguageCommandNames)
         enable(name, state.projectCommands);
     enable("dxBarBtnCopyTableSettings", state.copySettings);

@@ -141,6 +141,7 @@ struct ToolsMenuState {
     bool projectCommands = false; // generate, synchronise, languages, editors, scripts
     bool copySettings = false;
     bool sortTables = false;
+    bool menuEditor = false; // the menu editor needs a database
     bool deleteTemplateCache = false;
     bool updateTemplate = false;
 };

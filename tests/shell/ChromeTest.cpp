@@ -70,9 +70,8 @@ TEST_F(ChromeTest, ProjectAndToolsMenusFollowTheProjectWhenTheyOpen)
     EXPECT_TRUE(Enabled(form, "dxBarBtnSaveDefault"));
     EXPECT_TRUE(Enabled(form, "dxBarBtnGenLast"));
     EXPECT_TRUE(Enabled(form, "dxBarBtnScripts"));
-    // Commands without their dialog yet stay disabled with a project open.
-    for (const char* name : {"dxBarBtnMenuEditor"})
-        EXPECT_FALSE(Enabled(form, name)) << name;
+    // The menu editor needs a database as well.
+    EXPECT_FALSE(Enabled(form, "dxBarBtnMenuEditor"));
     for (const char* name : {"dxBarBtnLang", "dxBarBtnLocale", "dxBarBtnPropertyEditor"})
         EXPECT_TRUE(Enabled(form, name)) << name;
     EXPECT_TRUE(Enabled(form, "TemplateSource1"));
@@ -83,6 +82,7 @@ TEST_F(ChromeTest, ProjectAndToolsMenusFollowTheProjectWhenTheyOpen)
     ConnectSqlite(*form.Engine(), "CREATE TABLE orders (id INTEGER PRIMARY KEY, name TEXT)");
     OpenMenu(form, "ToolsMenu");
     EXPECT_TRUE(Enabled(form, "dxBarBtnSortTables"));
+    EXPECT_TRUE(Enabled(form, "dxBarBtnMenuEditor"));
     EXPECT_FALSE(Enabled(form, "dxBarBtnCopyTableSettings"));
     EXPECT_FALSE(Enabled(form, "dxBarBtnCopyFieldSettings"));
 

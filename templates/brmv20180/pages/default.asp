@@ -9,7 +9,7 @@ Dim hv_PageToDest: hv_PageToDest = ""
 {{/startUrlVbs}}{{#header}}<!--#include file="header.asp"-->
 {{/header}}<h1>{{titleHtml}}</h1>
 <ul class="hv-start">
-{{#menu}}<li><a href="{{urlAttr}}">{{captionHtml}}</a></li>
+{{#menu}}<li class="hv-menu-level-{{level}}">{{#link}}<a href="{{hrefAttr}}">{{/link}}{{captionHtml}}{{#link}}</a>{{/link}}</li>
 {{/menu}}</ul>
 {{#header}}<!--#include file="footer.asp"-->
 {{/header}}

@@ -15,7 +15,7 @@
 <body>
 <header class="hv-header"><a class="hv-title" href="<%= hv_PageToDest %>default.asp">{{titleHtml}}</a></header>
 <nav class="hv-menu"><ul>
-{{#menu}}<li><a href="<%= hv_PageToDest %>{{urlAttr}}">{{captionHtml}}</a></li>
+{{#menu}}<li class="hv-menu-item hv-menu-level-{{level}}{{#group}} hv-menu-group{{/group}}">{{#link}}<a href="{{#relative}}<%= hv_PageToDest %>{{/relative}}{{hrefAttr}}">{{/link}}{{#iconAttr}}<i class="{{iconAttr}}"></i> {{/iconAttr}}{{captionHtml}}{{#link}}</a>{{/link}}</li>
 {{/menu}}{{#security}}<% If Session("hv_Status") = "login" Then %><li class="hv-logout"><a href="<%= hv_PageToDest %>logout.asp">Logout</a></li><% Else %><li class="hv-login"><a href="<%= hv_PageToDest %>login.asp">Login</a></li><% End If %>
 {{/security}}</ul></nav>
 <main class="hv-main">

@@ -1,0 +1,94 @@
+'use strict';
+// The site's menu from the project's menu items: the items in tree order (children after
+// their parent, siblings by their order), each with its depth. Hidden items are left out with
+// everything under them, and so is an item for a table that has no list page. Objects with a
+// list page that no item stands for follow at the top level, so a new table is reachable.
+
+const { html, urlPath } = require('./escape');
+
+// A link of its own that does not lie in the site's folder: it has a scheme ("https:",
+// "mailto:") or starts at the server's root.
+function isAbsoluteLink(url) {
+  return /^[A-Za-z][A-Za-z0-9+.-]*:/.test(url) || url.startsWith('/');
+}
+
+function entry(level, caption, link, relative, group, iconClass) {
+  return {
+    level,
+    captionHtml: html(caption),
+    link: link !== '',
+    relative: relative && link !== '',
+    hrefAttr: html(link),
+    group: !!group,
+    iconAttr: html(String(iconClass || '').trim()),
+  };
+}
+
+function isTableItem(m) {
+  return !m.customUrl && !m.source;
+}
+
+function fromItems(items) {
+  const nodes = new Map();
+  items.forEach((m, index) => {
+    if (!nodes.has(m.id)) nodes.set(m.id, { m, index, children: [] });
+  });
+  const roots = [];
+  for (const node of nodes.values()) {
+    const parent = node.m.parentId !== node.m.id ? nodes.get(node.m.parentId) : undefined;
+    (parent ? parent.children : roots).push(node);
+  }
+  const byOrder = (a, b) => (Number(a.m.displayOrder) || 0) - (Number(b.m.displayOrder) || 0) || a.index - b.index;
+  // Items on a loop of parents reach no root: they stand at the top level.
+  const reached = new Set();
+  const mark = (node) => {
+    if (reached.has(node)) return;
+    reached.add(node);
+    node.children.forEach(mark);
+  };
+  roots.forEach(mark);
+  for (const node of nodes.values()) {
+    if (reached.has(node)) continue;
+    roots.push(node);
+    mark(node);
+  }
+  const out = [];
+  const visited = new Set();
+  const walk = (list, level) => {
+    for (const node of list.slice().sort(byOrder)) {
+      if (visited.has(node)) continue;
+      visited.add(node);
+      const m = node.m;
+      if (!m.show) continue;
+      let link = '';
+      let relative = false;
+      if (isTableItem(m)) {
+        if (!m.page) continue;
+        link = urlPath(String(m.page));
+        relative = true;
+      } else if (!m.group) {
+        link = String(m.url || '').trim();
+        relative = !isAbsoluteLink(link);
+      }
+      out.push(entry(level, m.text, link, relative, m.group, m.iconClass));
+      walk(node.children, level + 1);
+    }
+  };
+  walk(roots, 0);
+  return out;
+}
+
+// items: the project's menu items (data.menu); objects: the generated objects with their files.
+function siteMenu(items, objects) {
+  const list = Array.isArray(items) ? items : [];
+  const out = list.length ? fromItems(list) : [];
+  const covered = new Set(list.filter(isTableItem).map((m) => String(m.url).toLowerCase()));
+  for (const obj of objects || []) {
+    const page = (obj.files || []).find((f) => f.page === 'list');
+    if (page && !covered.has(String(obj.name).toLowerCase()))
+      out.push(entry(0, obj.caption, urlPath(page.outputName), true, false, ''));
+  }
+  return out;
+}
+
+module.exports = { siteMenu, isAbsoluteLink };

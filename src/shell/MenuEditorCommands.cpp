@@ -1,0 +1,91 @@
+#include "shell/MenuEditorCommands.h"
+
+#include "appearance/dbtree2.h"
+#include "engine/BVP.h"
+#include "platform/gui/HandlerGuard.h"
+#include "shell/BrimvaleApp.h"
+#include "shell/CurrentSelection.h"
+#include "shell/LanguageCommands.h"
+#include "shell/Main.h"
+#include "shell/UserFolders.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace brimvale::shell
+{
+
+MenuEditorCommands::MenuEditorCommands(TMainForm& form) : QObject(&form), m_form(form)
+{
+    setObjectName("MenuEditorCommands");
+    if (QAction* action = m_form.Action(QStringLiteral("dxBarBtnMenuEditor")))
+        connect(action, &QAction::triggered, this,
+                platform::Guarded([this] { dxBarBtnMenuEditorClick(); }));
+}
+
+void MenuEditorCommands::dxBarBtnMenuEditorClick()
+{
+    const BVPPtr engine = m_form.Engine();
+    if (!engine || engine->DatabaseCount() == 0)
+        return;
+    const BVPProjectPtr project = engine->Project();
+    TMainForm& form = m_form;
+    CurrentSelection selection([&form] { return form.Engine(); }, form.ObjectKinds());
+
+    m_table.emplace();
+    const auto cleanup = qScopeGuard([this] { m_table.reset(); });
+    {
+        platform::WaitCursor wait;
+        CurrentSelection::BookmarkGuard bookmark(selection);
+        appearance::LoadMenuRows(*m_table, *project);
+    }
+
+    appearance::MenuEditorServices services;
+    services.engine = [&form] { return form.Engine(); };
+    services.store = &form.App().Settings();
+    services.saveMenuItems = [this] { SaveMenuItems(); };
+    services.showPropertyEditor = [&form] {
+        if (auto* languages = form.findChild<LanguageCommands*>())
+            languages->ShowPropertyEditor(9);
+    };
+    services.chooseFile = [this](const QString& start, const QString& filter) {
+        FileDialogRequest request;
+        request.title = QStringLiteral("Open");
+        const QFileInfo info(start);
+        request.folder = info.isFile() ? info.absolutePath() : start;
+        request.fileName = info.isFile() ? info.fileName() : QString();
+        if (!filter.isEmpty())
+            request.filters = {filter.section('|', 0, 0).replace(QStringLiteral("*.tqv"),
+                                                                 QStringLiteral("*.tqv *.TQV"))};
+        return m_chooser ? m_chooser(request) : ChooseFileWithDialog(request, &m_form);
+    };
+    services.programTitles = m_titles;
+    services.documentsFolder = DocumentsFolder();
+    if (!services.documentsFolder.isEmpty() && !services.documentsFolder.endsWith('/'))
+        services.documentsFolder += '/';
+
+    appearance::TfrmDbTree dialog(*m_table, std::move(services), &m_form);
+    dialog.setWindowTitle(QStringLiteral("Menu Editor"));
+    dialog.SetShowCancelButton(true);
+    dialog.SetShowCheckBox(true);
+    dialog.SetItemDescription(QStringLiteral("Menu Item"));
+    dialog.SetRelatedProject(project->RelatedProject());
+    if (dialog.Execute(m_runDialog))
+        SaveMenuItems();
+}
+
+void MenuEditorCommands::SaveMenuItems()
+{
+    const BVPPtr engine = m_form.Engine();
+    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    if (!project || !m_table)
+        return;
+    TMainForm& form = m_form;
+    CurrentSelection selection([&form] { return form.Engine(); }, form.ObjectKinds());
+    platform::WaitCursor wait;
+    CurrentSelection::BookmarkGuard bookmark(selection);
+    appearance::SaveMenuRows(*m_table, *project);
+}
+
+} // namespace brimvale::shell
