@@ -32,6 +32,7 @@ class SettingsStore;
 namespace brimvale::appearance
 {
 
+class CodePageBox;
 class ThemeGrid;
 class TWebColordlg;
 
@@ -50,8 +51,19 @@ public:
     QWidget* TabStylesheet() const { return m_tabStylesheet; }
     // The splitter between the theme grid and the preview.
     QSplitter* splHTML() const { return m_splHTML; }
-    // Registers the page's layout (the splitter bars).
+    // Registers the page's layout (the splitter bars) and the page commands "HTML General
+    // Settings" and "Theme".
     void RegisterCommands(platform::CommandRegistry& registry);
+    // Brings the HTML tab forward on the settings page (the page commands use it).
+    std::function<void()> showPage;
+    void dxBarBtnHTMLGeneralClick();
+    void dxBarBtnTblClick();
+
+    // The site's charset over the code-page list; typing a charset the list knows keeps the
+    // project's code page in step with it.
+    CodePageBox* CbBxCharSet() const { return m_cbCharSet; }
+    void CbBxCharSetChange();
+    void CbBxCharSetCloseUp(int row);
     QComboBox* cbTheme() const { return m_cbTheme; }
     QTreeWidget* vgTheme() const;
     ThemeGrid* ThemeEditor() const { return m_vgTheme; }
@@ -101,8 +113,12 @@ public:
     const ThemePreviewSources& Preview() const { return m_preview; }
     void ReleasePreview();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QTabWidget* m_pcHTML;
+    CodePageBox* m_cbCharSet;
     QWidget* m_tabGeneral;
     QWidget* m_tabTheme;
     QWidget* m_tabStylesheet;
