@@ -127,6 +127,9 @@ AspOptionsPage::AspOptionsPage(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pcOptions);
+    // The options do not widen the window: in a narrow one they are cut rather than squeezing
+    // the docks beside the pages.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     using platform::Guarded;
     connect(m_edScriptTimeout, &QSpinBox::valueChanged, this,

@@ -6,6 +6,7 @@
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/PropertyGrid.h"
 
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace brimvale::configuration
@@ -114,6 +115,8 @@ TableOptionsPanel::TableOptionsPanel(QWidget* parent) : QWidget(parent), m_grid(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);
+    // The captions leave room for the values in a narrow dock.
+    m_grid->Tree()->setColumnWidth(0, 160);
 
     connect(m_grid, &PropertyGrid::Editing, this,
             [this](PropertyGridRow* row, bool& allow) { vgTableOptionsEditing(row, allow); });
