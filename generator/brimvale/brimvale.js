@@ -303,6 +303,7 @@ function siteContext(data) {
     appRootExpr: appRootExpression(data.paths),
     audit: siteAudit(data),
     recordsPerPage: settings.RecordsPerPage || 0,
+    pageSetupVbs: pageSetup(settings),
     projectSettings: settings,
     bundleJs: String(settings.GlobalScripts || '').trim() !== '',
     bundleCss: String(settings.GlobalStylesheet || '').trim() !== '',
@@ -311,6 +312,21 @@ function siteContext(data) {
     clientGlobalCode: [storedCode(data.codes, 'Client', 'Global', 'Global Code'),
       storedCode(data.codes, 'Client', 'Global', 'Startup Script')].filter(Boolean).join('\r\n'),
   };
+}
+
+// What every page does first: the script timeout (seconds; the default 90 when none is stored)
+// and, unless the project allows caching, headers that keep browsers and proxies from caching
+// the pages.
+function pageSetup(settings) {
+  const lines = [];
+  const timeout = settings.ScriptTimeout === undefined ? 90 : Math.floor(Number(settings.ScriptTimeout));
+  if (Number.isFinite(timeout) && timeout > 0) lines.push('Server.ScriptTimeout = ' + timeout);
+  if (!isTrue(settings.NoCache)) {
+    lines.push('Response.Expires = -1');
+    lines.push('Response.CacheControl = "no-cache"');
+    lines.push('Response.AddHeader "Pragma", "no-cache"');
+  }
+  return lines.length ? lines.join('\n') + '\n' : '';
 }
 
 // The developer's code stored under script type, code type, name and (for per-object code)

@@ -10,15 +10,46 @@ const { permissionVbs } = require('./security');
 const A = require('./audit');
 const X = require('./extensions');
 
-// Options of the list page that an object takes from the project while "use global" is on.
+// Options of the list, view and edit pages that an object takes from the project while "use
+// global" is on.
 const GLOBAL_OPTIONS = {
   TblRecPerPage: 'RecordsPerPage',
   TblPageSizes: 'PageSizes',
+  TblPagerStyle: 'PagerStyle',
   TblTopPager: 'PageLinkAtTop',
   TblBottomPager: 'PageLinkAtBottom',
+  TblMultiDelete: 'MultipleDelete',
+  TblMultiColumn: 'RecordsPerRow',
   TblSortType: 'SortType',
   TblLinksOnLeft: 'LinkOnLeft',
+  TblInlineDelete: 'InlineDelete',
+  TblLinkButton: 'UseLinkButtons',
+  TblListOptionBtnDropdown: 'ListOptionButtonDropdown',
+  TblExportOptionBtnDropdown: 'ExportButtonDropdown',
+  TblPagerBtnDropdown: 'PagerButtonDropdown',
+  TblExportXML: 'ExportXml',
+  TblExportCSV: 'ExportCsv',
+  TblExportHTML: 'ExportHtml',
+  TblExportEmail: 'ExportEmail',
+  TblExportType: 'ExportType',
+  TblViewPagePager: 'ViewPaging',
+  TblEditPagePager: 'EditPaging',
+  TblViewPageExport: 'ViewExport',
+  TblListPageExport: 'ListExport',
+  TblExportPrint: 'ExportPrint',
+  TblExportWord: 'ExportWord',
+  TblExportExcel: 'ExportExcel',
+  TblExportPDF: 'ExportPdf',
 };
+// The download formats of a list page's export, in the order of its links.
+const EXPORT_FORMATS = [
+  ['TblExportPrint', 'print', 'Printer Friendly'],
+  ['TblExportExcel', 'excel', 'Excel'],
+  ['TblExportWord', 'word', 'Word'],
+  ['TblExportHTML', 'html', 'HTML'],
+  ['TblExportXML', 'xml', 'XML'],
+  ['TblExportCSV', 'csv', 'CSV'],
+];
 const RETURN_PAGES = { _LIST: 'list', _VIEW: 'view', _EDIT: 'edit', _DELETE: 'delete', _ADD: 'add' };
 
 // Builds what the pages of one object share.
@@ -253,20 +284,32 @@ function listContext(ctx, oc, site) {
     if (oc.files.has('add') && S.flag(obj, 'TblCopy')) links.push({ urlAttr: url('add'), labelHtml: 'Copy', keyQueryExpr, extra: '&amp;copy=1' });
     if (oc.files.has('delete')) links.push({ urlAttr: url('delete'), labelHtml: 'Delete', keyQueryExpr, extra: '' });
   }
-  const linkClass = S.flag(obj, 'TblLinkButton') || (S.flag(obj, 'TblOptionsUseGlobal') && S.truthy(site.projectSettings.UseLinkButtons)) ? 'hv-link hv-button' : 'hv-link';
-  const recordLinks = links.length ? { links, linkClass } : false;
+  const linkClass = S.truthy(oc.option('TblLinkButton')) ? 'hv-link hv-button' : 'hv-link';
+  const recordLinks = links.length ? { links, linkClass, dropdown: S.truthy(oc.option('TblListOptionBtnDropdown')) } : false;
   const onLeft = S.truthy(oc.option('TblLinksOnLeft'));
 
   // Paging: records per page (-1 all), the selectable sizes, the pager's places.
   const own = Number(oc.option('TblRecPerPage'));
   const siteSize = Number(site.recordsPerPage);
   const pageSize = own === -1 ? 1000000000 : own > 0 ? own : siteSize > 0 ? siteSize : 20;
+  // A size is a whole number or "ALL" (every record on one page).
   const sizes = String(oc.option('TblPageSizes') || '')
     .split(',')
-    .map((s) => s.trim())
-    .filter((s) => /^\d+$/.test(s) && Number(s) > 0);
+    .map((s) => s.trim().toUpperCase())
+    .filter((s) => (/^\d+$/.test(s) && Number(s) > 0) || s === 'ALL');
   const top = S.truthy(oc.option('TblTopPager'));
   const bottom = S.truthy(oc.option('TblBottomPager')) || !top;
+  // 1 numbered pages (the record count is read), else previous and next.
+  const numericPager = Number(oc.option('TblPagerStyle')) === 1;
+  // Records per row: more than 0 lays the records out as cards.
+  const perRowCards = Math.max(0, Math.min(12, Math.floor(Number(oc.option('TblMultiColumn')) || 0)));
+
+  // Export: the formats chosen for the list page; "ALL" exports every record, the others the
+  // shown page (selected records need the record's keys and fall back to the page).
+  const exportFormats = S.truthy(oc.option('TblListPageExport')) ? EXPORT_FORMATS.filter(([name]) => S.truthy(oc.option(name))) : [];
+  const exportAll = String(oc.option('TblExportType') || '') === 'ALL';
+  const exportCaptions = listFields.map((f) => vbs(f.caption));
+  const exportColumns = listFields.map((f) => cols.add(f.name));
 
   const extendedFields = extended ? searchFields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
   const perRow = Math.max(1, S.integer(obj, 'TblExtSearchFldPerRow') || 1);
@@ -278,7 +321,18 @@ function listContext(ctx, oc, site) {
     orderVbs: order.join('\n') + '\n',
     pageSize: String(Math.floor(pageSize)),
     pageSizesVbs: vbs(sizes.join(',')),
-    pageSizes: sizes.length ? { sizes: sizes.map((s) => ({ size: s, sizeVbs: vbs(s) })) } : false,
+    pageSizes: sizes.length ? { sizes: sizes.map((s) => ({ size: s, label: s === 'ALL' ? 'All' : s, sizeVbs: vbs(s) })) } : false,
+    numericPager,
+    cards: perRowCards > 0 ? { perRow: String(perRowCards) } : false,
+    table: perRowCards === 0,
+    exportLinks: exportFormats.length
+      ? { formats: exportFormats.map(([, format, label]) => ({ format, labelHtml: html(label) })), dropdown: S.truthy(oc.option('TblExportOptionBtnDropdown')) }
+      : false,
+    exportFormatsVbs: vbs(exportFormats.map(([, format]) => format).join('|')),
+    exportAllVbs: exportAll ? 'True' : 'False',
+    exportCaptionsVbs: 'Array(' + exportCaptions.join(', ') + ')',
+    exportColumnsVbs: 'Array(' + exportColumns.join(', ') + ')',
+    exportNameVbs: vbs(String(obj.name).replace(/[^A-Za-z0-9_]/g, '_')),
     columns,
     recordLinksLeft: onLeft ? recordLinks : false,
     recordLinksRight: onLeft ? false : recordLinks,

@@ -3,6 +3,8 @@
 #include "platform/gui/CommandRegistry.h"
 #include "platform/gui/LayoutStore.h"
 
+#include "appearance/CodePageBox.h"
+#include "appearance/CodePageList.h"
 #include "appearance/ThemeEditorDefinition.h"
 #include "appearance/ThemeGrid.h"
 #include "appearance/ThemePreviewBrowser.h"
@@ -70,12 +72,14 @@ QWidget* NamedPage(const char* name)
 } // namespace
 
 HtmlPage::HtmlPage(QWidget* parent)
-    : QWidget(parent), m_pcHTML(new QTabWidget(this)), m_tabGeneral(NamedPage("TabHTMLGeneral")),
-      m_tabTheme(NamedPage("TabTheme")), m_tabStylesheet(NamedPage("TabStylesheet")),
-      m_cbTheme(new QComboBox), m_vgTheme(new ThemeGrid), m_btnImport(new QToolButton),
-      m_btnExport(new QToolButton), m_webColor(new TWebColordlg(this)), m_plWB(new QWidget),
-      m_fontList(new QListWidget), m_mmStyles(new QPlainTextEdit),
-      m_mmUserStyles(new QPlainTextEdit), m_splHTML(new QSplitter(Qt::Horizontal)),
+    : QWidget(parent), m_pcHTML(new QTabWidget(this)),
+      m_cbCharSet(new CodePageBox(CodePageBox::CharsetColumn, QStringLiteral("LMDListBox2"))),
+      m_tabGeneral(NamedPage("TabHTMLGeneral")), m_tabTheme(NamedPage("TabTheme")),
+      m_tabStylesheet(NamedPage("TabStylesheet")), m_cbTheme(new QComboBox),
+      m_vgTheme(new ThemeGrid), m_btnImport(new QToolButton), m_btnExport(new QToolButton),
+      m_webColor(new TWebColordlg(this)), m_plWB(new QWidget), m_fontList(new QListWidget),
+      m_mmStyles(new QPlainTextEdit), m_mmUserStyles(new QPlainTextEdit),
+      m_splHTML(new QSplitter(Qt::Horizontal)),
       m_timer5(new QTimer(this)), m_browser(new ThemePreviewBrowser)
 {
     setObjectName("TabHTML");
@@ -103,7 +107,9 @@ HtmlPage::HtmlPage(QWidget* parent)
     m_mmStyles->setReadOnly(true);
     m_mmUserStyles->setObjectName("mmUserStyles");
 
+    m_cbCharSet->setObjectName("CbBxCharSet");
     auto* general = new QFormLayout(m_tabGeneral);
+    general->addRow(tr("Charset"), m_cbCharSet);
     general->addRow(tr("Font"), m_fontList);
 
     m_splHTML->setObjectName("splHTML");
@@ -141,6 +147,10 @@ HtmlPage::HtmlPage(QWidget* parent)
                                                   nullptr, QFileDialog::DontConfirmOverwrite)
                    : QFileDialog::getOpenFileName(this, QString(), QString(), DialogFilter(filter));
     };
+    connect(m_cbCharSet, &QComboBox::editTextChanged, this,
+            platform::Guarded<>([this] { CbBxCharSetChange(); }));
+    connect(m_cbCharSet, &CodePageBox::RowChosen, this,
+            platform::Guarded<int>([this](int row) { CbBxCharSetCloseUp(row); }));
     connect(m_cbTheme, &QComboBox::activated, this,
             platform::Guarded<int>([this](int) { cbThemeChange(); }));
     connect(m_btnImport, &QToolButton::clicked, this,
@@ -161,6 +171,14 @@ void HtmlPage::SetSettings(platform::SettingsStore* settings)
 
 void HtmlPage::RegisterCommands(platform::CommandRegistry& registry)
 {
+    registry.AddCommand({.name = "dxBarBtnHTMLGeneral",
+                         .caption = tr("HTML General Settings"),
+                         .menu = "ViewMenu",
+                         .group = "Options"},
+                        this, [this] { dxBarBtnHTMLGeneralClick(); });
+    registry.AddCommand(
+        {.name = "dxBarBtnTbl", .caption = tr("Theme"), .menu = "ViewMenu", .group = "Options"},
+        this, [this] { dxBarBtnTblClick(); });
     registry.AddLayout(
         [this](const platform::SettingsStore& store) {
             platform::RestoreSplitterLayout(store, QStringLiteral("splHTML"), m_splHTML);
@@ -168,6 +186,59 @@ void HtmlPage::RegisterCommands(platform::CommandRegistry& registry)
         [this](platform::SettingsStore& store) {
             platform::SaveSplitterLayout(store, QStringLiteral("splHTML"), m_splHTML);
         });
+}
+
+void HtmlPage::dxBarBtnHTMLGeneralClick()
+{
+    if (!isVisible() && showPage)
+        showPage();
+    m_pcHTML->setCurrentWidget(m_tabGeneral);
+}
+
+void HtmlPage::dxBarBtnTblClick()
+{
+    if (!isVisible() && showPage)
+        showPage();
+    m_pcHTML->setCurrentWidget(m_tabTheme);
+}
+
+void HtmlPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    platform::RunGuarded([this] {
+        const BVPPtr engine = m_engine ? m_engine() : nullptr;
+        const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+        const QSignalBlocker blocker(m_cbCharSet);
+        m_cbCharSet->setCurrentIndex(-1);
+        m_cbCharSet->setEditText(project ? project->Charset() : QString());
+    });
+}
+
+void HtmlPage::CbBxCharSetChange()
+{
+    const BVPPtr engine = m_engine ? m_engine() : nullptr;
+    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    if (!project)
+        return;
+    const QString charset = m_cbCharSet->currentText();
+    project->SetCharset(charset);
+    project->SetCodePage(CodePageOfRow(FindCharsetRow(charset)));
+    try {
+        UpdatePreview();
+    } catch (...) {
+        // The preview follows on the next change.
+    }
+}
+
+void HtmlPage::CbBxCharSetCloseUp(int row)
+{
+    const BVPPtr engine = m_engine ? m_engine() : nullptr;
+    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    if (!project || row < 0 || row >= int(CodePageEntries().size()))
+        return;
+    const int codePage = CodePageOfRow(row);
+    if (codePage > 0 && project->CodePage() > 0)
+        project->SetCodePage(codePage);
 }
 
 void HtmlPage::LoadThemeList(const QString& baseFolder)

@@ -35,6 +35,7 @@ class SettingsStore;
 namespace brimvale::appearance
 {
 
+class CodePageBox;
 class ThemeGrid;
 class ThemePreviewBrowser;
 class TWebColordlg;
@@ -55,8 +56,19 @@ public:
     QWidget* TabStylesheet() const { return m_tabStylesheet; }
     // The splitter between the theme grid and the preview.
     QSplitter* splHTML() const { return m_splHTML; }
-    // Registers the page's layout (the splitter bars).
+    // Registers the page's layout (the splitter bars) and the page commands "HTML General
+    // Settings" and "Theme".
     void RegisterCommands(platform::CommandRegistry& registry);
+    // Brings the HTML tab forward on the settings page (the page commands use it).
+    std::function<void()> showPage;
+    void dxBarBtnHTMLGeneralClick();
+    void dxBarBtnTblClick();
+
+    // The site's charset over the code-page list; typing a charset the list knows keeps the
+    // project's code page in step with it.
+    CodePageBox* CbBxCharSet() const { return m_cbCharSet; }
+    void CbBxCharSetChange();
+    void CbBxCharSetCloseUp(int row);
     QComboBox* cbTheme() const { return m_cbTheme; }
     QTreeWidget* vgTheme() const;
     ThemeGrid* ThemeEditor() const { return m_vgTheme; }
@@ -128,10 +140,14 @@ public:
     const ThemePreviewSources& Preview() const { return m_preview; }
     void ReleasePreview();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Timer5Timer();
 
     QTabWidget* m_pcHTML;
+    CodePageBox* m_cbCharSet;
     QWidget* m_tabGeneral;
     QWidget* m_tabTheme;
     QWidget* m_tabStylesheet;

@@ -29,7 +29,8 @@ struct TableEditorContext {
     // Record and restore the current table and field around code that moves them.
     std::function<void()> setBookmark;
     std::function<void()> gotoBookmark;
-    // A message the user may silence for the rest of the run.
+    // A message the user may silence for the rest of the run; an empty text: the message's
+    // own text.
     std::function<void(int id, MsgDlgType type, const QString& text)> showAgainMessage;
     // The object tree's kind code of an object (1 table .. 6 linked table); 0 when the name is
     // not an object of the tree.

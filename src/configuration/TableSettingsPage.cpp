@@ -2,6 +2,7 @@
 
 #include "configuration/RelationshipOrder.h"
 
+#include "configuration/TableOptionsPanel.h"
 #include "configuration/TableRules.h"
 #include "configuration/TablesPage.h"
 #include "configuration/TfrmMultiPage.h"
@@ -242,6 +243,13 @@ void TableSettingsPage::RegisterCommands(platform::CommandRegistry& registry)
         });
 }
 
+void TableSettingsPage::SetTableOptionsPanel(TableOptionsPanel* panel)
+{
+    m_tableOptions = panel;
+    if (panel)
+        panel->showTableSettings = [this] { ShowTableSettings(); };
+}
+
 void TableSettingsPage::SetRelationshipsPanel(QWidget* panel)
 {
     if (m_relationshipsPanel == panel)
@@ -295,6 +303,8 @@ void TableSettingsPage::ShowTableSettings()
     Row("vgrReturnOnRegister")->SetVisible(securityTable);
     m_relationshipArea->setEnabled(table && !customFile);
     SetGridEnabled(m_vgTable, table != nullptr);
+    if (m_tableOptions)
+        SetGridEnabled(m_tableOptions->vgTableOptions(), table && !customFile);
     if (!table || !project)
         return;
 
@@ -328,6 +338,8 @@ void TableSettingsPage::ShowTableSettings()
     Row("vgrBasicSearchType")->SetValue(BasicSearchTypeToCaption(table->TblBasicSearchType()));
     m_vgTable->EndUpdate();
     m_filling = false;
+    if (m_tableOptions)
+        m_tableOptions->ShowTableOptions();
 
     if (!customFile)
         m_relationships.Fill(*project, table->TblName());

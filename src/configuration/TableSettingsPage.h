@@ -20,6 +20,7 @@ class PropertyGridRow;
 namespace brimvale::configuration
 {
 
+class TableOptionsPanel;
 class TablesPage;
 
 // The page kinds a table may return to after Add, Edit and Register, sorted by name.
@@ -44,6 +45,10 @@ public:
     // The table grid whose Default cells follow the page and whose filter editor the Filter
     // row opens.
     void SetTablesPage(TablesPage* tables) { m_tables = tables; }
+    // The grid of the object's paging, export and list-page options, filled with the page;
+    // its use-global switch refills the whole page.
+    void SetTableOptionsPanel(TableOptionsPanel* panel);
+    TableOptionsPanel* TableOptions() const { return m_tableOptions; }
 
     platform::PropertyGrid* vgTable() const { return m_vgTable; }
     platform::PropertyGridRow* Row(const QString& name) const;
@@ -97,6 +102,7 @@ private:
 
     TableEditorContext m_context;
     TablesPage* m_tables = nullptr;
+    TableOptionsPanel* m_tableOptions = nullptr;
     QSplitter* m_splitPanel;
     platform::PropertyGrid* m_vgTable;
     QWidget* m_relationshipArea;

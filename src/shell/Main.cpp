@@ -251,7 +251,18 @@ void TMainForm::CreatePages()
     m_tableSettingsPage->RegisterCommands(registry);
     m_htmlPage->RegisterCommands(registry);
     m_generatePage->RegisterCommands(registry);
+    m_aspPage->RegisterCommands(registry);
     m_aspPage->SetEngine([this] { return Engine(); });
+    m_aspPage->showPage = [this] { ShowSettingsTab(m_aspPage); };
+    m_aspPage->showAgainMessage = [this](int id, int variant) {
+        const std::optional<ShowAgainText> entry = showAgainEntry(id, variant);
+        if (entry)
+            ShowAgainMessage(id, entry->type, showAgainMessageText(id, {}, variant));
+    };
+    m_aspPage->showStatusHint = [this](const QObject* control, const QString& text) {
+        ShowStatusHint(control, text);
+    };
+    m_htmlPage->showPage = [this] { ShowSettingsTab(m_htmlPage); };
     m_htmlPage->SetEngine([this] { return Engine(); });
     m_htmlPage->SetSettings(&m_app.Settings());
     // The preview's stylesheet is compiled as the generation's is; a failure shows the

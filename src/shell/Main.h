@@ -131,6 +131,7 @@ public:
     configuration::TablesPage& TablesPage() const { return *m_tablesPage; }
     configuration::FieldsPage& FieldsPage() const { return *m_fieldsPage; }
     configuration::TableSettingsPage& TableSettingsPage() const { return *m_tableSettingsPage; }
+    configuration::TableOptionsPanel& TableOptions() const { return *m_tableOptions; }
     configuration::SecurityPage& SecurityPage() const { return *m_securityPage; }
     appearance::AspOptionsPage& AspOptionsPage() const { return *m_aspPage; }
     appearance::HtmlPage& HtmlPage() const { return *m_htmlPage; }

@@ -4,6 +4,7 @@
 #include "appearance/EventsPage.h"
 #include "configuration/FieldTagPanels.h"
 #include "configuration/FieldsPage.h"
+#include "configuration/TableOptionsPanel.h"
 #include "configuration/TableRules.h"
 #include "configuration/TableSettingsPage.h"
 #include "configuration/TablesPage.h"
@@ -69,6 +70,7 @@ TableEditors::TableEditors(TMainForm& form)
     TablesPage& tables = form.TablesPage();
     TableSettingsPage& settings = form.TableSettingsPage();
     settings.SetTablesPage(&tables);
+    settings.SetTableOptionsPanel(&form.TableOptions());
     connect(&tables, &TablesPage::ShowTableSettingsRequested, this,
             platform::Guarded<>([this] { m_form.TableSettingsPage().ShowTableSettings(); }));
 }
@@ -80,6 +82,7 @@ void TableEditors::SetDialogRunner(std::function<int(QDialog&)> runner)
     m_context.execDialog = std::move(runner);
     m_form.TablesPage().SetContext(m_context);
     m_form.TableSettingsPage().SetContext(m_context);
+    m_form.TableOptions().SetContext(m_context);
 }
 
 void TableEditors::BuildContext()
@@ -171,6 +174,7 @@ void TableEditors::BuildContext()
     };
     form.TablesPage().SetContext(c);
     form.TableSettingsPage().SetContext(c);
+    form.TableOptions().SetContext(c);
 }
 
 configuration::TableGridRow* TableEditors::GridRowOf(const BVPTable& table) const

@@ -728,3 +728,69 @@ TEST_F(GeneratorSettings, DefaultTableHighlightAndAddOption)
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_FALSE(page("default.asp").contains("Response.Redirect"));
 }
+
+TEST_F(GeneratorSettings, PageOptionsOfTheObjectOrOfTheProject)
+{
+    // customers: options of its own.
+    const BVPTablePtr customers = table("customers");
+    customers->SetTblPageSizes("10,25,all,x");
+    customers->SetTblPagerStyle(1);
+    customers->SetTblBottomPager(true);
+    customers->SetTblListPageExport(true);
+    customers->SetTblExportCSV(true);
+    customers->SetTblExportPrint(true);
+    customers->SetTblExportType("ALL");
+    customers->SetTblExportOptionBtnDropdown(true);
+    // orders: the global ones.
+    const BVPTablePtr orders = table("orders");
+    orders->SetTblOptionsUseGlobal(true);
+    orders->SetTblRecPerPage(5);
+    orders->SetTblView(true);
+    project()->SetRecordsPerPage(15);
+    project()->SetPageLinkAtTop(true);
+    project()->SetUseLinkButtons(true);
+    project()->SetRecordsPerRow(3);
+    project()->SetListExport(true);
+    project()->SetExportXml(true);
+    project()->SetScriptTimeout(300);
+
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString list = page("customerslist.asp");
+    expectBalancedScript(list, "customerslist.asp");
+    expectContains(list, R"~(hv_PageSize(Request.QueryString("size"), 15, "10,25,ALL"))~",
+                   "sizes with ALL");
+    expectContains(
+        list,
+        R"~(<option value="ALL"<%= hv_Selected(hv_SizeText(pageSize), "ALL") %>>All</option>)~",
+        "ALL choice");
+    expectContains(list, "rs.CursorLocation = 3", "numbered pager reads the count");
+    expectContains(list, "hv_NumericPager(start, pageSize, hv_total,", "numbered pager");
+    expectContains(list, R"~(hv_export = hv_Operator(Request.QueryString("export"), "print|csv"))~",
+                   "export formats");
+    expectContains(list, "If hv_export <> \"\" And True Then", "export of all pages");
+    expectContains(list, "<details><summary>Export</summary>", "export dropdown");
+    expectContains(list, R"~(href="?export=csv)~", "csv link");
+    EXPECT_FALSE(list.contains("export=xml"));
+    EXPECT_TRUE(list.contains("<table class=\"hv-table\""));
+
+    const QString ordersList = page("orderslist.asp");
+    expectBalancedScript(ordersList, "orderslist.asp");
+    expectContains(ordersList, R"~(hv_PageSize(Request.QueryString("size"), 15, ""))~",
+                   "global records per page");
+    expectContains(ordersList, "<p class=\"hv-pager hv-pager-top\">", "global top pager");
+    expectContains(ordersList, "class=\"hv-link hv-button\"", "global link buttons");
+    expectContains(ordersList, "grid-template-columns:repeat(3,", "three records per row");
+    EXPECT_FALSE(ordersList.contains("<table class=\"hv-table\""));
+    expectContains(ordersList, R"~(Request.QueryString("export"), "xml"))~", "global export");
+    EXPECT_FALSE(ordersList.contains("hv_NumericPager("));
+
+    const QString functions = page("functions.asp");
+    expectContains(functions, "Server.ScriptTimeout = 300", "script timeout");
+    expectContains(functions, "Response.CacheControl = \"no-cache\"", "no cache");
+    project()->SetNoCache(true);
+    project()->SetScriptTimeout(0);
+    ASSERT_EQ(generate().exitCode, 0);
+    EXPECT_FALSE(page("functions.asp").contains("no-cache"));
+    EXPECT_FALSE(page("functions.asp").contains("ScriptTimeout"));
+}

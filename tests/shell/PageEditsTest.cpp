@@ -4,6 +4,10 @@
 #include "LifecycleFixture.h"
 
 #include "appearance/AspOptionsPage.h"
+#include "appearance/CodePageBox.h"
+#include "appearance/CodePageList.h"
+#include "appearance/GlobalPageOptionsPage.h"
+#include "appearance/HtmlPage.h"
 #include "generation/GeneratePage.h"
 
 #include <QAbstractButton>
@@ -11,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTabWidget>
 
 using namespace brimvale;
@@ -93,6 +98,149 @@ TEST_F(PageEditsTest, GeneratePageStartPageTestingAddressAndClearFolder)
     EXPECT_TRUE(page.WebServerButtons()->button(1)->isChecked());
     EXPECT_TRUE(page.edTestingURL()->isEnabled());
     EXPECT_FALSE(form.Engine()->Modified());
+}
+
+TEST_F(PageEditsTest, CodePageUploadAndMailBoxesWriteWhatTheyHold)
+{
+    shell::TMainForm& form = Start();
+    appearance::AspOptionsPage& page = form.AspOptionsPage();
+    Trigger("FileNewItem");
+    BVPProjectPtr project = form.Project();
+
+    // Code page: empty is 0; a text that is no number is refused.
+    project->SetCodePage(0);
+    page.TabASPShow();
+    EXPECT_EQ(page.CbBxCodePage()->currentText(), "");
+    page.CbBxCodePage()->setEditText("1252");
+    EXPECT_EQ(project->CodePage(), 1252);
+    page.CbBxCodePage()->setEditText("12x");
+    EXPECT_EQ(m_messages.texts(), QStringList({"Codepage is not a valid number."}));
+    EXPECT_EQ(project->CodePage(), 1252);
+    page.CbBxCodePage()->setEditText("");
+    EXPECT_EQ(project->CodePage(), 0);
+    // The list: a row gives its code page and charset; "(None)" gives 0 and keeps the charset.
+    project->SetCharset("iso-8859-1");
+    page.CbBxCodePage()->ChooseRow(appearance::FindCharsetRow("utf-8"));
+    EXPECT_EQ(page.CbBxCodePage()->currentText(), "65001");
+    EXPECT_EQ(project->CodePage(), 65001);
+    EXPECT_EQ(project->Charset(), "utf-8");
+    page.CbBxCodePage()->ChooseRow(0);
+    EXPECT_EQ(project->CodePage(), 0);
+    EXPECT_EQ(project->Charset(), "utf-8");
+
+    // The charset box of the HTML tab keeps the code page in step with a charset it knows.
+    appearance::HtmlPage& html = form.HtmlPage();
+    html.CbBxCharSet()->setEditText("windows-1252");
+    EXPECT_EQ(project->CodePage(), 1252);
+    html.CbBxCharSet()->setEditText("UTF-8");
+    EXPECT_EQ(project->Charset(), "UTF-8");
+    EXPECT_EQ(project->CodePage(), 0);
+
+    // "No cache" is ticked while the project does not allow caching.
+    project->SetNoCache(false);
+    page.TabASPShow();
+    EXPECT_TRUE(page.ChkBxNoCache()->isChecked());
+    page.ChkBxNoCache()->click();
+    EXPECT_TRUE(project->NoCache());
+
+    // The upload folder is stored with "/" and one trailing "/", and shown so when left.
+    page.Edit("edUploadPath")->setText(" files\\images ");
+    EXPECT_EQ(project->UploadFolder(), "files/images/");
+    emit page.Edit("edUploadPath")->editingFinished();
+    EXPECT_EQ(page.Edit("edUploadPath")->text(), "files/images/");
+    // No database: the max file size box is ignored.
+    m_messages.clear();
+    page.Edit("edMaxFileSize")->setText("abc");
+    EXPECT_EQ(m_messages.count(), 0);
+
+    // The SMTP port: empty is 0, "25a" is refused.
+    page.Edit("edSMTPServerPort")->setText("587");
+    EXPECT_EQ(project->SmtpServerPort(), 587);
+    page.Edit("edSMTPServerPort")->setText("");
+    EXPECT_EQ(project->SmtpServerPort(), 0);
+    page.Edit("edSMTPServerPort")->setText("25a");
+    EXPECT_EQ(m_messages.texts(), QStringList({"Port is not a valid integer."}));
+    EXPECT_EQ(project->SmtpServerPort(), 0);
+    page.Edit("edSMTPServerPassword")->setText("s3cret");
+    EXPECT_EQ(project->SmtpPassword(), "s3cret");
+    EXPECT_EQ(page.Edit("edSMTPServerPassword")->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(PageEditsTest, GlobalPageOptionsWriteAndShowTheProjectsDefaults)
+{
+    shell::TMainForm& form = Start();
+    appearance::AspOptionsPage& page = form.AspOptionsPage();
+    appearance::GlobalPageOptionsPage& global = *page.GlobalOptions();
+    Trigger("FileNewItem");
+    BVPProjectPtr project = form.Project();
+    project->SetPagerStyle(0);
+    project->SetRecordsPerPage(0);
+    project->SetExportPdf(true);
+    project->SetExportType("page");
+    project->state()->modified = false;
+    m_messages.clear();
+    page.TabASPShow();
+    EXPECT_EQ(global.cbPagerStyleGlobal()->currentIndex(), -1);
+    EXPECT_EQ(global.cbExportType()->currentIndex(), -1);
+    EXPECT_EQ(project->RecordsPerPage(), 0);
+    EXPECT_FALSE(form.Engine()->Modified());
+    EXPECT_EQ(m_messages.count(), 0); // no PDF note while the tab is filled
+
+    global.cbPagerStyleGlobal()->setCurrentText("NextPrev");
+    EXPECT_EQ(project->PagerStyle(), 2);
+    global.edPageSizesGlobal()->setText("10, 20, 50, ALL");
+    EXPECT_EQ(project->PageSizes(), "10,20,50,ALL");
+    global.edRecPerRowGlobal()->setCurrentText("3");
+    EXPECT_EQ(project->RecordsPerRow(), 3);
+    global.edRecPerRowGlobal()->setCurrentText("3x");
+    EXPECT_EQ(project->RecordsPerRow(), 0);
+    global.edRecPerPageGlobal()->setValue(-1);
+    EXPECT_EQ(project->RecordsPerPage(), -1);
+    global.cbMultiPageType()->setCurrentText("Pills");
+    EXPECT_EQ(project->MultiPageType(), "Pills");
+    page.Check("chkLinkButton")->click();
+    EXPECT_TRUE(project->UseLinkButtons());
+    page.Check("chkViewExport")->click();
+    EXPECT_TRUE(project->ViewExport());
+
+    // Export type: the note on "Selected records" is only a notice.
+    global.cbExportType()->setCurrentIndex(2);
+    emit global.cbExportType()->activated(2);
+    EXPECT_EQ(project->ExportType(), "SELECTED");
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_TRUE(m_messages.last().text.startsWith("Note that 'Selected records' export type"));
+
+    // PDF: the note before a tick; silenced, ticking stores without it.
+    QCheckBox* pdf = page.Check("chkExportPdfGlobal");
+    pdf->click(); // unticked: no note
+    EXPECT_FALSE(project->ExportPdf());
+    m_messages.clear();
+    m_messages.answer(mrOk, true);
+    pdf->click();
+    EXPECT_TRUE(project->ExportPdf());
+    EXPECT_EQ(m_messages.count(), 1);
+    pdf->click();
+    pdf->click();
+    EXPECT_TRUE(project->ExportPdf());
+    EXPECT_EQ(m_messages.count(), 1);
+}
+
+TEST_F(PageEditsTest, PageCommandsBringTheirPagesForward)
+{
+    shell::TMainForm& form = Start();
+    form.show();
+    appearance::AspOptionsPage& page = form.AspOptionsPage();
+    Trigger("dxBarBtnEmailSettings");
+    EXPECT_EQ(form.PageControl2()->currentWidget(), &page);
+    EXPECT_EQ(page.pcOptions()->currentWidget(), page.TabEmailSettings());
+    Trigger("dxBarBtnScriptListOption");
+    EXPECT_EQ(page.pcOptions()->currentWidget(), page.TabListPageGlobalOptions());
+    Trigger("dxBarBtnTbl");
+    EXPECT_EQ(form.PageControl2()->currentWidget(), &form.HtmlPage());
+    EXPECT_EQ(form.HtmlPage().pcHTML()->currentWidget(), form.HtmlPage().TabTheme());
+    Trigger("dxBarBtnCodeGeneral");
+    EXPECT_EQ(form.PageControl2()->currentWidget(), &page);
+    EXPECT_EQ(page.pcOptions()->currentWidget(), page.TabASPGeneralOptions());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "appearance/AspOptionsPage.h"
 #include "configuration/RelationshipOrder.h"
 #include "configuration/SQLBuilderForm.h"
+#include "configuration/TableOptionsPanel.h"
 #include "configuration/TableSettingsPage.h"
 #include "configuration/TablesPage.h"
 #include "configuration/TfrmMultiPage.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -790,4 +792,129 @@ TEST_F(TableEditorsTest, RelationshipsMoveUpAndDownByTheirSeq)
     Db(form)->Tables()->Select("orders");
     form.TableSettingsPage().ShowTableSettings();
     EXPECT_EQ(shown(), QStringList({"orderdetails", "Reports", "ordertitles"}));
+}
+
+// The Table-specific Options panel follows the table page: the object's own paging, export and
+// list-page options, or the global ones.
+TEST_F(TableEditorsTest, TableOptionsPanelShowsAndWritesTheObjectsOptions)
+{
+    TMainForm& form = Open();
+    configuration::TableOptionsPanel& panel = form.TableOptions();
+    ASSERT_EQ(form.dpTableOptions()->widget(), &panel);
+    auto row = [&](const char* name) { return panel.Row(name); };
+    EXPECT_FALSE(panel.vgTableOptions()->isEnabled()); // no object yet
+
+    const BVPTablePtr orders = Table(form, "orders");
+    orders->SetTblPagerStyle(0);
+    orders->SetTblSortType(7);
+    orders->SetTblExportType("page");
+    orders->SetTblMultiColumn(4);
+    Db(form)->Tables()->Select("orders");
+    ASSERT_TRUE(form.Engine()->SaveProject(m_dir.filePath("demo.bvp")));
+    form.TableSettingsPage().ShowTableSettings();
+    EXPECT_TRUE(panel.vgTableOptions()->isEnabled());
+    EXPECT_EQ(row("vgrPagerStyle")->Text(), "");
+    EXPECT_EQ(row("vgrSortType")->Text(), "Single column");
+    EXPECT_EQ(row("vgrExportType")->Text(), "");
+    EXPECT_EQ(row("vgrMultiColumn")->Text(), "4");
+    EXPECT_FALSE(form.Engine()->Modified()); // showing writes nothing
+
+    row("vgrPageSizes")->TypeText("10, 20, 50");
+    EXPECT_EQ(orders->TblPageSizes(), "10,20,50");
+    row("vgrPagerStyle")->PickItem("NextPrev");
+    EXPECT_EQ(orders->TblPagerStyle(), 2);
+    row("vgrSortType")->PickItem("None");
+    EXPECT_EQ(orders->TblSortType(), 0);
+    row("vgrTopPager")->ClickCheck();
+    EXPECT_TRUE(orders->TblTopPager());
+    row("vgrExportType")->PickItem("Selected records");
+    EXPECT_EQ(orders->TblExportType(), "SELECTED"); // orders has a key
+    row("vgrMultiColumn")->TypeText("x");
+    EXPECT_EQ(m_messages.texts(), QStringList({"'x' is not a valid integer value"}));
+    EXPECT_EQ(orders->TblMultiColumn(), 4);
+    row("vgrMultiColumn")->TypeText("6");
+    EXPECT_EQ(orders->TblMultiColumn(), 6);
+
+    // PDF: a note when ticked, none when unticked.
+    m_messages.clear();
+    row("vgrExportPDF")->ClickCheck();
+    EXPECT_TRUE(orders->TblExportPDF());
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_TRUE(m_messages.last().text.startsWith("Note that this feature requires PDF Export"));
+    row("vgrExportPDF")->ClickCheck();
+    EXPECT_FALSE(orders->TblExportPDF());
+    EXPECT_EQ(m_messages.count(), 1);
+
+    // A table without a primary key cannot export the selected records.
+    m_messages.clear();
+    Db(form)->Tables()->Select("orderdetails");
+    form.TableSettingsPage().ShowTableSettings();
+    row("vgrExportType")->PickItem("Selected records");
+    EXPECT_EQ(Table(form, "orderdetails")->TblExportType(), "PAGE");
+    EXPECT_EQ(row("vgrExportType")->Text(), "Current page");
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_TRUE(m_messages.last().text.startsWith("This table has no primary key"));
+
+    // A report shows no HTML, XML or CSV export, and those rows cannot be ticked.
+    Db(form)->Tables()->Select("summary");
+    form.TableSettingsPage().ShowTableSettings();
+    for (const char* name : {"vgrExportHTML", "vgrExportXML", "vgrExportCSV"}) {
+        EXPECT_TRUE(row(name)->Value().isNull()) << name;
+        row(name)->ClickCheck();
+        EXPECT_FALSE(
+            Table(form, "summary")->GetProperty(QString(name).mid(3).prepend("Tbl")).toBool())
+            << name;
+    }
+    // A custom file has none of these options.
+    Db(form)->Tables()->Select("notes.asp");
+    form.TableSettingsPage().ShowTableSettings();
+    EXPECT_FALSE(panel.vgTableOptions()->isEnabled());
+}
+
+TEST_F(TableEditorsTest, UseGlobalSettingsLocksTheRowsAndOffersTheGlobalValues)
+{
+    TMainForm& form = Open();
+    configuration::TableOptionsPanel& panel = form.TableOptions();
+    auto row = [&](const char* name) { return panel.Row(name); };
+    const BVPProjectPtr project = form.Engine()->Project();
+    const BVPTablePtr orders = Table(form, "orders");
+    orders->SetTblOptionsUseGlobal(true);
+    Db(form)->Tables()->Select("orders");
+    form.TableSettingsPage().ShowTableSettings();
+    for (const char* category : {"vgrPaging", "vgrExport", "vgrListPageOptions",
+                                 "vgrViewPageOptions", "vgrEditPageOptions"})
+        EXPECT_FALSE(row(category)->IsExpanded()) << category;
+    row("vgrTopPager")->ClickCheck();
+    EXPECT_FALSE(orders->TblTopPager()); // read-only while the global values hold
+
+    // Equal values: switching off asks nothing.
+    row("vgrTableOptionsUseGlobal")->ClickCheck();
+    EXPECT_FALSE(orders->TblOptionsUseGlobal());
+    EXPECT_EQ(m_messages.count(), 0);
+    EXPECT_TRUE(row("vgrPaging")->IsExpanded());
+    row("vgrTopPager")->ClickCheck();
+    EXPECT_TRUE(orders->TblTopPager());
+
+    // Different values: the question; No keeps the object's own values.
+    row("vgrTableOptionsUseGlobal")->ClickCheck();
+    project->SetRecordsPerPage(50);
+    project->SetExportType("SELECTED");
+    m_messages.answer(mrNo);
+    row("vgrTableOptionsUseGlobal")->ClickCheck();
+    EXPECT_EQ(m_messages.texts(),
+              QStringList({"Do you want to copy global settings as table-specific settings?"}));
+    EXPECT_EQ(orders->TblRecPerPage(), 0);
+    EXPECT_TRUE(orders->TblTopPager());
+    EXPECT_TRUE(row("vgrListPageOptions")->IsExpanded());
+
+    // Yes copies them ("Selected records" needs a key: orderdetails has none).
+    const BVPTablePtr details = Table(form, "orderdetails");
+    details->SetTblOptionsUseGlobal(true);
+    Db(form)->Tables()->Select("orderdetails");
+    form.TableSettingsPage().ShowTableSettings();
+    m_messages.answer(mrYes);
+    row("vgrTableOptionsUseGlobal")->ClickCheck();
+    EXPECT_EQ(details->TblRecPerPage(), 50);
+    EXPECT_EQ(details->TblExportType(), "PAGE");
+    EXPECT_EQ(row("vgrRecPerPage")->Value().toInt(), 50); // the page was refilled
 }

@@ -1,6 +1,6 @@
 <%
 ' Common functions of the site.
-
+{{pageSetupVbs}}
 ' The physical folder of the application root, ending with "\".
 Function hv_AppRoot()
 	hv_AppRoot = {{appRootExpr}}
@@ -441,8 +441,115 @@ End Function
 Function hv_PageSize(v, d, sizes)
 	hv_PageSize = d
 	If hv_Str(v) = "" Then Exit Function
-	If hv_InList(sizes, v) Then hv_PageSize = hv_PositiveInt(v, d)
+	If Not hv_InList(sizes, v) Then Exit Function
+	If UCase(hv_Str(v)) = "ALL" Then hv_PageSize = 2147483647 Else hv_PageSize = hv_PositiveInt(v, d)
 End Function
+
+' The page size as the size list names it: "ALL" for every record.
+Function hv_SizeText(size)
+	If size = 2147483647 Then hv_SizeText = "ALL" Else hv_SizeText = CStr(size)
+End Function
+
+' The numbered links of a pager: up to ten pages around the current one.
+Function hv_NumericPager(start, pageSize, total, keep)
+	Dim pages, current, first, last, p, s
+	If pageSize < 1 Or total < 1 Then
+		hv_NumericPager = ""
+		Exit Function
+	End If
+	pages = Int((total + pageSize - 1) / pageSize)
+	current = Int((start - 1) / pageSize) + 1
+	first = current - 5
+	If first < 1 Then first = 1
+	last = first + 9
+	If last > pages Then last = pages
+	s = ""
+	For p = first To last
+		If p = current Then
+			s = s & "<span class=""hv-page hv-current"">" & p & "</span> "
+		Else
+			s = s & "<a class=""hv-page"" href=""?start=" & ((p - 1) * pageSize + 1) & keep & """>" & p & "</a> "
+		End If
+	Next
+	hv_NumericPager = s
+End Function
+
+' A value of a CSV line: quoted, inner quotes doubled.
+Function hv_CsvValue(v)
+	hv_CsvValue = """" & Replace(hv_Str(v), """", """""") & """"
+End Function
+
+' Writes up to count records of a list page as a download (csv, xml, html, excel or word) and
+' ends the response. captions and columns name the list's fields and their record columns.
+Sub hv_Export(rs, format, name, captions, columns, count)
+	Dim i, n, line
+	Response.Clear
+	Select Case format
+	Case "csv"
+		Response.ContentType = "text/csv"
+		Response.AddHeader "Content-Disposition", "attachment; filename=" & name & ".csv"
+	Case "xml"
+		Response.ContentType = "text/xml"
+		Response.AddHeader "Content-Disposition", "attachment; filename=" & name & ".xml"
+	Case "excel"
+		Response.ContentType = "application/vnd.ms-excel"
+		Response.AddHeader "Content-Disposition", "attachment; filename=" & name & ".xls"
+	Case "word"
+		Response.ContentType = "application/msword"
+		Response.AddHeader "Content-Disposition", "attachment; filename=" & name & ".doc"
+	Case Else
+		Response.ContentType = "text/html"
+		Response.AddHeader "Content-Disposition", "attachment; filename=" & name & ".html"
+	End Select
+	If format = "csv" Then
+		line = ""
+		For i = 0 To UBound(captions)
+			If i > 0 Then line = line & ","
+			line = line & hv_CsvValue(captions(i))
+		Next
+		Response.Write line & vbCrLf
+	ElseIf format = "xml" Then
+		Response.Write "<?xml version=""1.0"" encoding=""utf-8""?>" & vbCrLf & "<table name=""" & hv_Html(name) & """>" & vbCrLf
+	Else
+		Response.Write "<html><head><meta charset=""utf-8""></head><body><table border=""1""><tr>"
+		For i = 0 To UBound(captions)
+			Response.Write "<th>" & hv_Html(captions(i)) & "</th>"
+		Next
+		Response.Write "</tr>" & vbCrLf
+	End If
+	n = 0
+	Do While Not rs.EOF And n < count
+		If format = "csv" Then
+			line = ""
+			For i = 0 To UBound(columns)
+				If i > 0 Then line = line & ","
+				line = line & hv_CsvValue(rs.Fields(columns(i)).Value)
+			Next
+			Response.Write line & vbCrLf
+		ElseIf format = "xml" Then
+			Response.Write "<row>"
+			For i = 0 To UBound(columns)
+				Response.Write "<field name=""" & hv_Html(captions(i)) & """>" & hv_Html(rs.Fields(columns(i)).Value) & "</field>"
+			Next
+			Response.Write "</row>" & vbCrLf
+		Else
+			Response.Write "<tr>"
+			For i = 0 To UBound(columns)
+				Response.Write "<td>" & hv_Html(rs.Fields(columns(i)).Value) & "</td>"
+			Next
+			Response.Write "</tr>" & vbCrLf
+		End If
+		n = n + 1
+		rs.MoveNext
+	Loop
+	If format = "xml" Then
+		Response.Write "</table>" & vbCrLf
+	ElseIf format <> "csv" Then
+		Response.Write "</table></body></html>"
+	End If
+	rs.Close
+	Response.End
+End Sub
 
 ' The sort direction of the request.
 Function hv_SortDir()

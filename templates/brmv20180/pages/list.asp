@@ -13,8 +13,9 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 {{/serverPageLoad}}<%
 Dim conn, cmd, rs, sql, where, start, pageSize, n
-Dim hv_w0, hv_searched, hv_psearch, hv_psearchtype, hv_orderBy, hv_keep
+Dim hv_w0, hv_searched, hv_psearch, hv_psearchtype, hv_orderBy, hv_keep, hv_total, hv_export
 hv_keep = {{keepNamesVbs}}
+hv_export = hv_Operator(Request.QueryString("export"), {{exportFormatsVbs}})
 {{aggregateDim}}pageSize = hv_PageSize(Request.QueryString("size"), {{pageSize}}, {{pageSizesVbs}})
 start = hv_PositiveInt(Request.QueryString("start"), 1)
 Set conn = hv_OpenConnection()
@@ -23,14 +24,25 @@ Set cmd = hv_Command(conn, "")
 where = ""
 {{whereVbs}}If where <> "" Then sql = sql & " WHERE " & where
 {{orderVbs}}cmd.CommandText = sql
-Set rs = cmd.Execute()
+{{#numericPager}}Set rs = Server.CreateObject("ADODB.Recordset")
+rs.CursorLocation = 3
+rs.Open cmd
+hv_total = rs.RecordCount
+{{/numericPager}}{{^numericPager}}Set rs = cmd.Execute()
+{{/numericPager}}If hv_export <> "" And {{exportAllVbs}} Then
+	start = 1
+	pageSize = 2147483647
+End If
 n = 1
 Do While n < start And Not rs.EOF
 	rs.MoveNext
 	n = n + 1
 Loop
+If hv_export <> "" And hv_export <> "print" Then hv_Export rs, hv_export, {{exportNameVbs}}, {{exportCaptionsVbs}}, {{exportColumnsVbs}}, pageSize
 %>
-{{#header}}<!--#include file="{{includePrefix}}header.asp"-->
+{{#header}}<% If hv_export = "" Then %>
+<!--#include file="{{includePrefix}}header.asp"-->
+<% End If %>
 {{/header}}<h1>{{captionHtml}}</h1>
 {{#quickSearch}}<form method="get" action="{{selfUrlAttr}}" class="hv-quick-search">
 <input type="search" name="psearch" value="<%= hv_Html(hv_psearch) %>" aria-label="Search">
@@ -46,18 +58,33 @@ Loop
 {{/extendedSearch}}{{#addUrlAttr}}<p class="hv-actions"><a class="hv-add" href="{{addUrlAttr}}">Add</a></p>
 {{/addUrlAttr}}{{#searchUrlAttr}}<p class="hv-actions"><a class="hv-search" href="{{searchUrlAttr}}">Search</a></p>
 {{/searchUrlAttr}}{{#blankMessage}}<% If Not hv_searched Then %><p class="hv-message">Please enter search criteria.</p><% End If %>
-{{/blankMessage}}{{#topPager}}<p class="hv-pager hv-pager-top">
-<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Previous</a><% End If %>
+{{/blankMessage}}{{#exportLinks}}<% If hv_export = "" Then %><div class="hv-export{{#dropdown}} hv-dropdown{{/dropdown}}">{{#dropdown}}<details><summary>Export</summary>{{/dropdown}}{{#formats}}<a class="hv-export-{{format}}" href="?export={{format}}<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>">{{labelHtml}}</a> {{/formats}}{{#dropdown}}</details>{{/dropdown}}</div><% End If %>
+{{/exportLinks}}<% If hv_export = "print" Then %><script>window.addEventListener("load", function () { window.print(); });</script><% End If %>
+{{#topPager}}<% If hv_export = "" Then %><p class="hv-pager hv-pager-top">
+{{#numericPager}}<%= hv_NumericPager(start, pageSize, hv_total, hv_KeepQuery({{searchNamesVbs}})) %>
+{{/numericPager}}{{^numericPager}}<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Previous</a><% End If %>
 <% If Not rs.EOF Then %><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Next</a><% End If %>
-</p>
-{{/topPager}}<table class="hv-table"{{highlightAttr}}>
+{{/numericPager}}</p><% End If %>
+{{/topPager}}{{#cards}}<div class="hv-cards" style="display:grid;grid-template-columns:repeat({{perRow}},minmax(0,1fr));gap:1em"{{highlightAttr}}>
+<%
+n = 0
+Do While Not rs.EOF And n < pageSize
+%>
+<div class="hv-card">{{#rowNumbers}}<div class="hv-rownum"><%= start + n %></div>{{/rowNumbers}}<dl>{{#columns}}<dt>{{headHtml}}</dt><dd>{{cellHtml}}</dd>{{/columns}}</dl>{{#recordLinks}}<% If hv_export = "" Then %><div class="hv-links">{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}</div><% End If %>{{/recordLinks}}</div>
+<%
+{{accumulateVbs}}	n = n + 1
+	rs.MoveNext
+Loop
+%>
+</div>
+{{/cards}}{{#table}}<table class="hv-table"{{highlightAttr}}>
 <thead><tr>{{#rowNumbers}}<th class="hv-rownum"></th>{{/rowNumbers}}{{#recordLinksLeft}}<th></th>{{/recordLinksLeft}}{{#columns}}<th>{{headHtml}}</th>{{/columns}}{{#recordLinksRight}}<th></th>{{/recordLinksRight}}</tr></thead>
 <tbody>
 <%
 n = 0
 Do While Not rs.EOF And n < pageSize
 %>
-<tr>{{#rowNumbers}}<td class="hv-rownum"><%= start + n %></td>{{/rowNumbers}}{{#recordLinksLeft}}<td class="hv-links">{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}</td>{{/recordLinksLeft}}{{#columns}}<td>{{cellHtml}}</td>{{/columns}}{{#recordLinksRight}}<td class="hv-links">{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}</td>{{/recordLinksRight}}</tr>
+<tr>{{#rowNumbers}}<td class="hv-rownum"><%= start + n %></td>{{/rowNumbers}}{{#recordLinksLeft}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksLeft}}{{#columns}}<td>{{cellHtml}}</td>{{/columns}}{{#recordLinksRight}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksRight}}</tr>
 <%
 {{accumulateVbs}}	n = n + 1
 	rs.MoveNext
@@ -66,16 +93,19 @@ Loop
 </tbody>
 {{#aggregateRow}}<tfoot><tr>{{#rowNumbers}}<td></td>{{/rowNumbers}}{{#recordLinksLeft}}<td></td>{{/recordLinksLeft}}{{#cells}}<td>{{cellHtml}}</td>{{/cells}}{{#recordLinksRight}}<td></td>{{/recordLinksRight}}</tr></tfoot>
 {{/aggregateRow}}</table>
-{{#bottomPager}}<p class="hv-pager">
-<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Previous</a><% End If %>
+{{/table}}{{#bottomPager}}<% If hv_export = "" Then %><p class="hv-pager">
+{{#numericPager}}<%= hv_NumericPager(start, pageSize, hv_total, hv_KeepQuery({{searchNamesVbs}})) %>
+{{/numericPager}}{{^numericPager}}<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Previous</a><% End If %>
 <% If Not rs.EOF Then %><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Next</a><% End If %>
-</p>
-{{/bottomPager}}{{#pageSizes}}<form method="get" action="{{selfUrlAttr}}" class="hv-page-size">
-<select name="size" data-hv-submit="1">{{#sizes}}<option value="{{size}}"<%= hv_Selected(pageSize, {{sizeVbs}}) %>>{{size}}</option>{{/sizes}}</select>
-</form>
+{{/numericPager}}</p><% End If %>
+{{/bottomPager}}{{#pageSizes}}<% If hv_export = "" Then %><form method="get" action="{{selfUrlAttr}}" class="hv-page-size">
+<select name="size" data-hv-submit="1">{{#sizes}}<option value="{{size}}"<%= hv_Selected(hv_SizeText(pageSize), {{sizeVbs}}) %>>{{label}}</option>{{/sizes}}</select>
+</form><% End If %>
 {{/pageSizes}}<%
 rs.Close
 conn.Close
 %>
-{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
+{{#header}}<% If hv_export = "" Then %>
+<!--#include file="{{includePrefix}}footer.asp"-->
+<% End If %>
 {{/header}}
