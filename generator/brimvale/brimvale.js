@@ -328,26 +328,31 @@ function generate(data) {
   const site = siteContext(data);
   const objects = new Map((data.objects || []).map((o) => [String(o.name).toLowerCase(), o]));
 
+  // Project files first, then each object's pages in turn; an object's context (its fields
+  // among them) lives only while its pages are written.
   const jobs = [];
   for (const f of data.files || []) {
     if (!f.generate) continue;
-    jobs.push({ file: f, run: () => projectFile(f) });
+    jobs.push({ file: f, obj: null });
   }
   for (const obj of data.objects || []) {
-    const folderOk = !obj.outputFolder || /^([A-Za-z0-9_\-. ]+\/)+$/.test(obj.outputFolder);
-    let oc = null;
-    const context = () => (oc = oc || objectContext(site, db, obj, objects));
     for (const f of obj.files) {
       if (!f.generate) continue;
       if (!PAGE_KINDS.includes(f.page)) continue;
-      jobs.push({
-        file: f,
-        run: () => {
-          if (!folderOk) throw new GenerationError('The output folder "' + obj.outputFolder + '" of ' + obj.name + ' is not a plain folder below the destination.');
-          return compiled(cache, 'pages/' + f.page + '.asp', memo)(pageContext(site, db, context(), f));
-        },
-      });
+      jobs.push({ file: f, obj });
     }
+  }
+  let current = null;
+  let currentContext = null;
+  function objectPage(obj, f) {
+    if (obj.outputFolder && !/^([A-Za-z0-9_\-. ]+\/)+$/.test(obj.outputFolder))
+      throw new GenerationError('The output folder "' + obj.outputFolder + '" of ' + obj.name + ' is not a plain folder below the destination.');
+    if (current !== obj) {
+      current = obj;
+      currentContext = null;
+    }
+    currentContext = currentContext || objectContext(site, db, withFields(obj), objects);
+    return compiled(cache, 'pages/' + f.page + '.asp', memo)(pageContext(site, db, currentContext, f));
   }
 
   function projectFile(f) {
@@ -384,7 +389,7 @@ function generate(data) {
           fs.mkdirSync(dir, { recursive: true });
           folders.set(dir, staging ? null : new Set(fs.readdirSync(dir)));
         }
-        const content = job.run();
+        const content = job.obj ? objectPage(job.obj, f) : projectFile(f);
         if (content === null) return;
         progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
         if (staging) fs.writeFileSync(file, content);
@@ -404,17 +409,90 @@ function generate(data) {
   return { errors, written, destination };
 }
 
-// Runs the generator on the data file; sets the exit code (0 only when everything was written).
+// The project data. The workbench writes each object on a line of its own with its fields last
+// (README.md); the fields of an object are then read only when its pages are written, so they
+// do not outlive them. A JSON string holds no line break, so the lines cut only between
+// objects. Data in any other layout is read whole.
+const OBJECTS_START = '"objects":[\n';
+const FIELDS_KEY = ',"fields":';
+const objectLines = new WeakMap(); // object read without its fields -> { text, fieldsAt }
+
+function readData(text) {
+  try {
+    const data = readObjectLines(text);
+    if (data) return data;
+  } catch (e) {
+    // not in that layout after all
+  }
+  return JSON.parse(text);
+}
+
+function readObjectLines(text) {
+  const at = text.indexOf(OBJECTS_START);
+  const end = text.lastIndexOf('\n]');
+  if (at < 0 || end < at + OBJECTS_START.length - 1) return null;
+  const data = JSON.parse(text.slice(0, at + OBJECTS_START.length - 1) + text.slice(end + 1));
+  if (!Array.isArray(data.objects) || data.objects.length) return null;
+  const first = at + OBJECTS_START.length;
+  const lines = end > first ? text.slice(first, end).split('\n') : [];
+  const objects = [];
+  for (let i = 0; i < lines.length; i++) {
+    let objectText = lines[i];
+    if (i > 0) {
+      if (!objectText.startsWith(',')) return null;
+      objectText = objectText.slice(1);
+    }
+    const fieldsAt = objectText.indexOf(FIELDS_KEY + '[');
+    if (fieldsAt < 0 || !objectText.endsWith(']}')) {
+      objects.push(JSON.parse(objectText));
+      continue;
+    }
+    const obj = JSON.parse(objectText.slice(0, fieldsAt) + '}');
+    if (Object.prototype.hasOwnProperty.call(obj, 'fields')) return null;
+    objectLines.set(obj, { text: objectText, fieldsAt });
+    objects.push(obj);
+  }
+  data.objects = objects;
+  return data;
+}
+
+// The object with its fields: the rest of its line after "fields", or (when more follows the
+// fields) the whole line.
+function withFields(obj) {
+  const line = objectLines.get(obj);
+  if (line === undefined) return obj;
+  let fields;
+  try {
+    fields = JSON.parse(line.text.slice(line.fieldsAt + FIELDS_KEY.length, -1));
+  } catch (e) {
+    return JSON.parse(line.text);
+  }
+  return Object.assign({}, obj, { fields });
+}
+
+// Ends the process as soon as every output line has been handed to the system (every page is
+// written and closed by then). Left to itself node would first wait for the engine's background
+// work (compiling, collecting) that no longer matters.
+function exitWhenFlushed() {
+  flushLines();
+  const out = process.stdout;
+  if (out.writableLength === 0) process.exit();
+  out.once('drain', () => process.exit());
+  out.once('error', () => process.exit());
+}
+
+// Runs the generator on the data file and ends the process: the exit code is 0 only when
+// everything was written.
 function run(dataFile) {
   let data;
   try {
     // The workbench writes the data as ASCII (escaping the rest), which reads fastest as Latin-1.
     const bytes = fs.readFileSync(dataFile);
-    data = JSON.parse(isAscii(bytes) ? bytes.latin1Slice(0, bytes.length) : bytes.toString('utf8'));
+    data = readData(isAscii(bytes) ? bytes.latin1Slice(0, bytes.length) : bytes.toString('utf8'));
   } catch (e) {
     line('Error: Failed to read the project data ' + dataFile + ': ' + (e.code ? reason(e) : e.message));
     process.exitCode = 1;
-    flushLines();
+    exitWhenFlushed();
     return;
   }
   try {
@@ -433,7 +511,7 @@ function run(dataFile) {
     line('Error: ' + e.message);
     process.exitCode = 1;
   }
-  flushLines();
+  exitWhenFlushed();
 }
 
 module.exports = { run, generate, isTrue };

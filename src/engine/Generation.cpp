@@ -698,6 +698,8 @@ QByteArray BVP::GenerationData() const
         writeFile(json, *f, QString(), all || f->Generate());
     json.endArray();
 
+    // Each object on a line of its own, its fields last: the generator reads an object's fields
+    // only when it writes its pages (a JSON text holds no line break inside a string).
     json.key("objects").beginArray();
     for (const BVPTablePtr& t : db.Tables()->items()) {
         const BVPFiles& files = *t->Files();
@@ -707,6 +709,7 @@ QByteArray BVP::GenerationData() const
         if (!any)
             continue;
         const QStringList keys = keyFields(*t);
+        json.out += '\n';
         json.beginObject();
         json.key("name").value(t->TblName());
         json.key("kind").value(t->TblType().toUpper());
@@ -733,6 +736,11 @@ QByteArray BVP::GenerationData() const
         json.endObject();
         json.key("settings");
         writeSettings(json, *t);
+        json.key("files").beginArray();
+        for (const BVPFilePtr& f : files.items())
+            writeFile(json, *f, pageOfFile.value(f->Id().toLower()),
+                      f->Generate() || (all && t->TblGen()));
+        json.endArray();
         json.key("fields").beginArray();
         // The fields in the developer's order (FldOrder, 1-based; the stored position on a tie).
         std::vector<BVPFieldPtr> ordered = t->Fields()->items();
@@ -770,13 +778,9 @@ QByteArray BVP::GenerationData() const
             json.endObject();
         }
         json.endArray();
-        json.key("files").beginArray();
-        for (const BVPFilePtr& f : files.items())
-            writeFile(json, *f, pageOfFile.value(f->Id().toLower()),
-                      f->Generate() || (all && t->TblGen()));
-        json.endArray();
         json.endObject();
     }
+    json.out += '\n';
     json.endArray();
 
     // The developer's event and template code, for the generator to place in the pages.
