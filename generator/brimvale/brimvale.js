@@ -53,13 +53,13 @@ function progress(percent, text) {
 // Writes a file through a temporary name in its folder, so the target is never half-written.
 // An existing target is moved aside and removed once the new file is in place: replacing it
 // by a rename straight over it makes some file systems flush each file on the spot.
-// `mayExist` false: the folder's listing did not hold the file, so it is not looked up.
-function writeAtomically(file, data, mayExist = true) {
+// `listed`: what the folder's listing held under the name before the run (null: nothing,
+// 'folder', or 'file' for anything else), so the target is not looked up once more.
+function writeAtomically(file, data, listed) {
   const base = file + '.' + process.pid + '.' + Math.random().toString(36).slice(2, 8);
   const tmp = base + '.tmp';
   const old = base + '.old';
-  const existing = mayExist ? fs.lstatSync(file, { throwIfNoEntry: false }) : undefined;
-  if (existing && existing.isDirectory()) {
+  if (listed === 'folder') {
     const e = new Error('is a folder');
     e.code = 'EISDIR';
     throw e;
@@ -70,12 +70,16 @@ function writeAtomically(file, data, mayExist = true) {
     removeQuietly(tmp);
     throw e;
   }
+  let existing = listed === 'file';
   if (existing) {
     try {
       fs.renameSync(file, old);
     } catch (e) {
-      removeQuietly(tmp);
-      throw e;
+      if (e.code === 'ENOENT') existing = false; // removed since the listing
+      else {
+        removeQuietly(tmp);
+        throw e;
+      }
     }
   }
   try {
@@ -86,6 +90,13 @@ function writeAtomically(file, data, mayExist = true) {
     throw e;
   }
   if (existing) removeQuietly(old);
+}
+
+// The names in a folder: name -> 'folder' or 'file'.
+function listing(dir) {
+  const names = new Map();
+  for (const entry of fs.readdirSync(dir, { withFileTypes: true })) names.set(entry.name, entry.isDirectory() ? 'folder' : 'file');
+  return names;
 }
 
 function removeQuietly(file) {
@@ -375,7 +386,7 @@ function generate(data) {
   }
   let errors = 0;
   let written = 0;
-  const folders = new Map(); // folder -> the names it held before the run
+  const folders = new Map(); // folder -> its listing before the run
   try {
     jobs.forEach((job, n) => {
       const f = job.file;
@@ -387,13 +398,13 @@ function generate(data) {
         const dir = path.dirname(file);
         if (!folders.has(dir)) {
           fs.mkdirSync(dir, { recursive: true });
-          folders.set(dir, staging ? null : new Set(fs.readdirSync(dir)));
+          folders.set(dir, staging ? null : listing(dir));
         }
         const content = job.obj ? objectPage(job.obj, f) : projectFile(f);
         if (content === null) return;
         progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
         if (staging) fs.writeFileSync(file, content);
-        else writeAtomically(file, content, folders.get(dir).has(path.basename(file)));
+        else writeAtomically(file, content, folders.get(dir).get(path.basename(file)) || null);
         written++;
       } catch (e) {
         if (e instanceof TemplateMissing) throw e;
