@@ -42,8 +42,41 @@ function line(text) {
 }
 
 function flushLines() {
-  if (pending) process.stdout.write(pending);
+  if (pending) writeOut(pending);
   pending = '';
+}
+
+// Output goes straight to the standard output handle: setting up node's stream for it costs more
+// than a whole run's lines. A handle that cannot take the text at once (a non-blocking pipe) is
+// left to the stream from then on, which waits for it. Output that cannot be written (the reader
+// is gone) is dropped, and the run ends with exit code 1.
+let outStream = null;
+let outFailed = false;
+
+function outputFailed() {
+  outFailed = true;
+  process.exitCode = 1;
+}
+
+function writeOut(text) {
+  if (outFailed) return;
+  if (outStream) {
+    outStream.write(text);
+    return;
+  }
+  const bytes = Buffer.from(text, 'utf8');
+  let at = 0;
+  try {
+    while (at < bytes.length) at += fs.writeSync(1, bytes, at);
+  } catch (e) {
+    if (e.code !== 'EAGAIN') {
+      outputFailed();
+      return;
+    }
+    outStream = process.stdout;
+    outStream.on('error', outputFailed);
+    outStream.write(bytes.subarray(at));
+  }
 }
 
 function progress(percent, text) {
@@ -486,8 +519,8 @@ function withFields(obj) {
 // work (compiling, collecting) that no longer matters.
 function exitWhenFlushed() {
   flushLines();
-  const out = process.stdout;
-  if (out.writableLength === 0) process.exit();
+  const out = outStream;
+  if (!out || out.writableLength === 0) process.exit();
   out.once('drain', () => process.exit());
   out.once('error', () => process.exit());
 }
