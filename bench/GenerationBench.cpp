@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,7 +15,8 @@
 // Generating the list pages of a project of 1,000 tables with 30 fields each: the engine's
 // share (output files, project data and script), the node run of the generator, and a
 // baseline node script that writes the same bytes to the same files (the goal: the generator's
-// run at most 2 times the baseline's). Compare BM_GeneratorRun with BM_BaselineWrite.
+// run at most 2 times the baseline's). Compare BM_GeneratorRun with BM_BaselineWrite (pages
+// replaced) and BM_GeneratorRunFresh with BM_BaselineWriteFresh (an empty destination).
 
 namespace
 {
@@ -72,15 +74,29 @@ int runNode(const QStringList& arguments)
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+// Every file under `folder` (hidden ones too) with its bytes.
+QMap<QString, QByteArray> readTree(const QString& folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            tree.insert(f.fileName(), f.readAll());
+    }
+    return tree;
+}
+
 // The baseline: one file with every written file's bytes, an index of paths and lengths, and
-// a script that writes them back.
+// a script that writes them back, making the folders it needs as it goes (as the generator
+// does).
 QString writeBaseline(const QString& folder, const QString& site)
 {
     QFile blob(folder + "/baseline.bin");
     if (!blob.open(QIODevice::WriteOnly))
         return {};
     QJsonArray index;
-    QDirIterator it(site, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(site, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile f(path);
@@ -102,10 +118,17 @@ QString writeBaseline(const QString& folder, const QString& site)
         return {};
     js.write("'use strict';\n"
              "const fs = require('fs');\n"
+             "const path = require('path');\n"
              "const index = JSON.parse(fs.readFileSync(__dirname + '/baseline.json', 'utf8'));\n"
              "const blob = fs.readFileSync(__dirname + '/baseline.bin');\n"
+             "const folders = new Set();\n"
              "let at = 0;\n"
              "for (const [file, length] of index) {\n"
+             "  const folder = path.dirname(file);\n"
+             "  if (!folders.has(folder)) {\n"
+             "    fs.mkdirSync(folder, { recursive: true });\n"
+             "    folders.add(folder);\n"
+             "  }\n"
              "  fs.writeFileSync(file, blob.subarray(at, at + length));\n"
              "  at += length;\n"
              "}\n");
@@ -140,7 +163,16 @@ Setup& setup()
             QFile::copy(scriptDir.filePath(name), s.dir.filePath(name));
     }
     s.baseline = writeBaseline(s.dir.path(), s.dir.filePath("site"));
-    s.ok = !s.baseline.isEmpty();
+    if (s.baseline.isEmpty())
+        return s;
+    // The comparison is fair only when the baseline leaves exactly the generator's files.
+    const QMap<QString, QByteArray> generated = readTree(s.dir.filePath("site"));
+    QDir(s.dir.filePath("site")).removeRecursively();
+    if (runNode({s.baseline}) != 0 || readTree(s.dir.filePath("site")) != generated) {
+        qWarning("the baseline does not write the generator's files");
+        return s;
+    }
+    s.ok = true;
     return s;
 }
 
@@ -211,6 +243,10 @@ void BM_GeneratorRunChanged(benchmark::State& state)
         if (runNode({script}) != 0)
             state.SkipWithError("the generator failed");
     }
+    // The captions back as they were, so the later runs write the baseline's bytes again.
+    for (const BVPTablePtr& t : s.engine.Project()->Database()->Tables()->items())
+        t->Fields()->Item(1)->SetFldCaption(QStringLiteral("Field 1"));
+    s.engine.UpdateOutputFiles();
     s.script = s.engine.CreateScript();
 }
 
@@ -241,8 +277,6 @@ void BM_BaselineWriteFresh(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         QDir(s.dir.filePath("site")).removeRecursively();
-        QDir().mkpath(s.dir.filePath("site/css"));
-        QDir().mkpath(s.dir.filePath("site/js"));
         state.ResumeTiming();
         if (runNode({s.baseline}) != 0)
             state.SkipWithError("the baseline failed");

@@ -48,8 +48,41 @@ function line(text) {
 }
 
 function flushLines() {
-  if (pending) process.stdout.write(pending);
+  if (pending) writeOut(pending);
   pending = '';
+}
+
+// Output goes straight to the standard output handle: setting up node's stream for it costs more
+// than a whole run's lines. A handle that cannot take the text at once (a non-blocking pipe) is
+// left to the stream from then on, which waits for it. Output that cannot be written (the reader
+// is gone) is dropped, and the run ends with exit code 1.
+let outStream = null;
+let outFailed = false;
+
+function outputFailed() {
+  outFailed = true;
+  process.exitCode = 1;
+}
+
+function writeOut(text) {
+  if (outFailed) return;
+  if (outStream) {
+    outStream.write(text);
+    return;
+  }
+  const bytes = Buffer.from(text, 'utf8');
+  let at = 0;
+  try {
+    while (at < bytes.length) at += fs.writeSync(1, bytes, at);
+  } catch (e) {
+    if (e.code !== 'EAGAIN') {
+      outputFailed();
+      return;
+    }
+    outStream = process.stdout;
+    outStream.on('error', outputFailed);
+    outStream.write(bytes.subarray(at));
+  }
 }
 
 function progress(percent, text) {
@@ -59,13 +92,13 @@ function progress(percent, text) {
 // Writes a file through a temporary name in its folder, so the target is never half-written.
 // An existing target is moved aside and removed once the new file is in place: replacing it
 // by a rename straight over it makes some file systems flush each file on the spot.
-// `mayExist` false: the folder's listing did not hold the file, so it is not looked up.
-function writeAtomically(file, data, mayExist = true) {
+// `listed`: what the folder's listing held under the name before the run (null: nothing,
+// 'folder', or 'file' for anything else), so the target is not looked up once more.
+function writeAtomically(file, data, listed) {
   const base = file + '.' + process.pid + '.' + Math.random().toString(36).slice(2, 8);
   const tmp = base + '.tmp';
   const old = base + '.old';
-  const existing = mayExist ? fs.lstatSync(file, { throwIfNoEntry: false }) : undefined;
-  if (existing && existing.isDirectory()) {
+  if (listed === 'folder') {
     const e = new Error('is a folder');
     e.code = 'EISDIR';
     throw e;
@@ -76,12 +109,16 @@ function writeAtomically(file, data, mayExist = true) {
     removeQuietly(tmp);
     throw e;
   }
+  let existing = listed === 'file';
   if (existing) {
     try {
       fs.renameSync(file, old);
     } catch (e) {
-      removeQuietly(tmp);
-      throw e;
+      if (e.code === 'ENOENT') existing = false; // removed since the listing
+      else {
+        removeQuietly(tmp);
+        throw e;
+      }
     }
   }
   try {
@@ -92,6 +129,13 @@ function writeAtomically(file, data, mayExist = true) {
     throw e;
   }
   if (existing) removeQuietly(old);
+}
+
+// The names in a folder: name -> 'folder' or 'file'.
+function listing(dir) {
+  const names = new Map();
+  for (const entry of fs.readdirSync(dir, { withFileTypes: true })) names.set(entry.name, entry.isDirectory() ? 'folder' : 'file');
+  return names;
 }
 
 function removeQuietly(file) {
@@ -352,30 +396,35 @@ function generate(data) {
   site.security = securityContext(data, db);
   const objects = new Map((data.objects || []).map((o) => [String(o.name).toLowerCase(), o]));
 
+  // Project files first, then each object's pages in turn; an object's context (its fields
+  // among them) lives only while its pages are written.
   const jobs = [];
   for (const f of data.files || []) {
     if (!f.generate) continue;
-    jobs.push({ file: f, run: () => projectFile(f) });
+    jobs.push({ file: f, obj: null });
   }
   if (site.security) {
     for (const name of SECURITY_PAGES)
       jobs.push({ file: { outputName: name }, run: () => compiled(cache, 'pages/' + name, memo)(Object.assign({}, site, { header: true })) });
   }
   for (const obj of data.objects || []) {
-    const folderOk = !obj.outputFolder || /^([A-Za-z0-9_\-. ]+\/)+$/.test(obj.outputFolder);
-    let oc = null;
-    const context = () => (oc = oc || objectContext(site, db, obj, objects));
     for (const f of obj.files) {
       if (!f.generate) continue;
       if (!PAGE_KINDS.includes(f.page)) continue;
-      jobs.push({
-        file: f,
-        run: () => {
-          if (!folderOk) throw new GenerationError('The output folder "' + obj.outputFolder + '" of ' + obj.name + ' is not a plain folder below the destination.');
-          return compiled(cache, 'pages/' + f.page + '.asp', memo)(pageContext(site, db, context(), f));
-        },
-      });
+      jobs.push({ file: f, obj });
     }
+  }
+  let current = null;
+  let currentContext = null;
+  function objectPage(obj, f) {
+    if (obj.outputFolder && !/^([A-Za-z0-9_\-. ]+\/)+$/.test(obj.outputFolder))
+      throw new GenerationError('The output folder "' + obj.outputFolder + '" of ' + obj.name + ' is not a plain folder below the destination.');
+    if (current !== obj) {
+      current = obj;
+      currentContext = null;
+    }
+    currentContext = currentContext || objectContext(site, db, withFields(obj), objects);
+    return compiled(cache, 'pages/' + f.page + '.asp', memo)(pageContext(site, db, currentContext, f));
   }
 
   function projectFile(f) {
@@ -398,7 +447,7 @@ function generate(data) {
   }
   let errors = 0;
   let written = 0;
-  const folders = new Map(); // folder -> the names it held before the run
+  const folders = new Map(); // folder -> its listing before the run
   try {
     jobs.forEach((job, n) => {
       const f = job.file;
@@ -410,13 +459,13 @@ function generate(data) {
         const dir = path.dirname(file);
         if (!folders.has(dir)) {
           fs.mkdirSync(dir, { recursive: true });
-          folders.set(dir, staging ? null : new Set(fs.readdirSync(dir)));
+          folders.set(dir, staging ? null : listing(dir));
         }
-        const content = job.run();
+        const content = job.obj ? objectPage(job.obj, f) : projectFile(f);
         if (content === null) return;
         progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
         if (staging) fs.writeFileSync(file, content);
-        else writeAtomically(file, content, folders.get(dir).has(path.basename(file)));
+        else writeAtomically(file, content, folders.get(dir).get(path.basename(file)) || null);
         written++;
       } catch (e) {
         if (e instanceof TemplateMissing) throw e;
@@ -432,17 +481,90 @@ function generate(data) {
   return { errors, written, destination };
 }
 
-// Runs the generator on the data file; sets the exit code (0 only when everything was written).
+// The project data. The workbench writes each object on a line of its own with its fields last
+// (README.md); the fields of an object are then read only when its pages are written, so they
+// do not outlive them. A JSON string holds no line break, so the lines cut only between
+// objects. Data in any other layout is read whole.
+const OBJECTS_START = '"objects":[\n';
+const FIELDS_KEY = ',"fields":';
+const objectLines = new WeakMap(); // object read without its fields -> { text, fieldsAt }
+
+function readData(text) {
+  try {
+    const data = readObjectLines(text);
+    if (data) return data;
+  } catch (e) {
+    // not in that layout after all
+  }
+  return JSON.parse(text);
+}
+
+function readObjectLines(text) {
+  const at = text.indexOf(OBJECTS_START);
+  const end = text.lastIndexOf('\n]');
+  if (at < 0 || end < at + OBJECTS_START.length - 1) return null;
+  const data = JSON.parse(text.slice(0, at + OBJECTS_START.length - 1) + text.slice(end + 1));
+  if (!Array.isArray(data.objects) || data.objects.length) return null;
+  const first = at + OBJECTS_START.length;
+  const lines = end > first ? text.slice(first, end).split('\n') : [];
+  const objects = [];
+  for (let i = 0; i < lines.length; i++) {
+    let objectText = lines[i];
+    if (i > 0) {
+      if (!objectText.startsWith(',')) return null;
+      objectText = objectText.slice(1);
+    }
+    const fieldsAt = objectText.indexOf(FIELDS_KEY + '[');
+    if (fieldsAt < 0 || !objectText.endsWith(']}')) {
+      objects.push(JSON.parse(objectText));
+      continue;
+    }
+    const obj = JSON.parse(objectText.slice(0, fieldsAt) + '}');
+    if (Object.prototype.hasOwnProperty.call(obj, 'fields')) return null;
+    objectLines.set(obj, { text: objectText, fieldsAt });
+    objects.push(obj);
+  }
+  data.objects = objects;
+  return data;
+}
+
+// The object with its fields: the rest of its line after "fields", or (when more follows the
+// fields) the whole line.
+function withFields(obj) {
+  const line = objectLines.get(obj);
+  if (line === undefined) return obj;
+  let fields;
+  try {
+    fields = JSON.parse(line.text.slice(line.fieldsAt + FIELDS_KEY.length, -1));
+  } catch (e) {
+    return JSON.parse(line.text);
+  }
+  return Object.assign({}, obj, { fields });
+}
+
+// Ends the process as soon as every output line has been handed to the system (every page is
+// written and closed by then). Left to itself node would first wait for the engine's background
+// work (compiling, collecting) that no longer matters.
+function exitWhenFlushed() {
+  flushLines();
+  const out = outStream;
+  if (!out || out.writableLength === 0) process.exit();
+  out.once('drain', () => process.exit());
+  out.once('error', () => process.exit());
+}
+
+// Runs the generator on the data file and ends the process: the exit code is 0 only when
+// everything was written.
 function run(dataFile) {
   let data;
   try {
     // The workbench writes the data as ASCII (escaping the rest), which reads fastest as Latin-1.
     const bytes = fs.readFileSync(dataFile);
-    data = JSON.parse(isAscii(bytes) ? bytes.latin1Slice(0, bytes.length) : bytes.toString('utf8'));
+    data = readData(isAscii(bytes) ? bytes.latin1Slice(0, bytes.length) : bytes.toString('utf8'));
   } catch (e) {
     line('Error: Failed to read the project data ' + dataFile + ': ' + (e.code ? reason(e) : e.message));
     process.exitCode = 1;
-    flushLines();
+    exitWhenFlushed();
     return;
   }
   try {
@@ -461,7 +583,7 @@ function run(dataFile) {
     line('Error: ' + e.message);
     process.exitCode = 1;
   }
-  flushLines();
+  exitWhenFlushed();
 }
 
 module.exports = { run, generate, isTrue };

@@ -95,18 +95,20 @@ function objectContext(site, db, obj, objects) {
     return S.setting(obj, name, undefined);
   };
   let multiPage;
+  const lookups = new Map();
+  // Every member is in the literal (no accessor, nothing added later): a large project builds a
+  // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
     obj, q, from, tableRef, fields, field, keys, files, urlOf, paramType, option, objects,
     // more than one distinct page number among the fields
-    get multiPage() {
+    multiPage: () => {
       if (multiPage === undefined) multiPage = new Set(fields.map((f) => S.integer(f, 'FldPageNo'))).size > 1;
       return multiPage;
     },
-  };
-  const lookups = new Map();
-  oc.lookup = (f) => {
-    if (!lookups.has(f.n)) lookups.set(f.n, F.lookupOf(f, oc));
-    return lookups.get(f.n);
+    lookup: (f) => {
+      if (!lookups.has(f.n)) lookups.set(f.n, F.lookupOf(f, oc));
+      return lookups.get(f.n);
+    },
   };
   return oc;
 }
@@ -153,7 +155,7 @@ function lookupLoads(oc, fields) {
 // The form pages of a multi-page form: the fields grouped by page number, with their labels.
 function formPages(oc, fields, multi) {
   const obj = oc.obj;
-  if (!multi || !oc.multiPage) return [{ openHtml: '', closeHtml: '', fields }];
+  if (!multi || !oc.multiPage()) return [{ openHtml: '', closeHtml: '', fields }];
   const type = S.text(obj, 'TblMultiPageType').toLowerCase();
   const labels = S.pageLabels(S.text(obj, 'TblMultiPageLabels'));
   const groups = new Map();

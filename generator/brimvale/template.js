@@ -39,6 +39,7 @@ function parse(text, file) {
   return root.children;
 }
 
+// The value of a name: from the innermost context that holds its first part.
 function lookup(scopes, keys) {
   for (let i = scopes.length - 1; i >= 0; i--) {
     let v = scopes[i];
@@ -49,42 +50,56 @@ function lookup(scopes, keys) {
   return undefined;
 }
 
-function renderNodes(nodes, scopes, out, file) {
+// lookup() of a name without dots.
+function lookupName(scopes, key) {
+  for (let i = scopes.length - 1; i >= 0; i--) {
+    const v = scopes[i];
+    if (v !== null && typeof v === 'object' && key in v) return v[key];
+  }
+  return undefined;
+}
+
+function textOf(v, file, name) {
+  if (typeof v === 'string') return v;
+  if (typeof v === 'number') return String(v);
+  throw new TemplateError(file + ': no text for {{' + name + '}}');
+}
+
+// The statements that render `nodes` into `o`, with `s` the stack of contexts; each section
+// keeps its value in a variable of its own.
+function emit(nodes, lines, counter) {
+  const get = (keys) => (keys.length === 1 ? 'lookupName(s, ' + JSON.stringify(keys[0]) + ')' : 'lookup(s, ' + JSON.stringify(keys) + ')');
   for (const n of nodes) {
-    if (typeof n === 'string') out.push(n);
-    else if (n.value) {
-      const v = lookup(scopes, n.value);
-      if (typeof v === 'string') out.push(v);
-      else if (typeof v === 'number') out.push(String(v));
-      else throw new TemplateError(file + ': no text for {{' + n.name + '}}');
+    if (typeof n === 'string') {
+      lines.push('o += ' + JSON.stringify(n) + ';');
+    } else if (n.value) {
+      lines.push('v = ' + get(n.value) + ';');
+      lines.push("o += typeof v === 'string' ? v : textOf(v, file, " + JSON.stringify(n.name) + ');');
     } else {
-      const v = lookup(scopes, n.path);
-      const empty = !v || (Array.isArray(v) && v.length === 0);
+      const v = 'v' + counter.next++;
+      lines.push('const ' + v + ' = ' + get(n.path) + ';');
       if (n.inverted) {
-        if (empty) renderNodes(n.children, scopes, out, file);
-      } else if (Array.isArray(v)) {
-        for (const item of v) {
-          scopes.push(item);
-          renderNodes(n.children, scopes, out, file);
-          scopes.pop();
-        }
-      } else if (!empty) {
-        if (typeof v === 'object') scopes.push(v);
-        renderNodes(n.children, scopes, out, file);
-        if (typeof v === 'object') scopes.pop();
+        lines.push('if (!' + v + ' || (Array.isArray(' + v + ') && ' + v + '.length === 0)) {');
+        emit(n.children, lines, counter);
+        lines.push('}');
+      } else {
+        lines.push('if (Array.isArray(' + v + ')) {', 'for (const item of ' + v + ') {', 's.push(item);');
+        emit(n.children, lines, counter);
+        lines.push('s.pop();', '}', '} else if (' + v + ') {', 'if (typeof ' + v + " === 'object') s.push(" + v + ');');
+        emit(n.children, lines, counter);
+        lines.push('if (typeof ' + v + " === 'object') s.pop();", '}');
       }
     }
   }
+  return lines;
 }
 
-// Compiles a template; the result renders a context to text.
+// Compiles a template into a function that renders a context to text.
 function compile(text, file) {
   const nodes = parse(text, file);
-  return (context) => {
-    const out = [];
-    renderNodes(nodes, [context], out, file);
-    return out.join('');
-  };
+  const body = ['const s = [context];', "let o = '';", 'let v;', ...emit(nodes, [], { next: 0 }), 'return o;'];
+  const make = new Function('lookup', 'lookupName', 'textOf', 'file', 'return function render(context) {\n' + body.join('\n') + '\n};');
+  return make(lookup, lookupName, textOf, file);
 }
 
 module.exports = { compile, TemplateError };

@@ -3,7 +3,12 @@
 
 const fs = require('fs');
 const path = require('path');
-const zlib = require('zlib');
+// zlib is loaded on first use: a run whose template cache is current reads only the comment.
+let zlibModule = null;
+function zlib() {
+  if (!zlibModule) zlibModule = require('zlib');
+  return zlibModule;
+}
 
 const CRC_TABLE = (() => {
   const table = new Int32Array(256);
@@ -16,7 +21,7 @@ const CRC_TABLE = (() => {
 })();
 
 function crc32(buf) {
-  if (typeof zlib.crc32 === 'function') return zlib.crc32(buf) >>> 0;
+  if (typeof zlib().crc32 === 'function') return zlib().crc32(buf) >>> 0;
   let c = -1;
   for (let i = 0; i < buf.length; i++) c = CRC_TABLE[(c ^ buf[i]) & 0xff] ^ (c >>> 8);
   return (c ^ -1) >>> 0;
@@ -69,7 +74,7 @@ function readZip(file) {
         if (method === 0) out = Buffer.from(raw);
         else if (method === 8) {
           try {
-            out = zlib.inflateRawSync(raw);
+            out = zlib().inflateRawSync(raw);
           } catch (e) {
             throw new ZipError('damaged entry ' + name);
           }
@@ -101,7 +106,7 @@ function writeZip(file, files, comment) {
   for (const f of files) {
     const name = Buffer.from(f.name, 'utf8');
     const data = Buffer.isBuffer(f.data) ? f.data : Buffer.from(f.data);
-    const packed = zlib.deflateRawSync(data, { level: 9 });
+    const packed = zlib().deflateRawSync(data, { level: 9 });
     const crc = crc32(data);
     const local = Buffer.alloc(30);
     local.writeUInt32LE(0x04034b50, 0);

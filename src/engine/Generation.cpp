@@ -790,6 +790,8 @@ QByteArray BVP::GenerationData() const
         writeFile(json, *f, QString(), all || f->Generate());
     json.endArray();
 
+    // Each object on a line of its own, its fields last: the generator reads an object's fields
+    // only when it writes its pages (a JSON text holds no line break inside a string).
     json.key("objects").beginArray();
     for (const BVPTablePtr& t : db.Tables()->items()) {
         const BVPFiles& files = *t->Files();
@@ -799,6 +801,7 @@ QByteArray BVP::GenerationData() const
         if (!any)
             continue;
         const QStringList keys = keyFields(*t);
+        json.out += '\n';
         json.beginObject();
         json.key("name").value(t->TblName());
         json.key("kind").value(t->TblType().toUpper());
@@ -825,6 +828,11 @@ QByteArray BVP::GenerationData() const
         json.endObject();
         json.key("settings");
         writeSettings(json, *t);
+        json.key("files").beginArray();
+        for (const BVPFilePtr& f : files.items())
+            writeFile(json, *f, pageOfFile.value(f->Id().toLower()),
+                      f->Generate() || (all && t->TblGen()));
+        json.endArray();
         json.key("fields").beginArray();
         // The fields in the developer's order (FldOrder, 1-based; the stored position on a tie).
         std::vector<BVPFieldPtr> ordered = t->Fields()->items();
@@ -862,13 +870,9 @@ QByteArray BVP::GenerationData() const
             json.endObject();
         }
         json.endArray();
-        json.key("files").beginArray();
-        for (const BVPFilePtr& f : files.items())
-            writeFile(json, *f, pageOfFile.value(f->Id().toLower()),
-                      f->Generate() || (all && t->TblGen()));
-        json.endArray();
         json.endObject();
     }
+    json.out += '\n';
     json.endArray();
 
     // The enabled extensions with their settings by scope, for the generator to honour.

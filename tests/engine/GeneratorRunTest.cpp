@@ -1,7 +1,10 @@
 #include "GenerationSupport.h"
+#include "engine/GeneratorPaths.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -290,6 +293,96 @@ TEST_F(GeneratorRun, FreshDestinationIsFilledWholeAndLeavesNothingBesideIt)
             EXPECT_EQ(int(QFileInfo(destination()).permissions()) & owners, int(rights) & owners);
         }
     }
+}
+
+// The engine writes each object on a line of its own and the generator reads an object's fields
+// only for its pages; the same data written compact or indented is read whole. All three give
+// the same site, byte for byte.
+TEST_F(GeneratorRun, DataReadByObjectOrWholeGivesTheSameSite)
+{
+    const QString module = brimvale::engine::GeneratorModuleFile(BRIMVALE_PROGRAM_DIR);
+    const char* layouts[] = {"lines", "compact", "indented"};
+    QMap<QString, QByteArray> first;
+    for (const char* layout : layouts) {
+        const QString dest = m_dir.filePath(QStringLiteral("layout-%1/").arg(layout));
+        project()->SetDestinationFolder(dest);
+        ASSERT_TRUE(m_engine->UpdateOutputFiles());
+        QByteArray data = m_engine->GenerationData();
+        if (qstrcmp(layout, "lines") == 0)
+            ASSERT_TRUE(data.contains("\"objects\":[\n{")) << data.left(400).toStdString();
+        else
+            data = QJsonDocument::fromJson(data).toJson(
+                qstrcmp(layout, "compact") == 0 ? QJsonDocument::Compact : QJsonDocument::Indented);
+        const QString dataFile = m_dir.filePath(QStringLiteral("%1.json").arg(layout));
+        QFile out(dataFile);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(data);
+        out.close();
+        const NodeRun run =
+            runNode({"-e", "require(process.argv[1]).run(process.argv[2])", module, dataFile});
+        ASSERT_EQ(run.exitCode, 0) << layout << run.output.toStdString();
+        QMap<QString, QByteArray> site;
+        for (const QString& name : filesUnder(dest)) {
+            QFile f(dest + name);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            site.insert(name, f.readAll());
+        }
+        EXPECT_TRUE(site.contains("customerslist.asp")) << layout;
+        if (first.isEmpty())
+            first = site;
+        else
+            EXPECT_TRUE(site == first) << layout;
+    }
+}
+
+// The page templates compiled to functions: values, dotted names, names found in an enclosing
+// context or a prototype, lists, flags, objects, inverted sections, comments and text that
+// needs quoting in the compiled code.
+TEST(GeneratorTemplates, CompiledTemplatesRenderEveryConstruct)
+{
+    if (nodeProgram().isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    const QString templateModule =
+        QStringLiteral(BRIMVALE_PROGRAM_DIR "/node/node_modules/brimvale/template.js");
+    struct Case {
+        const char* text;
+        const char* context; // a JavaScript expression
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a{{x}}b{{ n }}", "{x: '<1>', n: 3}", "a<1>b3"},
+        {"{{a.b.c}}|{{a.d}}", "{a: {b: {c: 'z'}, d: 0}}", "z|0"},
+        {"{{#items}}{{name}}{{sep}};{{/items}}",
+         "{items: [{name: 'a'}, {name: 'b', sep: '!'}], sep: ','}", "a,;b!;"},
+        {"{{#flag}}yes{{/flag}}{{#obj}}{{v}}{{/obj}}{{#none}}no{{/none}}",
+         "{flag: true, obj: {v: 'o'}, none: false}", "yeso"},
+        {"{{^list}}empty{{/list}}{{^full}}x{{/full}}{{^off}}off{{/off}}",
+         "{list: [], full: [1], off: 0}", "emptyoff"},
+        {"{{#a}}{{#b}}{{v}}{{/b}}{{/a}}{{#c}}{{v}}{{/c}}",
+         "{a: {b: [{v: '1'}, {v: '2'}]}, c: [{}], v: '3'}", "123"},
+        {"{{! note }}{{inherited}}", "Object.create({inherited: 'p'})", "p"},
+        {"{{#list.length}}{{list.length}} items{{/list.length}}", "{list: ['a', 'b']}", "2 items"},
+        {"q\"'\\ \u2028 ${x} </script>\n\r\tend", "{}", "q\"'\\ \u2028 ${x} </script>\n\r\tend"},
+    };
+    for (const Case& c : cases) {
+        const NodeRun run = runNode({"-e",
+                                     "const t = require(process.argv[1]);"
+                                     "process.stdout.write(t.compile(process.argv[2], 'case')(" +
+                                         QString::fromUtf8(c.context) + "))",
+                                     templateModule, QString::fromUtf8(c.text)});
+        EXPECT_EQ(run.exitCode, 0) << c.text << run.output.toStdString();
+        EXPECT_EQ(run.output, QString::fromUtf8(c.expected)) << c.text;
+    }
+    // A name without text stops the page; a section left open stops the template.
+    const NodeRun missing = runNode(
+        {"-e",
+         "const t = require(process.argv[1]);"
+         "for (const [text, ctx] of [['a{{gone}}', {}], ['{{x}}', {x: {}}], ['{{#s}}a', {}]]) {"
+         "  try { t.compile(text, 'case')(ctx); console.log('rendered'); }"
+         "  catch (e) { console.log(e instanceof t.TemplateError, e.message); } }",
+         templateModule});
+    EXPECT_EQ(missing.output, "true case: no text for {{gone}}\ntrue case: no text for {{x}}\n"
+                              "true case: {{#s}} is not closed\n");
 }
 
 TEST_F(GeneratorRun, UnwritableDestinationIsAnErrorLineNamingTheFile)

@@ -302,7 +302,7 @@ protected:
         Write(m_program, "");
     }
 
-    SiteBrowser Browser(bool serveOnStart = true)
+    SiteBrowser Browser(bool serveOnStart = true, int pollMilliseconds = 10)
     {
         SiteBrowser::Hooks hooks;
         hooks.open = [this](const QUrl& url) { m_opened << url; };
@@ -315,7 +315,7 @@ protected:
             }
             return true;
         };
-        hooks.pollMilliseconds = 60; // a started script gets time to run on a busy machine
+        hooks.pollMilliseconds = pollMilliseconds;
         SiteBrowser browser(*m_settings, hooks);
         browser.SetConfigPath(m_dir.filePath("IISExpress/config/applicationhost.config"));
         return browser;
@@ -447,7 +447,9 @@ TEST_F(SiteBrowserTest, MissingConfigurationIsCreatedByAFirstRunOrReported)
                       .toUtf8());
     QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     m_settings->WriteString(General, "IISExpressPath", script);
-    SiteBrowser browser = Browser();
+    // A real program is waited for: on a busy machine the script needs more than the ten short
+    // polls of the other cases.
+    SiteBrowser browser = Browser(true, 200);
     StoreOwnPort();
     EXPECT_FALSE(browser.Browse(Request()).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(configPath));
