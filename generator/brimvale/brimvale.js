@@ -461,7 +461,7 @@ function generate(data) {
           fs.mkdirSync(dir, { recursive: true });
           folders.set(dir, staging ? null : listing(dir));
         }
-        const content = job.obj ? objectPage(job.obj, f) : projectFile(f);
+        const content = job.run ? job.run() : job.obj ? objectPage(job.obj, f) : projectFile(f);
         if (content === null) return;
         progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
         if (staging) fs.writeFileSync(file, content);

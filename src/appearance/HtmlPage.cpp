@@ -79,8 +79,8 @@ HtmlPage::HtmlPage(QWidget* parent)
       m_vgTheme(new ThemeGrid), m_btnImport(new QToolButton), m_btnExport(new QToolButton),
       m_webColor(new TWebColordlg(this)), m_plWB(new QWidget), m_fontList(new QListWidget),
       m_mmStyles(new QPlainTextEdit), m_mmUserStyles(new QPlainTextEdit),
-      m_splHTML(new QSplitter(Qt::Horizontal)),
-      m_timer5(new QTimer(this)), m_browser(new ThemePreviewBrowser)
+      m_splHTML(new QSplitter(Qt::Horizontal)), m_timer5(new QTimer(this)),
+      m_browser(new ThemePreviewBrowser)
 {
     setObjectName("TabHTML");
     m_pcHTML->setObjectName("pcHTML");
