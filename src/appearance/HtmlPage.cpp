@@ -1,4 +1,5 @@
 #include "appearance/HtmlPage.h"
+#include "platform/Numbers.h"
 
 #include "platform/gui/CommandRegistry.h"
 #include "platform/gui/LayoutStore.h"
@@ -21,10 +22,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -109,8 +113,41 @@ HtmlPage::HtmlPage(QWidget* parent)
 
     m_cbCharSet->setObjectName("CbBxCharSet");
     auto* general = new QFormLayout(m_tabGeneral);
+    auto lineEdit = [this](const char* name) {
+        auto* edit = new QLineEdit;
+        edit->setObjectName(QLatin1String(name));
+        return edit;
+    };
+    auto withButton = [](QLineEdit* edit, QToolButton* button) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        row->addWidget(button);
+        return row;
+    };
+    m_editTitle = lineEdit("EditHTMLTitle");
+    m_cbFontName = new QComboBox;
+    m_cbFontName->setObjectName("cbFontName");
+    m_cbFontName->setEditable(true);
+    m_cbFontName->setInsertPolicy(QComboBox::NoInsert);
+    m_edFontSize = lineEdit("CbBxFontSize");
+    m_edSiteIcon = lineEdit("edSiteIcon");
+    m_edHeaderLogo = lineEdit("edHeaderSiteLogo");
+    m_edFooterText = lineEdit("edFooterText");
+    m_edCSS = lineEdit("edCSS");
+    auto* iconButton = new QToolButton;
+    iconButton->setObjectName("edSiteIconButton");
+    iconButton->setText(QStringLiteral("..."));
+    auto* logoButton = new QToolButton;
+    logoButton->setObjectName("edHeaderSiteLogoButton");
+    logoButton->setText(QStringLiteral("..."));
+    general->addRow(tr("Title"), m_editTitle);
     general->addRow(tr("Charset"), m_cbCharSet);
-    general->addRow(tr("Font"), m_fontList);
+    general->addRow(tr("Font"), m_cbFontName);
+    general->addRow(tr("Size (px)"), m_edFontSize);
+    general->addRow(tr("Site icon"), withButton(m_edSiteIcon, iconButton));
+    general->addRow(tr("Site header logo"), withButton(m_edHeaderLogo, logoButton));
+    general->addRow(tr("Site footer text"), m_edFooterText);
+    general->addRow(tr("User stylesheet"), m_edCSS);
 
     m_splHTML->setObjectName("splHTML");
     m_splHTML->addWidget(m_vgTheme);
@@ -127,8 +164,21 @@ HtmlPage::HtmlPage(QWidget* parent)
     theme->addWidget(m_splHTML, 1);
 
     auto* styles = new QVBoxLayout(m_tabStylesheet);
-    styles->addWidget(m_mmStyles, 1);
-    styles->addWidget(m_mmUserStyles, 1);
+    m_pcStyles = new QTabWidget;
+    m_pcStyles->setObjectName("pcStyles");
+    QWidget* system = NamedPage("tsSystemStyles");
+    auto* systemLayout = new QVBoxLayout(system);
+    systemLayout->addWidget(m_mmStyles);
+    QWidget* user = NamedPage("tsUserStyles");
+    auto* userLayout = new QVBoxLayout(user);
+    userLayout->addWidget(m_mmUserStyles, 1);
+    m_pcStyles->addTab(system, tr("System"));
+    m_pcStyles->addTab(user, tr("User"));
+    m_btnCompileUserStyles = new QPushButton(tr("Compile styles"));
+    m_btnCompileUserStyles->setObjectName("btnCompileUserStyles");
+    m_btnCompileUserStyles->setEnabled(false);
+    styles->addWidget(m_pcStyles, 1);
+    styles->addWidget(m_btnCompileUserStyles, 0, Qt::AlignLeft);
 
     m_pcHTML->addTab(m_tabGeneral, tr("General"));
     m_pcHTML->addTab(m_tabTheme, tr("Theme"));
@@ -137,8 +187,12 @@ HtmlPage::HtmlPage(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pcHTML);
 
-    // The font list starts with an empty entry (no font chosen).
+    // The font list starts with an empty entry (no font chosen), then the installed fonts.
     m_fontList->addItem(QString());
+    m_fontList->addItems(QFontDatabase::families());
+    m_cbFontName->setModel(m_fontList->model());
+    m_fontList->setParent(this); // the drop-down's list, not shown by itself
+    m_fontList->hide();
     m_pcHTML->setCurrentWidget(m_tabGeneral);
 
     chooseFile = [this](bool save, const QString& filter) {
@@ -147,6 +201,35 @@ HtmlPage::HtmlPage(QWidget* parent)
                                                   nullptr, QFileDialog::DontConfirmOverwrite)
                    : QFileDialog::getOpenFileName(this, QString(), QString(), DialogFilter(filter));
     };
+    // Every edit goes straight to the project.
+    const auto write = [this](QLineEdit* edit, void (BVPProject::*setter)(const QString&),
+                              bool trimmed, bool preview) {
+        connect(edit, &QLineEdit::textChanged, this,
+                platform::Guarded<const QString&>([=, this](const QString& text) {
+                    const BVPPtr engine = m_engine ? m_engine() : nullptr;
+                    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+                    if (!project)
+                        return;
+                    (project.get()->*setter)(trimmed ? text.trimmed() : text);
+                    if (preview)
+                        UpdatePreview();
+                }));
+    };
+    write(m_editTitle, &BVPProject::SetHtmlTitle, false, false);
+    write(m_cbFontName->lineEdit(), &BVPProject::SetFontName, false, true);
+    write(m_edFontSize, &BVPProject::SetFontSize, false, true);
+    write(m_edSiteIcon, &BVPProject::SetSiteIcon, false, false);
+    write(m_edHeaderLogo, &BVPProject::SetHeaderLogo, false, false);
+    write(m_edFooterText, &BVPProject::SetFooterText, false, false);
+    write(m_edCSS, &BVPProject::SetStyleSheet, true, true);
+    connect(iconButton, &QToolButton::clicked, this,
+            platform::Guarded([this] { edSiteIconButtonClick(); }));
+    connect(logoButton, &QToolButton::clicked, this,
+            platform::Guarded([this] { edHeaderSiteLogoButtonClick(); }));
+    connect(m_pcStyles, &QTabWidget::currentChanged, this,
+            platform::Guarded<int>([this](int) { pcStylesChange(); }));
+    connect(m_btnCompileUserStyles, &QPushButton::clicked, this,
+            platform::Guarded([this] { btnCompileUserStylesClick(); }));
     connect(m_cbCharSet, &QComboBox::editTextChanged, this,
             platform::Guarded<>([this] { CbBxCharSetChange(); }));
     connect(m_cbCharSet, &CodePageBox::RowChosen, this,
@@ -211,7 +294,79 @@ void HtmlPage::showEvent(QShowEvent* event)
         const QSignalBlocker blocker(m_cbCharSet);
         m_cbCharSet->setCurrentIndex(-1);
         m_cbCharSet->setEditText(project ? project->Charset() : QString());
+        TabHTMLShow();
     });
+}
+
+void HtmlPage::TabHTMLShow()
+{
+    const BVPPtr engine = m_engine ? m_engine() : nullptr;
+    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    if (!project)
+        return;
+    m_editTitle->setText(project->HtmlTitle());
+    m_cbFontName->setEditText(project->FontName());
+    if (!platform::IsFloat(project->FontSize()))
+        project->SetFontSize(QStringLiteral("14"));
+    m_edFontSize->setText(project->FontSize());
+    m_edCSS->setText(project->StyleSheet());
+    m_edHeaderLogo->setText(platform::GetExactPath(project->HeaderLogo()));
+    m_edFooterText->setText(project->FooterText());
+    m_edSiteIcon->setText(platform::GetExactPath(project->SiteIcon()));
+    {
+        const QSignalBlocker quiet(m_mmUserStyles);
+        m_mmUserStyles->setPlainText(project->UserStyles());
+    }
+    pcStylesChange();
+}
+
+namespace
+{
+void ChooseImage(HtmlPage& page, QLineEdit* edit, const QString& filter,
+                 void (BVPProject::*setter)(const QString&), const BVPProjectPtr& project)
+{
+    if (!page.chooseFile || !project)
+        return;
+    const QString file = page.chooseFile(false, filter);
+    if (file.isEmpty())
+        return;
+    edit->setText(file);
+    if (QFileInfo::exists(file))
+        (project.get()->*setter)(file);
+}
+} // namespace
+
+void HtmlPage::edSiteIconButtonClick()
+{
+    const BVPPtr engine = m_engine ? m_engine() : nullptr;
+    ChooseImage(*this, m_edSiteIcon, QStringLiteral("Icon files (*.ico)|*.ICO"),
+                &BVPProject::SetSiteIcon, engine ? engine->Project() : nullptr);
+}
+
+void HtmlPage::edHeaderSiteLogoButtonClick()
+{
+    const BVPPtr engine = m_engine ? m_engine() : nullptr;
+    ChooseImage(*this, m_edHeaderLogo,
+                QStringLiteral("Web images (*.bmp, *.gif, *.jpg, *.jpeg, *.png)|"
+                               "*.BMP;*.GIF;*.JPG;*.JPEG;*.PNG"),
+                &BVPProject::SetHeaderLogo, engine ? engine->Project() : nullptr);
+}
+
+void HtmlPage::pcStylesChange()
+{
+    m_btnCompileUserStyles->setEnabled(m_pcStyles->currentWidget() &&
+                                       m_pcStyles->currentWidget()->objectName() ==
+                                           QLatin1String("tsUserStyles"));
+}
+
+void HtmlPage::btnCompileUserStylesClick()
+{
+    const BVPPtr engine = m_engine ? m_engine() : nullptr;
+    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    if (!project)
+        return;
+    project->SetUserStyles(m_mmUserStyles->toPlainText());
+    UpdatePreview();
 }
 
 void HtmlPage::CbBxCharSetChange()

@@ -13,6 +13,8 @@
 #include <vector>
 
 class QComboBox;
+class QLineEdit;
+class QPushButton;
 class QTemporaryDir;
 class QTimer;
 class QListWidget;
@@ -140,6 +142,19 @@ public:
     const ThemePreviewSources& Preview() const { return m_preview; }
     void ReleasePreview();
 
+    // The tab's show handler: the general and style values of the project, each control's
+    // change handler writing back what it shows (file paths in the letter case on disk, a font
+    // size that is no number as "14").
+    void TabHTMLShow();
+    // Chooses the site icon or the header logo (through chooseFile) and stores it.
+    void edSiteIconButtonClick();
+    void edHeaderSiteLogoButtonClick();
+    // The Styles pages: "Compile styles" is enabled on the "User" page only, and stores the
+    // user styles and rebuilds the preview with them.
+    void pcStylesChange();
+    void btnCompileUserStylesClick();
+    QTabWidget* pcStyles() const { return m_pcStyles; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -171,6 +186,15 @@ private:
     QString m_compiledFile;
     bool m_previewQueued = false;
     int m_previewCount = 0;
+    QLineEdit* m_editTitle = nullptr;
+    QComboBox* m_cbFontName = nullptr;
+    QLineEdit* m_edFontSize = nullptr;
+    QLineEdit* m_edSiteIcon = nullptr;
+    QLineEdit* m_edHeaderLogo = nullptr;
+    QLineEdit* m_edFooterText = nullptr;
+    QLineEdit* m_edCSS = nullptr;
+    QTabWidget* m_pcStyles = nullptr;
+    QPushButton* m_btnCompileUserStyles = nullptr;
 };
 
 } // namespace brimvale::appearance

@@ -7,6 +7,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -122,4 +125,43 @@ TEST_F(ThemePageTest, ImportAndExport)
     m_chosen.clear();
     m_page.btnExportThemeClick(); // cancel writes nothing
     EXPECT_EQ(m_asked.last(), "save XML Files (*.xml)|*.XML");
+}
+
+TEST_F(ThemePageTest, GeneralAndStylePagesShowAndStoreTheProjectsValues)
+{
+    // A font size that is no number is shown and stored as "14"; one with a decimal point stays.
+    for (const auto& [stored, shown] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"", "14"}, {"big", "14"}, {"12.5", "12.5"}}) {
+        Project().SetFontSize(stored);
+        m_page.TabHTMLShow();
+        EXPECT_EQ(m_page.findChild<QLineEdit*>("CbBxFontSize")->text(), shown) << stored;
+        EXPECT_EQ(Project().FontSize(), shown) << stored;
+    }
+
+    Project().SetUserStyles("h1 { color: red; }");
+    m_page.TabHTMLShow();
+    EXPECT_EQ(m_page.mmUserStyles()->toPlainText(), "h1 { color: red; }");
+
+    // Each edit goes to the project at once; the stylesheet path loses its blanks.
+    m_page.findChild<QLineEdit*>("EditHTMLTitle")->setText(" Shop ");
+    m_page.findChild<QLineEdit*>("edFooterText")->setText("(c) Shop");
+    m_page.findChild<QLineEdit*>("edCSS")->setText("  css/mine.css ");
+    EXPECT_EQ(Project().HtmlTitle(), " Shop ");
+    EXPECT_EQ(Project().FooterText(), "(c) Shop");
+    EXPECT_EQ(Project().StyleSheet(), "css/mine.css");
+
+    // The site icon comes from the file dialog.
+    m_chosen = m_dir.filePath("Logo.png");
+    m_page.edSiteIconButtonClick();
+    EXPECT_EQ(Project().SiteIcon(), m_chosen);
+    EXPECT_EQ(m_asked.last(), "open Icon files (*.ico)|*.ICO");
+
+    // "Compile styles" only on the "User" page; it stores the user styles.
+    auto* compile = m_page.findChild<QPushButton*>("btnCompileUserStyles");
+    EXPECT_FALSE(compile->isEnabled());
+    m_page.pcStyles()->setCurrentWidget(m_page.findChild<QWidget*>("tsUserStyles"));
+    EXPECT_TRUE(compile->isEnabled());
+    m_page.mmUserStyles()->setPlainText("p { margin: 0; }");
+    compile->click();
+    EXPECT_EQ(Project().UserStyles(), "p { margin: 0; }");
 }

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -246,7 +247,9 @@ TEST_F(MainWindowTest, StartupBuildsTheNamedWindowSilently)
     EXPECT_FALSE(form.dpRelationships()->isHidden());
     EXPECT_EQ(form.DatabasePage().cbDbType()->currentIndex(), 0);
     EXPECT_EQ(form.DatabasePage().cbDbType()->currentText(), "Microsoft Access");
-    EXPECT_EQ(form.HtmlPage().LMDFontListBox1()->count(), 1);
+    // The font list: an empty entry (no font), then the installed fonts.
+    EXPECT_EQ(form.HtmlPage().LMDFontListBox1()->count(), 1 + QFontDatabase::families().size());
+    EXPECT_EQ(form.HtmlPage().LMDFontListBox1()->item(0)->text(), QString());
     EXPECT_EQ(form.TableSettingsPage().vgrReturnOnRegister()->Items().value(0), "Add Page");
     EXPECT_EQ(form.HtmlPage().cbTheme()->count(), 0);
     EXPECT_EQ(form.EventsPage().tvEvents()->topLevelItemCount(), 0);
