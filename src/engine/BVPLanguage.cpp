@@ -1,5 +1,7 @@
 #include "engine/BVPLanguage.h"
 
+#include <cstring>
+
 BVPLanguage::BVPLanguage(std::shared_ptr<brimvale::engine::ProjectState> state)
     : m_state(std::move(state))
 {
@@ -105,4 +107,30 @@ void BVPLanguage::SetMenuPhrase(const QString& languageId, const QString& menuId
                                 const QString& phraseId, const QString& text)
 {
     set(Kind::Menu, languageId, menuId, QString(), phraseId, text);
+}
+
+const char* BVPLanguage::KindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Table:
+        return "table";
+    case Kind::Field:
+        return "field";
+    case Kind::Project:
+        return "project";
+    case Kind::Menu:
+        return "menu";
+    }
+    return "project";
+}
+
+bool BVPLanguage::KindOfName(const char* name, Kind& kind)
+{
+    for (Kind k : {Kind::Table, Kind::Field, Kind::Project, Kind::Menu}) {
+        if (std::strcmp(name, KindName(k)) == 0) {
+            kind = k;
+            return true;
+        }
+    }
+    return false;
 }

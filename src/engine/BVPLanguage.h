@@ -15,6 +15,10 @@ class BVPLanguage
 {
 public:
     enum class Kind { Table, Field, Project, Menu };
+    // The name of a kind in the project and language files ("table", "field", "project",
+    // "menu"), and the kind of such a name (false for any other name).
+    static const char* KindName(Kind kind);
+    static bool KindOfName(const char* name, Kind& kind);
 
     explicit BVPLanguage(std::shared_ptr<brimvale::engine::ProjectState> state);
 

@@ -14,33 +14,6 @@ namespace
 
 constexpr const char* RootName = "brimvale-phrases";
 
-const char* KindName(BVPLanguage::Kind kind)
-{
-    switch (kind) {
-    case BVPLanguage::Kind::Table:
-        return "table";
-    case BVPLanguage::Kind::Field:
-        return "field";
-    case BVPLanguage::Kind::Project:
-        return "project";
-    case BVPLanguage::Kind::Menu:
-        return "menu";
-    }
-    return "project";
-}
-
-bool KindOfName(const char* name, BVPLanguage::Kind& kind)
-{
-    for (BVPLanguage::Kind k : {BVPLanguage::Kind::Table, BVPLanguage::Kind::Field,
-                                BVPLanguage::Kind::Project, BVPLanguage::Kind::Menu}) {
-        if (std::strcmp(name, KindName(k)) == 0) {
-            kind = k;
-            return true;
-        }
-    }
-    return false;
-}
-
 void SetAttribute(pugi::xml_node node, const char* name, const QString& value)
 {
     node.append_attribute(name).set_value(value.toUtf8().constData());
@@ -67,7 +40,8 @@ bool BVP::ExportLanguage(const QString& fileName)
     root.append_attribute("version").set_value("1");
     for (const auto& [key, text] : project.Language()->phrases()) {
         pugi::xml_node node = root.append_child("phrase");
-        node.append_attribute("kind").set_value(KindName(BVPLanguage::Kind(std::get<0>(key))));
+        node.append_attribute("kind").set_value(
+            BVPLanguage::KindName(BVPLanguage::Kind(std::get<0>(key))));
         SetAttribute(node, "lang", std::get<2>(key));
         SetAttribute(node, "owner", std::get<3>(key));
         SetAttribute(node, "field", std::get<4>(key));
@@ -105,7 +79,7 @@ bool BVP::ImportLanguage(const QString& fileName)
     std::vector<Phrase> phrases;
     for (const pugi::xml_node& node : root.children("phrase")) {
         Phrase phrase{};
-        if (!KindOfName(node.attribute("kind").value(), phrase.kind))
+        if (!BVPLanguage::KindOfName(node.attribute("kind").value(), phrase.kind))
             return fail(QStringLiteral("\"%1\" holds a phrase of the unknown kind \"%2\".")
                             .arg(fileName, Attribute(node, "kind")));
         phrase.lang = Attribute(node, "lang");

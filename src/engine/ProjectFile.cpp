@@ -103,21 +103,6 @@ const char* scopeName(BVPExtension::Scope scope)
     return "project";
 }
 
-const char* phraseKindName(int kind)
-{
-    switch (BVPLanguage::Kind(kind)) {
-    case BVPLanguage::Kind::Table:
-        return "table";
-    case BVPLanguage::Kind::Field:
-        return "field";
-    case BVPLanguage::Kind::Project:
-        return "project";
-    case BVPLanguage::Kind::Menu:
-        return "menu";
-    }
-    return "project";
-}
-
 void writeFiles(ProjectFileSink& out, const BVPFiles& files)
 {
     for (const BVPFilePtr& f : files.items())
@@ -450,15 +435,7 @@ bool Reader::readPhrase(pugi::xml_node node, BVPLanguage& language)
         return false;
     const char* kindText = node.attribute("kind").value();
     BVPLanguage::Kind kind;
-    if (std::strcmp(kindText, "table") == 0)
-        kind = BVPLanguage::Kind::Table;
-    else if (std::strcmp(kindText, "field") == 0)
-        kind = BVPLanguage::Kind::Field;
-    else if (std::strcmp(kindText, "project") == 0)
-        kind = BVPLanguage::Kind::Project;
-    else if (std::strcmp(kindText, "menu") == 0)
-        kind = BVPLanguage::Kind::Menu;
-    else
+    if (!BVPLanguage::KindOfName(kindText, kind))
         return fail(QStringLiteral("The project file \"%1\" holds a phrase of the unknown kind "
                                    "\"%2\" (%3).")
                         .arg(m_fileName, QString::fromUtf8(kindText), where(node)));
@@ -664,7 +641,7 @@ void ProjectFile::write(const BVPProject& project, ProjectFileSink& out)
     }
     for (const auto& [key, text] : project.Language()->phrases()) {
         out.begin("Phrase");
-        setAttr(out, "kind", phraseKindName(std::get<0>(key)));
+        setAttr(out, "kind", BVPLanguage::KindName(BVPLanguage::Kind(std::get<0>(key))));
         setAttr(out, "lang", std::get<2>(key));
         if (!std::get<3>(key).isEmpty())
             setAttr(out, "owner", std::get<3>(key));
