@@ -15,6 +15,7 @@ const { securityContext } = require('./security');
 const { siteAudit } = require('./audit');
 const X = require('./extensions');
 const { siteMenu } = require('./menu');
+const { siteAssets } = require('./siteassets');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
@@ -394,6 +395,8 @@ function generate(data) {
   const db = data.database || {};
   const site = siteContext(data);
   site.security = securityContext(data, db);
+  const assets = siteAssets(data);
+  Object.assign(site, assets.links);
   const objects = new Map((data.objects || []).map((o) => [String(o.name).toLowerCase(), o]));
 
   // Project files first, then each object's pages in turn; an object's context (its fields
@@ -402,6 +405,9 @@ function generate(data) {
   for (const f of data.files || []) {
     if (!f.generate) continue;
     jobs.push({ file: f, obj: null });
+    // The files the header links to come with it.
+    if (f.id === 'header.asp')
+      for (const a of assets.copies) jobs.push({ file: { outputName: a.outputName }, run: a.read });
   }
   if (site.security) {
     for (const name of SECURITY_PAGES)

@@ -123,6 +123,26 @@ void SetThemeRowText(ThemeRow* row, const QString& text)
     SetThemeColorRow(*row, isColor, trimmed);
 }
 
+namespace
+{
+// A text inside a double-quoted stylesheet string: quotes and backslashes escaped, "#{" kept
+// from starting an interpolation, control characters dropped.
+QString QuotedStylesheetText(const QString& text)
+{
+    QString quoted;
+    quoted.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            continue;
+        if (c == '"' || c == '\\' || (c == '#' && i + 1 < text.size() && text.at(i + 1) == '{'))
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted;
+}
+} // namespace
+
 QString ReplaceThemeVariables(const QString& templateText, const ThemeVariableSource& source)
 {
     static const QRegularExpression placeholder(QStringLiteral("\\{(\\w+)\\}"));
@@ -152,7 +172,7 @@ QString ReplaceThemeVariables(const QString& templateText, const ThemeVariableSo
                     if (font.endsWith(','))
                         parts.removeLast();
                     for (QString& part : parts)
-                        part = '"' + part + '"';
+                        part = '"' + QuotedStylesheetText(part) + '"';
                     value = parts.join(QStringLiteral(", "));
                 }
             } else if (name == QLatin1String("ThemeBaseFontSize")) {

@@ -159,6 +159,10 @@ TEST(ThemeRowsTest, PlaceholdersAreFilledFromTheProject)
         {"Arial,,Serif,", "12.5", "{ThemeBaseFontFamily} {ThemeBaseFontSize}",
          "\"Arial\", \"\", \"Serif\" 14"},
         {"  ", "", "{ThemeBaseFontFamily}", "$font-family-sans-serif"},
+        // A font name stays inside its quotes: no quote, backslash, interpolation or line
+        // break of its own reaches the stylesheet.
+        {"Ar\"ial\\,x#{1+1}\n} body{", "12", "{ThemeBaseFontFamily}",
+         R"("Ar\"ial\\", "x\#{1+1}} body{")"},
     };
     for (const Case& c : cases) {
         source.fontName = c.fontName;

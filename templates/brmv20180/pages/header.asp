@@ -3,17 +3,19 @@
 <head>
 <meta charset="utf-8">
 <title>{{titleHtml}}</title>
-<link rel="stylesheet" href="<%= hv_PageToDest %>css/brimvale.css">
+{{#siteIconHref}}<link rel="icon" href="<%= hv_PageToDest %>{{siteIconHref}}">
+{{/siteIconHref}}<link rel="stylesheet" href="<%= hv_PageToDest %>css/brimvale.css">
 <link rel="stylesheet" href="<%= hv_PageToDest %>css/site.css">
 {{#bundleCss}}<link rel="stylesheet" href="<%= hv_PageToDest %>css/bundle.min.css">
-{{/bundleCss}}<script src="<%= hv_PageToDest %>js/brimvale.js"></script>
+{{/bundleCss}}{{#projectCssHref}}<link rel="stylesheet" href="<%= hv_PageToDest %>{{projectCssHref}}">
+{{/projectCssHref}}<script src="<%= hv_PageToDest %>js/brimvale.js"></script>
 {{#bundleJs}}<script src="<%= hv_PageToDest %>js/bundle.min.js"></script>
 {{/bundleJs}}{{#clientGlobalCode}}<script>
 {{clientGlobalCode}}
 </script>
 {{/clientGlobalCode}}</head>
 <body>
-<header class="hv-header"><a class="hv-title" href="<%= hv_PageToDest %>default.asp">{{titleHtml}}</a></header>
+<header class="hv-header">{{#headerLogoSrc}}<img class="hv-logo" src="<%= hv_PageToDest %>{{headerLogoSrc}}" alt="">{{/headerLogoSrc}}<a class="hv-title" href="<%= hv_PageToDest %>default.asp">{{titleHtml}}</a></header>
 <nav class="hv-menu"><ul>
 {{#menu}}<li class="hv-menu-item hv-menu-level-{{level}}{{#group}} hv-menu-group{{/group}}">{{#link}}<a href="{{#relative}}<%= hv_PageToDest %>{{/relative}}{{hrefAttr}}">{{/link}}{{#iconAttr}}<i class="{{iconAttr}}"></i> {{/iconAttr}}{{captionHtml}}{{#link}}</a>{{/link}}</li>
 {{/menu}}{{#security}}<% If Session("hv_Status") = "login" Then %><li class="hv-logout"><a href="<%= hv_PageToDest %>logout.asp">Logout</a></li><% Else %><li class="hv-login"><a href="<%= hv_PageToDest %>login.asp">Login</a></li><% End If %>
