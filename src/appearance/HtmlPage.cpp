@@ -10,10 +10,12 @@
 #include "appearance/ThemeGrid.h"
 #include "appearance/ThemePreviewBrowser.h"
 #include "appearance/WebColorForm.h"
+#include "appearance/codeeditor2.h"
 #include "engine/BVP.h"
 #include "engine/BVPProject.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/SettingsStore.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
 #include "shell/ProductInfo.h"
@@ -30,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
@@ -140,14 +143,33 @@ HtmlPage::HtmlPage(QWidget* parent)
     auto* logoButton = new QToolButton;
     logoButton->setObjectName("edHeaderSiteLogoButton");
     logoButton->setText(QStringLiteral("..."));
-    general->addRow(tr("Title"), m_editTitle);
+    const auto languagesButton = [](const char* name) {
+        auto* button = new QToolButton;
+        button->setObjectName(QLatin1String(name));
+        button->setText(QStringLiteral("..."));
+        button->setToolTip(tr("Multi-Language Property Editor"));
+        return button;
+    };
+    QToolButton* titleButton = languagesButton("EditHTMLTitleButton");
+    QToolButton* footerButton = languagesButton("edFooterTextButton");
+    auto* cssChoose = new QToolButton;
+    cssChoose->setObjectName("edCSSChooseButton");
+    cssChoose->setText(QStringLiteral("..."));
+    cssChoose->setToolTip(tr("Choose the stylesheet"));
+    auto* cssEdit = new QToolButton;
+    cssEdit->setObjectName("edCSSEditButton");
+    cssEdit->setText(tr("Edit"));
+    cssEdit->setToolTip(tr("Edit the stylesheet"));
+    auto* cssRow = withButton(m_edCSS, cssChoose);
+    cssRow->addWidget(cssEdit);
+    general->addRow(tr("Title"), withButton(m_editTitle, titleButton));
     general->addRow(tr("Charset"), m_cbCharSet);
     general->addRow(tr("Font"), m_cbFontName);
     general->addRow(tr("Size (px)"), m_edFontSize);
     general->addRow(tr("Site icon"), withButton(m_edSiteIcon, iconButton));
     general->addRow(tr("Site header logo"), withButton(m_edHeaderLogo, logoButton));
-    general->addRow(tr("Site footer text"), m_edFooterText);
-    general->addRow(tr("User stylesheet"), m_edCSS);
+    general->addRow(tr("Site footer text"), withButton(m_edFooterText, footerButton));
+    general->addRow(tr("User stylesheet"), cssRow);
 
     m_splHTML->setObjectName("splHTML");
     m_splHTML->addWidget(m_vgTheme);
@@ -195,11 +217,10 @@ HtmlPage::HtmlPage(QWidget* parent)
     m_fontList->hide();
     m_pcHTML->setCurrentWidget(m_tabGeneral);
 
-    chooseFile = [this](bool save, const QString& filter) {
-        return save
-                   ? QFileDialog::getSaveFileName(this, QString(), QString(), DialogFilter(filter),
-                                                  nullptr, QFileDialog::DontConfirmOverwrite)
-                   : QFileDialog::getOpenFileName(this, QString(), QString(), DialogFilter(filter));
+    chooseFile = [this](bool save, const QString& filter, const QString& folder) {
+        return save ? QFileDialog::getSaveFileName(this, QString(), folder, DialogFilter(filter),
+                                                   nullptr, QFileDialog::DontConfirmOverwrite)
+                    : QFileDialog::getOpenFileName(this, QString(), folder, DialogFilter(filter));
     };
     // Every edit goes straight to the project.
     const auto write = [this](QLineEdit* edit, void (BVPProject::*setter)(const QString&),
@@ -226,6 +247,13 @@ HtmlPage::HtmlPage(QWidget* parent)
             platform::Guarded([this] { edSiteIconButtonClick(); }));
     connect(logoButton, &QToolButton::clicked, this,
             platform::Guarded([this] { edHeaderSiteLogoButtonClick(); }));
+    for (QToolButton* button : {titleButton, footerButton})
+        connect(button, &QToolButton::clicked, this,
+                platform::Guarded([this] { EditHTMLTitleButtonClick(); }));
+    connect(cssChoose, &QToolButton::clicked, this,
+            platform::Guarded([this] { edCSSButtonClick(0); }));
+    connect(cssEdit, &QToolButton::clicked, this,
+            platform::Guarded([this] { edCSSButtonClick(1); }));
     connect(m_pcStyles, &QTabWidget::currentChanged, this,
             platform::Guarded<int>([this](int) { pcStylesChange(); }));
     connect(m_btnCompileUserStyles, &QPushButton::clicked, this,
@@ -249,6 +277,7 @@ QTreeWidget* HtmlPage::vgTheme() const
 
 void HtmlPage::SetSettings(platform::SettingsStore* settings)
 {
+    m_settings = settings;
     m_webColor->RegPath = settings;
 }
 
@@ -304,6 +333,36 @@ void HtmlPage::TabHTMLShow()
     const BVPProjectPtr project = engine ? engine->Project() : nullptr;
     if (!project)
         return;
+    // The project's theme; a project without any theme values takes the program's default. Any
+    // value of the editor's rows counts, so a custom theme is never replaced.
+    QString themeName = project->Theme();
+    const auto stored = [&engine](const QString& name) {
+        return !engine->GetSetting(name).toString().isEmpty();
+    };
+    bool themeValues = stored(QStringLiteral("ThemeGridLineWidth"));
+    for (const ThemeRow& row : m_vgTheme->Values().Rows())
+        themeValues = themeValues || (!row.category && stored(row.id));
+    if (themeName.isEmpty() && !themeValues)
+        themeName = m_settings ? m_settings->ReadString(QStringLiteral("Settings\\Project"),
+                                                        QStringLiteral("ApplicationTheme"),
+                                                        QStringLiteral("Silver"))
+                               : QStringLiteral("Silver");
+    const int themeIndex = m_cbTheme->findText(themeName, Qt::MatchFixedString);
+    if (themeIndex != m_cbTheme->currentIndex()) {
+        {
+            const QSignalBlocker blocker(m_cbTheme);
+            m_cbTheme->setCurrentIndex(themeIndex);
+        }
+        cbThemeChange();
+    }
+    if (m_cbTheme->currentIndex() < 0) {
+        // A custom theme: the editor shows the project's own values.
+        m_vgTheme->setUpdatesEnabled(false);
+        const auto resume = qScopeGuard([this] { m_vgTheme->setUpdatesEnabled(true); });
+        for (const ThemeRow& row : m_vgTheme->Values().Rows())
+            if (!row.category)
+                m_vgTheme->SetThemeRowText(row.id, engine->GetSetting(row.id).toString());
+    }
     m_editTitle->setText(project->HtmlTitle());
     m_cbFontName->setEditText(project->FontName());
     if (!platform::IsFloat(project->FontSize()))
@@ -318,16 +377,83 @@ void HtmlPage::TabHTMLShow()
         m_mmUserStyles->setPlainText(project->UserStyles());
     }
     pcStylesChange();
+    ShowHeaderLogo();
+    try {
+        UpdatePreview();
+    } catch (...) {
+        // The preview follows on the next change.
+    }
+}
+
+void HtmlPage::ShowHeaderLogo()
+{
+    const BVPPtr engine = m_engine ? m_engine() : nullptr;
+    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    m_edHeaderLogo->setEnabled(true);
+    m_edFooterText->setEnabled(true);
+    if (project)
+        m_edHeaderLogo->setText(platform::GetExactPath(project->HeaderLogo()));
+}
+
+void HtmlPage::EditHTMLTitleButtonClick()
+{
+    if (showPropertyEditor)
+        showPropertyEditor(7);
+}
+
+void HtmlPage::edCSSButtonClick(int button)
+{
+    const QString file = m_edCSS->text().trimmed();
+    const auto preview = [this] {
+        try {
+            UpdatePreview();
+        } catch (...) {
+            // The preview follows on the next change.
+        }
+    };
+    if (button == 0) {
+        const QString folder = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+        const QString chosen =
+            chooseFile
+                ? chooseFile(false, QStringLiteral("Cascading Style Sheet (*.css)|*.CSS"),
+                             !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString())
+                : QString();
+        if (!chosen.isEmpty())
+            m_edCSS->setText(chosen);
+        preview();
+        return;
+    }
+    if (file.isEmpty())
+        return;
+    if (!QFileInfo(file).isFile()) {
+        ShowMessageDialog(QStringLiteral("File does not exist."), MsgDlgType::Error, mbOK);
+        return;
+    }
+    {
+        TfrmCodeEditor editor(
+            [this] {
+                const BVPPtr engine = m_engine ? m_engine() : nullptr;
+                return engine ? engine->Project() : nullptr;
+            },
+            this);
+        editor.SetLanguage(TpsLanguage::psCSS);
+        editor.EditFile(file);
+    }
+    preview();
 }
 
 namespace
 {
 void ChooseImage(HtmlPage& page, QLineEdit* edit, const QString& filter,
-                 void (BVPProject::*setter)(const QString&), const BVPProjectPtr& project)
+                 QString (BVPProject::*getter)() const, void (BVPProject::*setter)(const QString&),
+                 const BVPProjectPtr& project)
 {
     if (!page.chooseFile || !project)
         return;
-    const QString file = page.chooseFile(false, filter);
+    const QString current = (project.get()->*getter)();
+    const QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+    const QString file = page.chooseFile(
+        false, filter, !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString());
     if (file.isEmpty())
         return;
     edit->setText(file);
@@ -340,7 +466,8 @@ void HtmlPage::edSiteIconButtonClick()
 {
     const BVPPtr engine = m_engine ? m_engine() : nullptr;
     ChooseImage(*this, m_edSiteIcon, QStringLiteral("Icon files (*.ico)|*.ICO"),
-                &BVPProject::SetSiteIcon, engine ? engine->Project() : nullptr);
+                &BVPProject::SiteIcon, &BVPProject::SetSiteIcon,
+                engine ? engine->Project() : nullptr);
 }
 
 void HtmlPage::edHeaderSiteLogoButtonClick()
@@ -349,7 +476,8 @@ void HtmlPage::edHeaderSiteLogoButtonClick()
     ChooseImage(*this, m_edHeaderLogo,
                 QStringLiteral("Web images (*.bmp, *.gif, *.jpg, *.jpeg, *.png)|"
                                "*.BMP;*.GIF;*.JPG;*.JPEG;*.PNG"),
-                &BVPProject::SetHeaderLogo, engine ? engine->Project() : nullptr);
+                &BVPProject::HeaderLogo, &BVPProject::SetHeaderLogo,
+                engine ? engine->Project() : nullptr);
 }
 
 void HtmlPage::pcStylesChange()
@@ -365,8 +493,12 @@ void HtmlPage::btnCompileUserStylesClick()
     const BVPProjectPtr project = engine ? engine->Project() : nullptr;
     if (!project)
         return;
+    const platform::WaitCursor wait;
     project->SetUserStyles(m_mmUserStyles->toPlainText());
-    UpdatePreview();
+    ShowThemePreview();
+    m_mmStyles->moveCursor(QTextCursor::End);
+    m_mmStyles->ensureCursorVisible();
+    m_pcStyles->setCurrentWidget(m_pcStyles->widget(0));
 }
 
 void HtmlPage::CbBxCharSetChange()
@@ -476,7 +608,7 @@ void HtmlPage::ApplyThemeToGrid(const TXMLThemeType& theme)
 
 void HtmlPage::btnImportThemeClick()
 {
-    const QString file = chooseFile ? chooseFile(false, XmlFilter) : QString();
+    const QString file = chooseFile ? chooseFile(false, XmlFilter, QString()) : QString();
     if (file.isEmpty())
         return;
     if (!QFileInfo(file).isFile()) {
@@ -503,7 +635,7 @@ void HtmlPage::btnExportThemeClick()
     for (const ThemeRow& row : m_vgTheme->Values().Rows())
         if (!row.category)
             theme.Add(row.id, GetThemeRowValue(&row));
-    const QString chosen = chooseFile ? chooseFile(true, XmlFilter) : QString();
+    const QString chosen = chooseFile ? chooseFile(true, XmlFilter, QString()) : QString();
     if (chosen.isEmpty())
         return;
     const QString file = ThemeExportFileName(chosen);

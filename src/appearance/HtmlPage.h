@@ -83,9 +83,11 @@ public:
     void SetEngine(std::function<BVPPtr()> engine) { m_engine = std::move(engine); }
     void SetBaseFolder(const QString& baseFolder) { m_baseFolder = baseFolder; }
     void SetSettings(platform::SettingsStore* settings);
-    // Chooses the file of an import (save false) or export (save true); empty for cancel.
-    // By default a file dialog.
-    std::function<QString(bool save, const QString& filter)> chooseFile;
+    // Chooses the file of an import (save false) or export (save true), starting in folder
+    // when it is not empty; empty for cancel. By default a file dialog.
+    std::function<QString(bool save, const QString& filter, const QString& folder)> chooseFile;
+    // Opens the multi-language property editor on a property (7: the site title).
+    std::function<void(int property)> showPropertyEditor;
 
     // The picker's change handler: stores the theme's name and applies its file and the two
     // family files to the editor.
@@ -149,6 +151,12 @@ public:
     // Chooses the site icon or the header logo (through chooseFile) and stores it.
     void edSiteIconButtonClick();
     void edHeaderSiteLogoButtonClick();
+    // The buttons of the title and footer text: the site title in every language.
+    void EditHTMLTitleButtonClick();
+    // The user stylesheet's buttons: 0 chooses the file, 1 edits it in the code editor.
+    void edCSSButtonClick(int button);
+    // Makes the header logo and footer text editable and shows the logo's path.
+    void ShowHeaderLogo();
     // The Styles pages: "Compile styles" is enabled on the "User" page only, and stores the
     // user styles and rebuilds the preview with them.
     void pcStylesChange();
@@ -182,6 +190,7 @@ private:
     ThemePreviewSources m_preview;
     QTimer* m_timer5;
     ThemePreviewBrowser* m_browser;
+    platform::SettingsStore* m_settings = nullptr;
     std::unique_ptr<QTemporaryDir> m_previewFolder;
     QString m_compiledFile;
     bool m_previewQueued = false;

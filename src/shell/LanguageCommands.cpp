@@ -1,6 +1,7 @@
 #include "shell/LanguageCommands.h"
 
 #include "appearance/AspOptionsPage.h"
+#include "appearance/HtmlPage.h"
 #include "appearance/LanguageOptions.h"
 #include "configuration/LocaleFile.h"
 #include "configuration/captioneditor.h"
@@ -48,6 +49,7 @@ LanguageCommands::LanguageCommands(TMainForm& form) : QObject(&form), m_form(for
     };
     services.languagesDialog = [this] { dxBarBtnLangClick(); };
     form.AspOptionsPage().languageOptions()->SetServices(std::move(services));
+    form.HtmlPage().showPropertyEditor = [this](int id) { ShowPropertyEditor(id); };
 }
 
 QString LanguageCommands::ChooseFile(const FileDialogRequest& request) const

@@ -1,8 +1,12 @@
 #include "appearance/HtmlPage.h"
 #include "appearance/ThemeGrid.h"
+#include "appearance/codeeditor2.h"
 #include "engine/BVP.h"
 #include "engine/BVPProject.h"
+#include "platform/SettingsStore.h"
 #include "platform/gui/MessageService.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -11,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -35,8 +41,9 @@ protected:
         m_page.SetEngine([this] { return m_engine; });
         m_page.LoadThemeEditor(Base());
         m_page.LoadThemeList(Base());
-        m_page.chooseFile = [this](bool save, const QString& filter) {
+        m_page.chooseFile = [this](bool save, const QString& filter, const QString& folder) {
             m_asked << QString("%1 %2").arg(save ? "save" : "open", filter);
+            m_folder = folder;
             return m_chosen;
         };
     }
@@ -55,6 +62,7 @@ protected:
     BVPPtr m_engine = std::make_shared<BVP>();
     HtmlPage m_page;
     QString m_chosen;
+    QString m_folder;
     QStringList m_asked;
 };
 
@@ -164,4 +172,105 @@ TEST_F(ThemePageTest, GeneralAndStylePagesShowAndStoreTheProjectsValues)
     m_page.mmUserStyles()->setPlainText("p { margin: 0; }");
     compile->click();
     EXPECT_EQ(Project().UserStyles(), "p { margin: 0; }");
+}
+
+TEST_F(ThemePageTest, UserStylesheetButtonsChooseAndEditTheFile)
+{
+    auto* css = m_page.findChild<QLineEdit*>("edCSS");
+    QDir().mkpath(m_dir.filePath("styles"));
+    const QString mine = m_dir.filePath("styles/mine.css");
+    {
+        QFile file(mine);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("p { margin: 0; }");
+    }
+
+    // Choose: the dialog starts in the folder of the path shown, when it exists.
+    css->setText(m_dir.filePath("styles/old.css"));
+    m_chosen = mine;
+    m_page.findChild<QToolButton*>("edCSSChooseButton")->click();
+    EXPECT_EQ(m_asked.last(), "open Cascading Style Sheet (*.css)|*.CSS");
+    EXPECT_EQ(m_folder, m_dir.filePath("styles"));
+    EXPECT_EQ(Project().StyleSheet(), mine);
+    css->setText(m_dir.filePath("gone/old.css"));
+    m_chosen.clear(); // cancelled: the box keeps its path
+    m_page.edCSSButtonClick(0);
+    EXPECT_EQ(m_folder, "");
+    EXPECT_EQ(Project().StyleSheet(), m_dir.filePath("gone/old.css"));
+
+    // Edit: nothing for an empty box, the box for a missing file, else the code editor in CSS
+    // mode, which saves the file on OK.
+    int opened = 0;
+    const auto editWith = [&](const QString& text) {
+        QTimer::singleShot(0, &m_page, [&, text] {
+            auto* editor = m_page.findChild<TfrmCodeEditor*>();
+            ASSERT_TRUE(editor && editor->isVisible());
+            ++opened;
+            EXPECT_EQ(editor->Language(), TpsLanguage::psCSS);
+            EXPECT_EQ(editor->smEditor()->text(), "p { margin: 0; }");
+            editor->smEditor()->setText(text);
+            editor->done(QDialog::Accepted);
+        });
+    };
+    auto* edit = m_page.findChild<QToolButton*>("edCSSEditButton");
+    css->setText("   ");
+    edit->click();
+    EXPECT_EQ(m_messages.count(), 0);
+    css->setText(m_dir.filePath("gone/old.css"));
+    edit->click();
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().text, "File does not exist.");
+    css->setText(" " + mine + " ");
+    editWith("p { margin: 1px; }");
+    edit->click();
+    EXPECT_EQ(opened, 1);
+    QFile file(mine);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "p { margin: 1px; }");
+    EXPECT_EQ(m_messages.count(), 1);
+
+    // The logo's dialog starts in the folder of the stored logo as well.
+    Project().SetHeaderLogo(mine);
+    m_chosen.clear();
+    m_page.edHeaderSiteLogoButtonClick();
+    EXPECT_EQ(m_folder, m_dir.filePath("styles"));
+}
+
+TEST_F(ThemePageTest, TitleAndFooterButtonsOpenTheSiteTitleInEveryLanguage)
+{
+    QList<int> opened;
+    m_page.showPropertyEditor = [&opened](int property) { opened << property; };
+    m_page.findChild<QToolButton*>("EditHTMLTitleButton")->click();
+    m_page.findChild<QToolButton*>("edFooterTextButton")->click();
+    EXPECT_EQ(opened, QList<int>({7, 7}));
+}
+
+TEST_F(ThemePageTest, ShowingTheTabSelectsTheProjectsThemeOrTheProgramsDefault)
+{
+    // No theme name and no theme values: the program's default theme, applied.
+    brimvale::platform::SettingsStore store(m_dir.filePath("15.0.ini"));
+    m_page.SetSettings(&store);
+    m_page.TabHTMLShow();
+    EXPECT_EQ(m_page.cbTheme()->currentText(), "Silver");
+    EXPECT_EQ(Project().Theme(), "Silver");
+    EXPECT_EQ(m_engine->GetSetting("ThemeTextColor").toString(), "#222222");
+
+    store.WriteString("Settings\\Project", "ApplicationTheme", "ocean");
+    m_engine->NewProject("Other");
+    m_page.TabHTMLShow();
+    EXPECT_EQ(m_page.cbTheme()->currentText(), "Ocean");
+    EXPECT_EQ(Project().Theme(), "Ocean");
+
+    // Theme values without a name: nothing is selected and the editor shows the values.
+    Project().SetTheme("");
+    m_engine->SetSetting("ThemeTextColor", "#010203");
+    m_page.TabHTMLShow();
+    EXPECT_EQ(m_page.cbTheme()->currentIndex(), -1);
+    EXPECT_EQ(Row("ThemeTextColor"), "#010203");
+    EXPECT_EQ(Project().Theme(), "");
+
+    // The header logo and the footer text can be edited.
+    EXPECT_TRUE(m_page.findChild<QLineEdit*>("edHeaderSiteLogo")->isEnabled());
+    EXPECT_TRUE(m_page.findChild<QLineEdit*>("edFooterText")->isEnabled());
+    EXPECT_EQ(m_messages.count(), 0);
 }

@@ -4,6 +4,7 @@
 
 #include "shell/LanguageCommands.h"
 #include "appearance/AspOptionsPage.h"
+#include "appearance/HtmlPage.h"
 #include "appearance/LanguageOptions.h"
 #include "configuration/captioneditor.h"
 #include "configuration/frmSetting.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -207,4 +209,30 @@ TEST_F(LanguageCommandsTest, ThePropertyEditorShowsFallbacksAndStoresEditsAsPhra
     EXPECT_EQ(language->GetTablePhrase("de", "orders", "TblCaption"), "Commandes");
     // The fallback shown in the other column is stored as a phrase too.
     EXPECT_EQ(language->GetTablePhrase("fr", "orders", "TblCaption"), "Orders");
+}
+
+TEST_F(LanguageCommandsTest, TheTitleAndFooterButtonsEditTheSiteTitlesPhrases)
+{
+    Project()->SetMultiLanguage(true);
+    Project()->SetLanguageFiles("german.xml");
+    m_form->Engine()->SetSetting("BodyTitle", "Shop");
+    QStringList seen;
+    m_answer = [&seen](QDialog& dialog) {
+        auto& editor = static_cast<configuration::TfrmCaptions&>(dialog);
+        QTreeWidgetItem* row = editor.Grid()->topLevelItem(0);
+        seen << editor.windowTitle() << row->text(0) << row->text(1);
+        row->setText(1, "Laden");
+        dialog.reject();
+        return int(QDialog::Rejected);
+    };
+    m_messages.answer(mrYes);
+    m_form->HtmlPage().findChild<QToolButton*>("EditHTMLTitleButton")->click();
+    EXPECT_EQ(seen,
+              QStringList({"Multi-Language Property Editor (Site Title)", "Site Title", "Shop"}));
+    EXPECT_EQ(Project()->Language()->GetProjectPhrase("de", "BodyTitle"), "Laden");
+
+    seen.clear();
+    m_form->HtmlPage().findChild<QToolButton*>("edFooterTextButton")->click();
+    EXPECT_EQ(seen,
+              QStringList({"Multi-Language Property Editor (Site Title)", "Site Title", "Laden"}));
 }
