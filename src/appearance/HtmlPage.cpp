@@ -729,8 +729,13 @@ void HtmlPage::ShowThemePreview()
             return;
         compiled = file.fileName();
     }
-    const QString scss = ThemePreviewScss(
+    QString scss = ThemePreviewScss(
         m_preview, [this](const QString& text) { return ReplaceThemeVariables(text); });
+    // The project's user styles follow the theme's, as on the site.
+    const BVPProjectPtr styled = engine ? engine->Project() : nullptr;
+    if (styled && !styled->UserStyles().trimmed().isEmpty())
+        scss += QStringLiteral("\r\n/*BEGIN_USER_STYLES*/\r\n") + styled->UserStyles() +
+                QStringLiteral("\r\n/*END_USER_STYLES*/\r\n");
     if (!compileStyles(scss, compiled) || !QFileInfo(compiled).size()) {
         QFile::remove(compiled);
         return;

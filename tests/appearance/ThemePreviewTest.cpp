@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -232,4 +234,25 @@ TEST(ThemePreviewBrowser, ShowsAPageAndReloadsIt)
     browser.ShowFile(page);
     ASSERT_TRUE(WaitFor([&] { return loads == 2; }, 60000)) << "the page did not reload";
     EXPECT_TRUE(ok);
+}
+
+TEST_F(ThemePreviewRebuildTest, CompileStylesRebuildsAtOnceWithTheUserStylesAndShowsTheSystemPage)
+{
+    m_engine->NewProject("p");
+    m_page.pcStyles()->setCurrentWidget(m_page.findChild<QWidget*>("tsUserStyles"));
+    m_page.mmUserStyles()->setPlainText("h1 { color: blue; }");
+    m_page.findChild<QPushButton*>("btnCompileUserStyles")->click();
+    ASSERT_EQ(m_pages.size(), 1); // no wait for the timer
+    EXPECT_EQ(m_engine->Project()->UserStyles(), "h1 { color: blue; }");
+    ASSERT_EQ(m_compiled.size(), 1);
+    EXPECT_TRUE(m_compiled[0].endsWith("body { color: $hv-text; }\r\n/*BEGIN_USER_STYLES*/\r\n"
+                                       "h1 { color: blue; }\r\n/*END_USER_STYLES*/\r\n"))
+        << m_compiled[0].toStdString();
+    EXPECT_EQ(m_page.pcStyles()->currentWidget()->objectName(), "tsSystemStyles");
+    EXPECT_FALSE(m_page.findChild<QPushButton*>("btnCompileUserStyles")->isEnabled());
+
+    // Without user styles the stylesheet is the theme's alone.
+    m_page.mmUserStyles()->setPlainText("  ");
+    m_page.btnCompileUserStylesClick();
+    EXPECT_EQ(m_compiled.last(), "$hv-text: ;\r\nbody { color: $hv-text; }");
 }
