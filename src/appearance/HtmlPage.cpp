@@ -29,12 +29,14 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -45,6 +47,45 @@
 
 namespace brimvale::appearance
 {
+
+namespace
+{
+
+// The font list's entries: each font's name, and at the right the example text "Abc" in that
+// font.
+class FontSampleDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QString family = index.data(Qt::DisplayRole).toString();
+        if (family.isEmpty())
+            return;
+        QFont sample(family);
+        sample.setPointSizeF(option.font.pointSizeF());
+        const QRect text = option.rect.adjusted(0, 0, -4, 0);
+        painter->save();
+        painter->setFont(sample);
+        painter->setPen(option.palette.color(
+            option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(text, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Abc"));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(size.width() +
+                      option.fontMetrics.horizontalAdvance(QStringLiteral("Abc")) * 2 + 16);
+        return size;
+    }
+};
+
+} // namespace
 
 namespace
 {
@@ -213,6 +254,7 @@ HtmlPage::HtmlPage(QWidget* parent)
     m_fontList->addItem(QString());
     m_fontList->addItems(QFontDatabase::families());
     m_cbFontName->setModel(m_fontList->model());
+    m_cbFontName->setItemDelegate(new FontSampleDelegate(m_cbFontName));
     m_fontList->setParent(this); // the drop-down's list, not shown by itself
     m_fontList->hide();
     m_pcHTML->setCurrentWidget(m_tabGeneral);
