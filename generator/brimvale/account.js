@@ -117,7 +117,7 @@ function accountContext(data, db, security, projectSettings) {
   const account = {
     linkHours: String(LINK_HOURS),
     // A user's stored state: the profile field when one is set, else the server's memory.
-    profile: profileField
+    profile: profileField && useTable
       ? { selectVbs: vbs('SELECT ' + q(profileField) + ' FROM ' + qualified + where), updateVbs: vbs('UPDATE ' + qualified + ' SET ' + q(profileField) + ' = ?' + where) }
       : false,
     passwordSelectVbs: vbs('SELECT ' + q(passwordField) + ' FROM ' + qualified + where),
