@@ -1,6 +1,7 @@
 'use strict';
 // Options of the list, view and edit pages beyond the basic ones: multiple delete from the list,
-// the previous/next record links of the view and edit pages, and the list sent by e-mail. The
+// the previous/next record links of the view and edit pages, the list as a PDF file and the list
+// sent by e-mail. The
 // helpers they need go into functions.asp only when an object of the site uses them.
 
 const { html, vbs } = require('./escape');
@@ -29,23 +30,25 @@ function objectExtras(obj, projectSettings, globals) {
     viewPager: keyed && hasPage(obj, 'view') && opt('TblViewPagePager'),
     editPager: keyed && hasPage(obj, 'edit') && opt('TblEditPagePager'),
     emailExport: hasPage(obj, 'list') && opt('TblListPageExport') && opt('TblExportEmail'),
+    pdfExport: hasPage(obj, 'list') && opt('TblListPageExport') && opt('TblExportPDF'),
   };
 }
 
 // The helpers functions.asp holds for the site; null when no page needs any.
 function siteExtras(data, site, globals) {
-  const extras = { multiDelete: false, recordPager: false, emailExport: false, mail: false };
+  const extras = { multiDelete: false, recordPager: false, emailExport: false, pdfExport: false, mail: false };
   for (const obj of data.objects || []) {
     const x = objectExtras(obj, site.projectSettings, globals);
     extras.multiDelete = extras.multiDelete || x.multiDelete;
     extras.recordPager = extras.recordPager || x.viewPager || x.editPager;
     extras.emailExport = extras.emailExport || x.emailExport;
+    extras.pdfExport = extras.pdfExport || x.pdfExport;
   }
   if (extras.emailExport || (site.account && site.account.mail)) extras.mail = mailContext(site.projectSettings || {});
-  return extras.multiDelete || extras.recordPager || extras.emailExport || extras.mail ? extras : null;
+  return extras.multiDelete || extras.recordPager || extras.emailExport || extras.pdfExport || extras.mail ? extras : null;
 }
 
-// The list page's multiple delete and e-mail export. `keyIndex`: the record set's columns of
+// The list page's multiple delete, PDF and e-mail export. `keyIndex`: the record set's columns of
 // the object's keys.
 function listExtras(ctx, oc, site, keyIndex, globals) {
   const x = objectExtras(oc.obj, site.projectSettings, globals);
@@ -53,6 +56,14 @@ function listExtras(ctx, oc, site, keyIndex, globals) {
   ctx.multiDelete = x.multiDelete
     ? { deleteUrlAttr: html(oc.urlOf('delete', folder)), keyValuesVbs: keyIndex.map((k) => 'rs.Fields(' + k + ').Value').join(', ') }
     : false;
+  // PDF: a link among the other formats, the file written by the page itself.
+  ctx.pdfExport = x.pdfExport;
+  if (x.pdfExport) {
+    const pdf = { format: 'pdf', labelHtml: 'PDF' };
+    if (ctx.exportLinks) ctx.exportLinks.formats.push(pdf);
+    else ctx.exportLinks = { formats: [pdf], dropdown: S.truthy(oc.option('TblExportOptionBtnDropdown')) };
+    ctx.exportFormatsVbs = vbs(ctx.exportLinks.formats.map((f) => f.format).join('|'));
+  }
   ctx.emailExport = false;
   if (x.emailExport) {
     if (!String((site.projectSettings || {}).SenderEmail || '').trim())

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <functional>
+
 // The account pages of a site with a user table (registration, activation, change of password,
 // recovery by a reset link, the login's CAPTCHA and lock), and the list, view and edit page
 // options beyond the basic ones (multiple delete, previous/next record, e-mail export).
@@ -64,6 +66,7 @@ protected:
         for (const char* name : {"LastName", "FirstName", "LoginName", "Password", "HireDate",
                                  "UserLevel", "ReportsTo"})
             field("employees", name)->SetFldRegister(true);
+        field("employees", "LastName")->SetFldCaption("Last <Name> \"x\"");
     }
 };
 
@@ -109,6 +112,9 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
         reg,
         R"(hv_Command(conn, "SELECT ""LoginName"" FROM ""employees"" WHERE ""LoginName"" = ?"))",
         "register");
+    expectContains(reg, R"(<label for="x0">Last &lt;Name&gt; &quot;x&quot;<span)", "register");
+    expectContains(reg, R"(hv_AddError(hv_errors, "Please enter " & "Last <Name> ""x""" & "."))",
+                   "register");
     expectContains(reg, R"(<input type="password" id="c3" name="c3")", "register");
     expectContains(reg, "data-hv-confirm=\"1\"", "register");
     expectContains(reg, "hv_CaptchaHtml()", "register");
@@ -166,18 +172,36 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
     }
 }
 
-TEST_F(GeneratorAccountPages, MailWithoutASenderIsAnErrorLineAndTheRestIsWritten)
+TEST_F(GeneratorAccountPages, SettingsThePagesCannotBeBuiltFromAreAnErrorLineAndTheRestIsWritten)
 {
-    setUpAccounts();
-    project()->SetSenderEmail("");
-    const NodeRun run = generate();
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.output.contains("Error: The account pages send e-mail, but no sender e-mail "
-                                    "address is set."))
-        << run.output.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(destination() + "register.asp"));
-    EXPECT_TRUE(QFileInfo::exists(destination() + "login.asp"));
-    EXPECT_TRUE(QFileInfo::exists(destination() + "customerslist.asp"));
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no sender", [this] { project()->SetSenderEmail(""); },
+         "Error: The account pages send e-mail, but no sender e-mail address is set."},
+        {"no e-mail field", [this] { project()->SetEmailField(""); },
+         "Error: The account pages send e-mail, but no e-mail field of the user table employees "
+         "is set."},
+        {"login name not on the form",
+         [this] { field("employees", "LoginName")->SetFldRegister(false); },
+         "Error: The registration page of employees needs the login name and password fields "
+         "among its fields."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setUpAccounts();
+        c.change();
+        const NodeRun run = generate();
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.output.contains(c.error)) << run.output.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(destination() + "register.asp"));
+        EXPECT_TRUE(QFileInfo::exists(destination() + "login.asp"));
+        EXPECT_TRUE(QFileInfo::exists(destination() + "customerslist.asp"));
+        QDir(destination()).removeRecursively();
+    }
 }
 
 TEST_F(GeneratorAccountPages, ListViewAndEditPagesFollowTheirPageOptions)
@@ -188,6 +212,7 @@ TEST_F(GeneratorAccountPages, ListViewAndEditPagesFollowTheirPageOptions)
     customers->SetTblListPageExport(true);
     customers->SetTblExportCSV(true);
     customers->SetTblExportEmail(true);
+    customers->SetTblExportPDF(true);
     customers->SetTblAuditTrail(true);
     project()->SetAuditTrailFolder("logs/");
     project()->SetSenderEmail("site@example.com");
@@ -207,8 +232,11 @@ TEST_F(GeneratorAccountPages, ListViewAndEditPagesFollowTheirPageOptions)
         list,
         R"(value="<%= hv_Html(hv_KeyText(Array(rs.Fields(4).Value))) %>" form="hv-multi-delete")",
         "list");
-    expectContains(list, R"(hv_export = hv_Operator(Request.QueryString("export"), "csv|email"))",
-                   "list");
+    expectContains(
+        list, R"(hv_export = hv_Operator(Request.QueryString("export"), "csv|pdf|email"))", "list");
+    // PDF: the page writes the file itself, no component needed.
+    expectContains(list, "If hv_export = \"pdf\" Then hv_ExportPdf rs, \"customers\"", "list");
+    expectContains(list, "<a class=\"hv-export-pdf\" href=\"?export=pdf", "list");
     expectContains(list, "If hv_export = \"email\" Then hv_EmailExport rs, \"customers\"", "list");
     expectContains(
         list, "<input type=\"email\" id=\"hv_recipient\" name=\"hv_recipient\" required>", "list");
@@ -235,9 +263,10 @@ TEST_F(GeneratorAccountPages, ListViewAndEditPagesFollowTheirPageOptions)
                    R"(Array(hv_Request("k0"), hv_Request("k0"), hv_Request("k1"))))",
                    "orderdetails edit");
     const QString functions = page("functions.asp");
-    for (const char* helper : {"Function hv_KeyText(keys)", "Function hv_SplitKey(v, count)",
-                               "Function hv_NeighbourQuery(conn, sql, types, values)",
-                               "Sub hv_EmailExport(", "Function hv_SendMail("})
+    for (const char* helper :
+         {"Function hv_KeyText(keys)", "Function hv_SplitKey(v, count)",
+          "Function hv_NeighbourQuery(conn, sql, types, values)", "Sub hv_EmailExport(",
+          "Function hv_SendMail(", "Sub hv_ExportPdf(rs, name, captions, columns, count)"})
         expectContains(functions, helper, "functions");
     EXPECT_FALSE(page("productslist.asp").contains("hv-multi-delete"));
 }

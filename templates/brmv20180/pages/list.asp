@@ -39,7 +39,8 @@ Do While n < start And Not rs.EOF
 	n = n + 1
 Loop
 {{#emailExport}}If hv_export = "email" Then hv_EmailExport rs, {{exportNameVbs}}, {{exportCaptionsVbs}}, {{exportColumnsVbs}}, pageSize, {{emailExport.backVbs}}
-{{/emailExport}}If hv_export <> "" And hv_export <> "print" Then hv_Export rs, hv_export, {{exportNameVbs}}, {{exportCaptionsVbs}}, {{exportColumnsVbs}}, pageSize
+{{/emailExport}}{{#pdfExport}}If hv_export = "pdf" Then hv_ExportPdf rs, {{exportNameVbs}}, {{exportCaptionsVbs}}, {{exportColumnsVbs}}, pageSize
+{{/pdfExport}}If hv_export <> "" And hv_export <> "print" Then hv_Export rs, hv_export, {{exportNameVbs}}, {{exportCaptionsVbs}}, {{exportColumnsVbs}}, pageSize
 %>
 {{#header}}<% If hv_export = "" Then %>
 <!--#include file="{{includePrefix}}header.asp"-->
