@@ -157,6 +157,10 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
         R"(hv_Command(conn, "UPDATE ""employees"" SET ""Title"" = ? WHERE ""LoginName"" = ?"))",
         "account");
     expectContains(account, "If Not hv_IsActivated(n) Then", "account");
+    // Link tokens are kept hashed, like the passwords.
+    expectContains(account, "hv_SetUserState n, key, hv_KeptToken(t) & \":\" & hv_Seconds()",
+                   "account");
+    expectContains(account, "hv_KeptToken = hv_Md5(t)", "account");
     expectContains(page("header.asp"), "changepwd.asp", "header");
 
     // Mail goes through the project's server; its password is in the one include that sends.
@@ -240,7 +244,10 @@ TEST_F(GeneratorAccountPages, ListViewAndEditPagesFollowTheirPageOptions)
     expectContains(list, "If hv_export = \"email\" Then hv_EmailExport rs, \"customers\"", "list");
     expectContains(
         list, "<input type=\"email\" id=\"hv_recipient\" name=\"hv_recipient\" required>", "list");
+    expectContains(list, R"(<input type="hidden" name="hv_multi" value="1">)", "list");
     const QString del = page("customersdelete.asp");
+    // Only the list's form deletes a selection; a post without it is the one-record delete.
+    expectContains(del, R"(And Request.Form("hv_multi") = "1" Then)", "delete");
     expectContains(del, "hv_keyValues = hv_SplitKey(hv_item, 1)", "delete");
     expectContains(del, "\thv_AddParam cmd, 3, hv_keys(0)\n", "delete");
     expectContains(del, "hv_AuditTrail conn, \"D\", \"customers\", hv_Str(hv_keys(0))", "delete");

@@ -67,11 +67,17 @@ Sub hv_SetUserState(n, key, value)
 	End If
 End Sub
 
+' A token as it is kept: hashed where passwords are, so the stored state opens no link.
+Function hv_KeptToken(t)
+{{#account.hashed}}	hv_KeptToken = hv_Md5(t)
+{{/account.hashed}}{{^account.hashed}}	hv_KeptToken = t
+{{/account.hashed}}End Function
+
 ' Starts a one-time link of the user's (reset or activation): a new token, kept with its time.
 Function hv_NewLink(n, key)
 	Dim t
 	t = hv_NewToken()
-	hv_SetUserState n, key, t & ":" & hv_Seconds()
+	hv_SetUserState n, key, hv_KeptToken(t) & ":" & hv_Seconds()
 	hv_NewLink = t
 End Function
 
@@ -82,7 +88,7 @@ Function hv_LinkValid(n, key, t)
 	If hv_Str(n) = "" Or Len(hv_Str(t)) <> 64 Then Exit Function
 	parts = Split(hv_UserState(n, key), ":")
 	If UBound(parts) <> 1 Then Exit Function
-	If StrComp(parts(0), hv_Str(t), vbBinaryCompare) <> 0 Or Not IsNumeric(parts(1)) Then Exit Function
+	If StrComp(parts(0), hv_KeptToken(hv_Str(t)), vbBinaryCompare) <> 0 Or Not IsNumeric(parts(1)) Then Exit Function
 	hv_LinkValid = (hv_Seconds() - CDbl(parts(1)) <= {{account.linkHours}} * 3600)
 End Function
 
@@ -111,6 +117,18 @@ Function hv_UserEmail(n)
 	hv_AddParam cmd, 202, n
 	Set rs = cmd.Execute()
 	If Not rs.EOF Then hv_UserEmail = hv_Str(rs.Fields(0).Value)
+	rs.Close
+	conn.Close
+End Function
+
+' True when the user table holds the user.
+Function hv_UserExists(n)
+	Dim conn, cmd, rs
+	Set conn = hv_OpenConnection()
+	Set cmd = hv_Command(conn, {{account.existsVbs}})
+	hv_AddParam cmd, 202, n
+	Set rs = cmd.Execute()
+	hv_UserExists = Not rs.EOF
 	rs.Close
 	conn.Close
 End Function

@@ -20,15 +20,15 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{/captcha}}	If hv_new = "" Then hv_errors = hv_AddError(hv_errors, "Please enter the new password.")
 	If hv_new <> hv_Str(Request.Form("confirmpassword")) Then hv_errors = hv_AddError(hv_errors, "The two passwords are not the same.")
 	If hv_errors = "" Then
-		If Not hv_PasswordMatches(hv_name, hv_Str(Request.Form("oldpassword"))) Then
+		If Not hv_UserExists(hv_name) Then
+			hv_errors = hv_AddError(hv_errors, "The password of this account cannot be changed here.")
+		ElseIf Not hv_PasswordMatches(hv_name, hv_Str(Request.Form("oldpassword"))) Then
 			hv_errors = hv_AddError(hv_errors, "The current password is not correct.")
 		ElseIf hv_SetPassword(hv_name, hv_new) Then
 			hv_done = True
 {{#sendMail}}			' The notice never holds the password.
 			hv_SendMail hv_UserEmail(hv_name), "Password changed", "<p>The password of your account " & hv_Html(hv_name) & " has been changed.</p>"
-{{/sendMail}}		Else
-			hv_errors = hv_AddError(hv_errors, "The password of this account cannot be changed here.")
-		End If
+{{/sendMail}}		End If
 	End If
 End If
 %>

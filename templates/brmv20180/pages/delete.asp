@@ -15,7 +15,7 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 Dim conn, cmd, rs
 Set conn = hv_OpenConnection()
 {{#multiDelete}}' The records chosen on the list page.
-If Request.ServerVariables("REQUEST_METHOD") = "POST" And Request.Form("hv_key").Count > 0 Then
+If Request.ServerVariables("REQUEST_METHOD") = "POST" And Request.Form("hv_multi") = "1" Then
 	Dim hv_item, hv_keyValues
 	For Each hv_item In Request.Form("hv_key")
 		hv_keyValues = hv_SplitKey(hv_item, {{keyCount}})

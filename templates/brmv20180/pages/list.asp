@@ -68,7 +68,7 @@ Loop
 <p><button type="submit">Send</button></p></form></details>
 <% If Request.QueryString("mailed") = "1" Then %><p class="hv-message">The message has been sent.</p><% ElseIf Request.QueryString("mailed") = "2" Then %><p class="hv-message hv-error">The e-mail address is not valid.</p><% ElseIf Request.QueryString("mailed") = "0" Then %><p class="hv-message hv-error">The message could not be sent.</p><% End If %>
 <% End If %>
-{{/emailExport}}{{#multiDelete}}<% If hv_export = "" Then %><form id="hv-multi-delete" method="post" action="{{deleteUrlAttr}}" onsubmit="return window.confirm('Delete the selected records?');"><p class="hv-actions"><button type="submit">Delete selected records</button></p></form><% End If %>
+{{/emailExport}}{{#multiDelete}}<% If hv_export = "" Then %><form id="hv-multi-delete" method="post" action="{{deleteUrlAttr}}" onsubmit="return window.confirm('Delete the selected records?');"><input type="hidden" name="hv_multi" value="1"><p class="hv-actions"><button type="submit">Delete selected records</button></p></form><% End If %>
 {{/multiDelete}}<% If hv_export = "print" Then %><script>window.addEventListener("load", function () { window.print(); });</script><% End If %>
 {{#topPager}}<% If hv_export = "" Then %><p class="hv-pager hv-pager-top">
 {{#numericPager}}<%= hv_NumericPager(start, pageSize, hv_total, hv_KeepQuery({{searchNamesVbs}})) %>
