@@ -88,6 +88,8 @@ TEST_F(GeneratorAccountPages, WithoutTheOptionsNoAccountPageIsWritten)
 TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
 {
     setUpAccounts();
+    table("customers")->SetTblListPageExport(true);
+    table("customers")->SetTblExportEmail(true);
     const NodeRun run = generate();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     for (const char* name : AccountPages) {
@@ -167,6 +169,11 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
     const QString functions = page("functions.asp");
     expectContains(functions, "Server.CreateObject(\"CDO.Message\")", "functions");
     expectContains(functions, ".Item(base & \"smtpserver\") = \"mail.example.com\"", "functions");
+    // Visitors who are not signed in cannot have the site mail a list anywhere.
+    expectContains(
+        functions,
+        "If Session(\"hv_Status\") <> \"login\" Then Response.Redirect back & \"&mailed=3\"",
+        "functions");
     for (const QString& f : filesUnder(destination())) {
         const QString text = readText(destination() + f);
         if (f != "functions.asp")
@@ -270,6 +277,7 @@ TEST_F(GeneratorAccountPages, ListViewAndEditPagesFollowTheirPageOptions)
                    R"(Array(hv_Request("k0"), hv_Request("k0"), hv_Request("k1"))))",
                    "orderdetails edit");
     const QString functions = page("functions.asp");
+    EXPECT_FALSE(functions.contains("mailed=3")) << "no login on this site";
     for (const char* helper :
          {"Function hv_KeyText(keys)", "Function hv_SplitKey(v, count)",
           "Function hv_NeighbourQuery(conn, sql, types, values)", "Sub hv_EmailExport(",

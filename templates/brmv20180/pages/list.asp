@@ -66,7 +66,7 @@ Loop
 <p><label for="hv_subject">Subject</label> <input type="text" id="hv_subject" name="hv_subject" value="{{captionHtml}}"></p>
 <p><label for="hv_message">Message</label> <textarea id="hv_message" name="hv_message"></textarea></p>
 <p><button type="submit">Send</button></p></form></details>
-<% If Request.QueryString("mailed") = "1" Then %><p class="hv-message">The message has been sent.</p><% ElseIf Request.QueryString("mailed") = "2" Then %><p class="hv-message hv-error">The e-mail address is not valid.</p><% ElseIf Request.QueryString("mailed") = "0" Then %><p class="hv-message hv-error">The message could not be sent.</p><% End If %>
+<% If Request.QueryString("mailed") = "1" Then %><p class="hv-message">The message has been sent.</p><% ElseIf Request.QueryString("mailed") = "2" Then %><p class="hv-message hv-error">The e-mail address is not valid.</p><% ElseIf Request.QueryString("mailed") = "3" Then %><p class="hv-message hv-error">Please log in to send e-mail.</p><% ElseIf Request.QueryString("mailed") = "0" Then %><p class="hv-message hv-error">The message could not be sent.</p><% End If %>
 <% End If %>
 {{/emailExport}}{{#multiDelete}}<% If hv_export = "" Then %><form id="hv-multi-delete" method="post" action="{{deleteUrlAttr}}" onsubmit="return window.confirm('Delete the selected records?');"><input type="hidden" name="hv_multi" value="1"><p class="hv-actions"><button type="submit">Delete selected records</button></p></form><% End If %>
 {{/multiDelete}}<% If hv_export = "print" Then %><script>window.addEventListener("load", function () { window.print(); });</script><% End If %>
@@ -88,7 +88,7 @@ Loop
 %>
 </div>
 {{/cards}}{{#table}}<table class="hv-table"{{highlightAttr}}>
-<thead><tr>{{#multiDelete}}<th class="hv-select"></th>{{/multiDelete}}{{#rowNumbers}}<th class="hv-rownum"></th>{{/rowNumbers}}{{#recordLinksLeft}}<th></th>{{/recordLinksLeft}}{{#columns}}<th>{{headHtml}}</th>{{/columns}}{{#recordLinksRight}}<th></th>{{/recordLinksRight}}</tr></thead>
+<thead><tr>{{#multiDelete}}<th class="hv-select"><input type="checkbox" aria-label="Select all" onclick="var b = document.querySelectorAll('input[name=hv_key]'); for (var i = 0; i < b.length; i++) b[i].checked = this.checked;"></th>{{/multiDelete}}{{#rowNumbers}}<th class="hv-rownum"></th>{{/rowNumbers}}{{#recordLinksLeft}}<th></th>{{/recordLinksLeft}}{{#columns}}<th>{{headHtml}}</th>{{/columns}}{{#recordLinksRight}}<th></th>{{/recordLinksRight}}</tr></thead>
 <tbody>
 <%
 n = 0
