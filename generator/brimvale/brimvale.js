@@ -16,6 +16,9 @@ const { siteAudit } = require('./audit');
 const X = require('./extensions');
 const { siteMenu } = require('./menu');
 const { siteAssets } = require('./siteassets');
+const { accountContext } = require('./account');
+const { siteExtras } = require('./pageextras');
+const { GLOBAL_OPTIONS } = require('./pages');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
@@ -397,6 +400,19 @@ function generate(data) {
   site.security = securityContext(data, db);
   const assets = siteAssets(data);
   Object.assign(site, assets.links);
+  // Settings the account pages cannot be built from make those pages error lines; the rest of
+  // the site is written.
+  let accountError = null;
+  try {
+    site.account = accountContext(data, db, site.security, site.projectSettings);
+  } catch (e) {
+    if (!(e instanceof GenerationError)) throw e;
+    site.account = null;
+    accountError = e;
+  }
+  site.extras = siteExtras(data, site, GLOBAL_OPTIONS);
+  site.passwordFunctions = site.security ? compiled(cache, 'pages/passwords.inc', memo)(site) : '';
+  site.extraFunctions = site.extras ? compiled(cache, 'pages/functions-more.inc', memo)(site) : '';
   const objects = new Map((data.objects || []).map((o) => [String(o.name).toLowerCase(), o]));
 
   // Project files first, then each object's pages in turn; an object's context (its fields
@@ -411,6 +427,9 @@ function generate(data) {
   }
   if (site.security) {
     for (const name of SECURITY_PAGES)
+      jobs.push({ file: { outputName: name }, run: () => compiled(cache, 'pages/' + name, memo)(Object.assign({}, site, { header: true })) });
+    if (accountError) jobs.push({ file: { outputName: 'account.asp' }, run: () => { throw accountError; } });
+    for (const name of site.account ? site.account.pages : [])
       jobs.push({ file: { outputName: name }, run: () => compiled(cache, 'pages/' + name, memo)(Object.assign({}, site, { header: true })) });
   }
   for (const obj of data.objects || []) {

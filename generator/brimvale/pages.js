@@ -9,6 +9,7 @@ const F = require('./fields');
 const { permissionVbs } = require('./security');
 const A = require('./audit');
 const X = require('./extensions');
+const E = require('./pageextras');
 
 // Options of the list, view and edit pages that an object takes from the project while "use
 // global" is on.
@@ -361,6 +362,7 @@ function listContext(ctx, oc, site) {
     bottomPager: bottom,
     searchUrlAttr: advanced ? html(oc.urlOf('search', folder)) : '',
   });
+  E.listExtras(ctx, oc, site, keyIndex, GLOBAL_OPTIONS);
 }
 
 function chunk(items, size) {
@@ -591,7 +593,9 @@ function pageContext(site, db, oc, file) {
     }
   } else if (page === 'add' || page === 'edit') formContext(ctx, oc, page, site);
   else if (page === 'search') searchContext(ctx, oc);
+  if (page === 'delete') E.deleteExtras(ctx, oc, site, GLOBAL_OPTIONS);
+  if (page === 'view' || page === 'edit') E.recordPager(ctx, oc, page, site, GLOBAL_OPTIONS);
   return ctx;
 }
 
-module.exports = { objectContext, pageContext };
+module.exports = { objectContext, pageContext, GLOBAL_OPTIONS };

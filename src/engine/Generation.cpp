@@ -707,6 +707,37 @@ void writeExtensionSettings(JsonWriter& json, const BVPExtension& e)
     json.endObject();
 }
 
+// What the registration, password and login-limit pages read of the user table: the profile
+// field and the user table's fields. Written only when one of those pages is on, so the data of
+// a project without them stays as it was.
+void writeAccountData(JsonWriter& json, const BVPProject& p, const BVPDatabase& db)
+{
+    const bool account = p.RegisterPage() || p.ChangePasswordPage() || p.PasswordRecoveryPage() ||
+                         p.CheckLoginRetry() || p.LoginPageCaptcha();
+    if (!account)
+        return;
+    json.key("profileField").value(db.ProfileField());
+    json.key("userIdField").value(db.UserIdField());
+    json.key("parentUserIdField").value(db.ParentUserIdField());
+    json.key("userFields").beginArray();
+    if (const BVPTablePtr t = db.Tables()->Find(p.SecurityTable())) {
+        for (const BVPFieldPtr& f : t->Fields()->items()) {
+            json.beginObject();
+            json.key("name").value(f->FldName());
+            json.key("caption").value(f->FldCaption().isEmpty() ? f->FldName() : f->FldCaption());
+            json.key("adoType").value(f->FldType());
+            json.key("size").value(f->FldSize());
+            json.key("autoIncrement").value(f->FldAutoIncrement());
+            json.key("notNull").value(f->FldNotNull());
+            json.key("required").value(f->FldRequired());
+            json.key("register").value(f->FldRegister());
+            json.key("editTag").value(f->FldEditTag());
+            json.endObject();
+        }
+    }
+    json.endArray();
+}
+
 void writeFile(JsonWriter& json, const BVPFile& f, const QString& page, bool generate)
 {
     json.beginObject();
@@ -783,6 +814,7 @@ QByteArray BVP::GenerationData() const
     json.key("permissionTableNameField").value(db.PermissionTableNameField());
     json.key("permissionUserLevelField").value(db.PermissionUserLevelField());
     json.key("permissionField").value(db.PermissionField());
+    writeAccountData(json, p, db);
     json.endObject();
 
     json.key("files").beginArray();

@@ -14,7 +14,25 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 {{/serverPageLoad}}<%
 Dim conn, cmd, rs
 Set conn = hv_OpenConnection()
-If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
+{{#multiDelete}}' The records chosen on the list page.
+If Request.ServerVariables("REQUEST_METHOD") = "POST" And Request.Form("hv_multi") = "1" Then
+	Dim hv_item, hv_keyValues
+	For Each hv_item In Request.Form("hv_key")
+		hv_keyValues = hv_SplitKey(hv_item, {{keyCount}})
+		If IsArray(hv_keyValues) Then hv_DeleteRecord conn, hv_keyValues
+	Next
+	conn.Close
+	Response.Redirect {{listUrlVbs}}
+End If
+
+' Deletes one record of the selection by its keys.
+Sub hv_DeleteRecord(conn, hv_keys)
+	Dim cmd, rs
+{{auditBeforeVbs}}	Set cmd = hv_Command(conn, {{deleteVbs}})
+{{#keys}}	hv_AddParam cmd, {{paramType}}, hv_keys({{k}})
+{{/keys}}	cmd.Execute
+{{auditAfterVbs}}End Sub
+{{/multiDelete}}If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{auditBeforeVbs}}	Set cmd = hv_Command(conn, {{deleteVbs}})
 {{#keys}}	hv_AddParam cmd, {{paramType}}, Request.Form("k{{k}}")
 {{/keys}}	cmd.Execute

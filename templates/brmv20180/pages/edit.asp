@@ -51,7 +51,8 @@ End If
 {{controlHtml}}</p>
 {{/fields}}{{closeHtml}}{{/formPages}}<p><button type="submit">Save</button> <a href="{{listUrlAttr}}">Cancel</a></p>
 </form>
-{{#clientArgs.length}}<script>
+{{#recordPager}}{{recordPager.html}}
+{{/recordPager}}{{#clientArgs.length}}<script>
 var hv_ValidateArgs = window.hv_ValidateArgs || {};
 {{#clientArgs}}hv_ValidateArgs["{{id}}"] = {{argsJs}};
 {{/clientArgs}}</script>

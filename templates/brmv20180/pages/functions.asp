@@ -967,7 +967,7 @@ Function hv_ReturnUrl(ByVal v)
 	hv_ReturnUrl = v
 End Function
 %>
-{{/security}}{{#serverGlobalCode}}<%
+{{/security}}{{extraFunctions}}{{#serverGlobalCode}}<%
 {{serverGlobalCode}}
 %>
 {{/serverGlobalCode}}

@@ -19,5 +19,6 @@
 <nav class="hv-menu"><ul>
 {{#menu}}<li class="hv-menu-item hv-menu-level-{{level}}{{#group}} hv-menu-group{{/group}}">{{#link}}<a href="{{#relative}}<%= hv_PageToDest %>{{/relative}}{{hrefAttr}}">{{/link}}{{#iconAttr}}<i class="{{iconAttr}}"></i> {{/iconAttr}}{{captionHtml}}{{#link}}</a>{{/link}}</li>
 {{/menu}}{{#security}}<% If Session("hv_Status") = "login" Then %><li class="hv-logout"><a href="<%= hv_PageToDest %>logout.asp">Logout</a></li><% Else %><li class="hv-login"><a href="<%= hv_PageToDest %>login.asp">Login</a></li><% End If %>
-{{/security}}</ul></nav>
+{{#account.changePassword}}<% If Session("hv_Status") = "login" Then %><li class="hv-change-password"><a href="<%= hv_PageToDest %>changepwd.asp">Change password</a></li><% End If %>
+{{/account.changePassword}}{{/security}}</ul></nav>
 <main class="hv-main">

@@ -38,7 +38,9 @@ Do While n < start And Not rs.EOF
 	rs.MoveNext
 	n = n + 1
 Loop
-If hv_export <> "" And hv_export <> "print" Then hv_Export rs, hv_export, {{exportNameVbs}}, {{exportCaptionsVbs}}, {{exportColumnsVbs}}, pageSize
+{{#emailExport}}If hv_export = "email" Then hv_EmailExport rs, {{exportNameVbs}}, {{exportCaptionsVbs}}, {{exportColumnsVbs}}, pageSize, {{emailExport.backVbs}}
+{{/emailExport}}{{#pdfExport}}If hv_export = "pdf" Then hv_ExportPdf rs, {{exportNameVbs}}, {{exportCaptionsVbs}}, {{exportColumnsVbs}}, pageSize
+{{/pdfExport}}If hv_export <> "" And hv_export <> "print" Then hv_Export rs, hv_export, {{exportNameVbs}}, {{exportCaptionsVbs}}, {{exportColumnsVbs}}, pageSize
 %>
 {{#header}}<% If hv_export = "" Then %>
 <!--#include file="{{includePrefix}}header.asp"-->
@@ -59,7 +61,15 @@ If hv_export <> "" And hv_export <> "print" Then hv_Export rs, hv_export, {{expo
 {{/addUrlAttr}}{{#searchUrlAttr}}<p class="hv-actions"><a class="hv-search" href="{{searchUrlAttr}}">Search</a></p>
 {{/searchUrlAttr}}{{#blankMessage}}<% If Not hv_searched Then %><p class="hv-message">Please enter search criteria.</p><% End If %>
 {{/blankMessage}}{{#exportLinks}}<% If hv_export = "" Then %><div class="hv-export{{#dropdown}} hv-dropdown{{/dropdown}}">{{#dropdown}}<details><summary>Export</summary>{{/dropdown}}{{#formats}}<a class="hv-export-{{format}}" href="?export={{format}}<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>">{{labelHtml}}</a> {{/formats}}{{#dropdown}}</details>{{/dropdown}}</div><% End If %>
-{{/exportLinks}}<% If hv_export = "print" Then %><script>window.addEventListener("load", function () { window.print(); });</script><% End If %>
+{{/exportLinks}}{{#emailExport}}<% If hv_export = "" Then %><details class="hv-export-email"><summary>Email</summary><form method="post" action="?export=email<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>" class="hv-form">
+<p><label for="hv_recipient">Recipient</label> <input type="email" id="hv_recipient" name="hv_recipient" required></p>
+<p><label for="hv_subject">Subject</label> <input type="text" id="hv_subject" name="hv_subject" value="{{captionHtml}}"></p>
+<p><label for="hv_message">Message</label> <textarea id="hv_message" name="hv_message"></textarea></p>
+<p><button type="submit">Send</button></p></form></details>
+<% If Request.QueryString("mailed") = "1" Then %><p class="hv-message">The message has been sent.</p><% ElseIf Request.QueryString("mailed") = "2" Then %><p class="hv-message hv-error">The e-mail address is not valid.</p><% ElseIf Request.QueryString("mailed") = "3" Then %><p class="hv-message hv-error">Please log in to send e-mail.</p><% ElseIf Request.QueryString("mailed") = "0" Then %><p class="hv-message hv-error">The message could not be sent.</p><% End If %>
+<% End If %>
+{{/emailExport}}{{#multiDelete}}<% If hv_export = "" Then %><form id="hv-multi-delete" method="post" action="{{deleteUrlAttr}}" onsubmit="return window.confirm('Delete the selected records?');"><input type="hidden" name="hv_multi" value="1"><p class="hv-actions"><button type="submit">Delete selected records</button></p></form><% End If %>
+{{/multiDelete}}<% If hv_export = "print" Then %><script>window.addEventListener("load", function () { window.print(); });</script><% End If %>
 {{#topPager}}<% If hv_export = "" Then %><p class="hv-pager hv-pager-top">
 {{#numericPager}}<%= hv_NumericPager(start, pageSize, hv_total, hv_KeepQuery({{searchNamesVbs}})) %>
 {{/numericPager}}{{^numericPager}}<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Previous</a><% End If %>
@@ -70,7 +80,7 @@ If hv_export <> "" And hv_export <> "print" Then hv_Export rs, hv_export, {{expo
 n = 0
 Do While Not rs.EOF And n < pageSize
 %>
-<div class="hv-card">{{#rowNumbers}}<div class="hv-rownum"><%= start + n %></div>{{/rowNumbers}}<dl>{{#columns}}<dt>{{headHtml}}</dt><dd>{{cellHtml}}</dd>{{/columns}}</dl>{{#recordLinks}}<% If hv_export = "" Then %><div class="hv-links">{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}</div><% End If %>{{/recordLinks}}</div>
+<div class="hv-card">{{#multiDelete}}<input type="checkbox" name="hv_key" value="<%= hv_Html(hv_KeyText(Array({{keyValuesVbs}}))) %>" form="hv-multi-delete" aria-label="Select">{{/multiDelete}}{{#rowNumbers}}<div class="hv-rownum"><%= start + n %></div>{{/rowNumbers}}<dl>{{#columns}}<dt>{{headHtml}}</dt><dd>{{cellHtml}}</dd>{{/columns}}</dl>{{#recordLinks}}<% If hv_export = "" Then %><div class="hv-links">{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}</div><% End If %>{{/recordLinks}}</div>
 <%
 {{accumulateVbs}}	n = n + 1
 	rs.MoveNext
@@ -78,20 +88,20 @@ Loop
 %>
 </div>
 {{/cards}}{{#table}}<table class="hv-table"{{highlightAttr}}>
-<thead><tr>{{#rowNumbers}}<th class="hv-rownum"></th>{{/rowNumbers}}{{#recordLinksLeft}}<th></th>{{/recordLinksLeft}}{{#columns}}<th>{{headHtml}}</th>{{/columns}}{{#recordLinksRight}}<th></th>{{/recordLinksRight}}</tr></thead>
+<thead><tr>{{#multiDelete}}<th class="hv-select"><input type="checkbox" aria-label="Select all" onclick="var b = document.querySelectorAll('input[name=hv_key]'); for (var i = 0; i < b.length; i++) b[i].checked = this.checked;"></th>{{/multiDelete}}{{#rowNumbers}}<th class="hv-rownum"></th>{{/rowNumbers}}{{#recordLinksLeft}}<th></th>{{/recordLinksLeft}}{{#columns}}<th>{{headHtml}}</th>{{/columns}}{{#recordLinksRight}}<th></th>{{/recordLinksRight}}</tr></thead>
 <tbody>
 <%
 n = 0
 Do While Not rs.EOF And n < pageSize
 %>
-<tr>{{#rowNumbers}}<td class="hv-rownum"><%= start + n %></td>{{/rowNumbers}}{{#recordLinksLeft}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksLeft}}{{#columns}}<td>{{cellHtml}}</td>{{/columns}}{{#recordLinksRight}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksRight}}</tr>
+<tr>{{#multiDelete}}<td class="hv-select"><input type="checkbox" name="hv_key" value="<%= hv_Html(hv_KeyText(Array({{keyValuesVbs}}))) %>" form="hv-multi-delete" aria-label="Select"></td>{{/multiDelete}}{{#rowNumbers}}<td class="hv-rownum"><%= start + n %></td>{{/rowNumbers}}{{#recordLinksLeft}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksLeft}}{{#columns}}<td>{{cellHtml}}</td>{{/columns}}{{#recordLinksRight}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksRight}}</tr>
 <%
 {{accumulateVbs}}	n = n + 1
 	rs.MoveNext
 Loop
 %>
 </tbody>
-{{#aggregateRow}}<tfoot><tr>{{#rowNumbers}}<td></td>{{/rowNumbers}}{{#recordLinksLeft}}<td></td>{{/recordLinksLeft}}{{#cells}}<td>{{cellHtml}}</td>{{/cells}}{{#recordLinksRight}}<td></td>{{/recordLinksRight}}</tr></tfoot>
+{{#aggregateRow}}<tfoot><tr>{{#multiDelete}}<td></td>{{/multiDelete}}{{#rowNumbers}}<td></td>{{/rowNumbers}}{{#recordLinksLeft}}<td></td>{{/recordLinksLeft}}{{#cells}}<td>{{cellHtml}}</td>{{/cells}}{{#recordLinksRight}}<td></td>{{/recordLinksRight}}</tr></tfoot>
 {{/aggregateRow}}</table>
 {{/table}}{{#bottomPager}}<% If hv_export = "" Then %><p class="hv-pager">
 {{#numericPager}}<%= hv_NumericPager(start, pageSize, hv_total, hv_KeepQuery({{searchNamesVbs}})) %>

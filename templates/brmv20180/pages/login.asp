@@ -7,40 +7,21 @@ Dim hv_PageToDest: hv_PageToDest = ""
 %>
 <!--#include file="functions.asp"-->
 {{#security.useTable}}<!--#include file="conn.asp"-->
-{{/security.useTable}}<%
+{{/security.useTable}}{{#account}}<!--#include file="account.asp"-->
+{{/account}}<%
 Dim hv_name, hv_error, hv_return
 hv_return = hv_ReturnUrl(Request("return"))
 hv_name = ""
 hv_error = ""
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 	hv_name = Trim(hv_Str(Request.Form("username")))
-	If hv_Login(hv_name, hv_Str(Request.Form("password"))) Then Response.Redirect hv_return
+{{^account}}	If hv_Login(hv_name, hv_Str(Request.Form("password"))) Then Response.Redirect hv_return
 	hv_error = "Incorrect user name or password."
-End If
+{{/account}}{{#account}}	hv_error = hv_CheckedLogin(hv_name, hv_Str(Request.Form("password")))
+	If hv_error = "" Then Response.Redirect hv_return
+{{/account}}End If
 
-' Two passwords alike, with or without regard to case.
-Function hv_SamePassword(a, b, caseSensitive)
-	If caseSensitive Then
-		hv_SamePassword = (StrComp(a, b, vbBinaryCompare) = 0)
-	Else
-		hv_SamePassword = (StrComp(a, b, vbTextCompare) = 0)
-	End If
-End Function
-{{#security.hashed}}
-' The MD5 hash of a text (UTF-8) as lower-case hexadecimal.
-Function hv_Md5(s)
-	Dim enc, md5, bytes, i, h
-	Set enc = Server.CreateObject("System.Text.UTF8Encoding")
-	Set md5 = Server.CreateObject("System.Security.Cryptography.MD5CryptoServiceProvider")
-	bytes = md5.ComputeHash_2(enc.GetBytes_4(s))
-	h = ""
-	For i = 1 To LenB(bytes)
-		h = h & Right("0" & LCase(Hex(AscB(MidB(bytes, i, 1)))), 2)
-	Next
-	hv_Md5 = h
-End Function
-{{/security.hashed}}
-' Signs the user in; false when the name and password do not match an account.
+{{^account}}{{passwordFunctions}}{{/account}}' Signs the user in; false when the name and password do not match an account.
 Function hv_Login(n, p)
 	hv_Login = False
 	If n = "" Or p = "" Then Exit Function
@@ -82,7 +63,9 @@ Function hv_Login(n, p)
 <input type="text" id="username" name="username" value="<%= hv_Html(hv_name) %>" autocomplete="username" required></p>
 <p><label for="password">Password</label>
 <input type="password" id="password" name="password" autocomplete="current-password" required></p>
-<p><button type="submit">Login</button></p>
+{{#account.loginCaptcha}}<%= hv_CaptchaHtml() %>
+{{/account.loginCaptcha}}<p><button type="submit">Login</button></p>
 </form>
-{{#header}}<!--#include file="footer.asp"-->
+{{#account.links}}<p class="hv-account-links">{{#account.register}}<a href="register.asp">Register</a> {{/account.register}}{{#account.recovery}}<a href="forgotpwd.asp">Forgot password</a>{{/account.recovery}}</p>
+{{/account.links}}{{#header}}<!--#include file="footer.asp"-->
 {{/header}}

@@ -27,7 +27,8 @@ Set conn = hv_OpenConnection()
 {{#fields}}<tr><th>{{captionHtml}}</th><td>{{cellHtml}}</td></tr>
 {{/fields}}</table>
 {{closeHtml}}{{/formPages}}<% End If %>
-<p class="hv-actions"><a href="{{listUrlAttr}}">Back to list</a></p>
+{{#recordPager}}{{recordPager.html}}
+{{/recordPager}}<p class="hv-actions"><a href="{{listUrlAttr}}">Back to list</a></p>
 <%
 rs.Close
 conn.Close

@@ -1,0 +1,166 @@
+'use strict';
+// The account pages of a site whose users log in from a user table: registration (with
+// activation by e-mail), change of password, password recovery by a reset link, and the checks
+// the login page adds (CAPTCHA, a lock after repeated failed attempts, activation). Each is
+// written only when the project turns it on; a project without them gets none of this.
+
+const { html, vbs, sqlIdentifier } = require('./escape');
+const S = require('./settings');
+const { GenerationError } = require('./errors');
+
+// How long a reset or activation link stays valid (hours).
+const LINK_HOURS = 24;
+
+// The site's mail settings: the CDO configuration of every message the site sends.
+function mailContext(settings) {
+  const sender = String(settings.SenderEmail || '').trim();
+  const port = Math.floor(Number(settings.SmtpServerPort === undefined ? 25 : settings.SmtpServerPort));
+  return {
+    senderVbs: vbs(sender),
+    serverVbs: vbs(String(settings.SmtpServer || '').trim() || 'localhost'),
+    port: String(Number.isFinite(port) && port > 0 && port < 65536 ? port : 25),
+    userVbs: vbs(String(settings.SmtpUserName || '')),
+    passwordVbs: vbs(String(settings.SmtpPassword || '')),
+    ssl: String(settings.SmtpSecure || '').toLowerCase() === 'ssl' ? 'True' : 'False',
+    hasSender: sender !== '',
+  };
+}
+
+// A control of the registration form for one field of the user table.
+function registerItem(f, i, ctx) {
+  const tag = String(f.editTag || '').toUpperCase();
+  const isPassword = ctx.isPassword(f);
+  const type = isPassword ? 'password' : S.DATE_TYPES.has(f.adoType) ? 'date' : S.NUMERIC_TYPES.has(f.adoType) ? 'number' : ctx.isEmail(f) ? 'email' : 'text';
+  const required = isPassword || ctx.isLogin(f) || ctx.isEmail(f) || f.notNull || f.required;
+  const maxlength = S.TEXT_TYPES.has(f.adoType) && !S.MEMO_TYPES.has(f.adoType) && f.size > 0 ? ' maxlength="' + f.size + '"' : '';
+  const value = isPassword ? '' : ' value="<%= hv_Html(hv_v(' + i + ')) %>"';
+  const control = tag === 'TEXTAREA' || S.MEMO_TYPES.has(f.adoType)
+    ? '<textarea id="x' + i + '" name="x' + i + '"' + (required ? ' required' : '') + '><%= hv_Html(hv_v(' + i + ')) %></textarea>'
+    : '<input type="' + type + '" id="x' + i + '" name="x' + i + '"' + value + maxlength + (required ? ' required' : '') + (isPassword ? ' autocomplete="new-password"' : '') + '>';
+  return {
+    i: String(i),
+    captionHtml: html(f.caption),
+    captionVbs: vbs(f.caption),
+    requiredHtml: required ? '<span class="hv-required">*</span>' : '',
+    controlHtml: control,
+    confirm: isPassword ? { i: String(i) } : false,
+    required,
+    paramType: String(S.TEXT_TYPES.has(f.adoType) ? 202 : f.adoType),
+    numeric: S.NUMERIC_TYPES.has(f.adoType),
+    date: S.DATE_TYPES.has(f.adoType),
+    isPassword,
+  };
+}
+
+// What the account pages and the login page need; null when the site has none of them.
+function accountContext(data, db, security, projectSettings) {
+  if (!security) return null;
+  const st = projectSettings || {};
+  const sec = data.security || {};
+  const useTable = security.useTable;
+  const register = useTable && S.truthy(st.RegisterPage);
+  const changePassword = useTable && S.truthy(st.ChangePasswordPage);
+  const recovery = useTable && S.truthy(st.PasswordRecoveryPage);
+  const retry = S.truthy(st.CheckLoginRetry) && Number(st.MaxLoginRetry) > 0;
+  const loginCaptcha = S.truthy(st.LoginPageCaptcha);
+  if (!register && !changePassword && !recovery && !retry && !loginCaptcha) return null;
+
+  const q = (name) => sqlIdentifier(name, db.quoteStart, db.quoteEnd);
+  const table = String(st.SecurityTable || '');
+  const qualified = db.schema && ['postgresql', 'mssql', 'oracle'].includes(db.kind) ? q(db.schema) + '.' + q(table) : q(table);
+  const loginField = String(st.LoginNameField || '');
+  const passwordField = String(st.PasswordField || '');
+  const emailField = String(st.EmailField || '').trim();
+  const profileField = String(sec.profileField || '').trim();
+  const activatedField = String(st.ActivatedField || '').trim();
+  const activate = register && S.truthy(st.RegisterPageActivate) && activatedField !== '';
+  const userFields = Array.isArray(sec.userFields) ? sec.userFields : [];
+  const same = (a, b) => String(a).toLowerCase() === String(b).toLowerCase();
+  const mailOn = (register && (S.truthy(st.RegisterPageEmail) || activate)) || (changePassword && S.truthy(st.ChangePasswordEmail)) || recovery;
+  if (mailOn && !emailField) throw new GenerationError('The account pages send e-mail, but no e-mail field of the user table ' + table + ' is set.');
+  if (mailOn && !String(st.SenderEmail || '').trim()) throw new GenerationError('The account pages send e-mail, but no sender e-mail address is set.');
+  const where = ' WHERE ' + q(loginField) + ' = ?';
+
+  // Registration: the fields marked for it, never those that decide the account's rights or
+  // state (user level, user IDs, activation, profile), which only the site sets.
+  let registerContext = false;
+  if (register) {
+    const guarded = [sec.userLevelField, activatedField, profileField, sec.userIdField, sec.parentUserIdField].filter(Boolean);
+    const fields = userFields.filter((f) => f.register && !f.autoIncrement && !guarded.some((g) => same(g, f.name)));
+    if (!fields.some((f) => same(f.name, loginField)) || !fields.some((f) => same(f.name, passwordField)))
+      throw new GenerationError('The registration page of ' + table + ' needs the login name and password fields among its fields.');
+    const ctx = {
+      isPassword: (f) => same(f.name, passwordField),
+      isLogin: (f) => same(f.name, loginField),
+      isEmail: (f) => emailField !== '' && same(f.name, emailField),
+    };
+    const items = fields.map((f, i) => registerItem(f, i, ctx));
+    const columns = fields.map((f) => q(f.name)).concat(activate ? [q(activatedField)] : []);
+    const at = (name) => fields.findIndex((f) => same(f.name, name));
+    registerContext = {
+      items,
+      valueCount: String(Math.max(0, items.length - 1)),
+      loginIndex: String(at(loginField)),
+      passwordIndex: String(at(passwordField)),
+      emailIndex: emailField && at(emailField) >= 0 ? String(at(emailField)) : '',
+      insertVbs: vbs('INSERT INTO ' + qualified + ' (' + columns.join(', ') + ') VALUES (' + columns.map(() => '?').join(', ') + ')'),
+      activatedParam: activate ? { paramType: String(activatedType(userFields, activatedField, same)) } : false,
+      confirm: S.truthy(st.RegisterPageConfirm) ? ' data-hv-confirm="1"' : '',
+      captcha: S.truthy(st.RegisterPageCaptcha),
+      sendMail: S.truthy(st.RegisterPageEmail) || activate,
+      loginAfter: S.truthy(st.LoginAfterRegister) && !activate,
+      returnUrlVbs: String(st.ReturnPageAfterRegister || '').trim() ? vbs(String(st.ReturnPageAfterRegister).trim()) : '',
+    };
+    if (mailOn && !registerContext.emailIndex) throw new GenerationError('The registration page of ' + table + ' sends e-mail, but the e-mail field ' + emailField + ' is not among its fields.');
+  }
+
+  const account = {
+    linkHours: String(LINK_HOURS),
+    // A user's stored state: the profile field when one is set, else the server's memory.
+    profile: profileField && useTable
+      ? { selectVbs: vbs('SELECT ' + q(profileField) + ' FROM ' + qualified + where), updateVbs: vbs('UPDATE ' + qualified + ' SET ' + q(profileField) + ' = ?' + where) }
+      : false,
+    passwordSelectVbs: vbs('SELECT ' + q(passwordField) + ' FROM ' + qualified + where),
+    passwordUpdateVbs: vbs('UPDATE ' + qualified + ' SET ' + q(passwordField) + ' = ?' + where),
+    existsVbs: vbs('SELECT ' + q(loginField) + ' FROM ' + qualified + where),
+    emailSelectVbs: emailField ? vbs('SELECT ' + q(emailField) + ' FROM ' + qualified + where) : '""',
+    byEmailVbs: emailField ? vbs('SELECT ' + q(loginField) + ', ' + q(emailField) + ' FROM ' + qualified + ' WHERE ' + q(emailField) + ' = ?') : '""',
+    activation: activate
+      ? {
+          selectVbs: vbs('SELECT ' + q(activatedField) + ' FROM ' + qualified + where),
+          updateVbs: vbs('UPDATE ' + qualified + ' SET ' + q(activatedField) + ' = ?' + where),
+          paramType: String(activatedType(userFields, activatedField, same)),
+          loginAfter: S.truthy(st.LoginAfterRegister),
+        }
+      : false,
+    register: registerContext,
+    changePassword: changePassword ? { sendMail: S.truthy(st.ChangePasswordEmail), captcha: S.truthy(st.ChangePasswordCaptcha) } : false,
+    recovery: recovery ? { captcha: S.truthy(st.ForgotPasswordCaptcha) } : false,
+    retry: retry ? { max: String(Math.floor(Number(st.MaxLoginRetry))), minutes: String(Math.max(1, Math.floor(Number(st.LoginRetryTimeWindow) || 0) || 15)) } : false,
+    loginCaptcha,
+    captcha: loginCaptcha || (registerContext && registerContext.captcha) || (changePassword && S.truthy(st.ChangePasswordCaptcha)) || (recovery && S.truthy(st.ForgotPasswordCaptcha)),
+    links: register || recovery,
+    useTable,
+    hardCode: security.hardCode,
+    hashed: security.hashed,
+    mail: mailOn ? mailContext(st) : false,
+  };
+  // The pages written beside login.asp.
+  account.pages = [].concat(
+    register ? ['register.asp'] : [],
+    activate ? ['activate.asp'] : [],
+    changePassword ? ['changepwd.asp'] : [],
+    recovery ? ['forgotpwd.asp', 'resetpwd.asp'] : [],
+    ['account.asp']
+  );
+  return account;
+}
+
+// The ADO type of the activated field's parameter (a Boolean by default).
+function activatedType(userFields, name, same) {
+  const f = userFields.find((x) => same(x.name, name));
+  if (!f) return 11;
+  return S.TEXT_TYPES.has(f.adoType) ? 202 : f.adoType;
+}
+
+module.exports = { accountContext, mailContext };

@@ -1,0 +1,125 @@
+'use strict';
+// Options of the list, view and edit pages beyond the basic ones: multiple delete from the list,
+// the previous/next record links of the view and edit pages, the list as a PDF file and the list
+// sent by e-mail. The
+// helpers they need go into functions.asp only when an object of the site uses them.
+
+const { html, vbs } = require('./escape');
+const S = require('./settings');
+const A = require('./audit');
+const F = require('./fields');
+const { GenerationError } = require('./errors');
+const { mailContext } = require('./account');
+
+// An object's option: the project's value while the object uses the global options.
+function optionOf(obj, name, projectSettings, globals) {
+  if (S.flag(obj, 'TblOptionsUseGlobal') && globals[name]) return (projectSettings || {})[globals[name]];
+  return S.setting(obj, name, undefined);
+}
+
+function hasPage(obj, page) {
+  return (obj.files || []).some((f) => f.page === page);
+}
+
+// What an object's pages add, from its options (without its fields).
+function objectExtras(obj, projectSettings, globals) {
+  const opt = (name) => S.truthy(optionOf(obj, name, projectSettings, globals));
+  const keyed = (obj.keyFields || []).length > 0;
+  return {
+    multiDelete: keyed && hasPage(obj, 'list') && hasPage(obj, 'delete') && opt('TblMultiDelete'),
+    viewPager: keyed && hasPage(obj, 'view') && opt('TblViewPagePager'),
+    editPager: keyed && hasPage(obj, 'edit') && opt('TblEditPagePager'),
+    emailExport: hasPage(obj, 'list') && opt('TblListPageExport') && opt('TblExportEmail'),
+    pdfExport: hasPage(obj, 'list') && opt('TblListPageExport') && opt('TblExportPDF'),
+  };
+}
+
+// The helpers functions.asp holds for the site; null when no page needs any.
+function siteExtras(data, site, globals) {
+  const extras = { multiDelete: false, recordPager: false, emailExport: false, pdfExport: false, mail: false };
+  for (const obj of data.objects || []) {
+    const x = objectExtras(obj, site.projectSettings, globals);
+    extras.multiDelete = extras.multiDelete || x.multiDelete;
+    extras.recordPager = extras.recordPager || x.viewPager || x.editPager;
+    extras.emailExport = extras.emailExport || x.emailExport;
+    extras.pdfExport = extras.pdfExport || x.pdfExport;
+  }
+  if (extras.emailExport || (site.account && site.account.mail)) extras.mail = mailContext(site.projectSettings || {});
+  return extras.multiDelete || extras.recordPager || extras.emailExport || extras.pdfExport || extras.mail ? extras : null;
+}
+
+// The list page's multiple delete, PDF and e-mail export. `keyIndex`: the record set's columns of
+// the object's keys.
+function listExtras(ctx, oc, site, keyIndex, globals) {
+  const x = objectExtras(oc.obj, site.projectSettings, globals);
+  const folder = oc.obj.outputFolder || '';
+  ctx.multiDelete = x.multiDelete
+    ? { deleteUrlAttr: html(oc.urlOf('delete', folder)), keyValuesVbs: keyIndex.map((k) => 'rs.Fields(' + k + ').Value').join(', ') }
+    : false;
+  // PDF: a link among the other formats, the file written by the page itself.
+  ctx.pdfExport = x.pdfExport;
+  if (x.pdfExport) {
+    const pdf = { format: 'pdf', labelHtml: 'PDF' };
+    if (ctx.exportLinks) ctx.exportLinks.formats.push(pdf);
+    else ctx.exportLinks = { formats: [pdf], dropdown: S.truthy(oc.option('TblExportOptionBtnDropdown')) };
+    ctx.exportFormatsVbs = vbs(ctx.exportLinks.formats.map((f) => f.format).join('|'));
+  }
+  ctx.emailExport = false;
+  if (x.emailExport) {
+    if (!String((site.projectSettings || {}).SenderEmail || '').trim())
+      throw new GenerationError('The e-mail export of ' + oc.obj.name + ' needs the sender e-mail address of the e-mail settings.');
+    const formats = ctx.exportLinks ? ctx.exportLinks.formats.map((f) => f.format) : [];
+    ctx.exportFormatsVbs = vbs(formats.concat(['email']).join('|'));
+    ctx.emailExport = { backVbs: vbs(oc.urlOf('list', folder) + '?start=') + ' & start & hv_KeepQuery(' + ctx.searchNamesVbs + ')' };
+  }
+}
+
+// The delete page's deletion of the records chosen on the list, each under the page's audit trail.
+function deleteExtras(ctx, oc, site, globals) {
+  const x = objectExtras(oc.obj, site.projectSettings, globals);
+  if (!x.multiDelete) {
+    ctx.multiDelete = false;
+    return;
+  }
+  const filter = S.text(oc.obj, 'TblFilter').trim();
+  const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
+  const entries = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType)).map((f) => ({ field: f, newVbs: '""', password: F.editTag(f) === 'PASSWORD' }));
+  const audit = A.pageAudit(site, oc, 'delete', {
+    fields: entries,
+    old: entries,
+    keyWhere,
+    keyParams: oc.keys.map((k, j) => ({ type: oc.paramType(k), value: 'hv_keys(' + j + ')' })),
+    keyVbs: oc.keys.map((k, j) => 'hv_Str(hv_keys(' + j + '))').join(' & "," & '),
+  });
+  ctx.multiDelete = { keyCount: String(oc.keys.length), auditBeforeVbs: audit.auditBeforeVbs, auditAfterVbs: audit.auditAfterVbs };
+}
+
+// The previous and next record links of a view or edit page, in the order of the keys.
+function recordPager(ctx, oc, page, site, globals) {
+  const x = objectExtras(oc.obj, site.projectSettings, globals);
+  ctx.recordPager = false;
+  if (!(page === 'view' ? x.viewPager : page === 'edit' ? x.editPager : false)) return;
+  const keys = oc.keys;
+  const filter = S.text(oc.obj, 'TblFilter').trim();
+  const neighbour = (op, dir) => {
+    // (k1 op ?) OR (k1 = ? AND k2 op ?) ...: the records after (or before) this one.
+    const terms = [];
+    const params = [];
+    keys.forEach((k, i) => {
+      const parts = keys.slice(0, i).map((e) => oc.q(e.name) + ' = ?').concat([oc.q(k.name) + ' ' + op + ' ?']);
+      terms.push('(' + parts.join(' AND ') + ')');
+      for (let j = 0; j <= i; j++) params.push(j);
+    });
+    const sql = 'SELECT ' + keys.map((k) => oc.q(k.name)).join(', ') + ' FROM ' + oc.from + ' WHERE (' + terms.join(' OR ') + ')' +
+      (filter ? ' AND (' + filter + ')' : '') + ' ORDER BY ' + keys.map((k) => oc.q(k.name) + ' ' + dir).join(', ');
+    return 'hv_NeighbourQuery(conn, ' + vbs(sql) + ', Array(' + params.map((j) => oc.paramType(keys[j])).join(', ') + '), Array(' + params.map((j) => 'hv_Request("k' + j + '")').join(', ') + '))';
+  };
+  const self = ctx.selfUrlAttr;
+  ctx.recordPager = {
+    html: '<%\nDim hv_prevRecord, hv_nextRecord\nhv_prevRecord = ' + neighbour('<', 'DESC') + '\nhv_nextRecord = ' + neighbour('>', 'ASC') + '\n%>' +
+      '<p class="hv-pager hv-record-pager"><% If hv_prevRecord <> "" Then %><a href="' + self + '?<%= hv_Html(hv_prevRecord) %>">Previous</a> <% End If %>' +
+      '<% If hv_nextRecord <> "" Then %><a href="' + self + '?<%= hv_Html(hv_nextRecord) %>">Next</a><% End If %></p>',
+  };
+}
+
+module.exports = { siteExtras, listExtras, deleteExtras, recordPager, objectExtras };

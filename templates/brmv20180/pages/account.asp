@@ -1,0 +1,247 @@
+<%
+' The account functions of the site: a user's stored state, one-time links, the question that
+' shows a person fills a form, and the checks of the login page.
+{{passwordFunctions}}
+' A password as the user table keeps it.
+Function hv_StoredPassword(p)
+{{#account.hashed}}	hv_StoredPassword = hv_Md5(p)
+{{/account.hashed}}{{^account.hashed}}	hv_StoredPassword = p
+{{/account.hashed}}End Function
+
+' Seconds since 2000: whole numbers, read the same under every locale.
+Function hv_Seconds()
+	hv_Seconds = DateDiff("s", DateSerial(2000, 1, 1), Now())
+End Function
+
+' A random token of 64 hexadecimal digits, from two system GUIDs.
+Function hv_NewToken()
+	Dim t, i
+	t = ""
+	For i = 1 To 2
+		t = t & Mid(Server.CreateObject("Scriptlet.TypeLib").Guid, 2, 36)
+	Next
+	hv_NewToken = LCase(Replace(t, "-", ""))
+End Function
+
+' A user's stored state: "key=value" lines in the user's profile field, else (and for a name
+' the user table does not hold) in the server's memory.
+Function hv_UserStateText(n)
+	hv_UserStateText = hv_Str(Application("hv_UserState_" & LCase(n)))
+{{#account.profile}}	Dim conn, cmd, rs
+	Set conn = hv_OpenConnection()
+	Set cmd = hv_Command(conn, {{account.profile.selectVbs}})
+	hv_AddParam cmd, 202, n
+	Set rs = cmd.Execute()
+	If Not rs.EOF Then hv_UserStateText = hv_Str(rs.Fields(0).Value)
+	rs.Close
+	conn.Close
+{{/account.profile}}End Function
+
+Function hv_UserState(n, key)
+	Dim entry
+	hv_UserState = ""
+	For Each entry In Split(Replace(hv_UserStateText(n), vbCr, ""), vbLf)
+		If Left(entry, Len(key) + 1) = key & "=" Then hv_UserState = Mid(entry, Len(key) + 2)
+	Next
+End Function
+
+Sub hv_SetUserState(n, key, value)
+	Dim entry, s, written
+	s = ""
+	For Each entry In Split(Replace(hv_UserStateText(n), vbCr, ""), vbLf)
+		If entry <> "" And Left(entry, Len(key) + 1) <> key & "=" Then s = s & entry & vbCrLf
+	Next
+	If hv_Str(value) <> "" Then s = s & key & "=" & Replace(Replace(hv_Str(value), vbCr, ""), vbLf, "") & vbCrLf
+	written = 0
+{{#account.profile}}	Dim conn, cmd
+	Set conn = hv_OpenConnection()
+	Set cmd = hv_Command(conn, {{account.profile.updateVbs}})
+	hv_AddParam cmd, 202, s
+	hv_AddParam cmd, 202, n
+	cmd.Execute written
+	conn.Close
+{{/account.profile}}	If written = 0 Then
+		Application.Lock
+		Application("hv_UserState_" & LCase(n)) = s
+		Application.UnLock
+	End If
+End Sub
+
+' A token as it is kept: hashed where passwords are, so the stored state opens no link.
+Function hv_KeptToken(t)
+{{#account.hashed}}	hv_KeptToken = hv_Md5(t)
+{{/account.hashed}}{{^account.hashed}}	hv_KeptToken = t
+{{/account.hashed}}End Function
+
+' Starts a one-time link of the user's (reset or activation): a new token, kept with its time.
+Function hv_NewLink(n, key)
+	Dim t
+	t = hv_NewToken()
+	hv_SetUserState n, key, hv_KeptToken(t) & ":" & hv_Seconds()
+	hv_NewLink = t
+End Function
+
+' True when the token is the user's current one of that kind and not older than {{account.linkHours}} hours.
+Function hv_LinkValid(n, key, t)
+	Dim parts
+	hv_LinkValid = False
+	If hv_Str(n) = "" Or Len(hv_Str(t)) <> 64 Then Exit Function
+	parts = Split(hv_UserState(n, key), ":")
+	If UBound(parts) <> 1 Then Exit Function
+	If StrComp(parts(0), hv_KeptToken(hv_Str(t)), vbBinaryCompare) <> 0 Or Not IsNumeric(parts(1)) Then Exit Function
+	hv_LinkValid = (hv_Seconds() - CDbl(parts(1)) <= {{account.linkHours}} * 3600)
+End Function
+
+' The address of a page of the site, for links in messages.
+Function hv_SiteUrl(page)
+	Dim s, port, p
+	If LCase(Request.ServerVariables("HTTPS")) = "on" Then s = "https://" Else s = "http://"
+	s = s & Request.ServerVariables("SERVER_NAME")
+	port = Request.ServerVariables("SERVER_PORT")
+	If port <> "80" And port <> "443" Then s = s & ":" & port
+	p = Request.ServerVariables("URL")
+	hv_SiteUrl = s & Left(p, InStrRev(p, "/")) & page
+End Function
+
+' The link of a message: the page with the user's name and the token.
+Function hv_LinkUrl(page, n, t)
+	hv_LinkUrl = hv_SiteUrl(page) & "?u=" & Server.URLEncode(n) & "&t=" & t
+End Function
+{{#account.useTable}}
+' The e-mail address the user table holds for a user ("" when none).
+Function hv_UserEmail(n)
+	Dim conn, cmd, rs
+	hv_UserEmail = ""
+	Set conn = hv_OpenConnection()
+	Set cmd = hv_Command(conn, {{account.emailSelectVbs}})
+	hv_AddParam cmd, 202, n
+	Set rs = cmd.Execute()
+	If Not rs.EOF Then hv_UserEmail = hv_Str(rs.Fields(0).Value)
+	rs.Close
+	conn.Close
+End Function
+
+' True when the user table holds the user.
+Function hv_UserExists(n)
+	Dim conn, cmd, rs
+	Set conn = hv_OpenConnection()
+	Set cmd = hv_Command(conn, {{account.existsVbs}})
+	hv_AddParam cmd, 202, n
+	Set rs = cmd.Execute()
+	hv_UserExists = Not rs.EOF
+	rs.Close
+	conn.Close
+End Function
+
+' True when the password is the one the user table holds for the user.
+Function hv_PasswordMatches(n, p)
+	Dim conn, cmd, rs, stored
+	hv_PasswordMatches = False
+	Set conn = hv_OpenConnection()
+	Set cmd = hv_Command(conn, {{account.passwordSelectVbs}})
+	hv_AddParam cmd, 202, n
+	Set rs = cmd.Execute()
+	If Not rs.EOF Then
+		stored = hv_Str(rs.Fields(0).Value)
+{{#account.hashed}}		hv_PasswordMatches = stored <> "" And hv_SamePassword(hv_Md5(p), stored, False)
+{{/account.hashed}}{{^account.hashed}}		hv_PasswordMatches = stored <> "" And hv_SamePassword(p, stored, {{security.caseSensitiveVbs}})
+{{/account.hashed}}	End If
+	rs.Close
+	conn.Close
+End Function
+
+' Stores a new password of the user; false when the user table has no such user.
+Function hv_SetPassword(n, p)
+	Dim conn, cmd, written
+	Set conn = hv_OpenConnection()
+	Set cmd = hv_Command(conn, {{account.passwordUpdateVbs}})
+	hv_AddParam cmd, 202, hv_StoredPassword(p)
+	hv_AddParam cmd, 202, n
+	cmd.Execute written
+	conn.Close
+	hv_SetPassword = (written > 0)
+	If written > 0 Then hv_SetUserState n, "ResetToken", ""
+End Function
+{{/account.useTable}}{{#account.activation}}
+' True unless the user table holds the user with the activated field off.
+Function hv_IsActivated(n)
+	Dim conn, cmd, rs, v
+	hv_IsActivated = True
+	Set conn = hv_OpenConnection()
+	Set cmd = hv_Command(conn, {{account.activation.selectVbs}})
+	hv_AddParam cmd, 202, n
+	Set rs = cmd.Execute()
+	If Not rs.EOF Then
+		v = LCase(Trim(hv_Str(rs.Fields(0).Value)))
+		hv_IsActivated = (v = "true" Or v = "yes" Or (IsNumeric(v) And v <> "" And v <> "0"))
+	End If
+	rs.Close
+	conn.Close
+End Function
+{{/account.activation}}{{#account.captcha}}
+' A question the visitor answers to show that a person fills the form; the answer is kept in
+' the session and taken once.
+Function hv_CaptchaHtml()
+	Dim a, b
+	Randomize
+	a = Int(Rnd() * 9) + 1
+	b = Int(Rnd() * 9) + 1
+	Session("hv_Captcha") = CStr(a + b)
+	hv_CaptchaHtml = "<p><label for=""hv_captcha"">What is " & a & " + " & b & "?</label>" & vbCrLf & _
+		"<input type=""text"" id=""hv_captcha"" name=""hv_captcha"" inputmode=""numeric"" autocomplete=""off"" required></p>"
+End Function
+
+Function hv_CaptchaPassed()
+	Dim expected
+	expected = hv_Str(Session("hv_Captcha"))
+	Session("hv_Captcha") = ""
+	hv_CaptchaPassed = (expected <> "" And Trim(hv_Str(Request.Form("hv_captcha"))) = expected)
+End Function
+{{/account.captcha}}{{#account.retry}}
+' True while the account is locked: {{account.retry.max}} failed attempts, the last one less than {{account.retry.minutes}} minutes ago.
+Function hv_LoginLocked(n)
+	Dim count, last
+	hv_LoginLocked = False
+	count = hv_UserState(n, "LoginRetryCount")
+	last = hv_UserState(n, "LastBadLoginTime")
+	If count = "" Or last = "" Or Not IsNumeric(count) Or Not IsNumeric(last) Then Exit Function
+	If hv_Seconds() - CDbl(last) > {{account.retry.minutes}} * 60 Then Exit Function
+	hv_LoginLocked = (CLng(count) >= {{account.retry.max}})
+End Function
+
+' Counts a failed attempt; one after the window starts the count again.
+Sub hv_LoginFailed(n)
+	Dim count, last
+	count = hv_UserState(n, "LoginRetryCount")
+	last = hv_UserState(n, "LastBadLoginTime")
+	If count = "" Or Not IsNumeric(count) Then count = 0
+	If last <> "" And IsNumeric(last) Then
+		If hv_Seconds() - CDbl(last) > {{account.retry.minutes}} * 60 Then count = 0
+	End If
+	hv_SetUserState n, "LoginRetryCount", CLng(count) + 1
+	hv_SetUserState n, "LastBadLoginTime", hv_Seconds()
+End Sub
+{{/account.retry}}
+' The login with the site's checks; "" when the user is signed in, else the message to show.
+Function hv_CheckedLogin(n, p)
+	hv_CheckedLogin = ""
+{{#account.loginCaptcha}}	If Not hv_CaptchaPassed() Then
+		hv_CheckedLogin = "The answer to the question is not correct."
+		Exit Function
+	End If
+{{/account.loginCaptcha}}{{#account.retry}}	If n <> "" And hv_LoginLocked(n) Then
+		hv_CheckedLogin = "Too many failed attempts. Please try again later."
+		Exit Function
+	End If
+{{/account.retry}}	If Not hv_Login(n, p) Then
+{{#account.retry}}		If n <> "" Then hv_LoginFailed n
+{{/account.retry}}		hv_CheckedLogin = "Incorrect user name or password."
+		Exit Function
+	End If
+{{#account.retry}}	If hv_UserState(n, "LoginRetryCount") <> "" Then hv_SetUserState n, "LoginRetryCount", ""
+{{/account.retry}}{{#account.activation}}	If Not hv_IsActivated(n) Then
+		Session.Contents.RemoveAll
+		hv_CheckedLogin = "This account has not been activated yet."
+	End If
+{{/account.activation}}End Function
+%>

@@ -1,0 +1,38 @@
+<%@ Language="VBScript" CodePage="65001" %>
+<%
+' The activation page: the link of the registration message activates the account.
+Response.CodePage = 65001
+Response.Charset = "utf-8"
+Dim hv_PageToDest: hv_PageToDest = ""
+%>
+<!--#include file="functions.asp"-->
+<!--#include file="conn.asp"-->
+<!--#include file="account.asp"-->
+{{#account.activation}}<%
+Dim conn, cmd, hv_name, hv_done
+hv_name = hv_Str(Request.QueryString("u"))
+hv_done = False
+If hv_LinkValid(hv_name, "ActivateToken", Request.QueryString("t")) Then
+	Set conn = hv_OpenConnection()
+	Set cmd = hv_Command(conn, {{updateVbs}})
+	hv_AddParam cmd, {{paramType}}, "1"
+	hv_AddParam cmd, 202, hv_name
+	cmd.Execute
+	conn.Close
+	hv_SetUserState hv_name, "ActivateToken", ""
+	hv_done = True
+{{#loginAfter}}	Session("hv_Status") = "login"
+	Session("hv_UserName") = hv_name
+	Session("hv_UserLevel") = 0
+{{/loginAfter}}End If
+%>
+{{#header}}<!--#include file="header.asp"-->
+{{/header}}<h1>Activate account</h1>
+<% If hv_done Then %>
+<p class="hv-message">Your account has been activated.</p>
+<% Else %>
+<p class="hv-message hv-error">This link is not valid or has expired.</p>
+<% End If %>
+<p><a href="login.asp">Login</a></p>
+{{#header}}<!--#include file="footer.asp"-->
+{{/header}}{{/account.activation}}

@@ -1,0 +1,75 @@
+<%@ Language="VBScript" CodePage="65001" %>
+<%
+' The registration page: a new account of the user table.
+Response.CodePage = 65001
+Response.Charset = "utf-8"
+Dim hv_PageToDest: hv_PageToDest = ""
+%>
+<!--#include file="functions.asp"-->
+<!--#include file="conn.asp"-->
+<!--#include file="account.asp"-->
+{{#account.register}}<%
+Dim conn, cmd, rs, hv_errors, hv_done, hv_mailError, hv_v({{valueCount}})
+hv_errors = ""
+hv_done = False
+hv_mailError = ""
+If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
+{{#items}}{{#isPassword}}	hv_v({{i}}) = hv_Str(Request.Form("x{{i}}"))
+{{/isPassword}}{{^isPassword}}	hv_v({{i}}) = Trim(hv_Str(Request.Form("x{{i}}")))
+{{/isPassword}}{{/items}}{{#captcha}}	If Not hv_CaptchaPassed() Then hv_errors = hv_AddError(hv_errors, "The answer to the question is not correct.")
+{{/captcha}}{{#items}}{{#required}}	If hv_v({{i}}) = "" Then hv_errors = hv_AddError(hv_errors, "Please enter " & {{captionVbs}} & ".")
+{{/required}}{{#numeric}}	If hv_v({{i}}) <> "" And Not IsNumeric(hv_v({{i}})) Then hv_errors = hv_AddError(hv_errors, {{captionVbs}} & " must be a number.")
+{{/numeric}}{{#date}}	If hv_v({{i}}) <> "" And Not IsDate(Replace(hv_v({{i}}), "T", " ")) Then hv_errors = hv_AddError(hv_errors, {{captionVbs}} & " must be a date.")
+{{/date}}{{#confirm}}	If hv_v({{i}}) <> hv_Str(Request.Form("c{{i}}")) Then hv_errors = hv_AddError(hv_errors, "The two passwords are not the same.")
+{{/confirm}}{{/items}}{{#emailIndex}}	If hv_v({{emailIndex}}) <> "" And Not hv_IsEmail(hv_v({{emailIndex}})) Then hv_errors = hv_AddError(hv_errors, "The e-mail address is not valid.")
+{{/emailIndex}}	Set conn = hv_OpenConnection()
+	If hv_errors = "" Then
+		Set cmd = hv_Command(conn, {{account.existsVbs}})
+		hv_AddParam cmd, 202, hv_v({{loginIndex}})
+		Set rs = cmd.Execute()
+		If Not rs.EOF Then hv_errors = hv_AddError(hv_errors, "This user name is already taken.")
+		rs.Close
+	End If
+	If hv_errors = "" Then
+		Set cmd = hv_Command(conn, {{insertVbs}})
+{{#items}}{{#isPassword}}		hv_AddParam cmd, 202, hv_StoredPassword(hv_v({{i}}))
+{{/isPassword}}{{^isPassword}}		hv_AddParam cmd, {{paramType}}, hv_v({{i}})
+{{/isPassword}}{{/items}}{{#activatedParam}}		hv_AddParam cmd, {{paramType}}, "0"
+{{/activatedParam}}		cmd.Execute
+		hv_done = True
+{{#sendMail}}		hv_mailError = hv_RegisterMail(hv_v({{loginIndex}}), hv_v({{emailIndex}}))
+{{/sendMail}}{{#loginAfter}}		Session("hv_Status") = "login"
+		Session("hv_UserName") = hv_v({{loginIndex}})
+		Session("hv_UserLevel") = 0
+{{/loginAfter}}	End If
+	conn.Close
+{{#returnUrlVbs}}	If hv_done And hv_mailError = "" Then Response.Redirect {{returnUrlVbs}}
+{{/returnUrlVbs}}End If
+{{#sendMail}}
+' The message to a new user: the account's name{{#account.activation}} and the link that activates it{{/account.activation}}. It never holds the password.
+Function hv_RegisterMail(n, address)
+	Dim body
+	body = "<p>Your account " & hv_Html(n) & " has been registered.</p>"
+{{#account.activation}}	body = body & "<p>Please activate it with this link: <a href=""" & hv_Html(hv_LinkUrl("activate.asp", n, hv_NewLink(n, "ActivateToken"))) & """>activate the account</a></p>"
+{{/account.activation}}	hv_RegisterMail = hv_SendMail(address, "Registration", body)
+End Function
+{{/sendMail}}%>
+{{#header}}<!--#include file="header.asp"-->
+{{/header}}<h1>Register</h1>
+<% If hv_done Then %>
+<p class="hv-message">{{#account.activation}}Your account has been registered. Please activate it with the link sent to your e-mail address.{{/account.activation}}{{^account.activation}}Your account has been registered.{{/account.activation}}</p>
+<% If hv_mailError <> "" Then %><p class="hv-message hv-error"><%= hv_Html(hv_mailError) %></p><% End If %>
+<p><a href="login.asp">Login</a></p>
+<% Else %>
+<%= hv_ErrorList(hv_errors) %>
+<form method="post" action="register.asp" class="hv-form hv-register"{{confirm}} novalidate>
+{{#items}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
+{{controlHtml}}</p>
+{{#confirm}}<p><label for="c{{i}}">Confirm password<span class="hv-required">*</span></label>
+<input type="password" id="c{{i}}" name="c{{i}}" autocomplete="new-password" required></p>
+{{/confirm}}{{/items}}{{#captcha}}<%= hv_CaptchaHtml() %>
+{{/captcha}}<p><button type="submit">Register</button> <a href="login.asp">Login</a></p>
+</form>
+<% End If %>
+{{#header}}<!--#include file="footer.asp"-->
+{{/header}}{{/account.register}}

@@ -1,0 +1,50 @@
+<%@ Language="VBScript" CodePage="65001" %>
+<%
+' The page of the recovery link: sets a new password.
+Response.CodePage = 65001
+Response.Charset = "utf-8"
+Dim hv_PageToDest: hv_PageToDest = ""
+%>
+<!--#include file="functions.asp"-->
+<!--#include file="conn.asp"-->
+<!--#include file="account.asp"-->
+{{#account.recovery}}<%
+Dim hv_errors, hv_done, hv_name, hv_token, hv_valid, hv_new
+hv_name = hv_Str(hv_Request("u"))
+hv_token = hv_Str(hv_Request("t"))
+hv_valid = hv_LinkValid(hv_name, "ResetToken", hv_token)
+hv_errors = ""
+hv_done = False
+If hv_valid And Request.ServerVariables("REQUEST_METHOD") = "POST" Then
+	hv_new = hv_Str(Request.Form("newpassword"))
+	If hv_new = "" Then hv_errors = hv_AddError(hv_errors, "Please enter the new password.")
+	If hv_new <> hv_Str(Request.Form("confirmpassword")) Then hv_errors = hv_AddError(hv_errors, "The two passwords are not the same.")
+	If hv_errors = "" Then
+		hv_done = hv_SetPassword(hv_name, hv_new)
+		hv_SetUserState hv_name, "ResetToken", ""
+		hv_SetUserState hv_name, "LoginRetryCount", ""
+	End If
+End If
+%>
+{{#header}}<!--#include file="header.asp"-->
+{{/header}}<h1>Set a new password</h1>
+<% If hv_done Then %>
+<p class="hv-message">Your password has been changed.</p>
+<p><a href="login.asp">Login</a></p>
+<% ElseIf Not hv_valid Then %>
+<p class="hv-message hv-error">This link is not valid or has expired.</p>
+<p><a href="forgotpwd.asp">Forgot password</a></p>
+<% Else %>
+<%= hv_ErrorList(hv_errors) %>
+<form method="post" action="resetpwd.asp" class="hv-form hv-reset-password" novalidate>
+<input type="hidden" name="u" value="<%= hv_Html(hv_name) %>">
+<input type="hidden" name="t" value="<%= hv_Html(hv_token) %>">
+<p><label for="newpassword">New password<span class="hv-required">*</span></label>
+<input type="password" id="newpassword" name="newpassword" autocomplete="new-password" required></p>
+<p><label for="confirmpassword">Confirm password<span class="hv-required">*</span></label>
+<input type="password" id="confirmpassword" name="confirmpassword" autocomplete="new-password" required></p>
+<p><button type="submit">Save</button></p>
+</form>
+<% End If %>
+{{#header}}<!--#include file="footer.asp"-->
+{{/header}}{{/account.recovery}}

@@ -1,0 +1,287 @@
+#include "GeneratorRunSupport.h"
+
+#include <QFileInfo>
+
+#include <functional>
+
+// The account pages of a site with a user table (registration, activation, change of password,
+// recovery by a reset link, the login's CAPTCHA and lock), and the list, view and edit page
+// options beyond the basic ones (multiple delete, previous/next record, e-mail export).
+
+using brimvale::test::DemoGeneratorRun;
+using brimvale::test::filesUnder;
+using brimvale::test::NodeRun;
+using brimvale::test::readText;
+
+namespace
+{
+
+void expectContains(const QString& page, const QString& text, const char* where)
+{
+    EXPECT_TRUE(page.contains(text)) << where << ": missing\n"
+                                     << text.toStdString() << "\nin\n"
+                                     << page.toStdString();
+}
+
+const char* const AccountPages[] = {"register.asp",  "activate.asp", "changepwd.asp",
+                                    "forgotpwd.asp", "resetpwd.asp", "account.asp"};
+
+} // namespace
+
+class GeneratorAccountPages : public DemoGeneratorRun
+{
+protected:
+    // A site whose users log in from the employees table, with every account page on.
+    void setUpAccounts()
+    {
+        const BVPProjectPtr p = project();
+        p->SetSecurityType("Both");
+        p->SetAdminUserName("admin");
+        p->SetAdminPassword("adm1n-pw");
+        p->SetSecurityTable("employees");
+        p->SetLoginNameField("LoginName");
+        p->SetPasswordField("Password");
+        p->SetPasswordEncryption(true);
+        p->Database()->SetUserLevelField("UserLevel");
+        p->Database()->SetProfileField("Title");
+        p->SetEmailField("HireDate");
+        p->SetActivatedField("ReportsTo");
+        p->SetSenderEmail("site@example.com");
+        p->SetSmtpServer("mail.example.com");
+        p->SetSmtpUserName("mailer");
+        p->SetSmtpPassword("smtp-s3cret");
+        p->SetRegisterPage(true);
+        p->SetRegisterPageConfirm(true);
+        p->SetRegisterPageEmail(true);
+        p->SetRegisterPageActivate(true);
+        p->SetRegisterPageCaptcha(true);
+        p->SetChangePasswordPage(true);
+        p->SetChangePasswordEmail(true);
+        p->SetPasswordRecoveryPage(true);
+        p->SetCheckLoginRetry(true);
+        p->SetMaxLoginRetry(3);
+        p->SetLoginRetryTimeWindow(10);
+        p->SetLoginPageCaptcha(true);
+        // The user level and the activated field are marked too: the form must leave them out.
+        for (const char* name : {"LastName", "FirstName", "LoginName", "Password", "HireDate",
+                                 "UserLevel", "ReportsTo"})
+            field("employees", name)->SetFldRegister(true);
+        field("employees", "LastName")->SetFldCaption("Last <Name> \"x\"");
+    }
+};
+
+TEST_F(GeneratorAccountPages, WithoutTheOptionsNoAccountPageIsWritten)
+{
+    project()->SetSecurityType("Hard Code");
+    project()->SetAdminUserName("admin");
+    project()->SetAdminPassword("pw");
+    ASSERT_EQ(generate().exitCode, 0);
+    for (const char* name : AccountPages)
+        EXPECT_FALSE(QFileInfo::exists(destination() + name)) << name;
+    const QString login = page("login.asp");
+    EXPECT_FALSE(login.contains("account.asp"));
+    EXPECT_TRUE(login.contains("Function hv_SamePassword(a, b, caseSensitive)"));
+    EXPECT_FALSE(page("functions.asp").contains("hv_SendMail"));
+    EXPECT_FALSE(page("header.asp").contains("changepwd.asp"));
+}
+
+TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
+{
+    setUpAccounts();
+    table("customers")->SetTblListPageExport(true);
+    table("customers")->SetTblExportEmail(true);
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    for (const char* name : AccountPages) {
+        const QString text = page(name);
+        ASSERT_FALSE(text.isEmpty()) << name << filesUnder(destination()).join(' ').toStdString();
+        EXPECT_EQ(text.count("<%"), text.count("%>")) << name;
+        EXPECT_FALSE(text.contains("{{")) << name;
+    }
+
+    // Registration: the marked fields but the level and activated fields, bound as parameters,
+    // the new account stored not activated with its password hashed, the login name unique.
+    const QString reg = page("register.asp");
+    expectContains(
+        reg,
+        R"(hv_Command(conn, "INSERT INTO ""employees"" (""LastName"", ""FirstName"", )"
+        R"x(""LoginName"", ""Password"", ""HireDate"", ""ReportsTo"") VALUES (?, ?, ?, ?, ?, ?)"))x",
+        "register");
+    EXPECT_FALSE(reg.contains("\"\"UserLevel\"\"")) << "the level is the site's to set";
+    expectContains(reg, "hv_AddParam cmd, 202, hv_StoredPassword(hv_v(3))", "register");
+    expectContains(reg, "hv_AddParam cmd, 3, \"0\"", "register");
+    expectContains(
+        reg,
+        R"(hv_Command(conn, "SELECT ""LoginName"" FROM ""employees"" WHERE ""LoginName"" = ?"))",
+        "register");
+    expectContains(reg, R"(<label for="x0">Last &lt;Name&gt; &quot;x&quot;<span)", "register");
+    expectContains(reg, R"(hv_AddError(hv_errors, "Please enter " & "Last <Name> ""x""" & "."))",
+                   "register");
+    expectContains(reg, R"(<input type="password" id="c3" name="c3")", "register");
+    expectContains(reg, "data-hv-confirm=\"1\"", "register");
+    expectContains(reg, "hv_CaptchaHtml()", "register");
+    expectContains(reg, "hv_LinkUrl(\"activate.asp\", n, hv_NewLink(n, \"ActivateToken\"))",
+                   "register");
+
+    // Recovery mails a one-time link; it never reads the stored password.
+    const QString forgot = page("forgotpwd.asp");
+    expectContains(
+        forgot,
+        R"(hv_Command(conn, "SELECT ""LoginName"", ""HireDate"" FROM ""employees"" WHERE ""HireDate"" = ?"))",
+        "forgot");
+    expectContains(forgot, "hv_NewLink(hv_Str(rs.Fields(0).Value), \"ResetToken\")", "forgot");
+    EXPECT_FALSE(forgot.contains("\"\"Password\"\""));
+    expectContains(page("resetpwd.asp"), "hv_LinkValid(hv_name, \"ResetToken\", hv_token)",
+                   "reset");
+    expectContains(
+        page("activate.asp"),
+        R"(hv_Command(conn, "UPDATE ""employees"" SET ""ReportsTo"" = ? WHERE ""LoginName"" = ?"))",
+        "activate");
+    expectContains(page("changepwd.asp"),
+                   "hv_PasswordMatches(hv_name, hv_Str(Request.Form(\"oldpassword\")))", "change");
+
+    // The login: CAPTCHA, the lock after three failures in ten minutes, activation; the state in
+    // the profile field.
+    const QString login = page("login.asp");
+    expectContains(login, "<!--#include file=\"account.asp\"-->", "login");
+    expectContains(login, "hv_error = hv_CheckedLogin(hv_name, hv_Str(Request.Form(\"password\")))",
+                   "login");
+    expectContains(login, "<a href=\"register.asp\">Register</a>", "login");
+    expectContains(login, "<a href=\"forgotpwd.asp\">Forgot password</a>", "login");
+    EXPECT_FALSE(login.contains("Function hv_SamePassword")) << "account.asp holds it";
+    const QString account = page("account.asp");
+    expectContains(account, "Function hv_SamePassword(a, b, caseSensitive)", "account");
+    expectContains(account, "Function hv_Md5(s)", "account");
+    expectContains(account, "hv_LoginLocked = (CLng(count) >= 3)", "account");
+    expectContains(account, "If hv_Seconds() - CDbl(last) > 10 * 60 Then Exit Function", "account");
+    expectContains(
+        account,
+        R"(hv_Command(conn, "UPDATE ""employees"" SET ""Title"" = ? WHERE ""LoginName"" = ?"))",
+        "account");
+    expectContains(account, "If Not hv_IsActivated(n) Then", "account");
+    // Link tokens are kept hashed, like the passwords.
+    expectContains(account, "hv_SetUserState n, key, hv_KeptToken(t) & \":\" & hv_Seconds()",
+                   "account");
+    expectContains(account, "hv_KeptToken = hv_Md5(t)", "account");
+    expectContains(page("header.asp"), "changepwd.asp", "header");
+
+    // Mail goes through the project's server; its password is in the one include that sends.
+    const QString functions = page("functions.asp");
+    expectContains(functions, "Server.CreateObject(\"CDO.Message\")", "functions");
+    expectContains(functions, ".Item(base & \"smtpserver\") = \"mail.example.com\"", "functions");
+    // Visitors who are not signed in cannot have the site mail a list anywhere.
+    expectContains(
+        functions,
+        "If Session(\"hv_Status\") <> \"login\" Then Response.Redirect back & \"&mailed=3\"",
+        "functions");
+    for (const QString& f : filesUnder(destination())) {
+        const QString text = readText(destination() + f);
+        if (f != "functions.asp")
+            EXPECT_FALSE(text.contains("smtp-s3cret")) << f.toStdString();
+        if (f != "login.asp")
+            EXPECT_FALSE(text.contains("adm1n-pw")) << f.toStdString();
+    }
+}
+
+TEST_F(GeneratorAccountPages, SettingsThePagesCannotBeBuiltFromAreAnErrorLineAndTheRestIsWritten)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no sender", [this] { project()->SetSenderEmail(""); },
+         "Error: The account pages send e-mail, but no sender e-mail address is set."},
+        {"no e-mail field", [this] { project()->SetEmailField(""); },
+         "Error: The account pages send e-mail, but no e-mail field of the user table employees "
+         "is set."},
+        {"login name not on the form",
+         [this] { field("employees", "LoginName")->SetFldRegister(false); },
+         "Error: The registration page of employees needs the login name and password fields "
+         "among its fields."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setUpAccounts();
+        c.change();
+        const NodeRun run = generate();
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.output.contains(c.error)) << run.output.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(destination() + "register.asp"));
+        EXPECT_TRUE(QFileInfo::exists(destination() + "login.asp"));
+        EXPECT_TRUE(QFileInfo::exists(destination() + "customerslist.asp"));
+        QDir(destination()).removeRecursively();
+    }
+}
+
+TEST_F(GeneratorAccountPages, ListViewAndEditPagesFollowTheirPageOptions)
+{
+    const BVPTablePtr customers = table("customers");
+    customers->SetTblMultiDelete(true);
+    customers->SetTblViewPagePager(true);
+    customers->SetTblListPageExport(true);
+    customers->SetTblExportCSV(true);
+    customers->SetTblExportEmail(true);
+    customers->SetTblExportPDF(true);
+    customers->SetTblAuditTrail(true);
+    project()->SetAuditTrailFolder("logs/");
+    project()->SetSenderEmail("site@example.com");
+    // The order details take the options from the project: two keys.
+    table("orderdetails")->SetTblOptionsUseGlobal(true);
+    project()->SetMultipleDelete(true);
+    project()->SetEditPaging(true);
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+
+    // Multiple delete: a check box per record with its keys, posted to the delete page, which
+    // deletes each record by parameters under the audit trail.
+    const QString list = page("customerslist.asp");
+    expectContains(list, R"(<form id="hv-multi-delete" method="post" action="customersdelete.asp")",
+                   "list");
+    expectContains(
+        list,
+        R"(value="<%= hv_Html(hv_KeyText(Array(rs.Fields(4).Value))) %>" form="hv-multi-delete")",
+        "list");
+    expectContains(
+        list, R"(hv_export = hv_Operator(Request.QueryString("export"), "csv|pdf|email"))", "list");
+    // PDF: the page writes the file itself, no component needed.
+    expectContains(list, "If hv_export = \"pdf\" Then hv_ExportPdf rs, \"customers\"", "list");
+    expectContains(list, "<a class=\"hv-export-pdf\" href=\"?export=pdf", "list");
+    expectContains(list, "If hv_export = \"email\" Then hv_EmailExport rs, \"customers\"", "list");
+    expectContains(
+        list, "<input type=\"email\" id=\"hv_recipient\" name=\"hv_recipient\" required>", "list");
+    expectContains(list, R"(<input type="hidden" name="hv_multi" value="1">)", "list");
+    const QString del = page("customersdelete.asp");
+    // Only the list's form deletes a selection; a post without it is the one-record delete.
+    expectContains(del, R"(And Request.Form("hv_multi") = "1" Then)", "delete");
+    expectContains(del, "hv_keyValues = hv_SplitKey(hv_item, 1)", "delete");
+    expectContains(del, "\thv_AddParam cmd, 3, hv_keys(0)\n", "delete");
+    expectContains(del, "hv_AuditTrail conn, \"D\", \"customers\", hv_Str(hv_keys(0))", "delete");
+    EXPECT_EQ(del.count("<%"), del.count("%>"));
+    const QString details = page("orderdetailslist.asp");
+    expectContains(details, "hv_KeyText(Array(rs.Fields(", "orderdetails list");
+    expectContains(page("orderdetailsdelete.asp"), "hv_SplitKey(hv_item, 2)",
+                   "orderdetails delete");
+
+    // Previous and next record: the neighbours in key order, the keys as parameters.
+    expectContains(
+        page("customersview.asp"),
+        R"(hv_NeighbourQuery(conn, "SELECT ""CustomerID"" FROM ""customers"" WHERE )"
+        R"(((""CustomerID"" < ?)) ORDER BY ""CustomerID"" DESC", Array(3), Array(hv_Request("k0"))))",
+        "view");
+    EXPECT_FALSE(page("customersedit.asp").contains("hv_NeighbourQuery")) << "not asked for";
+    expectContains(page("orderdetailsedit.asp"),
+                   R"(WHERE ((""OrderID"" > ?) OR (""OrderID"" = ? AND ""ProductID"" > ?)) )"
+                   R"(ORDER BY ""OrderID"" ASC, ""ProductID"" ASC", Array(3, 3, 3), )"
+                   R"(Array(hv_Request("k0"), hv_Request("k0"), hv_Request("k1"))))",
+                   "orderdetails edit");
+    const QString functions = page("functions.asp");
+    EXPECT_FALSE(functions.contains("mailed=3")) << "no login on this site";
+    for (const char* helper :
+         {"Function hv_KeyText(keys)", "Function hv_SplitKey(v, count)",
+          "Function hv_NeighbourQuery(conn, sql, types, values)", "Sub hv_EmailExport(",
+          "Function hv_SendMail(", "Sub hv_ExportPdf(rs, name, captions, columns, count)"})
+        expectContains(functions, helper, "functions");
+    EXPECT_FALSE(page("productslist.asp").contains("hv-multi-delete"));
+}
