@@ -2,9 +2,20 @@
 
 #include "configuration/FieldTagRules.h"
 #include "engine/BVP.h"
+#include "platform/gui/PropertyGrid.h"
+
+#include <QCoreApplication>
 
 namespace brimvale::configuration
 {
+
+void SetCustomTagButtonTexts(platform::PropertyGridRow* row)
+{
+    row->SetButtonText(0, QStringLiteral("Tag"),
+                       QCoreApplication::translate("CustomTagButtons", "Choose a custom tag"));
+    row->SetButtonText(1, QStringLiteral("..."),
+                       QCoreApplication::translate("CustomTagButtons", "Edit the HTML"));
+}
 
 std::optional<QString> CustomTagButtonClick(const FieldTagContext& context, CustomTagKind kind,
                                             int button)

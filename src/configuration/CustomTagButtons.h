@@ -6,6 +6,11 @@
 
 #include <optional>
 
+namespace brimvale::platform
+{
+class PropertyGridRow;
+}
+
 namespace brimvale::configuration
 {
 
@@ -14,6 +19,9 @@ namespace brimvale::configuration
 // button 1 edits the field's own HTML. Both store the settings text in the field and the
 // template code in the engine under ("Template", "Field", kind, "", table, field).
 enum class CustomTagKind { View, Edit };
+
+// Captions the row's two buttons: the template picker, then the ellipsis of the HTML editor.
+void SetCustomTagButtonTexts(platform::PropertyGridRow* row);
 
 // Runs a button for the current table's field; the text the row shows afterwards, none when
 // nothing was stored (cancelled, or the dialog is not at hand).

@@ -221,6 +221,7 @@ void EditTagPanel::BuildRows()
     repeat->SetHint(tr("No. of options per row"));
     Row("vgrPopupCalendar")->SetHint(tr("Use popup calendar (requires IE5+/NS6+)"));
     Row("vgrEvents")->SetReadOnly(true);
+    SetCustomTagButtonTexts(Row("vgrEditTemplate"));
     SetValidateList(ValidateListEntries({}));
 }
 

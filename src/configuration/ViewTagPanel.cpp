@@ -160,6 +160,7 @@ void ViewTagPanel::BuildRows()
     Row("vgrTarget")->SetItems({"", "_top", "_parent", "_self", "_blank"});
     Row("vgrAPrefix")->SetItems({"", "http://", "mailto:", "ftp://", "file:///", "news://"});
     Row("vgrTooltipWidth")->SetRange(0, 99999);
+    SetCustomTagButtonTexts(Row("vgrViewTemplate"));
     Row("vgrStringFunc")->SetItems(fieldtags::StringFunctions());
     Row("vgrDTNamedFormat")->SetItems(fieldtags::DateFormatList());
 }

@@ -784,6 +784,11 @@ TEST_F(FieldTagPanelsTest, CustomEditTagOptionTemplateAndMultiLanguageButtons)
     PropertyGridRow* tag = EditRow("vgrEditTemplate");
     PropertyGridRow* option = EditRow("vgrOptionTemplate");
     ASSERT_EQ(tag->ButtonCount(), 2);
+    // The picker first, then the ellipsis of the HTML editor, on both custom tag rows.
+    for (PropertyGridRow* row : {tag, ViewRow("vgrViewTemplate")}) {
+        EXPECT_EQ(row->ButtonText(0), "Tag");
+        EXPECT_EQ(row->ButtonText(1), "...");
+    }
     for (PropertyGridRow* row : {tag, option, EditRow("vgrErrorMsg"), ViewRow("vgrAlt")}) {
         for (int i = 0; i < row->ButtonCount(); ++i)
             EXPECT_FALSE(row->IsButtonEnabled(i)) << row->objectName().toStdString();
