@@ -3,16 +3,6 @@
 namespace brimvale::appearance
 {
 
-namespace
-{
-
-bool IsWhiteSpace(QChar c)
-{
-    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
-}
-
-} // namespace
-
 QString EventLanguage(const QString& scriptType)
 {
     if (scriptType.compare(QLatin1String("Client"), Qt::CaseInsensitive) == 0)
@@ -36,23 +26,6 @@ CodeKey EntryKey(const TCustomScript& entry, const QString& currentObject)
 CodeKey GlobalCodeKey(const QString& scriptType)
 {
     return {scriptType, QStringLiteral("Global"), QStringLiteral("Global Code"), {}, {}, {}};
-}
-
-QString WithoutWhiteSpace(const QString& text)
-{
-    QString result;
-    result.reserve(text.size());
-    for (const QChar c : text) {
-        if (!IsWhiteSpace(c))
-            result.append(c);
-    }
-    return result;
-}
-
-bool IsDefaultOrBlank(const QString& text, const QString& defaultCode)
-{
-    const QString stripped = WithoutWhiteSpace(text);
-    return stripped.isEmpty() || stripped == WithoutWhiteSpace(defaultCode);
 }
 
 QString SpacesToTabs(QString text, int tabWidth)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appearance/CodeBase.h"
+#include "platform/TextRoutines.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,11 +34,9 @@ CodeKey EntryKey(const TCustomScript& entry, const QString& currentObject);
 // The key of the global code of a script type.
 CodeKey GlobalCodeKey(const QString& scriptType);
 
-// The text without tab, line feed, vertical tab, form feed, carriage return and space.
-QString WithoutWhiteSpace(const QString& text);
-// Whether code is not worth storing: blank, or the default code once all white space is
-// removed from both.
-bool IsDefaultOrBlank(const QString& text, const QString& defaultCode);
+// The code store's white-space rules (blank, or the default code once white space is removed).
+using platform::IsDefaultOrBlank;
+using platform::WithoutWhiteSpace;
 
 // Leading spaces to tabs, one tab per unit of tabWidth spaces, depth by depth after each line
 // feed; the first line is never converted and conversion stops at the first depth with no

@@ -1,5 +1,6 @@
 #include "configuration/EditTagPanel.h"
 
+#include "configuration/CustomTagButtons.h"
 #include "configuration/FieldTables.h"
 #include "configuration/FieldTagRules.h"
 #include "configuration/TableRules.h"
@@ -93,6 +94,15 @@ const RowDef EditRowDefs[] = {
     {"vgrEditTemplate", PropertyKind::ButtonText, "Custom Edit Tag", "FldEditTemplate"},
 };
 
+// The buttons of a row: the picker and the HTML editor for the custom edit tag, one for the
+// other button rows.
+int ButtonCount(const RowDef& def)
+{
+    if (def.kind != PropertyKind::ButtonText)
+        return 0;
+    return QLatin1String(def.name) == QLatin1String("vgrEditTemplate") ? 2 : 1;
+}
+
 const RowDef* FindRowDef(const QString& name)
 {
     for (const RowDef& def : EditRowDefs) {
@@ -157,6 +167,18 @@ EditTagPanel::EditTagPanel(QWidget* parent)
     connect(m_grid, &PropertyGrid::EditEnded, this,
             platform::Guarded<PropertyGridRow*>(
                 [this](PropertyGridRow* row) { vgEditTagEditEnded(row); }));
+    connect(m_grid, &PropertyGrid::ButtonClicked, this,
+            platform::Guarded<PropertyGridRow*, int>([this](PropertyGridRow* row, int index) {
+                const QString name = row->objectName();
+                if (name == QLatin1String("vgrEvents"))
+                    vgrEventsEditPropertiesButtonClick(index);
+                else if (name == QLatin1String("vgrEditTemplate"))
+                    vgrEditTemplatePropertiesButtonClick(index);
+                else if (name == QLatin1String("vgrOptionTemplate"))
+                    vgrOptionTemplateEditPropertiesButtonClick(index);
+                else if (name == QLatin1String("vgrErrorMsg"))
+                    vgrErrorMsgEditPropertiesButtonClick(index);
+            }));
     connect(m_grid, &PropertyGrid::Validate, this,
             [this](PropertyGridRow* row, const QString& text, bool& accept) {
                 if (accept)
@@ -180,15 +202,15 @@ EditTagPanel::EditTagPanel(QWidget* parent)
 void EditTagPanel::BuildRows()
 {
     for (const RowDef& def : EditRowDefs) {
-        PropertyGridRow* row =
-            def.kind == PropertyKind::Category
-                ? m_grid->AddCategory(QLatin1String(def.name), tr(def.caption))
-                : m_grid->AddRow(nullptr, QLatin1String(def.name), def.kind, tr(def.caption),
-                                 def.kind == PropertyKind::ButtonText ? 1 : 0);
+        PropertyGridRow* row = def.kind == PropertyKind::Category
+                                   ? m_grid->AddCategory(QLatin1String(def.name), tr(def.caption))
+                                   : m_grid->AddRow(nullptr, QLatin1String(def.name), def.kind,
+                                                    tr(def.caption), ButtonCount(def));
         if (def.wholeNumber)
             row->SetTag(1);
-        if (def.kind == PropertyKind::ButtonText)
-            row->SetButtonEnabled(0, false); // the row editors come with their dialogs
+        // The row editors come with their dialogs (SetContext).
+        for (int i = 0; i < ButtonCount(def); ++i)
+            row->SetButtonEnabled(i, false);
         row->SetVisible(false);
     }
     Row("vgrSelectSize")->SetRange(1, 2147483647);
@@ -199,7 +221,19 @@ void EditTagPanel::BuildRows()
     repeat->SetHint(tr("No. of options per row"));
     Row("vgrPopupCalendar")->SetHint(tr("Use popup calendar (requires IE5+/NS6+)"));
     Row("vgrEvents")->SetReadOnly(true);
+    SetCustomTagButtonTexts(Row("vgrEditTemplate"));
     SetValidateList(ValidateListEntries({}));
+}
+
+void EditTagPanel::SetContext(const FieldTagContext* context)
+{
+    m_context = context;
+    const bool editor = m_context && m_context->editCode;
+    Row("vgrEvents")->SetButtonEnabled(0, editor);
+    Row("vgrOptionTemplate")->SetButtonEnabled(0, editor);
+    Row("vgrEditTemplate")->SetButtonEnabled(0, m_context && m_context->pickCustomTag);
+    Row("vgrEditTemplate")->SetButtonEnabled(1, editor);
+    Row("vgrErrorMsg")->SetButtonEnabled(0, m_context && m_context->showPropertyEditor);
 }
 
 PropertyGridRow* EditTagPanel::Row(const QString& name) const
@@ -455,6 +489,66 @@ void EditTagPanel::vgEditTagKeyUp(PropertyGridRow* row, int key)
     if (key != Qt::Key_Escape || !field || !def || !def->member)
         return;
     row->SetValue(field->GetProperty(QLatin1String(def->member)));
+}
+
+void EditTagPanel::vgrEventsEditPropertiesButtonClick(int)
+{
+    const BVPTablePtr table =
+        m_context && m_context->currentTable ? m_context->currentTable() : nullptr;
+    const BVPFieldPtr field = CurrentField();
+    const BVPPtr engine = m_context && m_context->engine ? m_context->engine() : nullptr;
+    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    if (!table || !field || !project || !m_context->editCode)
+        return;
+    const QString skeleton = fieldtags::ClientEventsSkeleton(field->FldEditTag());
+    const QString stored = GetFieldClientScript(*project, table->TblName(), *field);
+    CodeEditRequest request;
+    request.language = CodeLanguage::JavaScript;
+    request.captionSuffix = field->FldName();
+    request.text = stored.isEmpty() ? skeleton : stored;
+    if (!m_context->editCode(request))
+        return;
+    // Blank code, or the skeleton with only its white space changed, is not kept.
+    const QString code = fieldtags::ClientEventsToStore(request.text, skeleton);
+    PropertyGridRow* row = Row("vgrEvents");
+    row->SetValue(code);
+    SetFieldClientScript(*project, table->TblName(), *field, code);
+    m_grid->update();
+}
+
+void EditTagPanel::vgrEditTemplatePropertiesButtonClick(int index)
+{
+    if (!m_context)
+        return;
+    if (const std::optional<QString> shown =
+            CustomTagButtonClick(*m_context, CustomTagKind::Edit, index)) {
+        PropertyGridRow* row = Row("vgrEditTemplate");
+        row->SetValue(*shown);
+        vgEditTagEditValueChanged(row);
+    }
+}
+
+void EditTagPanel::vgrOptionTemplateEditPropertiesButtonClick(int)
+{
+    const BVPFieldPtr field = CurrentField();
+    if (!field || !m_context->editCode)
+        return;
+    PropertyGridRow* row = Row("vgrOptionTemplate");
+    CodeEditRequest request;
+    request.language = CodeLanguage::Html;
+    request.caption = QStringLiteral("Option Template - ") + field->FldName();
+    request.text = row->Text();
+    if (!m_context->editCode(request))
+        return;
+    row->SetValue(request.text.trimmed());
+    vgEditTagEditValueChanged(row);
+    m_grid->update();
+}
+
+void EditTagPanel::vgrErrorMsgEditPropertiesButtonClick(int)
+{
+    if (m_context && m_context->showPropertyEditor)
+        m_context->showPropertyEditor(4);
 }
 
 } // namespace brimvale::configuration

@@ -29,8 +29,9 @@ class EditTagPanel : public QWidget
 public:
     explicit EditTagPanel(QWidget* parent = nullptr);
 
-    // The context is owned by the caller and outlives the panel.
-    void SetContext(const FieldTagContext* context) { m_context = context; }
+    // The context is owned by the caller and outlives the panel. The row buttons are enabled
+    // when their dialogs are at hand.
+    void SetContext(const FieldTagContext* context);
 
     QToolBar* EditTagBar() const { return m_toolbar; }
     QActionGroup* Buttons() const { return m_buttons; }
@@ -73,6 +74,15 @@ public:
     // Esc abandons the edit: the row shows the field's value again.
     void vgEditTagKeyUp(platform::PropertyGridRow* row, int key);
     void vgEditTagEditEnded(platform::PropertyGridRow* row);
+
+    // The row buttons. "Client side events": the field's client-side events in the code editor.
+    void vgrEventsEditPropertiesButtonClick(int index);
+    // "Custom Edit Tag": 0 the custom tag picker, 1 the field's own HTML.
+    void vgrEditTemplatePropertiesButtonClick(int index);
+    // "Option template": the row's text in the code editor.
+    void vgrOptionTemplateEditPropertiesButtonClick(int index);
+    // "Error message": the multi-language texts of the error message.
+    void vgrErrorMsgEditPropertiesButtonClick(int index);
 
 signals:
     // "Use lookup table" changed: the lookup type is written; the pages and side panels follow.

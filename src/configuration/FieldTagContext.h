@@ -26,13 +26,23 @@ struct CustomTagChoice {
     QString code;
 };
 
-// What the HTML editor of a custom tag edits: the text, and the global scripts and stylesheets
-// (one per line) that its two other pages show.
-struct HtmlEditRequest {
+// The kinds of text the code editor highlights for the tag rows.
+enum class CodeLanguage { Html, JavaScript };
+
+// What the code editor edits for a row: the text and, for a custom tag, the project's global
+// scripts and stylesheets (as the project stores them, "|"-separated) that its two other pages
+// show. The editor's caption is the
+// language's own, or caption when given, followed by " - " and captionSuffix when that is given.
+struct CodeEditRequest {
+    CodeLanguage language = CodeLanguage::Html;
     QString caption;
+    QString captionSuffix;
     QString text;
-    QStringList scripts;
-    QStringList stylesheets;
+    // Shows the "Scripts (Global)" and "Stylesheets (Global)" pages; scripts and stylesheets
+    // hold what they show afterwards, whether the editor was confirmed or not.
+    bool globalLists = false;
+    QString scripts;
+    QString stylesheets;
 };
 
 // What the View Tag and Edit Tag panels use of the main window. The shell fills it once; any
@@ -65,8 +75,12 @@ struct FieldTagContext {
     // not at hand and its button stays disabled.
     std::function<std::optional<CustomTagChoice>(const QString& caption, const QString& settings)>
         pickCustomTag;
-    // The HTML editor; true when confirmed. Empty: its button stays disabled.
-    std::function<bool(HtmlEditRequest& request)> editHtml;
+    // The code editor; true when confirmed (the text is then the edited one). Empty: the
+    // buttons that open it stay disabled.
+    std::function<bool(CodeEditRequest& request)> editCode;
+    // The multi-language property editor on a property (4 error message, 5 image alt). Empty:
+    // the buttons that open it stay disabled.
+    std::function<void(int property)> showPropertyEditor;
 };
 
 } // namespace brimvale::configuration

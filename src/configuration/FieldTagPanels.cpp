@@ -67,6 +67,7 @@ FieldTagPanels::FieldTagPanels(EditTagPanel* editTag, ViewTagPanel* viewTag,
 void FieldTagPanels::SetContext(FieldTagContext context)
 {
     m_context = std::move(context);
+    m_editTag->SetContext(&m_context);
     m_viewTag->SetContext(&m_context);
     m_editTag->LoadValidateList();
 }

@@ -5,6 +5,7 @@
 #include "engine/AdoTypes.h"
 #include "engine/BVPField.h"
 #include "platform/Numbers.h"
+#include "platform/TextRoutines.h"
 #include "shell/FieldTypeSets.h"
 
 namespace brimvale::configuration::fieldtags
@@ -454,6 +455,28 @@ QString FileNameFieldError(const BVPField& field, const QString& value)
         return QString();
     return QStringLiteral("File name field must be the file upload field itself. Press 'Esc' "
                           "key to abandon change.");
+}
+
+QString ClientEventsSkeleton(const QString& editTag)
+{
+    const bool click = editTag == QLatin1String("RADIO") || editTag == QLatin1String("CHECKBOX");
+    return QStringLiteral("{ // keys = event types, values = handler functions\r\n"
+                          "\t\"%1\": function(e) {\r\n"
+                          "\t\t// Your code\r\n"
+                          "\t}\r\n"
+                          "}")
+        .arg(click ? QStringLiteral("click") : QStringLiteral("change"));
+}
+
+QString ClientEventsToStore(const QString& text, const QString& skeleton)
+{
+    const QString code = text.trimmed();
+    return platform::IsDefaultOrBlank(code, skeleton) ? QString() : code;
+}
+
+QString HandMadeTemplateMarker()
+{
+    return QStringLiteral("{\"id\":\"custom\",\"name\":\"Custom\"}");
 }
 
 } // namespace brimvale::configuration::fieldtags

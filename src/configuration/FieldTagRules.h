@@ -137,6 +137,16 @@ bool AcceptsHiddenValue(const BVPField& field, const QString& userIdField);
 // The file name field check: refused text, empty when accepted.
 QString FileNameFieldError(const BVPField& field, const QString& value);
 
+// The code a field's client-side events start from: one handler of "click" for RADIO and
+// CHECKBOX, of "change" for any other tag, lines joined by CR LF.
+QString ClientEventsSkeleton(const QString& editTag);
+// The events code to store after an edit: the trimmed text, or empty when it is blank or the
+// skeleton once all white space is removed from both.
+QString ClientEventsToStore(const QString& text, const QString& skeleton);
+
+// The settings text that marks a custom tag written by hand in the HTML editor.
+QString HandMadeTemplateMarker();
+
 } // namespace fieldtags
 
 } // namespace brimvale::configuration

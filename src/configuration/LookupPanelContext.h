@@ -5,8 +5,11 @@
 
 #include <QStringList>
 
+#include <QList>
+
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -33,6 +36,11 @@ struct LookupPanelContext {
     // Rebuilds the field grid's pick lists of "Search Opr 1" and "Search Opr 2" for the field
     // and returns them.
     std::function<std::array<QStringList, 2>(const BVPFieldPtr& field)> loadSearchOperators;
+    // The check-list dialog: the ticks of the items in their order once confirmed, none when
+    // cancelled. Empty: the commands that use it stay disabled.
+    std::function<std::optional<QList<bool>>(const QString& caption,
+                                             const std::vector<CheckListEntry>& items)>
+        checkList;
     // The field grid and its column map (the focused row's operator cells, the Edit Tag
     // column).
     QAbstractItemView* fieldGrid = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/BVPProject.h"
 #include "engine/BVPRelationship.h"
 #include "engine/BVPTable.h"
+#include "shell/FieldTypeSets.h"
 
 #include <QSet>
 
@@ -354,6 +355,54 @@ bool IsValueType(qint64 type)
 
 } // namespace
 
+bool HasLookupLink(const BVPField& field)
+{
+    return !field.FldLinkTableName().isEmpty() && !field.FldLinkFld().isEmpty() &&
+           !field.FldLinkDispFld1().isEmpty();
+}
+
+QString LookupNotSetUpText()
+{
+    return QStringLiteral("Please setup lookup table for current field first.");
+}
+
+QStringList LookupNamedFields(const BVPField& field)
+{
+    QStringList named;
+    for (const char* prefix : {"FldLinkDispFld", "FldFilterFld"}) {
+        for (int n = 1; n <= ParentSlotCount; ++n) {
+            const QString name =
+                field.GetProperty(QLatin1String(prefix) + QString::number(n)).toString();
+            if (!name.isEmpty())
+                named << name;
+        }
+    }
+    return named;
+}
+
+std::vector<CheckListEntry> AllowAddItems(const BVPTable& lookupTable, const BVPField& field)
+{
+    const QStringList named = LookupNamedFields(field);
+    std::vector<CheckListEntry> items;
+    for (const BVPFieldPtr& f : lookupTable.Fields()->items()) {
+        CheckListEntry item{f->FldName(), false, shell::IsUpdatableAttr(f->FldAttributes())};
+        if (item.enabled)
+            item.checked = named.contains(item.caption) || f->FldAddOption();
+        items.push_back(item);
+    }
+    return items;
+}
+
+void ApplyAllowAdd(const BVPTable& lookupTable, const QList<bool>& ticks)
+{
+    const auto& fields = lookupTable.Fields()->items();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const BVPFieldPtr& f = fields[i];
+        // A field the site cannot write never offers itself for adding.
+        f->SetFldAddOption(ticks.value(qsizetype(i)) && shell::IsUpdatableAttr(f->FldAttributes()));
+    }
+}
+
 bool CanAutoFill(const BVPField& field)
 {
     if (!IsTableLookup(field))
@@ -380,8 +429,7 @@ QStringList AutoFillTargets(const BVPTable& table, const QString& lookupField)
     for (const BVPFieldPtr& field : table.Fields()->items()) {
         const QString name = field->FldName();
         if (!name.isEmpty() && name != lookupField && IsValueType(field->FldType()) &&
-            (field->FldAttributes() &
-             (engine::ado::adFldUpdatable | engine::ado::adFldUnknownUpdatable)))
+            shell::IsUpdatableAttr(field->FldAttributes()))
             names << name;
     }
     return names;

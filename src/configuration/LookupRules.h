@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configuration/TableEditorContext.h"
 #include "engine/BVPFwd.h"
 
 #include <QString>
@@ -104,6 +105,21 @@ bool IsTableLookup(const BVPField& field);
 
 namespace brimvale::configuration
 {
+
+// ---- Allow add ------------------------------------------------------------------------------
+
+// Whether the field names its lookup: a lookup table, a link field and display field #1.
+bool HasLookupLink(const BVPField& field);
+QString LookupNotSetUpText();
+// The lookup's display fields #1 to #4 and filter fields #1 to #4 that are set, in that order.
+QStringList LookupNamedFields(const BVPField& field);
+// The items of "Select Fields to Add", one per field of the lookup table in order: enabled when
+// the field is updatable; an enabled one ticked when it is one of the lookup's named fields
+// (exact names), else by its own add-option flag; a disabled one never ticked.
+std::vector<CheckListEntry> AllowAddItems(const BVPTable& lookupTable, const BVPField& field);
+// Writes the add-option flag of every field of the lookup table: ticked (at its position) and
+// updatable; a field without a tick gets false.
+void ApplyAllowAdd(const BVPTable& lookupTable, const QList<bool>& ticks);
 
 // ---- Auto fill --------------------------------------------------------------------------------
 

@@ -116,6 +116,8 @@ LookupTablePanel::LookupTablePanel(QWidget* parent)
                     vgrLinkFilterEditPropertiesButtonClick();
                 else if (row->objectName() == QLatin1String("vgrAutoFill"))
                     vgrAutoFillEditPropertiesButtonClick();
+                else if (row->objectName() == QLatin1String("vgrAllowAdd"))
+                    vgrAllowAddEditPropertiesButtonClick();
             }));
 
     auto* layout = new QVBoxLayout(this);
@@ -155,7 +157,8 @@ void LookupTablePanel::BuildRows()
     g.AddRow(nullptr, "vgrLinkFilter", PropertyKind::ButtonText, tr("Filter"), 1);
     g.AddRow(nullptr, "vgrLinkDistinct", PropertyKind::Check, tr("Distinct"));
     g.AddRow(nullptr, "vgrAutoFill", PropertyKind::Check, tr("Auto fill"), 1);
-    g.AddRow(nullptr, "vgrAllowAdd", PropertyKind::Check, tr("Allow add"));
+    g.AddRow(nullptr, "vgrAllowAdd", PropertyKind::Check, tr("Allow add"), 1)
+        ->SetButtonEnabled(0, false); // with the check-list dialog (SetContext)
     // Grayed while a lookup filter overrides them; a click sets them as usual.
     g.AddRow(nullptr, "vgrAllowSort", PropertyKind::Check3, tr("Allow sort/search"))
         ->SetUnsetByClick(false);
@@ -216,9 +219,7 @@ void LookupTablePanel::ShowSortSearch(bool grayed)
 
 void LookupTablePanel::UpdateChildLookupButton(const BVPFieldPtr& field)
 {
-    m_childFields->setEnabled(field && !field->FldLinkTableName().isEmpty() &&
-                              !field->FldLinkFld().isEmpty() &&
-                              !field->FldLinkDispFld1().isEmpty());
+    m_childFields->setEnabled(field && HasLookupLink(*field));
 }
 
 void LookupTablePanel::RefreshLookupPanel(const BVPTablePtr& table, const BVPFieldPtr& field)
@@ -415,6 +416,31 @@ void LookupTablePanel::vgrAutoFillEditPropertiesButtonClick()
     field->SetFldAutoFillSourceFields(sources);
 }
 
+void LookupTablePanel::vgrAllowAddEditPropertiesButtonClick()
+{
+    const BVPFieldPtr field = m_field;
+    if (!field || !m_context.checkList)
+        return;
+    if (!HasLookupLink(*field)) {
+        ShowError(LookupNotSetUpText());
+        return;
+    }
+    const ContextBookmark bookmark(m_context.tables);
+    const BVPTablePtr lookup = FindTable(field->FldLinkTableName());
+    if (!lookup)
+        return;
+    const std::optional<QList<bool>> ticks =
+        m_context.checkList(QStringLiteral("Select Fields to Add"), AllowAddItems(*lookup, *field));
+    if (ticks)
+        ApplyAllowAdd(*lookup, *ticks);
+}
+
+void LookupTablePanel::SetContext(const LookupPanelContext& context)
+{
+    m_context = context;
+    Row("vgrAllowAdd")->SetButtonEnabled(0, bool(m_context.checkList));
+}
+
 void LookupTablePanel::SetAllowAdd(const QString& text)
 {
     if (!m_field)
@@ -426,13 +452,7 @@ void LookupTablePanel::SetAllowAdd(const QString& text)
             const ContextBookmark bookmark(m_context.tables);
             if (const BVPTablePtr lookup = FindTable(m_field->FldLinkTableName())) {
                 lookup->SetTblAddOption(true);
-                QStringList named;
-                for (int n = 1; n <= ParentSlotCount; ++n) {
-                    const QString k = QString::number(n);
-                    named << m_field->GetProperty("FldLinkDispFld" + k).toString()
-                          << m_field->GetProperty("FldFilterFld" + k).toString();
-                }
-                named.removeAll(QString());
+                const QStringList named = LookupNamedFields(*m_field);
                 for (const BVPFieldPtr& f : lookup->Fields()->items()) {
                     const qint64 attributes = f->FldAttributes();
                     if ((attributes & (0x4 | 0x8)) && named.contains(f->FldName()))

@@ -39,7 +39,8 @@ public:
     explicit LookupTablePanel(QWidget* parent = nullptr);
     ~LookupTablePanel() override;
 
-    void SetContext(const LookupPanelContext& context) { m_context = context; }
+    // The "Allow add" button is enabled when the check-list dialog is at hand.
+    void SetContext(const LookupPanelContext& context);
 
     // Fills the grid from the field of the table; the two are the ones later edits go to.
     // Nothing happens without a field.
@@ -64,6 +65,9 @@ public:
     void vgrLinkFilterEditPropertiesButtonClick();
     // The button of the "Auto fill" row: which fields of the table the lookup record fills.
     void vgrAutoFillEditPropertiesButtonClick();
+    // The button of the "Allow add" row: which fields of the lookup table a user may fill when
+    // adding a lookup option.
+    void vgrAllowAddEditPropertiesButtonClick();
     // The option rows ("True" for ticked).
     void SetAllowAdd(const QString& text);
     void SetAllowSort(const QString& text);

@@ -19,6 +19,14 @@ class SettingsStore;
 namespace brimvale::configuration
 {
 
+// One item of a check-list dialog: its caption, whether it starts ticked, and whether the user
+// can tick it.
+struct CheckListEntry {
+    QString caption;
+    bool checked = false;
+    bool enabled = true;
+};
+
 // What the table editors (the table grid, the table settings page and their commands) use of
 // the main window. The shell fills it once; any member may be empty, and the editors then do
 // without (no tree to follow, no status bar, ...).

@@ -78,19 +78,45 @@ bool IsUpdatableField(const BVPField& field)
     return (field.FldAttributes() & (adFldUpdatable | adFldUnknownUpdatable)) != 0;
 }
 
+namespace
+{
+
+// The key texts of a field's client-side events.
+const QString ClientScript = QStringLiteral("Client");
+const QString FieldCode = QStringLiteral("Field");
+const QString EventsCode = QStringLiteral("Events");
+
+} // namespace
+
 QString GetFieldClientScript(const BVPProject& project, const QString& tableName,
                              const BVPField& field)
 {
     if (tableName.isEmpty())
         return QString();
-    const QString client = QStringLiteral("Client");
-    const QString kind = QStringLiteral("Field");
-    const QString events = QStringLiteral("Events");
-    if (!project.CodeExists(client, kind, events, QString(), tableName, field.FldName()))
+    const QString name = field.FldName();
+    if (!project.CodeExists(ClientScript, FieldCode, EventsCode, QString(), tableName, name))
         return QString();
     const BVPCodePtr code =
-        project.Code(client, kind, events, QString(), tableName, field.FldName());
+        project.Code(ClientScript, FieldCode, EventsCode, QString(), tableName, name);
     return code ? code->Code() : QString();
+}
+
+void SetFieldClientScript(BVPProject& project, const QString& tableName, const BVPField& field,
+                          const QString& code)
+{
+    const QString name = field.FldName();
+    const bool exists =
+        project.CodeExists(ClientScript, FieldCode, EventsCode, QString(), tableName, name);
+    if (code.isEmpty()) {
+        if (exists)
+            project.DeleteCode(ClientScript, FieldCode, EventsCode, QString(), tableName, name);
+        return;
+    }
+    if (!exists)
+        project.AddCode(ClientScript, FieldCode, EventsCode, QString(), tableName, name);
+    if (const BVPCodePtr entry =
+            project.Code(ClientScript, FieldCode, EventsCode, QString(), tableName, name))
+        entry->SetCode(code);
 }
 
 bool HasMultiUpdateField(const BVPTable& table)

@@ -24,6 +24,10 @@ bool IsUpdatableField(const BVPField& field);
 // without a table, a field, or such code.
 QString GetFieldClientScript(const BVPProject& project, const QString& tableName,
                              const BVPField& field);
+// Stores a field's client-side events: empty code deletes the entry, other code is written
+// into it (created when missing).
+void SetFieldClientScript(BVPProject& project, const QString& tableName, const BVPField& field,
+                          const QString& code);
 // Whether any field of the table is marked for Multi-Update.
 bool HasMultiUpdateField(const BVPTable& table);
 

@@ -1,5 +1,7 @@
 #include "configuration/ViewTagPanel.h"
 
+#include "configuration/CustomTagButtons.h"
+
 #include "configuration/FieldTables.h"
 #include "configuration/FieldTagRules.h"
 #include "engine/BVP.h"
@@ -123,6 +125,8 @@ ViewTagPanel::ViewTagPanel(QWidget* parent)
             platform::Guarded<PropertyGridRow*, int>([this](PropertyGridRow* row, int index) {
                 if (row->objectName() == QLatin1String("vgrViewTemplate"))
                     vgrViewTemplateEditPropertiesButtonClick(index);
+                else if (row->objectName() == QLatin1String("vgrAlt"))
+                    vgrAltEditPropertiesButtonClick(index);
             }));
     connect(m_grid, &PropertyGrid::KeyUp, this,
             platform::Guarded<PropertyGridRow*, int>(
@@ -156,6 +160,7 @@ void ViewTagPanel::BuildRows()
     Row("vgrTarget")->SetItems({"", "_top", "_parent", "_self", "_blank"});
     Row("vgrAPrefix")->SetItems({"", "http://", "mailto:", "ftp://", "file:///", "news://"});
     Row("vgrTooltipWidth")->SetRange(0, 99999);
+    SetCustomTagButtonTexts(Row("vgrViewTemplate"));
     Row("vgrStringFunc")->SetItems(fieldtags::StringFunctions());
     Row("vgrDTNamedFormat")->SetItems(fieldtags::DateFormatList());
 }
@@ -165,7 +170,8 @@ void ViewTagPanel::SetContext(const FieldTagContext* context)
     m_context = context;
     PropertyGridRow* row = Row("vgrViewTemplate");
     row->SetButtonEnabled(0, m_context && m_context->pickCustomTag);
-    row->SetButtonEnabled(1, m_context && m_context->editHtml);
+    row->SetButtonEnabled(1, m_context && m_context->editCode);
+    Row("vgrAlt")->SetButtonEnabled(0, m_context && m_context->showPropertyEditor);
 }
 
 PropertyGridRow* ViewTagPanel::Row(const QString& name) const
@@ -361,65 +367,17 @@ void ViewTagPanel::vgViewTagKeyUp(PropertyGridRow* row, int key)
 
 void ViewTagPanel::vgrViewTemplateEditPropertiesButtonClick(int index)
 {
-    const BVPTablePtr table =
-        m_context && m_context->currentTable ? m_context->currentTable() : nullptr;
-    const BVPFieldPtr field = CurrentField();
-    const BVPPtr engine = m_context && m_context->engine ? m_context->engine() : nullptr;
-    if (!table || !field || !engine)
+    if (!m_context)
         return;
-    PropertyGridRow* row = Row("vgrViewTemplate");
-    const QString tableName = table->TblName();
-    const QString fieldName = field->FldName();
-    auto store = [&](const QString& code) {
-        engine->SetCustomTemplate(QStringLiteral("Template"), QStringLiteral("Field"),
-                                  QStringLiteral("ViewTemplate"), QString(), tableName, fieldName,
-                                  code);
-    };
-    if (index == 0 && m_context->pickCustomTag) {
-        const std::optional<CustomTagChoice> choice =
-            m_context->pickCustomTag(QStringLiteral("Custom View Tag"), field->FldViewTemplate());
-        if (!choice)
-            return;
-        row->SetValue(choice->settings);
-        field->SetFldViewTemplate(choice->settings);
-        store(choice->settings.isEmpty() ? QString() : choice->code);
-    } else if (index == 1 && m_context->editHtml) {
-        const BVPProjectPtr project = engine->Project();
-        HtmlEditRequest request;
-        request.caption = QStringLiteral("Custom View Tag (HTML)");
-        request.text = engine->GetCustomTemplate(
-            QStringLiteral("Template"), QStringLiteral("Field"), QStringLiteral("ViewTemplate"),
-            QString(), tableName, fieldName);
-        if (project) {
-            request.scripts = project->GlobalScripts().split(QLatin1Char('|'));
-            request.stylesheets = project->GlobalStylesheet().split(QLatin1Char('|'));
-        }
-        const bool confirmed = m_context->editHtml(request);
-        if (confirmed) {
-            if (!request.text.trimmed().isEmpty()) {
-                field->SetFldViewTemplate(
-                    QStringLiteral("{\"id\":\"custom\",\"name\":\"Custom\"}"));
-                store(request.text);
-            } else {
-                field->SetFldViewTemplate(QString());
-                store(QString());
-            }
-            row->SetValue(field->FldViewTemplate());
-        }
-        // The global lists are written back whether the editor was confirmed or not.
-        if (project) {
-            auto join = [](const QStringList& lines) {
-                QStringList kept;
-                for (const QString& line : lines) {
-                    if (!line.isEmpty())
-                        kept << line;
-                }
-                return kept.join(QLatin1Char('|'));
-            };
-            project->SetGlobalScripts(join(request.scripts));
-            project->SetGlobalStylesheet(join(request.stylesheets));
-        }
-    }
+    if (const std::optional<QString> shown =
+            CustomTagButtonClick(*m_context, CustomTagKind::View, index))
+        Row("vgrViewTemplate")->SetValue(*shown);
+}
+
+void ViewTagPanel::vgrAltEditPropertiesButtonClick(int)
+{
+    if (m_context && m_context->showPropertyEditor)
+        m_context->showPropertyEditor(5);
 }
 
 } // namespace brimvale::configuration

@@ -25,8 +25,8 @@ class ViewTagPanel : public QWidget
 public:
     explicit ViewTagPanel(QWidget* parent = nullptr);
 
-    // The buttons of "Custom View Tag" are enabled when the picker and the HTML editor are at
-    // hand.
+    // The buttons of "Custom View Tag" and "Alt" are enabled when the picker, the code editor
+    // and the multi-language property editor are at hand.
     void SetContext(const FieldTagContext* context);
 
     QToolBar* ViewAsBar() const { return m_toolbar; }
@@ -48,6 +48,8 @@ public:
     void vgViewTagEditEnded(platform::PropertyGridRow* row);
     // The buttons of "Custom View Tag": 0 the picker, 1 the HTML editor.
     void vgrViewTemplateEditPropertiesButtonClick(int index);
+    // The button of "Alt": the multi-language texts of the image alt text.
+    void vgrAltEditPropertiesButtonClick(int index);
 
 signals:
     // The view format changed (the Edit Tag panel's date/time picker row follows).

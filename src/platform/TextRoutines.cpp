@@ -38,4 +38,31 @@ QString UnescapeListText(const QString& text)
     return result;
 }
 
+namespace
+{
+
+bool IsWhiteSpace(QChar c)
+{
+    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+}
+
+} // namespace
+
+QString WithoutWhiteSpace(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (!IsWhiteSpace(c))
+            result.append(c);
+    }
+    return result;
+}
+
+bool IsDefaultOrBlank(const QString& text, const QString& defaultCode)
+{
+    const QString stripped = WithoutWhiteSpace(text);
+    return stripped.isEmpty() || stripped == WithoutWhiteSpace(defaultCode);
+}
+
 } // namespace brimvale::platform

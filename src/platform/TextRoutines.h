@@ -15,4 +15,10 @@ QString GetTextBetween(const QString& text, const QString& startMarker, const QS
 QString EscapeListText(const QString& text);   // "=" -> "&#61;", then "," -> "&#44;"
 QString UnescapeListText(const QString& text); // "&#61;" -> "=", then "&#44;" -> ","
 
+// The text without tab, line feed, vertical tab, form feed, carriage return and space.
+QString WithoutWhiteSpace(const QString& text);
+// Whether code is not worth storing: blank, or the default code once all white space is
+// removed from both.
+bool IsDefaultOrBlank(const QString& text, const QString& defaultCode);
+
 } // namespace brimvale::platform

@@ -8,6 +8,7 @@
 #include "platform/DbKinds.h"
 #include "platform/gui/HandlerGuard.h"
 #include "shell/CurrentSelection.h"
+#include "shell/LanguageCommands.h"
 #include "shell/Main.h"
 #include "shell/ObjectTreeIcons.h"
 #include "shell/ObjectTreePanel.h"
@@ -93,6 +94,11 @@ void FieldEditors::BuildContext()
         CurrentSelection::RemoveKeyField(table, field);
     };
     c.images = [](int image) { return ObjectTreeIcon(image); };
+    // The language commands come after the field editors; they are found when a button asks.
+    c.showPropertyEditor = [&form](int property) {
+        if (auto* languages = form.findChild<LanguageCommands*>())
+            languages->ShowPropertyEditor(property);
+    };
     FieldsPage& page = form.FieldsPage();
     page.SetContext(std::move(c));
     if (auto* unsupported = form.PageControl1()->findChild<configuration::UnsupportedFieldsPage*>())

@@ -1,5 +1,6 @@
 #include "shell/FieldTagWiring.h"
 
+#include "appearance/codeeditor2.h"
 #include "configuration/FieldGridModel.h"
 #include "configuration/FieldTagPanels.h"
 #include "configuration/FieldTagRules.h"
@@ -12,8 +13,11 @@
 #include "shell/BrimvaleApp.h"
 #include "shell/CurrentSelection.h"
 #include "shell/ExtensionCommands.h"
+#include "shell/LanguageCommands.h"
 #include "shell/Main.h"
 #include "shell/ShowAgainMessages.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QTreeView>
 
@@ -21,6 +25,27 @@
 
 namespace brimvale::shell
 {
+
+bool RunFieldCodeEditor(const std::function<BVPProjectPtr()>& project, QWidget* parent,
+                        configuration::CodeEditRequest& request)
+{
+    appearance::TfrmCodeEditor editor(project, parent);
+    editor.SetLanguage(request.language == configuration::CodeLanguage::JavaScript
+                           ? appearance::TpsLanguage::psJavaScript
+                           : appearance::TpsLanguage::psHTML);
+    if (!request.caption.isEmpty())
+        editor.setWindowTitle(request.caption);
+    if (!request.captionSuffix.isEmpty())
+        editor.setWindowTitle(editor.windowTitle() + QStringLiteral(" - ") + request.captionSuffix);
+    editor.SetPageVisible(editor.tsScript(), request.globalLists);
+    editor.SetPageVisible(editor.tsStylesheet(), request.globalLists);
+    const bool confirmed = editor.EditString(request.text);
+    if (request.globalLists) {
+        request.scripts = appearance::JoinFileList(editor.smScript()->text());
+        request.stylesheets = appearance::JoinFileList(editor.smStylesheet()->text());
+    }
+    return confirmed;
+}
 
 void WireFieldTagPanels(TMainForm& form)
 {
@@ -57,6 +82,19 @@ void WireFieldTagPanels(TMainForm& form)
     };
     c.pickCustomTag = [&form](const QString& caption, const QString& settings) {
         return PickCustomTag(form, caption, settings);
+    };
+    c.editCode = [&form](configuration::CodeEditRequest& request) {
+        return RunFieldCodeEditor(
+            [&form] {
+                const BVPPtr engine = form.Engine();
+                return engine ? engine->Project() : nullptr;
+            },
+            &form, request);
+    };
+    // The language commands come after the panels; they are found when a button asks.
+    c.showPropertyEditor = [&form](int property) {
+        if (auto* languages = form.findChild<LanguageCommands*>())
+            languages->ShowPropertyEditor(property);
     };
     configuration::FieldsPage& page = form.FieldsPage();
     // The toolbars read the field grid's focused row; a tag chosen on a toolbar shows in it.

@@ -12,6 +12,7 @@
 #include "shell/Main.h"
 #include "shell/ShowAgainMessages.h"
 #include "shell/TableEditors.h"
+#include "shell/checklist.h"
 
 #include <QSet>
 #include <QTreeView>
@@ -62,6 +63,10 @@ void WireLookupPanels(TMainForm& form)
     context.loadSearchOperators = [&page](const BVPFieldPtr& field) {
         page.LoadSearchOperators(field);
         return std::array<QStringList, 2>{page.SearchOperatorItems(), page.SearchOperator2Items()};
+    };
+    context.checkList = [&form](const QString& caption,
+                                const std::vector<configuration::CheckListEntry>& items) {
+        return RunCheckList(form.TableEditors().Context(), caption, items);
     };
     page.UserValues().SetContext(context);
     page.LookupTable().SetContext(context);

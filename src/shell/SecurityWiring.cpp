@@ -23,7 +23,6 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QListWidgetItem>
 #include <QTabWidget>
 
 #include <memory>
@@ -149,18 +148,10 @@ void WireSecurityPage(TMainForm& form)
     context.checkList =
         [tables = context.tables](const QString& caption, const QStringList& items,
                                   const QList<bool>& ticks) -> std::optional<QList<bool>> {
-        TfrmCheckList dialog(QApplication::activeModalWidget());
-        dialog.setWindowTitle(caption);
-        dialog.ShowCheckListPage();
-        std::vector<QListWidgetItem*> rows;
+        std::vector<configuration::CheckListEntry> entries;
         for (qsizetype i = 0; i < items.size(); ++i)
-            rows.push_back(dialog.AddItem(items.at(i), ticks.value(i)));
-        if (configuration::ExecDialog(tables, dialog) != QDialog::Accepted)
-            return std::nullopt;
-        QList<bool> result;
-        for (QListWidgetItem* row : rows)
-            result << (row->checkState() == Qt::Checked);
-        return result;
+            entries.push_back({items.at(i), ticks.value(i)});
+        return RunCheckList(tables, caption, entries);
     };
     configuration::SecurityPage& page = form.SecurityPage();
     page.SetContext(std::move(context));

@@ -1,8 +1,10 @@
 #include "shell/checklist.h"
 
+#include "configuration/TableEditorContext.h"
 #include "platform/gui/HandlerGuard.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QMenu>
@@ -258,4 +260,23 @@ void CheckListUnselectAll()
 {
     if (frmCheckList)
         frmCheckList->CheckAll(false);
+}
+
+std::optional<QList<bool>>
+RunCheckList(const brimvale::configuration::TableEditorContext& tables, const QString& caption,
+             const std::vector<brimvale::configuration::CheckListEntry>& entries)
+{
+    TfrmCheckList dialog(QApplication::activeModalWidget());
+    dialog.setWindowTitle(caption);
+    dialog.ShowCheckListPage();
+    std::vector<QListWidgetItem*> rows;
+    rows.reserve(entries.size());
+    for (const auto& entry : entries)
+        rows.push_back(dialog.AddItem(entry.caption, entry.checked, entry.enabled));
+    if (brimvale::configuration::ExecDialog(tables, dialog) != QDialog::Accepted)
+        return std::nullopt;
+    QList<bool> ticks;
+    for (QListWidgetItem* row : rows)
+        ticks << (row->checkState() == Qt::Checked);
+    return ticks;
 }

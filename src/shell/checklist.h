@@ -7,12 +7,21 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+#include <vector>
+
 class QAction;
 class QDialogButtonBox;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QTabWidget;
+
+namespace brimvale::configuration
+{
+struct CheckListEntry;
+struct TableEditorContext;
+} // namespace brimvale::configuration
 
 // Rules over the items of a check list, usable on any QListWidget without a dialog.
 namespace CheckListItems
@@ -109,3 +118,9 @@ extern QPointer<TfrmCheckList> frmCheckList;
 // Tick / untick every item of ItemList of frmCheckList; nothing when none is open.
 void CheckListSelectAll();
 void CheckListUnselectAll();
+
+// Runs the dialog on its check-list page with the entries, through the table editors' dialog
+// runner; the ticks in entry order once confirmed, none when cancelled.
+std::optional<QList<bool>>
+RunCheckList(const brimvale::configuration::TableEditorContext& tables, const QString& caption,
+             const std::vector<brimvale::configuration::CheckListEntry>& entries);

@@ -4,6 +4,7 @@
 
 #include "configuration/FieldTagPanels.h"
 #include "configuration/EditTagPanel.h"
+#include "configuration/FieldTagRules.h"
 #include "configuration/ViewTagPanel.h"
 #include "engine/AdoTypes.h"
 #include "engine/BVP.h"
@@ -630,11 +631,11 @@ TEST_F(FieldTagPanelsTest, CustomViewTagButtonsRunThePickerAndTheHtmlEditor)
         pickerCaption = caption;
         return choice;
     };
-    c.editHtml = [&](HtmlEditRequest& request) {
+    c.editCode = [&](CodeEditRequest& request) {
         EXPECT_EQ(request.caption, "Custom View Tag (HTML)");
+        EXPECT_TRUE(request.globalLists);
         request.text = edited;
-        request.scripts << ""
-                        << "js/extra.js";
+        request.scripts = "js/extra.js";
         return confirm;
     };
     m_panels->SetContext(std::move(c));
@@ -672,4 +673,215 @@ TEST_F(FieldTagPanelsTest, CustomViewTagButtonsRunThePickerAndTheHtmlEditor)
     row->ClickButton(1);
     EXPECT_EQ(stored(), "");
     EXPECT_EQ(m_engine->Project()->GlobalScripts(), "js/extra.js");
+}
+
+TEST(EditTagRowRules, ClientEventsSkeletonAndWhatIsStored)
+{
+    const QString change = fieldtags::ClientEventsSkeleton("TEXT");
+    EXPECT_EQ(change, "{ // keys = event types, values = handler functions\r\n"
+                      "\t\"change\": function(e) {\r\n\t\t// Your code\r\n\t}\r\n}");
+    for (const char* tag : {"RADIO", "CHECKBOX"})
+        EXPECT_TRUE(fieldtags::ClientEventsSkeleton(tag).contains("\t\"click\": function(e) {"));
+    for (const char* tag : {"SELECT", "TEXTAREA", "HIDDEN", "FILE", ""})
+        EXPECT_TRUE(fieldtags::ClientEventsSkeleton(tag).contains("\"change\"")) << tag;
+
+    struct Case {
+        QString text;
+        QString stored;
+    };
+    const Case cases[] = {
+        {change, ""},
+        // Only the white space changed (line breaks, indentation, blanks at the ends).
+        {"  {//keys = event types, values = handler functions\n \"change\":function(e){\n"
+         "// Your code\n}\n}\r\n",
+         ""},
+        {" \r\n\t ", ""},
+        // A real change is kept, trimmed.
+        {"\r\n{ \"change\": function(e) { alert(1); } }\r\n",
+         "{ \"change\": function(e) { alert(1); } }"},
+        // The other event's skeleton is code of its own.
+        {fieldtags::ClientEventsSkeleton("RADIO"), fieldtags::ClientEventsSkeleton("RADIO")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fieldtags::ClientEventsToStore(c.text, change), c.stored) << c.text.toStdString();
+
+    EXPECT_EQ(fieldtags::HandMadeTemplateMarker(), "{\"id\":\"custom\",\"name\":\"Custom\"}");
+}
+
+TEST_F(FieldTagPanelsTest, ClientEventsStoreOnlyCodeThatDiffersFromTheSkeleton)
+{
+    Field("ProductName")->SetFldEditTag("RADIO");
+    Focus("ProductName");
+    PropertyGridRow* row = EditRow("vgrEvents");
+    // Without the code editor the button stays disabled.
+    EXPECT_FALSE(row->IsButtonEnabled(0));
+
+    bool confirm = true;
+    std::function<void(QString&)> edit = [](QString&) {};
+    CodeEditRequest seen;
+    FieldTagContext c = m_panels->Context();
+    c.editCode = [&](CodeEditRequest& request) {
+        seen = request;
+        edit(request.text);
+        return confirm;
+    };
+    m_panels->SetContext(std::move(c));
+    ASSERT_TRUE(row->IsButtonEnabled(0));
+    const BVPProjectPtr project = m_engine->Project();
+    auto exists = [&] {
+        return project->CodeExists("Client", "Field", "Events", "", "products", "ProductName");
+    };
+    auto stored = [&] {
+        return project->Code("Client", "Field", "Events", "", "products", "ProductName")->Code();
+    };
+
+    // A new RADIO field opens on the "click" skeleton; OK without a change stores nothing, and
+    // neither does a change of white space only.
+    row->ClickButton(0);
+    EXPECT_EQ(seen.language, CodeLanguage::JavaScript);
+    EXPECT_EQ(seen.captionSuffix, "ProductName");
+    EXPECT_EQ(seen.text, fieldtags::ClientEventsSkeleton("RADIO"));
+    EXPECT_FALSE(exists());
+    edit = [](QString& text) { text = "\r\n" + text.replace("\t", "  ") + "\r\n\r\n"; };
+    row->ClickButton(0);
+    EXPECT_FALSE(exists());
+    EXPECT_EQ(row->Text(), "");
+
+    // Real code is stored trimmed and shown in the row; the editor opens on it next time.
+    edit = [](QString& text) { text = "  { \"click\": function(e) { go(); } }\r\n"; };
+    row->ClickButton(0);
+    ASSERT_TRUE(exists());
+    EXPECT_EQ(stored(), "{ \"click\": function(e) { go(); } }");
+    EXPECT_EQ(row->Text(), stored());
+    edit = [](QString& text) { text.replace("go()", "stop()"); };
+    row->ClickButton(0);
+    EXPECT_EQ(seen.text, "{ \"click\": function(e) { go(); } }");
+    EXPECT_EQ(stored(), "{ \"click\": function(e) { stop(); } }");
+
+    // Cancel changes nothing; clearing the code deletes the entry.
+    confirm = false;
+    edit = [](QString& text) { text.clear(); };
+    row->ClickButton(0);
+    EXPECT_TRUE(exists());
+    confirm = true;
+    row->ClickButton(0);
+    EXPECT_FALSE(exists());
+    EXPECT_EQ(row->Text(), "");
+
+    // Other tags start from "change"; an existing entry with empty code opens the skeleton.
+    Field("ProductName")->SetFldEditTag("SELECT");
+    project->AddCode("Client", "Field", "Events", "", "products", "ProductName");
+    edit = [](QString&) {};
+    row->ClickButton(0);
+    EXPECT_EQ(seen.text, fieldtags::ClientEventsSkeleton("SELECT"));
+    EXPECT_FALSE(exists()); // the empty entry is not kept either
+}
+
+TEST_F(FieldTagPanelsTest, CustomEditTagOptionTemplateAndMultiLanguageButtons)
+{
+    Field("ProductName")->SetFldEditTag("SELECT");
+    Focus("ProductName");
+    PropertyGridRow* tag = EditRow("vgrEditTemplate");
+    PropertyGridRow* option = EditRow("vgrOptionTemplate");
+    ASSERT_EQ(tag->ButtonCount(), 2);
+    // The picker first, then the ellipsis of the HTML editor, on both custom tag rows.
+    for (PropertyGridRow* row : {tag, ViewRow("vgrViewTemplate")}) {
+        EXPECT_EQ(row->ButtonText(0), "Tag");
+        EXPECT_EQ(row->ButtonText(1), "...");
+    }
+    for (PropertyGridRow* row : {tag, option, EditRow("vgrErrorMsg"), ViewRow("vgrAlt")}) {
+        for (int i = 0; i < row->ButtonCount(); ++i)
+            EXPECT_FALSE(row->IsButtonEnabled(i)) << row->objectName().toStdString();
+    }
+
+    std::optional<CustomTagChoice> choice;
+    QString pickerCaption, pickerSettings;
+    bool confirm = true;
+    QString edited;
+    CodeEditRequest seen;
+    QList<int> properties;
+    FieldTagContext c = m_panels->Context();
+    c.pickCustomTag = [&](const QString& caption, const QString& settings) {
+        pickerCaption = caption;
+        pickerSettings = settings;
+        return choice;
+    };
+    c.editCode = [&](CodeEditRequest& request) {
+        seen = request;
+        request.text = edited;
+        request.scripts = "js/a.js|js/b.js";
+        request.stylesheets = "css/a.css";
+        return confirm;
+    };
+    c.showPropertyEditor = [&](int id) { properties << id; };
+    m_panels->SetContext(std::move(c));
+    auto stored = [this] {
+        return m_engine->GetCustomTemplate("Template", "Field", "EditTemplate", "", "products",
+                                           "ProductName");
+    };
+    const BVPFieldPtr field = Field("ProductName");
+
+    // The picker gets the stored settings; its choice is stored with its code.
+    field->SetFldEditTemplate("{\"id\":\"old\",\"name\":\"Old\"}");
+    Focus("ProductName");
+    choice = CustomTagChoice{"{\"id\":\"stars\",\"name\":\"Stars\",\"max\":5}", "<span>*</span>"};
+    tag->ClickButton(0);
+    EXPECT_EQ(pickerCaption, "Custom Edit Tag");
+    EXPECT_EQ(pickerSettings, "{\"id\":\"old\",\"name\":\"Old\"}");
+    EXPECT_EQ(field->FldEditTemplate(), choice->settings);
+    EXPECT_EQ(tag->Text(), choice->settings);
+    EXPECT_EQ(stored(), "<span>*</span>");
+    // No template chosen: the stored code goes too.
+    choice = CustomTagChoice{"", "<ignored/>"};
+    tag->ClickButton(0);
+    EXPECT_EQ(field->FldEditTemplate(), "");
+    EXPECT_EQ(stored(), "");
+
+    // Hand-made HTML carries the marker; only blanks clear the tag and its code.
+    edited = "<select><%= x %></select>";
+    tag->ClickButton(1);
+    EXPECT_EQ(seen.caption, "Custom Edit Tag (HTML)");
+    EXPECT_EQ(seen.language, CodeLanguage::Html);
+    EXPECT_TRUE(seen.globalLists);
+    EXPECT_EQ(field->FldEditTemplate(), fieldtags::HandMadeTemplateMarker());
+    EXPECT_EQ(tag->Text(), fieldtags::HandMadeTemplateMarker());
+    EXPECT_EQ(stored(), edited);
+    EXPECT_EQ(m_engine->Project()->GlobalScripts(), "js/a.js|js/b.js");
+    EXPECT_EQ(m_engine->Project()->GlobalStylesheet(), "css/a.css");
+    tag->ClickButton(1);
+    EXPECT_EQ(seen.text, edited); // opens on the stored code
+    edited = " \r\n\t ";
+    tag->ClickButton(1);
+    EXPECT_EQ(field->FldEditTemplate(), "");
+    EXPECT_EQ(stored(), "");
+    // Cancelled: the tag stays as it was, the global lists are written all the same.
+    m_engine->Project()->SetGlobalScripts("");
+    confirm = false;
+    edited = "<b>ignored</b>";
+    tag->ClickButton(1);
+    EXPECT_EQ(field->FldEditTemplate(), "");
+    EXPECT_EQ(stored(), "");
+    EXPECT_EQ(m_engine->Project()->GlobalScripts(), "js/a.js|js/b.js");
+
+    // The option template edits the row's text; OK stores it trimmed through the row.
+    confirm = true;
+    field->SetFldOptionTemplate("<b>{{{name}}}</b>");
+    Focus("ProductName");
+    edited = "  <i>{{{name}}}</i>\r\n";
+    option->ClickButton(0);
+    EXPECT_EQ(seen.caption, "Option Template - ProductName");
+    EXPECT_EQ(seen.text, "<b>{{{name}}}</b>");
+    EXPECT_FALSE(seen.globalLists);
+    EXPECT_EQ(option->Text(), "<i>{{{name}}}</i>");
+    EXPECT_EQ(field->FldOptionTemplate(), "<i>{{{name}}}</i>");
+    confirm = false;
+    edited = "<u>cancelled</u>";
+    option->ClickButton(0);
+    EXPECT_EQ(field->FldOptionTemplate(), "<i>{{{name}}}</i>");
+
+    // Error message and image alt open the multi-language editor on their properties.
+    EditRow("vgrErrorMsg")->ClickButton(0);
+    ViewRow("vgrAlt")->ClickButton(0);
+    EXPECT_EQ(properties, (QList<int>{4, 5}));
+    EXPECT_EQ(m_messages.count(), 0);
 }

@@ -649,3 +649,80 @@ TEST(AutoFillRules, RowsFromTheStoredListsAndBack)
 }
 
 } // namespace
+
+TEST_F(LookupTablePanelTest, AllowAddButtonPicksTheFieldsToAdd)
+{
+    const BVPFieldPtr field = CustomerLookup();
+    PropertyGridRow* row = Row("vgrAllowAdd");
+    ASSERT_EQ(row->ButtonCount(), 1);
+    EXPECT_FALSE(row->IsButtonEnabled(0)); // no check-list dialog yet
+
+    QString caption;
+    std::vector<CheckListEntry> offered;
+    std::optional<QList<bool>> answer;
+    LookupPanelContext c = m_context;
+    c.checkList = [&](const QString& title, const std::vector<CheckListEntry>& items) {
+        caption = title;
+        offered = items;
+        return answer;
+    };
+    m_panel.SetContext(c);
+    ASSERT_TRUE(row->IsButtonEnabled(0));
+
+    // Without the lookup set up there is nothing to choose from.
+    field->SetFldLinkDispFld1("");
+    m_panel.RefreshLookupPanel(Table("orders"), field);
+    row->ClickButton(0);
+    EXPECT_EQ(m_boxes.texts(), QStringList({"Please setup lookup table for current field first."}));
+    EXPECT_TRUE(caption.isEmpty());
+
+    // Display and filter fields are ticked whatever their own flag; a field the site cannot
+    // write is greyed and unticked even when its flag is on.
+    field->SetFldLinkDispFld1("CompanyName");
+    field->SetFldFilterFld2("City");
+    Field("customers", "CustomerID")->SetFldAttributes(0x4);
+    Field("customers", "CompanyName")->SetFldAttributes(0x8);
+    Field("customers", "City")->SetFldAttributes(0x4);
+    Field("customers", "Photo")->SetFldAttributes(0x0);
+    Field("customers", "Photo")->SetFldAddOption(true);
+    Field("customers", "Tags")->SetFldAttributes(0x4);
+    Field("customers", "Tags")->SetFldAddOption(true);
+    m_panel.RefreshLookupPanel(Table("orders"), field);
+    Tables()->Select("employees");
+    m_boxes.clear();
+    answer = QList<bool>{true, false, true, true, false};
+    row->ClickButton(0);
+    EXPECT_EQ(caption, "Select Fields to Add");
+    ASSERT_EQ(offered.size(), 5u);
+    struct Expected {
+        const char* name;
+        bool checked;
+        bool enabled;
+    };
+    const Expected expected[] = {{"CustomerID", false, true},
+                                 {"CompanyName", true, true},
+                                 {"City", true, true},
+                                 {"Photo", false, false},
+                                 {"Tags", true, true}};
+    for (size_t i = 0; i < offered.size(); ++i) {
+        EXPECT_EQ(offered[i].caption, expected[i].name);
+        EXPECT_EQ(offered[i].checked, expected[i].checked) << expected[i].name;
+        EXPECT_EQ(offered[i].enabled, expected[i].enabled) << expected[i].name;
+    }
+    // The ticks are written to every field; the greyed one ends unticked.
+    const std::pair<const char*, bool> written[] = {{"CustomerID", true},
+                                                    {"CompanyName", false},
+                                                    {"City", true},
+                                                    {"Photo", false},
+                                                    {"Tags", false}};
+    for (const auto& [name, flag] : written)
+        EXPECT_EQ(Field("customers", name)->FldAddOption(), flag) << name;
+    EXPECT_EQ(Tables()->CurrentName(), "employees");
+    EXPECT_TRUE(m_boxes.texts().isEmpty());
+
+    // Cancel changes nothing.
+    answer.reset();
+    row->ClickButton(0);
+    EXPECT_TRUE(Field("customers", "CustomerID")->FldAddOption());
+    EXPECT_FALSE(Field("customers", "Tags")->FldAddOption());
+}

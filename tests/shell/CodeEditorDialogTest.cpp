@@ -4,7 +4,9 @@
 #include "appearance/SearchDialog.h"
 #include "appearance/codeeditor2.h"
 #include "engine/BVP.h"
+#include "engine/BVPProject.h"
 #include "platform/gui/MessageService.h"
+#include "shell/FieldTagWiring.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -145,4 +147,65 @@ TEST(StyleViewSearchTest, EachViewRepeatsOnlyItsOwnSearch)
     // A read-only view is never changed by a replace.
     styles.setReadOnly(true);
     EXPECT_FALSE(RepeatSearch(&styles, {EditorSearch::Mode::Replace, "b", "c", false, false}));
+}
+
+namespace
+{
+
+// Runs the action on the code editor once its modal loop runs, then closes it with the result.
+void CloseActiveEditorWith(int result, std::function<void(TfrmCodeEditor&)> action)
+{
+    QTimer::singleShot(0, qApp, [result, action] {
+        auto* editor = qobject_cast<TfrmCodeEditor*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        action(*editor);
+        editor->done(result);
+    });
+}
+
+} // namespace
+
+TEST(CodeEditorDialogTest, TagRowsOpenTheEditorWithTheirLanguageCaptionAndPages)
+{
+    BVP engine;
+    engine.NewProject("p");
+    engine.Project()->SetGlobalScripts("js/a.js||js/b.js");
+    engine.Project()->SetGlobalStylesheet("css/a.css");
+    auto project = [&engine] { return engine.Project(); };
+
+    // Client-side events: the JavaScript caption with the field's name, the code page alone.
+    brimvale::configuration::CodeEditRequest events;
+    events.language = brimvale::configuration::CodeLanguage::JavaScript;
+    events.captionSuffix = "ProductName";
+    events.text = "{}";
+    QString caption;
+    bool listsShown = true;
+    CloseActiveEditorWith(QDialog::Accepted, [&](TfrmCodeEditor& editor) {
+        caption = editor.windowTitle();
+        listsShown = editor.PageVisible(editor.tsScript());
+        editor.smEditor()->setText("{ x }");
+    });
+    EXPECT_TRUE(brimvale::shell::RunFieldCodeEditor(project, nullptr, events));
+    EXPECT_EQ(caption, "Client-side Events (JavaScript) - ProductName");
+    EXPECT_FALSE(listsShown);
+    EXPECT_EQ(events.text, "{ x }\r\n");
+
+    // A custom tag: its own caption and the global pages, read back even when cancelled.
+    brimvale::configuration::CodeEditRequest tag;
+    tag.caption = "Custom Edit Tag (HTML)";
+    tag.text = "<b/>";
+    tag.globalLists = true;
+    QString scriptsShown;
+    CloseActiveEditorWith(QDialog::Rejected, [&](TfrmCodeEditor& editor) {
+        caption = editor.windowTitle();
+        scriptsShown = editor.smScript()->text();
+        editor.smScript()->setText("js/a.js\r\n\r\njs/c.js\r\n");
+        editor.smEditor()->setText("<i/>");
+    });
+    EXPECT_FALSE(brimvale::shell::RunFieldCodeEditor(project, nullptr, tag));
+    EXPECT_EQ(caption, "Custom Edit Tag (HTML)");
+    EXPECT_EQ(scriptsShown, "js/a.js\r\njs/b.js");
+    EXPECT_EQ(tag.text, "<b/>");
+    EXPECT_EQ(tag.scripts, "js/a.js|js/c.js");
+    EXPECT_EQ(tag.stylesheets, "css/a.css");
 }

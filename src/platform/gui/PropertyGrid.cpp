@@ -150,6 +150,26 @@ void PropertyGridRow::SetButtonEnabled(int index, bool enabled)
     }
 }
 
+void PropertyGridRow::SetButtonText(int index, const QString& text, const QString& hint)
+{
+    if (index < 0 || index >= m_buttonCount)
+        return;
+    m_buttonTexts[index] = text;
+    m_buttonHints[index] = hint;
+    if (m_editor) {
+        if (auto* button = m_editor->findChild<QToolButton*>(
+                objectName() + QStringLiteral("Button%1").arg(index))) {
+            button->setText(text);
+            button->setToolTip(hint);
+        }
+    }
+}
+
+QString PropertyGridRow::ButtonText(int index) const
+{
+    return index >= 0 && index < m_buttonCount ? m_buttonTexts[index] : QString();
+}
+
 bool PropertyGridRow::IsButtonEnabled(int index) const
 {
     return index >= 0 && index < m_buttonCount && !(m_disabledButtons & (1u << index));
@@ -335,7 +355,8 @@ QWidget* PropertyGridRow::WithButtons(QWidget* editor)
     for (int i = 0; i < m_buttonCount; ++i) {
         auto* button = new QToolButton;
         button->setObjectName(objectName() + QStringLiteral("Button%1").arg(i));
-        button->setText(i == 0 ? QStringLiteral("...") : QStringLiteral("A"));
+        button->setText(m_buttonTexts[i]);
+        button->setToolTip(m_buttonHints[i]);
         button->setEnabled(IsButtonEnabled(i));
         connect(button, &QToolButton::clicked, this, [this, i] { ClickButton(i); });
         layout->addWidget(button);

@@ -74,6 +74,9 @@ public:
     // A button that is not enabled is shown greyed and does nothing.
     void SetButtonEnabled(int index, bool enabled);
     bool IsButtonEnabled(int index) const;
+    // A button's caption and hint; by default "..." for the first and "A" for the second.
+    void SetButtonText(int index, const QString& text, const QString& hint = QString());
+    QString ButtonText(int index) const;
 
     bool IsVisible() const { return m_visible; }
     void SetVisible(bool visible);
@@ -140,6 +143,8 @@ private:
     int m_minimum = 0;
     int m_maximum = 2147483647;
     int m_buttonCount = 0;
+    QString m_buttonTexts[2] = {QStringLiteral("..."), QStringLiteral("A")};
+    QString m_buttonHints[2];
     bool m_visible = true;
     bool m_enabled = true;
     bool m_readOnly = false;
