@@ -8,6 +8,7 @@
 const { html, vbs } = require('./escape');
 const S = require('./settings');
 const { GenerationError } = require('./errors');
+const C = require('./customtags');
 
 const EDIT_TAGS = new Set(['TEXT', 'PASSWORD', 'RADIO', 'CHECKBOX', 'SELECT', 'TEXTAREA', 'FILE', 'HIDDEN']);
 const VALIDATION_KINDS = new Set(['INTEGER', 'FLOAT', 'RANGE', 'DATE', 'TIME', 'CREDITCARD', 'GUID', 'USPHONE', 'USZIP', 'EMAIL', 'USSSN', 'REGEX']);
@@ -276,9 +277,17 @@ function optionsCode(n, cur, multiple, links, fills = []) {
   return '<% hv_WriteOptions hv_lk' + n + ', ' + cur + ', ' + (multiple ? 'True' : 'False') + ', ' + parent + ' %>';
 }
 
-// The edit control of field `f` at form index `i` on an add or edit page (or, with `search`,
-// the value control of a search form named `name`).
+// The edit control of field `f` at form index `i` on an add or edit page: the developer's
+// custom edit tag or the control of its edit tag, with the field's client-side events.
 function editControl(f, i, ctx) {
+  const readOnly = ctx.page === 'edit' && S.flag(f, 'FldReadOnly');
+  const control = f.customEdit && !readOnly ? C.editTagHtml(f, i) : builtInControl(f, i, ctx);
+  return readOnly ? control : control + C.eventsHtml(f, 'x' + i);
+}
+
+// The control of a field's edit tag (or, with `search`, the value control of a search form
+// named `name`).
+function builtInControl(f, i, ctx) {
   const tag = editTag(f);
   const id = 'x' + i;
   const cur = 'hv_v(' + i + ')';
@@ -307,8 +316,10 @@ function editControl(f, i, ctx) {
       const links = lookup ? parentLinks(f, lookup, ctx.formIndexOf) : [];
       const fills = multiple ? [] : fillLinks(f, lookup, ctx.formIndexOf);
       let out = '<select id="' + id + '" name="' + id + '"' + (multiple ? ' multiple' : '') + sizeAttr('size', S.integer(f, 'FldSelectSize')) + clientAttr + custom + (links.length ? ' data-hv-parents="' + links.map((l) => 'x' + l.parent).join(',') + '"' : '') + fillsAttr(fills) + '>';
-      if (!multiple) out += '<option value="">Please select</option>';
-      if (lookup) out += optionsCode(ctx.lookupIndex, cur, multiple, links, fills);
+      if (!multiple) out += '<option value="">' + (f.pleaseSelectHtml || 'Please select') + '</option>';
+      const template = lookup ? C.optionTemplate(f) : '';
+      if (template) out += C.templatedOptionsCode(ctx.lookupIndex, template, cur, multiple, id, 'option', links.length || fills.length ? vbs(rowAttrSpec(links, fills)) : '""');
+      else if (lookup) out += optionsCode(ctx.lookupIndex, cur, multiple, links, fills);
       return out + '</select>';
     }
     case 'RADIO':
@@ -320,7 +331,9 @@ function editControl(f, i, ctx) {
       const links = lookup ? parentLinks(f, lookup, ctx.formIndexOf) : [];
       const fills = type === 'radio' ? fillLinks(f, lookup, ctx.formIndexOf) : [];
       const parents = links.length ? ' data-hv-parents="' + links.map((l) => 'x' + l.parent).join(',') + '"' : '';
-      return '<span class="hv-choices" id="' + id + '"' + style + parents + fillsAttr(fills) + clientAttr + '>' + (lookup ? '<% hv_WriteChoices hv_lk' + ctx.lookupIndex + ', "' + id + '", "' + type + '", ' + cur + ', ' + vbs(rowAttrSpec(links, fills)) + ' %>' : '') + '</span>';
+      const template = lookup ? C.optionTemplate(f) : '';
+      const choices = template ? C.templatedOptionsCode(ctx.lookupIndex, template, cur, type === 'checkbox', id, type, vbs(rowAttrSpec(links, fills))) : lookup ? '<% hv_WriteChoices hv_lk' + ctx.lookupIndex + ', "' + id + '", "' + type + '", ' + cur + ', ' + vbs(rowAttrSpec(links, fills)) + ' %>' : '';
+      return '<span class="hv-choices" id="' + id + '"' + style + parents + fillsAttr(fills) + clientAttr + '>' + choices + '</span>';
     }
     default: {
       const kind = dateInput(f);
@@ -375,6 +388,7 @@ function plainView(f, lookupIndex) {
 
 function viewCell(f, value, ctx) {
   const own = value(f.name);
+  if (f.customView) return C.viewTagHtml(f, displayExpr(f, own, ctx.lookupIndex));
   if (plainView(f, ctx.lookupIndex)) return '<%= hv_Html(' + own + ') %>';
   let textHtml;
   const shown = displayExpr(f, own, ctx.lookupIndex);
@@ -385,7 +399,7 @@ function viewCell(f, value, ctx) {
   if (S.text(f, 'FldViewTag').toUpperCase() === 'IMAGE') {
     const folder = uploadFolder(f, ctx.projectUploadFolder);
     const src = folder ? folder + ' & hv_Str(' + own + ')' : 'hv_Str(' + own + ')';
-    out = '<% If hv_Str(' + own + ') <> "" Then %><img src="<%= hv_Html(hv_SafeUrl(' + src + ')) %>"' + sizeAttr('width', S.integer(f, 'FldImageWidth')) + sizeAttr('height', S.integer(f, 'FldImageHeight')) + ' alt="' + html(S.text(f, 'FldAlt')) + '"' + customAttributes(f, 'FldViewCustomAttributes') + '><% End If %>';
+    out = '<% If hv_Str(' + own + ') <> "" Then %><img src="<%= hv_Html(hv_SafeUrl(' + src + ')) %>"' + sizeAttr('width', S.integer(f, 'FldImageWidth')) + sizeAttr('height', S.integer(f, 'FldImageHeight')) + ' alt="' + (f.altHtml !== undefined ? f.altHtml : html(S.text(f, 'FldAlt'))) + '"' + customAttributes(f, 'FldViewCustomAttributes') + '><% End If %>';
   } else {
     out = '<%= ' + textHtml + ' %>';
   }
