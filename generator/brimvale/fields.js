@@ -195,6 +195,10 @@ function validation(f) {
     else if (S.DATE_TYPES.has(f.adoType) && !dateInput(f)) kind = f.adoType === 134 ? 'TIME' : 'DATE';
   }
   const own = S.text(f, 'FldErrorMsg').trim();
+  const message = own || 'Incorrect value - ' + f.caption;
+  const requiredMessage = own || 'Please enter required field - ' + f.caption;
+  // The developer's message in the visitor's language, where it is looked up (languages.js).
+  const lookedUp = own && f.errorMessageLookup ? f.errorMessageLookup : null;
   return {
     kind,
     custom,
@@ -203,8 +207,12 @@ function validation(f) {
     max: S.text(f, 'FldMax'),
     serverArgs: S.text(f, 'FldServerValidateArgs').trim(),
     clientArgs: S.text(f, 'FldClientValidateArgs').trim(),
-    message: own || 'Incorrect value - ' + f.caption,
-    requiredMessage: own || 'Please enter required field - ' + f.caption,
+    message,
+    requiredMessage,
+    messageVbs: lookedUp ? lookedUp.vbs : vbs(message),
+    requiredMessageVbs: lookedUp ? lookedUp.vbs : vbs(requiredMessage),
+    messageHtml: lookedUp ? lookedUp.html : html(message),
+    requiredMessageHtml: lookedUp ? lookedUp.html : html(requiredMessage),
   };
 }
 
@@ -218,7 +226,7 @@ function clientAttributes(v, password) {
     if (v.min !== '') a += ' data-hv-min="' + html(v.min) + '"';
     if (v.max !== '') a += ' data-hv-max="' + html(v.max) + '"';
   }
-  if (v.kind || v.custom || v.required) a += ' data-hv-message="' + html(v.required && !v.kind && !v.custom ? v.requiredMessage : v.message) + '"';
+  if (v.kind || v.custom || v.required) a += ' data-hv-message="' + (v.required && !v.kind && !v.custom ? v.requiredMessageHtml : v.messageHtml) + '"';
   return a;
 }
 
@@ -228,20 +236,20 @@ function serverCheck(f, i, v, ctx) {
   const val = 'hv_v(' + i + ')';
   if (editTag(f) === 'FILE') {
     // An upload: its type and size; on the edit page no upload keeps the stored file.
-    if (v.required && ctx.page !== 'edit') lines.push('If IsEmpty(hv_UploadOf("x' + i + '")) Then hv_errors = hv_AddError(hv_errors, ' + vbs(v.requiredMessage) + ')');
+    if (v.required && ctx.page !== 'edit') lines.push('If IsEmpty(hv_UploadOf("x' + i + '")) Then hv_errors = hv_AddError(hv_errors, ' + v.requiredMessageVbs + ')');
     lines.push('hv_errors = hv_CheckUpload(hv_errors, "x' + i + '", ' + vbs(S.text(f, 'FldAllowedFileExt')) + ', ' + Math.max(0, S.integer(f, 'FldMaxFileSize')) + ', ' + vbs(f.caption) + ')');
     return lines.map((l) => '\t' + l + '\n').join('');
   }
   const skipEmpty = ctx.page === 'edit' && editTag(f) === 'PASSWORD';
-  if (v.required && !skipEmpty) lines.push('If ' + val + ' = "" Then hv_errors = hv_AddError(hv_errors, ' + vbs(v.requiredMessage) + ')');
+  if (v.required && !skipEmpty) lines.push('If ' + val + ' = "" Then hv_errors = hv_AddError(hv_errors, ' + v.requiredMessageVbs + ')');
   if (v.kind === 'REGEX') {
     const pattern = v.serverArgs ? S.vbsExpression(v.serverArgs, 'The server-side arguments of ' + f.name) : '""';
-    lines.push('If Not hv_IsValid(' + val + ', "REGEX", ' + pattern + ', "") Then hv_errors = hv_AddError(hv_errors, ' + vbs(v.message) + ')');
+    lines.push('If Not hv_IsValid(' + val + ', "REGEX", ' + pattern + ', "") Then hv_errors = hv_AddError(hv_errors, ' + v.messageVbs + ')');
   } else if (v.kind) {
-    lines.push('If Not hv_IsValid(' + val + ', ' + vbs(v.kind) + ', ' + vbs(v.min) + ', ' + vbs(v.max) + ') Then hv_errors = hv_AddError(hv_errors, ' + vbs(v.message) + ')');
+    lines.push('If Not hv_IsValid(' + val + ', ' + vbs(v.kind) + ', ' + vbs(v.min) + ', ' + vbs(v.max) + ') Then hv_errors = hv_AddError(hv_errors, ' + v.messageVbs + ')');
   } else if (v.custom) {
     const args = v.serverArgs ? S.vbsExpression(v.serverArgs, 'The server-side arguments of ' + f.name) : '""';
-    lines.push('If ' + val + ' <> "" Then', '\tIf Not ' + v.custom + '(' + val + ', ' + args + ') Then hv_errors = hv_AddError(hv_errors, ' + vbs(v.message) + ')', 'End If');
+    lines.push('If ' + val + ' <> "" Then', '\tIf Not ' + v.custom + '(' + val + ', ' + args + ') Then hv_errors = hv_AddError(hv_errors, ' + v.messageVbs + ')', 'End If');
   }
   if (S.flag(f, 'FldCheckDuplicate') && !S.BINARY_TYPES.has(f.adoType)) {
     let sql = 'SELECT COUNT(*) FROM ' + ctx.from + ' WHERE ' + ctx.q(f.name) + ' = ?';

@@ -209,6 +209,13 @@ class SiteLanguages {
       if (alt !== null) f.altHtml = alt;
       const plain = this.ownDefault('field', obj.name, f.name, 'FldCaption');
       if (plain !== null) f.caption = plain;
+      if (this.mode === 'multi') {
+        const texts = this.ownTexts('field', obj.name, f.name, 'FldErrMsg', (f.settings || {}).FldErrorMsg);
+        if (texts) {
+          const key = phraseKey('field', obj.name, f.name, 'FldErrMsg');
+          f.errorMessageLookup = { vbs: this.lookupVbs(key, texts), html: this.lookupHtml(key, texts) };
+        }
+      }
       for (const [id, name] of [['FldErrMsg', 'FldErrorMsg'], ['FldAlt', 'FldAlt'], ['FldTitle', 'FldTitle']]) {
         const text = this.ownDefault('field', obj.name, f.name, id);
         if (text !== null) f.settings = Object.assign({}, f.settings, { [name]: text });

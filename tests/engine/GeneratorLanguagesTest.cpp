@@ -114,6 +114,9 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
     ASSERT_TRUE(
         project()->AddMenu(7, "Help", -1, false, "", "", 0, "", "help.asp", true, 0, true, 1, ""));
     lang.SetMenuPhrase("fr", "7", "MenuText", "Aide");
+    field("customers", "CompanyName")->SetFldRequired(true);
+    field("customers", "CompanyName")->SetFldErrorMsg("Name required");
+    lang.SetFieldPhrase("fr", "customers", "CompanyName", "FldErrMsg", "Nom requis");
 
     const NodeRun run = generate();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
@@ -126,6 +129,14 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
     // A caption without translations stays as it is.
     expectContains(list, "<th>CompanyName</th>", "untranslated caption");
     expectBalancedScript(list, "list");
+    const QString add = page("customersadd.asp");
+    expectContains(add,
+                   R"~(hv_AddError(hv_errors, hv_P("field|customers|companyname|FldErrMsg")))~",
+                   "server message");
+    expectContains(
+        add, R"~(data-hv-message="<%= hv_Html(hv_P("field|customers|companyname|FldErrMsg")) %>")~",
+        "client message");
+    expectBalancedScript(add, "add");
 
     const QString functions = page("functions.asp");
     expectContains(functions, R"~(hv_Lang = hv_ChooseLanguage(Array("en", "fr", "de"), "en"))~",
@@ -144,6 +155,12 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
     // No French caption of the field: its own caption.
     expectContains(french, R"~(hv_Phrases("field|customers|city|FldCaption") = "City")~",
                    "fallback");
+    expectContains(french,
+                   R"~(hv_Phrases("field|customers|companyname|FldErrMsg") = "Nom requis")~",
+                   "French message");
+    expectContains(german,
+                   R"~(hv_Phrases("field|customers|companyname|FldErrMsg") = "Name required")~",
+                   "message of the field");
     expectContains(german, "hv_DateSep = \".\"", "German date separator");
     expectContains(german,
                    R"~(hv_Phrases("field|customers|city|FldCaption") = "Ort ""x"" %" & ">")~",
