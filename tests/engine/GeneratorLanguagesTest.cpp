@@ -247,3 +247,55 @@ TEST_F(GeneratorLanguages, CustomTagsEventsAndOptionTemplatesShapeTheControls)
     const NodeRun execute = runNode({file.fileName()});
     EXPECT_EQ(execute.exitCode, 0) << execute.output.toStdString();
 }
+
+TEST_F(GeneratorLanguages, LanguageFilesAreTextsNotCode)
+{
+    // A base folder of the test's own: a language whose id is no language id, one whose name
+    // and phrases hold markup, and a locale whose date separator would end a VBScript literal.
+    const QString base = m_dir.filePath("base") + '/';
+    ASSERT_TRUE(QDir().mkpath(base + "languages"));
+    ASSERT_TRUE(QDir().mkpath(base + "locales"));
+    auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(base + "languages/en.xml",
+          R"(<hv-language id="en" name="English"><phrase id="Add" value="Add"/></hv-language>)");
+    write(
+        base + "languages/pt.xml",
+        R"(<hv-language id="pt-BR" name="&lt;Português&gt;"><phrase id="Add" value="&lt;b&gt;Adicionar&quot;"/><phrase id="Cancel" value="x&lt;/script&gt;" client="1"/></hv-language>)");
+    write(base + "languages/bad.xml", R"(<hv-language id='x" onmouseover="alert(1)' name="Bad"/>)");
+    write(base + "languages/notone.xml", "<other id=\"zz\"/>");
+    write(base + "locales/pt-BR.json", R"({"locale":"pt-BR","date_separator":"\"&"})");
+    m_engine->SetBaseFolder(base);
+    useLanguages("en.xml,pt.xml,bad.xml,notone.xml,missing.xml", "pt.xml", true);
+
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString header = page("header.asp");
+    expectContains(
+        header,
+        R"~(<option value="pt-br"<%= hv_Selected(hv_Lang, "pt-br") %>>&lt;Português&gt;</option>)~",
+        "language name");
+    EXPECT_FALSE(header.contains("onmouseover"));
+    EXPECT_FALSE(header.contains("Bad"));
+    const QString functions = page("functions.asp");
+    // The phrases of the site's scripts cannot end their script block.
+    const int client =
+        functions.indexOf(R"~(hv_Phrases("C|phrases") = )~", functions.indexOf("Case \"pt-br\""));
+    ASSERT_GT(client, 0);
+    const QString clientLine = functions.mid(client, functions.indexOf('\n', client) - client);
+    expectContains(clientLine, R"~(""Cancel"":""x\u003c/script>"")~", "client phrase");
+    EXPECT_FALSE(clientLine.contains("</script>"));
+    expectContains(functions, R"~(hv_ChooseLanguage(Array("en", "pt-br"), "pt-br"))~", "languages");
+    const int pt = functions.indexOf("Case \"pt-br\"");
+    ASSERT_GT(pt, 0);
+    const QString portuguese = functions.mid(pt);
+    expectContains(portuguese, "Session.LCID = 1046", "locale");
+    expectContains(portuguese, "hv_DateSep = \"/\"", "separator that is no separator");
+    expectContains(portuguese, R"~(hv_Phrases("P|Add") = "<b>Adicionar""")~", "phrase as text");
+    expectBalancedScript(functions, "functions");
+    // The page writes the phrase HTML-encoded.
+    expectContains(page("customerslist.asp"), R"~(<%= hv_Html(hv_P("P|Add")) %>)~", "encoded");
+}
