@@ -61,7 +61,7 @@ function lookupOf(f, oc) {
   }
   if (['RADIO', 'CHECKBOX', 'SELECT'].includes(tag)) {
     const pairs = S.userValues(S.text(f, 'FldUserValues'));
-    if (pairs.length) return { kind: 'values', pairs };
+    if (pairs.length) return { kind: 'values', pairs, labelsVbs: f.userValueLabelsVbs || null };
   }
   return null;
 }
@@ -163,7 +163,7 @@ function isMultiple(f) {
 function lookupLoad(lookup, n) {
   if (lookup.kind === 'table') return 'hv_lk' + n + ' = hv_LookupRows(conn, ' + vbs(lookup.sql) + ', ' + lookup.display.length + ')';
   const flat = [];
-  for (const p of lookup.pairs) flat.push(vbs(p.value), vbs(p.label));
+  for (const p of lookup.pairs) flat.push(vbs(p.value), (lookup.labelsVbs && lookup.labelsVbs.get(p.n)) || vbs(p.label));
   return 'hv_lk' + n + ' = hv_PairRows(Array(' + flat.join(', ') + '))';
 }
 

@@ -11,6 +11,7 @@
 
 const { html, vbs } = require('./escape');
 const X = require('./extensions');
+const S = require('./settings');
 
 // The phrases the templates write, with the texts they write when no language says otherwise.
 const PAGE_PHRASES = {
@@ -72,6 +73,9 @@ const CHOOSE_LANGUAGE = [
   '\tIf hv_Phrases.Exists(key) Then hv_P = hv_Phrases(key) Else hv_P = ""',
   'End Function',
 ];
+
+// The form pages whose names may have translations without being named in the table's labels.
+const MAX_FORM_PAGES = 20;
 
 // A language id as the site keeps it: letters, digits, "-" and "_" only (anything else could
 // not be a language the visitor chooses).
@@ -201,12 +205,32 @@ class SiteLanguages {
     if (caption !== null) obj.captionHtml = caption;
     const title = this.ownDefault('table', obj.name, '', 'TblCaption');
     if (title !== null) obj.caption = title;
+    // The names of the pages of a multi-page form.
+    const labels = S.pageLabels((obj.settings || {}).TblMultiPageLabels);
+    for (let p = 1; p <= Math.max(MAX_FORM_PAGES, labels.length); p++) {
+      const name = this.ownHtml('table', obj.name, '', 'TblPageCaption' + p, labels[p - 1] || 'Page ' + p);
+      if (name === null) continue;
+      if (!obj.pageLabelsHtml) obj.pageLabelsHtml = new Map();
+      obj.pageLabelsHtml.set(p, name);
+    }
     for (const f of obj.fields || []) {
       f.pleaseSelectHtml = this.pageHtml.PleaseSelect;
       const fieldCaption = this.ownHtml('field', obj.name, f.name, 'FldCaption', f.caption);
       if (fieldCaption !== null) f.captionHtml = fieldCaption;
       const alt = this.ownHtml('field', obj.name, f.name, 'FldAlt', (f.settings || {}).FldAlt);
       if (alt !== null) f.altHtml = alt;
+      const userValues = (f.settings || {}).FldUserValues;
+      if (userValues) {
+        // The labels of the field's user values.
+        const labels = new Map();
+        for (const pair of S.userValues(userValues)) {
+          const id = 'FldTagCaption' + pair.n;
+          const texts = this.ownTexts('field', obj.name, f.name, id, pair.label);
+          if (!texts) continue;
+          labels.set(pair.n, this.mode === 'single' ? vbs(texts.get(this.def.id)) : this.lookupVbs(phraseKey('field', obj.name, f.name, id), texts));
+        }
+        if (labels.size) f.userValueLabelsVbs = labels;
+      }
       const plain = this.ownDefault('field', obj.name, f.name, 'FldCaption');
       if (plain !== null) f.caption = plain;
       if (this.mode === 'multi') {

@@ -166,7 +166,7 @@ function formPages(oc, fields, multi) {
     groups.get(p).push(f);
   }
   const numbers = [...groups.keys()].sort((a, b) => a - b);
-  const label = (p) => html(labels[p - 1] ? labels[p - 1] : 'Page ' + p);
+  const label = (p) => (obj.pageLabelsHtml && obj.pageLabelsHtml.get(p)) || html(labels[p - 1] ? labels[p - 1] : 'Page ' + p);
   if (type === 'accordion')
     return numbers.map((p, i) => ({ openHtml: '<details class="hv-page"' + (i === 0 ? ' open' : '') + '><summary>' + label(p) + '</summary>\n', closeHtml: '</details>\n', fields: groups.get(p) }));
   const kind = type === 'pills' ? 'hv-pills' : 'hv-tabs';

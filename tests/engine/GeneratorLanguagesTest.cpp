@@ -75,6 +75,15 @@ TEST_F(GeneratorLanguages, OneLanguageWritesEveryTextInTheDefaultLanguage)
     lang.SetFieldPhrase("fr", "customers", "CompanyName", "FldErrMsg", "Nom \"requis\"");
     lang.SetProjectPhrase("fr", "BodyTitle", "Démo & Cie");
     field("customers", "CompanyName")->SetFldRequired(true);
+    // The labels of user values and the names of form pages have translations too.
+    field("customers", "Country")->SetFldEditTag("RADIO");
+    field("customers", "Country")->SetFldLookupType("Values");
+    field("customers", "Country")->SetFldUserValues("DE,Germany|FR,France");
+    lang.SetFieldPhrase("fr", "customers", "Country", "FldTagCaption2", "La France");
+    table("customers")->SetTblMultiPageAdd(true);
+    table("customers")->SetTblMultiPageLabels("General|Address");
+    field("customers", "City")->SetFldPageNo(2);
+    lang.SetTablePhrase("fr", "customers", "TblPageCaption2", "Adresse");
 
     const NodeRun run = generate();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
@@ -88,6 +97,10 @@ TEST_F(GeneratorLanguages, OneLanguageWritesEveryTextInTheDefaultLanguage)
         add, "<button type=\"submit\">Ajouter</button> <a href=\"customerslist.asp\">Annuler</a>",
         "buttons");
     expectContains(add, R"~(hv_AddError(hv_errors, "Nom ""requis"""))~", "error message");
+    expectContains(add, R"~(hv_PairRows(Array("DE", "Germany", "FR", "La France")))~",
+                   "user values");
+    expectContains(add, R"~(data-hv-page="2">Adresse</a>)~", "page name");
+    expectContains(add, R"~(data-hv-page="1">General</a>)~", "page name of its own");
     expectContains(add, "data-hv-message=\"Nom &quot;requis&quot;\"", "client message");
     expectContains(page("customersview.asp"), ">Aucun enregistrement</p>", "phrase of the file");
     // A phrase the file does not have keeps the page's own text.
@@ -117,6 +130,10 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
     field("customers", "CompanyName")->SetFldRequired(true);
     field("customers", "CompanyName")->SetFldErrorMsg("Name required");
     lang.SetFieldPhrase("fr", "customers", "CompanyName", "FldErrMsg", "Nom requis");
+    field("customers", "Country")->SetFldEditTag("SELECT");
+    field("customers", "Country")->SetFldLookupType("Values");
+    field("customers", "Country")->SetFldUserValues("DE,Germany|FR,France");
+    lang.SetFieldPhrase("fr", "customers", "Country", "FldTagCaption1", "Allemagne");
 
     const NodeRun run = generate();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
@@ -136,6 +153,10 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
     expectContains(
         add, R"~(data-hv-message="<%= hv_Html(hv_P("field|customers|companyname|FldErrMsg")) %>")~",
         "client message");
+    expectContains(
+        add,
+        R"~(hv_PairRows(Array("DE", hv_P("field|customers|country|FldTagCaption1"), "FR", "France")))~",
+        "user value label");
     expectBalancedScript(add, "add");
 
     const QString functions = page("functions.asp");
@@ -158,6 +179,11 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
     expectContains(french,
                    R"~(hv_Phrases("field|customers|companyname|FldErrMsg") = "Nom requis")~",
                    "French message");
+    expectContains(french,
+                   R"~(hv_Phrases("field|customers|country|FldTagCaption1") = "Allemagne")~",
+                   "French label");
+    expectContains(german, R"~(hv_Phrases("field|customers|country|FldTagCaption1") = "Germany")~",
+                   "label of the field");
     expectContains(german,
                    R"~(hv_Phrases("field|customers|companyname|FldErrMsg") = "Name required")~",
                    "message of the field");
