@@ -19,6 +19,8 @@ const { siteAssets } = require('./siteassets');
 const { accountContext } = require('./account');
 const { siteExtras } = require('./pageextras');
 const { GLOBAL_OPTIONS } = require('./pages');
+const { SiteLanguages } = require('./languages');
+const C = require('./customtags');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
@@ -398,6 +400,10 @@ function generate(data) {
   const db = data.database || {};
   const site = siteContext(data);
   site.security = securityContext(data, db);
+  const languages = new SiteLanguages(data);
+  languages.applyToSite(site, data);
+  site.dateSepVbs = languages.dateSepVbs();
+  site.clientPhrasesHtml = languages.clientScript();
   const assets = siteAssets(data);
   Object.assign(site, assets.links);
   // Settings the account pages cannot be built from make those pages error lines; the rest of
@@ -413,6 +419,7 @@ function generate(data) {
   site.extras = siteExtras(data, site, GLOBAL_OPTIONS);
   site.passwordFunctions = site.security ? compiled(cache, 'pages/passwords.inc', memo)(site) : '';
   site.extraFunctions = site.extras ? compiled(cache, 'pages/functions-more.inc', memo)(site) : '';
+  const tags = new C.CustomTags(data);
   const objects = new Map((data.objects || []).map((o) => [String(o.name).toLowerCase(), o]));
 
   // Project files first, then each object's pages in turn; an object's context (its fields
@@ -439,6 +446,9 @@ function generate(data) {
       jobs.push({ file: f, obj });
     }
   }
+  // The texts of every page are known once the pages are written: the common functions, which
+  // hold them in each language, come last.
+  if (languages.mode === 'multi') jobs.sort((a, b) => (a.file.id === 'functions.asp') - (b.file.id === 'functions.asp'));
   let current = null;
   let currentContext = null;
   function objectPage(obj, f) {
@@ -448,7 +458,7 @@ function generate(data) {
       current = obj;
       currentContext = null;
     }
-    currentContext = currentContext || objectContext(site, db, withFields(obj), objects);
+    currentContext = currentContext || objectContext(site, db, tags.attach(languages.applyToObject(withFields(obj))), objects);
     return compiled(cache, 'pages/' + f.page + '.asp', memo)(pageContext(site, db, currentContext, f));
   }
 
@@ -456,7 +466,7 @@ function generate(data) {
     if (PROJECT_TEMPLATES[f.id]) {
       if (f.id === 'conn.asp' && !site.hasConnection)
         throw new GenerationError('The project has no site connection string for ' + f.outputName + '.');
-      return compiled(cache, PROJECT_TEMPLATES[f.id], memo)(Object.assign({}, site, { header: !f.noHeaderFooter }));
+      return compiled(cache, PROJECT_TEMPLATES[f.id], memo)(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs: f.id === 'functions.asp' ? languages.functionsVbs() : '' }));
     }
     if (PROJECT_COPIES[f.id]) return readCached(cache, PROJECT_COPIES[f.id], memo);
     return null; // written by a post-step: only its folder

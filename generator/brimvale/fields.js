@@ -8,6 +8,7 @@
 const { html, vbs } = require('./escape');
 const S = require('./settings');
 const { GenerationError } = require('./errors');
+const C = require('./customtags');
 
 const EDIT_TAGS = new Set(['TEXT', 'PASSWORD', 'RADIO', 'CHECKBOX', 'SELECT', 'TEXTAREA', 'FILE', 'HIDDEN']);
 const VALIDATION_KINDS = new Set(['INTEGER', 'FLOAT', 'RANGE', 'DATE', 'TIME', 'CREDITCARD', 'GUID', 'USPHONE', 'USZIP', 'EMAIL', 'USSSN', 'REGEX']);
@@ -60,7 +61,7 @@ function lookupOf(f, oc) {
   }
   if (['RADIO', 'CHECKBOX', 'SELECT'].includes(tag)) {
     const pairs = S.userValues(S.text(f, 'FldUserValues'));
-    if (pairs.length) return { kind: 'values', pairs };
+    if (pairs.length) return { kind: 'values', pairs, labelsVbs: f.userValueLabelsVbs || null };
   }
   return null;
 }
@@ -162,7 +163,7 @@ function isMultiple(f) {
 function lookupLoad(lookup, n) {
   if (lookup.kind === 'table') return 'hv_lk' + n + ' = hv_LookupRows(conn, ' + vbs(lookup.sql) + ', ' + lookup.display.length + ')';
   const flat = [];
-  for (const p of lookup.pairs) flat.push(vbs(p.value), vbs(p.label));
+  for (const p of lookup.pairs) flat.push(vbs(p.value), (lookup.labelsVbs && lookup.labelsVbs.get(p.n)) || vbs(p.label));
   return 'hv_lk' + n + ' = hv_PairRows(Array(' + flat.join(', ') + '))';
 }
 
@@ -194,6 +195,10 @@ function validation(f) {
     else if (S.DATE_TYPES.has(f.adoType) && !dateInput(f)) kind = f.adoType === 134 ? 'TIME' : 'DATE';
   }
   const own = S.text(f, 'FldErrorMsg').trim();
+  const message = own || 'Incorrect value - ' + f.caption;
+  const requiredMessage = own || 'Please enter required field - ' + f.caption;
+  // The developer's message in the visitor's language, where it is looked up (languages.js).
+  const lookedUp = own && f.errorMessageLookup ? f.errorMessageLookup : null;
   return {
     kind,
     custom,
@@ -202,8 +207,12 @@ function validation(f) {
     max: S.text(f, 'FldMax'),
     serverArgs: S.text(f, 'FldServerValidateArgs').trim(),
     clientArgs: S.text(f, 'FldClientValidateArgs').trim(),
-    message: own || 'Incorrect value - ' + f.caption,
-    requiredMessage: own || 'Please enter required field - ' + f.caption,
+    message,
+    requiredMessage,
+    messageVbs: lookedUp ? lookedUp.vbs : vbs(message),
+    requiredMessageVbs: lookedUp ? lookedUp.vbs : vbs(requiredMessage),
+    messageHtml: lookedUp ? lookedUp.html : html(message),
+    requiredMessageHtml: lookedUp ? lookedUp.html : html(requiredMessage),
   };
 }
 
@@ -217,7 +226,7 @@ function clientAttributes(v, password) {
     if (v.min !== '') a += ' data-hv-min="' + html(v.min) + '"';
     if (v.max !== '') a += ' data-hv-max="' + html(v.max) + '"';
   }
-  if (v.kind || v.custom || v.required) a += ' data-hv-message="' + html(v.required && !v.kind && !v.custom ? v.requiredMessage : v.message) + '"';
+  if (v.kind || v.custom || v.required) a += ' data-hv-message="' + (v.required && !v.kind && !v.custom ? v.requiredMessageHtml : v.messageHtml) + '"';
   return a;
 }
 
@@ -227,20 +236,20 @@ function serverCheck(f, i, v, ctx) {
   const val = 'hv_v(' + i + ')';
   if (editTag(f) === 'FILE') {
     // An upload: its type and size; on the edit page no upload keeps the stored file.
-    if (v.required && ctx.page !== 'edit') lines.push('If IsEmpty(hv_UploadOf("x' + i + '")) Then hv_errors = hv_AddError(hv_errors, ' + vbs(v.requiredMessage) + ')');
+    if (v.required && ctx.page !== 'edit') lines.push('If IsEmpty(hv_UploadOf("x' + i + '")) Then hv_errors = hv_AddError(hv_errors, ' + v.requiredMessageVbs + ')');
     lines.push('hv_errors = hv_CheckUpload(hv_errors, "x' + i + '", ' + vbs(S.text(f, 'FldAllowedFileExt')) + ', ' + Math.max(0, S.integer(f, 'FldMaxFileSize')) + ', ' + vbs(f.caption) + ')');
     return lines.map((l) => '\t' + l + '\n').join('');
   }
   const skipEmpty = ctx.page === 'edit' && editTag(f) === 'PASSWORD';
-  if (v.required && !skipEmpty) lines.push('If ' + val + ' = "" Then hv_errors = hv_AddError(hv_errors, ' + vbs(v.requiredMessage) + ')');
+  if (v.required && !skipEmpty) lines.push('If ' + val + ' = "" Then hv_errors = hv_AddError(hv_errors, ' + v.requiredMessageVbs + ')');
   if (v.kind === 'REGEX') {
     const pattern = v.serverArgs ? S.vbsExpression(v.serverArgs, 'The server-side arguments of ' + f.name) : '""';
-    lines.push('If Not hv_IsValid(' + val + ', "REGEX", ' + pattern + ', "") Then hv_errors = hv_AddError(hv_errors, ' + vbs(v.message) + ')');
+    lines.push('If Not hv_IsValid(' + val + ', "REGEX", ' + pattern + ', "") Then hv_errors = hv_AddError(hv_errors, ' + v.messageVbs + ')');
   } else if (v.kind) {
-    lines.push('If Not hv_IsValid(' + val + ', ' + vbs(v.kind) + ', ' + vbs(v.min) + ', ' + vbs(v.max) + ') Then hv_errors = hv_AddError(hv_errors, ' + vbs(v.message) + ')');
+    lines.push('If Not hv_IsValid(' + val + ', ' + vbs(v.kind) + ', ' + vbs(v.min) + ', ' + vbs(v.max) + ') Then hv_errors = hv_AddError(hv_errors, ' + v.messageVbs + ')');
   } else if (v.custom) {
     const args = v.serverArgs ? S.vbsExpression(v.serverArgs, 'The server-side arguments of ' + f.name) : '""';
-    lines.push('If ' + val + ' <> "" Then', '\tIf Not ' + v.custom + '(' + val + ', ' + args + ') Then hv_errors = hv_AddError(hv_errors, ' + vbs(v.message) + ')', 'End If');
+    lines.push('If ' + val + ' <> "" Then', '\tIf Not ' + v.custom + '(' + val + ', ' + args + ') Then hv_errors = hv_AddError(hv_errors, ' + v.messageVbs + ')', 'End If');
   }
   if (S.flag(f, 'FldCheckDuplicate') && !S.BINARY_TYPES.has(f.adoType)) {
     let sql = 'SELECT COUNT(*) FROM ' + ctx.from + ' WHERE ' + ctx.q(f.name) + ' = ?';
@@ -276,9 +285,17 @@ function optionsCode(n, cur, multiple, links, fills = []) {
   return '<% hv_WriteOptions hv_lk' + n + ', ' + cur + ', ' + (multiple ? 'True' : 'False') + ', ' + parent + ' %>';
 }
 
-// The edit control of field `f` at form index `i` on an add or edit page (or, with `search`,
-// the value control of a search form named `name`).
+// The edit control of field `f` at form index `i` on an add or edit page: the developer's
+// custom edit tag or the control of its edit tag, with the field's client-side events.
 function editControl(f, i, ctx) {
+  const readOnly = ctx.page === 'edit' && S.flag(f, 'FldReadOnly');
+  const control = f.customEdit && !readOnly ? C.editTagHtml(f, i) : builtInControl(f, i, ctx);
+  return readOnly ? control : control + C.eventsHtml(f, 'x' + i);
+}
+
+// The control of a field's edit tag (or, with `search`, the value control of a search form
+// named `name`).
+function builtInControl(f, i, ctx) {
   const tag = editTag(f);
   const id = 'x' + i;
   const cur = 'hv_v(' + i + ')';
@@ -307,8 +324,10 @@ function editControl(f, i, ctx) {
       const links = lookup ? parentLinks(f, lookup, ctx.formIndexOf) : [];
       const fills = multiple ? [] : fillLinks(f, lookup, ctx.formIndexOf);
       let out = '<select id="' + id + '" name="' + id + '"' + (multiple ? ' multiple' : '') + sizeAttr('size', S.integer(f, 'FldSelectSize')) + clientAttr + custom + (links.length ? ' data-hv-parents="' + links.map((l) => 'x' + l.parent).join(',') + '"' : '') + fillsAttr(fills) + '>';
-      if (!multiple) out += '<option value="">Please select</option>';
-      if (lookup) out += optionsCode(ctx.lookupIndex, cur, multiple, links, fills);
+      if (!multiple) out += '<option value="">' + (f.pleaseSelectHtml || 'Please select') + '</option>';
+      const template = lookup ? C.optionTemplate(f) : '';
+      if (template) out += C.templatedOptionsCode(ctx.lookupIndex, template, cur, multiple, id, 'option', links.length || fills.length ? vbs(rowAttrSpec(links, fills)) : '""');
+      else if (lookup) out += optionsCode(ctx.lookupIndex, cur, multiple, links, fills);
       return out + '</select>';
     }
     case 'RADIO':
@@ -320,7 +339,9 @@ function editControl(f, i, ctx) {
       const links = lookup ? parentLinks(f, lookup, ctx.formIndexOf) : [];
       const fills = type === 'radio' ? fillLinks(f, lookup, ctx.formIndexOf) : [];
       const parents = links.length ? ' data-hv-parents="' + links.map((l) => 'x' + l.parent).join(',') + '"' : '';
-      return '<span class="hv-choices" id="' + id + '"' + style + parents + fillsAttr(fills) + clientAttr + '>' + (lookup ? '<% hv_WriteChoices hv_lk' + ctx.lookupIndex + ', "' + id + '", "' + type + '", ' + cur + ', ' + vbs(rowAttrSpec(links, fills)) + ' %>' : '') + '</span>';
+      const template = lookup ? C.optionTemplate(f) : '';
+      const choices = template ? C.templatedOptionsCode(ctx.lookupIndex, template, cur, type === 'checkbox', id, type, vbs(rowAttrSpec(links, fills))) : lookup ? '<% hv_WriteChoices hv_lk' + ctx.lookupIndex + ', "' + id + '", "' + type + '", ' + cur + ', ' + vbs(rowAttrSpec(links, fills)) + ' %>' : '';
+      return '<span class="hv-choices" id="' + id + '"' + style + parents + fillsAttr(fills) + clientAttr + '>' + choices + '</span>';
     }
     default: {
       const kind = dateInput(f);
@@ -375,6 +396,7 @@ function plainView(f, lookupIndex) {
 
 function viewCell(f, value, ctx) {
   const own = value(f.name);
+  if (f.customView) return C.viewTagHtml(f, displayExpr(f, own, ctx.lookupIndex));
   if (plainView(f, ctx.lookupIndex)) return '<%= hv_Html(' + own + ') %>';
   let textHtml;
   const shown = displayExpr(f, own, ctx.lookupIndex);
@@ -385,7 +407,7 @@ function viewCell(f, value, ctx) {
   if (S.text(f, 'FldViewTag').toUpperCase() === 'IMAGE') {
     const folder = uploadFolder(f, ctx.projectUploadFolder);
     const src = folder ? folder + ' & hv_Str(' + own + ')' : 'hv_Str(' + own + ')';
-    out = '<% If hv_Str(' + own + ') <> "" Then %><img src="<%= hv_Html(hv_SafeUrl(' + src + ')) %>"' + sizeAttr('width', S.integer(f, 'FldImageWidth')) + sizeAttr('height', S.integer(f, 'FldImageHeight')) + ' alt="' + html(S.text(f, 'FldAlt')) + '"' + customAttributes(f, 'FldViewCustomAttributes') + '><% End If %>';
+    out = '<% If hv_Str(' + own + ') <> "" Then %><img src="<%= hv_Html(hv_SafeUrl(' + src + ')) %>"' + sizeAttr('width', S.integer(f, 'FldImageWidth')) + sizeAttr('height', S.integer(f, 'FldImageHeight')) + ' alt="' + (f.altHtml !== undefined ? f.altHtml : html(S.text(f, 'FldAlt'))) + '"' + customAttributes(f, 'FldViewCustomAttributes') + '><% End If %>';
   } else {
     out = '<%= ' + textHtml + ' %>';
   }

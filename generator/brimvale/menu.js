@@ -12,8 +12,12 @@ function isAbsoluteLink(url) {
   return /^[A-Za-z][A-Za-z0-9+.-]*:/.test(url) || url.startsWith('/');
 }
 
-function entry(level, caption, link, relative, group, iconClass) {
+// `source`: the menu item's id (menuId) or the object's name (objectName) the entry stands for,
+// for the texts of other languages.
+function entry(level, caption, link, relative, group, iconClass, source = {}) {
   return {
+    ...source,
+    text: caption,
     level,
     captionHtml: html(caption),
     link: link !== '',
@@ -70,7 +74,7 @@ function fromItems(items) {
         link = String(m.url || '').trim();
         relative = !isAbsoluteLink(link);
       }
-      out.push(entry(level, m.text, link, relative, m.group, m.iconClass));
+      out.push(entry(level, m.text, link, relative, m.group, m.iconClass, { menuId: m.id }));
       walk(node.children, level + 1);
     }
   };
@@ -86,7 +90,7 @@ function siteMenu(items, objects) {
   for (const obj of objects || []) {
     const page = (obj.files || []).find((f) => f.page === 'list');
     if (page && !covered.has(String(obj.name).toLowerCase()))
-      out.push(entry(0, obj.caption, urlPath(page.outputName), true, false, ''));
+      out.push(entry(0, obj.caption, urlPath(page.outputName), true, false, '', { objectName: obj.name }));
   }
   return out;
 }

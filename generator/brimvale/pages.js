@@ -10,6 +10,7 @@ const { permissionVbs } = require('./security');
 const A = require('./audit');
 const X = require('./extensions');
 const E = require('./pageextras');
+const { captionHtml } = require('./languages');
 
 // Options of the list, view and edit pages that an object takes from the project while "use
 // global" is on.
@@ -166,7 +167,7 @@ function formPages(oc, fields, multi) {
     groups.get(p).push(f);
   }
   const numbers = [...groups.keys()].sort((a, b) => a - b);
-  const label = (p) => html(labels[p - 1] ? labels[p - 1] : 'Page ' + p);
+  const label = (p) => (obj.pageLabelsHtml && obj.pageLabelsHtml.get(p)) || html(labels[p - 1] ? labels[p - 1] : 'Page ' + p);
   if (type === 'accordion')
     return numbers.map((p, i) => ({ openHtml: '<details class="hv-page"' + (i === 0 ? ' open' : '') + '><summary>' + label(p) + '</summary>\n', closeHtml: '</details>\n', fields: groups.get(p) }));
   const kind = type === 'pills' ? 'hv-pills' : 'hv-tabs';
@@ -202,7 +203,7 @@ function listContext(ctx, oc, site) {
   const columns = listFields.map((f, i) => {
     cellCtx.lookupIndex = lk.index.get(f.n);
     const cell = F.viewCell(f, valueOf, cellCtx);
-    let headHtml = html(f.caption);
+    let headHtml = captionHtml(f);
     if (sortType && S.flag(f, 'FldSort'))
       headHtml = '<a href="?order=' + i + '<%= hv_SortQuery(' + i + ') %>">' + headHtml + '</a><%= hv_SortMark(' + i + ') %>';
     return { i, headHtml, cellHtml: cell };
@@ -282,10 +283,10 @@ function listContext(ctx, oc, site) {
   const links = [];
   if (oc.keys.length) {
     const url = (p) => html(oc.urlOf(p, folder));
-    if (oc.files.has('view')) links.push({ urlAttr: url('view'), labelHtml: 'View', keyQueryExpr, extra: '' });
-    if (oc.files.has('edit')) links.push({ urlAttr: url('edit'), labelHtml: 'Edit', keyQueryExpr, extra: '' });
-    if (oc.files.has('add') && S.flag(obj, 'TblCopy')) links.push({ urlAttr: url('add'), labelHtml: 'Copy', keyQueryExpr, extra: '&amp;copy=1' });
-    if (oc.files.has('delete')) links.push({ urlAttr: url('delete'), labelHtml: 'Delete', keyQueryExpr, extra: '' });
+    if (oc.files.has('view')) links.push({ urlAttr: url('view'), labelHtml: site.t.View, keyQueryExpr, extra: '' });
+    if (oc.files.has('edit')) links.push({ urlAttr: url('edit'), labelHtml: site.t.Edit, keyQueryExpr, extra: '' });
+    if (oc.files.has('add') && S.flag(obj, 'TblCopy')) links.push({ urlAttr: url('add'), labelHtml: site.t.Copy, keyQueryExpr, extra: '&amp;copy=1' });
+    if (oc.files.has('delete')) links.push({ urlAttr: url('delete'), labelHtml: site.t.Delete, keyQueryExpr, extra: '' });
   }
   const linkClass = S.truthy(oc.option('TblLinkButton')) ? 'hv-link hv-button' : 'hv-link';
   const recordLinks = links.length ? { links, linkClass, dropdown: S.truthy(oc.option('TblListOptionBtnDropdown')) } : false;
@@ -350,7 +351,7 @@ function listContext(ctx, oc, site) {
     extendedSearch: extendedFields.length
       ? {
           rows: chunk(
-            extendedFields.map((f) => ({ captionHtml: html(f.caption), s: f.n, controlHtml: F.searchControls(f, { q: oc.q, lookupIndex: lk.index.has(f.n) ? f.n : searchLk.index.get(f.n) }) })),
+            extendedFields.map((f) => ({ captionHtml: captionHtml(f), s: f.n, controlHtml: F.searchControls(f, { q: oc.q, lookupIndex: lk.index.has(f.n) ? f.n : searchLk.index.get(f.n) }) })),
             perRow
           ).map((cells) => ({ cells })),
         }
@@ -380,7 +381,7 @@ function recordContext(ctx, oc, page, site) {
   for (const f of shownFields) cols.add(f.name);
   const cells = shownFields.map((f) => ({
     field: f,
-    captionHtml: html(f.caption),
+    captionHtml: captionHtml(f),
     cellHtml: F.viewCell(f, (name) => cols.value(name), { page, lookupIndex: lk.index.get(f.n), projectUploadFolder: site.projectSettings.UploadFolder }),
   }));
   oc.keys.forEach((k) => cols.add(k.name));
@@ -439,7 +440,7 @@ function formContext(ctx, oc, page, site) {
       readOnly,
       hidden: tag === 'HIDDEN',
       password: tag === 'PASSWORD',
-      captionHtml: html(f.caption),
+      captionHtml: captionHtml(f),
       requiredHtml: validation.required ? '<span class="hv-required">*</span>' : '',
       controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf }) + addOptionLink(oc, f, ctx.includePrefix) + (tag === 'HIDDEN' ? '' : X.fieldHintHtml(site, obj.name, f.name)),
       clientArgs: validation.clientArgs ? { id: 'x' + i, argsJs: S.jsExpression(validation.clientArgs, 'The client-side arguments of ' + f.name) } : false,
@@ -526,7 +527,7 @@ function searchContext(ctx, oc) {
   const items = searchFields.map((f) => ({
     field: f,
     s: f.n,
-    captionHtml: html(f.caption),
+    captionHtml: captionHtml(f),
     controlHtml: F.searchControls(f, { q: oc.q, lookupIndex: lk.index.get(f.n) }),
   }));
   Object.assign(ctx, {
@@ -561,7 +562,7 @@ function pageContext(site, db, oc, file) {
     toDestVbs: vbs(toDest),
     // a server-script comment: only plain characters, so it cannot end the script block
     objectCaptionText: obj.caption.replace(/[^A-Za-z0-9 _.,()-]/g, '_'),
-    captionHtml: html(obj.caption),
+    captionHtml: captionHtml(obj),
     keys: oc.keys.map((k, j) => ({ k: j, paramType: oc.paramType(k) })),
     listUrlAttr: html(listUrl),
     listUrlVbs: vbs(listUrl),

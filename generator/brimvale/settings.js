@@ -91,10 +91,11 @@ function userValues(stored) {
   }
   pieces.push(piece);
   const pairs = [];
-  for (const p of pieces) {
-    if (p === '') break;
-    const items = splitQuoted(p, ',', false);
-    if (items.length === 2) pairs.push({ value: items[0], label: items[1] });
+  // n: the item's number among the items (the number of its label's translations).
+  for (let i = 0; i < pieces.length; i++) {
+    if (pieces[i] === '') break;
+    const items = splitQuoted(pieces[i], ',', false);
+    if (items.length === 2) pairs.push({ value: items[0], label: items[1], n: i + 1 });
   }
   return pairs;
 }

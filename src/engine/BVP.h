@@ -188,6 +188,10 @@ public:
     QString InstallFolder() const;
     void SetUserFolder(const QString& folder) { m_userFolder = folder; }
     QString UserFolder() const;
+    // The folder of the definition files the site is built from (languages, locales, custom
+    // tags), ending with "/"; default: the install folder.
+    void SetBaseFolder(const QString& folder) { m_baseFolder = folder; }
+    QString BaseFolder() const;
     // The project data CreateScript writes, as JSON text (tests, benchmarks).
     QByteArray GenerationData() const;
 
@@ -334,6 +338,7 @@ private:
     QString m_syncError;
     QString m_installFolder;
     QString m_userFolder;
+    QString m_baseFolder;
     std::unique_ptr<QTemporaryDir> m_scriptFolder;
     QString m_defaultsFile;
     BVPProjectPtr newProjectFromDefaults(const QString& name);

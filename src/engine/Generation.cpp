@@ -5,6 +5,7 @@
 #include "engine/VariantText.h"
 
 #include "engine/OutputFileSelection.h"
+#include "engine/SiteDefinitions.h"
 #include "platform/CommaText.h"
 #include "platform/ConnectionString.h"
 
@@ -399,6 +400,14 @@ QString BVP::InstallFolder() const
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
 }
 
+QString BVP::BaseFolder() const
+{
+    QString folder = m_baseFolder.isEmpty() ? InstallFolder() : m_baseFolder;
+    if (!folder.isEmpty() && !folder.endsWith('/'))
+        folder += '/';
+    return folder;
+}
+
 QString BVP::UserFolder() const
 {
     if (!m_userFolder.isEmpty())
@@ -517,6 +526,11 @@ public:
         out += std::isfinite(d) ? QByteArray::number(d, 'g', 17) : QByteArray("null");
     }
     void value(int n) { value(qint64(n)); }
+    void null()
+    {
+        item();
+        out += "null";
+    }
     void value(const char* text) { value(QString::fromUtf8(text)); }
     void value(const QStringList& list)
     {
@@ -751,6 +765,88 @@ void writeFile(JsonWriter& json, const BVPFile& f, const QString& page, bool gen
     json.endObject();
 }
 
+// The site's languages: the project's choice, the language files it names with their phrases
+// and locales, and the developer's phrases of tables, fields, the project and menu items.
+void writeLanguages(JsonWriter& json, const BVPProject& p, const QString& baseFolder)
+{
+    json.key("languages").beginObject();
+    json.key("multiLanguage").value(p.MultiLanguage());
+    json.key("defaultLanguage").value(p.DefaultLanguage());
+    json.key("files").beginArray();
+    for (const SiteLanguage& l :
+         ReadSiteLanguages(baseFolder, brimvale::platform::ParseCommaText(p.LanguageFiles()))) {
+        json.beginObject();
+        json.key("file").value(l.file);
+        json.key("id").value(l.id);
+        json.key("name").value(l.name);
+        json.key("desc").value(l.desc);
+        json.key("phrases").beginObject();
+        for (const SitePhrase& ph : l.phrases)
+            json.key(ph.id).value(ph.value);
+        json.endObject();
+        json.key("clientPhrases").beginArray();
+        for (const SitePhrase& ph : l.phrases)
+            if (ph.client)
+                json.value(ph.id);
+        json.endArray();
+        json.key("locale").beginObject();
+        for (const auto& [name, value] : l.locale) {
+            json.key(name);
+            if (value.isNull())
+                json.null();
+            else
+                writeVariantValue(json, value);
+        }
+        json.endObject();
+        json.endObject();
+    }
+    json.endArray();
+    json.key("phrases").beginArray();
+    for (const auto& [key, text] : p.Language()->phrases()) {
+        json.beginObject();
+        json.key("kind").value(BVPLanguage::KindName(BVPLanguage::Kind(std::get<0>(key))));
+        json.key("lang").value(std::get<2>(key));
+        json.key("owner").value(std::get<3>(key));
+        json.key("field").value(std::get<4>(key));
+        json.key("id").value(std::get<1>(key));
+        json.key("text").value(text);
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
+
+// The custom view and edit tags of the base folder: their code and the defaults of their
+// settings, for the fields that use them.
+void writeCustomTags(JsonWriter& json, const QString& baseFolder)
+{
+    json.key("customTags").beginObject();
+    for (const char* kind : {"view", "edit"}) {
+        json.key(kind).beginArray();
+        for (const CustomTagDefinition& tag :
+             ReadCustomTags(baseFolder + QStringLiteral("custom") + QLatin1String(kind) +
+                            QStringLiteral("tags/"))) {
+            json.beginObject();
+            json.key("id").value(tag.id);
+            json.key("name").value(tag.name);
+            json.key("code").value(tag.code);
+            json.key("settings").beginArray();
+            for (const CustomTagSetting& s : tag.settings) {
+                json.beginObject();
+                json.key("name").value(s.name);
+                json.key("type").value(s.type);
+                if (s.hasDefault)
+                    json.key("default").value(s.defaultValue);
+                json.endObject();
+            }
+            json.endArray();
+            json.endObject();
+        }
+        json.endArray();
+    }
+    json.endObject();
+}
+
 } // namespace
 
 QByteArray BVP::GenerationData() const
@@ -964,6 +1060,8 @@ QByteArray BVP::GenerationData() const
         json.endObject();
     }
     json.endArray();
+    writeLanguages(json, p, BaseFolder());
+    writeCustomTags(json, BaseFolder());
     json.endObject();
     return json.out;
 }

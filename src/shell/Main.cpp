@@ -522,6 +522,7 @@ void TMainForm::CreateEngine()
         engine->SetInstallFolder(
             m_app.Settings().ReadString(GeneralSection, "InstallPath", m_app.ProgramFolder()));
         engine->SetUserFolder(GetUserFolder());
+        engine->SetBaseFolder(m_baseFolder);
         engine->SetMaxBackupCount(
             m_app.Settings().ReadInteger("General", "MaxProjectBackupCount", 50));
         m_lifecycle->RefreshProject();

@@ -33,6 +33,6 @@ If hv_LinkValid(hv_name, "ActivateToken", Request.QueryString("t")) Then
 <% Else %>
 <p class="hv-message hv-error">This link is not valid or has expired.</p>
 <% End If %>
-<p><a href="login.asp">Login</a></p>
+<p><a href="login.asp">{{t.Login}}</a></p>
 {{#header}}<!--#include file="footer.asp"-->
 {{/header}}{{/account.activation}}

@@ -40,7 +40,7 @@ Else
 {{#hiddenFields}}{{controlHtml}}
 {{/hiddenFields}}{{#formPages}}{{openHtml}}{{#fields}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
 {{controlHtml}}</p>
-{{/fields}}{{closeHtml}}{{/formPages}}<p><button type="submit">Add</button> <a href="{{listUrlAttr}}">Cancel</a></p>
+{{/fields}}{{closeHtml}}{{/formPages}}<p><button type="submit">{{t.Add}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
 </form>
 {{#clientArgs.length}}<script>
 var hv_ValidateArgs = window.hv_ValidateArgs || {};

@@ -46,14 +46,14 @@ End If
 {{#header}}<!--#include file="{{includePrefix}}header.asp"-->
 {{/header}}<h1>{{captionHtml}}</h1>
 <% If rs.EOF Then %>
-<p class="hv-message">No records found.</p>
+<p class="hv-message">{{t.NoRecords}}</p>
 <% Else %>
 <table class="hv-record">
 {{#formPages}}{{#fields}}<tr><th>{{captionHtml}}</th><td>{{cellHtml}}</td></tr>
 {{/fields}}{{/formPages}}</table>
 <form method="post" action="{{selfUrlAttr}}" class="hv-form">
 {{#keys}}<input type="hidden" name="k{{k}}" value="<%= hv_Html(Request.QueryString("k{{k}}")) %>">
-{{/keys}}<p>Delete this record? <button type="submit">Delete</button> <a href="{{listUrlAttr}}">Cancel</a></p>
+{{/keys}}<p>{{t.DeleteThisRecord}} <button type="submit">{{t.Delete}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
 </form>
 <% End If %>
 <%

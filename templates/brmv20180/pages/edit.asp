@@ -41,7 +41,7 @@ End If
 {{#header}}<!--#include file="{{includePrefix}}header.asp"-->
 {{/header}}<h1>{{captionHtml}}</h1>
 <% If Not hv_found Then %>
-<p class="hv-message">No records found.</p>
+<p class="hv-message">{{t.NoRecords}}</p>
 <% Else %>
 <%= hv_ErrorList(hv_errors) %>
 <form method="post" action="{{selfUrlAttr}}" class="hv-form"{{confirm}}{{enctype}} novalidate>
@@ -49,7 +49,7 @@ End If
 {{/keys}}{{#hiddenFields}}{{controlHtml}}
 {{/hiddenFields}}{{#formPages}}{{openHtml}}{{#fields}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
 {{controlHtml}}</p>
-{{/fields}}{{closeHtml}}{{/formPages}}<p><button type="submit">Save</button> <a href="{{listUrlAttr}}">Cancel</a></p>
+{{/fields}}{{closeHtml}}{{/formPages}}<p><button type="submit">{{t.Save}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
 </form>
 {{#recordPager}}{{recordPager.html}}
 {{/recordPager}}{{#clientArgs.length}}<script>

@@ -41,7 +41,7 @@ End If
 <p><label for="email">E-mail address<span class="hv-required">*</span></label>
 <input type="email" id="email" name="email" value="<%= hv_Html(hv_address) %>" autocomplete="email" required></p>
 {{#captcha}}<%= hv_CaptchaHtml() %>
-{{/captcha}}<p><button type="submit">Send</button> <a href="login.asp">Login</a></p>
+{{/captcha}}<p><button type="submit">Send</button> <a href="login.asp">{{t.Login}}</a></p>
 </form>
 <% End If %>
 {{#header}}<!--#include file="footer.asp"-->

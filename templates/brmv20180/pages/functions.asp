@@ -1,6 +1,6 @@
 <%
 ' Common functions of the site.
-{{pageSetupVbs}}
+{{pageSetupVbs}}{{languagesVbs}}
 ' The physical folder of the application root, ending with "\".
 Function hv_AppRoot()
 	hv_AppRoot = {{appRootExpr}}
@@ -698,6 +698,32 @@ Sub hv_WriteChoices(lk, name, kind, cur, parents)
 	Next
 End Sub
 
+' Writes the options of a lookup through a field's option template, the current value (values)
+' chosen. The template's placeholders (in double braces): value, label, name, type, selected,
+' checked, attributes. Braces in the values are encoded, so a value fills no placeholder.
+Sub hv_WriteTemplated(lk, tpl, cur, multiple, parents, name, kind)
+	Dim rows, r, v, sel, s, o, c
+	rows = lk(1)
+	If IsEmpty(rows) Then Exit Sub
+	o = Chr(123) & Chr(123)
+	c = Chr(125) & Chr(125)
+	For r = 0 To UBound(rows, 2)
+		v = hv_Str(rows(0, r))
+		If multiple Then sel = hv_InList(cur, v) Else sel = (hv_Str(cur) = v)
+		s = Replace(tpl, o & "attributes" & c, hv_FilterAttrs(rows, r, parents))
+		s = Replace(s, o & "name" & c, name)
+		s = Replace(s, o & "type" & c, kind)
+		If sel Then
+			s = Replace(Replace(s, o & "selected" & c, " selected"), o & "checked" & c, " checked")
+		Else
+			s = Replace(Replace(s, o & "selected" & c, ""), o & "checked" & c, "")
+		End If
+		s = Replace(s, o & "value" & c, Replace(hv_Html(v), "{", "&#123;"))
+		s = Replace(s, o & "label" & c, Replace(Server.HTMLEncode(hv_RowLabel(rows, r, lk(0))), "{", "&#123;"))
+		Response.Write s
+	Next
+End Sub
+
 ' Adds a message to the error list (one per line).
 Function hv_AddError(errors, msg)
 	hv_AddError = hv_Join(errors, msg, vbLf)
@@ -817,9 +843,9 @@ Function hv_FormatDate(v, n)
 		m = hv_Pad(Month(d), 2)
 		dd = hv_Pad(Day(d), 2)
 		Select Case n
-		Case 5, 9, 12, 15: s = y & "/" & m & "/" & dd
-		Case 6, 10, 13, 16: s = m & "/" & dd & "/" & y
-		Case Else: s = dd & "/" & m & "/" & y
+		Case 5, 9, 12, 15: s = y & {{dateSepVbs}} & m & {{dateSepVbs}} & dd
+		Case 6, 10, 13, 16: s = m & {{dateSepVbs}} & dd & {{dateSepVbs}} & y
+		Case Else: s = dd & {{dateSepVbs}} & m & {{dateSepVbs}} & y
 		End Select
 		If (n >= 9 And n <= 11) Or n >= 15 Then s = s & " " & hv_Pad(Hour(d), 2) & ":" & hv_Pad(Minute(d), 2) & ":" & hv_Pad(Second(d), 2)
 		hv_FormatDate = s

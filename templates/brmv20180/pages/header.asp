@@ -1,5 +1,5 @@
 <!DOCTYPE html>
-<html>
+<html{{langAttr}}>
 <head>
 <meta charset="utf-8">
 <title>{{titleHtml}}</title>
@@ -13,12 +13,13 @@
 {{/bundleJs}}{{#clientGlobalCode}}<script>
 {{clientGlobalCode}}
 </script>
-{{/clientGlobalCode}}</head>
+{{/clientGlobalCode}}{{clientPhrasesHtml}}</head>
 <body>
 <header class="hv-header">{{#headerLogoSrc}}<img class="hv-logo" src="<%= hv_PageToDest %>{{headerLogoSrc}}" alt="">{{/headerLogoSrc}}<a class="hv-title" href="<%= hv_PageToDest %>default.asp">{{titleHtml}}</a></header>
 <nav class="hv-menu"><ul>
 {{#menu}}<li class="hv-menu-item hv-menu-level-{{level}}{{#group}} hv-menu-group{{/group}}">{{#link}}<a href="{{#relative}}<%= hv_PageToDest %>{{/relative}}{{hrefAttr}}">{{/link}}{{#iconAttr}}<i class="{{iconAttr}}"></i> {{/iconAttr}}{{captionHtml}}{{#link}}</a>{{/link}}</li>
-{{/menu}}{{#security}}<% If Session("hv_Status") = "login" Then %><li class="hv-logout"><a href="<%= hv_PageToDest %>logout.asp">Logout</a></li><% Else %><li class="hv-login"><a href="<%= hv_PageToDest %>login.asp">Login</a></li><% End If %>
+{{/menu}}{{#security}}<% If Session("hv_Status") = "login" Then %><li class="hv-logout"><a href="<%= hv_PageToDest %>logout.asp">{{t.Logout}}</a></li><% Else %><li class="hv-login"><a href="<%= hv_PageToDest %>login.asp">{{t.Login}}</a></li><% End If %>
 {{#account.changePassword}}<% If Session("hv_Status") = "login" Then %><li class="hv-change-password"><a href="<%= hv_PageToDest %>changepwd.asp">Change password</a></li><% End If %>
 {{/account.changePassword}}{{/security}}</ul></nav>
-<main class="hv-main">
+{{#languageSelector}}<form method="get" class="hv-language"><label>{{labelHtml}} <select name="lang" data-hv-submit="1">{{#options}}<option value="{{valueAttr}}"<%= hv_Selected(hv_Lang, {{selectedVbs}}) %>>{{nameHtml}}</option>{{/options}}</select></label></form>
+{{/languageSelector}}<main class="hv-main">

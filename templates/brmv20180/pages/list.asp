@@ -49,18 +49,18 @@ Loop
 {{#quickSearch}}<form method="get" action="{{selfUrlAttr}}" class="hv-quick-search">
 <input type="search" name="psearch" value="<%= hv_Html(hv_psearch) %>" aria-label="Search">
 <select name="psearchtype"><option value="="<%= hv_Selected(hv_psearchtype, "=") %>>Exact match</option><option value="AND"<%= hv_Selected(hv_psearchtype, "AND") %>>All words</option><option value="OR"<%= hv_Selected(hv_psearchtype, "OR") %>>Any word</option></select>
-<button type="submit">Search</button> <a href="{{selfUrlAttr}}">Show all</a>
+<button type="submit">{{t.Search}}</button> <a href="{{selfUrlAttr}}">{{t.ShowAll}}</a>
 </form>
 {{/quickSearch}}{{#extendedSearch}}<form method="get" action="{{selfUrlAttr}}" class="hv-form hv-extended-search">
 <table class="hv-search-table">
 {{#rows}}<tr>{{#cells}}<th><label for="z{{s}}">{{captionHtml}}</label></th><td>{{controlHtml}}</td>{{/cells}}</tr>
 {{/rows}}</table>
-<p><button type="submit">Search</button></p>
+<p><button type="submit">{{t.Search}}</button></p>
 </form>
-{{/extendedSearch}}{{#addUrlAttr}}<p class="hv-actions"><a class="hv-add" href="{{addUrlAttr}}">Add</a></p>
-{{/addUrlAttr}}{{#searchUrlAttr}}<p class="hv-actions"><a class="hv-search" href="{{searchUrlAttr}}">Search</a></p>
+{{/extendedSearch}}{{#addUrlAttr}}<p class="hv-actions"><a class="hv-add" href="{{addUrlAttr}}">{{t.Add}}</a></p>
+{{/addUrlAttr}}{{#searchUrlAttr}}<p class="hv-actions"><a class="hv-search" href="{{searchUrlAttr}}">{{t.Search}}</a></p>
 {{/searchUrlAttr}}{{#blankMessage}}<% If Not hv_searched Then %><p class="hv-message">Please enter search criteria.</p><% End If %>
-{{/blankMessage}}{{#exportLinks}}<% If hv_export = "" Then %><div class="hv-export{{#dropdown}} hv-dropdown{{/dropdown}}">{{#dropdown}}<details><summary>Export</summary>{{/dropdown}}{{#formats}}<a class="hv-export-{{format}}" href="?export={{format}}<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>">{{labelHtml}}</a> {{/formats}}{{#dropdown}}</details>{{/dropdown}}</div><% End If %>
+{{/blankMessage}}{{#exportLinks}}<% If hv_export = "" Then %><div class="hv-export{{#dropdown}} hv-dropdown{{/dropdown}}">{{#dropdown}}<details><summary>{{t.Export}}</summary>{{/dropdown}}{{#formats}}<a class="hv-export-{{format}}" href="?export={{format}}<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>">{{labelHtml}}</a> {{/formats}}{{#dropdown}}</details>{{/dropdown}}</div><% End If %>
 {{/exportLinks}}{{#emailExport}}<% If hv_export = "" Then %><details class="hv-export-email"><summary>Email</summary><form method="post" action="?export=email<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>" class="hv-form">
 <p><label for="hv_recipient">Recipient</label> <input type="email" id="hv_recipient" name="hv_recipient" required></p>
 <p><label for="hv_subject">Subject</label> <input type="text" id="hv_subject" name="hv_subject" value="{{captionHtml}}"></p>
@@ -72,8 +72,8 @@ Loop
 {{/multiDelete}}<% If hv_export = "print" Then %><script>window.addEventListener("load", function () { window.print(); });</script><% End If %>
 {{#topPager}}<% If hv_export = "" Then %><p class="hv-pager hv-pager-top">
 {{#numericPager}}<%= hv_NumericPager(start, pageSize, hv_total, hv_KeepQuery({{searchNamesVbs}})) %>
-{{/numericPager}}{{^numericPager}}<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Previous</a><% End If %>
-<% If Not rs.EOF Then %><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Next</a><% End If %>
+{{/numericPager}}{{^numericPager}}<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Previous}}</a><% End If %>
+<% If Not rs.EOF Then %><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Next}}</a><% End If %>
 {{/numericPager}}</p><% End If %>
 {{/topPager}}{{#cards}}<div class="hv-cards" style="display:grid;grid-template-columns:repeat({{perRow}},minmax(0,1fr));gap:1em"{{highlightAttr}}>
 <%
@@ -105,8 +105,8 @@ Loop
 {{/aggregateRow}}</table>
 {{/table}}{{#bottomPager}}<% If hv_export = "" Then %><p class="hv-pager">
 {{#numericPager}}<%= hv_NumericPager(start, pageSize, hv_total, hv_KeepQuery({{searchNamesVbs}})) %>
-{{/numericPager}}{{^numericPager}}<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Previous</a><% End If %>
-<% If Not rs.EOF Then %><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">Next</a><% End If %>
+{{/numericPager}}{{^numericPager}}<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Previous}}</a><% End If %>
+<% If Not rs.EOF Then %><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Next}}</a><% End If %>
 {{/numericPager}}</p><% End If %>
 {{/bottomPager}}{{#pageSizes}}<% If hv_export = "" Then %><form method="get" action="{{selfUrlAttr}}" class="hv-page-size">
 <select name="size" data-hv-submit="1">{{#sizes}}<option value="{{size}}"<%= hv_Selected(hv_SizeText(pageSize), {{sizeVbs}}) %>>{{label}}</option>{{/sizes}}</select>

@@ -55,16 +55,16 @@ Function hv_Login(n, p)
 {{/security.useTable}}End Function
 %>
 {{#header}}<!--#include file="header.asp"-->
-{{/header}}<h1>Login</h1>
+{{/header}}<h1>{{t.Login}}</h1>
 <% If hv_error <> "" Then %><p class="hv-message hv-error"><%= hv_Html(hv_error) %></p><% End If %>
 <form method="post" action="login.asp" class="hv-form hv-login">
 <input type="hidden" name="return" value="<%= hv_Html(hv_return) %>">
-<p><label for="username">User name</label>
+<p><label for="username">{{t.UserName}}</label>
 <input type="text" id="username" name="username" value="<%= hv_Html(hv_name) %>" autocomplete="username" required></p>
-<p><label for="password">Password</label>
+<p><label for="password">{{t.Password}}</label>
 <input type="password" id="password" name="password" autocomplete="current-password" required></p>
 {{#account.loginCaptcha}}<%= hv_CaptchaHtml() %>
-{{/account.loginCaptcha}}<p><button type="submit">Login</button></p>
+{{/account.loginCaptcha}}<p><button type="submit">{{t.Login}}</button></p>
 </form>
 {{#account.links}}<p class="hv-account-links">{{#account.register}}<a href="register.asp">Register</a> {{/account.register}}{{#account.recovery}}<a href="forgotpwd.asp">Forgot password</a>{{/account.recovery}}</p>
 {{/account.links}}{{#header}}<!--#include file="footer.asp"-->

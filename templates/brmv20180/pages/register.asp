@@ -59,7 +59,7 @@ End Function
 <% If hv_done Then %>
 <p class="hv-message">{{#account.activation}}Your account has been registered. Please activate it with the link sent to your e-mail address.{{/account.activation}}{{^account.activation}}Your account has been registered.{{/account.activation}}</p>
 <% If hv_mailError <> "" Then %><p class="hv-message hv-error"><%= hv_Html(hv_mailError) %></p><% End If %>
-<p><a href="login.asp">Login</a></p>
+<p><a href="login.asp">{{t.Login}}</a></p>
 <% Else %>
 <%= hv_ErrorList(hv_errors) %>
 <form method="post" action="register.asp" class="hv-form hv-register"{{confirm}} novalidate>
@@ -68,7 +68,7 @@ End Function
 {{#confirm}}<p><label for="c{{i}}">Confirm password<span class="hv-required">*</span></label>
 <input type="password" id="c{{i}}" name="c{{i}}" autocomplete="new-password" required></p>
 {{/confirm}}{{/items}}{{#captcha}}<%= hv_CaptchaHtml() %>
-{{/captcha}}<p><button type="submit">Register</button> <a href="login.asp">Login</a></p>
+{{/captcha}}<p><button type="submit">Register</button> <a href="login.asp">{{t.Login}}</a></p>
 </form>
 <% End If %>
 {{#header}}<!--#include file="footer.asp"-->

@@ -30,7 +30,7 @@ End If
 {{/header}}<h1>Set a new password</h1>
 <% If hv_done Then %>
 <p class="hv-message">Your password has been changed.</p>
-<p><a href="login.asp">Login</a></p>
+<p><a href="login.asp">{{t.Login}}</a></p>
 <% ElseIf Not hv_valid Then %>
 <p class="hv-message hv-error">This link is not valid or has expired.</p>
 <p><a href="forgotpwd.asp">Forgot password</a></p>

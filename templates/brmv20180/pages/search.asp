@@ -18,7 +18,7 @@ Set conn = hv_OpenConnection()
 <form method="get" action="{{listUrlAttr}}" class="hv-form">
 {{#formPages}}{{openHtml}}{{#fields}}<p><label for="z{{s}}">{{captionHtml}}</label>
 {{controlHtml}}</p>
-{{/fields}}{{closeHtml}}{{/formPages}}<p><button type="submit">Search</button> <a href="{{listUrlAttr}}">Cancel</a></p>
+{{/fields}}{{closeHtml}}{{/formPages}}<p><button type="submit">{{t.Search}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
 </form>
 {{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
 {{/header}}

@@ -21,14 +21,14 @@ Set conn = hv_OpenConnection()
 {{#header}}<!--#include file="{{includePrefix}}header.asp"-->
 {{/header}}<h1>{{captionHtml}}</h1>
 <% If rs.EOF Then %>
-<p class="hv-message">No records found.</p>
+<p class="hv-message">{{t.NoRecords}}</p>
 <% Else %>
 {{#formPages}}{{openHtml}}<table class="hv-record">
 {{#fields}}<tr><th>{{captionHtml}}</th><td>{{cellHtml}}</td></tr>
 {{/fields}}</table>
 {{closeHtml}}{{/formPages}}<% End If %>
 {{#recordPager}}{{recordPager.html}}
-{{/recordPager}}<p class="hv-actions"><a href="{{listUrlAttr}}">Back to list</a></p>
+{{/recordPager}}<p class="hv-actions"><a href="{{listUrlAttr}}">{{t.BackToList}}</a></p>
 <%
 rs.Close
 conn.Close

@@ -107,7 +107,7 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
         var button = form.querySelector('button[type=submit]');
         var deleting = button && button.textContent === 'Delete';
         form.addEventListener('submit', function (e) {
-          if (deleting && !window.confirm('Delete this record?')) return e.preventDefault();
+          if (deleting && !window.confirm((window.hv_Phrases && window.hv_Phrases.ConfirmDelete) || 'Delete this record?')) return e.preventDefault();
           if (!checkForm(form)) return e.preventDefault();
           if (form.getAttribute('data-hv-confirm') && !window.confirm('Save these values?')) e.preventDefault();
         });

@@ -1,0 +1,327 @@
+#include "GeneratorRunSupport.h"
+
+#include <QRegularExpression>
+
+// The site's languages (phrases of the language files, the developer's texts per language, the
+// visitor's choice and the locale) and the developer's own markup of a field (custom edit and
+// view tags, client-side events, option templates), as the generated pages show them.
+
+using brimvale::test::DemoGeneratorRun;
+using brimvale::test::nodeProgram;
+using brimvale::test::NodeRun;
+using brimvale::test::readText;
+using brimvale::test::runNode;
+
+namespace
+{
+
+void expectContains(const QString& page, const QString& text, const char* where)
+{
+    EXPECT_TRUE(page.contains(text)) << where << ": missing\n"
+                                     << text.toStdString() << "\nin\n"
+                                     << page.toStdString();
+}
+
+void expectBalancedScript(const QString& text, const char* name)
+{
+    EXPECT_EQ(text.count("<%"), text.count("%>")) << name;
+}
+
+} // namespace
+
+class GeneratorLanguages : public DemoGeneratorRun
+{
+protected:
+    void SetUp() override
+    {
+        DemoGeneratorRun::SetUp();
+        if (IsSkipped())
+            return;
+        m_engine->SetBaseFolder(QStringLiteral(BRIMVALE_PROGRAM_DIR "/"));
+    }
+
+    void useLanguages(const char* files, const char* byDefault, bool multi)
+    {
+        project()->SetLanguageFiles(QString::fromUtf8(files));
+        project()->SetDefaultLanguage(QString::fromUtf8(byDefault));
+        project()->SetMultiLanguage(multi);
+    }
+};
+
+TEST_F(GeneratorLanguages, WithoutLanguagesThePagesKeepTheirOwnTexts)
+{
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString header = page("header.asp");
+    expectContains(header, "<html>\n", "no language attribute");
+    EXPECT_FALSE(header.contains("hv-language"));
+    expectContains(page("customersadd.asp"), "<button type=\"submit\">Add</button>", "add button");
+    expectContains(page("customersview.asp"), "<p class=\"hv-message\">No records found.</p>",
+                   "message");
+    const QString functions = page("functions.asp");
+    expectContains(functions, R"~(s = y & "/" & m & "/" & dd)~", "date separator");
+    EXPECT_FALSE(functions.contains("hv_ChooseLanguage"));
+    EXPECT_FALSE(functions.contains("Session.LCID"));
+}
+
+TEST_F(GeneratorLanguages, OneLanguageWritesEveryTextInTheDefaultLanguage)
+{
+    // A name that leaves the languages folder reads nothing; the others are the site's.
+    useLanguages("english.xml,french.xml,../src/settings.xml", "FRENCH.xml", false);
+    BVPLanguage& lang = *project()->Language();
+    lang.SetTablePhrase("fr", "customers", "TblCaption", "Clients");
+    lang.SetFieldPhrase("fr", "customers", "CompanyName", "FldCaption", "Société <SA>");
+    lang.SetFieldPhrase("en", "customers", "CompanyName", "FldCaption", "Company");
+    lang.SetFieldPhrase("fr", "customers", "CompanyName", "FldErrMsg", "Nom \"requis\"");
+    lang.SetProjectPhrase("fr", "BodyTitle", "Démo & Cie");
+    field("customers", "CompanyName")->SetFldRequired(true);
+    // The labels of user values and the names of form pages have translations too.
+    field("customers", "Country")->SetFldEditTag("RADIO");
+    field("customers", "Country")->SetFldLookupType("Values");
+    field("customers", "Country")->SetFldUserValues("DE,Germany|FR,France");
+    lang.SetFieldPhrase("fr", "customers", "Country", "FldTagCaption2", "La France");
+    table("customers")->SetTblMultiPageAdd(true);
+    table("customers")->SetTblMultiPageLabels("General|Address");
+    field("customers", "City")->SetFldPageNo(2);
+    lang.SetTablePhrase("fr", "customers", "TblPageCaption2", "Adresse");
+
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString list = page("customerslist.asp");
+    expectContains(list, "<h1>Clients</h1>", "table caption");
+    expectContains(list, "<th>Société &lt;SA&gt;</th>", "field caption");
+    expectContains(list, ">Modifier</a>", "record link");
+    expectContains(list, ">Ajouter</a>", "add link");
+    const QString add = page("customersadd.asp");
+    expectContains(
+        add, "<button type=\"submit\">Ajouter</button> <a href=\"customerslist.asp\">Annuler</a>",
+        "buttons");
+    expectContains(add, R"~(hv_AddError(hv_errors, "Nom ""requis"""))~", "error message");
+    expectContains(add, R"~(hv_PairRows(Array("DE", "Germany", "FR", "La France")))~",
+                   "user values");
+    expectContains(add, R"~(data-hv-page="2">Adresse</a>)~", "page name");
+    expectContains(add, R"~(data-hv-page="1">General</a>)~", "page name of its own");
+    expectContains(add, "data-hv-message=\"Nom &quot;requis&quot;\"", "client message");
+    expectContains(page("customersview.asp"), ">Aucun enregistrement</p>", "phrase of the file");
+    // A phrase the file does not have keeps the page's own text.
+    expectContains(page("customersview.asp"), ">Retour à la liste</a>", "added phrase");
+    const QString header = page("header.asp");
+    expectContains(header, "<html lang=\"fr\">", "language attribute");
+    expectContains(header, "<title>Démo &amp; Cie</title>", "site title");
+    expectContains(header, "window.hv_Phrases = {", "client phrases");
+    EXPECT_FALSE(header.contains("hv-language")) << "no selector with one language";
+    const QString functions = page("functions.asp");
+    expectContains(functions, "Session.LCID = 1036", "locale");
+    expectContains(functions, R"~(s = y & "/" & m & "/" & dd)~", "date separator");
+    EXPECT_FALSE(functions.contains("hv_ChooseLanguage"));
+}
+
+TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
+{
+    useLanguages("english.xml,french.xml,german.xml", "english.xml", true);
+    BVPLanguage& lang = *project()->Language();
+    lang.SetTablePhrase("fr", "customers", "TblCaption", "Clients");
+    lang.SetTablePhrase("de", "customers", "TblCaption", "Kunden");
+    // A text that would end the server script or a VBScript literal.
+    lang.SetFieldPhrase("de", "customers", "City", "FldCaption", "Ort \"x\" %>");
+    ASSERT_TRUE(
+        project()->AddMenu(7, "Help", -1, false, "", "", 0, "", "help.asp", true, 0, true, 1, ""));
+    lang.SetMenuPhrase("fr", "7", "MenuText", "Aide");
+    field("customers", "CompanyName")->SetFldRequired(true);
+    field("customers", "CompanyName")->SetFldErrorMsg("Name required");
+    lang.SetFieldPhrase("fr", "customers", "CompanyName", "FldErrMsg", "Nom requis");
+    field("customers", "Country")->SetFldEditTag("SELECT");
+    field("customers", "Country")->SetFldLookupType("Values");
+    field("customers", "Country")->SetFldUserValues("DE,Germany|FR,France");
+    lang.SetFieldPhrase("fr", "customers", "Country", "FldTagCaption1", "Allemagne");
+
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString list = page("customerslist.asp");
+    expectContains(list, R"~(<h1><%= hv_Html(hv_P("table|customers||TblCaption")) %></h1>)~",
+                   "table caption");
+    expectContains(list, R"~(<th><%= hv_Html(hv_P("field|customers|city|FldCaption")) %></th>)~",
+                   "field caption");
+    expectContains(list, R"~(<%= hv_Html(hv_P("P|Edit")) %></a>)~", "record link");
+    // A caption without translations stays as it is.
+    expectContains(list, "<th>CompanyName</th>", "untranslated caption");
+    expectBalancedScript(list, "list");
+    const QString add = page("customersadd.asp");
+    expectContains(add,
+                   R"~(hv_AddError(hv_errors, hv_P("field|customers|companyname|FldErrMsg")))~",
+                   "server message");
+    expectContains(
+        add, R"~(data-hv-message="<%= hv_Html(hv_P("field|customers|companyname|FldErrMsg")) %>")~",
+        "client message");
+    expectContains(
+        add,
+        R"~(hv_PairRows(Array("DE", hv_P("field|customers|country|FldTagCaption1"), "FR", "France")))~",
+        "user value label");
+    expectBalancedScript(add, "add");
+
+    const QString functions = page("functions.asp");
+    expectContains(functions, R"~(hv_Lang = hv_ChooseLanguage(Array("en", "fr", "de"), "en"))~",
+                   "languages");
+    expectContains(functions, "Response.Cookies(\"hv_lang\") = hv_ChooseLanguage", "cookie");
+    expectContains(functions, "Session(\"hv_Lang\") = hv_ChooseLanguage", "session");
+    const int fr = functions.indexOf("Case \"fr\"");
+    const int de = functions.indexOf("Case \"de\"");
+    ASSERT_GT(fr, 0);
+    ASSERT_GT(de, fr);
+    const QString french = functions.mid(fr, de - fr);
+    const QString german = functions.mid(de, functions.indexOf("End Select", de) - de);
+    expectContains(french, "Session.LCID = 1036", "French locale");
+    expectContains(french, R"~(hv_Phrases("table|customers||TblCaption") = "Clients")~", "French");
+    expectContains(french, R"~(hv_Phrases("P|Edit") = "Modifier")~", "French phrase");
+    // No French caption of the field: its own caption.
+    expectContains(french, R"~(hv_Phrases("field|customers|city|FldCaption") = "City")~",
+                   "fallback");
+    expectContains(french,
+                   R"~(hv_Phrases("field|customers|companyname|FldErrMsg") = "Nom requis")~",
+                   "French message");
+    expectContains(french,
+                   R"~(hv_Phrases("field|customers|country|FldTagCaption1") = "Allemagne")~",
+                   "French label");
+    expectContains(german, R"~(hv_Phrases("field|customers|country|FldTagCaption1") = "Germany")~",
+                   "label of the field");
+    expectContains(german,
+                   R"~(hv_Phrases("field|customers|companyname|FldErrMsg") = "Name required")~",
+                   "message of the field");
+    expectContains(german, "hv_DateSep = \".\"", "German date separator");
+    expectContains(german,
+                   R"~(hv_Phrases("field|customers|city|FldCaption") = "Ort ""x"" %" & ">")~",
+                   "escaped text");
+    expectContains(german, R"~(hv_Phrases("table|customers||TblCaption") = "Kunden")~", "German");
+    expectContains(functions, R"~(s = y & hv_DateSep & m & hv_DateSep & dd)~", "date format");
+    expectBalancedScript(functions, "functions");
+
+    const QString header = page("header.asp");
+    expectContains(header, R"~(<html lang="<%= hv_Html(hv_Lang) %>">)~", "language attribute");
+    expectContains(header, "<select name=\"lang\" data-hv-submit=\"1\">", "selector");
+    expectContains(header,
+                   R"~(<option value="fr"<%= hv_Selected(hv_Lang, "fr") %>>Français</option>)~",
+                   "French option");
+    expectContains(header, R"~(<%= hv_Html(hv_P("menu|7||MenuText")) %>)~", "menu text");
+    expectContains(french, R"~(hv_Phrases("menu|7||MenuText") = "Aide")~", "French menu text");
+    expectBalancedScript(header, "header");
+}
+
+TEST_F(GeneratorLanguages, CustomTagsEventsAndOptionTemplatesShapeTheControls)
+{
+    // The range tag chosen in the picker, one setting changed; its code stored for the field.
+    const BVPFieldPtr city = field("customers", "City");
+    city->SetFldEditTemplate(R"~({"id":"range","name":"Range Slider","Max":50,"Step":null})~");
+    m_engine->SetCustomTemplate("Template", "Field", "EditTemplate", "", "customers", "City",
+                                "<input type=\"range\" name=\"{{name}}\" min=\"{{Min}}\" "
+                                "max=\"{{Max}}\" step=\"{{Step}}\" value=\"{{value}}\" "
+                                "data-x=\"{{Unknown}}\">");
+    // The badge view tag without stored code: the tag's own, with a setting that is no colour.
+    field("customers", "Country")
+        ->SetFldViewTemplate(R"~({"id":"badge","name":"Badge","BackColor":"\"><script>"})~");
+    // Markup written by hand, server code included, placed as written.
+    field("customers", "ContactName")->SetFldViewTemplate(R"~({"id":"custom","name":"Custom"})~");
+    m_engine->SetCustomTemplate("Template", "Field", "ViewTemplate", "", "customers", "ContactName",
+                                "<b title=\"<%= Now() %>\">{{value}}</b>");
+    // Client-side events of a list field with an option template.
+    const BVPFieldPtr country = field("customers", "Country");
+    country->SetFldEditTag("SELECT");
+    country->SetFldLookupType("Values");
+    country->SetFldUserValues("DE,Germany|FR,France");
+    country->SetFldOptionTemplate(
+        "<option value=\"{{value}}\"{{selected}} class=\"opt\">{{label}} %></option>");
+    ASSERT_TRUE(project()->AddCode("Client", "Field", "Events", "", "customers", "Country"));
+    project()
+        ->Code("Client", "Field", "Events", "", "customers", "Country")
+        ->SetCode("{\n\t\"change\": function(e) {\n\t\tconsole.log(e.target.value);\n\t}\n}");
+
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString edit = page("customersedit.asp");
+    static const QRegularExpression range(
+        R"~(<input type="range" name="x(\d+)" min="0" max="50" step="1" value="<%= hv_Html\(hv_v\((\d+)\)\) %>" data-x="\{\{Unknown\}\}">)~");
+    const QRegularExpressionMatch m = range.match(edit);
+    ASSERT_TRUE(m.hasMatch()) << edit.toStdString();
+    EXPECT_EQ(m.captured(1), m.captured(2));
+    EXPECT_FALSE(edit.contains("<input type=\"text\" id=\"x" + m.captured(1) + "\""));
+
+    const QString list = page("customerslist.asp");
+    expectContains(list, "background-color: &quot;&gt;&lt;script&gt;; color: #FFFFFF", "badge");
+    EXPECT_FALSE(list.contains("\"><script>"));
+    expectContains(list, "<b title=\"<%= Now() %>\"><%= hv_Html(", "hand-written tag");
+    expectContains(page("customersview.asp"), "<span class=\"hv-badge\"", "view page");
+
+    const QString add = page("customersadd.asp");
+    expectContains(add, "hv_WriteTemplated hv_lk", "option template");
+    expectContains(
+        add,
+        R"~("<option value=""{{value}}""{{selected}} class=""opt"">{{label}} %" & "></option>")~",
+        "template literal");
+    expectBalancedScript(add, "add");
+    // The events script, as a browser reads it.
+    const int at = add.indexOf("<script>(function (el, on)");
+    ASSERT_GE(at, 0) << add.toStdString();
+    const int end = add.indexOf("</script>", at);
+    const QString script = add.mid(at + 8, end - at - 8);
+    expectContains(script, "console.log(e.target.value);", "developer's code");
+    QFile file(m_dir.filePath("events.js"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("var document = { getElementById: function () { return null; } };\n" +
+               script.toUtf8());
+    file.close();
+    const NodeRun check = runNode({"--check", file.fileName()});
+    EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
+    const NodeRun execute = runNode({file.fileName()});
+    EXPECT_EQ(execute.exitCode, 0) << execute.output.toStdString();
+}
+
+TEST_F(GeneratorLanguages, LanguageFilesAreTextsNotCode)
+{
+    // A base folder of the test's own: a language whose id is no language id, one whose name
+    // and phrases hold markup, and a locale whose date separator would end a VBScript literal.
+    const QString base = m_dir.filePath("base") + '/';
+    ASSERT_TRUE(QDir().mkpath(base + "languages"));
+    ASSERT_TRUE(QDir().mkpath(base + "locales"));
+    auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(base + "languages/en.xml",
+          R"(<hv-language id="en" name="English"><phrase id="Add" value="Add"/></hv-language>)");
+    write(
+        base + "languages/pt.xml",
+        R"(<hv-language id="pt-BR" name="&lt;Português&gt;"><phrase id="Add" value="&lt;b&gt;Adicionar&quot;"/><phrase id="Cancel" value="x&lt;/script&gt;" client="1"/></hv-language>)");
+    write(base + "languages/bad.xml", R"(<hv-language id='x" onmouseover="alert(1)' name="Bad"/>)");
+    write(base + "languages/notone.xml", "<other id=\"zz\"/>");
+    write(base + "locales/pt-BR.json", R"({"locale":"pt-BR","date_separator":"\"&"})");
+    m_engine->SetBaseFolder(base);
+    useLanguages("en.xml,pt.xml,bad.xml,notone.xml,missing.xml", "pt.xml", true);
+
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString header = page("header.asp");
+    expectContains(
+        header,
+        R"~(<option value="pt-br"<%= hv_Selected(hv_Lang, "pt-br") %>>&lt;Português&gt;</option>)~",
+        "language name");
+    EXPECT_FALSE(header.contains("onmouseover"));
+    EXPECT_FALSE(header.contains("Bad"));
+    const QString functions = page("functions.asp");
+    // The phrases of the site's scripts cannot end their script block.
+    const int client =
+        functions.indexOf(R"~(hv_Phrases("C|phrases") = )~", functions.indexOf("Case \"pt-br\""));
+    ASSERT_GT(client, 0);
+    const QString clientLine = functions.mid(client, functions.indexOf('\n', client) - client);
+    expectContains(clientLine, R"~(""Cancel"":""x\u003c/script>"")~", "client phrase");
+    EXPECT_FALSE(clientLine.contains("</script>"));
+    expectContains(functions, R"~(hv_ChooseLanguage(Array("en", "pt-br"), "pt-br"))~", "languages");
+    const int pt = functions.indexOf("Case \"pt-br\"");
+    ASSERT_GT(pt, 0);
+    const QString portuguese = functions.mid(pt);
+    expectContains(portuguese, "Session.LCID = 1046", "locale");
+    expectContains(portuguese, "hv_DateSep = \"/\"", "separator that is no separator");
+    expectContains(portuguese, R"~(hv_Phrases("P|Add") = "<b>Adicionar""")~", "phrase as text");
+    expectBalancedScript(functions, "functions");
+    // The page writes the phrase HTML-encoded.
+    expectContains(page("customerslist.asp"), R"~(<%= hv_Html(hv_P("P|Add")) %>)~", "encoded");
+}
