@@ -55,6 +55,7 @@ class CustomTags {
       const k = kind + '|' + key(c.table, c.field);
       if (!this.code.has(k)) this.code.set(k, code);
     }
+    this.hasEvents = [...this.code.keys()].some((k) => k.startsWith('Events|'));
   }
 
   // The custom tag of a field: its code and setting values; null when it has none.
@@ -79,9 +80,10 @@ class CustomTags {
   // Gives each field of the object what its pages need of its custom markup.
   attach(obj) {
     for (const f of obj.fields || []) {
+      if (!f.settings && !this.hasEvents) continue; // nothing of its own
       const edit = this.tagOf('edit', obj.name, f, 'FldEditTemplate');
       const view = this.tagOf('view', obj.name, f, 'FldViewTemplate');
-      const events = this.code.get('Events|' + key(obj.name, f.name));
+      const events = this.hasEvents ? this.code.get('Events|' + key(obj.name, f.name)) : undefined;
       if (edit) f.customEdit = edit;
       if (view) f.customView = view;
       if (events) f.clientEvents = events.trim();

@@ -14,9 +14,10 @@ function isAbsoluteLink(url) {
 
 // `source`: the menu item's id (menuId) or the object's name (objectName) the entry stands for,
 // for the texts of other languages.
-function entry(level, caption, link, relative, group, iconClass, source = {}) {
+function entry(level, caption, link, relative, group, iconClass, source) {
   return {
-    ...source,
+    menuId: source.menuId,
+    objectName: source.objectName,
     text: caption,
     level,
     captionHtml: html(caption),

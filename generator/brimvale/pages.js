@@ -189,7 +189,8 @@ function returnUrl(oc, folder, stored, keyExprs) {
   return vbs(url + '?') + ' & ' + keyExprs.map((e, j) => vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(' + e + '))').join(' & ');
 }
 
-function listContext(ctx, oc, site) {
+// The list page's own values (a layer above the page's shared ones).
+function listContext(oc, site) {
   const obj = oc.obj;
   const folder = obj.outputFolder || '';
   const cols = new Columns(oc);
@@ -318,7 +319,7 @@ function listContext(ctx, oc, site) {
   const extendedFields = extended ? searchFields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
   const perRow = Math.max(1, S.integer(obj, 'TblExtSearchFldPerRow') || 1);
   const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n)));
-  Object.assign(ctx, {
+  const values = {
     selectVbs: vbs(cols.select()),
     lookupLoadVbs: lk.code + searchLk.code,
     whereVbs: where.join('\n') + '\n',
@@ -362,8 +363,9 @@ function listContext(ctx, oc, site) {
     topPager: top,
     bottomPager: bottom,
     searchUrlAttr: advanced ? html(oc.urlOf('search', folder)) : '',
-  });
-  E.listExtras(ctx, oc, site, keyIndex, GLOBAL_OPTIONS);
+  };
+  E.listExtras(values, oc, site, keyIndex, GLOBAL_OPTIONS);
+  return values;
 }
 
 function chunk(items, size) {
@@ -555,8 +557,9 @@ function pageContext(site, db, oc, file) {
     return u === null ? '' : html(u);
   };
   const listUrl = oc.urlOf('list', folder) || '';
-  const ctx = Object.create(site);
-  Object.assign(ctx, {
+  // The site's values are the page's prototype; a list page's own values are a layer above it.
+  const ctx = {
+    __proto__: site,
     header: !file.noHeaderFooter,
     includePrefix: toDest,
     toDestVbs: vbs(toDest),
@@ -573,10 +576,10 @@ function pageContext(site, db, oc, file) {
     permissionVbs: permissionVbs(site.security, obj, page),
     auditBeforeVbs: '',
     auditAfterVbs: '',
-  });
+  };
   const filter = S.text(obj, 'TblFilter').trim();
   const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
-  if (page === 'list') listContext(ctx, oc, site);
+  if (page === 'list') return [ctx, listContext(oc, site)];
   else if (page === 'view' || page === 'delete') {
     recordContext(ctx, oc, page, site);
     ctx.keyWhereVbs = vbs(keyWhere);

@@ -83,7 +83,7 @@ function emit(nodes, lines, counter) {
         emit(n.children, lines, counter);
         lines.push('}');
       } else {
-        lines.push('if (Array.isArray(' + v + ')) {', 'for (const item of ' + v + ') {', 's.push(item);');
+        lines.push('if (Array.isArray(' + v + ')) {', 'for (let i = 0; i < ' + v + '.length; i++) {', 's.push(' + v + '[i]);');
         emit(n.children, lines, counter);
         lines.push('s.pop();', '}', '} else if (' + v + ') {', 'if (typeof ' + v + " === 'object') s.push(" + v + ');');
         emit(n.children, lines, counter);
@@ -94,10 +94,11 @@ function emit(nodes, lines, counter) {
   return lines;
 }
 
-// Compiles a template into a function that renders a context to text.
+// Compiles a template into a function that renders a context to text; the context may be given
+// as a list of layers, the last one looked at first.
 function compile(text, file) {
   const nodes = parse(text, file);
-  const body = ['const s = [context];', "let o = '';", 'let v;', ...emit(nodes, [], { next: 0 }), 'return o;'];
+  const body = ['const s = Array.isArray(context) ? context : [context];', "let o = '';", 'let v;', ...emit(nodes, [], { next: 0 }), 'return o;'];
   const make = new Function('lookup', 'lookupName', 'textOf', 'file', 'return function render(context) {\n' + body.join('\n') + '\n};');
   return make(lookup, lookupName, textOf, file);
 }
