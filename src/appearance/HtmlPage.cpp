@@ -127,7 +127,7 @@ HtmlPage::HtmlPage(QWidget* parent)
       m_vgTheme(new ThemeGrid), m_btnImport(new QToolButton), m_btnExport(new QToolButton),
       m_webColor(new TWebColordlg(this)), m_plWB(new QWidget), m_fontList(new QListWidget),
       m_mmStyles(new QPlainTextEdit), m_mmUserStyles(new QPlainTextEdit),
-      m_splHTML(new QSplitter(Qt::Horizontal)), m_timer5(new QTimer(this)),
+      m_splHTML(new QSplitter(Qt::Vertical)), m_timer5(new QTimer(this)),
       m_browser(new ThemePreviewBrowser)
 {
     setObjectName("TabHTML");
@@ -212,19 +212,19 @@ HtmlPage::HtmlPage(QWidget* parent)
     general->addRow(tr("Site footer text"), withButton(m_edFooterText, footerButton));
     general->addRow(tr("User stylesheet"), cssRow);
 
+    // The pages above, the preview of the site's look below them.
     m_splHTML->setObjectName("splHTML");
-    m_splHTML->addWidget(m_vgTheme);
+    m_splHTML->addWidget(m_pcHTML);
     m_splHTML->addWidget(m_plWB);
-    // The settings grid takes the room the preview does not use.
-    m_vgTheme->setMinimumWidth(360);
     m_splHTML->setStretchFactor(0, 1);
+    m_splHTML->setStretchFactor(1, 1);
     auto* theme = new QVBoxLayout(m_tabTheme);
     auto* picker = new QHBoxLayout;
     picker->addWidget(m_cbTheme, 1);
     picker->addWidget(m_btnImport);
     picker->addWidget(m_btnExport);
     theme->addLayout(picker);
-    theme->addWidget(m_splHTML, 1);
+    theme->addWidget(m_vgTheme, 1);
 
     auto* styles = new QVBoxLayout(m_tabStylesheet);
     m_pcStyles = new QTabWidget;
@@ -248,7 +248,7 @@ HtmlPage::HtmlPage(QWidget* parent)
     m_pcHTML->addTab(m_tabStylesheet, tr("Styles"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_pcHTML);
+    layout->addWidget(m_splHTML);
 
     // The font list starts with an empty entry (no font chosen), then the installed fonts.
     m_fontList->addItem(QString());

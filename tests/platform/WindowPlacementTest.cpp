@@ -130,6 +130,12 @@ TEST_F(PlacementStoreTest, SplitterBarsAndDefaultRowHeight)
     other.addWidget(new QWidget);
     other.addWidget(new QWidget);
     EXPECT_TRUE(RestoreSplitterLayout(m_store, "SplitPanel", &other));
+    // A stored layout from a splitter that divided the other way keeps the program's direction.
+    QSplitter vertical(Qt::Vertical);
+    vertical.addWidget(new QWidget);
+    vertical.addWidget(new QWidget);
+    EXPECT_TRUE(RestoreSplitterLayout(m_store, "SplitPanel", &vertical));
+    EXPECT_EQ(vertical.orientation(), Qt::Vertical);
 
     m_store.WriteString("Tables", "DefaultRowHeight", "40");
     m_store.WriteString("Fields", "DefaultRowHeight", "40");

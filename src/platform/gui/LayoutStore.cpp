@@ -102,7 +102,11 @@ bool RestoreSplitterLayout(const SettingsStore& store, const QString& key, QSpli
         return false;
     const std::optional<QByteArray> state =
         loadValue(store, QLatin1String(PlacementSection), splitterValue(key));
-    return state && splitter->restoreState(*state);
+    // Only the bars' places come back: which way the splitter divides is the program's own.
+    const Qt::Orientation orientation = splitter->orientation();
+    const bool restored = state && splitter->restoreState(*state);
+    splitter->setOrientation(orientation);
+    return restored;
 }
 
 bool MenuLayoutExists(const SettingsStore& store)
