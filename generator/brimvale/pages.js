@@ -548,7 +548,7 @@ function searchContext(ctx, oc) {
   }));
   Object.assign(ctx, {
     lookupLoadVbs: lk.code,
-    needsConnection: lk.code !== '' || Boolean(ctx.security && ctx.security.dynamic) || Boolean(ctx.account && ctx.account.session && ctx.account.useTable),
+    needsConnection: lk.code !== '' || Boolean(ctx.security && ctx.security.dynamic),
     formPages: formPages(oc, items, S.flag(obj, 'TblMultiPageSearch')),
   });
 }

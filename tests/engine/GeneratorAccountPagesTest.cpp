@@ -345,8 +345,11 @@ TEST_F(GeneratorAccountPages, SessionLimitPasswordExpiryAndAccountActionsAreWrit
                    "& \"changepwd.asp?expired=1\"",
                    "functions");
     for (const char* name : {"customerslist.asp", "customersview.asp", "customersedit.asp",
-                             "customersadd.asp", "customersdelete.asp"})
-        expectContains(page(name), "<!--#include file=\"account.asp\"-->", name);
+                             "customersadd.asp", "customersdelete.asp", "customerssearch.asp"}) {
+        const QString text = page(name);
+        EXPECT_EQ(text.count("<!--#include file=\"account.asp\"-->"), 1) << name;
+        EXPECT_EQ(text.count("<!--#include file=\"conn.asp\"-->"), 1) << name;
+    }
     expectContains(page("login.asp"),
                    "If hv_error = \"\" And Session(\"hv_PasswordExpired\") = True Then "
                    "Response.Redirect \"changepwd.asp?expired=1\"",

@@ -337,7 +337,7 @@ Function hv_CheckedLogin(n, p)
 		End If
 	End If
 {{/account.session}}{{#account.expiry}}	If hv_CheckedLogin = "" Then
-		If hv_PasswordExpired(n) Then Session("hv_PasswordExpired") = True
+		Session("hv_PasswordExpired") = hv_PasswordExpired(n)
 	End If
 {{/account.expiry}}End Function
 %>
