@@ -63,7 +63,10 @@ function accountContext(data, db, security, projectSettings) {
   const recovery = useTable && S.truthy(st.PasswordRecoveryPage);
   const retry = S.truthy(st.CheckLoginRetry) && Number(st.MaxLoginRetry) > 0;
   const loginCaptcha = S.truthy(st.LoginPageCaptcha);
-  if (!register && !changePassword && !recovery && !retry && !loginCaptcha) return null;
+  const session = S.truthy(st.NoConcurrentLogin);
+  const expiryDays = Math.floor(Number(st.PasswordExpiryDays) || 0);
+  const expiry = useTable && S.truthy(st.PasswordExpiry) && expiryDays > 0;
+  if (!register && !changePassword && !recovery && !retry && !loginCaptcha && !session && !expiry) return null;
 
   const q = (name) => sqlIdentifier(name, db.quoteStart, db.quoteEnd);
   const table = String(st.SecurityTable || '');
@@ -79,6 +82,7 @@ function accountContext(data, db, security, projectSettings) {
   const mailOn = (register && (S.truthy(st.RegisterPageEmail) || activate)) || (changePassword && S.truthy(st.ChangePasswordEmail)) || recovery;
   if (mailOn && !emailField) throw new GenerationError('The account pages send e-mail, but no e-mail field of the user table ' + table + ' is set.');
   if (mailOn && !String(st.SenderEmail || '').trim()) throw new GenerationError('The account pages send e-mail, but no sender e-mail address is set.');
+  if (expiry && !changePassword) throw new GenerationError('Password expiry sends users to the change password page, but that page is not enabled.');
   const where = ' WHERE ' + q(loginField) + ' = ?';
 
   // Registration: the fields marked for it, never those that decide the account's rights or
@@ -144,13 +148,29 @@ function accountContext(data, db, security, projectSettings) {
     hardCode: security.hardCode,
     hashed: security.hashed,
     mail: mailOn ? mailContext(st) : false,
+    // At most that many open sessions per user; a session idle for longer no longer counts.
+    session: session
+      ? { count: String(Math.max(1, Math.floor(Number(st.ConcurrentUserSessionCount) || 0))), minutes: String(Math.max(1, Math.floor(Number(st.ConcurrentUserTimeout) || 0) || 20)) }
+      : false,
+    expiry: expiry ? { days: String(expiryDays) } : false,
   };
+  // The administrator's actions on the user table's list page, each only with its feature.
+  const actions = [
+    S.truthy(st.ResetConcurrentUser) && account.session && { key: 'sessions', labelHtml: 'Reset sessions' },
+    S.truthy(st.ResetLoginRetry) && account.retry && { key: 'retry', labelHtml: 'Reset login attempts' },
+    S.truthy(st.SetPasswordExpired) && account.expiry && { key: 'expire', labelHtml: 'Set password expired' },
+    S.truthy(st.ResendRegisterEmail) && registerContext && registerContext.sendMail && { key: 'resend', labelHtml: 'Resend registration email' },
+  ].filter(Boolean);
+  account.userList = useTable && actions.length
+    ? { table, actions, sessions: actions.some((a) => a.key === 'sessions'), retry: actions.some((a) => a.key === 'retry'), expire: actions.some((a) => a.key === 'expire'), resend: actions.some((a) => a.key === 'resend') }
+    : false;
   // The pages written beside login.asp.
   account.pages = [].concat(
     register ? ['register.asp'] : [],
     activate ? ['activate.asp'] : [],
     changePassword ? ['changepwd.asp'] : [],
     recovery ? ['forgotpwd.asp', 'resetpwd.asp'] : [],
+    account.userList ? ['useractions.asp'] : [],
     ['account.asp']
   );
   return account;

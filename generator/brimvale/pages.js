@@ -189,6 +189,20 @@ function returnUrl(oc, folder, stored, keyExprs) {
   return vbs(url + '?') + ' & ' + keyExprs.map((e, j) => vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(' + e + '))').join(' & ');
 }
 
+// The administrator's buttons on each account of the user table's list page: each posts the
+// action and the account's login name to the page that carries it out.
+function userListActions(site, oc, cols, folder) {
+  const list = site.account && site.account.userList;
+  const loginField = String((site.projectSettings || {}).LoginNameField || '');
+  if (!list || String(oc.obj.name).toLowerCase() !== String(list.table).toLowerCase() || !oc.field(loginField)) return false;
+  const column = cols.add(loginField);
+  const prefix = '../'.repeat(folder ? folder.split('/').filter(Boolean).length : 0);
+  return {
+    urlAttr: html(prefix + 'useractions.asp'),
+    buttons: list.actions.map((a) => ({ labelHtml: a.labelHtml, valueHtml: a.key + ':<%= hv_Html(hv_Str(rs.Fields(' + column + ').Value)) %>' })),
+  };
+}
+
 // The list page's own values (a layer above the page's shared ones).
 function listContext(oc, site) {
   const obj = oc.obj;
@@ -292,6 +306,7 @@ function listContext(oc, site) {
   const linkClass = S.truthy(oc.option('TblLinkButton')) ? 'hv-link hv-button' : 'hv-link';
   const recordLinks = links.length ? { links, linkClass, dropdown: S.truthy(oc.option('TblListOptionBtnDropdown')) } : false;
   const onLeft = S.truthy(oc.option('TblLinksOnLeft'));
+  const userActions = userListActions(site, oc, cols, folder);
 
   // Paging: records per page (-1 all), the selectable sizes, the pager's places.
   const own = Number(oc.option('TblRecPerPage'));
@@ -342,6 +357,7 @@ function listContext(oc, site) {
     recordLinksLeft: onLeft ? recordLinks : false,
     recordLinksRight: onLeft ? false : recordLinks,
     recordLinks,
+    userActions,
     rowNumbers: S.flag(obj, 'TblDisplayRowCount'),
     aggregateRow,
     aggregateDim: aggregates.length ? 'Dim hv_agSum(' + Math.max(0, listFields.length - 1) + '), hv_agCount(' + Math.max(0, listFields.length - 1) + ')\n' : '',

@@ -1,6 +1,9 @@
 #include "GeneratorRunSupport.h"
 
 #include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <functional>
 
@@ -200,6 +203,14 @@ TEST_F(GeneratorAccountPages, SettingsThePagesCannotBeBuiltFromAreAnErrorLineAnd
          [this] { field("employees", "LoginName")->SetFldRegister(false); },
          "Error: The registration page of employees needs the login name and password fields "
          "among its fields."},
+        {"expiry without the change-password page",
+         [this] {
+             project()->SetPasswordExpiry(true);
+             project()->SetPasswordExpiryDays(30);
+             project()->SetChangePasswordPage(false);
+         },
+         "Error: Password expiry sends users to the change password page, but that page is not "
+         "enabled."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,4 +295,147 @@ TEST_F(GeneratorAccountPages, ListViewAndEditPagesFollowTheirPageOptions)
           "Function hv_SendMail(", "Sub hv_ExportPdf(rs, name, captions, columns, count)"})
         expectContains(functions, helper, "functions");
     EXPECT_FALSE(page("productslist.asp").contains("hv-multi-delete"));
+}
+
+TEST_F(GeneratorAccountPages, SessionLimitPasswordExpiryAndAccountActionsAreWrittenWhenSet)
+{
+    setUpAccounts();
+    const BVPProjectPtr p = project();
+    p->SetNoConcurrentLogin(true);
+    p->SetConcurrentUserSessionCount(2);
+    p->SetConcurrentUserTimeout(30);
+    p->SetPasswordExpiry(true);
+    p->SetPasswordExpiryDays(45);
+    p->SetResetConcurrentUser(true);
+    p->SetResetLoginRetry(true);
+    p->SetSetPasswordExpired(true);
+    p->SetResendRegisterEmail(true);
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    for (const QString& f : filesUnder(destination())) {
+        if (!f.endsWith(".asp"))
+            continue;
+        const QString text = readText(destination() + f);
+        EXPECT_EQ(text.count("<%"), text.count("%>")) << f.toStdString();
+        EXPECT_FALSE(text.contains("{{")) << f.toStdString();
+    }
+
+    // The open sessions and the password's age are kept in the profile field.
+    const QString account = page("account.asp");
+    expectContains(account, "If UBound(Split(s, \"|\")) + 1 >= 2 Then Exit Function", "account");
+    expectContains(account, "If hv_Seconds() - CDbl(parts(1)) <= 30 * 60 Then", "account");
+    expectContains(account, "hv_PasswordExpired = (hv_Seconds() - CDbl(changed) > 45 * 86400)",
+                   "account");
+    expectContains(account, "If Not hv_OpenSession(n) Then", "account");
+    expectContains(account, "hv_SetUserState n, \"PasswordChangedTime\", hv_Seconds()", "account");
+    expectContains(
+        account,
+        R"(hv_Command(conn, "UPDATE ""employees"" SET ""Title"" = ? WHERE ""LoginName"" = ?"))",
+        "account");
+    // Session tokens are kept hashed like the link tokens.
+    expectContains(account, "s & hv_KeptToken(t) & \":\" & hv_Seconds()", "account");
+
+    // Every object page checks the session and sends an expired password to be changed; the
+    // login goes there first.
+    const QString functions = page("functions.asp");
+    expectContains(functions, "\tIf Not hv_SessionOpen() Then\n\t\tSession.Contents.RemoveAll",
+                   "functions");
+    expectContains(functions,
+                   "If Session(\"hv_PasswordExpired\") = True Then Response.Redirect hv_PageToDest "
+                   "& \"changepwd.asp?expired=1\"",
+                   "functions");
+    for (const char* name : {"customerslist.asp", "customersview.asp", "customersedit.asp",
+                             "customersadd.asp", "customersdelete.asp", "customerssearch.asp"}) {
+        const QString text = page(name);
+        EXPECT_EQ(text.count("<!--#include file=\"account.asp\"-->"), 1) << name;
+        EXPECT_EQ(text.count("<!--#include file=\"conn.asp\"-->"), 1) << name;
+    }
+    expectContains(page("login.asp"),
+                   "If hv_error = \"\" And Session(\"hv_PasswordExpired\") = True Then "
+                   "Response.Redirect \"changepwd.asp?expired=1\"",
+                   "login");
+    expectContains(page("changepwd.asp"), "Session(\"hv_PasswordExpired\") = False", "change");
+    const QString logout = page("logout.asp");
+    expectContains(logout, "<!--#include file=\"account.asp\"-->", "logout");
+    EXPECT_LT(logout.indexOf("hv_CloseSession"), logout.indexOf("Session.Contents.RemoveAll"));
+
+    // The user table's list page: the administrator's buttons post the action with the
+    // record's login name, escaped for the attribute; other list pages have none.
+    const QString users = page("employeeslist.asp");
+    expectContains(users, R"(<form id="hv-user-actions" method="post" action="useractions.asp">)",
+                   "employees list");
+    expectContains(users, "hv_admin = (hv_export = \"\" And hv_UserLevelId() = -1)",
+                   "employees list");
+    const QRegularExpression button(
+        R"re(<button type="submit" form="hv-user-actions" name="hv_do" value="(\w+):<%= hv_Html\(hv_Str\(rs\.Fields\((\d+)\)\.Value\)\) %>">)re");
+    QStringList keys;
+    QSet<QString> columns;
+    for (auto it = button.globalMatch(users); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        keys << m.captured(1);
+        columns << m.captured(2);
+    }
+    EXPECT_EQ(keys, QStringList({"sessions", "retry", "expire", "resend"}));
+    ASSERT_EQ(columns.size(), 1);
+    const QString select = users.mid(users.indexOf("sql = \"SELECT "));
+    const QStringList selected =
+        select.mid(13, select.indexOf(" FROM ") - 13).split(", ", Qt::SkipEmptyParts);
+    const int column = columns.begin()->toInt();
+    ASSERT_LT(column, selected.size());
+    EXPECT_EQ(selected.at(column), "\"\"LoginName\"\"");
+    EXPECT_FALSE(page("customerslist.asp").contains("hv-user-actions"));
+
+    // The actions: for the administrator only, by POST, on an account the table holds.
+    const QString actions = page("useractions.asp");
+    const qsizetype guard = actions.indexOf("If hv_UserLevelId() <> -1 Then");
+    ASSERT_GE(guard, 0);
+    EXPECT_LT(actions.indexOf("REQUEST_METHOD\") <> \"POST\""), guard);
+    EXPECT_LT(guard, actions.indexOf("Select Case hv_action"));
+    expectContains(actions, "If hv_name = \"\" Or Not hv_UserExists(hv_name) Then", "actions");
+    expectContains(actions, "hv_SetUserState hv_name, \"LoginSessions\", \"\"", "actions");
+    expectContains(actions, "hv_SetUserState hv_name, \"LoginRetryCount\", \"\"", "actions");
+    expectContains(actions, "hv_SetUserState hv_name, \"PasswordExpired\", \"1\"", "actions");
+    expectContains(actions, "hv_message = hv_RegisterMail(hv_name, hv_UserEmail(hv_name))",
+                   "actions");
+    expectContains(actions, "<%= hv_Html(hv_message) %>", "actions");
+    expectContains(actions, "hv_return = hv_ReturnUrl(Request.Form(\"return\"))", "actions");
+    EXPECT_EQ(actions.count("Function hv_RegisterMail(n, address)"), 1);
+    EXPECT_EQ(page("register.asp").count("Function hv_RegisterMail(n, address)"), 1);
+}
+
+TEST_F(GeneratorAccountPages, OptionsWithoutTheirFeatureLeaveThePagesAsTheyWere)
+{
+    const auto pages = [this] {
+        const NodeRun run = generate();
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        QMap<QString, QString> out;
+        for (const QString& f : filesUnder(destination()))
+            out.insert(f, readText(destination() + f));
+        QDir(destination()).removeRecursively();
+        return out;
+    };
+    setUpAccounts();
+    const QMap<QString, QString> before = pages();
+    ASSERT_FALSE(before.isEmpty());
+    const BVPProjectPtr p = project();
+    // The list actions need their features; a limit, a timeout or days alone change nothing,
+    // and no expiry without days.
+    p->SetCheckLoginRetry(false);
+    p->SetRegisterPageEmail(false);
+    p->SetRegisterPageActivate(false);
+    const QMap<QString, QString> withoutFeatures = pages();
+    p->SetResetConcurrentUser(true);
+    p->SetResetLoginRetry(true);
+    p->SetSetPasswordExpired(true);
+    p->SetResendRegisterEmail(true);
+    p->SetConcurrentUserSessionCount(3);
+    p->SetConcurrentUserTimeout(5);
+    p->SetPasswordExpiry(true);
+    p->SetPasswordExpiryDays(0);
+    const QMap<QString, QString> after = pages();
+    EXPECT_FALSE(after.contains("useractions.asp"));
+    EXPECT_EQ(after.keys(), withoutFeatures.keys());
+    for (auto it = withoutFeatures.cbegin(); it != withoutFeatures.cend(); ++it)
+        EXPECT_TRUE(after.value(it.key()) == it.value()) << it.key().toStdString();
+    EXPECT_NE(before.value("account.asp"), withoutFeatures.value("account.asp"));
 }

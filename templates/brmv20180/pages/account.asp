@@ -161,7 +161,11 @@ Function hv_SetPassword(n, p)
 	conn.Close
 	hv_SetPassword = (written > 0)
 	If written > 0 Then hv_SetUserState n, "ResetToken", ""
-End Function
+{{#account.expiry}}	If written > 0 Then
+		hv_SetUserState n, "PasswordChangedTime", hv_Seconds()
+		hv_SetUserState n, "PasswordExpired", ""
+	End If
+{{/account.expiry}}End Function
 {{/account.useTable}}{{#account.activation}}
 ' True unless the user table holds the user with the activated field off.
 Function hv_IsActivated(n)
@@ -221,7 +225,90 @@ Sub hv_LoginFailed(n)
 	hv_SetUserState n, "LoginRetryCount", CLng(count) + 1
 	hv_SetUserState n, "LastBadLoginTime", hv_Seconds()
 End Sub
-{{/account.retry}}
+{{/account.retry}}{{#account.session}}
+' The user's open sessions ("token:seconds" joined by "|"), without those idle for more than {{account.session.minutes}} minutes.
+Function hv_OpenSessions(n)
+	Dim entry, parts, s
+	s = ""
+	For Each entry In Split(hv_UserState(n, "LoginSessions"), "|")
+		parts = Split(entry, ":")
+		If UBound(parts) = 1 Then
+			If IsNumeric(parts(1)) Then
+				If hv_Seconds() - CDbl(parts(1)) <= {{account.session.minutes}} * 60 Then s = s & "|" & entry
+			End If
+		End If
+	Next
+	hv_OpenSessions = Mid(s, 2)
+End Function
+
+' Opens a session of the user; false while the user has {{account.session.count}} open sessions already.
+Function hv_OpenSession(n)
+	Dim s, t
+	hv_OpenSession = False
+	s = hv_OpenSessions(n)
+	If s <> "" Then
+		If UBound(Split(s, "|")) + 1 >= {{account.session.count}} Then Exit Function
+		s = s & "|"
+	End If
+	t = hv_NewToken()
+	hv_SetUserState n, "LoginSessions", s & hv_KeptToken(t) & ":" & hv_Seconds()
+	Session("hv_SessionToken") = t
+	Session("hv_SessionSeen") = hv_Seconds()
+	hv_OpenSession = True
+End Function
+
+' The open sessions of the user without the signed-in one, each followed by "|"; found tells
+' whether the signed-in one was open.
+Function hv_OtherSessions(n, ByRef found)
+	Dim kept, entry
+	kept = hv_KeptToken(hv_Str(Session("hv_SessionToken")))
+	found = False
+	hv_OtherSessions = ""
+	For Each entry In Split(hv_OpenSessions(n), "|")
+		If Split(entry, ":")(0) = kept Then found = True Else hv_OtherSessions = hv_OtherSessions & entry & "|"
+	Next
+End Function
+
+' True while the signed-in user's session is open (not reset, signed out or idle too long); its
+' time is renewed at most once a minute.
+Function hv_SessionOpen()
+	Dim n, rest, found
+	hv_SessionOpen = False
+	n = hv_Str(Session("hv_UserName"))
+	If n = "" Or hv_Str(Session("hv_SessionToken")) = "" Then Exit Function
+	rest = hv_OtherSessions(n, found)
+	If Not found Then Exit Function
+	hv_SessionOpen = True
+	If IsNumeric(Session("hv_SessionSeen")) Then
+		If hv_Seconds() - CDbl(Session("hv_SessionSeen")) < 60 Then Exit Function
+	End If
+	hv_SetUserState n, "LoginSessions", rest & hv_KeptToken(hv_Str(Session("hv_SessionToken"))) & ":" & hv_Seconds()
+	Session("hv_SessionSeen") = hv_Seconds()
+End Function
+
+' Closes the signed-in user's session.
+Sub hv_CloseSession()
+	Dim n, rest, found
+	n = hv_Str(Session("hv_UserName"))
+	If n = "" Or hv_Str(Session("hv_SessionToken")) = "" Then Exit Sub
+	rest = hv_OtherSessions(n, found)
+	If found Then hv_SetUserState n, "LoginSessions", Left(rest, Len(rest) - Sign(Len(rest)))
+End Sub
+{{/account.session}}{{#account.expiry}}
+' True when the user's password is older than {{account.expiry.days}} days or has been set expired; the first
+' login of a user without a recorded change starts the count.
+Function hv_PasswordExpired(n)
+	Dim changed
+	hv_PasswordExpired = (hv_UserState(n, "PasswordExpired") = "1")
+	If hv_PasswordExpired Or Not hv_UserExists(n) Then Exit Function
+	changed = hv_UserState(n, "PasswordChangedTime")
+	If changed = "" Or Not IsNumeric(changed) Then
+		hv_SetUserState n, "PasswordChangedTime", hv_Seconds()
+	Else
+		hv_PasswordExpired = (hv_Seconds() - CDbl(changed) > {{account.expiry.days}} * 86400)
+	End If
+End Function
+{{/account.expiry}}
 ' The login with the site's checks; "" when the user is signed in, else the message to show.
 Function hv_CheckedLogin(n, p)
 	hv_CheckedLogin = ""
@@ -243,5 +330,14 @@ Function hv_CheckedLogin(n, p)
 		Session.Contents.RemoveAll
 		hv_CheckedLogin = "This account has not been activated yet."
 	End If
-{{/account.activation}}End Function
+{{/account.activation}}{{#account.session}}	If hv_CheckedLogin = "" Then
+		If Not hv_OpenSession(n) Then
+			Session.Contents.RemoveAll
+			hv_CheckedLogin = "This account is signed in elsewhere. Please sign out there or try again later."
+		End If
+	End If
+{{/account.session}}{{#account.expiry}}	If hv_CheckedLogin = "" Then
+		Session("hv_PasswordExpired") = hv_PasswordExpired(n)
+	End If
+{{/account.expiry}}End Function
 %>

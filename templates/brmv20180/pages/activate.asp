@@ -24,7 +24,8 @@ If hv_LinkValid(hv_name, "ActivateToken", Request.QueryString("t")) Then
 {{#loginAfter}}	Session("hv_Status") = "login"
 	Session("hv_UserName") = hv_name
 	Session("hv_UserLevel") = 0
-{{/loginAfter}}End If
+{{#account.session}}	If Not hv_OpenSession(hv_name) Then Session.Contents.RemoveAll
+{{/account.session}}{{/loginAfter}}End If
 %>
 {{#header}}<!--#include file="header.asp"-->
 {{/header}}<h1>Activate account</h1>

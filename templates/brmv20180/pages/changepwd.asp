@@ -26,7 +26,8 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 			hv_errors = hv_AddError(hv_errors, "The current password is not correct.")
 		ElseIf hv_SetPassword(hv_name, hv_new) Then
 			hv_done = True
-{{#sendMail}}			' The notice never holds the password.
+{{#account.expiry}}			Session("hv_PasswordExpired") = False
+{{/account.expiry}}{{#sendMail}}			' The notice never holds the password.
 			hv_SendMail hv_UserEmail(hv_name), "Password changed", "<p>The password of your account " & hv_Html(hv_name) & " has been changed.</p>"
 {{/sendMail}}		End If
 	End If
@@ -37,7 +38,8 @@ End If
 <% If hv_done Then %>
 <p class="hv-message">Your password has been changed.</p>
 <% Else %>
-<%= hv_ErrorList(hv_errors) %>
+{{#account.expiry}}<% If Session("hv_PasswordExpired") = True Then %><p class="hv-message hv-error">Your password has expired. Please change it.</p><% End If %>
+{{/account.expiry}}<%= hv_ErrorList(hv_errors) %>
 <form method="post" action="changepwd.asp" class="hv-form hv-change-password" novalidate>
 <p><label for="oldpassword">Current password<span class="hv-required">*</span></label>
 <input type="password" id="oldpassword" name="oldpassword" autocomplete="current-password" required></p>

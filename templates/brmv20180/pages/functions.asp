@@ -934,7 +934,12 @@ End Sub
 Function hv_UserLevelId()
 	hv_UserLevelId = -2
 	If Session("hv_Status") <> "login" Then Exit Function
-	hv_UserLevelId = 0
+{{#account.session}}	' A session reset, signed out elsewhere or idle too long signs the user out here.
+	If Not hv_SessionOpen() Then
+		Session.Contents.RemoveAll
+		Exit Function
+	End If
+{{/account.session}}	hv_UserLevelId = 0
 	If IsNumeric(Session("hv_UserLevel")) And hv_Str(Session("hv_UserLevel")) <> "" Then hv_UserLevelId = CLng(Session("hv_UserLevel"))
 End Function
 
@@ -975,7 +980,8 @@ Function hv_Permission(tableName, masks)
 ' Ends the page unless the signed-in user (or the anonymous visitor) has the page's permission
 ' on the object; a visitor who is not signed in is sent to the login page.
 Sub hv_RequirePermission(bit, tableName, masks)
-	If (hv_Permission(tableName, masks) And bit) <> 0 Then Exit Sub
+{{#account.expiry}}	If Session("hv_PasswordExpired") = True Then Response.Redirect hv_PageToDest & "changepwd.asp?expired=1"
+{{/account.expiry}}	If (hv_Permission(tableName, masks) And bit) <> 0 Then Exit Sub
 	If hv_UserLevelId() = -2 Then
 		Response.Redirect hv_PageToDest & "login.asp?return=" & Server.URLEncode(Request.ServerVariables("URL"))
 	End If

@@ -18,7 +18,8 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{^account}}	If hv_Login(hv_name, hv_Str(Request.Form("password"))) Then Response.Redirect hv_return
 	hv_error = "Incorrect user name or password."
 {{/account}}{{#account}}	hv_error = hv_CheckedLogin(hv_name, hv_Str(Request.Form("password")))
-	If hv_error = "" Then Response.Redirect hv_return
+{{#account.expiry}}	If hv_error = "" And Session("hv_PasswordExpired") = True Then Response.Redirect "changepwd.asp?expired=1"
+{{/account.expiry}}	If hv_error = "" Then Response.Redirect hv_return
 {{/account}}End If
 
 {{^account}}{{passwordFunctions}}{{/account}}' Signs the user in; false when the name and password do not match an account.

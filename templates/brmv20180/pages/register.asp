@@ -41,19 +41,13 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{/sendMail}}{{#loginAfter}}		Session("hv_Status") = "login"
 		Session("hv_UserName") = hv_v({{loginIndex}})
 		Session("hv_UserLevel") = 0
-{{/loginAfter}}	End If
+{{#account.session}}		If Not hv_OpenSession(hv_v({{loginIndex}})) Then Session.Contents.RemoveAll
+{{/account.session}}{{/loginAfter}}	End If
 	conn.Close
 {{#returnUrlVbs}}	If hv_done And hv_mailError = "" Then Response.Redirect {{returnUrlVbs}}
 {{/returnUrlVbs}}End If
 {{#sendMail}}
-' The message to a new user: the account's name{{#account.activation}} and the link that activates it{{/account.activation}}. It never holds the password.
-Function hv_RegisterMail(n, address)
-	Dim body
-	body = "<p>Your account " & hv_Html(n) & " has been registered.</p>"
-{{#account.activation}}	body = body & "<p>Please activate it with this link: <a href=""" & hv_Html(hv_LinkUrl("activate.asp", n, hv_NewLink(n, "ActivateToken"))) & """>activate the account</a></p>"
-{{/account.activation}}	hv_RegisterMail = hv_SendMail(address, "Registration", body)
-End Function
-{{/sendMail}}%>
+{{registerMailFunction}}{{/sendMail}}%>
 {{#header}}<!--#include file="header.asp"-->
 {{/header}}<h1>Register</h1>
 <% If hv_done Then %>

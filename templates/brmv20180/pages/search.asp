@@ -12,7 +12,9 @@ Dim conn
 Set conn = hv_OpenConnection()
 {{lookupLoadVbs}}conn.Close
 %>
-{{/needsConnection}}{{#permissionVbs}}<% hv_RequirePermission {{permissionVbs}} %>
+{{/needsConnection}}{{#permissionVbs}}{{#account.session}}{{^needsConnection}}{{#account.useTable}}<!--#include file="{{includePrefix}}conn.asp"-->
+{{/account.useTable}}{{/needsConnection}}<!--#include file="{{includePrefix}}account.asp"-->
+{{/account.session}}<% hv_RequirePermission {{permissionVbs}} %>
 {{/permissionVbs}}{{#header}}<!--#include file="{{includePrefix}}header.asp"-->
 {{/header}}<h1>{{captionHtml}}</h1>
 <form method="get" action="{{listUrlAttr}}" class="hv-form">
