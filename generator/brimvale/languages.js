@@ -284,17 +284,17 @@ class SiteLanguages {
   }
 
   // The display fields #1 to #4 of a field's lookup table in each language: the language's
-  // phrase, else the default language's, else the field's own display field. The pages use
-  // `lookupDisplay.names(language id)`; with several languages `lookupDisplay.sqlVbs` gives the
-  // looked-up SQL of the options when the languages' SQL differs.
+  // phrase, else the field's own display field (a display field names a column of the lookup
+  // table, so a language without one shows the field's own column, not another language's). The
+  // pages use `lookupDisplay.names(language id)`; with several languages `lookupDisplay.sqlVbs`
+  // gives the looked-up SQL of the options when the languages' SQL differs.
   applyLookupDisplay(obj, f) {
     const st = f.settings || {};
     if (!st.FldLinkTableName) return;
-    const byPosition = DISPLAY_PHRASES.map((id, k) => this.ownTexts('field', obj.name, f.name, id, st['FldLinkDispFld' + (k + 1)]));
+    const byPosition = DISPLAY_PHRASES.map((id) => this.own.get(phraseKey('field', obj.name, f.name, id)) || null);
     if (byPosition.every((t) => t === null)) return;
-    const names = new Map(
-      this.list.map((l) => [l.id, byPosition.map((texts, k) => String((texts ? texts.get(l.id) : st['FldLinkDispFld' + (k + 1)]) ?? '').trim())]),
-    );
+    const nameOf = (l, k) => String((byPosition[k] && byPosition[k].get(l.id)) || st['FldLinkDispFld' + (k + 1)] || '').trim();
+    const names = new Map(this.list.map((l) => [l.id, [0, 1, 2, 3].map((k) => nameOf(l, k))]));
     const key = 'L|' + lower(obj.name) + '|' + lower(f.name);
     f.lookupDisplay = {
       languages: this.mode === 'single' ? [this.def.id] : this.list.map((l) => l.id),

@@ -406,6 +406,13 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksMessagesLookupsAndDateOrdersUp)
     employee->SetFldLinkFld("EmployeeID");
     employee->SetFldLinkDispFld1("LastName");
     lang.SetFieldPhrase("fr", "orders", "EmployeeID", "FldTagLnkDisplay", "LastName");
+    // A language without a display field shows the field's own, not the default language's.
+    const BVPFieldPtr product = field("orderdetails", "ProductID");
+    product->SetFldLinkTableName("products");
+    product->SetFldLinkFld("ProductID");
+    product->SetFldLinkDispFld1("ProductName");
+    lang.SetFieldPhrase("en", "orderdetails", "ProductID", "FldTagLnkDisplay", "UnitPrice");
+    lang.SetFieldPhrase("fr", "orderdetails", "ProductID", "FldTagLnkDisplay", "");
 
     const NodeRun run = generate();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
@@ -456,6 +463,12 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksMessagesLookupsAndDateOrdersUp)
          R"~(hv_Phrases("L|orders|customerid") = "SELECT ""CustomerID"", ""CompanyName"", ""City"" FROM ""customers""")~"},
         {"de",
          R"~(hv_Phrases("L|orders|customerid") = "SELECT ""CustomerID"", ""Co""""x FROM y --"", NULL FROM ""customers""")~"},
+        {"en",
+         R"~(hv_Phrases("L|orderdetails|productid") = "SELECT ""ProductID"", ""UnitPrice"" FROM ""products""")~"},
+        {"fr",
+         R"~(hv_Phrases("L|orderdetails|productid") = "SELECT ""ProductID"", ""ProductName"" FROM ""products""")~"},
+        {"de",
+         R"~(hv_Phrases("L|orderdetails|productid") = "SELECT ""ProductID"", ""ProductName"" FROM ""products""")~"},
     };
     for (const Case& c : cases)
         expectContains(language(c.language), QString::fromUtf8(c.text), c.text);
