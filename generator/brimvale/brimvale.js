@@ -403,6 +403,8 @@ function generate(data) {
   const languages = new SiteLanguages(data);
   languages.applyToSite(site, data);
   site.dateSepVbs = languages.dateSepVbs();
+  const dateOrder = languages.dateOrderVbs();
+  site.localeDates = dateOrder === null ? false : { orderVbs: dateOrder };
   site.clientPhrasesHtml = languages.clientScript();
   const assets = siteAssets(data);
   Object.assign(site, assets.links);

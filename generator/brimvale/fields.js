@@ -54,16 +54,34 @@ function lookupOf(f, oc) {
   const type = S.text(f, 'FldLookupType');
   const tag = editTag(f);
   if (type.toLowerCase() !== 'values' && S.text(f, 'FldLinkTableName') && S.text(f, 'FldLinkFld') && (type.toLowerCase() === 'table' || type === '')) {
+    if (f.lookupDisplay) return translatedLookup(f, oc);
     const display = [1, 2, 3, 4].map((k) => S.text(f, 'FldLinkDispFld' + k)).filter(Boolean);
     if (!display.length) display.push(S.text(f, 'FldLinkFld'));
     const fills = autoFills(f, oc, 1 + display.length + parentPairCount(f));
-    return { kind: 'table', display, fills, sql: oc ? lookupSql(f, oc, display, fills) : '' };
+    const sql = oc ? lookupSql(f, oc, display, fills) : '';
+    return { kind: 'table', display, fills, sql, sqlVbs: vbs(sql) };
   }
   if (['RADIO', 'CHECKBOX', 'SELECT'].includes(tag)) {
     const pairs = S.userValues(S.text(f, 'FldUserValues'));
     if (pairs.length) return { kind: 'values', pairs, labelsVbs: f.userValueLabelsVbs || null };
   }
   return null;
+}
+
+// A lookup table whose display fields differ by language (languages.js): the positions any
+// language fills, each language's SQL selecting the same columns (an empty position is NULL, which
+// the labels skip), looked up in the visitor's language when the languages' SQL differs.
+function translatedLookup(f, oc) {
+  const ld = f.lookupDisplay;
+  const used = [0, 1, 2, 3].filter((k) => ld.languages.some((id) => ld.names(id)[k]));
+  const columns = (id) => (used.length ? used.map((k) => ld.names(id)[k] || null) : [S.text(f, 'FldLinkFld')]);
+  const display = columns(ld.languages[0]);
+  const fills = autoFills(f, oc, 1 + display.length + parentPairCount(f));
+  if (!oc) return { kind: 'table', display, fills, sql: '', sqlVbs: '""' };
+  const texts = new Map(ld.languages.map((id) => [id, lookupSql(f, oc, columns(id), fills)]));
+  const sql = texts.get(ld.languages[0]);
+  const same = [...texts.values()].every((t) => t === sql);
+  return { kind: 'table', display, fills, sql, sqlVbs: same ? vbs(sql) : ld.sqlVbs(texts) };
 }
 
 // The number of parent pairs that have both a parent and a filter field.
@@ -95,13 +113,14 @@ function autoFills(f, oc, column) {
 function lookupSql(f, oc, display, fills) {
   const q = oc.q;
   const cols = [S.text(f, 'FldLinkFld'), ...display];
+  const column = (name) => (name === null ? 'NULL' : q(name));
   for (let k = 1; k <= 4; k++) {
     const parent = S.text(f, 'FldParentFld' + k);
     const filter = S.text(f, 'FldFilterFld' + k);
     if (parent && filter) cols.push(filter);
   }
   for (const fill of fills) cols.push(fill.source);
-  let sql = 'SELECT ' + (S.flag(f, 'FldLinkDistinct') ? 'DISTINCT ' : '') + cols.map(q).join(', ') + ' FROM ' + oc.tableRef(S.text(f, 'FldLinkTableName'));
+  let sql = 'SELECT ' + (S.flag(f, 'FldLinkDistinct') ? 'DISTINCT ' : '') + cols.map(column).join(', ') + ' FROM ' + oc.tableRef(S.text(f, 'FldLinkTableName'));
   const filter = S.text(f, 'FldLinkFilter').trim();
   if (filter) sql += ' WHERE (' + filter + ')';
   const order = S.text(f, 'FldLinkOrderFld');
@@ -161,7 +180,7 @@ function isMultiple(f) {
 
 // The page-level VBScript that loads a lookup once per page: `hv_lk<n>` holds the option rows.
 function lookupLoad(lookup, n) {
-  if (lookup.kind === 'table') return 'hv_lk' + n + ' = hv_LookupRows(conn, ' + vbs(lookup.sql) + ', ' + lookup.display.length + ')';
+  if (lookup.kind === 'table') return 'hv_lk' + n + ' = hv_LookupRows(conn, ' + lookup.sqlVbs + ', ' + lookup.display.length + ')';
   const flat = [];
   for (const p of lookup.pairs) flat.push(vbs(p.value), (lookup.labelsVbs && lookup.labelsVbs.get(p.n)) || vbs(p.label));
   return 'hv_lk' + n + ' = hv_PairRows(Array(' + flat.join(', ') + '))';
@@ -195,24 +214,28 @@ function validation(f) {
     else if (S.DATE_TYPES.has(f.adoType) && !dateInput(f)) kind = f.adoType === 134 ? 'TIME' : 'DATE';
   }
   const own = S.text(f, 'FldErrorMsg').trim();
-  const message = own || 'Incorrect value - ' + f.caption;
-  const requiredMessage = own || 'Please enter required field - ' + f.caption;
-  // The developer's message in the visitor's language, where it is looked up (languages.js).
+  const required = S.flag(f, 'FldRequired');
+  // The developer's message in the visitor's language, where it is looked up; else the generic
+  // messages in the site's language (languages.js), looked up only for a field that is checked.
   const lookedUp = own && f.errorMessageLookup ? f.errorMessageLookup : null;
+  const generic = !own && f.validationMessages ? f.validationMessages : null;
+  const text = (id, fallback, used) => (generic && used ? generic[id]() : { text: fallback, vbs: vbs(fallback), html: html(fallback) });
+  const incorrect = text('IncorrectValue', own || 'Incorrect value - ' + f.caption, kind || custom);
+  const missing = text('EnterRequiredField', own || 'Please enter required field - ' + f.caption, required);
   return {
     kind,
     custom,
-    required: S.flag(f, 'FldRequired'),
+    required,
     min: S.text(f, 'FldMin'),
     max: S.text(f, 'FldMax'),
     serverArgs: S.text(f, 'FldServerValidateArgs').trim(),
     clientArgs: S.text(f, 'FldClientValidateArgs').trim(),
-    message,
-    requiredMessage,
-    messageVbs: lookedUp ? lookedUp.vbs : vbs(message),
-    requiredMessageVbs: lookedUp ? lookedUp.vbs : vbs(requiredMessage),
-    messageHtml: lookedUp ? lookedUp.html : html(message),
-    requiredMessageHtml: lookedUp ? lookedUp.html : html(requiredMessage),
+    message: incorrect.text,
+    requiredMessage: missing.text,
+    messageVbs: lookedUp ? lookedUp.vbs : incorrect.vbs,
+    requiredMessageVbs: lookedUp ? lookedUp.vbs : missing.vbs,
+    messageHtml: lookedUp ? lookedUp.html : incorrect.html,
+    requiredMessageHtml: lookedUp ? lookedUp.html : missing.html,
   };
 }
 

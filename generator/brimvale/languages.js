@@ -38,6 +38,15 @@ const PAGE_PHRASES = {
   Language: 'Language',
 };
 
+// The phrases of the generic validation messages (followed by " - " and the field's caption).
+const MESSAGE_PHRASES = {
+  IncorrectValue: 'Incorrect value',
+  EnterRequiredField: 'Please enter required field',
+};
+
+// The phrase ids of a lookup's display fields #1 to #4.
+const DISPLAY_PHRASES = ['FldTagLnkDisplay', 'FldTagLnkDisp2', 'FldTagLnkDisp3', 'FldTagLnkDisp4'];
+
 // Locale ids and the locale numbers the server formats dates and numbers with.
 const LCIDS = {
   ar: 1025, bg: 1026, ca: 1027, cs: 1029, da: 1030, de: 1031, 'de-at': 3079, 'de-ch': 2055,
@@ -105,6 +114,13 @@ function dateSeparator(language) {
   return /^[\/.\- ]$/.test(sep) ? sep : '/';
 }
 
+// The order of day, month and year in a locale's date format ("d/m/y" gives "dmy"); "" when the
+// format does not name each of them once (the server's own order then applies).
+function dateOrder(language) {
+  const letters = String((language.locale || {}).date_format ?? '').toLowerCase().replace(/[^dmy]/g, '');
+  return letters.length === 3 && new Set(letters).size === 3 ? letters : '';
+}
+
 // The languages of a run: built once from the project data.
 class SiteLanguages {
   constructor(data) {
@@ -143,7 +159,8 @@ class SiteLanguages {
     if (own !== undefined && own !== '') return String(own);
     const def = this.def.phrases[id];
     if (def !== undefined && def !== '') return String(def);
-    return PAGE_PHRASES[id] !== undefined ? PAGE_PHRASES[id] : id;
+    if (PAGE_PHRASES[id] !== undefined) return PAGE_PHRASES[id];
+    return MESSAGE_PHRASES[id] !== undefined ? MESSAGE_PHRASES[id] : id;
   }
 
   // The HTML of each page phrase (the templates' {{t.Name}}).
@@ -233,6 +250,8 @@ class SiteLanguages {
       }
       const plain = this.ownDefault('field', obj.name, f.name, 'FldCaption');
       if (plain !== null) f.caption = plain;
+      this.applyMessages(obj, f);
+      this.applyLookupDisplay(obj, f);
       if (this.mode === 'multi') {
         const texts = this.ownTexts('field', obj.name, f.name, 'FldErrMsg', (f.settings || {}).FldErrorMsg);
         if (texts) {
@@ -246,6 +265,42 @@ class SiteLanguages {
       }
     }
     return obj;
+  }
+
+  // The generic validation messages of a field in the site's language: the phrase of the
+  // language file, " - " and the field's caption in that language (functions giving the text
+  // and its VBScript and HTML, so that only the messages a page uses are looked up).
+  applyMessages(obj, f) {
+    const captions = this.ownTexts('field', obj.name, f.name, 'FldCaption', f.caption);
+    const messages = {};
+    for (const id of Object.keys(MESSAGE_PHRASES)) {
+      const texts = new Map(this.list.map((l) => [l.id, this.filePhrase(l, id) + ' - ' + (captions ? captions.get(l.id) : f.caption)]));
+      const text = texts.get(this.def.id);
+      const key = 'M|' + lower(obj.name) + '|' + lower(f.name) + '|' + id;
+      messages[id] =
+        this.mode === 'single' ? () => ({ text, vbs: vbs(text), html: html(text) }) : () => ({ text, vbs: this.lookupVbs(key, texts), html: this.lookupHtml(key, texts) });
+    }
+    f.validationMessages = messages;
+  }
+
+  // The display fields #1 to #4 of a field's lookup table in each language: the language's
+  // phrase, else the field's own display field (a display field names a column of the lookup
+  // table, so a language without one shows the field's own column, not another language's). The
+  // pages use `lookupDisplay.names(language id)`; with several languages `lookupDisplay.sqlVbs`
+  // gives the looked-up SQL of the options when the languages' SQL differs.
+  applyLookupDisplay(obj, f) {
+    const st = f.settings || {};
+    if (!st.FldLinkTableName) return;
+    const byPosition = DISPLAY_PHRASES.map((id) => this.own.get(phraseKey('field', obj.name, f.name, id)) || null);
+    if (byPosition.every((t) => t === null)) return;
+    const nameOf = (l, k) => String((byPosition[k] && byPosition[k].get(l.id)) || st['FldLinkDispFld' + (k + 1)] || '').trim();
+    const names = new Map(this.list.map((l) => [l.id, [0, 1, 2, 3].map((k) => nameOf(l, k))]));
+    const key = 'L|' + lower(obj.name) + '|' + lower(f.name);
+    f.lookupDisplay = {
+      languages: this.mode === 'single' ? [this.def.id] : this.list.map((l) => l.id),
+      names: (id) => names.get(id),
+      sqlVbs: (texts) => this.lookupVbs(key, texts),
+    };
   }
 
   // The site's title, footer and menu texts.
@@ -279,16 +334,19 @@ class SiteLanguages {
 
   // The phrases the site's scripts read, as a script block (one object per language).
   clientScript() {
+    if (this.mode === 'none') return '';
+    const order = this.mode === 'single' ? '"' + dateOrder(this.def) + '"' : '"<%= hv_DateOrder %>"';
+    const dates = '<script>window.hv_DateOrder = ' + order + ';</script>\n';
     const ids = new Set();
     for (const l of this.list) for (const id of l.client) ids.add(String(id));
-    if (this.mode === 'none' || !ids.size) return '';
+    if (!ids.size) return dates;
     const literal = (l) => {
       const o = {};
       for (const id of ids) o[id] = this.filePhrase(l, id);
       return JSON.stringify(o).replace(/</g, '\\u003c').replace(/\u2028/g, '\\u2028').replace(/\u2029/g, '\\u2029');
     };
-    if (this.mode === 'single') return '<script>window.hv_Phrases = ' + literal(this.def) + ';</script>\n';
-    return '<script>window.hv_Phrases = <%= hv_P("C|phrases") %>;</script>\n';
+    if (this.mode === 'single') return dates + '<script>window.hv_Phrases = ' + literal(this.def) + ';</script>\n';
+    return dates + '<script>window.hv_Phrases = <%= hv_P("C|phrases") %>;</script>\n';
   }
 
   // What functions.asp holds for the languages: the visitor's language and the texts of the
@@ -305,7 +363,7 @@ class SiteLanguages {
       return lines.join('\n') + '\n';
     }
     lines.push(...CHOOSE_LANGUAGE);
-    lines.push('Dim hv_Lang, hv_Phrases, hv_DateSep');
+    lines.push('Dim hv_Lang, hv_Phrases, hv_DateSep, hv_DateOrder');
     lines.push('hv_Lang = hv_ChooseLanguage(Array(' + this.list.map((l) => vbs(l.id)).join(', ') + '), ' + vbs(this.def.id) + ')');
     lines.push('Set hv_Phrases = Server.CreateObject("Scripting.Dictionary")');
     lines.push('Select Case hv_Lang');
@@ -314,6 +372,7 @@ class SiteLanguages {
       const lcid = lcidOf(l);
       if (lcid) lines.push('\tSession.LCID = ' + lcid);
       lines.push('\thv_DateSep = ' + vbs(dateSeparator(l)));
+      lines.push('\thv_DateOrder = ' + vbs(dateOrder(l)));
       for (const [key, texts] of this.lookups) lines.push('\thv_Phrases(' + vbs(key) + ') = ' + vbs(texts.get(l.id)));
       if (clientIds.size) {
         const o = {};
@@ -330,6 +389,14 @@ class SiteLanguages {
     if (this.mode === 'none') return '"/"';
     if (this.mode === 'single') return vbs(dateSeparator(this.def));
     return 'hv_DateSep';
+  }
+
+  // The locale's date order the site reads and writes dates in (VBScript); null without
+  // languages (the server's own order).
+  dateOrderVbs() {
+    if (this.mode === 'none') return null;
+    if (this.mode === 'single') return vbs(dateOrder(this.def));
+    return 'hv_DateOrder';
   }
 }
 

@@ -62,6 +62,11 @@ TEST_F(GeneratorLanguages, WithoutLanguagesThePagesKeepTheirOwnTexts)
     expectContains(functions, R"~(s = y & "/" & m & "/" & dd)~", "date separator");
     EXPECT_FALSE(functions.contains("hv_ChooseLanguage"));
     EXPECT_FALSE(functions.contains("Session.LCID"));
+    // Dates in the server's own order.
+    expectContains(functions, "Case 2: hv_FormatDate = FormatDateTime(d, 2)", "short date");
+    expectContains(functions, "If IsDate(v) Then v = CDate(v) Else v = Null", "posted date");
+    EXPECT_FALSE(functions.contains("hv_ParseDate"));
+    EXPECT_FALSE(header.contains("hv_DateOrder"));
 }
 
 TEST_F(GeneratorLanguages, OneLanguageWritesEveryTextInTheDefaultLanguage)
@@ -324,4 +329,195 @@ TEST_F(GeneratorLanguages, LanguageFilesAreTextsNotCode)
     expectBalancedScript(functions, "functions");
     // The page writes the phrase HTML-encoded.
     expectContains(page("customerslist.asp"), R"~(<%= hv_Html(hv_P("P|Add")) %>)~", "encoded");
+}
+
+TEST_F(GeneratorLanguages, MessagesLookupsAndDatesSpeakTheDefaultLanguage)
+{
+    useLanguages("english.xml,french.xml", "french.xml", false);
+    BVPLanguage& lang = *project()->Language();
+    field("customers", "Phone")->SetFldRequired(true);
+    field("customers", "Email")->SetFldValidate("EMAIL");
+    lang.SetFieldPhrase("fr", "customers", "Email", "FldCaption", "Courriel");
+    // The field's own message stays its own.
+    field("customers", "City")->SetFldRequired(true);
+    field("customers", "City")->SetFldErrorMsg("City!");
+    // The lookup shows the French display field in place of the field's own.
+    const BVPFieldPtr customer = field("orders", "CustomerID");
+    customer->SetFldEditTag("SELECT");
+    customer->SetFldLookupType("Table");
+    customer->SetFldLinkTableName("customers");
+    customer->SetFldLinkFld("CustomerID");
+    customer->SetFldLinkDispFld1("CompanyName");
+    lang.SetFieldPhrase("fr", "orders", "CustomerID", "FldTagLnkDisplay", "ContactName");
+    lang.SetFieldPhrase("fr", "orders", "CustomerID", "FldTagLnkDisp2", "City");
+
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString add = page("customersadd.asp");
+    struct Case {
+        QString page;
+        const char* text;
+    };
+    const QString functions = page("functions.asp");
+    const Case cases[] = {
+        {add, R"~(hv_AddError(hv_errors, "Veuillez renseigner le champ obligatoire - Phone"))~"},
+        {add, R"~(data-hv-message="Veuillez renseigner le champ obligatoire - Phone")~"},
+        {add, R"~(hv_AddError(hv_errors, "Valeur incorrecte - Courriel"))~"},
+        {add, R"~(data-hv-message="Valeur incorrecte - Courriel")~"},
+        {add, R"~(hv_AddError(hv_errors, "City!"))~"},
+        {page("ordersadd.asp"),
+         R"~(hv_LookupRows(conn, "SELECT ""CustomerID"", ""ContactName"", ""City"" FROM ""customers""", 2))~"},
+        {page("header.asp"), R"~(<script>window.hv_DateOrder = "dmy";</script>)~"},
+        {functions, "Case 2: hv_FormatDate = hv_LocaleDate(d, False)"},
+        {functions, "Case Else: hv_FormatDate = hv_LocaleDate(d, True)"},
+        {functions, "\tv = hv_ParseDate(v)\n"},
+        {functions, R"~(Case "DATE": hv_IsValid = Not IsNull(hv_ParseDate(v)))~"},
+        {functions, "If Not IsNull(hv_ParseDate(w)) Then"},
+        {functions, "\to = \"dmy\"\n"},
+        {functions, R"~(s = p(0) & "/" & p(1) & "/" & p(2))~"},
+    };
+    for (const Case& c : cases)
+        expectContains(c.page, QString::fromUtf8(c.text), c.text);
+    EXPECT_FALSE(add.contains("Incorrect value")) << add.toStdString();
+    EXPECT_FALSE(add.contains("Please enter required field"));
+    EXPECT_FALSE(functions.contains("IsDate(Replace(hv_Str(v)"));
+    expectBalancedScript(functions, "functions");
+}
+
+TEST_F(GeneratorLanguages, MultiLanguageLooksMessagesLookupsAndDateOrdersUp)
+{
+    useLanguages("english.xml,french.xml,german.xml", "english.xml", true);
+    BVPLanguage& lang = *project()->Language();
+    field("customers", "Phone")->SetFldRequired(true);
+    lang.SetFieldPhrase("de", "customers", "Phone", "FldCaption", "Telefon");
+    const BVPFieldPtr customer = field("orders", "CustomerID");
+    customer->SetFldEditTag("SELECT");
+    customer->SetFldLookupType("Table");
+    customer->SetFldLinkTableName("customers");
+    customer->SetFldLinkFld("CustomerID");
+    customer->SetFldLinkDispFld1("CompanyName");
+    // A second display field in French only; a German name that would end the identifier.
+    lang.SetFieldPhrase("fr", "orders", "CustomerID", "FldTagLnkDisp2", "City");
+    lang.SetFieldPhrase("de", "orders", "CustomerID", "FldTagLnkDisplay", "Co\"x FROM y --");
+    // The same display field in every language needs no look-up.
+    const BVPFieldPtr employee = field("orders", "EmployeeID");
+    employee->SetFldLookupType("Table");
+    employee->SetFldLinkTableName("employees");
+    employee->SetFldLinkFld("EmployeeID");
+    employee->SetFldLinkDispFld1("LastName");
+    lang.SetFieldPhrase("fr", "orders", "EmployeeID", "FldTagLnkDisplay", "LastName");
+    // A language without a display field shows the field's own, not the default language's.
+    const BVPFieldPtr product = field("orderdetails", "ProductID");
+    product->SetFldLinkTableName("products");
+    product->SetFldLinkFld("ProductID");
+    product->SetFldLinkDispFld1("ProductName");
+    lang.SetFieldPhrase("en", "orderdetails", "ProductID", "FldTagLnkDisplay", "UnitPrice");
+    lang.SetFieldPhrase("fr", "orderdetails", "ProductID", "FldTagLnkDisplay", "");
+
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString customers = page("customersadd.asp");
+    expectContains(customers,
+                   R"~(hv_AddError(hv_errors, hv_P("M|customers|phone|EnterRequiredField")))~",
+                   "server message");
+    expectContains(
+        customers,
+        R"~(data-hv-message="<%= hv_Html(hv_P("M|customers|phone|EnterRequiredField")) %>")~",
+        "client message");
+    const QString orders = page("ordersadd.asp");
+    expectContains(orders, R"~(hv_lk1 = hv_LookupRows(conn, hv_P("L|orders|customerid"), 2))~",
+                   "looked-up lookup");
+    expectContains(
+        orders,
+        R"~(hv_lk2 = hv_LookupRows(conn, "SELECT ""EmployeeID"", ""LastName"" FROM ""employees""", 1))~",
+        "lookup of its own");
+    expectContains(page("header.asp"), R"~(window.hv_DateOrder = "<%= hv_DateOrder %>";)~",
+                   "client date order");
+
+    const QString functions = page("functions.asp");
+    const auto language = [&](const char* id) {
+        const int at = functions.indexOf(QStringLiteral("\nCase \"%1\"").arg(id));
+        EXPECT_GT(at, 0) << id;
+        int end = functions.indexOf("\nCase \"", at + 1);
+        if (end < 0)
+            end = functions.indexOf("End Select", at);
+        return functions.mid(at, end - at);
+    };
+    struct Case {
+        const char* language;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"en", R"~(hv_DateOrder = "mdy")~"},
+        {"fr", R"~(hv_DateOrder = "dmy")~"},
+        {"de", R"~(hv_DateOrder = "dmy")~"},
+        {"en",
+         R"~(hv_Phrases("M|customers|phone|EnterRequiredField") = "Please enter required field - Phone")~"},
+        {"fr",
+         R"~(hv_Phrases("M|customers|phone|EnterRequiredField") = "Veuillez renseigner le champ obligatoire - Phone")~"},
+        {"de",
+         R"~(hv_Phrases("M|customers|phone|EnterRequiredField") = "Bitte füllen Sie das Pflichtfeld aus - Telefon")~"},
+        {"en",
+         R"~(hv_Phrases("L|orders|customerid") = "SELECT ""CustomerID"", ""CompanyName"", NULL FROM ""customers""")~"},
+        {"fr",
+         R"~(hv_Phrases("L|orders|customerid") = "SELECT ""CustomerID"", ""CompanyName"", ""City"" FROM ""customers""")~"},
+        {"de",
+         R"~(hv_Phrases("L|orders|customerid") = "SELECT ""CustomerID"", ""Co""""x FROM y --"", NULL FROM ""customers""")~"},
+        {"en",
+         R"~(hv_Phrases("L|orderdetails|productid") = "SELECT ""ProductID"", ""UnitPrice"" FROM ""products""")~"},
+        {"fr",
+         R"~(hv_Phrases("L|orderdetails|productid") = "SELECT ""ProductID"", ""ProductName"" FROM ""products""")~"},
+        {"de",
+         R"~(hv_Phrases("L|orderdetails|productid") = "SELECT ""ProductID"", ""ProductName"" FROM ""products""")~"},
+    };
+    for (const Case& c : cases)
+        expectContains(language(c.language), QString::fromUtf8(c.text), c.text);
+    expectContains(functions, "Dim hv_Lang, hv_Phrases, hv_DateSep, hv_DateOrder", "variables");
+    expectContains(functions, "\to = hv_DateOrder\n", "order of the visitor's locale");
+    EXPECT_FALSE(functions.contains("M|customers|phone|IncorrectValue")) << "unused message";
+    EXPECT_FALSE(functions.contains("M|customers|city|")) << "unchecked field";
+    expectBalancedScript(functions, "functions");
+}
+
+TEST_F(GeneratorLanguages, TheSiteScriptReadsDatesInTheLocalesOrder)
+{
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    // The site script with a form of one date box, sent once per case; a refused form is one
+    // whose sending is prevented.
+    static const char* const harness = R"~(
+var ready, submit;
+var control = { id: 'x0', value: '', classList: { contains: function () { return false; }, toggle: function () {} },
+  hasAttribute: function () { return false; },
+  getAttribute: function (n) { return n === 'data-hv-validate' ? 'DATE' : null; } };
+var form = { querySelector: function () { return null; }, querySelectorAll: function () { return [control]; },
+  getAttribute: function () { return null; }, addEventListener: function (t, f) { if (t === 'submit') submit = f; } };
+var document = { querySelectorAll: function (s) { return s === 'form.hv-form' ? [form] : []; },
+  addEventListener: function (t, f) { ready = f; } };
+var window = { alert: function () {}, confirm: function () { return true; }, location: { pathname: '/x.asp' } };
+)~";
+    static const char* const cases = R"~(
+ready();
+var out = [];
+[['dmy', '25/12/2026', true], ['dmy', '12/25/2026', false], ['dmy', '29/02/2024', true],
+ ['dmy', '29/02/2026', false], ['dmy', '25.12.26', true], ['dmy', '2026-12-25', true],
+ ['dmy', '25/12/2026 10:30', true], ['dmy', '25/12/2026 24:00', false], ['dmy', '10:30', true],
+ ['dmy', '25/12', false], ['dmy', 'abc', false], ['mdy', '12/25/2026', true],
+ ['mdy', '25/12/2026', false], ['ymd', '2026/12/25', true], ['', '2026/12/25', true],
+ ['', 'abc', false]].forEach(function (c) {
+  window.hv_DateOrder = c[0];
+  control.value = c[1];
+  var refused = false;
+  submit({ preventDefault: function () { refused = true; } });
+  if (refused === c[2]) out.push(c.join(' '));
+});
+console.log(out.join('\n') || 'ok');
+)~";
+    QFile file(m_dir.filePath("dates.js"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(harness) + readText(destination() + "js/brimvale.js").toUtf8() + cases);
+    file.close();
+    const NodeRun check = runNode({file.fileName()});
+    ASSERT_EQ(check.exitCode, 0) << check.output.toStdString();
+    EXPECT_EQ(check.output.trimmed(), "ok") << "wrongly judged:\n" << check.output.toStdString();
 }

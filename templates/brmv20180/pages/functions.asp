@@ -91,9 +91,10 @@ Sub hv_AddParam(cmd, adoType, ByVal v)
 	Case 7, 133, 134, 135
 		t = 7
 		If Not IsNull(v) Then
-			v = Replace(hv_Str(v), "T", " ")
+{{#localeDates}}			v = hv_ParseDate(v)
+{{/localeDates}}{{^localeDates}}			v = Replace(hv_Str(v), "T", " ")
 			If IsDate(v) Then v = CDate(v) Else v = Null
-		End If
+{{/localeDates}}		End If
 	Case Else
 		t = 202
 		size = Len(hv_Str(v))
@@ -410,8 +411,9 @@ Function hv_QuickSearch(cmd, cols, types, text, kind)
 					cond = cols(i) & " LIKE ?"
 					hv_AddParam cmd, 202, "%" & w & "%"
 				ElseIf types(i) = 7 Then
-					If IsDate(w) Then
-						cond = cols(i) & " = ?"
+{{#localeDates}}					If Not IsNull(hv_ParseDate(w)) Then
+{{/localeDates}}{{^localeDates}}					If IsDate(w) Then
+{{/localeDates}}						cond = cols(i) & " = ?"
 						hv_AddParam cmd, 7, w
 					End If
 				ElseIf IsNumeric(w) Then
@@ -787,8 +789,9 @@ Function hv_IsValid(v, kind, a1, a2)
 		If IsNumeric(a2) And hv_Str(a2) <> "" Then
 			If CDbl(v) > CDbl(a2) Then hv_IsValid = False
 		End If
-	Case "DATE": hv_IsValid = IsDate(Replace(hv_Str(v), "T", " "))
-	Case "TIME": hv_IsValid = hv_Match(v, "^([01]?\d|2[0-3]):[0-5]\d(:[0-5]\d)?$")
+{{#localeDates}}	Case "DATE": hv_IsValid = Not IsNull(hv_ParseDate(v))
+{{/localeDates}}{{^localeDates}}	Case "DATE": hv_IsValid = IsDate(Replace(hv_Str(v), "T", " "))
+{{/localeDates}}	Case "TIME": hv_IsValid = hv_Match(v, "^([01]?\d|2[0-3]):[0-5]\d(:[0-5]\d)?$")
 	Case "CREDITCARD": hv_IsValid = hv_CheckCreditCard(v)
 	Case "GUID": hv_IsValid = hv_Match(v, "^\{?[0-9A-Fa-f]{8}-([0-9A-Fa-f]{4}-){3}[0-9A-Fa-f]{12}\}?$")
 	Case "USPHONE": hv_IsValid = hv_Match(v, "^\(?\d{3}\)?[ .-]?\d{3}[ .-]?\d{4}$")
@@ -835,8 +838,9 @@ Function hv_FormatDate(v, n)
 	If hv_FormatDate = "" Or Not IsDate(v) Then Exit Function
 	d = CDate(v)
 	Select Case n
-	Case 2: hv_FormatDate = FormatDateTime(d, 2)
-	Case 3: hv_FormatDate = FormatDateTime(d, 3)
+{{#localeDates}}	Case 2: hv_FormatDate = hv_LocaleDate(d, False)
+{{/localeDates}}{{^localeDates}}	Case 2: hv_FormatDate = FormatDateTime(d, 2)
+{{/localeDates}}	Case 3: hv_FormatDate = FormatDateTime(d, 3)
 	Case 4: hv_FormatDate = FormatDateTime(d, 4)
 	Case 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17
 		If n >= 12 Then y = hv_Pad(Year(d) Mod 100, 2) Else y = CStr(Year(d))
@@ -849,10 +853,78 @@ Function hv_FormatDate(v, n)
 		End Select
 		If (n >= 9 And n <= 11) Or n >= 15 Then s = s & " " & hv_Pad(Hour(d), 2) & ":" & hv_Pad(Minute(d), 2) & ":" & hv_Pad(Second(d), 2)
 		hv_FormatDate = s
-	Case Else: hv_FormatDate = FormatDateTime(d, 0)
-	End Select
+{{#localeDates}}	Case Else: hv_FormatDate = hv_LocaleDate(d, True)
+{{/localeDates}}{{^localeDates}}	Case Else: hv_FormatDate = FormatDateTime(d, 0)
+{{/localeDates}}	End Select
+End Function
+{{#localeDates}}
+' A date in the order and with the separator of the visitor's locale, with its time when it has
+' one (withTime); the server's own short date when the locale names no order.
+Function hv_LocaleDate(d, withTime)
+	Dim o, p(2), s
+	o = {{orderVbs}}
+	If o = "" Then
+		If withTime Then hv_LocaleDate = FormatDateTime(d, 0) Else hv_LocaleDate = FormatDateTime(d, 2)
+		Exit Function
+	End If
+	If withTime And Int(CDbl(d)) = 0 And CDbl(d) <> 0 Then
+		hv_LocaleDate = FormatDateTime(d, 3)
+		Exit Function
+	End If
+	p(InStr(o, "y") - 1) = CStr(Year(d))
+	p(InStr(o, "m") - 1) = hv_Pad(Month(d), 2)
+	p(InStr(o, "d") - 1) = hv_Pad(Day(d), 2)
+	s = p(0) & {{dateSepVbs}} & p(1) & {{dateSepVbs}} & p(2)
+	If withTime And CDbl(d) <> Int(CDbl(d)) Then s = s & " " & FormatDateTime(d, 3)
+	hv_LocaleDate = s
 End Function
 
+' A date (and time) as the visitor types it: day, month and year in the order of the locale, with
+' "/", "-", "." or blanks between them (a four-digit first part reads as year, month, day), then
+' an optional time; Null for anything else. Without an order in the locale the server reads it.
+Function hv_ParseDate(v)
+	Dim o, s, t, c, sp, re, p, at, y, m, d
+	hv_ParseDate = Null
+	s = Trim(hv_Str(v))
+	If s = "" Then Exit Function
+	o = {{orderVbs}}
+	If o = "" Then
+		s = Replace(s, "T", " ")
+		If IsDate(s) Then hv_ParseDate = CDate(s)
+		Exit Function
+	End If
+	t = ""
+	c = InStr(s, ":")
+	If c > 0 Then
+		sp = InStrRev(Replace(Left(s, c), "T", " "), " ")
+		t = Mid(s, sp + 1)
+		If sp > 0 Then s = Trim(Left(s, sp - 1)) Else s = ""
+		If Not hv_Match(t, "^([01]?\d|2[0-3]):[0-5]\d(:[0-5]\d)?( ?[AaPp][Mm])?$") Then Exit Function
+		If s = "" Then
+			hv_ParseDate = TimeValue(t)
+			Exit Function
+		End If
+	End If
+	If Not hv_Match(s, "^\d{1,4}[/.\- ]+\d{1,4}[/.\- ]+\d{1,4}$") Then Exit Function
+	Set re = New RegExp
+	re.Pattern = "[/.\- ]+"
+	re.Global = True
+	p = Split(re.Replace(s, "/"), "/")
+	If Len(p(0)) = 4 Then at = "ymd" Else at = o
+	y = CInt(p(InStr(at, "y") - 1))
+	m = CInt(p(InStr(at, "m") - 1))
+	d = CInt(p(InStr(at, "d") - 1))
+	If y < 30 Then
+		y = y + 2000
+	ElseIf y < 100 Then
+		y = y + 1900
+	End If
+	If m < 1 Or m > 12 Or d < 1 Then Exit Function
+	If d > Day(DateSerial(y, m + 1, 0)) Then Exit Function
+	hv_ParseDate = DateSerial(y, m, d)
+	If t <> "" Then hv_ParseDate = CDate(CDbl(hv_ParseDate) + CDbl(TimeValue(t)))
+End Function
+{{/localeDates}}
 ' The first n characters of a text, with "..." when it was longer.
 Function hv_Truncate(v, n)
 	hv_Truncate = hv_Str(v)

@@ -46,13 +46,38 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
     return control.value || '';
   }
 
+  // A date as the visitor types it: in the order of the site's locale (window.hv_DateOrder,
+  // e.g. "dmy") when it has one, a four-digit first part reading as year, month, day; then an
+  // optional time.
+  function validDate(value) {
+    var order = window.hv_DateOrder;
+    if (!order || !/^(dmy|dym|mdy|myd|ydm|ymd)$/.test(order)) return !isNaN(Date.parse(value.replace(/\//g, '-'))) || !isNaN(Date.parse(value));
+    var s = value.trim();
+    var colon = s.indexOf(':');
+    if (colon >= 0) {
+      var at = Math.max(s.lastIndexOf(' ', colon), s.lastIndexOf('T', colon));
+      if (!/^([01]?\d|2[0-3]):[0-5]\d(:[0-5]\d)?( ?[AaPp][Mm])?$/.test(s.slice(at + 1))) return false;
+      s = at > 0 ? s.slice(0, at).trim() : '';
+      if (!s) return true;
+    }
+    if (!/^\d{1,4}[\/.\- ]+\d{1,4}[\/.\- ]+\d{1,4}$/.test(s)) return false;
+    var p = s.split(/[\/.\- ]+/);
+    var o = p[0].length === 4 ? 'ymd' : order;
+    var y = Number(p[o.indexOf('y')]);
+    var m = Number(p[o.indexOf('m')]);
+    var d = Number(p[o.indexOf('d')]);
+    if (y < 30) y += 2000;
+    else if (y < 100) y += 1900;
+    return m >= 1 && m <= 12 && d >= 1 && d <= new Date(y, m, 0).getDate();
+  }
+
   function valid(control, value) {
     var kind = control.getAttribute('data-hv-validate');
     if (!kind || value === '') return true;
     var args = hv_ValidateArgs[control.id];
     if (patterns[kind]) return patterns[kind].test(value);
     if (kind === 'FLOAT') return isNumber(value);
-    if (kind === 'DATE') return !isNaN(Date.parse(value.replace(/\//g, '-'))) || !isNaN(Date.parse(value));
+    if (kind === 'DATE') return validDate(value);
     if (kind === 'CREDITCARD') return creditCard(value);
     if (kind === 'RANGE') {
       if (!isNumber(value)) return false;
