@@ -483,15 +483,31 @@ QString TfrmDbTree::ChooseRelatedFile(const QString& start, const QString& filte
     return m_services.chooseFile ? m_services.chooseFile(start, filter) : QString();
 }
 
-bool TfrmDbTree::RelatedFileOpenElsewhere(const QString& file) const
+bool RelatedFileGuard(const QString& file, const std::function<QStringList(const QString&)>& titles)
 {
-    const QString exe = FRelatedProgramShortName + QStringLiteral(".exe");
-    const QStringList titles = m_services.programTitles ? m_services.programTitles(exe)
-                                                        : platform::ProgramMainWindowTitles(exe);
-    for (const QString& title : titles)
-        if (TitleShowsFile(title, file))
-            return true;
-    return false;
+    const QString program = QString::fromLatin1(engine::RelatedProgramName);
+    if (AskOKCancel(QStringLiteral("Note that this action may modify the security settings and "
+                                   "compatibility properties of the %1 project. Continue?")
+                        .arg(program)) != mrOk)
+        return false;
+    const QString exe =
+        QString::fromLatin1(engine::DefaultRelatedProjectId) + QStringLiteral(".exe");
+    auto openElsewhere = [&] {
+        const QStringList shown = titles ? titles(exe) : platform::ProgramMainWindowTitles(exe);
+        for (const QString& title : shown)
+            if (TitleShowsFile(title, file))
+                return true;
+        return false;
+    };
+    while (openElsewhere()) {
+        const int answer = ShowMessageDialog(
+            QStringLiteral("The file is currently opened by ") + program +
+                QStringLiteral(". Please close it first."),
+            MsgDlgType::Error, MsgDlgButtons(MsgDlgButton::Cancel) | MsgDlgButton::Retry);
+        if (answer != mrRetry)
+            return false;
+    }
+    return true;
 }
 
 void TfrmDbTree::miImportClick()
@@ -536,18 +552,8 @@ void TfrmDbTree::miImportClick()
         }
     }
     // 4. and 5. The developer agrees, and the report product does not hold the file open.
-    if (AskOKCancel(QStringLiteral("Note that this action may modify the security settings and "
-                                   "compatibility properties of the %1 project. Continue?")
-                        .arg(FRelatedProgram)) != mrOk)
+    if (!RelatedFileGuard(FRelatedProject, m_services.programTitles))
         return;
-    while (RelatedFileOpenElsewhere(FRelatedProject)) {
-        const int answer = ShowMessageDialog(
-            QStringLiteral("The file is currently opened by ") + FRelatedProgram +
-                QStringLiteral(". Please close it first."),
-            MsgDlgType::Error, MsgDlgButtons(MsgDlgButton::Cancel) | MsgDlgButton::Retry);
-        if (answer != mrRetry)
-            return;
-    }
     // 6. to 8. The edits so far reach the engine, which merges the file's menu.
     m_tree->PostEdit();
     if (m_services.saveMenuItems)

@@ -23,6 +23,13 @@ namespace brimvale::appearance
 {
 
 // What the menu editor needs of its owner.
+// Before the report project file is changed (the menu import, the tables of the report
+// product's permission setup page): the developer agrees, and the report product does not hold
+// the file open (Retry looks again). False when the developer cancels. `titles` gives the main
+// window captions of the processes running an executable; empty: the system's.
+bool RelatedFileGuard(const QString& file,
+                      const std::function<QStringList(const QString&)>& titles = {});
+
 struct MenuEditorServices {
     std::function<BVPPtr()> engine;
     // "FilterMenuItems" of "Settings\General": the state of "Show checked items only".
@@ -125,7 +132,6 @@ private:
     QAction* AddCommand(const char* name, const QString& caption, const QString& hint,
                         std::function<void()> handler);
     QString ChooseRelatedFile(const QString& start, const QString& filter) const;
-    bool RelatedFileOpenElsewhere(const QString& file) const;
     void FormShow();
 
     MenuTable& m_table;

@@ -7,11 +7,13 @@
 #include "engine/BVPProject.h"
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
+#include "engine/RelatedProject.h"
 #include "platform/PlatformError.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -50,8 +52,9 @@ DynamicUserLevelsPage::DynamicUserLevelsPage(const SecurityContext& context, Tfr
     m_btnMigrate->setObjectName("btnMigrate");
     m_tableNameButton->setObjectName("cbTableNameFldButton");
     m_tableNameButton->setText(QStringLiteral("..."));
-    // Choosing the tables of the report product's permission setup page is not offered here.
-    m_tableNameButton->setVisible(false);
+    m_tableNameButton->setToolTip(tr("Select Tables for Permission Setup Page"));
+    connect(m_tableNameButton, &QToolButton::clicked, this,
+            platform::Guarded([this] { cbTableNameFldButtonClick(); }));
 
     auto* levelForm = new QFormLayout(m_gbLevelTable);
     auto* permissionForm = new QFormLayout(m_gbPermissionTable);
@@ -200,6 +203,65 @@ BVPTablePtr DynamicUserLevelsPage::FindObject(const QString& name) const
     if (!project || !project->Database() || name.isEmpty())
         return nullptr;
     return project->Database()->Tables()->Find(name);
+}
+
+void DynamicUserLevelsPage::cbTableNameFldButtonClick()
+{
+    const BVPPtr engine = m_context.tables.engine ? m_context.tables.engine() : nullptr;
+    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    if (!project || !m_context.checkEntries)
+        return;
+    const QString related = project->RelatedProject().trimmed();
+    const bool hasFile = !related.isEmpty() && QFileInfo(related).isFile();
+    if (hasFile && m_context.relatedFileGuard && !m_context.relatedFileGuard(related))
+        return;
+    ContextBookmark bookmark(m_context.tables);
+    std::vector<CheckListEntry> entries;
+    std::vector<BVPTablePtr> objects; // per entry: the project's object, if it is one
+    std::vector<int> positions;       // per entry: the report project table's position, or -1
+    auto add = [&](const CheckListEntry& entry, const BVPTablePtr& object, int position) {
+        entries.push_back(entry);
+        objects.push_back(object);
+        positions.push_back(position);
+    };
+    if (hasFile)
+        add({tr("Current Project"), false, true, true}, nullptr, -1);
+    if (m_context.loadedObjects) {
+        for (const auto& [name, kind] : m_context.loadedObjects()) {
+            if (const BVPTablePtr object = FindObject(name))
+                add({name, object->TblUserLevelPriv()}, object, -1);
+        }
+    }
+    std::vector<engine::RelatedTable> tables;
+    if (hasFile) {
+        QString error;
+        if (!engine::ReadRelatedTables(related, tables, error))
+            throw platform::PlatformError(error);
+        if (!tables.empty())
+            add({tr("External Project [") + QFileInfo(related).fileName() + ']', false, true, true},
+                nullptr, -1);
+        for (size_t i = 0; i < tables.size(); ++i)
+            add({tables[i].name, tables[i].userLevelPriv}, nullptr, int(i));
+    }
+    const std::optional<QList<bool>> ticks =
+        m_context.checkEntries(tr("Select Tables for Permission Setup Page"), entries);
+    if (!ticks)
+        return;
+    std::vector<bool> flags(tables.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].group)
+            continue;
+        const bool ticked = ticks->value(qsizetype(i));
+        if (positions[i] >= 0)
+            flags[size_t(positions[i])] = ticked;
+        else if (objects[i])
+            objects[i]->SetTblUserLevelPriv(ticked);
+    }
+    if (hasFile && !tables.empty()) {
+        QString error;
+        if (!engine::WriteRelatedTableFlags(related, flags, error))
+            throw platform::PlatformError(error);
+    }
 }
 
 void DynamicUserLevelsPage::btnCreateTablesClick()

@@ -50,6 +50,9 @@ public:
     void ComboDropDown(const QString& name);
     void btnCreateTablesClick();
     void btnMigrateClick();
+    // "Select Tables for Permission Setup Page": which objects of the project, and of the
+    // related report project, appear on the report product's permission setup page.
+    void cbTableNameFldButtonClick();
 
 private:
     void FollowCheckBox();

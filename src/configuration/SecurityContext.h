@@ -63,6 +63,14 @@ struct SecurityContext {
     std::function<std::optional<QList<bool>>(const QString& caption, const QStringList& items,
                                              const QList<bool>& ticks)>
         checkList;
+    // The check-list dialog over entries that may hold group headers: the ticks in entry order
+    // after OK (false for the headers), nullopt after Cancel.
+    std::function<std::optional<QList<bool>>(const QString& caption,
+                                             const std::vector<CheckListEntry>& entries)>
+        checkEntries;
+    // Before the report project file is changed: the developer agrees and the report product
+    // does not hold the file open. False when the developer cancels.
+    std::function<bool(const QString& file)> relatedFileGuard;
 };
 
 } // namespace brimvale::configuration

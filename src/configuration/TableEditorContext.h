@@ -25,6 +25,7 @@ struct CheckListEntry {
     QString caption;
     bool checked = false;
     bool enabled = true;
+    bool group = false; // a group header: no check box, never ticked
 };
 
 // What the table editors (the table grid, the table settings page and their commands) use of

@@ -3,6 +3,7 @@
 #include "platform/Numbers.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <pugixml.hpp>
 
 namespace brimvale::engine
@@ -29,7 +30,75 @@ qint64 number(const pugi::xml_node& node, const char* name, qint64 fallback)
     return ok ? value : fallback;
 }
 
+bool loadDocument(const QString& path, pugi::xml_document& doc, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    const pugi::xml_parse_result parsed = doc.load_buffer(
+        data.constData(), size_t(data.size()), pugi::parse_default | pugi::parse_declaration);
+    if (!parsed) {
+        error = QStringLiteral("\"%1\" is not well-formed XML: %2 (offset %3).")
+                    .arg(path, QString::fromUtf8(parsed.description()))
+                    .arg(qint64(parsed.offset));
+        return false;
+    }
+    return true;
+}
+
+pugi::xpath_node_set tableNodes(const pugi::xml_document& doc)
+{
+    return doc.select_nodes("/Project/Database/Table");
+}
+
 } // namespace
+
+bool ReadRelatedTables(const QString& path, std::vector<RelatedTable>& out, QString& error)
+{
+    out.clear();
+    pugi::xml_document doc;
+    if (!loadDocument(path, doc, error))
+        return false;
+    for (const pugi::xpath_node& node : tableNodes(doc))
+        out.push_back({attr(node.node(), "TblName"),
+                       attr(node.node(), "TblUserLevelPriv").trimmed() == QLatin1String("1")});
+    return true;
+}
+
+bool WriteRelatedTableFlags(const QString& path, const std::vector<bool>& flags, QString& error)
+{
+    pugi::xml_document doc;
+    if (!loadDocument(path, doc, error))
+        return false;
+    size_t i = 0;
+    for (const pugi::xpath_node& node : tableNodes(doc)) {
+        if (i >= flags.size())
+            break;
+        pugi::xml_node table = node.node();
+        pugi::xml_attribute a = table.attribute("TblUserLevelPriv");
+        if (!a)
+            a = table.append_attribute("TblUserLevelPriv");
+        a.set_value(flags[i++] ? "1" : "0");
+    }
+    struct Writer : pugi::xml_writer {
+        QByteArray bytes;
+        void write(const void* data, size_t size) override
+        {
+            bytes.append(static_cast<const char*>(data), qsizetype(size));
+        }
+    } writer;
+    doc.save(writer, "  ", pugi::format_default | pugi::format_no_declaration);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(writer.bytes) != writer.bytes.size() ||
+        !file.commit()) {
+        error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
 
 bool ReadRelatedProject(const QString& path, RelatedProjectFile& out, QString& error)
 {

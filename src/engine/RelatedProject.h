@@ -28,6 +28,13 @@ struct RelatedProjectFile {
     std::vector<RelatedMenuItem> menus;
 };
 
+// A table of the report project (/Project/Database/Table): its TblName and whether its
+// TblUserLevelPriv is "1" (it appears on the report product's permission setup page).
+struct RelatedTable {
+    QString name;
+    bool userLevelPriv = false;
+};
+
 // The report product in messages.
 inline constexpr const char* RelatedProgramName = "Tarnwick";
 // The id of a report project without a ProjID of its own.
@@ -38,6 +45,15 @@ inline constexpr int RequiredRelatedVersion = 10;
 // Reads the file. False with `error` when it cannot be read or is not well-formed XML; the
 // root and version are read as they are (the caller decides whether they suit).
 bool ReadRelatedProject(const QString& path, RelatedProjectFile& out, QString& error);
+
+// The tables of the report project in document order. False with `error` when the file cannot
+// be read or is not well-formed XML.
+bool ReadRelatedTables(const QString& path, std::vector<RelatedTable>& out, QString& error);
+
+// Sets TblUserLevelPriv of the tables, by their position in document order, to "1" or "0" and
+// saves the file through a temporary file; everything else in it stays as it was. False with
+// `error` when the file cannot be read, parsed or written (the file is then unchanged).
+bool WriteRelatedTableFlags(const QString& path, const std::vector<bool>& flags, QString& error);
 
 // The id imported items carry: ProjID, or DefaultRelatedProjectId when it is empty.
 QString RelatedProjectId(const RelatedProjectFile& file);

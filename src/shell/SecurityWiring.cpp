@@ -1,5 +1,6 @@
 #include "shell/SecurityWiring.h"
 
+#include "appearance/dbtree2.h"
 #include "configuration/SecurityPage.h"
 #include "configuration/TableSecurity.h"
 #include "configuration/userlevel.h"
@@ -152,6 +153,14 @@ void WireSecurityPage(TMainForm& form)
         for (qsizetype i = 0; i < items.size(); ++i)
             entries.push_back({items.at(i), ticks.value(i)});
         return RunCheckList(tables, caption, entries);
+    };
+    context.checkEntries =
+        [tables = context.tables](const QString& caption,
+                                  const std::vector<configuration::CheckListEntry>& entries) {
+            return RunCheckList(tables, caption, entries);
+        };
+    context.relatedFileGuard = [](const QString& file) {
+        return appearance::RelatedFileGuard(file);
     };
     configuration::SecurityPage& page = form.SecurityPage();
     page.SetContext(std::move(context));

@@ -272,11 +272,12 @@ RunCheckList(const brimvale::configuration::TableEditorContext& tables, const QS
     std::vector<QListWidgetItem*> rows;
     rows.reserve(entries.size());
     for (const auto& entry : entries)
-        rows.push_back(dialog.AddItem(entry.caption, entry.checked, entry.enabled));
+        rows.push_back(entry.group ? dialog.AddGroup(entry.caption)
+                                   : dialog.AddItem(entry.caption, entry.checked, entry.enabled));
     if (brimvale::configuration::ExecDialog(tables, dialog) != QDialog::Accepted)
         return std::nullopt;
     QList<bool> ticks;
     for (QListWidgetItem* row : rows)
-        ticks << (row->checkState() == Qt::Checked);
+        ticks << (!CheckListItems::IsGroup(row) && row->checkState() == Qt::Checked);
     return ticks;
 }

@@ -19,9 +19,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -472,6 +475,64 @@ TEST_F(AdvancedSecurityTest, MigrateWritesTheStaticLevelsButNotIntoLinkedTables)
     m_page.btnUserLevelClick();
     EXPECT_EQ(m_boxes.last().text, "no such table: perms");
     EXPECT_EQ(m_boxes.last().type, MsgDlgType::Error);
+}
+
+// "Select Tables for Permission Setup Page": the project's objects and the related report
+// project's tables, in their groups; OK writes the ticks to both, the rest of the file kept.
+TEST_F(AdvancedSecurityTest, PermissionSetupTablesReachTheProjectAndTheReportProject)
+{
+    QTemporaryDir dir;
+    const QString related = dir.filePath("sales.tqv");
+    {
+        QFile f(related);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?>\n<Project Version=\"12.0\"><Database>"
+                "<Table TblName=\"Sales\" TblUserLevelPriv=\"1\" Other=\"x\"/>"
+                "<Table TblName=\"Stock\"/></Database><Menus/></Project>\n");
+    }
+    Project()->SetRelatedProject(related);
+    Table("orders")->SetTblUserLevelPriv(true);
+    QStringList shown;
+    m_context.relatedFileGuard = [&](const QString& file) { return file == related; };
+    m_context.checkEntries =
+        [&](const QString& caption,
+            const std::vector<CheckListEntry>& entries) -> std::optional<QList<bool>> {
+        EXPECT_EQ(caption, "Select Tables for Permission Setup Page");
+        QList<bool> ticks;
+        for (const CheckListEntry& e : entries) {
+            shown << (e.group ? "#" : e.checked ? "+" : "-") + e.caption;
+            ticks << (e.caption == "users" || e.caption == "Stock");
+        }
+        return ticks;
+    };
+    m_page.SetContext(m_context);
+    m_page.SetDialogRunner([&](TfrmAdvSecu& d) {
+        d.DynamicPage()->chkUseDynamicUserLevel()->setChecked(true);
+        d.DynamicPage()->cbTableNameFldButton()->click();
+        return int(QDialog::Rejected);
+    });
+    m_page.btnUserLevelClick();
+    EXPECT_EQ(shown, QStringList({"#Current Project", "-users", "+orders", "-summary",
+                                  "#External Project [sales.tqv]", "+Sales", "-Stock"}));
+    EXPECT_TRUE(Table("users")->TblUserLevelPriv());
+    EXPECT_FALSE(Table("orders")->TblUserLevelPriv());
+    QFile f(related);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    EXPECT_TRUE(saved.contains("TblName=\"Sales\" TblUserLevelPriv=\"0\" Other=\"x\""))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.contains("TblName=\"Stock\" TblUserLevelPriv=\"1\""));
+    EXPECT_TRUE(saved.contains("<Menus"));
+
+    // Declining the guard changes nothing; without a report project only the project is listed.
+    shown.clear();
+    m_context.relatedFileGuard = [](const QString&) { return false; };
+    m_page.SetContext(m_context);
+    m_page.btnUserLevelClick();
+    EXPECT_TRUE(shown.isEmpty());
+    Project()->SetRelatedProject(dir.filePath("gone.tqv"));
+    m_page.btnUserLevelClick();
+    EXPECT_EQ(shown, QStringList({"+users", "-orders", "-summary"}));
 }
 
 TEST_F(AdvancedSecurityTest, RegistrationFieldPickerMarksTheTickedFields)
