@@ -11,6 +11,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/gui/BandHeader.h"
 #include "platform/gui/Colors.h"
+#include "platform/gui/DialogButtons.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/PropertyGrid.h"
@@ -318,10 +319,8 @@ TfrmExtension::TfrmExtension(ExtensionDialogServices services, QWidget* parent)
                                      QDialogButtonBox::Help);
     m_buttons->setObjectName("DialogButtons");
     m_buttons->button(QDialogButtonBox::Help)->hide();
-    m_buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
-    m_buttons->button(QDialogButtonBox::Ok)->setDefault(false);
-    m_buttons->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
     layout->addWidget(m_buttons);
+    platform::KeepEnterForCellEdits(*this);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

@@ -1,5 +1,7 @@
 #include "configuration/FlatListDialog.h"
 
+#include "platform/gui/DialogButtons.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -94,14 +96,12 @@ TFlatListDialog::TFlatListDialog(const QString& listName, const QStringList& col
         if (column == m_editableColumn)
             m_list->editItem(item, column);
     });
-    m_buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
-    m_buttons->button(QDialogButtonBox::Ok)->setDefault(false);
-    m_buttons->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_buttons);
+    platform::KeepEnterForCellEdits(*this);
 }
 
 QTreeWidgetItem* TFlatListDialog::AddRow(const QStringList& texts)

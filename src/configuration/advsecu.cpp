@@ -16,13 +16,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -232,12 +232,27 @@ void TfrmAdvSecu::BuildLayout()
     m_pageControl->addTab(m_tsUserLevels, tr("User Levels"));
     m_pageControl->addTab(m_tsUserLogin, tr("User Login Options"));
 
-    m_dlgBtns = new QDialogButtonBox(
-        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    // A panel of its own rather than a button box, which would make OK the default button:
+    // Enter ends a cell edit in the grids and never closes the dialog.
+    m_dlgBtns = new QWidget(this);
     m_dlgBtns->setObjectName("DlgBtns");
-    connect(m_dlgBtns, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_dlgBtns, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_dlgBtns, &QDialogButtonBox::helpRequested, this, platform::Guarded([this] {
+    auto* ok = new QPushButton(tr("OK"), m_dlgBtns);
+    ok->setObjectName("btnOK");
+    auto* cancel = new QPushButton(tr("Cancel"), m_dlgBtns);
+    cancel->setObjectName("btnCancel");
+    auto* help = new QPushButton(tr("Help"), m_dlgBtns);
+    help->setObjectName("btnHelp");
+    auto* buttons = new QHBoxLayout(m_dlgBtns);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(help);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    for (QPushButton* button : {ok, cancel, help})
+        button->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, platform::Guarded([this] {
                 if (m_context.openHelp)
                     m_context.openHelp(QStringLiteral("securitysetup.htm"));
             }));

@@ -3,6 +3,7 @@
 #include "configuration/TableRules.h"
 #include "engine/BVP.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/DialogButtons.h"
 #include "platform/gui/DpiScale.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
@@ -226,6 +227,7 @@ TfrmCaptions::TfrmCaptions(CaptionEditorServices services, QWidget* parent)
     layout->addWidget(bar);
     layout->addWidget(splitter, 1);
     layout->addWidget(buttons);
+    platform::KeepEnterForCellEdits(*this);
     resize(900, 560);
 
     // The chosen languages, in file-name order.

@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/PlatformError.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/DialogButtons.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/PropertyGrid.h"
 
@@ -168,6 +169,7 @@ TfrmSetting::TfrmSetting(QWidget* parent, SettingDialogServices services, Search
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_splitter, 1);
     layout->addWidget(m_buttons);
+    platform::KeepEnterForCellEdits(*this);
     resize(520, 420);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/checklist.h"
 
 #include "configuration/TableEditorContext.h"
+#include "platform/gui/DialogButtons.h"
 #include "platform/gui/HandlerGuard.h"
 
 #include <QAction>
@@ -8,7 +9,6 @@
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QMenu>
-#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -123,12 +123,8 @@ TfrmCheckList::TfrmCheckList(QWidget* parent) : QDialog(parent)
 
     m_dlgButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_dlgButtons->setObjectName(QStringLiteral("DlgButtons"));
-    for (QAbstractButton* button : m_dlgButtons->buttons()) {
-        if (auto* push = qobject_cast<QPushButton*>(button)) {
-            push->setAutoDefault(false);
-            push->setDefault(false);
-        }
-    }
+    // This dialog has no default button, so Enter in a list never closes it by accident.
+    brimvale::platform::KeepEnterForCellEdits(*this);
     connect(m_dlgButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_dlgButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -165,17 +161,6 @@ TfrmCheckList::~TfrmCheckList() = default;
 bool TfrmCheckList::Execute()
 {
     return exec() == QDialog::Accepted;
-}
-
-void TfrmCheckList::showEvent(QShowEvent* event)
-{
-    // The button box makes its OK button the default one as it is shown; this dialog has none,
-    // so Enter in a list never closes it by accident.
-    for (QAbstractButton* button : m_dlgButtons->buttons()) {
-        if (auto* push = qobject_cast<QPushButton*>(button))
-            push->setDefault(false);
-    }
-    QDialog::showEvent(event);
 }
 
 void TfrmCheckList::SetPage(QWidget* page)

@@ -94,9 +94,6 @@ public:
     // on frmCheckList as well.
     static void SetPopupActions(QAction* selectAll, QAction* unselectAll);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void SetPage(QWidget* page);
     void ItemListContextPopup(const QPoint& pos);

@@ -17,9 +17,11 @@
 #include "platform/gui/PropertyGrid.h"
 #include "support/OdbcEnvironment.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -237,6 +239,34 @@ TEST_F(AdvancedSecurityTest, PermissionsLevelsAndUserValuesReachTheProject)
               "\"1\",\"Manager\"\r\n\"2\",\"Clerk\"\r\n");
     EXPECT_EQ(level->FldLookupType(), "Values");
     EXPECT_EQ(level->FldEditTag(), "SELECT");
+}
+
+TEST_F(AdvancedSecurityTest, EnterEndsACellEditAndKeepsTheDialogOpen)
+{
+    Database()->SetUserLevels("0,\"Default\",8;1,\"Clerk\",0");
+    bool shown = false;
+    m_page.SetDialogRunner([&](TfrmAdvSecu& d) {
+        d.show();
+        EXPECT_FALSE(d.findChild<QPushButton*>("btnOK")->isDefault());
+        QTreeWidgetItem* clerk = d.LevelNode("Clerk");
+        d.TreeView1()->setCurrentItem(clerk);
+        d.TreeView1()->editItem(clerk);
+        auto* edit = d.TreeView1()->findChild<QLineEdit*>();
+        if (edit) {
+            edit->setText("Cashier");
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(edit);
+        shown = d.isVisible();
+        EXPECT_EQ(d.LevelNames(), QStringList({"Default", "Cashier"}));
+        d.hide();
+        return int(QDialog::Rejected);
+    });
+    m_page.btnUserLevelClick();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Database()->UserLevels(), "0,\"Default\",8;1,\"Clerk\",0");
 }
 
 TEST_F(AdvancedSecurityTest, AdministratorAndBuiltInLevelsCannotBeEdited)

@@ -5,8 +5,10 @@
 #include "configuration/TfrmMultiPage.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
@@ -60,6 +62,26 @@ TEST(ListDialogs, MultiPageEditsTheCaptionsOnly)
     edit->setText("Lines");
     dialog.accept();
     EXPECT_EQ(dialog.Captions(), QStringList({"Main", "Lines"}));
+}
+
+TEST(ListDialogs, EnterInACaptionEndsTheEditAndKeepsTheDialogOpen)
+{
+    TfrmMultiPage dialog;
+    dialog.AddPage(1, "Main");
+    dialog.show();
+    EXPECT_FALSE(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isDefault());
+    QTreeWidget* list = dialog.tlCaption();
+    list->setCurrentItem(list->topLevelItem(0), TfrmMultiPage::colCaption);
+    list->editItem(list->topLevelItem(0), TfrmMultiPage::colCaption);
+    auto* edit = list->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setText("Lines");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(dialog.Captions(), QStringList({"Lines"}));
 }
 
 TEST(ListDialogs, AutoFillPicksTheSourceFromItsList)

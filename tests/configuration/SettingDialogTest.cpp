@@ -13,11 +13,13 @@
 #include "platform/gui/MessageService.h"
 #include "platform/gui/PropertyGrid.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -547,6 +549,27 @@ TEST_F(SettingDialogTest, AdvancedSettingsNeedsAWholeNumberInEveryGeneralInteger
     m_messages.clear();
     EXPECT_FALSE(dialog->CanClose());
     EXPECT_EQ(m_messages.count(), 1);
+}
+
+TEST_F(SettingDialogTest, EnterInARowEndsTheEditAndKeepsTheDialogOpen)
+{
+    auto dialog = Dialog(TfrmSetting::SearchPane::Shown);
+    dialog->LoadFromFile(Doc("<section name=\"General\">"
+                             "<setting name=\"Default user\" id=\"DefaultUserIDAllow\" "
+                             "type=\"INTEGER\"/></section>"),
+                         false);
+    dialog->show();
+    EXPECT_FALSE(dialog->DlgButtons()->button(QDialogButtonBox::Ok)->isDefault());
+    PropertyGridRow* row = dialog->vgSetting()->Row("DefaultUserIDAllow");
+    dialog->vgSetting()->SetFocusedRow(row);
+    row->TypeText("105");
+    ASSERT_NE(row->Editor(), nullptr);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(row->Editor(), &enter);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(row->EditText(), "105");
 }
 
 TEST_F(SettingDialogTest, TheShippedDefinitionFilesLoad)

@@ -15,9 +15,11 @@
 #include "support/OdbcEnvironment.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -117,6 +119,30 @@ TEST_F(ExtensionCommandsTest, TheToolsCommandEditsTheOpenProject)
     EXPECT_EQ(m_form->Engine()->GetExtensionProjectSetting("Back to Top", "Caption"),
               QVariant(QString("Up")));
     EXPECT_TRUE(m_form->Engine()->Modified());
+}
+
+TEST_F(ExtensionCommandsTest, EnterInASettingRowKeepsTheDialogOpen)
+{
+    ASSERT_TRUE(m_form->OpenProjFile(m_dir.filePath("demo.bvp"), false));
+    bool shown = false;
+    m_answer = [&](QDialog& d) {
+        auto& dialog = static_cast<appearance::TfrmExtension&>(d);
+        dialog.SetRowEnabled(0, true);
+        dialog.pcExt()->setCurrentWidget(dialog.tsAdvanced());
+        dialog.show();
+        EXPECT_FALSE(dialog.DialogButtons()->button(QDialogButtonBox::Ok)->isDefault());
+        brimvale::platform::PropertyGridRow* row = dialog.dgProj()->Row("Caption");
+        row->TypeText("Up");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        if (row->Editor())
+            QApplication::sendEvent(row->Editor(), &enter);
+        QApplication::processEvents();
+        shown = dialog.isVisible();
+        dialog.hide();
+        return int(QDialog::Rejected);
+    };
+    m_form->Action("dxBarBtnExt")->trigger();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(ExtensionCommandsTest, WithoutAProjectTheCommandEditsTheDefaults)

@@ -15,10 +15,13 @@
 #include "shell/Main.h"
 #include "support/OdbcEnvironment.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -209,6 +212,42 @@ TEST_F(LanguageCommandsTest, ThePropertyEditorShowsFallbacksAndStoresEditsAsPhra
     EXPECT_EQ(language->GetTablePhrase("de", "orders", "TblCaption"), "Commandes");
     // The fallback shown in the other column is stored as a phrase too.
     EXPECT_EQ(language->GetTablePhrase("fr", "orders", "TblCaption"), "Orders");
+}
+
+TEST_F(LanguageCommandsTest, EnterInAPhraseOrTheFindBoxKeepsThePropertyEditorOpen)
+{
+    Project()->SetMultiLanguage(true);
+    Project()->SetLanguageFiles("german.xml");
+    bool shown = false;
+    m_answer = [&shown](QDialog& dialog) {
+        auto& editor = static_cast<configuration::TfrmCaptions&>(dialog);
+        dialog.show();
+        QTreeWidget* grid = editor.Grid();
+        QTreeWidgetItem* row = grid->topLevelItem(0);
+        grid->setCurrentItem(row, 1);
+        grid->editItem(row, 1);
+        auto* edit = grid->viewport()->findChild<QLineEdit*>();
+        EXPECT_TRUE(edit);
+        if (edit) {
+            edit->setText("Bestellungen");
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            QApplication::processEvents();
+        }
+        // Enter in the find box neither.
+        editor.miFind()->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor.miFind(), &enter);
+        QApplication::processEvents();
+        shown = dialog.isVisible();
+        EXPECT_EQ(row->text(1), "Bestellungen");
+        dialog.reject();
+        return int(QDialog::Rejected);
+    };
+    m_messages.answer(mrYes);
+    m_commands->ShowPropertyEditor(1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Project()->Language()->GetTablePhrase("de", "orders", "TblCaption"), "Bestellungen");
 }
 
 TEST_F(LanguageCommandsTest, TheTitleAndFooterButtonsEditTheSiteTitlesPhrases)
