@@ -11,19 +11,13 @@ const F = require('./fields');
 const { GenerationError } = require('./errors');
 const { mailContext } = require('./account');
 
-// An object's option: the project's value while the object uses the global options.
-function optionOf(obj, name, projectSettings, globals) {
-  if (S.flag(obj, 'TblOptionsUseGlobal') && globals[name]) return (projectSettings || {})[globals[name]];
-  return S.setting(obj, name, undefined);
-}
-
 function hasPage(obj, page) {
   return (obj.files || []).some((f) => f.page === page);
 }
 
 // What an object's pages add, from its options (without its fields).
 function objectExtras(obj, projectSettings, globals) {
-  const opt = (name) => S.truthy(optionOf(obj, name, projectSettings, globals));
+  const opt = (name) => S.truthy(S.objectOption(obj, name, projectSettings, globals));
   const keyed = (obj.keyFields || []).length > 0;
   return {
     multiDelete: keyed && hasPage(obj, 'list') && hasPage(obj, 'delete') && opt('TblMultiDelete'),

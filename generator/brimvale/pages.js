@@ -92,10 +92,7 @@ function objectContext(site, db, obj, objects) {
     return urlPath(f.outputName.slice(fromFolder.length));
   };
   const paramType = (f) => (S.TEXT_TYPES.has(f.adoType) ? 202 : f.adoType);
-  const option = (name) => {
-    if (S.flag(obj, 'TblOptionsUseGlobal') && GLOBAL_OPTIONS[name]) return site.projectSettings[GLOBAL_OPTIONS[name]];
-    return S.setting(obj, name, undefined);
-  };
+  const option = (name) => S.objectOption(obj, name, site.projectSettings, GLOBAL_OPTIONS);
   let multiPage;
   const lookups = new Map();
   // Every member is in the literal (no accessor, nothing added later): a large project builds a

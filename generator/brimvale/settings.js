@@ -34,6 +34,13 @@ function flag(o, name) {
   return truthy(setting(o, name, false));
 }
 
+// An object's option of its pages: the project's value (named by `globals`) while the object
+// uses the global options, else its own.
+function objectOption(obj, name, projectSettings, globals) {
+  if (flag(obj, 'TblOptionsUseGlobal') && globals[name]) return (projectSettings || {})[globals[name]];
+  return setting(obj, name, undefined);
+}
+
 function integer(o, name, byDefault = 0) {
   const n = Number(setting(o, name, byDefault));
   return Number.isFinite(n) ? Math.trunc(n) : byDefault;
@@ -145,6 +152,7 @@ module.exports = {
   text,
   truthy,
   flag,
+  objectOption,
   integer,
   splitQuoted,
   userValues,

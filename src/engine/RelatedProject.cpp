@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <pugixml.hpp>
 
+#include <sstream>
+
 namespace brimvale::engine
 {
 
@@ -83,17 +85,12 @@ bool WriteRelatedTableFlags(const QString& path, const std::vector<bool>& flags,
             a = table.append_attribute("TblUserLevelPriv");
         a.set_value(flags[i++] ? "1" : "0");
     }
-    struct Writer : pugi::xml_writer {
-        QByteArray bytes;
-        void write(const void* data, size_t size) override
-        {
-            bytes.append(static_cast<const char*>(data), qsizetype(size));
-        }
-    } writer;
-    doc.save(writer, "  ", pugi::format_default | pugi::format_no_declaration);
+    std::ostringstream text;
+    doc.save(text, "  ", pugi::format_default | pugi::format_no_declaration);
+    const std::string bytes = text.str();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(writer.bytes) != writer.bytes.size() ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit()) {
         error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
         return false;
     }
@@ -103,20 +100,9 @@ bool WriteRelatedTableFlags(const QString& path, const std::vector<bool>& flags,
 bool ReadRelatedProject(const QString& path, RelatedProjectFile& out, QString& error)
 {
     out = {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
-        return false;
-    }
-    const QByteArray data = file.readAll();
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(data.constData(), size_t(data.size()));
-    if (!parsed) {
-        error = QStringLiteral("\"%1\" is not well-formed XML: %2 (offset %3).")
-                    .arg(path, QString::fromUtf8(parsed.description()))
-                    .arg(qint64(parsed.offset));
+    if (!loadDocument(path, doc, error))
         return false;
-    }
     const pugi::xml_node root = doc.document_element();
     out.rootName = QString::fromUtf8(root.name());
     out.version = attr(root, "Version");
