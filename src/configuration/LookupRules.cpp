@@ -8,7 +8,6 @@
 #include "engine/BVPProject.h"
 #include "engine/BVPRelationship.h"
 #include "engine/BVPTable.h"
-#include "shell/FieldTypeSets.h"
 
 #include <QSet>
 
@@ -385,7 +384,7 @@ std::vector<CheckListEntry> AllowAddItems(const BVPTable& lookupTable, const BVP
     const QStringList named = LookupNamedFields(field);
     std::vector<CheckListEntry> items;
     for (const BVPFieldPtr& f : lookupTable.Fields()->items()) {
-        CheckListEntry item{f->FldName(), false, shell::IsUpdatableAttr(f->FldAttributes())};
+        CheckListEntry item{f->FldName(), false, IsUpdatableField(*f)};
         if (item.enabled)
             item.checked = named.contains(item.caption) || f->FldAddOption();
         items.push_back(item);
@@ -399,7 +398,7 @@ void ApplyAllowAdd(const BVPTable& lookupTable, const QList<bool>& ticks)
     for (size_t i = 0; i < fields.size(); ++i) {
         const BVPFieldPtr& f = fields[i];
         // A field the site cannot write never offers itself for adding.
-        f->SetFldAddOption(ticks.value(qsizetype(i)) && shell::IsUpdatableAttr(f->FldAttributes()));
+        f->SetFldAddOption(ticks.value(qsizetype(i)) && IsUpdatableField(*f));
     }
 }
 
@@ -429,7 +428,7 @@ QStringList AutoFillTargets(const BVPTable& table, const QString& lookupField)
     for (const BVPFieldPtr& field : table.Fields()->items()) {
         const QString name = field->FldName();
         if (!name.isEmpty() && name != lookupField && IsValueType(field->FldType()) &&
-            shell::IsUpdatableAttr(field->FldAttributes()))
+            IsUpdatableField(*field))
             names << name;
     }
     return names;
