@@ -531,7 +531,7 @@ void EditTagPanel::vgrEditTemplatePropertiesButtonClick(int index)
 void EditTagPanel::vgrOptionTemplateEditPropertiesButtonClick(int)
 {
     const BVPFieldPtr field = CurrentField();
-    if (!field || !m_context->editCode)
+    if (!field || !m_context || !m_context->editCode)
         return;
     PropertyGridRow* row = Row("vgrOptionTemplate");
     CodeEditRequest request;
