@@ -5,7 +5,6 @@
 
 const fs = require('fs');
 const path = require('path');
-const { isAscii } = require('buffer');
 const { readZip, entryTarget, ZipError } = require('./zip');
 const { compile, TemplateError } = require('./template');
 const { html, vbs, urlPath } = require('./escape');
@@ -522,44 +521,50 @@ function generate(data) {
 // The project data. The workbench writes each object on a line of its own with its fields last
 // (README.md); the fields of an object are then read only when its pages are written, so they
 // do not outlive them. A JSON string holds no line break, so the lines cut only between
-// objects. Data in any other layout is read whole.
+// objects. The lines stay in the file's bytes (outside the script heap) until they are read.
+// Data in any other layout is read whole.
 const OBJECTS_START = '"objects":[\n';
 const FIELDS_KEY = ',"fields":';
-const objectLines = new WeakMap(); // object read without its fields -> { text, fieldsAt }
+const objectLines = new WeakMap(); // object read without its fields -> { bytes, start, fieldsAt, end }
 
-function readData(text) {
+function readData(bytes) {
   try {
-    const data = readObjectLines(text);
+    const data = readObjectLines(bytes);
     if (data) return data;
   } catch (e) {
     // not in that layout after all
   }
-  return JSON.parse(text);
+  return JSON.parse(bytes.toString('utf8'));
 }
 
-function readObjectLines(text) {
-  const at = text.indexOf(OBJECTS_START);
-  const end = text.lastIndexOf('\n]');
+function readObjectLines(bytes) {
+  const at = bytes.indexOf(OBJECTS_START);
+  const end = bytes.lastIndexOf('\n]');
   if (at < 0 || end < at + OBJECTS_START.length - 1) return null;
-  const data = JSON.parse(text.slice(0, at + OBJECTS_START.length - 1) + text.slice(end + 1));
+  const data = JSON.parse(bytes.toString('utf8', 0, at + OBJECTS_START.length - 1) + bytes.toString('utf8', end + 1));
   if (!Array.isArray(data.objects) || data.objects.length) return null;
-  const first = at + OBJECTS_START.length;
-  const lines = end > first ? text.slice(first, end).split('\n') : [];
   const objects = [];
-  for (let i = 0; i < lines.length; i++) {
-    let objectText = lines[i];
+  const fieldsKey = Buffer.from(FIELDS_KEY + '[');
+  const comma = 0x2c;
+  const closing = Buffer.from(']}');
+  let start = at + OBJECTS_START.length;
+  for (let i = 0; start < end; i++) {
+    let lineEnd = bytes.indexOf(0x0a, start);
+    if (lineEnd < 0 || lineEnd > end) lineEnd = end;
+    let objectStart = start;
     if (i > 0) {
-      if (!objectText.startsWith(',')) return null;
-      objectText = objectText.slice(1);
+      if (bytes[objectStart] !== comma) return null;
+      objectStart++;
     }
-    const fieldsAt = objectText.indexOf(FIELDS_KEY + '[');
-    if (fieldsAt < 0 || !objectText.endsWith(']}')) {
-      objects.push(JSON.parse(objectText));
+    start = lineEnd + 1;
+    const fieldsAt = bytes.indexOf(fieldsKey, objectStart);
+    if (fieldsAt < 0 || fieldsAt >= lineEnd || lineEnd - objectStart < 2 || bytes.compare(closing, 0, 2, lineEnd - 2, lineEnd) !== 0) {
+      objects.push(JSON.parse(bytes.toString('utf8', objectStart, lineEnd)));
       continue;
     }
-    const obj = JSON.parse(objectText.slice(0, fieldsAt) + '}');
+    const obj = JSON.parse(bytes.toString('utf8', objectStart, fieldsAt) + '}');
     if (Object.prototype.hasOwnProperty.call(obj, 'fields')) return null;
-    objectLines.set(obj, { text: objectText, fieldsAt });
+    objectLines.set(obj, { bytes, start: objectStart, fieldsAt, end: lineEnd });
     objects.push(obj);
   }
   data.objects = objects;
@@ -573,9 +578,9 @@ function withFields(obj) {
   if (line === undefined) return obj;
   let fields;
   try {
-    fields = JSON.parse(line.text.slice(line.fieldsAt + FIELDS_KEY.length, -1));
+    fields = JSON.parse(line.bytes.toString('utf8', line.fieldsAt + FIELDS_KEY.length, line.end - 1));
   } catch (e) {
-    return JSON.parse(line.text);
+    return JSON.parse(line.bytes.toString('utf8', line.start, line.end));
   }
   return Object.assign({}, obj, { fields });
 }
@@ -596,9 +601,7 @@ function exitWhenFlushed() {
 function run(dataFile) {
   let data;
   try {
-    // The workbench writes the data as ASCII (escaping the rest), which reads fastest as Latin-1.
-    const bytes = fs.readFileSync(dataFile);
-    data = readData(isAscii(bytes) ? bytes.latin1Slice(0, bytes.length) : bytes.toString('utf8'));
+    data = readData(fs.readFileSync(dataFile));
   } catch (e) {
     line('Error: Failed to read the project data ' + dataFile + ': ' + (e.code ? reason(e) : e.message));
     process.exitCode = 1;

@@ -200,7 +200,8 @@ function userListActions(site, oc, cols, folder) {
   };
 }
 
-// The list page's own values (a layer above the page's shared ones).
+// The list page's own values (a layer above the page's shared ones). Each step below adds the
+// columns it reads in turn, so the order of the steps is the order of the SELECT's columns.
 function listContext(oc, site) {
   const obj = oc.obj;
   const folder = obj.outputFolder || '';
@@ -210,9 +211,56 @@ function listContext(oc, site) {
   for (const f of listFields) cols.add(f.name);
   const keyIndex = oc.keys.map((k) => cols.add(k.name));
   const sortType = Number(oc.option('TblSortType')) || 0;
+  const columns = listColumns(listFields, cols, lk, sortType, site);
+  const search = listSearch(oc);
+  const order = listOrder(oc, columns, listFields, sortType);
+  const totals = listAggregates(listFields, columns, cols);
+  const recordLinks = listRecordLinks(oc, site, folder, keyIndex);
+  const onLeft = S.truthy(oc.option('TblLinksOnLeft'));
+  const userActions = userListActions(site, oc, cols, folder);
+  const paging = listPaging(oc, site);
+  const exports = listExports(oc, listFields, cols);
+  const extendedFields = search.extended ? search.fields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
+  const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n)));
+  const values = {
+    selectVbs: vbs(cols.select()),
+    lookupLoadVbs: lk.code + searchLk.code,
+    whereVbs: search.where.join('\n') + '\n',
+    orderVbs: order.join('\n') + '\n',
+    ...paging.values,
+    ...exports,
+    columns,
+    recordLinksLeft: onLeft ? recordLinks : false,
+    recordLinksRight: onLeft ? false : recordLinks,
+    recordLinks,
+    userActions,
+    rowNumbers: S.flag(obj, 'TblDisplayRowCount'),
+    aggregateRow: totals.row,
+    aggregateDim: totals.dim,
+    accumulateVbs: totals.accumulate,
+    searchNamesVbs: vbs(search.names.join(',')),
+    keepNamesVbs: vbs(search.names.filter((n) => n !== 'order' && n !== 'dir').join(',')),
+    quickSearch: search.quick,
+    extendedSearch: extendedSearchRows(oc, extendedFields, lk, searchLk),
+    blankMessage: search.blank,
+    // the words searched for, marked in the cells by the site script
+    highlightAttr:
+      S.flag(obj, 'TblSearchHighlight') && (search.quick || search.fields.length)
+        ? ' data-hv-highlight="<%= hv_Html(hv_HighlightWords(' + vbs(['psearch', ...search.fields.map((f) => 'z' + f.n)].join(',')) + ')) %>"'
+        : '',
+    topPager: paging.top,
+    bottomPager: paging.bottom,
+    searchUrlAttr: search.advanced ? html(oc.urlOf('search', folder)) : '',
+  };
+  E.listExtras(values, oc, site, keyIndex, GLOBAL_OPTIONS);
+  return values;
+}
+
+// The list's columns: each field's heading (a sort link where sorting is on) and cell.
+function listColumns(listFields, cols, lk, sortType, site) {
   const valueOf = (name) => cols.value(name);
   const cellCtx = { page: 'list', lookupIndex: undefined, projectUploadFolder: site.projectSettings.UploadFolder };
-  const columns = listFields.map((f, i) => {
+  return listFields.map((f, i) => {
     cellCtx.lookupIndex = lk.index.get(f.n);
     const cell = F.viewCell(f, valueOf, cellCtx);
     let headHtml = captionHtml(f);
@@ -220,8 +268,12 @@ function listContext(oc, site) {
       headHtml = '<a href="?order=' + i + '<%= hv_SortQuery(' + i + ') %>">' + headHtml + '</a><%= hv_SortMark(' + i + ') %>';
     return { i, headHtml, cellHtml: cell };
   });
+}
 
-  // Search: the table's filter, the quick search, the advanced and extended search fields.
+// Search: the table's filter, the quick search, the advanced and extended search fields, and
+// the query names a search keeps.
+function listSearch(oc) {
+  const obj = oc.obj;
   const where = [];
   const filter = S.text(obj, 'TblFilter').trim();
   if (filter) where.push('where = hv_AndWhere(where, ' + vbs('(' + filter + ')') + ')');
@@ -243,16 +295,19 @@ function listContext(oc, site) {
   }
   const advanced = oc.files.has('search');
   const extended = S.flag(obj, 'TblExtendedBasicSearch');
-  const searchFields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && ((advanced && f.search) || (extended && S.flag(f, 'FldExtSearch'))));
-  for (const f of searchFields) {
+  const fields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && ((advanced && f.search) || (extended && S.flag(f, 'FldExtSearch'))));
+  for (const f of fields) {
     where.push(F.searchCode(f, oc).trimEnd());
     for (const p of ['z', 'y', 'c', 'so', 'sp']) names.push(p + f.n);
   }
   where.push('hv_searched = (where <> hv_w0)');
   const blank = S.flag(obj, 'TblShowBlankListPage');
   if (blank) where.push('If Not hv_searched Then where = hv_AndWhere(where, "1=0")');
+  return { where, names, quick, advanced, extended, fields, blank };
+}
 
-  // Sort: the user's column (when sorting is on), else the fields' sort levels.
+// Sort: the user's column (when sorting is on), else the fields' sort levels.
+function listOrder(oc, columns, listFields, sortType) {
   const order = [];
   const sorted = oc.fields
     .filter((f) => f.settings && f.settings.FldSortOrder > 0)
@@ -267,8 +322,12 @@ function listContext(oc, site) {
     order.push('End Select');
   }
   order.push('If hv_orderBy <> "" Then sql = sql & " ORDER BY " & hv_orderBy');
+  return order;
+}
 
-  // Aggregates of the fields on the page's records.
+// Aggregates of the fields on the page's records: the totals row, its arrays and the code that
+// adds each record in.
+function listAggregates(listFields, columns, cols) {
   const aggregates = [];
   listFields.forEach((f, i) => {
     if (!f.settings || !f.settings.FldAggregate) return;
@@ -277,35 +336,41 @@ function listContext(oc, site) {
     if (kind !== 'COUNT' && !S.NUMERIC_TYPES.has(f.adoType)) return;
     aggregates.push({ i, kind, k: cols.add(f.name), f });
   });
-  const aggregateRow = aggregates.length
-    ? {
-        cells: columns.map((c) => {
-          const a = aggregates.find((x) => x.i === c.i);
-          if (!a) return { cellHtml: '' };
-          const value = 'hv_AggregateValue(hv_agSum(' + c.i + '), hv_agCount(' + c.i + '), "' + a.kind + '")';
-          const shown = a.kind === 'COUNT' ? value : F.displayExpr(a.f, value, null);
-          return { cellHtml: '<span class="hv-aggregate">' + html(a.kind === 'TOTAL' ? 'Total' : a.kind === 'COUNT' ? 'Count' : 'Average') + ': <%= hv_Html(' + shown + ') %></span>' };
-        }),
-      }
-    : false;
-  const accumulate = aggregates.map((a) => '\thv_Accumulate hv_agSum, hv_agCount, ' + a.i + ', rs.Fields(' + a.k + ').Value\n').join('');
+  if (!aggregates.length) return { row: false, dim: '', accumulate: '' };
+  const last = Math.max(0, listFields.length - 1);
+  return {
+    row: {
+      cells: columns.map((c) => {
+        const a = aggregates.find((x) => x.i === c.i);
+        if (!a) return { cellHtml: '' };
+        const value = 'hv_AggregateValue(hv_agSum(' + c.i + '), hv_agCount(' + c.i + '), "' + a.kind + '")';
+        const shown = a.kind === 'COUNT' ? value : F.displayExpr(a.f, value, null);
+        return { cellHtml: '<span class="hv-aggregate">' + html(a.kind === 'TOTAL' ? 'Total' : a.kind === 'COUNT' ? 'Count' : 'Average') + ': <%= hv_Html(' + shown + ') %></span>' };
+      }),
+    },
+    dim: 'Dim hv_agSum(' + last + '), hv_agCount(' + last + ')\n',
+    accumulate: aggregates.map((a) => '\thv_Accumulate hv_agSum, hv_agCount, ' + a.i + ', rs.Fields(' + a.k + ').Value\n').join(''),
+  };
+}
 
-  // Record links: view, edit, copy, delete.
+// Record links: view, edit, copy, delete.
+function listRecordLinks(oc, site, folder, keyIndex) {
+  if (!oc.keys.length) return false;
   const keyQueryExpr = oc.keys.map((k, j) => vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(rs.Fields(' + keyIndex[j] + ').Value))').join(' & ');
   const links = [];
-  if (oc.keys.length) {
-    const url = (p) => html(oc.urlOf(p, folder));
-    if (oc.files.has('view')) links.push({ urlAttr: url('view'), labelHtml: site.t.View, keyQueryExpr, extra: '' });
-    if (oc.files.has('edit')) links.push({ urlAttr: url('edit'), labelHtml: site.t.Edit, keyQueryExpr, extra: '' });
-    if (oc.files.has('add') && S.flag(obj, 'TblCopy')) links.push({ urlAttr: url('add'), labelHtml: site.t.Copy, keyQueryExpr, extra: '&amp;copy=1' });
-    if (oc.files.has('delete')) links.push({ urlAttr: url('delete'), labelHtml: site.t.Delete, keyQueryExpr, extra: '' });
-  }
+  const url = (p) => html(oc.urlOf(p, folder));
+  if (oc.files.has('view')) links.push({ urlAttr: url('view'), labelHtml: site.t.View, keyQueryExpr, extra: '' });
+  if (oc.files.has('edit')) links.push({ urlAttr: url('edit'), labelHtml: site.t.Edit, keyQueryExpr, extra: '' });
+  if (oc.files.has('add') && S.flag(oc.obj, 'TblCopy')) links.push({ urlAttr: url('add'), labelHtml: site.t.Copy, keyQueryExpr, extra: '&amp;copy=1' });
+  if (oc.files.has('delete')) links.push({ urlAttr: url('delete'), labelHtml: site.t.Delete, keyQueryExpr, extra: '' });
+  if (!links.length) return false;
   const linkClass = S.truthy(oc.option('TblLinkButton')) ? 'hv-link hv-button' : 'hv-link';
-  const recordLinks = links.length ? { links, linkClass, dropdown: S.truthy(oc.option('TblListOptionBtnDropdown')) } : false;
-  const onLeft = S.truthy(oc.option('TblLinksOnLeft'));
-  const userActions = userListActions(site, oc, cols, folder);
+  return { links, linkClass, dropdown: S.truthy(oc.option('TblListOptionBtnDropdown')) };
+}
 
-  // Paging: records per page (-1 all), the selectable sizes, the pager's places.
+// Paging: records per page (-1 all), the selectable sizes, the pager's places and style, and
+// records per row.
+function listPaging(oc, site) {
   const own = Number(oc.option('TblRecPerPage'));
   const siteSize = Number(site.recordsPerPage);
   const pageSize = own === -1 ? 1000000000 : own > 0 ? own : siteSize > 0 ? siteSize : 20;
@@ -315,70 +380,49 @@ function listContext(oc, site) {
     .map((s) => s.trim().toUpperCase())
     .filter((s) => (/^\d+$/.test(s) && Number(s) > 0) || s === 'ALL');
   const top = S.truthy(oc.option('TblTopPager'));
-  const bottom = S.truthy(oc.option('TblBottomPager')) || !top;
-  // 1 numbered pages (the record count is read), else previous and next.
-  const numericPager = Number(oc.option('TblPagerStyle')) === 1;
   // Records per row: more than 0 lays the records out as cards.
   const perRowCards = Math.max(0, Math.min(12, Math.floor(Number(oc.option('TblMultiColumn')) || 0)));
-
-  // Export: the formats chosen for the list page; "ALL" exports every record, the others the
-  // shown page (selected records need the record's keys and fall back to the page).
-  const exportFormats = S.truthy(oc.option('TblListPageExport')) ? EXPORT_FORMATS.filter(([name]) => S.truthy(oc.option(name))) : [];
-  const exportAll = String(oc.option('TblExportType') || '') === 'ALL';
-  const exportCaptions = listFields.map((f) => vbs(f.caption));
-  const exportColumns = listFields.map((f) => cols.add(f.name));
-
-  const extendedFields = extended ? searchFields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
-  const perRow = Math.max(1, S.integer(obj, 'TblExtSearchFldPerRow') || 1);
-  const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n)));
   const values = {
-    selectVbs: vbs(cols.select()),
-    lookupLoadVbs: lk.code + searchLk.code,
-    whereVbs: where.join('\n') + '\n',
-    orderVbs: order.join('\n') + '\n',
     pageSize: String(Math.floor(pageSize)),
     pageSizesVbs: vbs(sizes.join(',')),
     pageSizes: sizes.length ? { sizes: sizes.map((s) => ({ size: s, label: s === 'ALL' ? 'All' : s, sizeVbs: vbs(s) })) } : false,
-    numericPager,
+    // 1 numbered pages (the record count is read), else previous and next.
+    numericPager: Number(oc.option('TblPagerStyle')) === 1,
     cards: perRowCards > 0 ? { perRow: String(perRowCards) } : false,
     table: perRowCards === 0,
-    exportLinks: exportFormats.length
-      ? { formats: exportFormats.map(([, format, label]) => ({ format, labelHtml: html(label) })), dropdown: S.truthy(oc.option('TblExportOptionBtnDropdown')) }
-      : false,
-    exportFormatsVbs: vbs(exportFormats.map(([, format]) => format).join('|')),
-    exportAllVbs: exportAll ? 'True' : 'False',
-    exportCaptionsVbs: 'Array(' + exportCaptions.join(', ') + ')',
-    exportColumnsVbs: 'Array(' + exportColumns.join(', ') + ')',
-    exportNameVbs: vbs(String(obj.name).replace(/[^A-Za-z0-9_]/g, '_')),
-    columns,
-    recordLinksLeft: onLeft ? recordLinks : false,
-    recordLinksRight: onLeft ? false : recordLinks,
-    recordLinks,
-    userActions,
-    rowNumbers: S.flag(obj, 'TblDisplayRowCount'),
-    aggregateRow,
-    aggregateDim: aggregates.length ? 'Dim hv_agSum(' + Math.max(0, listFields.length - 1) + '), hv_agCount(' + Math.max(0, listFields.length - 1) + ')\n' : '',
-    accumulateVbs: accumulate,
-    searchNamesVbs: vbs(names.join(',')),
-    keepNamesVbs: vbs(names.filter((n) => n !== 'order' && n !== 'dir').join(',')),
-    quickSearch: quick,
-    extendedSearch: extendedFields.length
-      ? {
-          rows: chunk(
-            extendedFields.map((f) => ({ captionHtml: captionHtml(f), s: f.n, controlHtml: F.searchControls(f, { q: oc.q, lookupIndex: lk.index.has(f.n) ? f.n : searchLk.index.get(f.n) }) })),
-            perRow
-          ).map((cells) => ({ cells })),
-        }
-      : false,
-    blankMessage: blank,
-    // the words searched for, marked in the cells by the site script
-    highlightAttr: S.flag(obj, 'TblSearchHighlight') && (quick || searchFields.length) ? ' data-hv-highlight="<%= hv_Html(hv_HighlightWords(' + vbs(['psearch', ...searchFields.map((f) => 'z' + f.n)].join(',')) + ')) %>"' : '',
-    topPager: top,
-    bottomPager: bottom,
-    searchUrlAttr: advanced ? html(oc.urlOf('search', folder)) : '',
   };
-  E.listExtras(values, oc, site, keyIndex, GLOBAL_OPTIONS);
-  return values;
+  return { values, top, bottom: S.truthy(oc.option('TblBottomPager')) || !top };
+}
+
+// Export: the formats chosen for the list page; "ALL" exports every record, the others the
+// shown page (selected records need the record's keys and fall back to the page).
+function listExports(oc, listFields, cols) {
+  const formats = S.truthy(oc.option('TblListPageExport')) ? EXPORT_FORMATS.filter(([name]) => S.truthy(oc.option(name))) : [];
+  const exportAll = String(oc.option('TblExportType') || '') === 'ALL';
+  const captions = listFields.map((f) => vbs(f.caption));
+  const columns = listFields.map((f) => cols.add(f.name));
+  return {
+    exportLinks: formats.length
+      ? { formats: formats.map(([, format, label]) => ({ format, labelHtml: html(label) })), dropdown: S.truthy(oc.option('TblExportOptionBtnDropdown')) }
+      : false,
+    exportFormatsVbs: vbs(formats.map(([, format]) => format).join('|')),
+    exportAllVbs: exportAll ? 'True' : 'False',
+    exportCaptionsVbs: 'Array(' + captions.join(', ') + ')',
+    exportColumnsVbs: 'Array(' + columns.join(', ') + ')',
+    exportNameVbs: vbs(String(oc.obj.name).replace(/[^A-Za-z0-9_]/g, '_')),
+  };
+}
+
+// The extended search's fields in rows of the table's fields per row.
+function extendedSearchRows(oc, fields, lk, searchLk) {
+  if (!fields.length) return false;
+  const perRow = Math.max(1, S.integer(oc.obj, 'TblExtSearchFldPerRow') || 1);
+  return {
+    rows: chunk(
+      fields.map((f) => ({ captionHtml: captionHtml(f), s: f.n, controlHtml: F.searchControls(f, { q: oc.q, lookupIndex: lk.index.has(f.n) ? f.n : searchLk.index.get(f.n) }) })),
+      perRow
+    ).map((cells) => ({ cells })),
+  };
 }
 
 function chunk(items, size) {

@@ -18,10 +18,31 @@ namespace
 class StyleToolsTest : public ::testing::Test
 {
 protected:
+    // A failed compile leaves its source in the temporary folder for the developer: here that
+    // is a folder of the test's own.
+    void SetUp() override
+    {
+        m_savedTmp = qgetenv("TMPDIR");
+        ASSERT_TRUE(m_sources.isValid());
+        qputenv("TMPDIR", m_sources.path().toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        if (m_savedTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_savedTmp);
+    }
     ToolFolders Folders() const { return {NodeFolder(), m_temp.path(), QStringLiteral("Shop")}; }
     QString Path(const QString& name) const { return m_temp.filePath(name); }
+    QStringList KeptSources() const
+    {
+        return QDir(m_sources.path()).entryList({"Sho*"}, QDir::Files);
+    }
 
     QTemporaryDir m_temp;
+    QTemporaryDir m_sources;
+    QByteArray m_savedTmp;
 };
 
 const QStringList Scss = {"$main: #336699;", ".box { margin-left: 2px; a { color: $main; } }"};
@@ -58,6 +79,9 @@ TEST_F(StyleToolsTest, FailedCompileKeepsThePreviousStylesheet)
     EXPECT_TRUE(result.compilerOutput.contains("Undefined variable"));
     EXPECT_EQ(ReadFile(out), "previous");
     EXPECT_EQ(QDir(m_temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"hv.css"});
+    const QStringList kept = KeptSources();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept.first().endsWith(".scss"));
 }
 
 TEST_F(StyleToolsTest, LessCompilesThroughTheNodeFolder)
@@ -77,6 +101,7 @@ TEST_F(StyleToolsTest, LessCompilesThroughTheNodeFolder)
     EXPECT_FALSE(broken.ok);
     EXPECT_TRUE(broken.compilerOutput.startsWith("Failed to compile .less file.\r\n"));
     EXPECT_EQ(ReadFile(out), "previous");
+    EXPECT_EQ(KeptSources().size(), 1); // the good compile's source is gone
 }
 
 TEST_F(StyleToolsTest, MinifyRestoresTheScriptWhenTheToolFails)
