@@ -136,6 +136,7 @@ QCheckBox* GlobalPageOptionsPage::AddCheck(const char* name, const QString& capt
     m_checks.append(box);
     if (property) {
         const QString member = QString::fromLatin1(property);
+        m_properties.push_back({box, member});
         connect(box, &QCheckBox::clicked, this, platform::Guarded<bool>([this, box, member](bool) {
                     if (const BVPProjectPtr p = project ? project() : nullptr)
                         p->SetProperty(member, box->isChecked());
@@ -174,28 +175,9 @@ void GlobalPageOptionsPage::Fill(const BVPProject& p)
             const QSignalBlocker blocker(pdf);
             pdf->setChecked(p.ExportPdf());
         }
-        for (auto [name, property] : {std::pair{"chkPageLinkAtTopGlobal", "PageLinkAtTop"},
-                                      {"chkPageLinkAtBottomGlobal", "PageLinkAtBottom"},
-                                      {"chkViewPaging", "ViewPaging"},
-                                      {"chkEditPaging", "EditPaging"},
-                                      {"chkMultipleDelGlobal", "MultipleDelete"},
-                                      {"chkLinkOnLeftGlobal", "LinkOnLeft"},
-                                      {"chkLinkButton", "UseLinkButtons"},
-                                      {"chkListOptionBtnDropdown", "ListOptionButtonDropdown"},
-                                      {"chkPagerBtnDropdown", "PagerButtonDropdown"},
-                                      {"chkExportPrintGlobal", "ExportPrint"},
-                                      {"chkExportHTMLGlobal", "ExportHtml"},
-                                      {"chkExportExcelGlobal", "ExportExcel"},
-                                      {"chkExportWordGlobal", "ExportWord"},
-                                      {"chkExportXmlGlobal", "ExportXml"},
-                                      {"chkExportCsvGlobal", "ExportCsv"},
-                                      {"chkExportEmailGlobal", "ExportEmail"},
-                                      {"chkExportBtnDropdown", "ExportButtonDropdown"},
-                                      {"chkListExport", "ListExport"},
-                                      {"chkViewExport", "ViewExport"}}) {
-            QCheckBox* box = Check(QLatin1String(name));
+        for (const auto& [box, property] : m_properties) {
             const QSignalBlocker blocker(box);
-            box->setChecked(p.GetProperty(QLatin1String(property)).toBool());
+            box->setChecked(p.GetProperty(property).toBool());
         }
     }
     // The spin box's value stands for a stored value below 1.

@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -69,6 +71,8 @@ private:
     QComboBox* m_cbExportType;
     QGroupBox* m_gbExport;
     QList<QCheckBox*> m_checks;
+    // The check boxes that stand for a project property, with its name.
+    std::vector<std::pair<QCheckBox*, QString>> m_properties;
 };
 
 } // namespace brimvale::appearance

@@ -85,11 +85,6 @@ public:
     }
 };
 
-} // namespace
-
-namespace
-{
-
 const QString XmlFilter = QStringLiteral("XML Files (*.xml)|*.XML");
 
 // The filter in the dialog's own form: "XML Files (*.xml)".
@@ -115,6 +110,16 @@ QWidget* NamedPage(const char* name)
     auto* page = new QWidget;
     page->setObjectName(name);
     return page;
+}
+
+// Where a file dialog for a file starts: the file's folder when it exists, else nowhere in
+// particular.
+QString StartFolder(const QString& file)
+{
+    if (file.isEmpty())
+        return QString();
+    const QString folder = QFileInfo(file).absolutePath();
+    return QFileInfo(folder).isDir() ? folder : QString();
 }
 
 } // namespace
@@ -269,8 +274,7 @@ HtmlPage::HtmlPage(QWidget* parent)
                               bool trimmed, bool preview) {
         connect(edit, &QLineEdit::textChanged, this,
                 platform::Guarded<const QString&>([=, this](const QString& text) {
-                    const BVPPtr engine = m_engine ? m_engine() : nullptr;
-                    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+                    const BVPProjectPtr project = CurrentProject();
                     if (!project)
                         return;
                     (project.get()->*setter)(trimmed ? text.trimmed() : text);
@@ -360,8 +364,7 @@ void HtmlPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     platform::RunGuarded([this] {
-        const BVPPtr engine = m_engine ? m_engine() : nullptr;
-        const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+        const BVPProjectPtr project = CurrentProject();
         const QSignalBlocker blocker(m_cbCharSet);
         m_cbCharSet->setCurrentIndex(-1);
         m_cbCharSet->setEditText(project ? project->Charset() : QString());
@@ -420,17 +423,12 @@ void HtmlPage::TabHTMLShow()
     }
     pcStylesChange();
     ShowHeaderLogo();
-    try {
-        UpdatePreview();
-    } catch (...) {
-        // The preview follows on the next change.
-    }
+    TryUpdatePreview();
 }
 
 void HtmlPage::ShowHeaderLogo()
 {
-    const BVPPtr engine = m_engine ? m_engine() : nullptr;
-    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    const BVPProjectPtr project = CurrentProject();
     m_edHeaderLogo->setEnabled(true);
     m_edFooterText->setEnabled(true);
     if (project)
@@ -446,23 +444,14 @@ void HtmlPage::EditHTMLTitleButtonClick()
 void HtmlPage::edCSSButtonClick(int button)
 {
     const QString file = m_edCSS->text().trimmed();
-    const auto preview = [this] {
-        try {
-            UpdatePreview();
-        } catch (...) {
-            // The preview follows on the next change.
-        }
-    };
     if (button == 0) {
-        const QString folder = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
         const QString chosen =
-            chooseFile
-                ? chooseFile(false, QStringLiteral("Cascading Style Sheet (*.css)|*.CSS"),
-                             !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString())
-                : QString();
+            chooseFile ? chooseFile(false, QStringLiteral("Cascading Style Sheet (*.css)|*.CSS"),
+                                    StartFolder(file))
+                       : QString();
         if (!chosen.isEmpty())
             m_edCSS->setText(chosen);
-        preview();
+        TryUpdatePreview();
         return;
     }
     if (file.isEmpty())
@@ -472,16 +461,11 @@ void HtmlPage::edCSSButtonClick(int button)
         return;
     }
     {
-        TfrmCodeEditor editor(
-            [this] {
-                const BVPPtr engine = m_engine ? m_engine() : nullptr;
-                return engine ? engine->Project() : nullptr;
-            },
-            this);
+        TfrmCodeEditor editor([this] { return CurrentProject(); }, this);
         editor.SetLanguage(TpsLanguage::psCSS);
         editor.EditFile(file);
     }
-    preview();
+    TryUpdatePreview();
 }
 
 namespace
@@ -492,10 +476,7 @@ void ChooseImage(HtmlPage& page, QLineEdit* edit, const QString& filter,
 {
     if (!page.chooseFile || !project)
         return;
-    const QString current = (project.get()->*getter)();
-    const QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
-    const QString file = page.chooseFile(
-        false, filter, !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString());
+    const QString file = page.chooseFile(false, filter, StartFolder((project.get()->*getter)()));
     if (file.isEmpty())
         return;
     edit->setText(file);
@@ -506,20 +487,16 @@ void ChooseImage(HtmlPage& page, QLineEdit* edit, const QString& filter,
 
 void HtmlPage::edSiteIconButtonClick()
 {
-    const BVPPtr engine = m_engine ? m_engine() : nullptr;
     ChooseImage(*this, m_edSiteIcon, QStringLiteral("Icon files (*.ico)|*.ICO"),
-                &BVPProject::SiteIcon, &BVPProject::SetSiteIcon,
-                engine ? engine->Project() : nullptr);
+                &BVPProject::SiteIcon, &BVPProject::SetSiteIcon, CurrentProject());
 }
 
 void HtmlPage::edHeaderSiteLogoButtonClick()
 {
-    const BVPPtr engine = m_engine ? m_engine() : nullptr;
     ChooseImage(*this, m_edHeaderLogo,
                 QStringLiteral("Web images (*.bmp, *.gif, *.jpg, *.jpeg, *.png)|"
                                "*.BMP;*.GIF;*.JPG;*.JPEG;*.PNG"),
-                &BVPProject::HeaderLogo, &BVPProject::SetHeaderLogo,
-                engine ? engine->Project() : nullptr);
+                &BVPProject::HeaderLogo, &BVPProject::SetHeaderLogo, CurrentProject());
 }
 
 void HtmlPage::pcStylesChange()
@@ -531,8 +508,7 @@ void HtmlPage::pcStylesChange()
 
 void HtmlPage::btnCompileUserStylesClick()
 {
-    const BVPPtr engine = m_engine ? m_engine() : nullptr;
-    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    const BVPProjectPtr project = CurrentProject();
     if (!project)
         return;
     const platform::WaitCursor wait;
@@ -545,24 +521,18 @@ void HtmlPage::btnCompileUserStylesClick()
 
 void HtmlPage::CbBxCharSetChange()
 {
-    const BVPPtr engine = m_engine ? m_engine() : nullptr;
-    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    const BVPProjectPtr project = CurrentProject();
     if (!project)
         return;
     const QString charset = m_cbCharSet->currentText();
     project->SetCharset(charset);
     project->SetCodePage(CodePageOfRow(FindCharsetRow(charset)));
-    try {
-        UpdatePreview();
-    } catch (...) {
-        // The preview follows on the next change.
-    }
+    TryUpdatePreview();
 }
 
 void HtmlPage::CbBxCharSetCloseUp(int row)
 {
-    const BVPPtr engine = m_engine ? m_engine() : nullptr;
-    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    const BVPProjectPtr project = CurrentProject();
     if (!project || row < 0 || row >= int(CodePageEntries().size()))
         return;
     const int codePage = CodePageOfRow(row);
@@ -599,8 +569,7 @@ void HtmlPage::LoadThemeEditor(const QString& baseFolder)
 
 void HtmlPage::SelectProjectTheme()
 {
-    const BVPPtr engine = m_engine ? m_engine() : nullptr;
-    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    const BVPProjectPtr project = CurrentProject();
     const QSignalBlocker blocker(m_cbTheme);
     m_cbTheme->setCurrentIndex(project ? m_cbTheme->findText(project->Theme()) : -1);
 }
@@ -723,6 +692,21 @@ void HtmlPage::UpdatePreview()
         return;
     m_timer5->stop();
     m_timer5->start();
+}
+
+void HtmlPage::TryUpdatePreview()
+{
+    try {
+        UpdatePreview();
+    } catch (...) {
+        // The preview follows on the next change.
+    }
+}
+
+BVPProjectPtr HtmlPage::CurrentProject() const
+{
+    const BVPPtr engine = m_engine ? m_engine() : nullptr;
+    return engine ? engine->Project() : nullptr;
 }
 
 void HtmlPage::Timer5Timer()

@@ -168,6 +168,9 @@ protected:
 
 private:
     void Timer5Timer();
+    // UpdatePreview for an edit of the page: a preview that fails follows on the next change.
+    void TryUpdatePreview();
+    BVPProjectPtr CurrentProject() const;
 
     QTabWidget* m_pcHTML;
     CodePageBox* m_cbCharSet;

@@ -23,7 +23,7 @@ bool ThemeColorFromText(const QString& text, int& color)
     const QColor parsed = platform::HtmlToColor(text);
     if (!parsed.isValid())
         return false;
-    color = parsed.red() | (parsed.green() << 8) | (parsed.blue() << 16);
+    color = platform::ColorToNumber(parsed);
     return true;
 }
 

@@ -617,9 +617,10 @@ void TfrmDbTree::ReloadMenuItems()
     const BVPPtr engine = m_services.engine ? m_services.engine() : nullptr;
     const BVPMenusPtr menus = engine ? engine->Menus() : nullptr;
     const std::optional<qint64> focus = FocusedId();
-    m_table.Clear();
     if (menus)
         ReloadMenuRows(m_table, *menus);
+    else
+        m_table.Clear();
     Rebuild(focus);
 }
 

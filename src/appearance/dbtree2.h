@@ -2,6 +2,7 @@
 
 #include "appearance/MenuRules.h"
 #include "engine/BVPFwd.h"
+#include "engine/RelatedProject.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -22,7 +23,6 @@ class SettingsStore;
 namespace brimvale::appearance
 {
 
-// What the menu editor needs of its owner.
 // Before the report project file is changed (the menu import, the tables of the report
 // product's permission setup page): the developer agrees, and the report product does not hold
 // the file open (Retry looks again). False when the developer cancels. `titles` gives the main
@@ -30,6 +30,7 @@ namespace brimvale::appearance
 bool RelatedFileGuard(const QString& file,
                       const std::function<QStringList(const QString&)>& titles = {});
 
+// What the menu editor needs of its owner.
 struct MenuEditorServices {
     std::function<BVPPtr()> engine;
     // "FilterMenuItems" of "Settings\General": the state of "Show checked items only".
@@ -118,7 +119,7 @@ public:
     QAction* Command(const char* name) const;
     const MenuTree& Tree() const { return m_menuTree; }
 
-    const QString FRelatedProgram = QStringLiteral("Tarnwick");
+    const QString FRelatedProgram = QString::fromLatin1(engine::RelatedProgramName);
     const QString FRelatedProgramShortName = QStringLiteral("TarnwickReports");
     const QString FRelatedProjectExt = QStringLiteral("Tarnwick Project (*.tqv)|*.TQV");
 

@@ -132,7 +132,7 @@ QString RelatedProjectRefusal(const RelatedProjectFile& file, const QString& pro
 {
     if (file.rootName != QLatin1String("Project"))
         return QStringLiteral("Unknown file.");
-    if (platform::LeadingInt(file.version) < platform::LeadingInt(QStringLiteral("10.0.0")))
+    if (platform::LeadingInt(file.version) < RequiredRelatedVersion)
         return program + QLatin1Char(' ') + QString::number(RequiredRelatedVersion) +
                QStringLiteral(".0 project (or later) is required.");
     return {};

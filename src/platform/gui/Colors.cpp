@@ -44,18 +44,28 @@ QString ColorToHtml(const QColor& color)
         .toUpper();
 }
 
+int ColorToNumber(const QColor& color)
+{
+    return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
+
+QColor NumberToColor(int color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
 bool TryHtmlToColor(const QString& text, int& color)
 {
     QColor parsed;
     if (!TryHtmlToColor(text, parsed))
         return false;
-    color = parsed.red() | (parsed.green() << 8) | (parsed.blue() << 16);
+    color = ColorToNumber(parsed);
     return true;
 }
 
 QString ColorToHtml(int color)
 {
-    return ColorToHtml(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+    return ColorToHtml(NumberToColor(color));
 }
 
 } // namespace brimvale::platform

@@ -17,7 +17,10 @@ QColor HtmlToColor(const QString& text);
 // "#RRGGBB" in upper-case hexadecimal; empty text for an invalid colour.
 QString ColorToHtml(const QColor& color);
 
-// The same for colour numbers: red in the low byte, then green, then blue.
+// Colour numbers: red in the low byte, then green, then blue.
+int ColorToNumber(const QColor& color);
+QColor NumberToColor(int color);
+// TryHtmlToColor and ColorToHtml over colour numbers.
 bool TryHtmlToColor(const QString& text, int& color);
 QString ColorToHtml(int color);
 

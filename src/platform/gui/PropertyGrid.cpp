@@ -143,11 +143,8 @@ void PropertyGridRow::SetButtonEnabled(int index, bool enabled)
         m_disabledButtons &= ~(1u << index);
     else
         m_disabledButtons |= 1u << index;
-    if (m_editor) {
-        if (auto* button = m_editor->findChild<QToolButton*>(objectName() +
-                                                             QStringLiteral("Button%1").arg(index)))
-            button->setEnabled(enabled);
-    }
+    if (QToolButton* button = ShownButton(index))
+        button->setEnabled(enabled);
 }
 
 void PropertyGridRow::SetButtonText(int index, const QString& text, const QString& hint)
@@ -156,13 +153,20 @@ void PropertyGridRow::SetButtonText(int index, const QString& text, const QStrin
         return;
     m_buttonTexts[index] = text;
     m_buttonHints[index] = hint;
-    if (m_editor) {
-        if (auto* button = m_editor->findChild<QToolButton*>(
-                objectName() + QStringLiteral("Button%1").arg(index))) {
-            button->setText(text);
-            button->setToolTip(hint);
-        }
+    if (QToolButton* button = ShownButton(index)) {
+        button->setText(text);
+        button->setToolTip(hint);
     }
+}
+
+QString PropertyGridRow::ButtonName(int index) const
+{
+    return objectName() + QStringLiteral("Button%1").arg(index);
+}
+
+QToolButton* PropertyGridRow::ShownButton(int index) const
+{
+    return m_editor ? m_editor->findChild<QToolButton*>(ButtonName(index)) : nullptr;
 }
 
 QString PropertyGridRow::ButtonText(int index) const
@@ -354,7 +358,7 @@ QWidget* PropertyGridRow::WithButtons(QWidget* editor)
     layout->addWidget(editor, 1);
     for (int i = 0; i < m_buttonCount; ++i) {
         auto* button = new QToolButton;
-        button->setObjectName(objectName() + QStringLiteral("Button%1").arg(i));
+        button->setObjectName(ButtonName(i));
         button->setText(m_buttonTexts[i]);
         button->setToolTip(m_buttonHints[i]);
         button->setEnabled(IsButtonEnabled(i));

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QCheckBox;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -122,6 +123,10 @@ private:
     void CreateEditor();
     // The editor with the row's buttons to its right.
     QWidget* WithButtons(QWidget* editor);
+    // A button's object name: the row's name + "Button" + its index.
+    QString ButtonName(int index) const;
+    // The button in the open editor; null while no editor is open.
+    QToolButton* ShownButton(int index) const;
     // The box of a check row; null for other rows.
     QCheckBox* CheckBox() const;
     void ShowValue();
