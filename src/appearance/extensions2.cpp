@@ -1140,17 +1140,38 @@ QTreeWidget* TfrmExtension::AdvancedGrid() const
     return nullptr;
 }
 
+bool TfrmExtension::FocusedGridRow(QTreeWidget*& grid, SettingTable*& table, int& row)
+{
+    grid = AdvancedGrid();
+    if (!grid)
+        return false;
+    QTreeWidgetItem* item = grid->currentItem();
+    table = TableOf(grid);
+    if (!item || !item->data(0, RowRole).isValid() || !table)
+        return false;
+    row = item->data(0, RowRole).toInt();
+    return true;
+}
+
+void TfrmExtension::RefillGrid(QTreeWidget* grid, const SettingTable& table, int row, int column)
+{
+    FillBandedGrid(grid, table, grid == m_tvFld);
+    if (QTreeWidgetItem* again =
+            GridItem(grid, table.rows[size_t(row)].table, table.rows[size_t(row)].field))
+        grid->setCurrentItem(again, column);
+}
+
 void TfrmExtension::ExtensionPopupMenuPopup()
 {
     bool column = false;
-    bool row = false;
-    if (QTreeWidget* grid = AdvancedGrid()) {
-        QTreeWidgetItem* item = grid->currentItem();
-        row = item && item->data(0, RowRole).isValid();
+    QTreeWidget* grid = nullptr;
+    SettingTable* table = nullptr;
+    int r = -1;
+    const bool row = FocusedGridRow(grid, table, r);
+    if (row) {
         const int s = grid->currentColumn() - SettingOffset(grid == m_tvFld);
-        const SettingTable* table = TableOf(grid);
-        column = row && s >= 0 && s < int(table->settings.size()) &&
-                 !table->settings[size_t(s)].IsPrivate();
+        column =
+            s >= 0 && s < int(table->settings.size()) && !table->settings[size_t(s)].IsPrivate();
     }
     if (m_applyColumn)
         m_applyColumn->setEnabled(column);
@@ -1172,17 +1193,15 @@ bool ConfirmApply(const QString& what)
 
 void TfrmExtension::ApplyColToAll()
 {
-    QTreeWidget* grid = AdvancedGrid();
-    if (!grid)
+    QTreeWidget* grid = nullptr;
+    SettingTable* table = nullptr;
+    int r = -1;
+    if (!FocusedGridRow(grid, table, r))
         return;
-    QTreeWidgetItem* item = grid->currentItem();
-    SettingTable* table = TableOf(grid);
-    if (!item || !item->data(0, RowRole).isValid() || !table)
-        return;
-    const int s = grid->currentColumn() - SettingOffset(grid == m_tvFld);
+    const int column = grid->currentColumn();
+    const int s = column - SettingOffset(grid == m_tvFld);
     if (s < 0 || s >= int(table->settings.size()))
         return;
-    const int r = item->data(0, RowRole).toInt();
     const ExtensionSetting& setting = table->settings[size_t(s)];
     QString text = SettingValueText(table->rows[size_t(r)].values[size_t(s)], setting);
     text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -1190,31 +1209,22 @@ void TfrmExtension::ApplyColToAll()
         return;
     platform::WaitCursor wait;
     ApplyColumnToAll(*table, r, s);
-    FillBandedGrid(grid, *table, grid == m_tvFld);
-    if (QTreeWidgetItem* again =
-            GridItem(grid, table->rows[size_t(r)].table, table->rows[size_t(r)].field))
-        grid->setCurrentItem(again, SettingOffset(grid == m_tvFld) + s);
+    RefillGrid(grid, *table, r, column);
 }
 
 void TfrmExtension::ApplyRowToAll()
 {
-    QTreeWidget* grid = AdvancedGrid();
-    if (!grid)
-        return;
-    QTreeWidgetItem* item = grid->currentItem();
-    SettingTable* table = TableOf(grid);
-    if (!item || !item->data(0, RowRole).isValid() || !table)
+    QTreeWidget* grid = nullptr;
+    SettingTable* table = nullptr;
+    int r = -1;
+    if (!FocusedGridRow(grid, table, r))
         return;
     if (!ConfirmApply(QStringLiteral("properties of current row")))
         return;
-    const int r = item->data(0, RowRole).toInt();
     const int column = grid->currentColumn();
     platform::WaitCursor wait;
     appearance::ApplyRowToAll(*table, r);
-    FillBandedGrid(grid, *table, grid == m_tvFld);
-    if (QTreeWidgetItem* again =
-            GridItem(grid, table->rows[size_t(r)].table, table->rows[size_t(r)].field))
-        grid->setCurrentItem(again, column);
+    RefillGrid(grid, *table, r, column);
 }
 
 QString TfrmExtension::Settings() const

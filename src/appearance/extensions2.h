@@ -137,6 +137,11 @@ private:
     void dgProjEditEnded(platform::PropertyGridRow* row);
     SettingTable* TableOf(QTreeWidget* grid);
     QTreeWidget* AdvancedGrid() const;
+    // The focused row of the Tables or Fields grid on show: the grid, its table and the row's
+    // index; false without one.
+    bool FocusedGridRow(QTreeWidget*& grid, SettingTable*& table, int& row);
+    // A grid filled again after an apply-to-all, the row's cell in column focused again.
+    void RefillGrid(QTreeWidget* grid, const SettingTable& table, int row, int column);
     void GridItemChanged(QTreeWidget* grid, QTreeWidgetItem* item, int column);
     // Runs a store of the setting pages on the engine under the wait cursor; none without one.
     void StoreWith(const std::function<void(BVP&)>& store);
