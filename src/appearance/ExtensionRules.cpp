@@ -360,10 +360,9 @@ QByteArray JsonOf(const QJsonValue& value)
     return array.mid(1, array.size() - 2);
 }
 
-bool TakesPair(const QString& name)
+bool TakesPair(const ExtensionSetting& s)
 {
-    return name != QLatin1String("id") && name != QLatin1String("name") &&
-           !name.startsWith(QLatin1String("__"));
+    return s.name != QLatin1String("id") && s.name != QLatin1String("name") && !s.IsPrivate();
 }
 
 } // namespace
@@ -375,7 +374,7 @@ QString BuildSettingsText(const QString& id, const QString& name,
     QByteArray out = "{\"id\":" + JsonOf(id) + ",\"name\":" + JsonOf(name);
     for (size_t i = 0; i < settings.size(); ++i) {
         const ExtensionSetting& s = settings[i];
-        if (!TakesPair(s.name))
+        if (!TakesPair(s))
             continue;
         const QVariant v = i < values.size() ? values[i] : QVariant();
         QJsonValue json = QJsonValue::Null;

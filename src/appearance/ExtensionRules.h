@@ -81,6 +81,10 @@ struct ExtensionSetting {
     QStringList options;
     QString category; // "General" when absent
     QString caption;  // desc, else the name
+
+    // A setting whose name begins with "__" is the manifest's own: it is never stored,
+    // applied to all rows or written to the picker's settings text.
+    bool IsPrivate() const { return name.startsWith(QLatin1String("__")); }
 };
 
 // The settings of a scope in manifest order. Throws platform::PlatformError for a setting

@@ -177,7 +177,7 @@ void StoreProjectSettings(const ExtensionSettingPages& pages, BVP& engine, bool 
     const SettingRow& row = pages.project.rows.front();
     for (size_t i = 0; i < pages.project.settings.size(); ++i) {
         const ExtensionSetting& s = pages.project.settings[i];
-        if (s.name.startsWith(QLatin1String("__")))
+        if (s.IsPrivate())
             continue;
         engine.SetExtensionProjectSetting(pages.extensionName, s.name,
                                           ToStoredValue(row.values[i], s.type));
@@ -191,7 +191,7 @@ void StoreTableSettings(const ExtensionSettingPages& pages, BVP& engine)
     for (const SettingRow& row : pages.tables.rows)
         for (size_t i = 0; i < pages.tables.settings.size(); ++i) {
             const ExtensionSetting& s = pages.tables.settings[i];
-            if (s.name.startsWith(QLatin1String("__")))
+            if (s.IsPrivate())
                 continue;
             engine.SetExtensionTableSetting(pages.extensionName, row.table, s.name,
                                             ToStoredValue(row.values[i], s.type));
@@ -205,7 +205,7 @@ void StoreFieldSettings(const ExtensionSettingPages& pages, BVP& engine)
     for (const SettingRow& row : pages.fields.rows)
         for (size_t i = 0; i < pages.fields.settings.size(); ++i) {
             const ExtensionSetting& s = pages.fields.settings[i];
-            if (s.name.startsWith(QLatin1String("__")))
+            if (s.IsPrivate())
                 continue;
             const QVariant value = ToStoredValue(row.values[i], s.type);
             const QVariant stored =
@@ -234,7 +234,7 @@ void ApplyRowToAll(SettingTable& table, int row)
     const std::vector<QVariant> values = table.rows[size_t(row)].values;
     for (SettingRow& r : table.rows)
         for (size_t i = 0; i < table.settings.size(); ++i)
-            if (!table.settings[i].name.startsWith(QLatin1String("__")))
+            if (!table.settings[i].IsPrivate())
                 r.values[i] = values[i];
 }
 

@@ -65,11 +65,6 @@ int SettingOffset(bool withField)
     return withField ? 3 : 2;
 }
 
-QString ShownValue(const QVariant& value, const ExtensionSetting& s)
-{
-    return SettingValueText(value, s);
-}
-
 QIcon Swatch(int color)
 {
     QPixmap pixmap(12, 12);
@@ -864,10 +859,10 @@ void TfrmExtension::ShowCell(QTreeWidgetItem* item, int column, const SettingTab
     if (setting.type == SettingType::Boolean && !setting.hasOption) {
         item->setCheckState(column, value.toBool() ? Qt::Checked : Qt::Unchecked);
     } else {
-        item->setText(column, ShownValue(value, setting));
+        item->setText(column, SettingValueText(value, setting));
         int color = 0;
         if (setting.type == SettingType::Color && !value.toString().isEmpty() &&
-            platform::TryHtmlToColor(ShownValue(value, setting), color))
+            platform::TryHtmlToColor(SettingValueText(value, setting), color))
             item->setIcon(column, Swatch(color));
         else
             item->setIcon(column, QIcon());
@@ -946,12 +941,7 @@ void TfrmExtension::pcExtChange()
     platform::WaitCursor wait;
     const TXMLHvextensionType manifest = LoadHvextension(row.XmlFile);
     BuildSettingGrids(manifest);
-    SettingPageServices services;
-    services.engine = m_services.engine;
-    services.isLoaded = m_services.isLoaded;
-    services.setBookmark = m_services.setBookmark;
-    services.gotoBookmark = m_services.gotoBookmark;
-    FillSettingPages(m_pages, services, IsExtensionsMode(), FNewID);
+    FillSettingPages(m_pages, m_services, IsExtensionsMode(), FNewID);
     // Picker mode: the incoming settings, by name.
     if (!IsExtensionsMode() && !m_pages.project.rows.empty())
         ApplySettingsText(FSettings, m_pages.project.settings, m_pages.project.rows.front().values);
@@ -966,7 +956,7 @@ void TfrmExtension::pcExtChange()
         const QVariant value =
             m_pages.project.rows.empty() ? QVariant() : m_pages.project.rows.front().values[i];
         if (s.type == SettingType::Color)
-            gridRow->SetValue(ShownValue(value, s));
+            gridRow->SetValue(SettingValueText(value, s));
         else
             gridRow->SetValue(value);
         gridRow->SetReadOnly(!m_pages.editable);
@@ -1021,8 +1011,9 @@ void TfrmExtension::dgProjEditEnded(PropertyGridRow* row)
         return;
     const ExtensionSetting& s = m_pages.project.settings[size_t(i)];
     const QVariant& value = m_pages.project.rows.front().values[size_t(i)];
-    const QVariant shown = s.type == SettingType::Color ? QVariant(ShownValue(value, s)) : value;
-    if (row->Kind() != PropertyKind::Check && row->Text() != ShownValue(value, s)) {
+    const QVariant shown =
+        s.type == SettingType::Color ? QVariant(SettingValueText(value, s)) : value;
+    if (row->Kind() != PropertyKind::Check && row->Text() != SettingValueText(value, s)) {
         m_filling = true;
         row->SetValue(shown);
         m_filling = false;
@@ -1107,31 +1098,28 @@ QTreeWidgetItem* TfrmExtension::GridItem(QTreeWidget* grid, const QString& table
     return nullptr;
 }
 
-void TfrmExtension::dgProjExit()
+void TfrmExtension::StoreWith(const std::function<void(BVP&)>& store)
 {
     const BVPPtr engine = Engine();
     if (!engine)
         return;
     platform::WaitCursor wait;
-    StoreProjectSettings(m_pages, *engine, IsExtensionsMode());
+    store(*engine);
+}
+
+void TfrmExtension::dgProjExit()
+{
+    StoreWith([this](BVP& engine) { StoreProjectSettings(m_pages, engine, IsExtensionsMode()); });
 }
 
 void TfrmExtension::dgTblExit()
 {
-    const BVPPtr engine = Engine();
-    if (!engine)
-        return;
-    platform::WaitCursor wait;
-    StoreTableSettings(m_pages, *engine);
+    StoreWith([this](BVP& engine) { StoreTableSettings(m_pages, engine); });
 }
 
 void TfrmExtension::dgFldExit()
 {
-    const BVPPtr engine = Engine();
-    if (!engine)
-        return;
-    platform::WaitCursor wait;
-    StoreFieldSettings(m_pages, *engine);
+    StoreWith([this](BVP& engine) { StoreFieldSettings(m_pages, engine); });
 }
 
 void TfrmExtension::FormClose()
@@ -1152,17 +1140,38 @@ QTreeWidget* TfrmExtension::AdvancedGrid() const
     return nullptr;
 }
 
+bool TfrmExtension::FocusedGridRow(QTreeWidget*& grid, SettingTable*& table, int& row)
+{
+    grid = AdvancedGrid();
+    if (!grid)
+        return false;
+    QTreeWidgetItem* item = grid->currentItem();
+    table = TableOf(grid);
+    if (!item || !item->data(0, RowRole).isValid() || !table)
+        return false;
+    row = item->data(0, RowRole).toInt();
+    return true;
+}
+
+void TfrmExtension::RefillGrid(QTreeWidget* grid, const SettingTable& table, int row, int column)
+{
+    FillBandedGrid(grid, table, grid == m_tvFld);
+    if (QTreeWidgetItem* again =
+            GridItem(grid, table.rows[size_t(row)].table, table.rows[size_t(row)].field))
+        grid->setCurrentItem(again, column);
+}
+
 void TfrmExtension::ExtensionPopupMenuPopup()
 {
     bool column = false;
-    bool row = false;
-    if (QTreeWidget* grid = AdvancedGrid()) {
-        QTreeWidgetItem* item = grid->currentItem();
-        row = item && item->data(0, RowRole).isValid();
+    QTreeWidget* grid = nullptr;
+    SettingTable* table = nullptr;
+    int r = -1;
+    const bool row = FocusedGridRow(grid, table, r);
+    if (row) {
         const int s = grid->currentColumn() - SettingOffset(grid == m_tvFld);
-        const SettingTable* table = grid == m_tvTbl ? &m_pages.tables : &m_pages.fields;
-        column = row && s >= 0 && s < int(table->settings.size()) &&
-                 !table->settings[size_t(s)].name.startsWith(QLatin1String("__"));
+        column =
+            s >= 0 && s < int(table->settings.size()) && !table->settings[size_t(s)].IsPrivate();
     }
     if (m_applyColumn)
         m_applyColumn->setEnabled(column);
@@ -1184,17 +1193,15 @@ bool ConfirmApply(const QString& what)
 
 void TfrmExtension::ApplyColToAll()
 {
-    QTreeWidget* grid = AdvancedGrid();
-    if (!grid)
+    QTreeWidget* grid = nullptr;
+    SettingTable* table = nullptr;
+    int r = -1;
+    if (!FocusedGridRow(grid, table, r))
         return;
-    QTreeWidgetItem* item = grid->currentItem();
-    SettingTable* table = TableOf(grid);
-    if (!item || !item->data(0, RowRole).isValid() || !table)
-        return;
-    const int s = grid->currentColumn() - SettingOffset(grid == m_tvFld);
+    const int column = grid->currentColumn();
+    const int s = column - SettingOffset(grid == m_tvFld);
     if (s < 0 || s >= int(table->settings.size()))
         return;
-    const int r = item->data(0, RowRole).toInt();
     const ExtensionSetting& setting = table->settings[size_t(s)];
     QString text = SettingValueText(table->rows[size_t(r)].values[size_t(s)], setting);
     text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -1202,31 +1209,22 @@ void TfrmExtension::ApplyColToAll()
         return;
     platform::WaitCursor wait;
     ApplyColumnToAll(*table, r, s);
-    FillBandedGrid(grid, *table, grid == m_tvFld);
-    if (QTreeWidgetItem* again =
-            GridItem(grid, table->rows[size_t(r)].table, table->rows[size_t(r)].field))
-        grid->setCurrentItem(again, SettingOffset(grid == m_tvFld) + s);
+    RefillGrid(grid, *table, r, column);
 }
 
 void TfrmExtension::ApplyRowToAll()
 {
-    QTreeWidget* grid = AdvancedGrid();
-    if (!grid)
-        return;
-    QTreeWidgetItem* item = grid->currentItem();
-    SettingTable* table = TableOf(grid);
-    if (!item || !item->data(0, RowRole).isValid() || !table)
+    QTreeWidget* grid = nullptr;
+    SettingTable* table = nullptr;
+    int r = -1;
+    if (!FocusedGridRow(grid, table, r))
         return;
     if (!ConfirmApply(QStringLiteral("properties of current row")))
         return;
-    const int r = item->data(0, RowRole).toInt();
     const int column = grid->currentColumn();
     platform::WaitCursor wait;
     appearance::ApplyRowToAll(*table, r);
-    FillBandedGrid(grid, *table, grid == m_tvFld);
-    if (QTreeWidgetItem* again =
-            GridItem(grid, table->rows[size_t(r)].table, table->rows[size_t(r)].field))
-        grid->setCurrentItem(again, column);
+    RefillGrid(grid, *table, r, column);
 }
 
 QString TfrmExtension::Settings() const

@@ -29,14 +29,11 @@ class SettingsStore;
 namespace brimvale::appearance
 {
 
-// What the extensions dialog uses of the main window.
-struct ExtensionDialogServices {
-    std::function<BVPPtr()> engine;
+// What the extensions dialog uses of the main window: what filling the setting pages uses
+// (engine, loaded-tables filter, bookmark) and the following.
+struct ExtensionDialogServices : SettingPageServices {
     QString baseFolder; // ends with "/"
     platform::SettingsStore* store = nullptr;
-    std::function<bool(const QString& table)> isLoaded;
-    std::function<void()> setBookmark;
-    std::function<void()> gotoBookmark;
     // Picker mode: the field names of the current table; none without a current table.
     std::function<std::optional<QStringList>()> currentTableFields;
     // A custom colour for a project-grid colour setting, from the starting colour text; the
@@ -140,7 +137,14 @@ private:
     void dgProjEditEnded(platform::PropertyGridRow* row);
     SettingTable* TableOf(QTreeWidget* grid);
     QTreeWidget* AdvancedGrid() const;
+    // The focused row of the Tables or Fields grid on show: the grid, its table and the row's
+    // index; false without one.
+    bool FocusedGridRow(QTreeWidget*& grid, SettingTable*& table, int& row);
+    // A grid filled again after an apply-to-all, the row's cell in column focused again.
+    void RefillGrid(QTreeWidget* grid, const SettingTable& table, int row, int column);
     void GridItemChanged(QTreeWidget* grid, QTreeWidgetItem* item, int column);
+    // Runs a store of the setting pages on the engine under the wait cursor; none without one.
+    void StoreWith(const std::function<void(BVP&)>& store);
     QString SectionOf(const QString& type) const;
 
     ExtensionDialogServices m_services;

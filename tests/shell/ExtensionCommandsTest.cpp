@@ -18,13 +18,14 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "ShellTestFiles.h"
 
 using namespace brimvale;
 using brimvale::test::OdbcEnvironment;
@@ -69,9 +70,7 @@ protected:
     }
     void Write(const char* name, const QByteArray& text)
     {
-        QFile file(m_dir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
+        WriteTestFile(m_dir.filePath(name), text);
     }
 
     QTemporaryDir m_dir;
