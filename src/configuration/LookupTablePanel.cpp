@@ -3,6 +3,7 @@
 #include "configuration/GridColumns.h"
 #include "configuration/LookupRules.h"
 #include "configuration/SQLBuilderForm.h"
+#include "configuration/TableRules.h"
 #include "configuration/TfrmAutoFill.h"
 #include "configuration/TfrmChildField.h"
 #include "engine/BVP.h"
@@ -454,8 +455,7 @@ void LookupTablePanel::SetAllowAdd(const QString& text)
                 lookup->SetTblAddOption(true);
                 const QStringList named = LookupNamedFields(*m_field);
                 for (const BVPFieldPtr& f : lookup->Fields()->items()) {
-                    const qint64 attributes = f->FldAttributes();
-                    if ((attributes & (0x4 | 0x8)) && named.contains(f->FldName()))
+                    if (IsUpdatableField(*f) && named.contains(f->FldName()))
                         f->SetFldAddOption(true);
                 }
                 if (!m_field->FldLinkFilter().trimmed().isEmpty())

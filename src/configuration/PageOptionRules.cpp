@@ -3,13 +3,17 @@
 #include "engine/BVPProject.h"
 #include "engine/BVPTable.h"
 
+#include <iterator>
+
 namespace brimvale::configuration
 {
 
 namespace
 {
 
-constexpr PageOptionPair Compared[] = {
+// Every option of an object with its global counterpart: first the ones compared, then inline
+// delete, which is only copied.
+constexpr PageOptionPair Options[] = {
     {"TblRecPerPage", "RecordsPerPage"},
     {"TblPageSizes", "PageSizes"},
     {"TblPagerStyle", "PagerStyle"},
@@ -36,42 +40,9 @@ constexpr PageOptionPair Compared[] = {
     {"TblExportWord", "ExportWord"},
     {"TblExportExcel", "ExportExcel"},
     {"TblExportPDF", "ExportPdf"},
-};
-
-// The copy, in its order; the export type and the three report-less exports are handled
-// apart.
-constexpr PageOptionPair Copied[] = {
-    {"TblRecPerPage", "RecordsPerPage"},
-    {"TblPageSizes", "PageSizes"},
-    {"TblPagerStyle", "PagerStyle"},
-    {"TblTopPager", "PageLinkAtTop"},
-    {"TblBottomPager", "PageLinkAtBottom"},
-    {"TblMultiDelete", "MultipleDelete"},
-    {"TblMultiColumn", "RecordsPerRow"},
-    {"TblSortType", "SortType"},
-    {"TblLinksOnLeft", "LinkOnLeft"},
     {"TblInlineDelete", "InlineDelete"},
-    {"TblExportPrint", "ExportPrint"},
-    {"TblExportWord", "ExportWord"},
-    {"TblExportExcel", "ExportExcel"},
-    {"TblExportEmail", "ExportEmail"},
-    {nullptr, "ExportType"},
-    {"TblViewPagePager", "ViewPaging"},
-    {"TblViewPageExport", "ViewExport"},
-    {"TblLinkButton", "UseLinkButtons"},
-    {"TblListOptionBtnDropdown", "ListOptionButtonDropdown"},
-    {"TblExportOptionBtnDropdown", "ExportButtonDropdown"},
-    {"TblPagerBtnDropdown", "PagerButtonDropdown"},
-    {"TblEditPagePager", "EditPaging"},
-    {"TblListPageExport", "ListExport"},
-    {"TblExportPDF", "ExportPdf"},
 };
-
-constexpr PageOptionPair NotForReports[] = {
-    {"TblExportXML", "ExportXml"},
-    {"TblExportCSV", "ExportCsv"},
-    {"TblExportHTML", "ExportHtml"},
-};
+constexpr std::size_t ComparedCount = std::size(Options) - 1;
 
 const char* const ExportTypes[] = {"ALL", "PAGE", "SELECTED"};
 
@@ -172,17 +143,23 @@ int RecordsPerRowValue(const QString& text)
 
 std::span<const PageOptionPair> ComparedPageOptions()
 {
-    return Compared;
+    return std::span(Options).first(ComparedCount);
 }
 
 bool TableOptionsEqualGlobal(const BVPTable& table, const BVPProject& project)
 {
-    for (const PageOptionPair& pair : Compared) {
+    for (const PageOptionPair& pair : ComparedPageOptions()) {
         if (!SameValue(table.GetProperty(QLatin1String(pair.table)),
                        project.GetProperty(QLatin1String(pair.project))))
             return false;
     }
     return true;
+}
+
+bool IsReportlessExport(const char* property)
+{
+    return qstrcmp(property, "TblExportHTML") == 0 || qstrcmp(property, "TblExportXML") == 0 ||
+           qstrcmp(property, "TblExportCSV") == 0;
 }
 
 bool CanExportSelected(const BVPTable& table)
@@ -192,22 +169,17 @@ bool CanExportSelected(const BVPTable& table)
 
 void CopyGlobalPageOptions(BVPTable& table, const BVPProject& project)
 {
-    for (const PageOptionPair& pair : Copied) {
-        if (!pair.table) {
-            QString type = project.ExportType();
-            if (type == QLatin1String("SELECTED") && !CanExportSelected(table))
-                type = QStringLiteral("PAGE");
-            table.SetTblExportType(type);
-            continue;
-        }
-        table.SetProperty(QLatin1String(pair.table),
-                          project.GetProperty(QLatin1String(pair.project)));
-    }
     const bool report = table.TblType() == QLatin1String("REPORT");
-    for (const PageOptionPair& pair : NotForReports)
-        table.SetProperty(QLatin1String(pair.table),
-                          report ? QVariant(false)
-                                 : project.GetProperty(QLatin1String(pair.project)));
+    for (const PageOptionPair& pair : Options) {
+        QVariant value = project.GetProperty(QLatin1String(pair.project));
+        if (qstrcmp(pair.table, "TblExportType") == 0) {
+            if (value.toString() == QLatin1String("SELECTED") && !CanExportSelected(table))
+                value = QStringLiteral("PAGE");
+        } else if (report && IsReportlessExport(pair.table)) {
+            value = false;
+        }
+        table.SetProperty(QLatin1String(pair.table), value);
+    }
 }
 
 } // namespace brimvale::configuration

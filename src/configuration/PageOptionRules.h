@@ -63,6 +63,9 @@ bool TableOptionsEqualGlobal(const BVPTable& table, const BVPProject& project);
 // which are switched off.
 void CopyGlobalPageOptions(BVPTable& table, const BVPProject& project);
 
+// Whether an object option is one of the exports a report does not have (HTML, XML, CSV).
+bool IsReportlessExport(const char* property);
+
 // Whether an object can export "Selected records": it has key fields.
 bool CanExportSelected(const BVPTable& table);
 

@@ -1,11 +1,13 @@
 #include "configuration/TableOptionsPanel.h"
 
+#include "configuration/FieldRules.h"
 #include "configuration/PageOptionRules.h"
 #include "configuration/TableSettingsPage.h"
 #include "engine/BVP.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/PropertyGrid.h"
 
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -69,7 +71,7 @@ constexpr RowDef Rows[] = {
     {nullptr, "vgrEditPagePager", K::Check, "Paging section", nullptr},
 };
 
-// Check rows and the engine member each writes.
+// Check rows and the engine member each shows and writes.
 struct CheckRow {
     const char* row;
     const char* property;
@@ -174,42 +176,24 @@ void TableOptionsPanel::ShowTableOptions()
         return;
     m_filling = true;
     m_grid->BeginUpdate();
-    struct Resume {
-        TableOptionsPanel* panel;
-        ~Resume()
-        {
-            panel->m_grid->EndUpdate();
-            panel->m_filling = false;
-        }
-    } resume{this};
+    const auto resume = qScopeGuard([this] {
+        m_grid->EndUpdate();
+        m_filling = false;
+    });
     Row("vgrRecPerPage")->SetValue(int(table->TblRecPerPage()));
     Row("vgrPageSizes")->SetValue(table->TblPageSizes());
     Row("vgrPagerStyle")->SetValue(PagerStyleToCaption(table->TblPagerStyle()));
     Row("vgrMultiColumn")->SetValue(QString::number(table->TblMultiColumn()));
     Row("vgrSortType")->SetValue(SortTypeToCaption(table->TblSortType()));
-    Row("vgrTopPager")->SetValue(table->TblTopPager());
-    Row("vgrBottomPager")->SetValue(table->TblBottomPager());
-    Row("vgrLinksOnLeft")->SetValue(table->TblLinksOnLeft());
-    Row("vgrMultiDelete")->SetValue(table->TblMultiDelete());
-    Row("vgrViewPagePager")->SetValue(table->TblViewPagePager());
-    Row("vgrEditPagePager")->SetValue(table->TblEditPagePager());
-    Row("vgrViewPageExport")->SetValue(table->TblViewPageExport());
-    Row("vgrListPageExport")->SetValue(table->TblListPageExport());
-    Row("vgrExportPrint")->SetValue(table->TblExportPrint());
-    Row("vgrExportWord")->SetValue(table->TblExportWord());
-    Row("vgrExportExcel")->SetValue(table->TblExportExcel());
-    Row("vgrExportPDF")->SetValue(table->TblExportPDF());
     // A report has no HTML, XML or CSV export: the rows show no value and cannot be ticked.
     const bool report = table->TblType() == QLatin1String("REPORT");
-    Row("vgrExportHTML")->SetValue(report ? QVariant() : QVariant(table->TblExportHTML()));
-    Row("vgrExportXML")->SetValue(report ? QVariant() : QVariant(table->TblExportXML()));
-    Row("vgrExportCSV")->SetValue(report ? QVariant() : QVariant(table->TblExportCSV()));
-    Row("vgrExportEmail")->SetValue(table->TblExportEmail());
+    for (const CheckRow& check : CheckRows) {
+        Row(QLatin1String(check.row))
+            ->SetValue(report && IsReportlessExport(check.property)
+                           ? QVariant()
+                           : table->GetProperty(QLatin1String(check.property)));
+    }
     Row("vgrExportType")->SetValue(ExportTypeToCaption(table->TblExportType()));
-    Row("vgrExportOptionBtnDropdown")->SetValue(table->TblExportOptionBtnDropdown());
-    Row("vgrLinkButton")->SetValue(table->TblLinkButton());
-    Row("vgrListOptionBtnDropdown")->SetValue(table->TblListOptionBtnDropdown());
-    Row("vgrPagerBtnDropdown")->SetValue(table->TblPagerBtnDropdown());
     Row("vgrTableOptionsUseGlobal")->SetValue(table->TblOptionsUseGlobal());
     EnableCategories(!table->TblOptionsUseGlobal());
 }
@@ -256,7 +240,7 @@ void TableOptionsPanel::vgTableOptionsValidate(PropertyGridRow* row, const QStri
                                                bool& accept)
 {
     if (row->objectName() == QLatin1String("vgrRecPerPage") && !accept)
-        ShowError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        ShowError(NotAnIntegerText(text));
 }
 
 void TableOptionsPanel::vgTableOptionsEditValueChanged(PropertyGridRow* row)
@@ -277,7 +261,7 @@ void TableOptionsPanel::vgTableOptionsEditValueChanged(PropertyGridRow* row)
         bool ok = false;
         const int columns = text.trimmed().toInt(&ok);
         if (!ok) {
-            ShowError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+            ShowError(NotAnIntegerText(text));
             return;
         }
         table->SetTblMultiColumn(columns);

@@ -105,15 +105,12 @@ void SetFieldClientScript(BVPProject& project, const QString& tableName, const B
                           const QString& code)
 {
     const QString name = field.FldName();
-    const bool exists =
-        project.CodeExists(ClientScript, FieldCode, EventsCode, QString(), tableName, name);
+    // Deleting a missing entry and adding an existing one change nothing.
     if (code.isEmpty()) {
-        if (exists)
-            project.DeleteCode(ClientScript, FieldCode, EventsCode, QString(), tableName, name);
+        project.DeleteCode(ClientScript, FieldCode, EventsCode, QString(), tableName, name);
         return;
     }
-    if (!exists)
-        project.AddCode(ClientScript, FieldCode, EventsCode, QString(), tableName, name);
+    project.AddCode(ClientScript, FieldCode, EventsCode, QString(), tableName, name);
     if (const BVPCodePtr entry =
             project.Code(ClientScript, FieldCode, EventsCode, QString(), tableName, name))
         entry->SetCode(code);

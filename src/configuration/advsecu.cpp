@@ -10,12 +10,14 @@
 #include "engine/BVPProject.h"
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
+#include "platform/gui/DialogButtons.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/PropertyGrid.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -232,30 +234,20 @@ void TfrmAdvSecu::BuildLayout()
     m_pageControl->addTab(m_tsUserLevels, tr("User Levels"));
     m_pageControl->addTab(m_tsUserLogin, tr("User Login Options"));
 
-    // A panel of its own rather than a button box, which would make OK the default button:
-    // Enter ends a cell edit in the grids and never closes the dialog.
-    m_dlgBtns = new QWidget(this);
+    m_dlgBtns = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     m_dlgBtns->setObjectName("DlgBtns");
-    auto* ok = new QPushButton(tr("OK"), m_dlgBtns);
-    ok->setObjectName("btnOK");
-    auto* cancel = new QPushButton(tr("Cancel"), m_dlgBtns);
-    cancel->setObjectName("btnCancel");
-    auto* help = new QPushButton(tr("Help"), m_dlgBtns);
-    help->setObjectName("btnHelp");
-    auto* buttons = new QHBoxLayout(m_dlgBtns);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addWidget(help);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    for (QPushButton* button : {ok, cancel, help})
-        button->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, platform::Guarded([this] {
+    m_dlgBtns->button(QDialogButtonBox::Ok)->setObjectName("btnOK");
+    m_dlgBtns->button(QDialogButtonBox::Cancel)->setObjectName("btnCancel");
+    m_dlgBtns->button(QDialogButtonBox::Help)->setObjectName("btnHelp");
+    connect(m_dlgBtns, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_dlgBtns, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_dlgBtns, &QDialogButtonBox::helpRequested, this, platform::Guarded([this] {
                 if (m_context.openHelp)
                     m_context.openHelp(QStringLiteral("securitysetup.htm"));
             }));
+    // Enter ends a cell edit in the grids and never closes the dialog.
+    platform::KeepEnterForCellEdits(*this);
 
     auto* splitter = new QSplitter(this);
     splitter->addWidget(m_tree);

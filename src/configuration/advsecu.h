@@ -11,6 +11,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDialogButtonBox;
 class QTabWidget;
 class QTableWidget;
 class QTreeWidget;
@@ -165,7 +166,7 @@ private:
     platform::PropertyGrid* m_vgLogin = nullptr;
     QAction* m_actAdd = nullptr;
     QAction* m_actDelete = nullptr;
-    QWidget* m_dlgBtns = nullptr;
+    QDialogButtonBox* m_dlgBtns = nullptr;
 };
 
 // The names and captions of the login options rows, in grid order.

@@ -94,11 +94,7 @@ void FieldEditors::BuildContext()
         CurrentSelection::RemoveKeyField(table, field);
     };
     c.images = [](int image) { return ObjectTreeIcon(image); };
-    // The language commands come after the field editors; they are found when a button asks.
-    c.showPropertyEditor = [&form](int property) {
-        if (auto* languages = form.findChild<LanguageCommands*>())
-            languages->ShowPropertyEditor(property);
-    };
+    c.showPropertyEditor = [&form](int property) { ShowLanguagePropertyEditor(form, property); };
     FieldsPage& page = form.FieldsPage();
     page.SetContext(std::move(c));
     if (auto* unsupported = form.PageControl1()->findChild<configuration::UnsupportedFieldsPage*>())

@@ -91,11 +91,7 @@ void WireFieldTagPanels(TMainForm& form)
             },
             &form, request);
     };
-    // The language commands come after the panels; they are found when a button asks.
-    c.showPropertyEditor = [&form](int property) {
-        if (auto* languages = form.findChild<LanguageCommands*>())
-            languages->ShowPropertyEditor(property);
-    };
+    c.showPropertyEditor = [&form](int property) { ShowLanguagePropertyEditor(form, property); };
     configuration::FieldsPage& page = form.FieldsPage();
     // The toolbars read the field grid's focused row; a tag chosen on a toolbar shows in it.
     c.focusedRow = [&page, selection] {

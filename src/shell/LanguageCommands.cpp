@@ -169,4 +169,10 @@ void LanguageCommands::ShowPropertyEditor(int id)
     dialog.Execute(m_runDialog);
 }
 
+void ShowLanguagePropertyEditor(TMainForm& form, int id)
+{
+    if (auto* languages = form.findChild<LanguageCommands*>())
+        languages->ShowPropertyEditor(id);
+}
+
 } // namespace brimvale::shell
