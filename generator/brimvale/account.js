@@ -84,6 +84,7 @@ function accountContext(data, db, security, projectSettings) {
   if (mailOn && !String(st.SenderEmail || '').trim()) throw new GenerationError('The account pages send e-mail, but no sender e-mail address is set.');
   if (expiry && !changePassword) throw new GenerationError('Password expiry sends users to the change password page, but that page is not enabled.');
   const where = ' WHERE ' + q(loginField) + ' = ?';
+  const activatedParamType = activate ? String(activatedType(userFields, activatedField, same)) : '';
 
   // Registration: the fields marked for it, never those that decide the account's rights or
   // state (user level, user IDs, activation, profile), which only the site sets.
@@ -108,7 +109,7 @@ function accountContext(data, db, security, projectSettings) {
       passwordIndex: String(at(passwordField)),
       emailIndex: emailField && at(emailField) >= 0 ? String(at(emailField)) : '',
       insertVbs: vbs('INSERT INTO ' + qualified + ' (' + columns.join(', ') + ') VALUES (' + columns.map(() => '?').join(', ') + ')'),
-      activatedParam: activate ? { paramType: String(activatedType(userFields, activatedField, same)) } : false,
+      activatedParam: activate ? { paramType: activatedParamType } : false,
       confirm: S.truthy(st.RegisterPageConfirm) ? ' data-hv-confirm="1"' : '',
       captcha: S.truthy(st.RegisterPageCaptcha),
       sendMail: S.truthy(st.RegisterPageEmail) || activate,
@@ -133,7 +134,7 @@ function accountContext(data, db, security, projectSettings) {
       ? {
           selectVbs: vbs('SELECT ' + q(activatedField) + ' FROM ' + qualified + where),
           updateVbs: vbs('UPDATE ' + qualified + ' SET ' + q(activatedField) + ' = ?' + where),
-          paramType: String(activatedType(userFields, activatedField, same)),
+          paramType: activatedParamType,
           loginAfter: S.truthy(st.LoginAfterRegister),
         }
       : false,

@@ -9,7 +9,7 @@ const { readZip, entryTarget, ZipError } = require('./zip');
 const { compile, TemplateError } = require('./template');
 const { html, vbs, urlPath } = require('./escape');
 const { GenerationError } = require('./errors');
-const { objectContext, pageContext } = require('./pages');
+const { objectContext, pageContext, GLOBAL_OPTIONS } = require('./pages');
 const { securityContext } = require('./security');
 const { siteAudit } = require('./audit');
 const X = require('./extensions');
@@ -17,7 +17,6 @@ const { siteMenu } = require('./menu');
 const { siteAssets } = require('./siteassets');
 const { accountContext } = require('./account');
 const { siteExtras } = require('./pageextras');
-const { GLOBAL_OPTIONS } = require('./pages');
 const { SiteLanguages } = require('./languages');
 const C = require('./customtags');
 

@@ -13,6 +13,7 @@
 // site fills it for each option when the page is shown.
 
 const { html, vbs } = require('./escape');
+const { captionHtml } = require('./languages');
 
 function lower(s) {
   return String(s ?? '').toLowerCase();
@@ -105,13 +106,13 @@ function fill(tag, own) {
 // The custom edit tag of a field at form index i (add and edit pages).
 function editTagHtml(f, i) {
   const id = 'x' + i;
-  return fill(f.customEdit, { name: id, id, value: '<%= hv_Html(hv_v(' + i + ')) %>', caption: f.captionHtml !== undefined ? f.captionHtml : html(f.caption) });
+  return fill(f.customEdit, { name: id, id, value: '<%= hv_Html(hv_v(' + i + ')) %>', caption: captionHtml(f) });
 }
 
 // The custom view tag of a field whose value is the VBScript expression `value` (list and view
 // pages).
 function viewTagHtml(f, value) {
-  return fill(f.customView, { name: html(f.name), id: html(f.name), value: '<%= hv_Html(' + value + ') %>', caption: f.captionHtml !== undefined ? f.captionHtml : html(f.caption) });
+  return fill(f.customView, { name: html(f.name), id: html(f.name), value: '<%= hv_Html(' + value + ') %>', caption: captionHtml(f) });
 }
 
 // The script that attaches the field's client-side events (an object of event names and

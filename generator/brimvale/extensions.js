@@ -4,6 +4,7 @@
 // data; a value left unset takes the default its extension declares.
 
 const { html } = require('./escape');
+const { truthy } = require('./settings');
 
 function lower(s) {
   return String(s || '').toLowerCase();
@@ -33,12 +34,6 @@ function whole(value, fallback, min, max) {
   return Math.min(max, Math.max(min, n));
 }
 
-function truthy(v) {
-  if (v === true) return true;
-  if (v === false || v === undefined || v === null || v === '') return false;
-  return ['true', '1', '-1', 'yes'].includes(lower(v));
-}
-
 // "Back to Top": a link at the foot of every page with header and footer.
 function backToTopHtml(data) {
   const ext = enabledExtension(data, 'backtotop');
@@ -57,15 +52,9 @@ function backToTopHtml(data) {
 function fieldHintHtml(data, table, field) {
   const ext = enabledExtension(data, 'fieldhints');
   if (!ext) return '';
-  const tables = ext.tables || {};
-  const tableKey = Object.keys(tables).find((k) => lower(k) === lower(table));
-  const show = tableKey === undefined ? undefined : valueOf(tables[tableKey], 'ShowHints');
+  const show = valueOf(valueOf(ext.tables, table), 'ShowHints');
   if (show !== undefined && !truthy(show)) return '';
-  const fields = ext.fields || {};
-  const ownerKey = Object.keys(fields).find((k) => lower(k) === lower(table));
-  const owner = ownerKey === undefined ? {} : fields[ownerKey];
-  const fieldKey = Object.keys(owner).find((k) => lower(k) === lower(field));
-  const values = fieldKey === undefined ? {} : owner[fieldKey];
+  const values = valueOf(valueOf(ext.fields, table), field);
   const hint = String(valueOf(values, 'Hint') ?? '').trim();
   if (!hint) return '';
   const color = colour(valueOf(values, 'HintColor'), '#777777');

@@ -179,8 +179,7 @@ class SiteLanguages {
 
   // The server code that writes a looked-up text, HTML-encoded.
   lookupHtml(key, texts) {
-    if (!this.lookups.has(key)) this.lookups.set(key, texts);
-    return '<%= hv_Html(hv_P(' + vbs(key) + ')) %>';
+    return '<%= hv_Html(' + this.lookupVbs(key, texts) + ') %>';
   }
 
   // The VBScript expression of a looked-up text.
@@ -332,20 +331,28 @@ class SiteLanguages {
     };
   }
 
+  // The ids of the phrases the site's scripts read, from every language.
+  clientIds() {
+    const ids = new Set();
+    for (const l of this.list) for (const id of l.client) ids.add(String(id));
+    return ids;
+  }
+
+  // Those phrases in language `l` as a JSON object that can stand inside a script block.
+  clientPhrasesJson(l, ids) {
+    const o = {};
+    for (const id of ids) o[id] = this.filePhrase(l, id);
+    return JSON.stringify(o).replace(/</g, '\\u003c').replace(/\u2028/g, '\\u2028').replace(/\u2029/g, '\\u2029');
+  }
+
   // The phrases the site's scripts read, as a script block (one object per language).
   clientScript() {
     if (this.mode === 'none') return '';
     const order = this.mode === 'single' ? '"' + dateOrder(this.def) + '"' : '"<%= hv_DateOrder %>"';
     const dates = '<script>window.hv_DateOrder = ' + order + ';</script>\n';
-    const ids = new Set();
-    for (const l of this.list) for (const id of l.client) ids.add(String(id));
+    const ids = this.clientIds();
     if (!ids.size) return dates;
-    const literal = (l) => {
-      const o = {};
-      for (const id of ids) o[id] = this.filePhrase(l, id);
-      return JSON.stringify(o).replace(/</g, '\\u003c').replace(/\u2028/g, '\\u2028').replace(/\u2029/g, '\\u2029');
-    };
-    if (this.mode === 'single') return dates + '<script>window.hv_Phrases = ' + literal(this.def) + ';</script>\n';
+    if (this.mode === 'single') return dates + '<script>window.hv_Phrases = ' + this.clientPhrasesJson(this.def, ids) + ';</script>\n';
     return dates + '<script>window.hv_Phrases = <%= hv_P("C|phrases") %>;</script>\n';
   }
 
@@ -354,14 +361,13 @@ class SiteLanguages {
   functionsVbs() {
     if (this.mode === 'none') return '';
     const lines = [];
-    const clientIds = new Set();
-    for (const l of this.list) for (const id of l.client) clientIds.add(String(id));
     if (this.mode === 'single') {
       const lcid = lcidOf(this.def);
       lines.push('Dim hv_Lang: hv_Lang = ' + vbs(this.def.id));
       if (lcid) lines.push('Session.LCID = ' + lcid);
       return lines.join('\n') + '\n';
     }
+    const clientIds = this.clientIds();
     lines.push(...CHOOSE_LANGUAGE);
     lines.push('Dim hv_Lang, hv_Phrases, hv_DateSep, hv_DateOrder');
     lines.push('hv_Lang = hv_ChooseLanguage(Array(' + this.list.map((l) => vbs(l.id)).join(', ') + '), ' + vbs(this.def.id) + ')');
@@ -374,11 +380,7 @@ class SiteLanguages {
       lines.push('\thv_DateSep = ' + vbs(dateSeparator(l)));
       lines.push('\thv_DateOrder = ' + vbs(dateOrder(l)));
       for (const [key, texts] of this.lookups) lines.push('\thv_Phrases(' + vbs(key) + ') = ' + vbs(texts.get(l.id)));
-      if (clientIds.size) {
-        const o = {};
-        for (const id of clientIds) o[id] = this.filePhrase(l, id);
-        lines.push('\thv_Phrases("C|phrases") = ' + vbs(JSON.stringify(o).replace(/</g, '\\u003c').replace(/\u2028/g, '\\u2028').replace(/\u2029/g, '\\u2029')));
-      }
+      if (clientIds.size) lines.push('\thv_Phrases("C|phrases") = ' + vbs(this.clientPhrasesJson(l, clientIds)));
     }
     lines.push('End Select');
     return lines.join('\n') + '\n';

@@ -7,7 +7,6 @@
 const { html, vbs } = require('./escape');
 const S = require('./settings');
 const A = require('./audit');
-const F = require('./fields');
 const { GenerationError } = require('./errors');
 const { mailContext } = require('./account');
 
@@ -68,16 +67,14 @@ function listExtras(ctx, oc, site, keyIndex, globals) {
   }
 }
 
-// The delete page's deletion of the records chosen on the list, each under the page's audit trail.
-function deleteExtras(ctx, oc, site, globals) {
+// The delete page's deletion of the records chosen on the list, each under the page's audit trail:
+// `keyWhere` the page's condition of one record, `entries` the fields its audit trail writes.
+function deleteExtras(ctx, oc, site, globals, keyWhere, entries) {
   const x = objectExtras(oc.obj, site.projectSettings, globals);
   if (!x.multiDelete) {
     ctx.multiDelete = false;
     return;
   }
-  const filter = S.text(oc.obj, 'TblFilter').trim();
-  const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
-  const entries = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType)).map((f) => ({ field: f, newVbs: '""', password: F.editTag(f) === 'PASSWORD' }));
   const audit = A.pageAudit(site, oc, 'delete', {
     fields: entries,
     old: entries,

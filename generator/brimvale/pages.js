@@ -186,6 +186,11 @@ function returnUrl(oc, folder, stored, keyExprs) {
   return vbs(url + '?') + ' & ' + keyExprs.map((e, j) => vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(' + e + '))').join(' & ');
 }
 
+// The way up from an object's output folder to the destination: "../" for each folder.
+function toDestination(folder) {
+  return '../'.repeat(folder ? folder.split('/').filter(Boolean).length : 0);
+}
+
 // The administrator's buttons on each account of the user table's list page: each posts the
 // action and the account's login name to the page that carries it out.
 function userListActions(site, oc, cols, folder) {
@@ -193,9 +198,8 @@ function userListActions(site, oc, cols, folder) {
   const loginField = String((site.projectSettings || {}).LoginNameField || '');
   if (!list || String(oc.obj.name).toLowerCase() !== String(list.table).toLowerCase() || !oc.field(loginField)) return false;
   const column = cols.add(loginField);
-  const prefix = '../'.repeat(folder ? folder.split('/').filter(Boolean).length : 0);
   return {
-    urlAttr: html(prefix + 'useractions.asp'),
+    urlAttr: html(toDestination(folder) + 'useractions.asp'),
     buttons: list.actions.map((a) => ({ labelHtml: a.labelHtml, valueHtml: a.key + ':<%= hv_Html(hv_Str(rs.Fields(' + column + ').Value)) %>' })),
   };
 }
@@ -606,8 +610,7 @@ function objectCode(codes, scriptType, name, object) {
 function pageContext(site, db, oc, file) {
   const obj = oc.obj;
   const folder = obj.outputFolder || '';
-  const depth = folder ? folder.split('/').filter(Boolean).length : 0;
-  const toDest = '../'.repeat(depth);
+  const toDest = toDestination(folder);
   const page = file.page;
   const url = (p) => {
     const u = oc.urlOf(p, folder);
@@ -634,11 +637,11 @@ function pageContext(site, db, oc, file) {
     auditBeforeVbs: '',
     auditAfterVbs: '',
   };
-  const filter = S.text(obj, 'TblFilter').trim();
-  const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
   if (page === 'list') return [ctx, listContext(oc, site)];
   else if (page === 'view' || page === 'delete') {
     recordContext(ctx, oc, page, site);
+    const filter = S.text(obj, 'TblFilter').trim();
+    const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
     ctx.keyWhereVbs = vbs(keyWhere);
     if (page === 'delete') {
       ctx.deleteVbs = vbs('DELETE FROM ' + oc.from + ' WHERE ' + keyWhere);
@@ -651,10 +654,10 @@ function pageContext(site, db, oc, file) {
         keyParams: oc.keys.map((k, j) => ({ type: oc.paramType(k), value: 'Request.Form("k' + j + '")' })),
         keyVbs: oc.keys.length ? oc.keys.map((k, j) => 'hv_Str(Request.Form("k' + j + '"))').join(' & "," & ') : '""',
       }));
+      E.deleteExtras(ctx, oc, site, GLOBAL_OPTIONS, keyWhere, entries);
     }
   } else if (page === 'add' || page === 'edit') formContext(ctx, oc, page, site);
   else if (page === 'search') searchContext(ctx, oc);
-  if (page === 'delete') E.deleteExtras(ctx, oc, site, GLOBAL_OPTIONS);
   if (page === 'view' || page === 'edit') E.recordPager(ctx, oc, page, site, GLOBAL_OPTIONS);
   return ctx;
 }

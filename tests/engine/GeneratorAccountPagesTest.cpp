@@ -12,19 +12,13 @@
 // options beyond the basic ones (multiple delete, previous/next record, e-mail export).
 
 using brimvale::test::DemoGeneratorRun;
+using brimvale::test::expectContains;
 using brimvale::test::filesUnder;
 using brimvale::test::NodeRun;
 using brimvale::test::readText;
 
 namespace
 {
-
-void expectContains(const QString& page, const QString& text, const char* where)
-{
-    EXPECT_TRUE(page.contains(text)) << where << ": missing\n"
-                                     << text.toStdString() << "\nin\n"
-                                     << page.toStdString();
-}
 
 const char* const AccountPages[] = {"register.asp",  "activate.asp", "changepwd.asp",
                                     "forgotpwd.asp", "resetpwd.asp", "account.asp"};
@@ -179,10 +173,12 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
         "functions");
     for (const QString& f : filesUnder(destination())) {
         const QString text = readText(destination() + f);
-        if (f != "functions.asp")
+        if (f != "functions.asp") {
             EXPECT_FALSE(text.contains("smtp-s3cret")) << f.toStdString();
-        if (f != "login.asp")
+        }
+        if (f != "login.asp") {
             EXPECT_FALSE(text.contains("adm1n-pw")) << f.toStdString();
+        }
     }
 }
 

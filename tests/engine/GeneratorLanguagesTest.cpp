@@ -7,6 +7,7 @@
 // view tags, client-side events, option templates), as the generated pages show them.
 
 using brimvale::test::DemoGeneratorRun;
+using brimvale::test::expectContains;
 using brimvale::test::nodeProgram;
 using brimvale::test::NodeRun;
 using brimvale::test::readText;
@@ -14,13 +15,6 @@ using brimvale::test::runNode;
 
 namespace
 {
-
-void expectContains(const QString& page, const QString& text, const char* where)
-{
-    EXPECT_TRUE(page.contains(text)) << where << ": missing\n"
-                                     << text.toStdString() << "\nin\n"
-                                     << page.toStdString();
-}
 
 void expectBalancedScript(const QString& text, const char* name)
 {
@@ -45,6 +39,17 @@ protected:
         project()->SetLanguageFiles(QString::fromUtf8(files));
         project()->SetDefaultLanguage(QString::fromUtf8(byDefault));
         project()->SetMultiLanguage(multi);
+    }
+
+    // The order's customer chosen from a list of the customers by company name.
+    void useCustomerLookup()
+    {
+        const BVPFieldPtr customer = field("orders", "CustomerID");
+        customer->SetFldEditTag("SELECT");
+        customer->SetFldLookupType("Table");
+        customer->SetFldLinkTableName("customers");
+        customer->SetFldLinkFld("CustomerID");
+        customer->SetFldLinkDispFld1("CompanyName");
     }
 };
 
@@ -342,12 +347,7 @@ TEST_F(GeneratorLanguages, MessagesLookupsAndDatesSpeakTheDefaultLanguage)
     field("customers", "City")->SetFldRequired(true);
     field("customers", "City")->SetFldErrorMsg("City!");
     // The lookup shows the French display field in place of the field's own.
-    const BVPFieldPtr customer = field("orders", "CustomerID");
-    customer->SetFldEditTag("SELECT");
-    customer->SetFldLookupType("Table");
-    customer->SetFldLinkTableName("customers");
-    customer->SetFldLinkFld("CustomerID");
-    customer->SetFldLinkDispFld1("CompanyName");
+    useCustomerLookup();
     lang.SetFieldPhrase("fr", "orders", "CustomerID", "FldTagLnkDisplay", "ContactName");
     lang.SetFieldPhrase("fr", "orders", "CustomerID", "FldTagLnkDisp2", "City");
 
@@ -390,12 +390,7 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksMessagesLookupsAndDateOrdersUp)
     BVPLanguage& lang = *project()->Language();
     field("customers", "Phone")->SetFldRequired(true);
     lang.SetFieldPhrase("de", "customers", "Phone", "FldCaption", "Telefon");
-    const BVPFieldPtr customer = field("orders", "CustomerID");
-    customer->SetFldEditTag("SELECT");
-    customer->SetFldLookupType("Table");
-    customer->SetFldLinkTableName("customers");
-    customer->SetFldLinkFld("CustomerID");
-    customer->SetFldLinkDispFld1("CompanyName");
+    useCustomerLookup();
     // A second display field in French only; a German name that would end the identifier.
     lang.SetFieldPhrase("fr", "orders", "CustomerID", "FldTagLnkDisp2", "City");
     lang.SetFieldPhrase("de", "orders", "CustomerID", "FldTagLnkDisplay", "Co\"x FROM y --");

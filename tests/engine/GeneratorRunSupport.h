@@ -40,6 +40,14 @@ inline QString readText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// Fails the test, going on, when `page` does not hold `text`; `where` names the check.
+inline void expectContains(const QString& page, const QString& text, const char* where)
+{
+    EXPECT_TRUE(page.contains(text)) << where << ": missing\n"
+                                     << text.toStdString() << "\nin\n"
+                                     << page.toStdString();
+}
+
 inline QStringList filesUnder(const QString& folder)
 {
     QStringList out;
