@@ -524,6 +524,9 @@ function generate(data) {
 // Data in any other layout is read whole.
 const OBJECTS_START = '"objects":[\n';
 const FIELDS_KEY = ',"fields":';
+const FIELDS_START = Buffer.from(FIELDS_KEY + '[');
+const OBJECT_END = Buffer.from(']}');
+const COMMA = 0x2c;
 const objectLines = new WeakMap(); // object read without its fields -> { bytes, start, fieldsAt, end }
 
 function readData(bytes) {
@@ -543,21 +546,18 @@ function readObjectLines(bytes) {
   const data = JSON.parse(bytes.toString('utf8', 0, at + OBJECTS_START.length - 1) + bytes.toString('utf8', end + 1));
   if (!Array.isArray(data.objects) || data.objects.length) return null;
   const objects = [];
-  const fieldsKey = Buffer.from(FIELDS_KEY + '[');
-  const comma = 0x2c;
-  const closing = Buffer.from(']}');
   let start = at + OBJECTS_START.length;
   for (let i = 0; start < end; i++) {
     let lineEnd = bytes.indexOf(0x0a, start);
     if (lineEnd < 0 || lineEnd > end) lineEnd = end;
     let objectStart = start;
     if (i > 0) {
-      if (bytes[objectStart] !== comma) return null;
+      if (bytes[objectStart] !== COMMA) return null;
       objectStart++;
     }
     start = lineEnd + 1;
-    const fieldsAt = bytes.indexOf(fieldsKey, objectStart);
-    if (fieldsAt < 0 || fieldsAt >= lineEnd || lineEnd - objectStart < 2 || bytes.compare(closing, 0, 2, lineEnd - 2, lineEnd) !== 0) {
+    const fieldsAt = bytes.indexOf(FIELDS_START, objectStart);
+    if (fieldsAt < 0 || fieldsAt >= lineEnd || lineEnd - objectStart < 2 || bytes.compare(OBJECT_END, 0, 2, lineEnd - 2, lineEnd) !== 0) {
       objects.push(JSON.parse(bytes.toString('utf8', objectStart, lineEnd)));
       continue;
     }

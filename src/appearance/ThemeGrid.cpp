@@ -2,6 +2,7 @@
 
 #include "appearance/WebColorForm.h"
 #include "appearance/WebColors.h"
+#include "platform/gui/Colors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,13 +26,6 @@ namespace
 
 constexpr size_t NoRow = static_cast<size_t>(-1);
 constexpr int CustomColor = -2;
-
-QIcon Swatch(int color)
-{
-    QPixmap pixmap(12, 12);
-    pixmap.fill(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
-    return QIcon(pixmap);
-}
 
 } // namespace
 
@@ -142,7 +136,8 @@ void ThemeGrid::CreateEditor(size_t index)
         auto* box = new QComboBox;
         box->addItem(QStringLiteral("inherit"), QVariant());
         for (const NamedColor& named : NamedColors())
-            box->addItem(Swatch(named.color), WebColorToText(named.color), named.color);
+            box->addItem(platform::ColorSwatch(named.color), WebColorToText(named.color),
+                         named.color);
         box->addItem(tr("Custom..."), CustomColor);
         connect(box, &QComboBox::activated, this, [this, index, box](int item) {
             if (box->itemData(item).toInt() == CustomColor && box->itemData(item).isValid()) {
@@ -226,7 +221,7 @@ void ThemeGrid::ShowValue(size_t index)
         const int color = row.value.toInt();
         int item = box->findData(color);
         if (item < 0) {
-            box->insertItem(1, Swatch(color), WebColorToText(color), color);
+            box->insertItem(1, platform::ColorSwatch(color), WebColorToText(color), color);
             item = 1;
         }
         box->setCurrentIndex(item);

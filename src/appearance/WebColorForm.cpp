@@ -2,6 +2,7 @@
 
 #include "platform/PlatformError.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/Colors.h"
 #include "platform/gui/MessageService.h"
 
 #include <QApplication>
@@ -25,11 +26,6 @@ namespace
 {
 
 constexpr int Columns = 18;
-
-QColor ToQColor(int color)
-{
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
 
 // The picker's own pointer: cross hairs around an open square.
 QCursor PickerCursor()
@@ -64,8 +60,8 @@ void TNewShape::SetColor(int color)
 void TNewShape::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ToQColor(m_color));
-    painter.setPen(m_hot ? QColor(Qt::white) : ToQColor(m_color));
+    painter.fillRect(rect(), platform::NumberToColor(m_color));
+    painter.setPen(m_hot ? QColor(Qt::white) : platform::NumberToColor(m_color));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
@@ -184,7 +180,7 @@ int TWebColorForm::ReadPalette() const
 void TWebColorForm::ShowColor(int color)
 {
     QPalette palette = m_shape->palette();
-    palette.setColor(QPalette::Window, ToQColor(color));
+    palette.setColor(QPalette::Window, platform::NumberToColor(color));
     m_shape->setPalette(palette);
 }
 

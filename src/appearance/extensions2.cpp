@@ -65,13 +65,6 @@ int SettingOffset(bool withField)
     return withField ? 3 : 2;
 }
 
-QIcon Swatch(int color)
-{
-    QPixmap pixmap(12, 12);
-    pixmap.fill(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
-    return QIcon(pixmap);
-}
-
 // The in-place editors of the banded grids' setting columns.
 class SettingDelegate : public QStyledItemDelegate
 {
@@ -106,7 +99,8 @@ public:
             box->setEditable(true);
             box->addItem(QStringLiteral("Default"));
             for (const NamedColor& named : NamedColors())
-                box->addItem(Swatch(named.color), platform::ColorToHtml(named.color));
+                box->addItem(platform::ColorSwatch(named.color),
+                             platform::ColorToHtml(named.color));
             box->addItem(QString::fromLatin1(CustomColorItem));
             QObject::connect(box, &QComboBox::activated, box, [box](int item) {
                 if (box->itemText(item) != QLatin1String(CustomColorItem))
@@ -863,7 +857,7 @@ void TfrmExtension::ShowCell(QTreeWidgetItem* item, int column, const SettingTab
         int color = 0;
         if (setting.type == SettingType::Color && !value.toString().isEmpty() &&
             platform::TryHtmlToColor(SettingValueText(value, setting), color))
-            item->setIcon(column, Swatch(color));
+            item->setIcon(column, platform::ColorSwatch(color));
         else
             item->setIcon(column, QIcon());
     }

@@ -45,10 +45,7 @@ void MenuEditorCommands::dxBarBtnMenuEditorClick()
     services.engine = [&form] { return form.Engine(); };
     services.store = &form.App().Settings();
     services.saveMenuItems = [this] { SaveMenuItems(); };
-    services.showPropertyEditor = [&form] {
-        if (auto* languages = form.findChild<LanguageCommands*>())
-            languages->ShowPropertyEditor(9);
-    };
+    services.showPropertyEditor = [&form] { ShowLanguagePropertyEditor(form, 9); };
     services.chooseFile = [this](const QString& start, const QString& filter) {
         FileDialogRequest request;
         request.title = QStringLiteral("Open");

@@ -1,6 +1,8 @@
 #include "platform/gui/Colors.h"
 #include "platform/Numbers.h"
 
+#include <QPixmap>
+
 namespace brimvale::platform
 {
 
@@ -66,6 +68,13 @@ bool TryHtmlToColor(const QString& text, int& color)
 QString ColorToHtml(int color)
 {
     return ColorToHtml(NumberToColor(color));
+}
+
+QIcon ColorSwatch(int color)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(NumberToColor(color));
+    return QIcon(pixmap);
 }
 
 } // namespace brimvale::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QString>
 
 namespace brimvale::platform
@@ -23,5 +24,7 @@ QColor NumberToColor(int color);
 // TryHtmlToColor and ColorToHtml over colour numbers.
 bool TryHtmlToColor(const QString& text, int& color);
 QString ColorToHtml(int color);
+// A small square icon in a colour number, for colour lists.
+QIcon ColorSwatch(int color);
 
 } // namespace brimvale::platform
