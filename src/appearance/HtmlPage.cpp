@@ -51,6 +51,9 @@ namespace brimvale::appearance
 namespace
 {
 
+// The height the theme preview keeps however the splitter bar is dragged.
+constexpr int PreviewMinimumHeight = 120;
+
 // The font list's entries: each font's name, and at the right the example text "Abc" in that
 // font.
 class FontSampleDelegate : public QStyledItemDelegate
@@ -221,8 +224,14 @@ HtmlPage::HtmlPage(QWidget* parent)
     m_splHTML->setObjectName("splHTML");
     m_splHTML->addWidget(m_pcHTML);
     m_splHTML->addWidget(m_plWB);
+    // The preview grows with the window as the pages do (the tab widget expands of its own),
+    // and neither side can be pushed out of sight.
+    m_plWB->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_plWB->setMinimumHeight(PreviewMinimumHeight);
     m_splHTML->setStretchFactor(0, 1);
     m_splHTML->setStretchFactor(1, 1);
+    m_splHTML->setChildrenCollapsible(false);
+    m_splHTML->setSizes({600, 400}); // until a stored layout says otherwise
     auto* theme = new QVBoxLayout(m_tabTheme);
     auto* picker = new QHBoxLayout;
     picker->addWidget(m_cbTheme, 1);

@@ -9,11 +9,13 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -273,4 +275,22 @@ TEST_F(ThemePageTest, ShowingTheTabSelectsTheProjectsThemeOrTheProgramsDefault)
     EXPECT_TRUE(m_page.findChild<QLineEdit*>("edHeaderSiteLogo")->isEnabled());
     EXPECT_TRUE(m_page.findChild<QLineEdit*>("edFooterText")->isEnabled());
     EXPECT_EQ(m_messages.count(), 0);
+}
+
+TEST_F(ThemePageTest, ThePreviewGrowsWithThePageAndCannotBePushedOutOfSight)
+{
+    m_page.resize(900, 400);
+    m_page.show();
+    m_page.pcHTML()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    QSplitter* splitter = m_page.splHTML();
+    const int before = splitter->sizes().at(1);
+    m_page.resize(900, 900);
+    QCoreApplication::processEvents();
+    EXPECT_GT(splitter->sizes().at(1), before + 100) << before;
+
+    splitter->setSizes({900, 0});
+    EXPECT_GE(splitter->sizes().at(1), 120);
+    splitter->setSizes({0, 900});
+    EXPECT_GT(splitter->sizes().at(0), 0);
 }
