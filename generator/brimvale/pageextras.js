@@ -108,8 +108,8 @@ function recordPager(ctx, oc, page, site, globals) {
   const self = ctx.selfUrlAttr;
   ctx.recordPager = {
     html: '<%\nDim hv_prevRecord, hv_nextRecord\nhv_prevRecord = ' + neighbour('<', 'DESC') + '\nhv_nextRecord = ' + neighbour('>', 'ASC') + '\n%>' +
-      '<p class="hv-pager hv-record-pager"><% If hv_prevRecord <> "" Then %><a href="' + self + '?<%= hv_Html(hv_prevRecord) %>">Previous</a> <% End If %>' +
-      '<% If hv_nextRecord <> "" Then %><a href="' + self + '?<%= hv_Html(hv_nextRecord) %>">Next</a><% End If %></p>',
+      '<p class="hv-pager hv-record-pager"><% If hv_prevRecord <> "" Then %><a href="' + self + '?<%= hv_Html(hv_prevRecord) %>">' + site.t.Previous + '</a> <% End If %>' +
+      '<% If hv_nextRecord <> "" Then %><a href="' + self + '?<%= hv_Html(hv_nextRecord) %>">' + site.t.Next + '</a><% End If %></p>',
   };
 }
 

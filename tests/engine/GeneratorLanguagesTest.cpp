@@ -94,6 +94,7 @@ TEST_F(GeneratorLanguages, OneLanguageWritesEveryTextInTheDefaultLanguage)
     table("customers")->SetTblMultiPageLabels("General|Address");
     field("customers", "City")->SetFldPageNo(2);
     lang.SetTablePhrase("fr", "customers", "TblPageCaption2", "Adresse");
+    table("customers")->SetTblViewPagePager(true);
 
     const NodeRun run = generate();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
@@ -113,6 +114,8 @@ TEST_F(GeneratorLanguages, OneLanguageWritesEveryTextInTheDefaultLanguage)
     expectContains(add, R"~(data-hv-page="1">General</a>)~", "page name of its own");
     expectContains(add, "data-hv-message=\"Nom &quot;requis&quot;\"", "client message");
     expectContains(page("customersview.asp"), ">Aucun enregistrement</p>", "phrase of the file");
+    expectContains(page("customersview.asp"), ">Précédent</a>", "previous record");
+    expectContains(page("customersview.asp"), ">Suivant</a>", "next record");
     // A phrase the file does not have keeps the page's own text.
     expectContains(page("customersview.asp"), ">Retour à la liste</a>", "added phrase");
     const QString header = page("header.asp");
