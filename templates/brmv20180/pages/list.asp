@@ -14,9 +14,9 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 {{/serverPageLoad}}<%
 Dim conn, cmd, rs, sql, where, start, pageSize, n
-Dim hv_w0, hv_searched, hv_psearch, hv_psearchtype, hv_orderBy, hv_keep, hv_total, hv_export
+Dim hv_w0, hv_searched, hv_psearch, hv_psearchtype, hv_orderBy, hv_keep, hv_total, hv_exportAs
 hv_keep = {{keepNamesVbs}}
-hv_export = hv_Operator(Request.QueryString("export"), {{exportFormatsVbs}})
+hv_exportAs = hv_Operator(Request.QueryString("export"), {{exportFormatsVbs}})
 {{aggregateDim}}pageSize = hv_PageSize(Request.QueryString("size"), {{pageSize}}, {{pageSizesVbs}})
 start = hv_PositiveInt(Request.QueryString("start"), 1)
 Set conn = hv_OpenConnection()
@@ -30,7 +30,7 @@ rs.CursorLocation = 3
 rs.Open cmd
 hv_total = rs.RecordCount
 {{/numericPager}}{{^numericPager}}Set rs = cmd.Execute()
-{{/numericPager}}If hv_export <> "" And {{exportAllVbs}} Then
+{{/numericPager}}If hv_exportAs <> "" And {{exportAllVbs}} Then
 	start = 1
 	pageSize = 2147483647
 End If
@@ -39,11 +39,11 @@ Do While n < start And Not rs.EOF
 	rs.MoveNext
 	n = n + 1
 Loop
-{{#emailExport}}If hv_export = "email" Then hv_EmailExport rs, {{exportNameVbs}}, {{exportCaptionsVbs}}, {{exportColumnsVbs}}, pageSize, {{emailExport.backVbs}}
-{{/emailExport}}{{#pdfExport}}If hv_export = "pdf" Then hv_ExportPdf rs, {{exportNameVbs}}, {{exportCaptionsVbs}}, {{exportColumnsVbs}}, pageSize
-{{/pdfExport}}If hv_export <> "" And hv_export <> "print" Then hv_Export rs, hv_export, {{exportNameVbs}}, {{exportCaptionsVbs}}, {{exportColumnsVbs}}, pageSize
+{{#emailExport}}If hv_exportAs = "email" Then hv_EmailExport rs, {{exportNameVbs}}, {{exportCaptionsVbs}}, {{exportColumnsVbs}}, pageSize, {{emailExport.backVbs}}
+{{/emailExport}}{{#pdfExport}}If hv_exportAs = "pdf" Then hv_ExportPdf rs, {{exportNameVbs}}, {{exportCaptionsVbs}}, {{exportColumnsVbs}}, pageSize
+{{/pdfExport}}If hv_exportAs <> "" And hv_exportAs <> "print" Then hv_Export rs, hv_exportAs, {{exportNameVbs}}, {{exportCaptionsVbs}}, {{exportColumnsVbs}}, pageSize
 %>
-{{#header}}<% If hv_export = "" Then %>
+{{#header}}<% If hv_exportAs = "" Then %>
 <!--#include file="{{includePrefix}}header.asp"-->
 <% End If %>
 {{/header}}<h1>{{captionHtml}}</h1>
@@ -61,19 +61,19 @@ Loop
 {{/extendedSearch}}{{#addUrlAttr}}<p class="hv-actions"><a class="hv-add" href="{{addUrlAttr}}">{{t.Add}}</a></p>
 {{/addUrlAttr}}{{#searchUrlAttr}}<p class="hv-actions"><a class="hv-search" href="{{searchUrlAttr}}">{{t.Search}}</a></p>
 {{/searchUrlAttr}}{{#blankMessage}}<% If Not hv_searched Then %><p class="hv-message">Please enter search criteria.</p><% End If %>
-{{/blankMessage}}{{#exportLinks}}<% If hv_export = "" Then %><div class="hv-export{{#dropdown}} hv-dropdown{{/dropdown}}">{{#dropdown}}<details><summary>{{t.Export}}</summary>{{/dropdown}}{{#formats}}<a class="hv-export-{{format}}" href="?export={{format}}<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>">{{labelHtml}}</a> {{/formats}}{{#dropdown}}</details>{{/dropdown}}</div><% End If %>
-{{/exportLinks}}{{#emailExport}}<% If hv_export = "" Then %><details class="hv-export-email"><summary>Email</summary><form method="post" action="?export=email<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>" class="hv-form">
+{{/blankMessage}}{{#exportLinks}}<% If hv_exportAs = "" Then %><div class="hv-export{{#dropdown}} hv-dropdown{{/dropdown}}">{{#dropdown}}<details><summary>{{t.Export}}</summary>{{/dropdown}}{{#formats}}<a class="hv-export-{{format}}" href="?export={{format}}<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>">{{labelHtml}}</a> {{/formats}}{{#dropdown}}</details>{{/dropdown}}</div><% End If %>
+{{/exportLinks}}{{#emailExport}}<% If hv_exportAs = "" Then %><details class="hv-export-email"><summary>Email</summary><form method="post" action="?export=email<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>" class="hv-form">
 <p><label for="hv_recipient">Recipient</label> <input type="email" id="hv_recipient" name="hv_recipient" required></p>
 <p><label for="hv_subject">Subject</label> <input type="text" id="hv_subject" name="hv_subject" value="{{captionHtml}}"></p>
 <p><label for="hv_message">Message</label> <textarea id="hv_message" name="hv_message"></textarea></p>
 <p><button type="submit">Send</button></p></form></details>
 <% If Request.QueryString("mailed") = "1" Then %><p class="hv-message">The message has been sent.</p><% ElseIf Request.QueryString("mailed") = "2" Then %><p class="hv-message hv-error">The e-mail address is not valid.</p><% ElseIf Request.QueryString("mailed") = "3" Then %><p class="hv-message hv-error">Please log in to send e-mail.</p><% ElseIf Request.QueryString("mailed") = "0" Then %><p class="hv-message hv-error">The message could not be sent.</p><% End If %>
 <% End If %>
-{{/emailExport}}{{#multiDelete}}<% If hv_export = "" Then %><form id="hv-multi-delete" method="post" action="{{deleteUrlAttr}}" onsubmit="return window.confirm('Delete the selected records?');"><input type="hidden" name="hv_multi" value="1"><p class="hv-actions"><button type="submit">Delete selected records</button></p></form><% End If %>
-{{/multiDelete}}{{#userActions}}<% Dim hv_admin: hv_admin = (hv_export = "" And hv_UserLevelId() = -1)
+{{/emailExport}}{{#multiDelete}}<% If hv_exportAs = "" Then %><form id="hv-multi-delete" method="post" action="{{deleteUrlAttr}}" onsubmit="return window.confirm('Delete the selected records?');"><input type="hidden" name="hv_multi" value="1"><p class="hv-actions"><button type="submit">Delete selected records</button></p></form><% End If %>
+{{/multiDelete}}{{#userActions}}<% Dim hv_admin: hv_admin = (hv_exportAs = "" And hv_UserLevelId() = -1)
 If hv_admin Then %><form id="hv-user-actions" method="post" action="{{urlAttr}}"><input type="hidden" name="return" value="<%= hv_Html(Request.ServerVariables("URL")) %>"></form><% End If %>
-{{/userActions}}<% If hv_export = "print" Then %><script>window.addEventListener("load", function () { window.print(); });</script><% End If %>
-{{#topPager}}<% If hv_export = "" Then %><p class="hv-pager hv-pager-top">
+{{/userActions}}<% If hv_exportAs = "print" Then %><script>window.addEventListener("load", function () { window.print(); });</script><% End If %>
+{{#topPager}}<% If hv_exportAs = "" Then %><p class="hv-pager hv-pager-top">
 {{#numericPager}}<%= hv_NumericPager(start, pageSize, hv_total, hv_KeepQuery({{searchNamesVbs}})) %>
 {{/numericPager}}{{^numericPager}}<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Previous}}</a><% End If %>
 <% If Not rs.EOF Then %><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Next}}</a><% End If %>
@@ -83,7 +83,7 @@ If hv_admin Then %><form id="hv-user-actions" method="post" action="{{urlAttr}}"
 n = 0
 Do While Not rs.EOF And n < pageSize
 %>
-<div class="hv-card">{{#multiDelete}}<input type="checkbox" name="hv_key" value="<%= hv_Html(hv_KeyText(Array({{keyValuesVbs}}))) %>" form="hv-multi-delete" aria-label="Select">{{/multiDelete}}{{#rowNumbers}}<div class="hv-rownum"><%= start + n %></div>{{/rowNumbers}}<dl>{{#columns}}<dt>{{headHtml}}</dt><dd>{{cellHtml}}</dd>{{/columns}}</dl>{{#recordLinks}}<% If hv_export = "" Then %><div class="hv-links">{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}</div><% End If %>{{/recordLinks}}{{#userActions}}<div class="hv-user-actions"><% If hv_admin Then %>{{#buttons}}<button type="submit" form="hv-user-actions" name="hv_do" value="{{valueHtml}}">{{labelHtml}}</button> {{/buttons}}<% End If %></div>{{/userActions}}</div>
+<div class="hv-card">{{#multiDelete}}<input type="checkbox" name="hv_key" value="<%= hv_Html(hv_KeyText(Array({{keyValuesVbs}}))) %>" form="hv-multi-delete" aria-label="Select">{{/multiDelete}}{{#rowNumbers}}<div class="hv-rownum"><%= start + n %></div>{{/rowNumbers}}<dl>{{#columns}}<dt>{{headHtml}}</dt><dd>{{cellHtml}}</dd>{{/columns}}</dl>{{#recordLinks}}<% If hv_exportAs = "" Then %><div class="hv-links">{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}</div><% End If %>{{/recordLinks}}{{#userActions}}<div class="hv-user-actions"><% If hv_admin Then %>{{#buttons}}<button type="submit" form="hv-user-actions" name="hv_do" value="{{valueHtml}}">{{labelHtml}}</button> {{/buttons}}<% End If %></div>{{/userActions}}</div>
 <%
 {{accumulateVbs}}	n = n + 1
 	rs.MoveNext
@@ -106,19 +106,19 @@ Loop
 </tbody>
 {{#aggregateRow}}<tfoot><tr>{{#multiDelete}}<td></td>{{/multiDelete}}{{#rowNumbers}}<td></td>{{/rowNumbers}}{{#recordLinksLeft}}<td></td>{{/recordLinksLeft}}{{#cells}}<td>{{cellHtml}}</td>{{/cells}}{{#recordLinksRight}}<td></td>{{/recordLinksRight}}{{#userActions}}<td></td>{{/userActions}}</tr></tfoot>
 {{/aggregateRow}}</table>
-{{/table}}{{#bottomPager}}<% If hv_export = "" Then %><p class="hv-pager">
+{{/table}}{{#bottomPager}}<% If hv_exportAs = "" Then %><p class="hv-pager">
 {{#numericPager}}<%= hv_NumericPager(start, pageSize, hv_total, hv_KeepQuery({{searchNamesVbs}})) %>
 {{/numericPager}}{{^numericPager}}<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Previous}}</a><% End If %>
 <% If Not rs.EOF Then %><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Next}}</a><% End If %>
 {{/numericPager}}</p><% End If %>
-{{/bottomPager}}{{#pageSizes}}<% If hv_export = "" Then %><form method="get" action="{{selfUrlAttr}}" class="hv-page-size">
+{{/bottomPager}}{{#pageSizes}}<% If hv_exportAs = "" Then %><form method="get" action="{{selfUrlAttr}}" class="hv-page-size">
 <select name="size" data-hv-submit="1">{{#sizes}}<option value="{{size}}"<%= hv_Selected(hv_SizeText(pageSize), {{sizeVbs}}) %>>{{label}}</option>{{/sizes}}</select>
 </form><% End If %>
 {{/pageSizes}}<%
 rs.Close
 conn.Close
 %>
-{{#header}}<% If hv_export = "" Then %>
+{{#header}}<% If hv_exportAs = "" Then %>
 <!--#include file="{{includePrefix}}footer.asp"-->
 <% End If %>
 {{/header}}

@@ -1,0 +1,647 @@
+#include "site/PageRunner.h"
+
+#include "site/VbsDeclarations.h"
+#include "site/WineEngine.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUuid>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace brimvale::site
+{
+
+QString PageResponse::problemText() const
+{
+    QStringList lines;
+    if (!failure.isEmpty())
+        lines << failure;
+    for (const SiteProblem& p : problems)
+        lines << p.text();
+    if (!lines.isEmpty())
+        lines << QStringLiteral("--- page output:") << body.left(4000);
+    return lines.join(QLatin1Char('\n'));
+}
+
+namespace
+{
+
+// A JScript string literal.
+QString js(const QString& s)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : s) {
+        const ushort u = c.unicode();
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\') + QString(c);
+        else if (u < 32 || u > 126)
+            out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+QString jsPairs(const NameValues& values)
+{
+    QStringList items;
+    for (const auto& [k, v] : values)
+        items << QStringLiteral("[%1,%2]").arg(js(k), js(v));
+    return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QString unescapeLine(const QString& s)
+{
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('\\') && i + 1 < s.size()) {
+            const QChar n = s[++i];
+            out += n == QLatin1Char('n')   ? QChar('\n')
+                   : n == QLatin1Char('t') ? QChar('\t')
+                   : n == QLatin1Char('r') ? QChar('\r')
+                                           : n;
+        } else
+            out += s[i];
+    }
+    return out;
+}
+
+bool writeUtf16(const QString& path, const QString& text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return f.write(bytes) == bytes.size();
+}
+
+QString readUtf16(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xFF\xFE"))
+        bytes.remove(0, 2);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                              bytes.size() / 2);
+}
+
+// The program as the test engine runs it: "Response.End" and ADO's optional arguments are
+// spelled as the stand-ins take them.
+QString forRun(QString code)
+{
+    static const QRegularExpression end(QStringLiteral(R"(\bResponse\.End\b)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression executeCall(QStringLiteral(R"(\.Execute\(\s*\))"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression executeBare(QStringLiteral(R"(\.Execute(?=[ \t]*(?:$|:|')))"),
+                                                QRegularExpression::CaseInsensitiveOption |
+                                                    QRegularExpression::MultilineOption);
+    code.replace(end, QStringLiteral("Response.hvt_End"));
+    code.replace(executeCall, QStringLiteral(".Execute(hvt_Optional)"));
+    code.replace(executeBare, QStringLiteral(".Execute hvt_Optional"));
+    return code;
+}
+
+} // namespace
+
+// The loopback server through which the stand-ins reach the database and the file system.
+class PageRunner::Bridge
+{
+public:
+    Bridge(const QString& webRoot, const QString& connection)
+        : m_webRoot(QFileInfo(webRoot).absoluteFilePath()), m_connection(connection)
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        int one = 1;
+        ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(m_socket, 16) != 0)
+            return;
+        socklen_t len = sizeof addr;
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+
+    ~Bridge()
+    {
+        m_stop = true;
+        ::shutdown(m_socket, SHUT_RDWR);
+        ::close(m_socket);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    QString lastConnectionString()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lastConnection;
+    }
+    // A fresh database connection for the next page, as each request opens its own.
+    void endRun() { m_closeDatabase = true; }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            const int c = ::accept(m_socket, nullptr, nullptr);
+            if (c < 0)
+                continue;
+            QByteArray in;
+            char buf[65536];
+            qsizetype need = -1;
+            qsizetype headerEnd = -1;
+            while (true) {
+                const ssize_t n = ::read(c, buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                in.append(buf, n);
+                if (headerEnd < 0) {
+                    headerEnd = in.indexOf("\r\n\r\n");
+                    if (headerEnd >= 0) {
+                        static const QRegularExpression length(
+                            QStringLiteral(R"(content-length:\s*(\d+))"),
+                            QRegularExpression::CaseInsensitiveOption);
+                        const auto m = length.match(QString::fromLatin1(in.left(headerEnd)));
+                        need = headerEnd + 4 + (m.hasMatch() ? m.captured(1).toLongLong() : 0);
+                    }
+                }
+                if (need >= 0 && in.size() >= need)
+                    break;
+            }
+            const QByteArray reply =
+                headerEnd < 0 ? QByteArray("({error:\"bad request\"})")
+                              : answer(QString::fromUtf8(in.mid(headerEnd + 4))).toUtf8();
+            const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                                    "Connection: close\r\nContent-Length: " +
+                                    QByteArray::number(reply.size()) + "\r\n\r\n";
+            const QByteArray all = head + reply;
+            qsizetype sent = 0;
+            while (sent < all.size()) {
+                const ssize_t n = ::write(c, all.constData() + sent, all.size() - sent);
+                if (n <= 0)
+                    break;
+                sent += n;
+            }
+            ::close(c);
+        }
+        if (!m_dbName.isEmpty()) {
+            QSqlDatabase::database(m_dbName, false).close();
+            QSqlDatabase::removeDatabase(m_dbName);
+        }
+    }
+
+    QSqlDatabase database(QString* error)
+    {
+        if (m_closeDatabase && !m_dbName.isEmpty()) {
+            QSqlDatabase::database(m_dbName, false).close();
+            QSqlDatabase::removeDatabase(m_dbName);
+            m_dbName.clear();
+        }
+        m_closeDatabase = false;
+        if (m_dbName.isEmpty()) {
+            m_dbName =
+                QStringLiteral("page-bridge-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_dbName);
+            db.setDatabaseName(m_connection);
+            if (!db.open())
+                *error = db.lastError().text();
+        }
+        return QSqlDatabase::database(m_dbName, false);
+    }
+
+    // A path the page gave (as the engine sees it), if it lies under the web root.
+    QString localPath(const QString& windowsPath) const
+    {
+        QString p = windowsPath;
+        if (p.startsWith(QLatin1String("Z:"), Qt::CaseInsensitive))
+            p = p.mid(2);
+        p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        p = QDir::cleanPath(p);
+        if (!p.startsWith(m_webRoot + QLatin1Char('/')))
+            return {};
+        return p;
+    }
+
+    static QString jsValue(const QVariant& v)
+    {
+        if (v.isNull())
+            return QStringLiteral("null");
+        switch (v.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+            return QString::number(v.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return QString::number(v.toDouble(), 'g', 17);
+        case QMetaType::Bool:
+            return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        case QMetaType::QDateTime:
+            return QStringLiteral("{d:%1}").arg(
+                js(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        case QMetaType::QDate:
+            return QStringLiteral("{d:%1}").arg(
+                js(v.toDate().toString(QStringLiteral("yyyy-MM-dd"))));
+        case QMetaType::QTime:
+            return QStringLiteral("{d:%1}").arg(js(
+                QStringLiteral("1899-12-30 ") + v.toTime().toString(QStringLiteral("HH:mm:ss"))));
+        case QMetaType::QByteArray:
+            return QStringLiteral("{b:%1}").arg(js(QString::fromLatin1(v.toByteArray().toHex())));
+        default:
+            return js(v.toString());
+        }
+    }
+
+    // The ADO type of a column, from what the driver reports.
+    static int adoType(const QSqlField& f)
+    {
+        switch (f.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::UInt:
+            return 3;
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return 20;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return 5;
+        case QMetaType::Bool:
+            return 11;
+        case QMetaType::QDate:
+            return 133;
+        case QMetaType::QTime:
+            return 134;
+        case QMetaType::QDateTime:
+            return 135;
+        case QMetaType::QByteArray:
+            return 205;
+        default:
+            return 202;
+        }
+    }
+
+    QVariant parameter(const QString& type, bool null, const QString& text, QString* error)
+    {
+        const int t = type.toInt();
+        if (null)
+            return QVariant(QMetaType::fromType<QString>());
+        switch (t) {
+        case 2:
+        case 3:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: {
+            bool ok = false;
+            const qlonglong n = text.trimmed().toLongLong(&ok);
+            if (!ok || ((t == 3 || t == 2) && (n > 2147483647LL || n < -2147483648LL)))
+                *error = QStringLiteral(
+                    "Application uses a value of the wrong type for the current operation.");
+            return n;
+        }
+        case 4:
+        case 5:
+        case 6:
+        case 14:
+        case 131:
+        case 139: {
+            bool ok = false;
+            const double d = text.trimmed().toDouble(&ok);
+            if (!ok)
+                *error = QStringLiteral(
+                    "Application uses a value of the wrong type for the current operation.");
+            return d;
+        }
+        case 11:
+            return text == QLatin1String("1") ? 1 : 0;
+        case 128:
+        case 204:
+        case 205:
+            return QByteArray::fromHex(text.mid(4).toLatin1());
+        default:
+            return text;
+        }
+    }
+
+    QString answer(const QString& request)
+    {
+        QStringList lines = request.split(QLatin1Char('\n'));
+        for (QString& l : lines)
+            l = unescapeLine(l);
+        const QString op = lines.value(0);
+        if (op == QLatin1String("md5"))
+            return QStringLiteral("({hex:%1})")
+                .arg(js(QString::fromLatin1(
+                    QCryptographicHash::hash(QByteArray::fromHex(lines.value(1).toLatin1()),
+                                             QCryptographicHash::Md5)
+                        .toHex())));
+        if (op == QLatin1String("guid"))
+            return QStringLiteral("({text:%1})")
+                .arg(js(QUuid::createUuid().toString(QUuid::WithBraces).toUpper()));
+        if (op == QLatin1String("save") || op == QLatin1String("load")) {
+            const QString path = localPath(lines.value(1));
+            if (path.isEmpty())
+                return QStringLiteral("({error:%1})")
+                    .arg(js(QStringLiteral("Write to file failed: outside the site: ") +
+                            lines.value(1)));
+            QFile f(path);
+            if (op == QLatin1String("save")) {
+                if (!f.open(QIODevice::WriteOnly) ||
+                    f.write(QByteArray::fromHex(lines.value(2).toLatin1())) < 0)
+                    return QStringLiteral("({error:%1})")
+                        .arg(js(QStringLiteral("Write to file failed.")));
+                return QStringLiteral("({})");
+            }
+            if (!f.open(QIODevice::ReadOnly))
+                return QStringLiteral("({error:%1})")
+                    .arg(js(QStringLiteral("File could not be opened.")));
+            return QStringLiteral("({hex:%1})").arg(js(QString::fromLatin1(f.readAll().toHex())));
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_lastConnection = lines.value(1);
+        }
+        QString error;
+        QSqlDatabase db = database(&error);
+        if (!error.isEmpty())
+            return QStringLiteral("({error:%1})").arg(js(error));
+        if (op == QLatin1String("begin"))
+            return db.transaction() ? QStringLiteral("({})")
+                                    : QStringLiteral("({error:%1})").arg(js(db.lastError().text()));
+        if (op == QLatin1String("commit"))
+            return db.commit() ? QStringLiteral("({})")
+                               : QStringLiteral("({error:%1})").arg(js(db.lastError().text()));
+        if (op == QLatin1String("rollback"))
+            return db.rollback() ? QStringLiteral("({})")
+                                 : QStringLiteral("({error:%1})").arg(js(db.lastError().text()));
+        if (op != QLatin1String("query"))
+            return QStringLiteral("({error:%1})").arg(js(QStringLiteral("unknown request ") + op));
+        const QString sql = lines.value(2);
+        const int count = lines.value(3).toInt();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            return QStringLiteral("({error:%1})")
+                .arg(js(q.lastError().text() + QStringLiteral(" in: ") + sql));
+        for (int i = 0; i < count; ++i) {
+            const int at = 4 + i * 3;
+            q.addBindValue(parameter(lines.value(at), lines.value(at + 1) == QLatin1String("1"),
+                                     lines.value(at + 2), &error));
+            if (!error.isEmpty())
+                return QStringLiteral("({error:%1})").arg(js(error));
+        }
+        if (!q.exec())
+            return QStringLiteral("({error:%1})")
+                .arg(js(q.lastError().text() + QStringLiteral(" in: ") + sql));
+        if (!q.isSelect())
+            return QStringLiteral("({affected:%1})").arg(q.numRowsAffected());
+        const QSqlRecord rec = q.record();
+        QStringList cols;
+        for (int c = 0; c < rec.count(); ++c)
+            cols << QStringLiteral("[%1,%2,%3]")
+                        .arg(js(rec.fieldName(c)))
+                        .arg(adoType(rec.field(c)))
+                        .arg(rec.field(c).length());
+        QStringList rows;
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < rec.count(); ++c)
+                cells << jsValue(q.value(c));
+            rows << QLatin1Char('[') + cells.join(QLatin1Char(',')) + QLatin1Char(']');
+        }
+        return QStringLiteral("({affected:-1,cols:[%1],rows:[%2]})")
+            .arg(cols.join(QLatin1Char(',')), rows.join(QLatin1Char(',')));
+    }
+
+    QString m_webRoot;
+    QString m_connection;
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_closeDatabase{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    QString m_lastConnection;
+    QString m_dbName;
+};
+
+PageRunner::PageRunner(const QString& webRoot, const QString& databaseConnection)
+    : m_webRoot(QFileInfo(webRoot).absoluteFilePath()),
+      m_bridge(std::make_unique<Bridge>(webRoot, databaseConnection)),
+      m_sessionId(int(QRandomGenerator::global()->bounded(100000000, 999999999)))
+{
+}
+
+PageRunner::~PageRunner() = default;
+
+QString PageRunner::lastConnectionString() const
+{
+    return m_bridge->lastConnectionString();
+}
+
+QString PageRunner::sessionText(const QString& name) const
+{
+    for (auto it = m_session.begin(); it != m_session.end(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value().text;
+    return {};
+}
+
+PageResponse PageRunner::get(const QString& page, const NameValues& query)
+{
+    PageRequest r;
+    r.page = page;
+    r.query = query;
+    return run(r);
+}
+
+PageResponse PageRunner::post(const QString& page, const NameValues& form, const NameValues& query)
+{
+    PageRequest r;
+    r.method = QStringLiteral("POST");
+    r.page = page;
+    r.form = form;
+    r.query = query;
+    return run(r);
+}
+
+PageResponse PageRunner::run(const PageRequest& request)
+{
+    PageResponse response;
+    const AspProgram program = ReadAspPage(m_webRoot, request.page);
+    response.problems += program.problems;
+    const DeclarationCheck check = CheckDeclarations(program);
+    response.problems += check.problems;
+    if (!response.problems.isEmpty())
+        return response;
+
+    QTemporaryDir dir;
+    const QString pageFile = dir.filePath(QStringLiteral("page.vbs"));
+    writeUtf16(pageFile, forRun(check.code));
+
+    // The request as the server would see it.
+    QByteArray body;
+    QString contentType;
+    if (!request.uploads.isEmpty()) {
+        const QByteArray boundary = "----hvtBoundary" + QByteArray::number(m_sessionId);
+        contentType =
+            QStringLiteral("multipart/form-data; boundary=") + QString::fromLatin1(boundary);
+        for (const auto& [k, v] : request.form)
+            body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + k.toUtf8() +
+                    "\"\r\n\r\n" + v.toUtf8() + "\r\n";
+        for (const Upload& u : request.uploads)
+            body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" +
+                    u.field.toUtf8() + "\"; filename=\"" + u.fileName.toUtf8() +
+                    "\"\r\nContent-Type: " + u.contentType.toUtf8() + "\r\n\r\n" + u.data + "\r\n";
+        body += "--" + boundary + "--\r\n";
+    } else if (request.method.compare(QLatin1String("POST"), Qt::CaseInsensitive) == 0) {
+        contentType = QStringLiteral("application/x-www-form-urlencoded");
+        QStringList parts;
+        for (const auto& [k, v] : request.form)
+            parts << QString::fromLatin1(QUrl::toPercentEncoding(k) + '=' +
+                                         QUrl::toPercentEncoding(v));
+        body = parts.join(QLatin1Char('&')).toLatin1();
+    }
+    QStringList queryParts;
+    for (const auto& [k, v] : request.query)
+        queryParts << QString::fromLatin1(QUrl::toPercentEncoding(k) + '=' +
+                                          QUrl::toPercentEncoding(v));
+    const QString url = QLatin1Char('/') + request.page;
+    NameValues server{{QStringLiteral("REQUEST_METHOD"), request.method.toUpper()},
+                      {QStringLiteral("URL"), url},
+                      {QStringLiteral("SCRIPT_NAME"), url},
+                      {QStringLiteral("PATH_INFO"), url},
+                      {QStringLiteral("QUERY_STRING"), queryParts.join(QLatin1Char('&'))},
+                      {QStringLiteral("SERVER_NAME"), QStringLiteral("localhost")},
+                      {QStringLiteral("HTTP_HOST"), QStringLiteral("localhost")},
+                      {QStringLiteral("SERVER_PORT"), QStringLiteral("80")},
+                      {QStringLiteral("HTTPS"), QStringLiteral("off")},
+                      {QStringLiteral("REMOTE_ADDR"), QStringLiteral("127.0.0.1")},
+                      {QStringLiteral("AUTH_USER"), QString()},
+                      {QStringLiteral("LOGON_USER"), QString()},
+                      {QStringLiteral("HTTP_USER_AGENT"), QStringLiteral("brimvale-page-runner")},
+                      {QStringLiteral("CONTENT_TYPE"), contentType},
+                      {QStringLiteral("CONTENT_LENGTH"), QString::number(body.size())}};
+    auto state = [](const QMap<QString, SessionValue>& values) {
+        QStringList items;
+        for (auto it = values.begin(); it != values.end(); ++it)
+            items << QStringLiteral("[%1,%2,%3]")
+                         .arg(js(it.key()), js(it.value().type), js(it.value().text));
+        return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
+    };
+    const QString requestText =
+        QStringLiteral("{prelude:%1,page:%2,bridge:%3,query:%4,form:%5,cookies:%6,server:%7,"
+                       "session:%8,application:%9,bodyHex:%10,webRootWin:%11,pagePath:%12,"
+                       "sessionId:%13}")
+            .arg(js(WineEngine::windowsPath(WineEngine::hostFolder() + QStringLiteral("/asp.vbs"))),
+                 js(WineEngine::windowsPath(pageFile)), js(m_bridge->url()), jsPairs(request.query),
+                 jsPairs(request.uploads.isEmpty() ? request.form : NameValues()),
+                 jsPairs(request.cookies), jsPairs(server), state(m_session), state(m_application))
+            .arg(js(QString::fromLatin1(body.toHex())), js(WineEngine::windowsPath(m_webRoot)),
+                 js(url), js(QString::number(m_sessionId)));
+    const QString requestFile = dir.filePath(QStringLiteral("request.js"));
+    const QString resultFile = dir.filePath(QStringLiteral("result.txt"));
+    writeUtf16(requestFile, requestText);
+    QString failure;
+    const bool ran = WineEngine::shared().runHost(
+        WineEngine::hostFolder() + QStringLiteral("/run.js"),
+        {WineEngine::windowsPath(requestFile), WineEngine::windowsPath(resultFile)}, 60000,
+        &failure);
+    m_bridge->endRun();
+    if (!ran) {
+        response.failure = failure;
+        return response;
+    }
+    const QString result = readUtf16(resultFile);
+    if (result.isEmpty()) {
+        response.failure = QStringLiteral("the script engine wrote no result for ") + request.page;
+        return response;
+    }
+    QMap<QString, SessionValue> session;
+    QMap<QString, SessionValue> application;
+    bool abandoned = false;
+    for (const QString& line : result.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const QString key = line.section(QLatin1Char('\t'), 0, 0);
+        const QString value = unescapeLine(line.section(QLatin1Char('\t'), 1));
+        const QStringList f = value.split(QLatin1Char('\t'));
+        if (key == QLatin1String("status")) {
+            response.status = value.section(QLatin1Char(' '), 0, 0).toInt();
+            response.statusText = value;
+        } else if (key == QLatin1String("contentType"))
+            response.contentType = value;
+        else if (key == QLatin1String("header")) {
+            response.headers << value;
+            if (value.startsWith(QLatin1String("Location: ")))
+                response.location = value.mid(10);
+        } else if (key == QLatin1String("cookie"))
+            response.cookies << f;
+        else if (key == QLatin1String("mail"))
+            response.mails << SentMail{f.value(0), f.value(1), f.value(2), f.value(3),
+                                       f.value(4), f.value(5), f.value(6)};
+        else if (key == QLatin1String("file"))
+            response.savedFiles << value;
+        else if (key == QLatin1String("abandoned"))
+            abandoned = true;
+        else if (key == QLatin1String("session"))
+            session.insert(f.value(0), SessionValue{f.value(1), f.value(2)});
+        else if (key == QLatin1String("application"))
+            application.insert(f.value(0), SessionValue{f.value(1), f.value(2)});
+        else if (key == QLatin1String("body"))
+            response.body = value;
+        else if (key == QLatin1String("error")) {
+            // what, line, column, number, description, text of the line
+            const int at = f.value(1).toInt();
+            SourceLine from = f.value(0) == QLatin1String("page")
+                                  ? program.originOf(at)
+                                  : SourceLine{QStringLiteral("(harness %1)").arg(f.value(0)), at};
+            response.problems.push_back(
+                {from.file, from.line,
+                 QStringLiteral("%1 (error %2)").arg(f.value(4), f.value(3))});
+        }
+    }
+    m_session = abandoned ? QMap<QString, SessionValue>() : session;
+    m_application = application;
+    if (abandoned)
+        m_sessionId = int(QRandomGenerator::global()->bounded(100000000, 999999999));
+    return response;
+}
+
+} // namespace brimvale::site

@@ -1,0 +1,97 @@
+#pragma once
+
+// Runs pages of a generated site under the real script engine, as a web server would: the
+// page's program with stand-ins for Request, Response, Server, Session and Application, and
+// for ADO, whose statements run with their bound values on a real database through ODBC. The
+// runner keeps one visitor's session (and the application's state) from one run to the next.
+
+#include "site/AspPage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace brimvale::site
+{
+
+using NameValues = QList<QPair<QString, QString>>;
+
+struct Upload {
+    QString field;
+    QString fileName;
+    QString contentType = QStringLiteral("application/octet-stream");
+    QByteArray data;
+};
+
+struct PageRequest {
+    QString method = QStringLiteral("GET");
+    QString page; // web-root relative: "demo/customerslist.asp"
+    NameValues query;
+    NameValues form;
+    QList<Upload> uploads; // makes the post "multipart/form-data"
+    NameValues cookies;
+};
+
+struct SentMail {
+    QString from, to, cc, bcc, subject, text, html;
+};
+
+struct PageResponse {
+    int status = 0;
+    QString statusText;
+    QString location; // of a redirect
+    QString contentType;
+    QString body;
+    QStringList headers;        // "Name: value"
+    QList<QStringList> cookies; // name, key ("" for the value), value
+    QList<SentMail> mails;
+    QStringList savedFiles;
+    QVector<SiteProblem> problems; // the page refused, or an error raised while it ran
+    QString failure;               // the engine could not run the page at all
+
+    bool ok() const { return failure.isEmpty() && problems.isEmpty(); }
+    QString problemText() const;
+};
+
+struct SessionValue {
+    QString type; // "s", "n", "b", "d", "null", "empty"
+    QString text;
+};
+
+class PageRunner
+{
+public:
+    // `databaseConnection` is the ODBC connection string the statements run on (the site's own
+    // string names the Windows database).
+    PageRunner(const QString& webRoot, const QString& databaseConnection);
+    ~PageRunner();
+
+    PageResponse run(const PageRequest& request);
+    PageResponse get(const QString& page, const NameValues& query = {});
+    PageResponse post(const QString& page, const NameValues& form, const NameValues& query = {});
+
+    QMap<QString, SessionValue>& session() { return m_session; }
+    QString sessionText(const QString& name) const;
+    void clearSession() { m_session.clear(); }
+    // The connection string the last page opened.
+    QString lastConnectionString() const;
+
+private:
+    class Bridge;
+    QString m_webRoot;
+    std::unique_ptr<Bridge> m_bridge;
+    QMap<QString, SessionValue> m_session; // by name
+    QMap<QString, SessionValue> m_application;
+    int m_sessionId;
+};
+
+// Fails the calling test with the page's problems (and its body) when the run was not clean.
+#define EXPECT_PAGE_RAN(response)                                                                  \
+    EXPECT_TRUE((response).ok()) << (response).problemText().toStdString()
+
+} // namespace brimvale::site
