@@ -19,6 +19,10 @@ protected:
         DemoGeneratorRun::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
+        if (qEnvironmentVariableIsSet("BRIMVALE_SITE_KEEP")) {
+            m_dir.setAutoRemove(false);
+            qWarning("demo site: %s", qPrintable(webRoot()));
+        }
         QFile sql(QStringLiteral(BRIMVALE_SOURCE_DIR "/examples/demo/demo.sql"));
         ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
         OdbcEnvironment::runSql(databaseFile(), QString::fromUtf8(sql.readAll()));

@@ -18,8 +18,8 @@ Set conn = hv_OpenConnection()
 {{#multiDelete}}' The records chosen on the list page.
 If Request.ServerVariables("REQUEST_METHOD") = "POST" And Request.Form("hv_multi") = "1" Then
 	Dim hv_item, hv_keyValues
-	For Each hv_item In Request.Form("hv_key")
-		hv_keyValues = hv_SplitKey(hv_item, {{keyCount}})
+	For hv_item = 1 To Request.Form("hv_key").Count
+		hv_keyValues = hv_SplitKey(Request.Form("hv_key").Item(hv_item), {{keyCount}})
 		If IsArray(hv_keyValues) Then hv_DeleteRecord conn, hv_keyValues
 	Next
 	conn.Close

@@ -222,7 +222,7 @@ Function hv_FormList(name)
 	Else
 		For i = 1 To Request.Form(name).Count
 			If s <> "" Then s = s & ","
-			s = s & Request.Form(name)(i)
+			s = s & Request.Form(name).Item(i)
 		Next
 	End If
 	hv_FormList = s

@@ -120,6 +120,18 @@ QString forRun(QString code)
                                                 QRegularExpression::CaseInsensitiveOption |
                                                     QRegularExpression::MultilineOption);
     code.replace(end, QStringLiteral("Response.hvt_End"));
+    // "Dim a()" followed by ReDim brings the test engine down; "Dim a" does the same job.
+    static const QRegularExpression dynamicArray(
+        QStringLiteral(
+            R"(^([ \t]*(?:Dim|Private|Public)[ \t][^':\n]*?\b[A-Za-z_][A-Za-z0-9_]*)\(\s*\))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    for (int guard = 0; guard < 8 && code.contains(dynamicArray); ++guard)
+        code.replace(dynamicArray, QStringLiteral("\\1"));
+    // A collection property with an index: the test engine does not hand the index on to the
+    // collection's default member.
+    static const QRegularExpression indexed(QStringLiteral(R"(\.(Fields|Parameters|Contents)\()"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    code.replace(indexed, QStringLiteral(".\\1.Item("));
     code.replace(executeCall, QStringLiteral(".Execute(hvt_Optional)"));
     code.replace(executeBare, QStringLiteral(".Execute hvt_Optional"));
     return code;
@@ -514,6 +526,11 @@ PageResponse PageRunner::run(const PageRequest& request)
         return response;
 
     QTemporaryDir dir;
+    // BRIMVALE_SITE_KEEP=1 keeps the program, request and result of each run for a look.
+    if (qEnvironmentVariableIsSet("BRIMVALE_SITE_KEEP")) {
+        dir.setAutoRemove(false);
+        qWarning("page run files: %s", qPrintable(dir.path()));
+    }
     const QString pageFile = dir.filePath(QStringLiteral("page.vbs"));
     writeUtf16(pageFile, forRun(check.code));
 

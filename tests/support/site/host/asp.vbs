@@ -122,7 +122,8 @@ End Function
 
 ' ---- Request
 Class hvt_List
-	Private m_kind, m_key
+	Private m_kind
+	Private m_key
 	Public Sub Init(kind, key)
 		m_kind = kind
 		m_key = key
@@ -171,14 +172,27 @@ End Class
 
 ' ---- Response
 Class hvt_Cookie
-	Public Name, Expires, Path, Domain, Secure, HttpOnly
+	Public Name
+	Public Expires
+	Public Path
+	Public Domain
+	Public Secure
+	Public HttpOnly
 	Public Property Let Item(k, v)
 		hvtHost.SetCookie Name, k, v
 	End Property
 End Class
 
 Class hvt_Response
-	Public ContentType, Charset, CodePage, LCID, Expires, ExpiresAbsolute, CacheControl, Buffer, Status
+	Public ContentType
+	Public Charset
+	Public CodePage
+	Public LCID
+	Public Expires
+	Public ExpiresAbsolute
+	Public CacheControl
+	Public Buffer
+	Public Status
 	Private m_cookies
 	Private Sub Class_Initialize()
 		ContentType = "text/html"
@@ -240,7 +254,8 @@ End Class
 
 ' ---- Session and Application
 Class hvt_Session
-	Public Timeout, CodePage
+	Public Timeout
+	Public CodePage
 	Private m_lcid
 	Public Default Property Get Item(k)
 		Dim d
@@ -342,7 +357,7 @@ Class hvt_Server
 			v = Left(page, InStrRev(page, "/")) & v
 		End If
 		' ".." and "." parts
-		Dim parts, outParts(), i, n
+		Dim parts, outParts, i, n
 		parts = Split(v, "/")
 		ReDim outParts(UBound(parts))
 		n = -1
@@ -385,7 +400,11 @@ End Function
 
 ' ---- ADO
 Class hvt_Connection
-	Public ConnectionString, CommandTimeout, ConnectionTimeout, CursorLocation, Provider
+	Public ConnectionString
+	Public CommandTimeout
+	Public ConnectionTimeout
+	Public CursorLocation
+	Public Provider
 	Private m_state
 	Public Sub Open(cs)
 		If Not IsEmpty(cs) Then ConnectionString = cs
@@ -428,7 +447,13 @@ Sub hvt_RequireOpen(c)
 End Sub
 
 Class hvt_Parameter
-	Public Name, Type, Direction, Size, Precision, NumericScale, Attributes
+	Public Name
+	Public Type
+	Public Direction
+	Public Size
+	Public Precision
+	Public NumericScale
+	Public Attributes
 	Private m_value
 	Public Default Property Get Value()
 		Value = m_value
@@ -439,31 +464,28 @@ Class hvt_Parameter
 End Class
 
 Class hvt_Parameters
-	Private m_items()
-	Private m_count
+	' Members are kept in a dictionary: the test engine fails on ReDim of a class's member.
+	Private m_items
 	Private Sub Class_Initialize()
-		m_count = 0
-		ReDim m_items(8)
+		Set m_items = CreateObject("Scripting.Dictionary")
 	End Sub
 	Public Sub Append(p)
-		If m_count > UBound(m_items) Then ReDim Preserve m_items(m_count * 2)
-		Set m_items(m_count) = p
-		m_count = m_count + 1
+		m_items.Add m_items.Count, p
 	End Sub
 	Public Property Get Count()
-		Count = m_count
+		Count = m_items.Count
 	End Property
 	Public Default Property Get Item(i)
 		Dim k
 		If VarType(i) = vbString Then
-			For k = 0 To m_count - 1
+			For k = 0 To m_items.Count - 1
 				If LCase(m_items(k).Name) = LCase(i) Then
 					Set Item = m_items(k)
 					Exit Property
 				End If
 			Next
-		ElseIf i >= 0 And i < m_count Then
-			Set Item = m_items(i)
+		ElseIf i >= 0 And i < m_items.Count Then
+			Set Item = m_items(CLng(i))
 			Exit Property
 		End If
 		Err.Raise 3265, "ADODB.Parameters", "Item cannot be found in the collection corresponding to the requested name or ordinal."
@@ -471,17 +493,23 @@ Class hvt_Parameters
 	Public Sub Refresh()
 	End Sub
 	Public Sub Delete(i)
-		Dim k
-		For k = i To m_count - 2
+		Dim k, n
+		n = m_items.Count
+		For k = i To n - 2
 			Set m_items(k) = m_items(k + 1)
 		Next
-		m_count = m_count - 1
+		m_items.Remove n - 1
 	End Sub
 End Class
 
 Class hvt_Command
-	Public CommandText, CommandType, CommandTimeout, Prepared, Name
-	Private m_connection, m_parameters
+	Public CommandText
+	Public CommandType
+	Public CommandTimeout
+	Public Prepared
+	Public Name
+	Private m_connection
+	Private m_parameters
 	Private Sub Class_Initialize()
 		Set m_parameters = New hvt_Parameters
 		CommandType = 1
@@ -544,8 +572,14 @@ Class hvt_Command
 End Class
 
 Class hvt_Field
-	Public Name, Type, DefinedSize, Attributes, Precision, NumericScale
-	Private m_rs, m_index
+	Public Name
+	Public Type
+	Public DefinedSize
+	Public Attributes
+	Public Precision
+	Public NumericScale
+	Private m_rs
+	Private m_index
 	Public Sub Init(rs, index)
 		Set m_rs = rs
 		m_index = index
@@ -572,8 +606,21 @@ Class hvt_Fields
 End Class
 
 Class hvt_Recordset
-	Public CursorLocation, CursorType, LockType, PageSize, CacheSize, MaxRecords, Source
-	Private m_id, m_state, m_row, m_rows, m_cols, m_fields, m_fieldObjects, m_counted
+	Public CursorLocation
+	Public CursorType
+	Public LockType
+	Public PageSize
+	Public CacheSize
+	Public MaxRecords
+	Public Source
+	Private m_id
+	Private m_state
+	Private m_row
+	Private m_rows
+	Private m_cols
+	Private m_fields
+	Private m_fieldObjects
+	Private m_counted
 	Private Sub Class_Initialize()
 		m_state = 0
 		CursorLocation = 2
@@ -597,7 +644,7 @@ Class hvt_Recordset
 		m_rows = hvtHost.RowCount(id)
 		m_row = 0
 		m_counted = counted
-		ReDim m_fieldObjects(m_cols)
+		Set m_fieldObjects = CreateObject("Scripting.Dictionary")
 		Dim i, f
 		For i = 0 To m_cols - 1
 			Set f = New hvt_Field
@@ -605,7 +652,7 @@ Class hvt_Recordset
 			f.Name = hvtHost.ColumnName(id, i)
 			f.Type = hvtHost.ColumnType(id, i)
 			f.DefinedSize = hvtHost.ColumnSize(id, i)
-			Set m_fieldObjects(i) = f
+			m_fieldObjects.Add i, f
 		Next
 	End Sub
 	Public Sub Open(source)
@@ -679,7 +726,7 @@ Class hvt_Recordset
 			Next
 		ElseIf IsNumeric(k) Then
 			If k >= 0 And k < m_cols Then
-				Set hvt_Field = m_fieldObjects(k)
+				Set hvt_Field = m_fieldObjects(CLng(k))
 				Exit Function
 			End If
 		End If
@@ -695,7 +742,7 @@ Class hvt_Recordset
 		End Select
 	End Function
 	Public Function GetRows()
-		Dim a(), r, c
+		Dim a, r, c
 		RequireOpen
 		If m_row >= m_rows Then Err.Raise 3021, "ADODB.Recordset", "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record."
 		ReDim a(m_cols - 1, m_rows - m_row - 1)
@@ -715,8 +762,13 @@ End Class
 
 ' ---- ADODB.Stream over the host's bytes
 Class hvt_Stream
-	Public Type, Charset, LineSeparator, Mode
-	Private m_data, m_position, m_open
+	Public Type
+	Public Charset
+	Public LineSeparator
+	Public Mode
+	Private m_data
+	Private m_position
+	Private m_open
 	Private Sub Class_Initialize()
 		Type = 2
 		Charset = "unicode"

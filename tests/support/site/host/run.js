@@ -6,12 +6,13 @@
 var kEnd = 32101;
 var fso = new ActiveXObject("Scripting.FileSystemObject");
 var args = WScript.Arguments;
-function readUtf16(p) {
-    var f = fso.OpenTextFile(p, 1, false, -1);
+function readText(p, format) {
+    var f = fso.OpenTextFile(p, 1, false, format);
     var t = f.AtEndOfStream ? "" : f.ReadAll();
     f.Close();
     return t;
 }
+function readUtf16(p) { return readText(p, -1); }
 var req = eval("(" + readUtf16(args(0)) + ")");
 var result = fso.CreateTextFile(args(1), true, true);
 function esc(s) {
@@ -244,7 +245,9 @@ function run(code, what) {
     }
 }
 
-if (run(readUtf16(req.prelude), "prelude") && run(readUtf16(req.page), "page")) {
+try {
+// The stand-ins are ASCII.
+if (run(readText(req.prelude, 0), "prelude") && run(readUtf16(req.page), "page")) {
     // Runs once the page is done, as the server's session end of the request.
 }
 try { sc.ExecuteStatement("hvt_Finish"); } catch (e2) { put("error", "finish\t0\t0\t0\t" + (sc.Error.Description || e2.message) + "\t"); }
@@ -279,6 +282,9 @@ for (var a = 0; a < akeys.length; a++) {
     else if (at == "boolean") put("application", akeys[a] + "\tb\t" + (av ? "1" : "0"));
     else if (at == "date") put("application", akeys[a] + "\td\t" + sc.Run("hvt_DateText", av));
     else if (av === null) put("application", akeys[a] + "\tnull\t");
+}
+} catch (hostError) {
+    put("error", "host\t0\t0\t0\t" + (hostError.message || hostError.description || String(hostError)) + "\t");
 }
 put("body", body.join(""));
 result.Close();
