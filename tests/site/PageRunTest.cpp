@@ -1,12 +1,16 @@
+#include "generation/QtPrinters.h"
 #include "site/DemoSite.h"
 #include "site/PageRunner.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QUuid>
 
 using namespace brimvale;
 using site::NameValues;
 
+// The demo's site, generated with what a test sets first, run page by page on its own copy of
+// the demo database.
 class DemoPages : public test::DemoSite
 {
 protected:
@@ -15,6 +19,23 @@ protected:
         DemoSite::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                         QUuid::createUuid().toString(QUuid::Id128));
+        m_db.setDatabaseName(databaseFile());
+        ASSERT_TRUE(m_db.open());
+    }
+    void TearDown() override
+    {
+        const QString name = m_db.connectionName();
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        DemoSite::TearDown();
+    }
+
+    // Generates the site with the settings made so far, and starts a visitor on it.
+    void start()
+    {
         generateSite();
         m_runner = std::make_unique<site::PageRunner>(webRoot(), databaseConnection());
     }
@@ -28,15 +49,146 @@ protected:
         return m_runner->post(QStringLiteral("demo/") + QLatin1String(page), form, query);
     }
 
+    QVariant scalar(const QString& sql)
+    {
+        QSqlQuery q(m_db);
+        if (!q.exec(sql) || !q.next())
+            return {};
+        return q.value(0);
+    }
+    int customerCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toInt(); }
+
+    // The customers' names in the order the page shows them.
+    static QStringList shownCompanies(const QString& body)
+    {
+        static const QStringList all{
+            QStringLiteral("Alder &amp; Finch"), QStringLiteral("Harbour Provisions"),
+            QStringLiteral("North Quay Traders"), QStringLiteral("Blue Mill Foods")};
+        QList<QPair<qsizetype, QString>> at;
+        for (const QString& name : all)
+            if (const qsizetype i = body.indexOf(name); i >= 0)
+                at.append({i, name});
+        std::sort(at.begin(), at.end());
+        QStringList out;
+        for (const auto& p : at)
+            out << p.second;
+        return out;
+    }
+
+    QSqlDatabase m_db;
     std::unique_ptr<site::PageRunner> m_runner;
 };
 
 TEST_F(DemoPages, TheCustomerListShowsTheDemosCustomers)
 {
+    start();
     const site::PageResponse r = get("customerslist.asp");
     EXPECT_PAGE_RAN(r);
     EXPECT_EQ(r.status, 200);
-    for (const char* name :
-         {"Alder &amp; Finch", "Harbour Provisions", "North Quay Traders", "Blue Mill Foods"})
-        EXPECT_TRUE(r.body.contains(QLatin1String(name))) << name << "\n" << r.body.toStdString();
+    EXPECT_EQ(shownCompanies(r.body).size(), 4) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("Mara Alder")));
+}
+
+TEST_F(DemoPages, TheListPagesSortsByAColumnAndSearchesQuickly)
+{
+    table("customers")->SetProperty(QStringLiteral("TblRecPerPage"), 2);
+    table("customers")->SetProperty(QStringLiteral("TblSortType"), 1);
+    table("customers")->SetProperty(QStringLiteral("TblBasicSearch"), true);
+    field("customers", "CompanyName")->SetProperty(QStringLiteral("FldSort"), true);
+    field("customers", "CompanyName")->SetProperty(QStringLiteral("FldBasicSearch"), true);
+    start();
+
+    // Paging: two a page, in the database's order.
+    site::PageResponse r = get("customerslist.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(shownCompanies(r.body), QStringList({"Alder &amp; Finch", "Harbour Provisions"}));
+    r = get("customerslist.asp", {{"start", "3"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(shownCompanies(r.body), QStringList({"North Quay Traders", "Blue Mill Foods"}));
+
+    // Sorted by the company name.
+    r = get("customerslist.asp", {{"order", "0"}, {"size", "ALL"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(shownCompanies(r.body).value(0), QStringLiteral("Alder &amp; Finch"));
+    EXPECT_EQ(shownCompanies(r.body).value(1), QStringLiteral("Blue Mill Foods"))
+        << r.body.toStdString();
+
+    // Quick search on a word of the name.
+    r = get("customerslist.asp", {{"psearch", "Quay"}, {"psearchtype", "AND"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(shownCompanies(r.body), QStringList({"North Quay Traders"})) << r.body.toStdString();
+}
+
+TEST_F(DemoPages, TheViewPageShowsOneRecord)
+{
+    start();
+    const site::PageResponse r = get("customersview.asp", {{"k0", "2"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(shownCompanies(r.body), QStringList({"Harbour Provisions"}));
+    EXPECT_TRUE(r.body.contains(QLatin1String("tom@harbour.example")));
+}
+
+TEST_F(DemoPages, TheAddPageInsertsTheRecordAndARequiredFieldStopsIt)
+{
+    field("customers", "CompanyName")->SetProperty(QStringLiteral("FldRequired"), true);
+    start();
+    site::PageResponse r = post("customersadd.asp", {{"x0", ""}, {"x1", "Nobody"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_NE(r.status, 302);
+    EXPECT_TRUE(r.body.contains(QLatin1String("Please enter required field - CompanyName")))
+        << r.body.toStdString();
+    EXPECT_EQ(customerCount(), 4);
+
+    r = post("customersadd.asp", {{"x0", "Fjord & Fern"}, {"x1", "Ola Berg"}, {"x4", "Bergen"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(r.location, QStringLiteral("customerslist.asp"));
+    EXPECT_EQ(customerCount(), 5);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT City FROM customers WHERE CompanyName = 'Fjord & Fern'"))
+            .toString(),
+        QStringLiteral("Bergen"));
+    EXPECT_TRUE(get("customerslist.asp").body.contains(QLatin1String("Fjord &amp; Fern")));
+}
+
+TEST_F(DemoPages, TheEditPageChangesTheRecord)
+{
+    start();
+    site::PageResponse r = get("customersedit.asp", {{"k0", "3"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("value=\"North Quay Traders\"")))
+        << r.body.toStdString();
+    r = post("customersedit.asp",
+             {{"k0", "3"}, {"x0", "North Quay Traders AB"}, {"x1", "Ines Holm"}, {"x4", "Umea"}},
+             {{"k0", "3"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CompanyName || '/' || City FROM customers WHERE "
+                                    "CustomerID = 3"))
+                  .toString(),
+              QStringLiteral("North Quay Traders AB/Umea"));
+}
+
+TEST_F(DemoPages, TheDeletePageDeletesOnlyAfterTheConfirmingPost)
+{
+    start();
+    site::PageResponse r = get("customersdelete.asp", {{"k0", "4"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("Blue Mill Foods")));
+    EXPECT_EQ(customerCount(), 4);
+    r = post("customersdelete.asp", {{"k0", "4"}}, {{"k0", "4"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(customerCount(), 3);
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT 1 FROM customers WHERE CustomerID = 4")).isValid());
+}
+
+TEST_F(DemoPages, TheSearchPageFindsByAField)
+{
+    start();
+    site::PageResponse r = get("customerssearch.asp");
+    EXPECT_PAGE_RAN(r);
+    r = get("customerslist.asp", {{"z6", "Japan"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(shownCompanies(r.body), QStringList({"Blue Mill Foods"})) << r.body.toStdString();
 }

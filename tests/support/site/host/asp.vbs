@@ -220,6 +220,7 @@ Class hvt_Response
 		Err.Raise 32101, "hvt_end", "the page ended"
 	End Sub
 	Public Sub Redirect(url)
+		If Not hvtHost.Ended() Then Status = "302 Object moved"
 		hvtHost.Redirect url
 		hvt_End
 	End Sub
