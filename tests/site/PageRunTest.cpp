@@ -192,3 +192,115 @@ TEST_F(DemoPages, TheSearchPageFindsByAField)
     EXPECT_PAGE_RAN(r);
     EXPECT_EQ(shownCompanies(r.body), QStringList({"Blue Mill Foods"})) << r.body.toStdString();
 }
+
+// Security: the hard-coded administrator and the accounts of the employees table, whose level 1
+// may list the customers but not add one.
+class DemoLogin : public DemoPages
+{
+protected:
+    void secure(const char* type)
+    {
+        auto p = project();
+        p->SetSecurityType(QString::fromLatin1(type));
+        p->SetAdminUserName(QStringLiteral("root"));
+        p->SetAdminPassword(QStringLiteral("r00t-pw"));
+        p->SetSecurityTable(QStringLiteral("employees"));
+        p->SetLoginNameField(QStringLiteral("LoginName"));
+        p->SetPasswordField(QStringLiteral("Password"));
+        p->Database()->SetUserLevelField(QStringLiteral("UserLevel"));
+        table("customers")
+            ->SetProperty(QStringLiteral("TblSecurity"),
+                          QStringLiteral("0,\"Default\",0;1,\"Clerk\",8"));
+        start();
+    }
+
+    site::PageResponse login(const char* name, const char* password)
+    {
+        return post("login.asp", {{"username", name}, {"password", password}});
+    }
+};
+
+TEST_F(DemoLogin, TheHardCodedAdministratorSignsInWithTheRightPasswordOnly)
+{
+    secure("Hard Code");
+    site::PageResponse r = get("customerslist.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_TRUE(r.location.startsWith(QLatin1String("login.asp?return=")))
+        << r.location.toStdString();
+
+    r = login("root", "wrong");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_NE(r.status, 302);
+    EXPECT_NE(m_runner->sessionText(QStringLiteral("hv_Status")), QStringLiteral("login"));
+
+    r = login("root", "r00t-pw");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302);
+    r = get("customerslist.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(shownCompanies(r.body).size(), 4);
+}
+
+TEST_F(DemoLogin, ATableAccountGetsThePagesOfItsLevelOnly)
+{
+    secure("Use Table");
+    site::PageResponse r = login("chidi", "not-it");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_NE(r.status, 302);
+
+    r = login("chidi", "demo-chidi");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302);
+    r = get("customerslist.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(shownCompanies(r.body).size(), 4);
+
+    r = get("customersadd.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 403);
+    EXPECT_TRUE(r.body.contains(QLatin1String("You do not have permission to use this page.")));
+    r = post("customersadd.asp", {{"x0", "Sneaky Ltd"}});
+    EXPECT_EQ(r.status, 403);
+    EXPECT_EQ(customerCount(), 4);
+}
+
+TEST_F(DemoPages, AnUploadOfATypeThatIsNotAllowedIsRefused)
+{
+    // The customer's notes are kept as an uploaded file, pictures only.
+    auto notes = field("customers", "Notes");
+    notes->SetProperty(QStringLiteral("FldEditTag"), QStringLiteral("FILE"));
+    notes->SetProperty(QStringLiteral("FldAllowedFileExt"), QStringLiteral("png,jpg"));
+    notes->SetProperty(QStringLiteral("FldUploadFolder"), QStringLiteral("\"uploads/\""));
+    start();
+    site::PageRequest request;
+    request.method = QStringLiteral("POST");
+    request.page = QStringLiteral("demo/customersadd.asp");
+    request.form = {{"x0", "Shell Script Ltd"}};
+    request.uploads = {{QStringLiteral("x6"), QStringLiteral("run.asp"),
+                        QStringLiteral("text/plain"),
+                        QByteArray("<% Response.Write \"owned\" %>")}};
+    site::PageResponse r = m_runner->run(request);
+    EXPECT_PAGE_RAN(r);
+    EXPECT_NE(r.status, 302);
+    EXPECT_TRUE(r.body.contains(QLatin1String("File type is not allowed"))) << r.body.toStdString();
+    EXPECT_TRUE(r.savedFiles.isEmpty());
+    EXPECT_EQ(customerCount(), 4);
+
+    // A picture is taken, and saved in the upload folder under its name.
+    request.uploads = {{QStringLiteral("x6"), QStringLiteral("logo.png"),
+                        QStringLiteral("image/png"),
+                        QByteArray("\x89PNG\r\n\x1a\n\0\x01\xff", 11)}};
+    r = m_runner->run(request);
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT Notes FROM customers WHERE CompanyName = 'Shell Script Ltd'"))
+            .toString(),
+        QStringLiteral("logo.png"));
+    QFile saved(webRoot() + QStringLiteral("/demo/uploads/logo.png"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << r.savedFiles.join(", ").toStdString();
+    EXPECT_EQ(saved.readAll(), QByteArray("\x89PNG\r\n\x1a\n\0\x01\xff", 11));
+}

@@ -265,7 +265,7 @@ Function hv_OtherSessions(n, ByRef found)
 	found = False
 	hv_OtherSessions = ""
 	For Each entry In Split(hv_OpenSessions(n), "|")
-		If Split(entry, ":")(0) = kept Then found = True Else hv_OtherSessions = hv_OtherSessions & entry & "|"
+		If hv_FirstPart(entry, ":") = kept Then found = True Else hv_OtherSessions = hv_OtherSessions & entry & "|"
 	Next
 End Function
 

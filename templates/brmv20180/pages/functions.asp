@@ -201,12 +201,20 @@ Sub hv_ReadMultipart()
 	Loop
 End Sub
 
+' The text before the first delimiter.
+Function hv_FirstPart(s, delimiter)
+	Dim parts
+	parts = Split(s, delimiter)
+	hv_FirstPart = ""
+	If UBound(parts) >= 0 Then hv_FirstPart = parts(0)
+End Function
+
 ' A posted value (the first of a repeated one), from an ordinary form or one with a file upload.
 Function hv_Form(name)
 	hv_Form = ""
 	If hv_IsMultipart() Then
 		hv_ReadMultipart
-		If hv_mpText.Exists(name) Then hv_Form = Split(hv_mpText(name), vbNullChar)(0)
+		If hv_mpText.Exists(name) Then hv_Form = hv_FirstPart(hv_mpText(name), vbNullChar)
 	Else
 		hv_Form = Request.Form(name)
 	End If
@@ -235,11 +243,13 @@ End Function
 
 ' The file uploaded in a form entry: Array(file name, start, length), or Empty.
 Function hv_UploadOf(name)
+	Dim f
 	hv_UploadOf = Empty
 	If Not hv_IsMultipart() Then Exit Function
 	hv_ReadMultipart
 	If hv_mpFiles.Exists(name) Then
-		If hv_mpFiles(name)(0) <> "" Then hv_UploadOf = hv_mpFiles(name)
+		f = hv_mpFiles(name)
+		If f(0) <> "" Then hv_UploadOf = f
 	End If
 End Function
 

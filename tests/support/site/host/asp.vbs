@@ -816,7 +816,7 @@ Class hvt_Stream
 		m_position = m_position + n
 		If m_position > Len(m_data) Then m_position = Len(m_data)
 	End Function
-	Public Function ReadText(n)
+	Public Function ReadText()
 		Dim b
 		b = Left(hvtHost.ChrB(0), 1) & Mid(m_data, m_position + 1)
 		m_position = Len(m_data)
