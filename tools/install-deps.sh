@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, what a fresh Debian machine lacks to build, run and test the workbench.
+# Installs, with apt-get, what a fresh Debian machine lacks to build, run and test the workbench
+# (Wine gives the tests a real VBScript engine for the generated pages).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     sassc
     postgresql mariadb-server-core mariadb-client-core odbc-postgresql odbc-mariadb
+    wine wine64 libwine fonts-wine
 )
 
 # node and npm: the machine's own when it has them (they may come from outside Debian).

@@ -3,6 +3,7 @@
 #include "site/PageRunner.h"
 #include "site/SiteCompiler.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace brimvale;
@@ -166,4 +167,22 @@ INSERT INTO "End" VALUES (1, 'x');
     const QString kund = runner.get(lists.filter(QStringLiteral("Kund")).value(0)).body;
     EXPECT_TRUE(kund.contains(QLatin1String("&lt;b&gt;")) && kund.contains(QLatin1String("42")))
         << kund.toStdString();
+}
+
+// Without Wine the check says so in one line and fails; it never passes quietly.
+TEST(SiteCompileCheck, AMissingEngineIsOneLineAndAFailure)
+{
+    QTemporaryDir dir;
+    write(dir.filePath("p.asp"), "<p>a</p>\n");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), dir.path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(BRIMVALE_SITE_CHECK), {dir.path()});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 2);
+    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    EXPECT_EQ(err,
+              QStringLiteral("wine was not found: the test command installs it (wine, wine64)"));
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
 }

@@ -532,6 +532,10 @@ PageResponse PageRunner::run(const PageRequest& request)
         qWarning("page run files: %s", qPrintable(dir.path()));
     }
     const QString pageFile = dir.filePath(QStringLiteral("page.vbs"));
+    // Each run reads its own copy of the stand-ins: the engine's file reader takes a file
+    // for itself, so runs at the same time cannot share one.
+    const QString preludeFile = dir.filePath(QStringLiteral("asp.vbs"));
+    QFile::copy(WineEngine::hostFolder() + QStringLiteral("/asp.vbs"), preludeFile);
     writeUtf16(pageFile, forRun(check.code));
 
     // The request as the server would see it.
@@ -588,8 +592,8 @@ PageResponse PageRunner::run(const PageRequest& request)
         QStringLiteral("{prelude:%1,page:%2,bridge:%3,query:%4,form:%5,cookies:%6,server:%7,"
                        "session:%8,application:%9,bodyHex:%10,webRootWin:%11,pagePath:%12,"
                        "sessionId:%13}")
-            .arg(js(WineEngine::windowsPath(WineEngine::hostFolder() + QStringLiteral("/asp.vbs"))),
-                 js(WineEngine::windowsPath(pageFile)), js(m_bridge->url()), jsPairs(request.query),
+            .arg(js(WineEngine::windowsPath(preludeFile)), js(WineEngine::windowsPath(pageFile)),
+                 js(m_bridge->url()), jsPairs(request.query),
                  jsPairs(request.uploads.isEmpty() ? request.form : NameValues()),
                  jsPairs(request.cookies), jsPairs(server), state(m_session), state(m_application))
             .arg(js(QString::fromLatin1(body.toHex())), js(WineEngine::windowsPath(m_webRoot)),
@@ -598,10 +602,15 @@ PageResponse PageRunner::run(const PageRequest& request)
     const QString resultFile = dir.filePath(QStringLiteral("result.txt"));
     writeUtf16(requestFile, requestText);
     QString failure;
-    const bool ran = WineEngine::shared().runHost(
-        WineEngine::hostFolder() + QStringLiteral("/run.js"),
-        {WineEngine::windowsPath(requestFile), WineEngine::windowsPath(resultFile)}, 60000,
-        &failure);
+    bool ran = false;
+    // The host makes its result file before the page starts: without it the engine did not
+    // start the host at all (Wine's start can fail when many processes start at once), and
+    // the page is run again; a result file cut short is a failure of the page.
+    for (int attempt = 0; attempt < 3 && !QFileInfo::exists(resultFile); ++attempt)
+        ran = WineEngine::shared().runHost(
+            WineEngine::hostFolder() + QStringLiteral("/run.js"),
+            {WineEngine::windowsPath(requestFile), WineEngine::windowsPath(resultFile)}, 60000,
+            &failure);
     m_bridge->endRun();
     if (!ran) {
         response.failure = failure;

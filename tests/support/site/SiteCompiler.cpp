@@ -5,6 +5,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -104,9 +105,13 @@ CompileReport CompilePrograms(const QVector<AspProgram>& programs)
     writeUtf16(list, files.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     const QString results = dir.filePath(QStringLiteral("results.txt"));
     QString failure;
-    if (!WineEngine::shared().runHost(
+    bool ran = false;
+    // Without its result file the host did not start (see PageRunner::run): run it again.
+    for (int attempt = 0; attempt < 3 && !QFileInfo::exists(results); ++attempt)
+        ran = WineEngine::shared().runHost(
             WineEngine::hostFolder() + QStringLiteral("/compile.js"),
-            {WineEngine::windowsPath(list), WineEngine::windowsPath(results)}, 120000, &failure)) {
+            {WineEngine::windowsPath(list), WineEngine::windowsPath(results)}, 120000, &failure);
+    if (!ran) {
         report.failure = failure;
         return report;
     }

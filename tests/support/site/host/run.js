@@ -71,13 +71,16 @@ function unhex(h) {
 }
 
 // --- the bridge to the database and the file system (the harness's loopback server)
+var stage = "start";
 function bridge(lines) {
+    stage = "bridge " + lines[0];
     var body = [];
     for (var i = 0; i < lines.length; i++) body.push(esc(lines[i]));
     var x = new ActiveXObject("MSXML2.ServerXMLHTTP");
     x.open("POST", req.bridge, false);
     x.setRequestHeader("Content-Type", "text/plain; charset=utf-8");
     x.send(body.join("\n"));
+    stage = "after bridge";
     return eval("(" + x.responseText + ")");
 }
 
@@ -247,6 +250,7 @@ function run(code, what) {
 
 try {
 // The stand-ins are ASCII.
+stage = "prelude";
 if (run(readText(req.prelude, 0), "prelude") && run(readUtf16(req.page), "page")) {
     // Runs once the page is done, as the server's session end of the request.
 }
@@ -284,7 +288,7 @@ for (var a = 0; a < akeys.length; a++) {
     else if (av === null) put("application", akeys[a] + "\tnull\t");
 }
 } catch (hostError) {
-    put("error", "host\t0\t0\t0\t" + (hostError.message || hostError.description || String(hostError)) + "\t");
+    put("error", "host\t0\t0\t0\t" + (hostError.message || hostError.description || "") + " (" + ((hostError.number >>> 0).toString(16)) + ", at " + stage + ")" + "\t");
 }
 put("body", body.join(""));
 result.Close();
