@@ -466,6 +466,7 @@ function generate(data) {
   const destination = paths.destination;
   if (!destination || !path.isAbsolute(destination))
     throw new GenerationError('The destination folder "' + (destination || '') + '" is not an absolute path.');
+  const boundary = writeBoundary(paths);
   const pkg = openPackage(paths.templateFile);
   line('Template ' + pkg.file + ' version ' + pkg.version);
   ensureCache(pkg, paths.templateCache);
@@ -549,7 +550,6 @@ function generate(data) {
     return null; // written by a post-step: only its folder
   }
 
-  const boundary = writeBoundary(paths);
   const staging = stagingFolder(destination);
   if (!staging) {
     try {
