@@ -93,46 +93,73 @@ function progress(percent, text) {
   line(ESC + '[32m' + percent + '%' + ESC + '[0m' + text);
 }
 
-// Writes a file through a temporary name in its folder, so the target is never half-written.
-// An existing target is moved aside and removed once the new file is in place: replacing it
-// by a rename straight over it makes some file systems flush each file on the spot.
-// `listed`: what the folder's listing held under the name before the run (null: nothing,
-// 'folder', or 'file' for anything else), so the target is not looked up once more.
-function writeAtomically(file, data, listed) {
-  const base = file + '.' + process.pid + '.' + Math.random().toString(36).slice(2, 8);
-  const tmp = base + '.tmp';
-  const old = base + '.old';
+// A page is first written beside its target under a temporary name; the targets are replaced
+// only once every page of the run is written (commitPages), so a run that cannot write one page
+// leaves the site as it was (discardPages). `listed`: what the folder's listing held under the
+// name before the run (null: nothing, 'folder', or 'file' for anything else), so the target is
+// not looked up once more. The temporary file is created new: an existing name, a link among
+// them, is never written through.
+function preparePage(file, data, listed) {
   if (listed === 'folder') {
     const e = new Error('is a folder');
     e.code = 'EISDIR';
     throw e;
   }
+  const base = file + '.' + process.pid + '.' + Math.random().toString(36).slice(2, 8);
+  const page = { file, tmp: base + '.tmp', old: base + '.old', existing: listed === 'file', replaced: false };
   try {
-    fs.writeFileSync(tmp, data);
+    fs.writeFileSync(page.tmp, data, { flag: 'wx' });
   } catch (e) {
-    removeQuietly(tmp);
+    removeQuietly(page.tmp);
     throw e;
   }
-  let existing = listed === 'file';
-  if (existing) {
-    try {
-      fs.renameSync(file, old);
-    } catch (e) {
-      if (e.code === 'ENOENT') existing = false; // removed since the listing
-      else {
-        removeQuietly(tmp);
+  return page;
+}
+
+// Puts every prepared page in place. An existing target is moved aside and removed once all
+// pages are in place: replacing it by a rename straight over it makes some file systems flush
+// each file on the spot. When one cannot be put in place, the pages already replaced get their
+// old files back and the error is thrown with the page's `file`.
+function commitPages(pages) {
+  let at = 0;
+  try {
+    for (; at < pages.length; at++) {
+      const page = pages[at];
+      if (page.existing) {
+        try {
+          fs.renameSync(page.file, page.old);
+        } catch (e) {
+          if (e.code !== 'ENOENT') throw e; // else removed since the listing
+          page.existing = false;
+        }
+      }
+      try {
+        fs.renameSync(page.tmp, page.file);
+      } catch (e) {
+        if (page.existing) fs.renameSync(page.old, page.file);
         throw e;
       }
+      page.replaced = true;
     }
-  }
-  try {
-    fs.renameSync(tmp, file);
   } catch (e) {
-    if (existing) fs.renameSync(old, file);
-    removeQuietly(tmp);
+    for (let i = at - 1; i >= 0; i--) {
+      const page = pages[i];
+      try {
+        if (page.existing) fs.renameSync(page.old, page.file);
+        else fs.unlinkSync(page.file);
+      } catch (ignored) {
+        // left as written by this run
+      }
+    }
+    discardPages(pages.slice(at));
+    e.page = pages[at].file;
     throw e;
   }
-  if (existing) removeQuietly(old);
+  for (const page of pages) if (page.existing) removeQuietly(page.old);
+}
+
+function discardPages(pages) {
+  for (const page of pages) if (!page.replaced) removeQuietly(page.tmp);
 }
 
 // The names in a folder: name -> 'folder' or 'file'.
@@ -307,6 +334,55 @@ function removeTree(folder) {
   }
 }
 
+// The real path of a file or folder that need not exist yet: its deepest existing ancestor as
+// the system resolves it (links followed), followed by the rest of the path.
+function realPath(file) {
+  const rest = [];
+  let at = path.resolve(file);
+  for (;;) {
+    try {
+      return path.join(fs.realpathSync(at), ...rest);
+    } catch (e) {
+      if (e.code !== 'ENOENT' && e.code !== 'ENOTDIR') throw e;
+    }
+    const parent = path.dirname(at);
+    if (parent === at) return path.resolve(file);
+    rest.unshift(path.basename(at));
+    at = parent;
+  }
+}
+
+function isWithin(file, folder) {
+  return file === folder || file.startsWith(folder.endsWith(path.sep) ? folder : folder + path.sep);
+}
+
+// The folder every write of the run stays in, as a real path. A destination given below the
+// application root (compared without regard to case, as the workbench does) must be below the
+// root on disk too, and the writes stay below the root; a destination outside the root (the
+// workbench asked about it) keeps the writes below the destination itself. Throws when the
+// destination leads out of the root through a link.
+function writeBoundary(paths) {
+  const destination = path.resolve(paths.destination);
+  const rootText = String(paths.applicationRoot || '').trim();
+  const root = rootText ? path.resolve(rootText) : '';
+  if (root && isWithin(destination.toLowerCase(), root.toLowerCase())) {
+    const realRoot = realPath(root);
+    const realDestination = realPath(destination);
+    if (!isWithin(realDestination, realRoot))
+      throw new GenerationError('The destination folder ' + paths.destination + ' leads to ' + realDestination +
+        ', outside the application root ' + rootText + '; nothing is written.');
+    return realRoot;
+  }
+  return realPath(destination);
+}
+
+// Refuses a folder of the run that leads out of the boundary on disk.
+function checkWithin(boundary, folder) {
+  const real = realPath(folder);
+  if (!isWithin(real, boundary))
+    throw new GenerationError('The folder ' + folder + ' leads to ' + real + ', outside ' + boundary + '; its files are not written.');
+}
+
 // A path under the destination, or null when the name leaves it or is not a plain relative path.
 function underDestination(destination, relative) {
   if (!relative || relative.includes('\\') || relative.includes('\0')) return null;
@@ -390,6 +466,7 @@ function generate(data) {
   const destination = paths.destination;
   if (!destination || !path.isAbsolute(destination))
     throw new GenerationError('The destination folder "' + (destination || '') + '" is not an absolute path.');
+  const boundary = writeBoundary(paths);
   const pkg = openPackage(paths.templateFile);
   line('Template ' + pkg.file + ' version ' + pkg.version);
   ensureCache(pkg, paths.templateCache);
@@ -483,7 +560,10 @@ function generate(data) {
   }
   let errors = 0;
   let written = 0;
+  let writeFailed = false;
   const folders = new Map(); // folder -> its listing before the run
+  const pages = []; // prepared beside their targets, put in place at the end
+  let done = false;
   try {
     jobs.forEach((job, n) => {
       const f = job.file;
@@ -494,25 +574,45 @@ function generate(data) {
         const file = staging ? path.join(staging.folder, path.relative(staging.root, target)) : target;
         const dir = path.dirname(file);
         if (!folders.has(dir)) {
+          if (!staging) checkWithin(boundary, dir);
           fs.mkdirSync(dir, { recursive: true });
+          if (!staging) checkWithin(boundary, dir);
           folders.set(dir, staging ? null : listing(dir));
         }
         const content = job.run ? job.run() : job.obj ? objectPage(job.obj, f) : projectFile(f);
         if (content === null) return;
         progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
         if (staging) fs.writeFileSync(file, content);
-        else writeAtomically(file, content, folders.get(dir).get(path.basename(file)) || null);
+        else pages.push(preparePage(file, content, folders.get(dir).get(path.basename(file)) || null));
         written++;
       } catch (e) {
         if (e instanceof TemplateMissing) throw e;
         errors++;
         if (e instanceof GenerationError) line('Error: ' + e.message);
-        else if (e && e.code) line('Error: Failed to write ' + (target || f.outputName) + ': ' + reason(e));
-        else throw e;
+        else if (e && e.code) {
+          writeFailed = true;
+          line('Error: Failed to write ' + (target || f.outputName) + ': ' + reason(e));
+        } else throw e;
       }
     });
+    if (!writeFailed && !staging) {
+      try {
+        commitPages(pages);
+      } catch (e) {
+        if (!e.code) throw e;
+        errors++;
+        writeFailed = true;
+        line('Error: Failed to write ' + e.page + ': ' + reason(e));
+      }
+    }
+    if (writeFailed) line('No page was replaced: ' + destination + ' holds what it held before this run.');
+    done = !writeFailed;
   } finally {
-    if (staging) publishStaging(staging);
+    // A run that could not write every page, or stopped, puts none of them in place.
+    if (staging) {
+      if (done) publishStaging(staging);
+      else removeTree(staging.folder);
+    } else if (!done) discardPages(pages);
   }
   return { errors, written, destination };
 }

@@ -29,9 +29,22 @@ function crc32(buf) {
 
 class ZipError extends Error {}
 
+// What an archive may hold once unpacked, as for the template update's unpacker: the bytes of
+// all entries together, the number of entries, and how many times its packed size an entry may
+// grow (checked for entries above `ratioFrom` bytes, so small files of one repeated character
+// pass).
+const LIMITS = {
+  maxTotalBytes: 512 * 1024 * 1024,
+  maxEntries: 20000,
+  maxRatio: 200,
+  ratioFrom: 1024 * 1024,
+};
+
 // Reads the archive at `file`: { comment, entries: [{ name, data() }] }. Throws ZipError for
-// anything that is not a well-formed archive.
-function readZip(file) {
+// anything that is not a well-formed archive, and, naming the entry, for an archive beyond the
+// limits (checked on the sizes the archive declares before anything is inflated; an entry that
+// inflates to more than it declares is damaged).
+function readZip(file, limits = LIMITS) {
   const buf = fs.readFileSync(file);
   const min = Math.max(0, buf.length - 22 - 0xffff);
   let eocd = -1;
@@ -47,7 +60,9 @@ function readZip(file) {
   const cdOffset = buf.readUInt32LE(eocd + 16);
   const comment = buf.toString('utf8', eocd + 22, eocd + 22 + buf.readUInt16LE(eocd + 20));
   if (cdOffset + cdSize > eocd) throw new ZipError('damaged central directory');
+  if (count > limits.maxEntries) throw new ZipError('it holds ' + count + ' entries, more than ' + limits.maxEntries);
   const entries = [];
+  let total = 0;
   let p = cdOffset;
   for (let n = 0; n < count; n++) {
     if (p + 46 > eocd || buf.readUInt32LE(p) !== 0x02014b50)
@@ -66,6 +81,11 @@ function readZip(file) {
       throw new ZipError('damaged entry ' + name);
     const start = local + 30 + buf.readUInt16LE(local + 26) + buf.readUInt16LE(local + 28);
     if (start + csize > buf.length) throw new ZipError('truncated entry ' + name);
+    total += usize;
+    if (usize > limits.maxTotalBytes || total > limits.maxTotalBytes)
+      throw new ZipError('entry ' + name + ' takes it beyond ' + limits.maxTotalBytes + ' bytes unpacked');
+    if (usize > limits.ratioFrom && usize > csize * limits.maxRatio)
+      throw new ZipError('entry ' + name + ' declares ' + usize + ' bytes from ' + csize + ' packed, more than ' + limits.maxRatio + ' times its size');
     entries.push({
       name,
       data() {
@@ -74,7 +94,8 @@ function readZip(file) {
         if (method === 0) out = Buffer.from(raw);
         else if (method === 8) {
           try {
-            out = zlib().inflateRawSync(raw);
+            // Never more than the entry declares, whatever its data holds.
+            out = zlib().inflateRawSync(raw, { maxOutputLength: Math.max(1, usize) });
           } catch (e) {
             throw new ZipError('damaged entry ' + name);
           }
@@ -150,4 +171,4 @@ function writeZip(file, files, comment) {
   fs.writeFileSync(file, Buffer.concat([...parts, cdBuf, end, commentBuf]));
 }
 
-module.exports = { readZip, writeZip, entryTarget, crc32, ZipError };
+module.exports = { readZip, writeZip, entryTarget, crc32, ZipError, LIMITS };

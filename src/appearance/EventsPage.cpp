@@ -2,6 +2,7 @@
 
 #include "appearance/CodeRepository.h"
 #include "appearance/SearchDialog.h"
+#include "appearance/VBScriptLexer.h"
 
 #include "engine/BVP.h"
 #include "platform/Paths.h"
@@ -468,7 +469,7 @@ void EventsPage::LoadEventCode(TCustomScript& entry)
     else if (language == QLatin1String("Template"))
         m_smEvent->setLexer(new QsciLexerHTML(m_smEvent));
     else
-        m_smEvent->setLexer(nullptr);
+        m_smEvent->setLexer(new TVBScriptLexer(m_smEvent));
     // A lexer takes the editor's font; without one the default style gets it back.
     if (QsciLexer* lexer = m_smEvent->lexer())
         lexer->setFont(m_smEvent->font());

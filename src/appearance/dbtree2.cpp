@@ -4,6 +4,7 @@
 #include "engine/RelatedProject.h"
 #include "platform/PlatformError.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/FlowLayout.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/ProgramWindows.h"
@@ -91,7 +92,7 @@ void TMenuTreeList::dropEvent(QDropEvent* event)
 
 TfrmDbTree::TfrmDbTree(MenuTable& table, MenuEditorServices services, QWidget* parent)
     : QDialog(parent), m_table(table), m_services(std::move(services)), m_tree(new TMenuTreeList),
-      m_toolBar(new QToolBar), m_buttons(new QWidget),
+      m_toolBar(new QWidget), m_buttons(new QWidget),
       m_ok(new QPushButton(QStringLiteral("Close"))),
       m_cancel(new QPushButton(QStringLiteral("Cancel")))
 {
@@ -99,8 +100,20 @@ TfrmDbTree::TfrmDbTree(MenuTable& table, MenuEditorServices services, QWidget* p
     setWindowTitle(QStringLiteral("Menu Editor"));
     resize(800, 600);
 
+    // The bar is one row of groups that continues on a second row where the dialog is too
+    // narrow for all of them, so no command is ever hidden behind an overflow arrow; a group
+    // is never split between rows.
     m_toolBar->setObjectName("ToolBar");
-    const auto group = [this] { m_toolBar->addSeparator(); };
+    auto* bar = new platform::FlowLayout(m_toolBar);
+    const auto group = [this, bar] {
+        if (m_group)
+            m_group->addSeparator();
+        m_group = new QToolBar(m_toolBar);
+        m_group->setFloatable(false);
+        m_group->setMovable(false);
+        bar->addWidget(m_group);
+    };
+    group();
     AddCommand("miAdd", QStringLiteral("Add"), QStringLiteral("Add item"),
                [this] { miAddClick(); });
     AddCommand("miAddChild", QStringLiteral("Add Child"), QStringLiteral("Add child item"),
@@ -198,7 +211,7 @@ TfrmDbTree::TfrmDbTree(MenuTable& table, MenuEditorServices services, QWidget* p
 QAction* TfrmDbTree::AddCommand(const char* name, const QString& caption, const QString& hint,
                                 std::function<void()> handler)
 {
-    QAction* action = m_toolBar->addAction(caption);
+    QAction* action = m_group->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
     action->setToolTip(hint);
     action->setStatusTip(hint);

@@ -139,7 +139,8 @@ private:
     MenuEditorServices m_services;
     MenuTree m_menuTree;
     TMenuTreeList* m_tree;
-    QToolBar* m_toolBar;
+    QWidget* m_toolBar;          // the command bar: groups of commands in rows
+    QToolBar* m_group = nullptr; // the group commands are added to while the bar is built
     QWidget* m_buttons;
     QPushButton* m_ok;
     QPushButton* m_cancel;

@@ -352,6 +352,10 @@ void GenerateCommand::Road(bool interactive)
             console.ClearProgress();
             return;
         }
+        // A node run that failed (its error lines, or node's own end) left the pages as they
+        // were, or some of them unwritten: the stylesheets and bundles are not built over them.
+        if (console.HasError())
+            return;
         if (m_host.runPostSteps)
             m_host.runPostSteps(console, [this] { CheckGenerationAborted(); });
         if (console.HasError())

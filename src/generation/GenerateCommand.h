@@ -89,7 +89,8 @@ struct GenerateHost {
     std::function<void()> updateOutputFiles;
     std::function<QString()> createScript;
     std::function<std::unique_ptr<GenerationConsole>()> createConsole;
-    // The node run of the script, waited for while the UI keeps running.
+    // The node run of the script, waited for while the UI keeps running. A run that failed
+    // leaves an error line on the console; the post-steps then do not run.
     std::function<void(GenerationConsole& console, const QString& script)> runNode;
     // The stylesheet, bundle and minify steps; checkAborted after each.
     std::function<void(GenerationConsole& console, const std::function<void()>& checkAborted)>

@@ -33,6 +33,22 @@ bool IsWithin(const QString& cleanPath, const QString& rootWithSlash, bool allow
     return cleanPath.startsWith(rootWithSlash);
 }
 
+// The path as the system resolves it (links followed), for a path that need not exist yet: the
+// real path of its deepest existing ancestor, followed by the rest.
+QString RealPathOf(const QString& cleanPath)
+{
+    QString existing = cleanPath;
+    QString rest;
+    while (!QFileInfo::exists(existing)) {
+        const int slash = existing.lastIndexOf('/');
+        if (slash <= 0)
+            return cleanPath;
+        rest = existing.mid(slash) + rest;
+        existing.truncate(slash);
+    }
+    return QFileInfo(existing).canonicalFilePath() + rest;
+}
+
 } // namespace
 
 QString NormalizedRoot(const QString& root)
@@ -116,7 +132,9 @@ OutputFolderResult PrepareOutputFolders(const QString& root, const OutputFolderV
 
     for (const QString& configured : folders) {
         const ResolvedFolder resolved = ResolveConfiguredFolder(root, configured);
-        if (!resolved.inside) {
+        // Also as the folders are on disk, so a link below the root cannot lead outside it.
+        const QString realRoot = RealPathOf(WithoutTrailing(NormalizedRoot(root)));
+        if (!resolved.inside || !IsWithin(RealPathOf(resolved.path), realRoot + '/', true)) {
             result.error = QStringLiteral("The folder ") + configured +
                            QStringLiteral(" is outside the application root ") +
                            WithoutTrailing(NormalizedRoot(root)) + '.';

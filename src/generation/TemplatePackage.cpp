@@ -108,10 +108,16 @@ QString ExtractZip(const QString& zipFile, const QString& folder, const ExtractL
         if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &st) != 0 ||
             !(st.valid & ZIP_STAT_SIZE))
             return QStringLiteral("The package entry cannot be read: ") + name;
-        total += qint64(st.size);
-        if (st.size > zip_uint64_t(limits.maxTotalBytes) || total > limits.maxTotalBytes)
+        if (st.size > zip_uint64_t(limits.maxTotalBytes) ||
+            (total += qint64(st.size)) > limits.maxTotalBytes)
             return QStringLiteral("The package is larger than ") +
-                   QString::number(limits.maxTotalBytes) + QStringLiteral(" bytes unpacked.");
+                   QString::number(limits.maxTotalBytes) +
+                   QStringLiteral(" bytes unpacked at its entry ") + name;
+        if ((st.valid & ZIP_STAT_COMP_SIZE) && qint64(st.size) > limits.ratioFrom &&
+            qint64(st.size) / limits.maxRatio > qint64(st.comp_size))
+            return QStringLiteral("The package entry unpacks to more than ") +
+                   QString::number(limits.maxRatio) + QStringLiteral(" times its packed size: ") +
+                   name;
     }
 
     const QDir root(folder);
@@ -137,13 +143,18 @@ QString ExtractZip(const QString& zipFile, const QString& folder, const ExtractL
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return QStringLiteral("Failed to write ") + QDir::toNativeSeparators(target) +
                    QStringLiteral(": ") + out.errorString();
+        zip_stat_t st;
+        zip_stat_init(&st);
+        zip_stat_index(archive.get(), zip_uint64_t(i), 0, &st);
+        qint64 left = qint64(st.size); // never more than the entry declared and was checked for
         char buffer[65536];
         for (;;) {
             const zip_int64_t n = zip_fread(entry.get(), buffer, sizeof buffer);
-            if (n < 0)
+            if (n < 0 || n > left)
                 return QStringLiteral("The package entry is damaged: ") + name;
             if (n == 0)
                 break;
+            left -= n;
             if (out.write(buffer, n) != n)
                 return QStringLiteral("Failed to write ") + QDir::toNativeSeparators(target) +
                        QStringLiteral(": ") + out.errorString();

@@ -19,10 +19,14 @@ QString ZipComment(const QString& zipFile, QString* error = nullptr);
 // ("/x", "\x", "C:x"), and its cleaned path ("\" read as "/") does not climb out with "..".
 bool IsSafeEntryName(const QString& name);
 
-// Limits of what an update package may hold once unpacked.
+// Limits of what an update package may hold once unpacked: all bytes together, the number of
+// entries, and how many times its packed size an entry above `ratioFrom` bytes may grow. The
+// generator's own zip reader keeps the same limits.
 struct ExtractLimits {
     qint64 maxTotalBytes = 512LL * 1024 * 1024;
     int maxEntries = 20000;
+    qint64 maxRatio = 200;
+    qint64 ratioFrom = 1024 * 1024;
 };
 
 // Extracts every entry of the zip into the folder (created when missing). Refuses the whole

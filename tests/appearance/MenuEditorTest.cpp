@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -318,4 +319,45 @@ TEST_F(MenuEditor, RemovalWithoutAKnownFileWarnsAndUsesTheImportedItems)
     EXPECT_EQ(m_messages.texts(), QStringList({"Related project file " + file + " does not exists.",
                                                "Delete imported menu items?"}));
     EXPECT_EQ(project()->MenuCount(), 2);
+}
+
+TEST_F(MenuEditor, EveryToolbarCommandIsShownAtTheDialogsSize)
+{
+    const auto shown = [](TfrmDbTree& dialog, QStringList& hidden) {
+        QWidget* bar = dialog.findChild<QWidget*>("ToolBar");
+        EXPECT_TRUE(bar);
+        QStringList captions;
+        for (QToolBar* group : bar->findChildren<QToolBar*>()) {
+            for (QAction* action : group->actions()) {
+                if (action->isSeparator())
+                    continue;
+                captions << action->text();
+                QWidget* button = group->widgetForAction(action);
+                const QRect place =
+                    button ? QRect(button->mapTo(&dialog, QPoint(0, 0)), button->size()) : QRect();
+                if (!button || !button->isVisible() || !dialog.rect().contains(place))
+                    hidden << action->text();
+            }
+        }
+        return captions;
+    };
+    for (const QSize size : {QSize(800, 600), QSize(480, 600)}) {
+        run([&](TfrmDbTree& dialog) {
+            dialog.resize(size);
+            dialog.show();
+            QApplication::processEvents();
+            QStringList hidden;
+            const QStringList captions = shown(dialog, hidden);
+            EXPECT_EQ(captions,
+                      (QStringList{"Add", "Add Child", "Delete", "Edit", "Move Up One Level",
+                                   "Move Down One Level", "Move Up", "Move Down", "Full Expand",
+                                   "Full Collapse", "Show checked items only", "Import",
+                                   "Delete Imported Items ", "Multi-Language"}));
+            EXPECT_TRUE(hidden.isEmpty())
+                << size.width() << ": " << hidden.join(", ").toStdString();
+            // The tree keeps the room below the bar.
+            EXPECT_GT(dialog.findChild<QWidget*>("tlMain")->height(), 300) << size.width();
+            return QDialog::Rejected;
+        });
+    }
 }

@@ -387,7 +387,8 @@ TEST(GeneratorTemplates, CompiledTemplatesRenderEveryConstruct)
 
 TEST_F(GeneratorRun, UnwritableDestinationIsAnErrorLineNamingTheFile)
 {
-    // A folder where a page should go: the page cannot replace it, the others are written.
+    // A folder where a page should go: the page cannot replace it, and no other page is put
+    // in place either.
     ASSERT_TRUE(QDir().mkpath(destination() + "customerslist.asp"));
     NodeRun run = generate();
     EXPECT_EQ(run.exitCode, 1);
@@ -395,7 +396,7 @@ TEST_F(GeneratorRun, UnwritableDestinationIsAnErrorLineNamingTheFile)
         run.output.contains("Error: Failed to write " + destination() + "customerslist.asp"))
         << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("Generation failed: 1 error."));
-    EXPECT_TRUE(QFileInfo(destination() + "customersview.asp").isFile());
+    EXPECT_FALSE(QFileInfo(destination() + "customersview.asp").exists());
     for (const QString& f : filesUnder(destination()))
         EXPECT_FALSE(f.endsWith(".tmp")) << f.toStdString();
 

@@ -316,6 +316,9 @@ TEST_F(GenerateCommandTest, FailedOrCancelledRunsKeepTheConsoleAndDoNotBrowse)
     m_nodeError = true;
     Command().BtnGenerateClick();
     EXPECT_EQ(m_closeButtons, 1);
+    // No stylesheet or bundle is built over pages the node run did not write.
+    EXPECT_TRUE(m_steps.contains("node " + QFileInfo(m_scriptPath).fileName()));
+    EXPECT_FALSE(m_steps.contains("post-steps"));
     EXPECT_TRUE(m_steps.filter("browse").isEmpty());
     EXPECT_NE(m_command->ProgressForm(), nullptr);
 

@@ -97,6 +97,16 @@ TEST(OutputFoldersTest, FoldersAreCreatedInsideTheRootOnly)
     EXPECT_FALSE(QFileInfo::exists(temp.filePath("escaped")));
     EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(temp.path() + "/../escaped")));
 
+    // A link below the root that leads out of it is outside too; nothing is made through it.
+    ASSERT_TRUE(QDir().mkpath(temp.filePath("elsewhere")));
+    ASSERT_TRUE(QFile::link(temp.filePath("elsewhere"), root + "linked"));
+    OutputFolderValues linked;
+    linked.uploadFolder = "linked/uploads";
+    EXPECT_EQ(PrepareOutputFolders(root, linked).error,
+              "The folder linked/uploads is outside the application root " + temp.filePath("site") +
+                  ".");
+    EXPECT_FALSE(QFileInfo::exists(temp.filePath("elsewhere/uploads")));
+
     QFile blocker(root + "blocked");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();

@@ -194,6 +194,17 @@ TEST(TemplatePackage, UnsafeOrOversizedPackagesAreRefusedWholeBeforeWriting)
     limits = {};
     limits.maxEntries = 1;
     EXPECT_FALSE(ExtractZip(big, dir.filePath("big"), limits).isEmpty());
+
+    // An entry that grows a thousandfold is refused by name; one below the ratio's floor is not.
+    const QString bomb = dir.filePath("bomb.zip");
+    MakeZip(bomb, {{"small.txt", QByteArray(512 * 1024, 'a')},
+                   {"pages/zeros.asp", QByteArray(4 * 1024 * 1024, '\0')}});
+    EXPECT_EQ(ExtractZip(bomb, dir.filePath("bomb")),
+              "The package entry unpacks to more than 200 times its packed size: "
+              "pages/zeros.asp");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("bomb/small.txt")));
+    MakeZip(bomb, {{"small.txt", QByteArray(512 * 1024, 'a')}});
+    EXPECT_EQ(ExtractZip(bomb, dir.filePath("bomb")), "");
 }
 
 TEST(PackageSignature, VerifiesOnlyTheSignedBytesWithTheRightKey)

@@ -4,12 +4,14 @@
 #include "appearance/EventsPage.h"
 #include "appearance/CodeRepository.h"
 #include "appearance/EventRules.h"
+#include "appearance/VBScriptLexer.h"
 #include "engine/BVP.h"
 #include "platform/PlatformError.h"
 #include "platform/SettingsStore.h"
 #include "platform/gui/MessageService.h"
 #include "support/OdbcEnvironment.h"
 
+#include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
@@ -272,6 +274,26 @@ TEST_F(EventsPageTest, StartsReadOnlyAndSelectingAnObjectShowsItsEntry)
     EXPECT_EQ(m_page.smEvent()->text(), "// start");
     EXPECT_FALSE(m_page.smEvent()->isModified());
     EXPECT_FALSE(m_page.smEvent()->isUndoAvailable());
+}
+
+TEST_F(EventsPageTest, EachEventLanguageIsShownInItsScheme)
+{
+    Select("products");
+    const auto schemeOf = [this](const QStringList& path) {
+        m_page.tvEvents()->setCurrentItem(Node(path));
+        QsciLexer* lexer = m_page.smEvent()->lexer();
+        return lexer ? QString::fromLatin1(lexer->language()) : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(schemeOf(m_pageLoad), "VB");
+    // The server code is coloured: "Sub" of the default code is a keyword.
+    m_page.smEvent()->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+    EXPECT_EQ(m_page.smEvent()->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 0),
+              long(brimvale::appearance::VBStyle::Keyword));
+    EXPECT_EQ(schemeOf({"Client Scripts", "Table-Specific", "List Page", "Startup Script"}),
+              "JavaScript");
+    EXPECT_EQ(schemeOf({"Custom Templates", "Table-Specific", "List Page", "Header"}), "HTML");
+    EXPECT_EQ(schemeOf(m_pageLoad), "VB");
+    EXPECT_EQ(m_page.smEvent()->lexer()->font(0).family(), m_page.smEvent()->font().family());
 }
 
 TEST_F(EventsPageTest, CodeIsStoredPerObjectUnlessItIsTheDefault)
