@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools
     libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql libqt6sql6-mysql
-    libqscintilla2-qt6-dev qt6-webengine-dev libpugixml-dev libzip-dev libssl-dev libxcb1-dev
+    libqscintilla2-qt6-dev qt6-webengine-dev qt6-multimedia-dev libpugixml-dev libzip-dev libssl-dev libxcb1-dev
     unixodbc unixodbc-dev odbcinst libsqliteodbc sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
     sassc

@@ -471,6 +471,7 @@ void HtmlPage::edCSSButtonClick(int button)
     }
     {
         TfrmCodeEditor editor([this] { return CurrentProject(); }, this);
+        editor.SetPlacementStore(m_settings);
         editor.SetLanguage(TpsLanguage::psCSS);
         editor.EditFile(file);
     }

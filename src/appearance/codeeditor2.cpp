@@ -2,6 +2,7 @@
 
 #include "engine/BVP.h"
 #include "platform/gui/MessageService.h"
+#include "platform/gui/WindowPlacement.h"
 
 #include <Qsci/qscilexercss.h>
 #include <Qsci/qscilexerhtml.h>
@@ -25,6 +26,8 @@ namespace brimvale::appearance
 
 namespace
 {
+
+const QString PlacementKey = QStringLiteral("frmCssEditor");
 
 QsciScintilla* NewEditor(const char* name, bool tabsAsSpaces)
 {
@@ -232,7 +235,16 @@ int TfrmCodeEditor::exec()
     if (PageVisible(m_tsScript))
         FillLists();
     m_pages->setCurrentWidget(PageVisible(m_tsCode) ? m_tsCode : m_tsScript);
+    if (m_placementStore)
+        platform::RestoreWindowPlacement(*m_placementStore, PlacementKey, this);
     return QDialog::exec();
+}
+
+void TfrmCodeEditor::done(int result)
+{
+    if (m_placementStore && isVisible())
+        platform::KeepWindowPlacement(*m_placementStore, PlacementKey, this);
+    QDialog::done(result);
 }
 
 void TfrmCodeEditor::MoveCurrentLine(QsciScintilla* editor, int delta)
@@ -260,9 +272,11 @@ void TfrmCodeEditor::DeleteCurrentLine(QsciScintilla* editor)
     editor->SendScintilla(QsciScintillaBase::SCI_LINEDELETE);
 }
 
-void EditScriptsAndStylesheets(const BVPProjectPtr& project, QWidget* parent)
+void EditScriptsAndStylesheets(const BVPProjectPtr& project, QWidget* parent,
+                               platform::SettingsStore* placementStore)
 {
     TfrmCodeEditor editor([project] { return project; }, parent);
+    editor.SetPlacementStore(placementStore);
     editor.SetPageVisible(editor.tsCode(), false);
     editor.SetPageVisible(editor.tsScript(), true);
     editor.SetPageVisible(editor.tsStylesheet(), true);

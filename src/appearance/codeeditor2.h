@@ -11,6 +11,11 @@ class QTabWidget;
 class QToolBar;
 class QsciScintilla;
 
+namespace brimvale::platform
+{
+class SettingsStore;
+}
+
 namespace brimvale::appearance
 {
 
@@ -48,6 +53,11 @@ public:
     bool EditFile(const QString& fileName);
     // Shows the dialog modally (fills the list pages first when they are shown).
     int exec() override;
+    void done(int result) override;
+
+    // The store of the window's placement ("frmCssEditor" in "Common"): read when the dialog
+    // opens, written when it closes. Without one the dialog opens at its designed size.
+    void SetPlacementStore(platform::SettingsStore* store) { m_placementStore = store; }
 
     QTabWidget* pcCodeEdit() const { return m_pages; }
     QWidget* tsCode() const { return m_tsCode; }
@@ -68,6 +78,7 @@ private:
     void FillLists();
 
     std::function<BVPProjectPtr()> m_project;
+    platform::SettingsStore* m_placementStore = nullptr;
     TpsLanguage m_language = TpsLanguage::psHTML;
     QTabWidget* m_pages;
     QWidget* m_tsCode;
@@ -80,6 +91,7 @@ private:
 
 // "Scripts & Stylesheets": edits the project's global script and stylesheet lists; on OK each
 // changed list is written back joined by "|".
-void EditScriptsAndStylesheets(const BVPProjectPtr& project, QWidget* parent);
+void EditScriptsAndStylesheets(const BVPProjectPtr& project, QWidget* parent,
+                               platform::SettingsStore* placementStore = nullptr);
 
 } // namespace brimvale::appearance

@@ -191,7 +191,7 @@ void TSQLBuilderForm::showEvent(QShowEvent* event)
 void TSQLBuilderForm::done(int result)
 {
     if (m_placementStore && isVisible())
-        platform::SaveWindowPlacement(*m_placementStore, PlacementKey, this);
+        platform::KeepWindowPlacement(*m_placementStore, PlacementKey, this);
     QDialog::done(result);
 }
 

@@ -716,7 +716,7 @@ void TfrmCaptions::done(int result)
 {
     platform::RunGuarded([this] { SaveProperty(m_current); });
     if (m_services.store)
-        platform::SaveWindowPlacement(*m_services.store, QStringLiteral("CaptionEditor"), this);
+        platform::KeepWindowPlacement(*m_services.store, QStringLiteral("CaptionEditor"), this);
     QDialog::done(result);
 }
 

@@ -43,6 +43,9 @@ using platform::PropertyKind;
 namespace
 {
 
+// The dynamic property that keeps the text a "General" row showed as the value in force.
+constexpr const char* InForceDefaultProperty = "inForceDefault";
+
 // Pictures of the rows.
 constexpr int ImageUnchecked = 0;
 constexpr int ImageChecked = 1;
@@ -253,10 +256,18 @@ void TfrmSetting::AddSettingRow(PropertyGridRow* category, const QString& sectio
         row->SetImageIndex(ImageUnchecked);
 
     QVariant value;
+    bool shownDefault = false;
     switch (SourceOfSection(section)) {
     case SettingSource::Store:
         if (m_services.store) {
             value = ReadStoreSetting(*m_services.store, setting);
+            // Unset, the row shows what applies: the reader's default, which is also what
+            // saving it unchanged keeps.
+            if (!value.isValid() && m_services.generalDefault &&
+                !m_services.store->ValueExists(QStringLiteral("Settings/General"), setting.Id())) {
+                value = m_services.generalDefault(setting.Id());
+                shownDefault = value.isValid();
+            }
             if (kind == PropertyKind::Check && value.isValid())
                 value = platform::TextToBool(value.toString()) || IsTrue(value);
         }
@@ -277,6 +288,8 @@ void TfrmSetting::AddSettingRow(PropertyGridRow* category, const QString& sectio
     }
     if (value.isValid())
         row->SetValue(value);
+    if (shownDefault)
+        row->setProperty(InForceDefaultProperty, row->Text());
 }
 
 void TfrmSetting::LoadFromFiles(const QStringList& files, const QList<const TLangProp*>& props)
@@ -357,6 +370,11 @@ void TfrmSetting::LoadFromNodes(const pugi::xpath_node_set& nodes)
 QString TfrmSetting::SectionOf(const PropertyGridRow* row)
 {
     return row ? row->property("section").toString() : QString();
+}
+
+QString TfrmSetting::InForceDefaultOf(const PropertyGridRow* row)
+{
+    return row ? row->property(InForceDefaultProperty).toString() : QString();
 }
 
 void TfrmSetting::GridValueChanged(PropertyGridRow* row)

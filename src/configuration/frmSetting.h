@@ -44,6 +44,8 @@ struct SettingDialogServices {
     std::function<void(const QString& topic)> openHelp;
     // The folder of the definition files, ending with "/".
     QString baseFolder;
+    // The value in force of a "General" row that the store does not hold (invalid: none).
+    std::function<QVariant(const QString& id)> generalDefault;
 };
 
 // The generic settings dialog: a property grid vgSetting built from a setting-definition
@@ -107,6 +109,9 @@ public:
 
     // The section a row built from a document belongs to ("General", "Project", ...).
     static QString SectionOf(const platform::PropertyGridRow* row);
+    // The text a "General" row showed for a value the store did not hold (the value in
+    // force); empty for a row that showed a stored value or nothing.
+    static QString InForceDefaultOf(const platform::PropertyGridRow* row);
 
     // Copy Field Settings: the steps run when the target or the source table changes.
     void TargetTableChanged();

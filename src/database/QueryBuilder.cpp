@@ -3,6 +3,7 @@
 #include "engine/BVP.h"
 #include "engine/DbConnection.h"
 #include "platform/ConnectionString.h"
+#include "platform/PlatformError.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/WindowPlacement.h"
@@ -70,8 +71,12 @@ TfrmQueryBuilder::TfrmQueryBuilder(QWidget* parent) : QDialog(parent)
 
 TfrmQueryBuilder::~TfrmQueryBuilder()
 {
-    if (m_placementStore)
-        platform::SaveWindowPlacement(*m_placementStore, PlacementKey, this);
+    try {
+        if (m_placementStore)
+            platform::SaveWindowPlacement(*m_placementStore, PlacementKey, this);
+    } catch (const platform::PlatformError&) {
+        // The placement stays as stored before; the dialog still goes.
+    }
     closeQuery();
 }
 
@@ -753,7 +758,7 @@ void TfrmQueryBuilder::done(int result)
     }
     closeQuery();
     if (m_placementStore && isVisible())
-        platform::SaveWindowPlacement(*m_placementStore, PlacementKey, this);
+        platform::KeepWindowPlacement(*m_placementStore, PlacementKey, this);
     QDialog::done(result);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/SchemaMerge.h"
 #include "engine/SchemaReader.h"
 #include "platform/ConnectionString.h"
+#include "platform/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <functional>
 
 using namespace brimvale::engine;
@@ -31,23 +33,21 @@ bool writeAtomically(const QString& file, const std::function<bool(QIODevice&)>&
                      QString& error, const std::function<void()>& beforeCommit = {})
 {
     QSaveFile out(file);
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly)) {
-        error = out.errorString();
+        error = brimvale::platform::FileErrorReason(out, errno);
         return false;
     }
     out.setPermissions(OwnerOnly);
-    if (!write(out)) {
-        error = out.errorString();
+    errno = 0;
+    if (!write(out) || !out.flush()) {
+        error = brimvale::platform::FileErrorReason(out, errno);
         out.cancelWriting();
         return false;
     }
     if (beforeCommit)
         beforeCommit();
-    if (!out.commit()) {
-        error = out.errorString();
-        return false;
-    }
-    return true;
+    return brimvale::platform::CommitSaveFile(out, error);
 }
 
 bool writeAtomically(const QString& file, const QByteArray& data, QString& error,

@@ -2,11 +2,14 @@
 // developer saved as the default.
 #include "engine/BVP.h"
 #include "engine/ProjectFile.h"
+#include "platform/Files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
 
 using namespace brimvale::engine;
 
@@ -39,10 +42,15 @@ bool BVP::SaveDefaults()
         return fail(
             QStringLiteral("Cannot save the defaults to \"%1\": %2").arg(file, out.errorString()));
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (out.write(data) != data.size() || !out.commit())
-        return fail(
-            QStringLiteral("Cannot save the defaults to \"%1\": %2").arg(file, out.errorString()));
-    return true;
+    QString error;
+    errno = 0;
+    if (out.write(data) != data.size()) {
+        error = brimvale::platform::FileErrorReason(out, errno);
+        out.cancelWriting();
+    } else if (brimvale::platform::CommitSaveFile(out, error)) {
+        return true;
+    }
+    return fail(QStringLiteral("Cannot save the defaults to \"%1\": %2").arg(file, error));
 }
 
 BVPProjectPtr BVP::newProjectFromDefaults(const QString& name)

@@ -22,6 +22,8 @@
 #include "engine/TextPool.h"
 #include "engine/VariantText.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -204,10 +206,21 @@ private:
     };
     Hints& hintsFor(const PropertyTable& table);
 
+    // A second object, or a second field of one object, whose name differs from one before
+    // only in letter case or not at all: the engine finds objects and fields by name.
+    bool sameNameTwice(pugi::xml_node node, const char* what, const QString& first,
+                       const QString& second)
+    {
+        return fail(QStringLiteral("The project file \"%1\" holds two %2 of one name, \"%3\" and "
+                                   "\"%4\" (%5).")
+                        .arg(m_fileName, QLatin1String(what), first, second, where(node)));
+    }
+
     const OriginalBytes& m_original;
     const QString& m_fileName;
     QString& m_error;
     std::vector<std::pair<const PropertyTable*, std::unique_ptr<Hints>>> m_hints;
+    QHash<QString, QString> m_tableNames; // by the name in lower case
 };
 
 bool Reader::readProps(pugi::xml_node node, PropertySet& props)
@@ -355,8 +368,14 @@ bool Reader::readTable(pugi::xml_node node, BVPDatabase& db,
     auto table = std::make_shared<BVPTable>(state);
     if (!readProps(node, table->properties()))
         return false;
+    const QString tableName = table->TblName();
+    if (const auto seen = m_tableNames.constFind(tableName.toLower());
+        seen != m_tableNames.constEnd())
+        return sameNameTwice(node, "objects", *seen, tableName);
+    m_tableNames.insert(tableName.toLower(), tableName);
     BVPFields& fields = *table->Fields();
     BVPFiles& files = *table->Files();
+    QHash<QString, QString> fieldNames;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
@@ -365,6 +384,11 @@ bool Reader::readTable(pugi::xml_node node, BVPDatabase& db,
             auto field = std::make_shared<BVPField>(state);
             if (!readProps(child, field->properties()) || !readChildren(child, nullptr))
                 return false;
+            const QString fieldName = field->FldName();
+            if (const auto seen = fieldNames.constFind(fieldName.toLower());
+                seen != fieldNames.constEnd())
+                return sameNameTwice(child, "fields", *seen, fieldName);
+            fieldNames.insert(fieldName.toLower(), fieldName);
             fields.append(std::move(field));
         } else if (std::strcmp(name, "File") == 0) {
             auto file = std::make_shared<BVPFile>(state);
@@ -529,9 +553,43 @@ bool Reader::readProject(pugi::xml_node root, BVPProject& project)
 const unsigned ParseFlags = pugi::parse_escapes; // no whitespace conversion in attributes
 
 // Parses `data` (in place when `inPlace`: the buffer is then changed and must outlive `doc`).
+// The UTF-16 or UTF-32 form of a file, told by its byte-order mark or by the zero bytes of
+// its first character ("<" or a blank); empty for anything else.
+const char* WideEncodingOf(const QByteArray& data)
+{
+    const auto starts = [&data](std::initializer_list<unsigned char> bytes) {
+        if (data.size() < qsizetype(bytes.size()))
+            return false;
+        qsizetype i = 0;
+        for (unsigned char b : bytes)
+            if (static_cast<unsigned char>(data.at(i++)) != b)
+                return false;
+        return true;
+    };
+    if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x00, 0x00, 0xFE, 0xFF}))
+        return "UTF-32";
+    if (starts({0xFF, 0xFE}) || starts({0xFE, 0xFF}))
+        return "UTF-16";
+    if (data.size() < 4)
+        return "";
+    const bool zero[4] = {data.at(0) == 0, data.at(1) == 0, data.at(2) == 0, data.at(3) == 0};
+    if ((!zero[0] && zero[1] && zero[2] && zero[3]) || (zero[0] && zero[1] && zero[2] && !zero[3]))
+        return "UTF-32";
+    if ((!zero[0] && zero[1] && !zero[2] && zero[3]) ||
+        (zero[0] && !zero[1] && zero[2] && !zero[3]))
+        return "UTF-16";
+    return "";
+}
+
 bool parseDocument(pugi::xml_document& doc, QByteArray& data, bool inPlace,
                    const OriginalBytes& original, const QString& fileName, QString& error)
 {
+    if (const char* wide = WideEncodingOf(data); *wide) {
+        error = QStringLiteral("The project file \"%1\" is not written in UTF-8 but in %2: save "
+                               "it as UTF-8 and open it again.")
+                    .arg(fileName, QLatin1String(wide));
+        return false;
+    }
     const pugi::xml_parse_result result =
         inPlace ? doc.load_buffer_inplace(data.data(), size_t(data.size()), ParseFlags,
                                           pugi::encoding_utf8)

@@ -6,6 +6,7 @@
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
 #include "generation/GenerateChecks.h"
+#include "generation/GenerateRules.h"
 #include "generation/generate.h"
 #include "platform/Numbers.h"
 #include "platform/gui/HandlerGuard.h"
@@ -30,12 +31,6 @@ QString WithSlash(QString path)
     if (!path.endsWith('/') && !path.endsWith('\\'))
         path += '/';
     return path;
-}
-
-// The destination is the root itself or a folder below it (both with a trailing separator).
-bool UnderRoot(const QString& destination, const QString& root)
-{
-    return destination.startsWith(root);
 }
 
 void Pause(int milliseconds)
@@ -204,7 +199,7 @@ bool GenerateCommand::Checks(bool interactive)
     project.SetDestinationFolder(destination);
 
     // 9. A destination outside the root is questioned; only No stops.
-    if (!UnderRoot(destination, root)) {
+    if (!IsUnderRoot(destination, root)) {
         const QString text = QStringLiteral("Destination folder is not under application root. Do "
                                             "you want to continue?");
         std::optional<int> answer;

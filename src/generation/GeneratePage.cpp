@@ -153,8 +153,8 @@ GeneratePage::GeneratePage(QWidget* parent)
     layout->addRow(QString(), m_btnGenerate);
     connect(m_btnGenerate, &QPushButton::clicked, this, [this] { BtnGenerateClick(); });
 
-    // The file extension, default page, publish and clear-folder options are not offered.
-    for (QWidget* item : {m_lciFileExt, m_lciDefPage, m_lciPublish, m_lciClearFolder})
+    // The file extension, default page and publish options are not offered.
+    for (QWidget* item : {m_lciFileExt, m_lciDefPage, m_lciPublish})
         item->setVisible(false);
 
     using platform::Guarded;
@@ -227,16 +227,20 @@ void GeneratePage::RegisterCommands(platform::CommandRegistry& registry)
                                              .needsEngine = true},
                                             this, [this] { dxBarBtnGenClick(); });
     generate->setToolTip(tr("Generate ASP"));
+    // Until a database is connected there is nothing to generate.
+    generate->setEnabled(false);
     registry.AddCommand({.name = "dxBarBtnGenAll",
                          .caption = tr("&Generate all scripts"),
                          .menu = "ToolsMenu",
                          .group = "Generate",
+                         .toolbar = "tbMain",
                          .needsEngine = true},
                         this, [this] { dxBarBtnGenerateAllClick(); });
     registry.AddCommand({.name = "dxBarBtnGenLast",
                          .caption = tr("Ge&nerate last selected files"),
                          .menu = "ToolsMenu",
                          .group = "Generate",
+                         .toolbar = "tbMain",
                          .needsEngine = true},
                         this, [this] { dxBarBtnGenerateLastClick(); });
     // The page's own commands: they edit the open project's template and destination.

@@ -317,7 +317,7 @@ void TfrmGenerate::done(int result)
     if (!close)
         return;
     if (m_settings)
-        platform::SaveWindowPlacement(*m_settings, PlacementKey, this);
+        platform::KeepWindowPlacement(*m_settings, PlacementKey, this);
     QDialog::done(result);
 }
 

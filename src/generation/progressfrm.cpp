@@ -3,6 +3,7 @@
 #include "engine/BVP.h"
 #include "generation/ExecuteThread.h"
 #include "platform/PlatformError.h"
+#include "platform/gui/WindowDecorations.h"
 #include "platform/gui/WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -25,8 +26,7 @@ const QString AbortedText = QStringLiteral("Generation aborted by user.");
 } // namespace
 
 TProgressForm::TProgressForm(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint),
+    : QWidget(parent, platform::NoTitleBarButtons | Qt::WindowStaysOnTopHint),
       m_progressBar(new QProgressBar), m_memo(new ConsoleView),
       m_btnCancel(new QPushButton(tr("Cancel")))
 {
@@ -47,6 +47,8 @@ TProgressForm::TProgressForm(QWidget* parent)
     layout->addLayout(buttons);
     setMinimumSize(620, 440);
     resize(620, 440);
+    // Centred until a stored placement says otherwise.
+    platform::CentreOnScreen(this);
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }
 
@@ -193,6 +195,12 @@ void TProgressForm::btnCancelClick()
     // Between two steps: the run stops at its next abort check, which turns the button into
     // "Close".
     m_aborted = true;
+}
+
+void TProgressForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    platform::RemoveTitleBarButtons(this);
 }
 
 void TProgressForm::closeEvent(QCloseEvent* event)

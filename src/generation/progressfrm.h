@@ -77,6 +77,7 @@ public:
     void SetCloseButton();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -6,8 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
+
+#include <cerrno>
+#include <cstring>
 
 namespace brimvale::platform
 {
@@ -62,6 +66,31 @@ QString JoinExistingFiles(const QString& barList)
         }
     }
     return parts.join(u' ');
+}
+
+QString FileErrorReason(const QFileDevice& file, int errorNumber)
+{
+    const QString text = file.errorString();
+    if (!text.isEmpty() && text != QLatin1String("Unknown error"))
+        return text;
+    if (errorNumber != 0)
+        return QString::fromLocal8Bit(std::strerror(errorNumber));
+    return text.isEmpty() ? QStringLiteral("Unknown error") : text;
+}
+
+bool CommitSaveFile(QSaveFile& file, QString& error)
+{
+    errno = 0;
+    if (file.error() != QFileDevice::NoError || !file.flush()) {
+        error = FileErrorReason(file, errno);
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        error = FileErrorReason(file, errno);
+        return false;
+    }
+    return true;
 }
 
 } // namespace brimvale::platform

@@ -6,6 +6,7 @@
 #include "appearance/codeeditor2.h"
 #include "engine/BVP.h"
 #include "platform/gui/HandlerGuard.h"
+#include "shell/BrimvaleApp.h"
 #include "shell/CurrentSelection.h"
 #include "shell/Main.h"
 
@@ -53,7 +54,8 @@ void AttachEventEditors(TMainForm& form)
         QObject::connect(scripts, &QAction::triggered, &form, platform::Guarded<>([&form] {
                              const BVPPtr engine = form.Engine();
                              if (engine && engine->Project())
-                                 appearance::EditScriptsAndStylesheets(engine->Project(), &form);
+                                 appearance::EditScriptsAndStylesheets(engine->Project(), &form,
+                                                                       &form.App().Settings());
                          }));
     }
 }

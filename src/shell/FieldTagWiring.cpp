@@ -27,9 +27,11 @@ namespace brimvale::shell
 {
 
 bool RunFieldCodeEditor(const std::function<BVPProjectPtr()>& project, QWidget* parent,
-                        configuration::CodeEditRequest& request)
+                        configuration::CodeEditRequest& request,
+                        platform::SettingsStore* placementStore)
 {
     appearance::TfrmCodeEditor editor(project, parent);
+    editor.SetPlacementStore(placementStore);
     editor.SetLanguage(request.language == configuration::CodeLanguage::JavaScript
                            ? appearance::TpsLanguage::psJavaScript
                            : appearance::TpsLanguage::psHTML);
@@ -89,7 +91,7 @@ void WireFieldTagPanels(TMainForm& form)
                 const BVPPtr engine = form.Engine();
                 return engine ? engine->Project() : nullptr;
             },
-            &form, request);
+            &form, request, &form.App().Settings());
     };
     c.showPropertyEditor = [&form](int property) { ShowLanguagePropertyEditor(form, property); };
     configuration::FieldsPage& page = form.FieldsPage();

@@ -6,6 +6,11 @@
 
 class QWidget;
 
+namespace brimvale::platform
+{
+class SettingsStore;
+}
+
 namespace brimvale::shell
 {
 
@@ -20,6 +25,7 @@ void WireFieldTagPanels(TMainForm& form);
 // globalLists the project's script and stylesheet pages, whose contents the request holds
 // afterwards ("|"-joined) whatever button closed the editor. True when confirmed.
 bool RunFieldCodeEditor(const std::function<BVPProjectPtr()>& project, QWidget* parent,
-                        configuration::CodeEditRequest& request);
+                        configuration::CodeEditRequest& request,
+                        platform::SettingsStore* placementStore = nullptr);
 
 } // namespace brimvale::shell

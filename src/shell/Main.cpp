@@ -70,6 +70,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -391,6 +392,7 @@ void TMainForm::ConnectCommands()
     connect(m_lifecycle, &ProjectLifecycle::ProjectCreated, this, platform::Guarded([this] {
                 ClearTree();
                 m_databasePage->ProjectChanged();
+                UpdateGenerateEnabled();
             }));
 
     connect(m_lifecycle, &ProjectLifecycle::ProjectOpened, this,
@@ -461,12 +463,14 @@ void TMainForm::FormCreate()
     WireLinkTableCommands(*this);
     WireCustomViewCommands(*this);
     WireGeneratePage();
+    UpdateGenerateEnabled();
 
     for (QToolBar* toolbar : m_chrome->Toolbars())
         toolbar->setVisible(true);
     ScaleFonts();
     StartTemplateCheck();
     FileMenuPopup();
+    m_commands->ToolsMenuPopup();
 }
 
 void TMainForm::LoadLayouts()
@@ -582,7 +586,8 @@ void TMainForm::FormDestroy()
         return;
     m_destroyed = true;
     try {
-        SaveLayouts();
+        if (!m_layoutsSaved)
+            SaveLayouts();
     } catch (const platform::PlatformError&) {
         // The layouts stay as stored before; shutdown goes on.
     }
@@ -621,6 +626,20 @@ void TMainForm::OnProjectOpened()
         m_nodeFolder =
             ChooseNodeFolder(engine->GetSetting("NodePath").toString(), m_nodeFolder).folder;
     }
+    UpdateGenerateEnabled();
+}
+
+void TMainForm::SetGenerateEnabled(bool on)
+{
+    Action(QStringLiteral("dxBarBtnGen"))->setEnabled(on);
+    if (auto* button = findChild<QAbstractButton*>(QStringLiteral("BtnGenerate")))
+        button->setEnabled(on);
+}
+
+void TMainForm::UpdateGenerateEnabled()
+{
+    const BVPPtr engine = Engine();
+    SetGenerateEnabled(engine && engine->DatabaseCount() > 0);
 }
 
 void TMainForm::OnProjectCleared(bool closeApp)
@@ -633,6 +652,7 @@ void TMainForm::OnProjectCleared(bool closeApp)
     for (int i = 0; i < 4; ++i)
         m_chrome->StatusPanel(i)->clear();
     Action("FileSaveItem")->setEnabled(false);
+    UpdateGenerateEnabled();
 }
 
 void TMainForm::AttachObjectTree()
@@ -688,11 +708,7 @@ void TMainForm::WireDatabasePage()
         m_chrome->StatusPanel(i)->setText(text);
     };
     host.setTreeEnabled = [this](bool on) { m_dpDatabase->setEnabled(on); };
-    host.setGenerateEnabled = [this](bool on) {
-        Action(QStringLiteral("dxBarBtnGen"))->setEnabled(on);
-        if (auto* button = findChild<QAbstractButton*>(QStringLiteral("BtnGenerate")))
-            button->setEnabled(on);
-    };
+    host.setGenerateEnabled = [this](bool on) { SetGenerateEnabled(on); };
     host.setAutoSynchronizeDown = [this](bool down) {
         Action(QStringLiteral("dxBarBtnAutoSync"))->setChecked(down);
     };
@@ -986,10 +1002,22 @@ void TMainForm::closeEvent(QCloseEvent* event)
     // A close that fails keeps the window open: nothing unsaved is lost on the way out.
     bool closes = false;
     RunCommand([this, &closes] { closes = FormClose(); });
-    if (closes)
-        event->accept();
-    else
+    if (!closes) {
         event->ignore();
+        return;
+    }
+    // The window's layouts are written on the way out. Preferences that cannot be written
+    // are reported once, and the program closes all the same.
+    m_layoutsSaved = true;
+    try {
+        SaveLayouts();
+    } catch (const platform::PlatformError& error) {
+        ShowError(error.message() + QStringLiteral("\r\n\r\n") +
+                  tr("The preferences file %1 cannot be written: the window layouts, placements "
+                     "and lists of this session are not kept.")
+                      .arg(QDir::toNativeSeparators(m_app.Settings().FilePath())));
+    }
+    event->accept();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

@@ -204,6 +204,10 @@ private:
     void AttachObjectTree();
     void OnProjectOpened();
     void OnProjectCleared(bool closeApp);
+    // "Generate ASP" and the page's Generate button: enabled exactly while a database is
+    // connected.
+    void SetGenerateEnabled(bool on);
+    void UpdateGenerateEnabled();
     QDockWidget* AddDock(const QString& name, const QString& caption, QWidget* content,
                          Qt::DockWidgetArea area);
 
@@ -251,6 +255,7 @@ private:
     bool m_shown = false;
     bool m_layoutRestored = false;
     bool m_destroyed = false;
+    bool m_layoutsSaved = false; // written when the window closed
 };
 
 } // namespace brimvale::shell

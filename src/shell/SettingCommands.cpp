@@ -21,6 +21,7 @@
 #include "shell/MainChrome.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ProjectLifecycle.h"
+#include "shell/SettingDefaults.h"
 #include "shell/StartupPaths.h"
 #include "shell/UserFolders.h"
 
@@ -148,6 +149,9 @@ configuration::SettingDialogServices SettingCommands::DialogServices() const
     services.gotoBookmark = [selection] { selection->GotoBookmark(); };
     services.openHelp = [&form](const QString& topic) { form.OpenHelpFile(topic); };
     services.baseFolder = form.BaseFolder();
+    services.generalDefault = [&form](const QString& id) {
+        return GeneralValueInForce(id, form.App().ProgramFolder());
+    };
     return services;
 }
 
@@ -192,9 +196,11 @@ void SettingCommands::dxBarBtnCustomSettingsClick()
         const QString id = row->objectName();
         const QString text = row->Text();
         if (TfrmSetting::SectionOf(row) == QLatin1String("General")) {
-            // A row left empty for a value the store does not hold is not written: the
-            // reader's default (a base folder, the template check) keeps applying.
-            if (text.isEmpty() && !store.ValueExists(GeneralSection, id))
+            // A row left empty, or at the value in force it showed, for a value the store
+            // does not hold is not written: the reader's default (a base folder, the
+            // template check) keeps applying, and keeps following the program's folder.
+            if ((text.isEmpty() || text == TfrmSetting::InForceDefaultOf(row)) &&
+                !store.ValueExists(GeneralSection, id))
                 continue;
             if (row->Tag() == IntegerKind)
                 store.WriteDword(GeneralSection, id, qint32(row->Value().toInt()));

@@ -34,7 +34,8 @@ namespace
 {
 
 const char* const ProjectCommandNames[] = {
-    "dxBarBtnGenAll", "dxBarBtnGenLast", "dxBarBtnSync", "dxBarBtnAutoSync", "dxBarBtnScripts",
+    "dxBarBtnGenAll",   "dxBarBtnGenLast",    "dxBarBtnSync",
+    "dxBarBtnAutoSync", "dxBarBtnMenuEditor", "dxBarBtnScripts",
 };
 
 // The language commands, for an open project.
@@ -62,7 +63,6 @@ ToolsMenuState ComputeToolsMenu(const ToolsMenuInputs& in)
     state.projectCommands = in.projectOpen;
     state.copySettings = in.projectOpen && in.databaseCount > 0 && in.objectCount > 1;
     state.sortTables = in.projectOpen && in.databaseCount > 0;
-    state.menuEditor = in.projectOpen && in.databaseCount > 0;
     state.deleteTemplateCache = in.templateCacheExists;
     state.updateTemplate = !in.updateRunning && in.templatePackageExists;
     return state;
@@ -137,8 +137,11 @@ void ShellCommands::ConnectProjectCommands()
     connect(lifecycle, &ProjectLifecycle::ProjectOpened, this,
             platform::Guarded([this] { UpdateStatusBar(false); }));
     // The menu's rule also holds between openings, so the short-cuts follow the project.
-    connect(lifecycle, &ProjectLifecycle::CaptionChanged, this,
-            platform::Guarded([this] { UpdateProjectCommands(); }));
+    connect(lifecycle, &ProjectLifecycle::CaptionChanged, this, platform::Guarded([this] {
+                UpdateProjectCommands();
+                // The Tools commands that sit on the toolbar follow the project as well.
+                ToolsMenuPopup();
+            }));
     connect(lifecycle, &ProjectLifecycle::RecentProjectsChanged, this,
             platform::Guarded([this] { FillRecentList(); }));
     FillRecentList();
@@ -227,7 +230,6 @@ void ShellCommands::ToolsMenuPopup()
     };
     for (const char* name : ProjectCommandNames)
         enable(name, state.projectCommands);
-    enable("dxBarBtnMenuEditor", state.menuEditor);
     for (const char* name : LanguageCommandNames)
         enable(name, state.projectCommands);
     enable("dxBarBtnCopyTableSettings", state.copySettings);

@@ -138,10 +138,9 @@ struct ToolsMenuInputs {
     bool templatePackageExists = false;
 };
 struct ToolsMenuState {
-    bool projectCommands = false; // generate, synchronise, languages, editors, scripts
+    bool projectCommands = false; // generate, synchronise, languages, menu, editors, scripts
     bool copySettings = false;
     bool sortTables = false;
-    bool menuEditor = false; // the menu editor needs a database
     bool deleteTemplateCache = false;
     bool updateTemplate = false;
 };

@@ -10,11 +10,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSoundEffect>
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -27,14 +30,7 @@ constexpr int kButtonHeight = 25;
 constexpr int kButtonTop = 10;   // buttons below the top of the strip
 constexpr int kCheckBoxTop = 40; // check box below the top of the strip
 constexpr QSize kHtmlPanelSize(450, 150);
-
-// A dialog whose close box (and Escape) ends it with Cancel.
-class MessageBoxWindow : public QDialog
-{
-public:
-    using QDialog::QDialog;
-    void reject() override { done(mrCancel); }
-};
+constexpr int kCaptionPadding = 4; // caption text inside the filled bar
 
 QStyle::StandardPixmap iconOf(MsgDlgType type, bool& hasIcon)
 {
@@ -54,6 +50,80 @@ QStyle::StandardPixmap iconOf(MsgDlgType type, bool& hasIcon)
     hasIcon = false;
     return QStyle::SP_MessageBoxInformation;
 }
+
+// The inner panel: the dialog's colour, and the background picture tiled over it.
+class BackPanel : public QWidget
+{
+public:
+    BackPanel(const QPixmap& picture, QWidget* parent) : QWidget(parent), m_picture(picture) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_picture.isNull())
+            return;
+        QPainter painter(this);
+        painter.drawTiledPixmap(rect(), m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+// The filled caption bar: bands of colour from left to right, the caption on top.
+class CaptionBar : public QWidget
+{
+public:
+    CaptionBar(const QString& caption, const QFont& font, Qt::Alignment alignment,
+               QList<QColor> colors, QWidget* parent)
+        : QWidget(parent), m_caption(caption), m_alignment(alignment), m_colors(std::move(colors))
+    {
+        setFont(font);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const int n = int(m_colors.size());
+        for (int i = 0; i < n; ++i) {
+            const int left = width() * i / n;
+            const int right = width() * (i + 1) / n;
+            painter.fillRect(QRect(left, 0, right - left, height()), m_colors.at(i));
+        }
+        painter.setPen(palette().color(QPalette::HighlightedText));
+        painter.drawText(rect().adjusted(kCaptionPadding, 0, -kCaptionPadding, 0),
+                         int(m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter |
+                             Qt::TextSingleLine,
+                         m_caption);
+    }
+
+private:
+    QString m_caption;
+    Qt::Alignment m_alignment;
+    QList<QColor> m_colors;
+};
+
+// The box's window: the close box (and Escape) ends it with Cancel; its sound starts when it
+// is shown.
+class MessageBoxWindow : public QDialog
+{
+public:
+    using QDialog::QDialog;
+    void reject() override { done(mrCancel); }
+    void setSound(QSoundEffect* sound) { m_sound = sound; }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        if (m_sound)
+            m_sound->play();
+    }
+
+private:
+    QSoundEffect* m_sound = nullptr;
+};
 
 QString objectNameOf(MsgDlgButton button)
 {
@@ -124,8 +194,11 @@ MessageBoxLayout computeMessageBoxLayout(const MessageBoxLayoutInput& input)
     if (layout.hasStrip)
         layout.strip = QRect(0, std::max(0, panelHeight - stripHeight), panelWidth, stripHeight);
     const int messageBottom = layout.hasStrip ? layout.strip.top() : panelHeight;
-    layout.message =
-        input.html ? QRect(QPoint(0, 0), kHtmlPanelSize) : QRect(0, 0, panelWidth, messageBottom);
+    const int messageTop = std::min(input.captionHeight, messageBottom);
+    if (input.captionHeight > 0)
+        layout.caption = QRect(0, 0, panelWidth, input.captionHeight);
+    layout.message = input.html ? QRect(QPoint(0, input.captionHeight), kHtmlPanelSize)
+                                : QRect(0, messageTop, panelWidth, messageBottom - messageTop);
     if (input.showAgainBox)
         layout.checkBox = QRect(QPoint(0, layout.strip.top() + kCheckBoxTop), input.checkBoxSize);
 
@@ -180,6 +253,37 @@ QPoint placeMessageBox(const QRect& area, const QSize& size, MessageBoxPosition 
         break;
     }
     return area.topLeft() + offset;
+}
+
+QPixmap messageBoxPicture(const MessageImageLists& lists, int listIndex, int imageIndex)
+{
+    if (listIndex < 0 || listIndex >= lists.size())
+        return {};
+    const QList<QPixmap>& list = lists.at(listIndex);
+    if (imageIndex < 0 || imageIndex >= list.size())
+        return {};
+    return list.at(imageIndex);
+}
+
+std::optional<QUrl> messageBoxSound(bool playWave, const QList<QUrl>& waves, int waveIndex)
+{
+    if (!playWave || waveIndex < 0 || waveIndex >= waves.size() || waves.at(waveIndex).isEmpty())
+        return std::nullopt;
+    return waves.at(waveIndex);
+}
+
+QList<QColor> captionFillColors(const QColor& from, const QColor& to, int colors)
+{
+    const int n = std::max(1, colors);
+    QList<QColor> bands;
+    bands.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const double t = n == 1 ? 0.0 : double(i) / double(n - 1);
+        const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+        bands.append(QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
+                            mix(from.blue(), to.blue())));
+    }
+    return bands;
 }
 
 ThvMessageBoxDlg::ThvMessageBoxDlg(QObject* parent) : QObject(parent)
@@ -267,7 +371,8 @@ std::unique_ptr<QDialog> ThvMessageBoxDlg::buildDialog(MessageRequest& request, 
         dialog->setAutoFillBackground(true);
     }
 
-    auto* panel = new QWidget(dialog.get());
+    auto* panel =
+        new BackPanel(messageBoxPicture(m_imageList, m_listIndex, m_imageIndex), dialog.get());
     panel->setObjectName(QStringLiteral("MessagePanel"));
 
     MessageBoxLayoutInput input;
@@ -279,6 +384,8 @@ std::unique_ptr<QDialog> ThvMessageBoxDlg::buildDialog(MessageRequest& request, 
     input.boxWidth = m_boxWidth;
     input.boxHeight = m_boxHeight;
     input.defaultButton = request.defaultButton;
+    if (m_captionFill)
+        input.captionHeight = QFontMetrics(m_captionFont).height() + 2 * kCaptionPadding;
 
     QWidget* message = nullptr;
     if (request.html) {
@@ -289,9 +396,19 @@ std::unique_ptr<QDialog> ThvMessageBoxDlg::buildDialog(MessageRequest& request, 
     } else {
         auto* label = new QWidget(panel);
         label->setObjectName(QStringLiteral("MessageLabel"));
-        auto* row = new QHBoxLayout(label);
+        const MessageGlyphPosition place = m_messageAlignment.glyph;
+        const bool vertical =
+            place == MessageGlyphPosition::Top || place == MessageGlyphPosition::Bottom;
+        const bool glyphLast =
+            place == MessageGlyphPosition::Right || place == MessageGlyphPosition::Bottom;
+        auto* row =
+            new QBoxLayout(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, label);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(m_messageSpacing);
+        const Qt::Alignment alignment = m_messageAlignment.alignment;
+        // The icon and the text as one block, placed in the label by the alignment.
+        if (!alignment.testFlag(vertical ? Qt::AlignTop : Qt::AlignLeft))
+            row->addStretch();
         QPixmap glyph;
         if (m_customGlyph) {
             glyph = m_customGlyphPixmap;
@@ -305,22 +422,29 @@ std::unique_ptr<QDialog> ThvMessageBoxDlg::buildDialog(MessageRequest& request, 
                 glyph = style->standardIcon(which, nullptr, dialog.get()).pixmap(size, size);
             }
         }
+        // Across the row, the block sits at the alignment's other edge.
+        const Qt::Alignment across = vertical ? (alignment & Qt::AlignHorizontal_Mask)
+                                              : (alignment & Qt::AlignVertical_Mask);
+        QLabel* icon = nullptr;
         if (!glyph.isNull()) {
-            auto* icon = new QLabel(label);
+            icon = new QLabel(label);
             icon->setObjectName(QStringLiteral("MessageIcon"));
             icon->setPixmap(glyph);
-            icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            row->addWidget(icon, 0, Qt::AlignTop);
         }
         auto* text = new QLabel(label);
         text->setObjectName(QStringLiteral("MessageTextLabel"));
         text->setTextFormat(Qt::PlainText);
         text->setFont(m_messageFont);
         text->setText(QString(request.text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        text->setAlignment(alignment & Qt::AlignHorizontal_Mask);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        row->addWidget(text, 1, Qt::AlignTop);
-        row->addStretch();
+        if (icon && !glyphLast)
+            row->addWidget(icon, 0, across);
+        row->addWidget(text, 0, across);
+        if (icon && glyphLast)
+            row->addWidget(icon, 0, across);
+        if (!alignment.testFlag(vertical ? Qt::AlignBottom : Qt::AlignRight))
+            row->addStretch();
         input.labelSize = label->sizeHint();
         message = label;
     }
@@ -340,6 +464,20 @@ std::unique_ptr<QDialog> ThvMessageBoxDlg::buildDialog(MessageRequest& request, 
     dialog->setFixedSize(layout.windowSize);
     panel->setGeometry(layout.panel);
     message->setGeometry(layout.message);
+    if (!layout.caption.isEmpty()) {
+        const QColor start = dialog->palette().color(QPalette::Highlight);
+        auto* caption =
+            new CaptionBar(dialog->windowTitle(), m_captionFont, m_captionAlignment,
+                           captionFillColors(start, start.lighter(170), m_colors), panel);
+        caption->setObjectName(QStringLiteral("CaptionBar"));
+        caption->setGeometry(layout.caption);
+    }
+    if (const std::optional<QUrl> wave = messageBoxSound(m_playWave, m_waveList, m_waveIndex)) {
+        auto* sound = new QSoundEffect(dialog.get());
+        sound->setObjectName(QStringLiteral("MessageSound"));
+        sound->setSource(*wave);
+        dialog->setSound(sound);
+    }
     if (m_showHints && !layout.labelHint.isEmpty())
         message->setToolTip(layout.labelHint);
 

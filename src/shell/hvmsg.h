@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSize>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -27,7 +28,7 @@ struct MessageBoxLayoutInput {
     bool showAgainBox = false;
     QSize labelSize;       // measured size of the message label (plain mode)
     QSize checkBoxSize;    // measured size of the "Don't show again" box
-    int captionHeight = 0; // height of a caption bar drawn inside the window (none in Qt)
+    int captionHeight = 0; // height of the filled caption bar drawn inside the box (0: none)
     int boxWidth = 0;
     int boxHeight = 0;
     int defaultButton = 0;
@@ -46,7 +47,8 @@ struct MessageBoxLayout {
     int contentHeight = 0;
     QSize windowSize;
     QRect panel;   // inner panel inside the window (10-pixel border)
-    QRect message; // label or HTML panel, inside the inner panel
+    QRect caption; // filled caption bar at the top of the inner panel; empty without one
+    QRect message; // label or HTML panel, inside the inner panel, below the caption bar
     bool hasStrip = false;
     QRect strip;    // bottom strip, inside the inner panel
     QRect checkBox; // inside the inner panel; empty without the box
@@ -77,6 +79,26 @@ enum class MessageBoxRelatePos { Screen, ScreenWorkArea, MainForm, ActiveWindow 
 QPoint placeMessageBox(const QRect& area, const QSize& size, MessageBoxPosition position,
                        const QPoint& offset);
 
+// Where the icon of the message label sits beside its text, and how the two are aligned in the
+// label (the glyph-and-text layout of MessageAlignment).
+enum class MessageGlyphPosition { Left, Right, Top, Bottom };
+struct MessageGlyphLayout {
+    MessageGlyphPosition glyph = MessageGlyphPosition::Left;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+};
+
+// The image lists of the component (ImageList): the background picture is picture
+// ImageIndex of list ListIndex.
+using MessageImageLists = QList<QList<QPixmap>>;
+// That picture; a null pixmap when either index is outside the lists.
+QPixmap messageBoxPicture(const MessageImageLists& lists, int listIndex, int imageIndex);
+// The sound that plays when the box opens: entry WaveIndex of WaveList when PlayWave is set
+// and the list holds that index.
+std::optional<QUrl> messageBoxSound(bool playWave, const QList<QUrl>& waves, int waveIndex);
+// The bands of a filled caption bar, from `from` at the left to `to` at the right: `colors`
+// colours (at least one; one is a plain fill).
+QList<QColor> captionFillColors(const QColor& from, const QColor& to, int colors);
+
 // ---- The message box component --------------------------------------------------------------
 
 // The program's own message box with custom button captions, an optional HTML text view and an
@@ -96,6 +118,12 @@ class ThvMessageBoxDlg : public QObject, public MessagePresenter
     Q_PROPERTY(int BoxTop READ BoxTop WRITE setBoxTop)
     Q_PROPERTY(int BoxWidth READ BoxWidth WRITE setBoxWidth)
     Q_PROPERTY(int BoxHeight READ BoxHeight WRITE setBoxHeight)
+    Q_PROPERTY(bool CaptionFill READ CaptionFill WRITE setCaptionFill)
+    Q_PROPERTY(int Colors READ Colors WRITE setColors)
+    Q_PROPERTY(int ListIndex READ ListIndex WRITE setListIndex)
+    Q_PROPERTY(int ImageIndex READ ImageIndex WRITE setImageIndex)
+    Q_PROPERTY(bool PlayWave READ PlayWave WRITE setPlayWave)
+    Q_PROPERTY(int WaveIndex READ WaveIndex WRITE setWaveIndex)
 
 public:
     explicit ThvMessageBoxDlg(QObject* parent = nullptr);
@@ -124,11 +152,22 @@ public:
     void setCaptionTitle(const QString& value) { m_captionTitle = value; }
     QFont CaptionFont() const { return m_captionFont; }
     void setCaptionFont(const QFont& value) { m_captionFont = value; }
+    // The caption bar drawn inside the box: only when CaptionFill is set, filled in Colors
+    // bands from the highlight colour to a lighter one, its text in CaptionFont, placed by
+    // CaptionAlignment (left, centre or right).
+    bool CaptionFill() const { return m_captionFill; }
+    void setCaptionFill(bool value) { m_captionFill = value; }
+    int Colors() const { return m_colors; }
+    void setColors(int value) { m_colors = value; }
+    Qt::Alignment CaptionAlignment() const { return m_captionAlignment; }
+    void setCaptionAlignment(Qt::Alignment value) { m_captionAlignment = value; }
     QFont MessageFont() const { return m_messageFont; }
     void setMessageFont(const QFont& value) { m_messageFont = value; }
     // Spacing between the icon and the text of the message label.
     int MessageSpacing() const { return m_messageSpacing; }
     void setMessageSpacing(int value) { m_messageSpacing = value; }
+    MessageGlyphLayout MessageAlignment() const { return m_messageAlignment; }
+    void setMessageAlignment(const MessageGlyphLayout& value) { m_messageAlignment = value; }
     QFont ButtonFont() const { return m_buttonFont; }
     void setButtonFont(const QFont& value) { m_buttonFont = value; }
     // Invalid colour: the style's window colour.
@@ -166,6 +205,20 @@ public:
     void setShowAgain(bool value) { m_showAgain = value; }
     bool HTMLViewer() const { return m_htmlViewer; }
     void setHTMLViewer(bool value) { m_htmlViewer = value; }
+    // The background picture of the inner panel, tiled (messageBoxPicture).
+    MessageImageLists ImageList() const { return m_imageList; }
+    void setImageList(const MessageImageLists& value) { m_imageList = value; }
+    int ListIndex() const { return m_listIndex; }
+    void setListIndex(int value) { m_listIndex = value; }
+    int ImageIndex() const { return m_imageIndex; }
+    void setImageIndex(int value) { m_imageIndex = value; }
+    // The sound played when the box opens (messageBoxSound): sound files, WAV as a rule.
+    bool PlayWave() const { return m_playWave; }
+    void setPlayWave(bool value) { m_playWave = value; }
+    QList<QUrl> WaveList() const { return m_waveList; }
+    void setWaveList(const QList<QUrl>& value) { m_waveList = value; }
+    int WaveIndex() const { return m_waveIndex; }
+    void setWaveIndex(int value) { m_waveIndex = value; }
     // Fired by the Help button; the dialog stays open.
     std::function<void()> OnHelpClick;
 
@@ -174,8 +227,18 @@ private:
 
     QString m_captionTitle;
     QFont m_captionFont;
+    bool m_captionFill = false;
+    int m_colors = 32;
+    Qt::Alignment m_captionAlignment = Qt::AlignLeft;
     QFont m_messageFont;
     int m_messageSpacing = 5;
+    MessageGlyphLayout m_messageAlignment;
+    MessageImageLists m_imageList;
+    int m_listIndex = 0;
+    int m_imageIndex = 0;
+    bool m_playWave = false;
+    QList<QUrl> m_waveList;
+    int m_waveIndex = 0;
     QFont m_buttonFont;
     QColor m_color;
     QStringList m_buttonTitles;

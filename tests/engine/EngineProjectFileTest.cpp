@@ -1,8 +1,14 @@
 #include "engine/BVP.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <string_view>
+#include <sys/resource.h>
 
 using brimvale::engine::PropertyDef;
 using brimvale::engine::PropertySet;
@@ -208,6 +214,25 @@ TEST(EngineProjectFile, OnlyNonDefaultValuesAreWrittenInDeclarationOrder)
     EXPECT_FALSE(text.contains("<Database"));
 }
 
+namespace
+{
+
+// The good file's start in UTF-16, little or big endian, after the given mark.
+QByteArray utf16(const char* mark, bool littleEndian)
+{
+    QByteArray bytes(mark);
+    for (const char16_t c :
+         std::u16string_view(u"<?xml version=\"1.0\"?><BrimvaleProject version=\"1\"/>")) {
+        const char low = char(c & 0xFF);
+        const char high = char(c >> 8);
+        bytes += littleEndian ? QByteArray{&low, 1} + QByteArray(1, high)
+                              : QByteArray(1, high) + QByteArray{&low, 1};
+    }
+    return bytes;
+}
+
+} // namespace
+
 TEST(EngineProjectFile, BadFilesAreRefusedAndLeaveNoProjectOpen)
 {
     QTemporaryDir dir;
@@ -251,6 +276,23 @@ TEST(EngineProjectFile, BadFilesAreRefusedAndLeaveNoProjectOpen)
          "Integer property \"CodePage\""},
         {"newer", "<BrimvaleProject version=\"99\"/>", "newer program"},
         {"no-version", "<BrimvaleProject/>", "no valid format version"},
+        // Two objects, or two fields of one object, of one name: the names and the line.
+        {"same-object-name",
+         "<BrimvaleProject version=\"1\"><Database>\n<Table TblName=\"Orders\"/>\n"
+         "<Table TblName=\"Orders\"/></Database></BrimvaleProject>",
+         "holds two objects of one name, \"Orders\" and \"Orders\" (element <Table>, line 3)"},
+        {"object-names-in-other-case",
+         "<BrimvaleProject version=\"1\"><Database>\n<Table TblName=\"Orders\"/>\n"
+         "<Table TblName=\"orders\"/></Database></BrimvaleProject>",
+         "\"Orders\" and \"orders\" (element <Table>, line 3)"},
+        {"same-field-name",
+         "<BrimvaleProject version=\"1\"><Database><Table TblName=\"Orders\">\n"
+         "<Field FldName=\"ID\"/><Field FldName=\"Total\"/>\n<Field FldName=\"id\"/>"
+         "</Table></Database></BrimvaleProject>",
+         "holds two fields of one name, \"ID\" and \"id\" (element <Field>, line 3)"},
+        // Wide encodings are named, not taken for damage.
+        {"utf16-le-with-mark", utf16("\xFF\xFE", true), "is not written in UTF-8 but in UTF-16"},
+        {"utf16-be", utf16("", false), "is not written in UTF-8 but in UTF-16"},
     };
     for (const Case& c : cases) {
         const QString path =
@@ -275,6 +317,45 @@ TEST(EngineProjectFile, BadFilesAreRefusedAndLeaveNoProjectOpen)
     engine.NewProject(QString());
     EXPECT_TRUE(engine.LastError().isEmpty());
     EXPECT_TRUE(engine.Project()->LastError().isEmpty());
+}
+
+TEST(EngineProjectFile, AFailingWriteGivesTheSystemsReasonAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    BVP engine;
+    engine.NewProject(QStringLiteral("shop"));
+    engine.Project()->setHasDatabase(true);
+    for (int i = 0; i < 50; ++i)
+        engine.Project()->Database()->Tables()->Add(QStringLiteral("table%1").arg(i),
+                                                    QStringLiteral("TABLE"));
+    const QString file = dir.filePath(QStringLiteral("shop.bvp"));
+    ASSERT_TRUE(engine.SaveProject(file));
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+
+    // A file size limit makes the disk refuse the rest of the new file, as a full disk does
+    // (with its own reason): the buffered writes fail only when they reach the disk.
+    engine.Project()->Database()->Tables()->Add(QStringLiteral("more"), QStringLiteral("TABLE"));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved512 = engine.SaveProject(file);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(saved512);
+    EXPECT_TRUE(engine.LastError().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << engine.LastError().toStdString();
+    EXPECT_FALSE(engine.LastError().contains(QLatin1String("Unknown error")));
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("shop.bvp")});
 }
 
 TEST(EngineProjectFile, ErrorsNameTheLine)

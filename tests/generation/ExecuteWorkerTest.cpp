@@ -8,10 +8,12 @@
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
 #include <csignal>
+#include <cstdlib>
 
 using namespace brimvale::generation;
 using brimvale::generation::test::Node;
@@ -268,6 +270,16 @@ TEST(ProgressConsoleTest, PlacementIsKeptAndTheSizeHasAFloor)
     {
         TProgressForm console;
         console.SetPlacementStore(&store);
+        // Nothing stored yet: centred on the screen, and a title bar without buttons.
+        const QRect screen = console.screen()->availableGeometry();
+        EXPECT_LE(std::abs(console.frameGeometry().center().x() - screen.center().x()), 1);
+        EXPECT_LE(std::abs(console.frameGeometry().center().y() - screen.center().y()), 1);
+        const Qt::WindowFlags flags = console.windowFlags();
+        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+        for (Qt::WindowType button : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+                                      Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+            EXPECT_FALSE(flags.testFlag(button)) << button;
         console.show();
         console.resize(700, 500);
         console.move(40, 30);
@@ -276,6 +288,7 @@ TEST(ProgressConsoleTest, PlacementIsKeptAndTheSizeHasAFloor)
     TProgressForm again;
     again.SetPlacementStore(&store);
     EXPECT_EQ(again.size(), QSize(700, 500));
+    EXPECT_LT(again.geometry().center().x(), again.screen()->availableGeometry().center().x());
     again.resize(300, 200);
     EXPECT_GE(again.width(), 620);
     EXPECT_GE(again.height(), 440);

@@ -285,6 +285,15 @@ TEST_F(GenerateCommandTest, DestinationOutsideTheRootIsQuestionedAndOnlyNoStops)
     EXPECT_EQ(m_messages.count(), 1);
 }
 
+TEST_F(GenerateCommandTest, DestinationUnderTheRootInOtherLetterCaseIsNotQuestioned)
+{
+    // The same rule as the Generate page's: the root is compared without regard to case.
+    m_page.destinationFolder = m_dir.filePath("SITE/admin");
+    Command().BtnGenerateClick();
+    EXPECT_EQ(m_messages.count(), 0);
+    EXPECT_TRUE(m_steps.contains("console"));
+}
+
 TEST_F(GenerateCommandTest, CancelledFileSelectionStopsBeforeTheConsole)
 {
     m_confirmFiles = false;

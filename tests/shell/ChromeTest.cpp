@@ -70,8 +70,7 @@ TEST_F(ChromeTest, ProjectAndToolsMenusFollowTheProjectWhenTheyOpen)
     EXPECT_TRUE(Enabled(form, "dxBarBtnSaveDefault"));
     EXPECT_TRUE(Enabled(form, "dxBarBtnGenLast"));
     EXPECT_TRUE(Enabled(form, "dxBarBtnScripts"));
-    // The menu editor needs a database as well.
-    EXPECT_FALSE(Enabled(form, "dxBarBtnMenuEditor"));
+    EXPECT_TRUE(Enabled(form, "dxBarBtnMenuEditor"));
     for (const char* name : {"dxBarBtnLang", "dxBarBtnLocale", "dxBarBtnPropertyEditor"})
         EXPECT_TRUE(Enabled(form, name)) << name;
     EXPECT_TRUE(Enabled(form, "TemplateSource1"));
@@ -82,7 +81,6 @@ TEST_F(ChromeTest, ProjectAndToolsMenusFollowTheProjectWhenTheyOpen)
     ConnectSqlite(*form.Engine(), "CREATE TABLE orders (id INTEGER PRIMARY KEY, name TEXT)");
     OpenMenu(form, "ToolsMenu");
     EXPECT_TRUE(Enabled(form, "dxBarBtnSortTables"));
-    EXPECT_TRUE(Enabled(form, "dxBarBtnMenuEditor"));
     EXPECT_FALSE(Enabled(form, "dxBarBtnCopyTableSettings"));
     EXPECT_FALSE(Enabled(form, "dxBarBtnCopyFieldSettings"));
 
@@ -111,6 +109,7 @@ TEST_F(ChromeTest, ProjectAndToolsMenusFollowTheProjectWhenTheyOpen)
     EXPECT_FALSE(Enabled(form, "dxBarBtnCopyTableSettings"));
     EXPECT_FALSE(Enabled(form, "dxBarBtnSortTables"));
     EXPECT_FALSE(Enabled(form, "dxBarBtnGenAll"));
+    EXPECT_FALSE(Enabled(form, "dxBarBtnMenuEditor"));
     EXPECT_FALSE(Enabled(form, "dxBarBtnDeleteTemplateCache"));
 }
 

@@ -5,7 +5,9 @@
 #include "appearance/codeeditor2.h"
 #include "engine/BVP.h"
 #include "engine/BVPProject.h"
+#include "platform/SettingsStore.h"
 #include "platform/gui/MessageService.h"
+#include "platform/gui/WindowPlacement.h"
 #include "shell/FieldTagWiring.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -208,4 +210,30 @@ TEST(CodeEditorDialogTest, TagRowsOpenTheEditorWithTheirLanguageCaptionAndPages)
     EXPECT_EQ(tag.text, "<b/>");
     EXPECT_EQ(tag.scripts, "js/a.js|js/c.js");
     EXPECT_EQ(tag.stylesheets, "css/a.css");
+}
+
+TEST(CodeEditorDialogTest, PlacementIsStoredUnderItsKeyAndRestoredByEveryUse)
+{
+    QTemporaryDir dir;
+    brimvale::platform::SettingsStore store(dir.filePath("15.0.ini"));
+    {
+        TfrmCodeEditor dialog(nullptr);
+        dialog.SetPlacementStore(&store);
+        QString text;
+        CloseWith(dialog, QDialog::Rejected, [&dialog] { dialog.setGeometry(60, 50, 500, 400); });
+        dialog.EditString(text);
+    }
+    const std::optional<brimvale::platform::WindowPlacement> stored =
+        brimvale::platform::ParseWindowPlacement(store.ReadString("Common", "frmCssEditor"));
+    ASSERT_TRUE(stored.has_value()) << store.ReadString("Common", "frmCssEditor").toStdString();
+    EXPECT_EQ(stored->normalRect, QRect(60, 50, 500, 400));
+
+    // The scripts and stylesheets command opens it where it was left.
+    BVP engine;
+    engine.NewProject("p");
+    QRect opened;
+    CloseActiveEditorWith(QDialog::Rejected,
+                          [&](TfrmCodeEditor& editor) { opened = editor.geometry(); });
+    EditScriptsAndStylesheets(engine.Project(), nullptr, &store);
+    EXPECT_EQ(opened, QRect(60, 50, 500, 400));
 }

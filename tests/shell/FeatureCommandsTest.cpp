@@ -75,7 +75,9 @@ TEST_F(FeatureCommandsTest, ANewFeatureAddsItsOwnMenuEntryAndToolbarButton)
     EXPECT_EQ(tools.mid(tools.size() - 2), (QStringList{"|", "dxBarBtnExportData"}));
     const QStringList main = Shape(form.Chrome().Toolbar("tbMain"));
     // On the toolbar it opens a group of its own after the Generate group.
-    EXPECT_EQ(main.mid(main.size() - 3), (QStringList{"dxBarBtnGen", "|", "dxBarBtnExportSchema"}));
+    EXPECT_EQ(main.mid(main.size() - 5),
+              (QStringList{"dxBarBtnGen", "dxBarBtnGenAll", "dxBarBtnGenLast", "|",
+                           "dxBarBtnExportSchema"}));
     EXPECT_EQ(form.Action("dxBarBtnExportSchema"),
               form.findChild<QAction*>("dxBarBtnExportSchema"));
 
@@ -107,7 +109,9 @@ TEST_F(FeatureCommandsTest, ACommandThatNeedsTheEngineSaysSoWhenThereIsNone)
     Trigger("dxBarBtnExportData");
     EXPECT_EQ(feature.dataRuns, 0);
     EXPECT_EQ(m_messages.texts(), QStringList{shell::NoEngineText()});
-    // The pages' engine commands are guarded the same way.
+    // The pages' engine commands are guarded the same way (without a project the Tools menu
+    // disables them; the guard holds all the same).
+    form.Action("dxBarBtnSync")->setEnabled(true);
     Trigger("dxBarBtnSync");
     EXPECT_EQ(m_messages.count(), 2);
 }
@@ -134,7 +138,8 @@ TEST_F(FeatureCommandsTest, PagesRegisterTheirCommandsIntoTheirGroups)
     EXPECT_EQ(names("tbEditTag", "FieldOptions"), QStringList{"dxBarBtnEditTag"});
     EXPECT_EQ(names("ToolsMenu", "Generate"),
               (QStringList{"dxBarBtnGen", "dxBarBtnGenAll", "dxBarBtnGenLast"}));
-    EXPECT_EQ(names("tbMain", "Generate"), QStringList{"dxBarBtnGen"});
+    EXPECT_EQ(names("tbMain", "Generate"),
+              (QStringList{"dxBarBtnGen", "dxBarBtnGenAll", "dxBarBtnGenLast"}));
     EXPECT_EQ(names("ToolsMenu", "GenerateSettings"),
               (QStringList{"TemplateSource1", "DestinationFolder1"}));
     EXPECT_EQ(form.Action("TemplateSource1"), form.GeneratePage().TemplateSource1());

@@ -455,6 +455,29 @@ TEST_F(MainWindowTest, FailedSaveOnCloseKeepsTheProjectOpen)
     EXPECT_TRUE(form.Engine()->Modified());
 }
 
+TEST_F(MainWindowTest, UnwritablePreferencesAreReportedAndTheProgramStillCloses)
+{
+    const QString file = SaveProject("prefs.bvp", "Prefs");
+    TMainForm& form = Start();
+    ASSERT_TRUE(form.OpenProjFile(file, false));
+    form.show();
+    // The preferences file's path is taken by a folder: nothing can be written to it.
+    ASSERT_TRUE(QFile::remove(m_dir.filePath("15.0.ini")));
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("15.0.ini")));
+    m_messages.clear();
+
+    EXPECT_TRUE(form.close());
+    ASSERT_EQ(m_messages.count(), 1) << m_messages.texts().join('\n').toStdString();
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
+    EXPECT_TRUE(m_messages.last().text.startsWith("Failed to set data for '"))
+        << m_messages.last().text.toStdString();
+    EXPECT_TRUE(m_messages.last().text.contains(m_dir.filePath("15.0.ini")))
+        << m_messages.last().text.toStdString();
+    // The windows and dialogs that keep their placements on the way out do not stop it.
+    m_app.reset();
+    EXPECT_EQ(m_messages.count(), 1);
+}
+
 TEST_F(MainWindowTest, ShutdownReleasesTheProjectBeforeTheEngine)
 {
     std::weak_ptr<BVPProject> project;

@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSoundEffect>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -199,6 +202,127 @@ TEST(MessageBoxDialog, HtmlModeUsesTheScrollPanel)
     EXPECT_EQ(panel->size(), QSize(450, 150));
     EXPECT_EQ(panel->toPlainText(), "bold text");
     EXPECT_FALSE(dialog->findChild<QWidget*>("MessageLabel"));
+}
+
+TEST(MessageBoxDialog, FilledCaptionBarTakesItsRoomAboveTheMessage)
+{
+    MessageBoxLayoutInput input;
+    input.buttons = mbOK;
+    input.labelSize = QSize(200, 30);
+    input.captionHeight = 24;
+    const MessageBoxLayout layout = computeMessageBoxLayout(input);
+    EXPECT_EQ(layout.windowSize, QSize(230, 124)); // 24 more than without the bar
+    EXPECT_EQ(layout.caption, QRect(0, 0, 210, 24));
+    EXPECT_EQ(layout.message.top(), 24);
+    EXPECT_EQ(layout.message.bottom() + 1, layout.strip.top());
+
+    EXPECT_EQ(captionFillColors(QColor(0, 0, 0), QColor(200, 100, 50), 3),
+              (QList<QColor>{QColor(0, 0, 0), QColor(100, 50, 25), QColor(200, 100, 50)}));
+    EXPECT_EQ(captionFillColors(QColor(10, 20, 30), QColor(200, 100, 50), 0),
+              QList<QColor>{QColor(10, 20, 30)});
+
+    // Without CaptionFill there is no bar; with it, the caption is drawn in Colors bands.
+    ThvMessageBoxDlg box;
+    MessageRequest r = request(mbOK);
+    r.caption = "Caption";
+    EXPECT_FALSE(box.buildDialog(r)->findChild<QWidget*>("CaptionBar"));
+    box.setCaptionFill(true);
+    box.setColors(2);
+    box.setCaptionAlignment(Qt::AlignRight);
+    std::unique_ptr<QDialog> dialog = box.buildDialog(r);
+    auto* bar = dialog->findChild<QWidget*>("CaptionBar");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->y(), 0);
+    EXPECT_GE(dialog->findChild<QWidget*>("MessageLabel")->y(), bar->height());
+    const QImage image = bar->grab().toImage();
+    const QColor highlight = dialog->palette().color(QPalette::Highlight);
+    EXPECT_EQ(image.pixelColor(1, 1).rgb(), highlight.rgb());
+    EXPECT_EQ(image.pixelColor(image.width() - 2, 1).rgb(), highlight.lighter(170).rgb());
+}
+
+TEST(MessageBoxDialog, BackgroundPictureIsTiledOverThePanel)
+{
+    QPixmap red(4, 4);
+    red.fill(Qt::red);
+    QPixmap blue(4, 4);
+    blue.fill(Qt::blue);
+    const MessageImageLists lists{{red}, {red, blue}};
+    EXPECT_TRUE(messageBoxPicture(lists, 1, 2).isNull());
+    EXPECT_TRUE(messageBoxPicture(lists, 2, 0).isNull());
+    EXPECT_TRUE(messageBoxPicture(lists, -1, 0).isNull());
+
+    ThvMessageBoxDlg box;
+    box.setImageList(lists);
+    box.setListIndex(1);
+    box.setImageIndex(1);
+    MessageRequest r = request({});
+    r.type = MsgDlgType::Custom;
+    std::unique_ptr<QDialog> dialog = box.buildDialog(r);
+    auto* panel = dialog->findChild<QWidget*>("MessagePanel");
+    ASSERT_TRUE(panel);
+    // Below the text, only the picture shows.
+    const QImage image = panel->grab().toImage();
+    EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), QColor(Qt::blue));
+}
+
+TEST(MessageBoxDialog, SoundOfTheWaveListPlaysWhenTheBoxOpens)
+{
+    const QList<QUrl> waves{QUrl::fromLocalFile("/sounds/ding.wav"),
+                            QUrl::fromLocalFile("/sounds/chord.wav")};
+    EXPECT_EQ(messageBoxSound(true, waves, 1), waves.at(1));
+    EXPECT_EQ(messageBoxSound(false, waves, 1), std::nullopt);
+    EXPECT_EQ(messageBoxSound(true, waves, 2), std::nullopt);
+    EXPECT_EQ(messageBoxSound(true, {}, 0), std::nullopt);
+
+    ThvMessageBoxDlg box;
+    box.setWaveList(waves);
+    box.setWaveIndex(1);
+    MessageRequest r = request(mbOK);
+    EXPECT_FALSE(box.buildDialog(r)->findChild<QSoundEffect*>()); // PlayWave off
+    box.setPlayWave(true);
+    std::unique_ptr<QDialog> dialog = box.buildDialog(r);
+    auto* sound = dialog->findChild<QSoundEffect*>("MessageSound");
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->source(), waves.at(1));
+}
+
+TEST(MessageBoxDialog, GlyphLayoutPlacesTheIconBesideTheText)
+{
+    struct Case {
+        MessageGlyphPosition glyph;
+        bool iconFirst;
+        bool vertical;
+    };
+    const Case cases[] = {{MessageGlyphPosition::Left, true, false},
+                          {MessageGlyphPosition::Right, false, false},
+                          {MessageGlyphPosition::Top, true, true},
+                          {MessageGlyphPosition::Bottom, false, true}};
+    for (const Case& c : cases) {
+        ThvMessageBoxDlg box;
+        box.setMessageAlignment({c.glyph, Qt::AlignLeft | Qt::AlignTop});
+        MessageRequest r = request(mbOK); // a warning: it has an icon
+        std::unique_ptr<QDialog> dialog = box.buildDialog(r);
+        dialog->findChild<QWidget*>("MessageLabel")->layout()->activate();
+        const QRect icon = dialog->findChild<QLabel*>("MessageIcon")->geometry();
+        const QRect text = dialog->findChild<QLabel*>("MessageTextLabel")->geometry();
+        const int at = int(c.glyph);
+        if (c.vertical)
+            EXPECT_EQ(icon.bottom() < text.top(), c.iconFirst) << at;
+        else
+            EXPECT_EQ(icon.right() < text.left(), c.iconFirst) << at;
+        EXPECT_EQ(c.vertical ? icon.top() > text.bottom() : icon.left() > text.right(),
+                  !c.iconFirst)
+            << at;
+    }
+
+    // Centred: the icon and text block moves off the label's left edge.
+    ThvMessageBoxDlg box;
+    box.setBoxWidth(600);
+    box.setMessageAlignment({MessageGlyphPosition::Left, Qt::AlignHCenter | Qt::AlignTop});
+    MessageRequest r = request(mbOK);
+    std::unique_ptr<QDialog> dialog = box.buildDialog(r);
+    dialog->findChild<QWidget*>("MessageLabel")->layout()->activate();
+    EXPECT_GT(dialog->findChild<QLabel*>("MessageIcon")->x(), 100);
 }
 
 class MessageBoxExec : public ::testing::Test

@@ -66,10 +66,13 @@ TEST_F(PageEditsTest, GeneratePageStartPageTestingAddressAndClearFolder)
 {
     shell::TMainForm& form = Start();
     generation::GeneratePage& page = form.GeneratePage();
-    for (QWidget* item :
-         {page.lciFileExt(), page.lciDefPage(), page.lciPublish(), page.lciClearFolder()})
+    for (QWidget* item : {page.lciFileExt(), page.lciDefPage(), page.lciPublish()})
         EXPECT_TRUE(item->isHidden()) << item->objectName().toStdString();
+    // "Clear project folder first" is offered, for a named project.
+    EXPECT_FALSE(page.lciClearFolder()->isHidden());
     Trigger("FileNewItem");
+    page.TabGenerateShow();
+    EXPECT_TRUE(page.lciClearFolder()->isEnabled());
     BVPProjectPtr project = form.Project();
 
     page.edStartPage()->setText(" customerslist.asp ");

@@ -18,6 +18,7 @@
 #include "platform/gui/PropertyGrid.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/Main.h"
+#include "shell/MainChrome.h"
 #include "shell/ProjectLifecycle.h"
 #include "shell/UserFolders.h"
 #include "support/OdbcEnvironment.h"
@@ -26,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -209,6 +211,50 @@ TEST_F(SettingCommandsTest, AdvancedSettingsStoresGeneralRowsAndProjectSettings)
     EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join('\n').toStdString();
 }
 
+TEST_F(SettingCommandsTest, AdvancedSettingsShowsTheValuesInForceAndKeepsThemUnset)
+{
+    TMainForm& form = Start(false);
+    Store().DeleteKey("Settings\\General", "UpdateTemplateOnStart");
+    QMap<QString, QString> shown;
+    const QStringList ids{"GitPath",
+                          "InstallPath",
+                          "ExtensionFolder",
+                          "UpdateTemplateOnStart",
+                          "DefaultUserIDAllow",
+                          "NodePath",
+                          "MainFormOnTaskbar"};
+    m_answer = [&](TfrmSetting& dialog) {
+        for (const QString& id : ids)
+            shown[id] = dialog.vgSetting()->Row(id)->Text();
+    };
+    form.Action("dxBarBtnCustomSettings")->trigger();
+    const QString program = m_dir.filePath("program");
+    EXPECT_EQ(shown["GitPath"], m_dir.filePath("base/")); // stored by the fixture
+    EXPECT_EQ(shown["InstallPath"], program);
+    EXPECT_EQ(shown["ExtensionFolder"], "ext");
+    EXPECT_EQ(shown["UpdateTemplateOnStart"], "True"); // the check runs while unset
+    EXPECT_EQ(shown["DefaultUserIDAllow"], "104");
+    EXPECT_EQ(shown["NodePath"], "");
+    EXPECT_EQ(shown["MainFormOnTaskbar"], "False");
+    // Confirmed unchanged: the defaults stay defaults (they follow the program's folder).
+    for (const QString& id : ids.mid(1))
+        EXPECT_FALSE(Store().ValueExists("Settings\\General", id)) << id.toStdString();
+
+    // A changed row is stored; a stored empty base folder is shown as the empty text in force.
+    Store().WriteString("Settings\\General", "GitPath", "");
+    m_answer = [&](TfrmSetting& dialog) {
+        shown["GitPath"] = dialog.vgSetting()->Row("GitPath")->Text();
+        dialog.vgSetting()->Row("UpdateTemplateOnStart")->ClickCheck();
+        dialog.vgSetting()->Row("ExtensionFolder")->TypeText("extensions");
+    };
+    form.Action("dxBarBtnCustomSettings")->trigger();
+    EXPECT_EQ(shown["GitPath"], "");
+    EXPECT_EQ(Store().ReadString("Settings\\General", "UpdateTemplateOnStart"), "False");
+    EXPECT_EQ(Store().ReadString("Settings\\General", "ExtensionFolder"), "extensions");
+    EXPECT_FALSE(Store().ValueExists("Settings\\General", "InstallPath"));
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join('\n').toStdString();
+}
+
 TEST_F(SettingCommandsTest, AdvancedSettingsStoresNothingWhenAWholeNumberIsMissing)
 {
     TMainForm& form = Start();
@@ -283,6 +329,7 @@ TEST_F(SettingCommandsTest, DeleteTemplateCacheAsksDeletesAndReports)
     fill();
 
     m_messages.answer(mrCancel);
+    emit form.Chrome().Menu("ToolsMenu")->aboutToShow(); // the command follows the cache
     form.Action("dxBarBtnDeleteTemplateCache")->trigger();
     ASSERT_EQ(m_messages.count(), 1);
     EXPECT_EQ(m_messages.last().text,

@@ -1,7 +1,9 @@
 #include "platform/gui/WindowPlacement.h"
 
 #include "platform/Numbers.h"
+#include "platform/PlatformError.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/MessageService.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -97,6 +99,15 @@ void SaveWindowPlacement(SettingsStore& store, const QString& key, const QWidget
     store.WriteString(QLatin1String(PlacementSection), key, FormatWindowPlacement(placement));
     store.DeleteKey(QLatin1String(PlacementSection), key + QStringLiteral("Color"));
     store.DeleteKey(QLatin1String(PlacementSection), key + QStringLiteral("Font"));
+}
+
+void KeepWindowPlacement(SettingsStore& store, const QString& key, const QWidget* window)
+{
+    try {
+        SaveWindowPlacement(store, key, window);
+    } catch (const PlatformError& error) {
+        ShowError(error.message());
+    }
 }
 
 bool RestoreWindowPlacement(const SettingsStore& store, const QString& key, QWidget* window,

@@ -34,6 +34,9 @@ enum class PlacementScope { Full, PositionAndSize };
 // Writes the placement of the widget under key in "Common" and deletes "<key>Color" and
 // "<key>Font".
 void SaveWindowPlacement(SettingsStore& store, const QString& key, const QWidget* window);
+// SaveWindowPlacement for a window that closes whatever happens: a store that refuses the
+// write is reported in an error box, and nothing is thrown.
+void KeepWindowPlacement(SettingsStore& store, const QString& key, const QWidget* window);
 // Applies a stored placement: the rectangle is fitted inside the desktop (the union of the
 // screens' available areas, or `desktop` when given); Full also restores the show state
 // (maximised, or normal; a minimised window comes back normal). False when there is no valid
