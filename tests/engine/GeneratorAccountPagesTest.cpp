@@ -250,26 +250,29 @@ TEST_F(GeneratorAccountPages, ListViewAndEditPagesFollowTheirPageOptions)
         list,
         R"(value="<%= hv_Html(hv_KeyText(Array(rs.Fields(4).Value))) %>" form="hv-multi-delete")",
         "list");
-    expectContains(
-        list, R"(hv_exportAs = hv_Operator(Request.QueryString("export"), "csv|pdf|email"))", "list");
+    expectContains(list,
+                   R"(hv_exportAs = hv_Operator(Request.QueryString("export"), "csv|pdf|email"))",
+                   "list");
     // PDF: the page writes the file itself, no component needed.
     expectContains(list, "If hv_exportAs = \"pdf\" Then hv_ExportPdf rs, \"customers\"", "list");
     expectContains(list, "<a class=\"hv-export-pdf\" href=\"?export=pdf", "list");
-    expectContains(list, "If hv_exportAs = \"email\" Then hv_EmailExport rs, \"customers\"", "list");
+    expectContains(list, "If hv_exportAs = \"email\" Then hv_EmailExport rs, \"customers\"",
+                   "list");
     expectContains(
         list, "<input type=\"email\" id=\"hv_recipient\" name=\"hv_recipient\" required>", "list");
     expectContains(list, R"(<input type="hidden" name="hv_multi" value="1">)", "list");
     const QString del = page("customersdelete.asp");
     // Only the list's form deletes a selection; a post without it is the one-record delete.
     expectContains(del, R"(And Request.Form("hv_multi") = "1" Then)", "delete");
-    expectContains(del, "hv_keyValues = hv_SplitKey(Request.Form(\"hv_key\").Item(hv_item), 1)", "delete");
+    expectContains(del, "hv_keyValues = hv_SplitKey(Request.Form(\"hv_key\").Item(hv_item), 1)",
+                   "delete");
     expectContains(del, "\thv_AddParam cmd, 3, hv_keys(0)\n", "delete");
     expectContains(del, "hv_AuditTrail conn, \"D\", \"customers\", hv_Str(hv_keys(0))", "delete");
     EXPECT_EQ(del.count("<%"), del.count("%>"));
     const QString details = page("orderdetailslist.asp");
     expectContains(details, "hv_KeyText(Array(rs.Fields(", "orderdetails list");
-    expectContains(page("orderdetailsdelete.asp"), "hv_SplitKey(Request.Form(\"hv_key\").Item(hv_item), 2)",
-                   "orderdetails delete");
+    expectContains(page("orderdetailsdelete.asp"),
+                   "hv_SplitKey(Request.Form(\"hv_key\").Item(hv_item), 2)", "orderdetails delete");
 
     // Previous and next record: the neighbours in key order, the keys as parameters.
     expectContains(

@@ -766,7 +766,8 @@ TEST_F(GeneratorSettings, PageOptionsOfTheObjectOrOfTheProject)
         "ALL choice");
     expectContains(list, "rs.CursorLocation = 3", "numbered pager reads the count");
     expectContains(list, "hv_NumericPager(start, pageSize, hv_total,", "numbered pager");
-    expectContains(list, R"~(hv_exportAs = hv_Operator(Request.QueryString("export"), "print|csv"))~",
+    expectContains(list,
+                   R"~(hv_exportAs = hv_Operator(Request.QueryString("export"), "print|csv"))~",
                    "export formats");
     expectContains(list, "If hv_exportAs <> \"\" And True Then", "export of all pages");
     expectContains(list, "<details><summary>Export</summary>", "export dropdown");
