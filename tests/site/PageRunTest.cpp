@@ -1,83 +1,7 @@
-#include "generation/QtPrinters.h"
-#include "site/DemoSite.h"
-#include "site/PageRunner.h"
-
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QUuid>
+#include "site/DemoPages.h"
 
 using namespace brimvale;
-using site::NameValues;
-
-// The demo's site, generated with what a test sets first, run page by page on its own copy of
-// the demo database.
-class DemoPages : public test::DemoSite
-{
-protected:
-    void SetUp() override
-    {
-        DemoSite::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                         QUuid::createUuid().toString(QUuid::Id128));
-        m_db.setDatabaseName(databaseFile());
-        ASSERT_TRUE(m_db.open());
-    }
-    void TearDown() override
-    {
-        const QString name = m_db.connectionName();
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        DemoSite::TearDown();
-    }
-
-    // Generates the site with the settings made so far, and starts a visitor on it.
-    void start()
-    {
-        generateSite();
-        m_runner = std::make_unique<site::PageRunner>(webRoot(), databaseConnection());
-    }
-
-    site::PageResponse get(const char* page, const NameValues& query = {})
-    {
-        return m_runner->get(QStringLiteral("demo/") + QLatin1String(page), query);
-    }
-    site::PageResponse post(const char* page, const NameValues& form, const NameValues& query = {})
-    {
-        return m_runner->post(QStringLiteral("demo/") + QLatin1String(page), form, query);
-    }
-
-    QVariant scalar(const QString& sql)
-    {
-        QSqlQuery q(m_db);
-        if (!q.exec(sql) || !q.next())
-            return {};
-        return q.value(0);
-    }
-    int customerCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toInt(); }
-
-    // The customers' names in the order the page shows them.
-    static QStringList shownCompanies(const QString& body)
-    {
-        static const QStringList all{
-            QStringLiteral("Alder &amp; Finch"), QStringLiteral("Harbour Provisions"),
-            QStringLiteral("North Quay Traders"), QStringLiteral("Blue Mill Foods")};
-        QList<QPair<qsizetype, QString>> at;
-        for (const QString& name : all)
-            if (const qsizetype i = body.indexOf(name); i >= 0)
-                at.append({i, name});
-        std::sort(at.begin(), at.end());
-        QStringList out;
-        for (const auto& p : at)
-            out << p.second;
-        return out;
-    }
-
-    QSqlDatabase m_db;
-    std::unique_ptr<site::PageRunner> m_runner;
-};
+using namespace brimvale::test;
 
 TEST_F(DemoPages, TheCustomerListShowsTheDemosCustomers)
 {
@@ -192,33 +116,6 @@ TEST_F(DemoPages, TheSearchPageFindsByAField)
     EXPECT_PAGE_RAN(r);
     EXPECT_EQ(shownCompanies(r.body), QStringList({"Blue Mill Foods"})) << r.body.toStdString();
 }
-
-// Security: the hard-coded administrator and the accounts of the employees table, whose level 1
-// may list the customers but not add one.
-class DemoLogin : public DemoPages
-{
-protected:
-    void secure(const char* type)
-    {
-        auto p = project();
-        p->SetSecurityType(QString::fromLatin1(type));
-        p->SetAdminUserName(QStringLiteral("root"));
-        p->SetAdminPassword(QStringLiteral("r00t-pw"));
-        p->SetSecurityTable(QStringLiteral("employees"));
-        p->SetLoginNameField(QStringLiteral("LoginName"));
-        p->SetPasswordField(QStringLiteral("Password"));
-        p->Database()->SetUserLevelField(QStringLiteral("UserLevel"));
-        table("customers")
-            ->SetProperty(QStringLiteral("TblSecurity"),
-                          QStringLiteral("0,\"Default\",0;1,\"Clerk\",8"));
-        start();
-    }
-
-    site::PageResponse login(const char* name, const char* password)
-    {
-        return post("login.asp", {{"username", name}, {"password", password}});
-    }
-};
 
 TEST_F(DemoLogin, TheHardCodedAdministratorSignsInWithTheRightPasswordOnly)
 {
