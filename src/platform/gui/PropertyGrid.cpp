@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -691,6 +692,13 @@ void PropertyGrid::SetFocusedRow(PropertyGridRow* row)
 {
     if (row && row->m_item)
         m_tree->setCurrentItem(row->m_item);
+}
+
+int PropertyGrid::WidthForValues(int valueWidth) const
+{
+    return m_tree->columnWidth(CaptionColumn) + valueWidth +
+           m_tree->verticalScrollBar()->sizeHint().width() + 2 * m_tree->frameWidth() +
+           contentsMargins().left() + contentsMargins().right();
 }
 
 void PropertyGrid::BeginUpdate()

@@ -205,6 +205,8 @@ public:
     bool IsUpdating() const { return m_updateDepth > 0; }
 
     QTreeWidget* Tree() const { return m_tree; }
+    // The width that shows the caption column and `valueWidth` pixels of the values.
+    int WidthForValues(int valueWidth) const;
 
 signals:
     // The user changed a row's value (the row's Value is the new one).
