@@ -284,13 +284,19 @@ void AuditTrailPage::btnCreateAuditTrailTableClick()
                 fields.emplace_back(row->child(j)->text(idColumn), row->child(j)->text(nameColumn));
     }
 
+    // Without a statement nothing would be created: nothing is written either.
+    if (AuditTrailCreateSql(sql, db->DatabaseVersion()).trimmed().isEmpty()) {
+        ShowError(QStringLiteral("No table has been created: the SQL statement is empty."));
+        return;
+    }
+
     // Tables are loaded whole while the new table is taken over.
     const bool dynamic = p->LoadTablesDynamically();
     p->SetLoadTablesDynamically(false);
     const auto restore = qScopeGuard([p, dynamic] { p->SetLoadTablesDynamically(dynamic); });
 
     sql = AuditTrailCreateSql(sql, db->DatabaseVersion());
-    if (!sql.isEmpty()) {
+    {
         database::ViewDatabase target = database::ViewDatabaseOf(*db, p->SqlQuote());
         target.kind = kind;
         if (!p->FileName().isEmpty())

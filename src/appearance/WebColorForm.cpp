@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 
 namespace brimvale::appearance
@@ -115,6 +116,8 @@ TWebColorForm::TWebColorForm(platform::SettingsStore* settings, QWidget* parent)
     small.setPointSizeF(small.pointSizeF() * 0.8);
     m_label->setFont(small);
     m_tabs->setShape(QTabBar::RoundedSouth);
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideNone);
     for (const char* caption : {"Browser", "Named", "Grayscale"})
         m_tabs->addTab(QString::fromLatin1(caption));
 
@@ -217,14 +220,18 @@ void TWebColorForm::ApplyPalette()
 void TWebColorForm::ArrangeControls(int rows)
 {
     const int labelHeight = m_label->sizeHint().height();
-    setFixedSize(207, rows * 11 + m_shape->height() + labelHeight + 39);
+    // As wide as the swatches, or as the three tabs where the font makes them wider.
+    const int width = std::max(207, m_tabs->sizeHint().width());
+    const int tabsHeight = std::max(39 - 8, m_tabs->sizeHint().height());
+    setFixedSize(width, rows * 11 + m_shape->height() + labelHeight + 8 + tabsHeight);
     m_panel->setFixedSize(199, rows * 11 + 1);
     m_shape->move(4, 4);
     m_edit->setGeometry(m_shape->x() + m_shape->width() + 4, 4,
-                        207 - (m_shape->x() + m_shape->width() + 8), m_shape->height());
-    m_panel->move(4, m_shape->y() + m_shape->height() + 4);
-    m_label->setGeometry(4, m_panel->y() + m_panel->height() + 4, 199, labelHeight);
-    m_tabs->setGeometry(0, m_label->y() + labelHeight, 207, height() - m_label->y() - labelHeight);
+                        width - (m_shape->x() + m_shape->width() + 8), m_shape->height());
+    m_panel->move((width - m_panel->width()) / 2, m_shape->y() + m_shape->height() + 4);
+    m_label->setGeometry(4, m_panel->y() + m_panel->height() + 4, width - 8, labelHeight);
+    m_tabs->setGeometry(0, m_label->y() + labelHeight, width,
+                        height() - m_label->y() - labelHeight);
 }
 
 void TWebColorForm::SwatchMouseMove(TNewShape* shape)

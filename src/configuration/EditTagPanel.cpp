@@ -193,6 +193,14 @@ EditTagPanel::EditTagPanel(QWidget* parent)
                         field->SetFldRepeatColumns(5);
                         row->SetValue(5);
                     } else if (row->Tag() == 1 && !fieldtags::ParseWholeNumber(text)) {
+                        // The numbers typed on the way were written: the value from before
+                        // the edit comes back.
+                        const RowDef* def = FindRowDef(row->objectName());
+                        if (const std::optional<QVariant> before = m_typed.End(row, field.get());
+                            before && def && def->member) {
+                            field->SetProperty(QLatin1String(def->member), *before);
+                            row->SetValue(*before);
+                        }
                         ShowError(fieldtags::WholeNumberError(text));
                     }
                 });
@@ -404,6 +412,7 @@ void EditTagPanel::vgEditTagEditValueChanged(PropertyGridRow* row)
         // Posted while typing: only a complete whole number is written; anything else waits
         // for the end of the edit, which reports it.
         const std::optional<qint64> number = fieldtags::ParseWholeNumber(row->Text(), def->wide);
+        m_typed.Begin(row, field.get(), field->GetProperty(QLatin1String(def->member)));
         if (number)
             field->SetProperty(QLatin1String(def->member), *number);
         return;
@@ -436,7 +445,9 @@ void EditTagPanel::vgEditTagEditValueChanged(PropertyGridRow* row)
         m_context->showAgainMessage)
         m_context->showAgainMessage(28, MsgDlgType::Warning, QString());
     if (!def->member)
-        return; // read-only rows, and the custom value written when its edit ends
+        return;           // read-only rows, and the custom value written when its edit ends
+    if (def->wholeNumber) // a spin row: its numbers are written as they are typed
+        m_typed.Begin(row, field.get(), field->GetProperty(QLatin1String(def->member)));
     field->SetProperty(QLatin1String(def->member), row->Value());
     if (name == QLatin1String("vgrSelectMulti")) {
         const bool multiple = row->Value().toBool();
@@ -449,10 +460,16 @@ void EditTagPanel::vgEditTagEditEnded(PropertyGridRow* row)
 {
     const RowDef* def = FindRowDef(row->objectName());
     const BVPFieldPtr field = CurrentField();
+    if (field && def && def->wholeNumber && def->kind != PropertyKind::Text)
+        m_typed.End(row, field.get()); // a spin row's edit ended; a refusal was handled
     if (field && def && def->wholeNumber && def->kind == PropertyKind::Text) {
+        const std::optional<QVariant> before = m_typed.End(row, field.get());
         const QString text = row->EditText();
         if (!fieldtags::ParseWholeNumber(text, def->wide)) {
-            // The row shows the field's value again before the box takes the focus.
+            // The field keeps the value from before the edit (the typing wrote through), and
+            // the row shows it again before the box takes the focus.
+            if (before)
+                field->SetProperty(QLatin1String(def->member), *before);
             row->SetValue(field->GetProperty(QLatin1String(def->member)));
             ShowError(fieldtags::WholeNumberError(text));
             return;
@@ -488,6 +505,9 @@ void EditTagPanel::vgEditTagKeyUp(PropertyGridRow* row, int key)
     const RowDef* def = row ? FindRowDef(row->objectName()) : nullptr;
     if (key != Qt::Key_Escape || !field || !def || !def->member)
         return;
+    // Esc abandons the edit: a whole number typed through goes back to the value before it.
+    if (const std::optional<QVariant> before = m_typed.End(row, field.get()))
+        field->SetProperty(QLatin1String(def->member), *before);
     row->SetValue(field->GetProperty(QLatin1String(def->member)));
 }
 

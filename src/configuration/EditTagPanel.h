@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configuration/FieldTagContext.h"
+#include "configuration/FieldTagRules.h"
 
 #include <QWidget>
 
@@ -102,6 +103,7 @@ private:
     QActionGroup* m_buttons;
     QStackedWidget* m_stack;
     platform::PropertyGrid* m_grid;
+    fieldtags::TypedEdit m_typed;
     QLabel* m_notApplicable;
     QString m_tag;
 };

@@ -169,8 +169,12 @@ bool FieldsPage::ShowFieldGrid(const QString& name, bool clear)
     // A fresh fill has no focused row: the tree's selection of a field focuses one.
     if (count > 0 && FocusedRow() >= 0) {
         FieldGridChangeNode(-1, FocusedRow());
-    } else if (count == 0 && m_context.updateStatusBar) {
-        m_context.updateStatusBar();
+    } else {
+        if (count == 0 && m_context.updateStatusBar)
+            m_context.updateStatusBar();
+        // The tag panels follow the object now shown, not the field shown before.
+        if (clear)
+            emit CurrentFieldChanged();
     }
     return true;
 }

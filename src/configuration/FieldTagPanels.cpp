@@ -14,6 +14,8 @@
 #include <QDockWidget>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace brimvale::configuration
 {
 
@@ -21,6 +23,9 @@ using platform::PropertyGridRow;
 
 namespace
 {
+
+// The room a side panel's grid gives its values when the panel opens.
+constexpr int ValueWidth = 180;
 
 bool IsCaption(const QString& tag, const char* caption)
 {
@@ -108,6 +113,14 @@ void FieldTagPanels::SetPanel(QDockWidget* panel, bool shown)
     panel->setVisible(shown);
     if (shown && panel->parentWidget())
         panel->raise(); // in front of a panel tabbed with it
+    // A panel shown gets the width its buttons and values need, taken from its neighbours.
+    if (shown && panel->widget()) {
+        int wanted = panel->widget()->sizeHint().width();
+        for (const platform::PropertyGrid* grid :
+             panel->widget()->findChildren<platform::PropertyGrid*>())
+            wanted = std::max(wanted, grid->WidthForValues(ValueWidth));
+        panel->widget()->setMinimumWidth(wanted);
+    }
 }
 
 void FieldTagPanels::FileTagChosen(BVPField& field)

@@ -100,6 +100,34 @@ bool ShowDateTimePicker(const BVPField& field);
 std::optional<qint64> ParseWholeNumber(const QString& text, bool wide = false);
 // The conversion error for a text that is no whole number.
 QString WholeNumberError(const QString& text);
+
+// A whole-number row writes through while it is typed in; the value the field held when the
+// typing began is kept, so that an edit refused at its end (or abandoned with Esc) puts it back.
+class TypedEdit
+{
+public:
+    // The first change of an edit of `row` over `field` keeps `before`; later ones keep it.
+    void Begin(const void* row, const void* field, const QVariant& before)
+    {
+        if (m_row == row && m_field == field)
+            return;
+        m_row = row;
+        m_field = field;
+        m_before = before;
+    }
+    // Ends the edit of `row` over `field`: the kept value, none when that edit changed nothing.
+    std::optional<QVariant> End(const void* row, const void* field)
+    {
+        const bool ours = m_row == row && m_field == field;
+        m_row = m_field = nullptr;
+        return ours ? std::optional<QVariant>(m_before) : std::nullopt;
+    }
+
+private:
+    const void* m_row = nullptr;
+    const void* m_field = nullptr;
+    QVariant m_before;
+};
 // The Repeat columns value of a text: the number, or 5 when it is none.
 int RepeatColumnsValue(const QString& text);
 

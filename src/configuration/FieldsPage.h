@@ -203,7 +203,8 @@ public:
     void SaveFieldOrder();
 
 signals:
-    // The focused row's field became the current field (the tag panels show it).
+    // The focused row's field became the current field, or a fresh fill left no row focused
+    // (the tag panels show the current field, or none).
     void CurrentFieldChanged();
     // The Edit Tag or View Tag cell of the focused row shows another value.
     void TagCellsChanged(const QString& editTag, const QString& viewTag);

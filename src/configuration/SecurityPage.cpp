@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brimvale::configuration
 {
 
@@ -202,12 +204,21 @@ void SecurityPage::TabSecurityShow()
 
 void SecurityPage::CbBxSecuTblDropDown()
 {
+    // The list is filled anew; the box keeps showing its table until another one is chosen, so
+    // closing the list without a choice leaves box and project as they were.
+    const QString current = m_cbBxSecuTbl->currentText();
     const QSignalBlocker blocker(m_cbBxSecuTbl);
     m_cbBxSecuTbl->clear();
     m_cbBxSecuTbl->addItem(QString());
     if (m_context.tables.loadedTables)
         m_cbBxSecuTbl->addItems(
             m_context.tables.loadedTables().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+    int index = m_cbBxSecuTbl->findText(current, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index < 0 && !current.isEmpty()) {
+        m_cbBxSecuTbl->addItem(current); // a table that is not loaded
+        index = m_cbBxSecuTbl->count() - 1;
+    }
+    m_cbBxSecuTbl->setCurrentIndex(std::max(0, index));
     UpdateUserLevelButton();
 }
 

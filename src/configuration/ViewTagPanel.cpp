@@ -229,11 +229,23 @@ void ViewTagPanel::FillValues(const BVPField& field)
     Row("vgrDTNamedFormat")->SetValue(fieldtags::DateFormatText(field.FldDTFormat()));
 }
 
+void ViewTagPanel::ShowNoField()
+{
+    // Nothing is shown that edits could not reach.
+    m_grid->BeginUpdate();
+    ShowRows({});
+    m_grid->EndUpdate();
+    m_grid->setEnabled(false);
+}
+
 void ViewTagPanel::TabFmtTextShow()
 {
     const BVPFieldPtr field = CurrentField();
-    if (!field)
+    if (!field) {
+        ShowNoField();
         return;
+    }
+    m_grid->setEnabled(true);
     const QString format = fieldtags::FormatText(field->FldFormat());
     m_grid->BeginUpdate();
     // The custom attributes belong to the DIV tag on this page.
@@ -253,8 +265,11 @@ void ViewTagPanel::TabFmtTextShow()
 void ViewTagPanel::TabImageShow()
 {
     const BVPFieldPtr field = CurrentField();
-    if (!field)
+    if (!field) {
+        ShowNoField();
         return;
+    }
+    m_grid->setEnabled(true);
     m_grid->BeginUpdate();
     // The custom attributes belong to the IMG tag on this page, after Alt.
     PlaceBefore(Row("vgrViewCustomAttributes"), Row("vgrViewResizeImage"));
@@ -289,6 +304,7 @@ void ViewTagPanel::vgViewTagEditValueChanged(PropertyGridRow* row)
         return;
     if (def->wholeNumber) {
         // Posted while typing: a partial text waits for the end of the edit.
+        m_typed.Begin(row, field.get(), field->GetProperty(QLatin1String(def->member)));
         if (const std::optional<qint64> number = fieldtags::ParseWholeNumber(row->Text()))
             field->SetProperty(QLatin1String(def->member), *number);
         return;
@@ -324,8 +340,12 @@ void ViewTagPanel::vgViewTagEditEnded(PropertyGridRow* row)
     const RowDef* def = FindRowDef(row->objectName());
     const BVPFieldPtr field = CurrentField();
     if (field && def && def->wholeNumber) {
+        const std::optional<QVariant> before = m_typed.End(row, field.get());
         const QString text = row->EditText();
         if (!fieldtags::ParseWholeNumber(text)) {
+            // The field keeps the value from before the edit (the typing wrote through).
+            if (before)
+                field->SetProperty(QLatin1String(def->member), *before);
             row->SetValue(field->GetProperty(QLatin1String(def->member)));
             ShowError(fieldtags::WholeNumberError(text));
             return;
@@ -362,6 +382,9 @@ void ViewTagPanel::vgViewTagKeyUp(PropertyGridRow* row, int key)
     const RowDef* def = row ? FindRowDef(row->objectName()) : nullptr;
     if (key != Qt::Key_Escape || !field || !def || !def->member)
         return;
+    // Esc abandons the edit: a whole number typed through goes back to the value before it.
+    if (const std::optional<QVariant> before = m_typed.End(row, field.get()))
+        field->SetProperty(QLatin1String(def->member), *before);
     row->SetValue(field->GetProperty(QLatin1String(def->member)));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configuration/FieldTagContext.h"
+#include "configuration/FieldTagRules.h"
 
 #include <QWidget>
 
@@ -34,7 +35,8 @@ public:
     platform::PropertyGrid* vgViewTag() const { return m_grid; }
     platform::PropertyGridRow* Row(const QString& name) const;
 
-    // The page of the view tag "FORMATTED TEXT" and of "IMAGE" for the current field.
+    // The page of the view tag "FORMATTED TEXT" and of "IMAGE" for the current field; without
+    // one, the grid is emptied and disabled.
     void TabFmtTextShow();
     void TabImageShow();
     // Shows the rows that belong to a format and sets the Format row to it.
@@ -59,6 +61,7 @@ signals:
 private:
     void BuildRows();
     void ShowRows(const QStringList& rows);
+    void ShowNoField();
     // Moves a row to just before another one (all rows are top-level rows).
     void PlaceBefore(platform::PropertyGridRow* row, platform::PropertyGridRow* anchor);
     void FillValues(const BVPField& field);
@@ -69,6 +72,7 @@ private:
     QToolBar* m_toolbar;
     QActionGroup* m_buttons;
     platform::PropertyGrid* m_grid;
+    fieldtags::TypedEdit m_typed;
 };
 
 } // namespace brimvale::configuration

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -476,16 +477,79 @@ void TfrmAdvSecu::PrepareShow()
     m_showing = true;
 }
 
+QIcon TfrmAdvSecu::Image(int index) const
+{
+    // The objects' pictures are the main window's; the tree's own come from the style.
+    const std::function<QIcon(int)>& images = m_context.tables.images;
+    auto mainImage = [&images](int image) { return images ? images(image) : QIcon(); };
+    const QStyle* s = style();
+    switch (index) {
+    case ImageTable:
+        return mainImage(20);
+    case ImageView:
+        return mainImage(27);
+    case ImageCustomView:
+        return mainImage(71);
+    case ImageReport:
+        return mainImage(69);
+    case ImageReportError:
+        return mainImage(78);
+    case ImageCustomFile:
+        return mainImage(120);
+    case ImageLinkTable:
+        return mainImage(122);
+    case ImageUserId:
+        return s->standardIcon(QStyle::SP_FileDialogInfoView);
+    case ImageLevel:
+        return s->standardIcon(QStyle::SP_FileDialogListView);
+    case ImageUserLevels:
+        return s->standardIcon(QStyle::SP_DirIcon);
+    case ImageLoginOptions:
+        return s->standardIcon(QStyle::SP_DialogApplyButton);
+    default:
+        return QIcon();
+    }
+}
+
+int TfrmAdvSecu::ObjectImage(const QString& name) const
+{
+    switch (ObjectKind(name)) {
+    case 1:
+        return ImageTable;
+    case 2:
+        return ImageView;
+    case 3:
+        return ImageCustomView;
+    case 4: {
+        // Custom files are reports to the engine; a report in error shows its own picture.
+        const BVPTablePtr report = FindObject(name);
+        if (report && report->TblCustomType() == QLatin1String("custom"))
+            return ImageCustomFile;
+        return report && !report->TblError().isEmpty() ? ImageReportError : ImageReport;
+    }
+    case 5:
+        return ImageCustomFile;
+    case 6:
+        return ImageLinkTable;
+    default:
+        return -1;
+    }
+}
+
 void TfrmAdvSecu::BuildTree()
 {
     const QSignalBlocker blocker(m_tree);
     m_tree->clear();
     auto* userId = new QTreeWidgetItem(m_tree, {tr("User ID")});
     auto* levels = new QTreeWidgetItem(m_tree, {tr("User Levels")});
-    new QTreeWidgetItem(m_tree, {tr("User Login Options")});
+    auto* login = new QTreeWidgetItem(m_tree, {tr("User Login Options")});
+    userId->setIcon(0, Image(ImageUserId));
+    levels->setIcon(0, Image(ImageUserLevels));
+    login->setIcon(0, Image(ImageLoginOptions));
     userId->setFlags(userId->flags() & ~Qt::ItemIsDragEnabled);
     auto addLevel = [&](const QString& name, bool custom) {
         auto* node = new QTreeWidgetItem(levels, {name});
+        node->setIcon(0, Image(ImageLevel));
         node->setData(0, NameRole, name);
         Qt::ItemFlags flags = node->flags();
         if (custom)
@@ -575,7 +639,7 @@ void TfrmAdvSecu::FillUserIdGrid()
                 continue;
             const int row = m_userIdGrid->rowCount();
             m_userIdGrid->insertRow(row);
-            auto* nameItem = new QTableWidgetItem(name);
+            auto* nameItem = new QTableWidgetItem(Image(ObjectImage(name)), name);
             nameItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             m_userIdGrid->setItem(row, 0, nameItem);
             auto* box = new QComboBox;
@@ -622,7 +686,7 @@ void TfrmAdvSecu::FillTableGrid()
     auto addRow = [&](const QString& name, std::optional<int> mask) {
         const int row = m_tableGrid->rowCount();
         m_tableGrid->insertRow(row);
-        auto* nameItem = new QTableWidgetItem(name);
+        auto* nameItem = new QTableWidgetItem(Image(ObjectImage(name)), name);
         nameItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         m_tableGrid->setItem(row, 0, nameItem);
         for (int column = 1; column <= 6; ++column) {
@@ -769,6 +833,7 @@ void TfrmAdvSecu::AddUserLevel()
         return;
     const QString name = desc.trimmed();
     auto* node = new QTreeWidgetItem(UserLevelsNode(), {name});
+    node->setIcon(0, Image(ImageLevel));
     node->setData(0, NameRole, name);
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     auto append = [&](TTableSecurity& security) {

@@ -4,6 +4,7 @@
 #include "configuration/TableSecurity.h"
 
 #include <QDialog>
+#include <QIcon>
 
 #include <utility>
 #include <vector>
@@ -119,6 +120,25 @@ public:
     void edFieldsButtonClick();
 
     void done(int result) override;
+
+    // The pictures of the dialog's image list, by index: the objects' (as the main tree shows
+    // them) and the tree's own nodes.
+    enum Images {
+        ImageTable = 1,
+        ImageView = 2,
+        ImageCustomView = 3,
+        ImageReport = 4,
+        ImageUserId = 5,
+        ImageLevel = 6,
+        ImageUserLevels = 7,
+        ImageLoginOptions = 10,
+        ImageReportError = 11,
+        ImageCustomFile = 13,
+        ImageLinkTable = 14,
+    };
+    QIcon Image(int index) const;
+    // The picture index of a project object by its kind; -1 for a name that is no object.
+    int ObjectImage(const QString& name) const;
 
 private:
     void BuildLayout();

@@ -178,6 +178,15 @@ TfrmSetting::TfrmSetting(QWidget* parent, SettingDialogServices services, Search
 
 TfrmSetting::~TfrmSetting() = default;
 
+void TfrmSetting::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The dialog's own filter has left it without a default button by now.
+    if (m_enterPressesOk)
+        if (QPushButton* ok = m_buttons->button(QDialogButtonBox::Ok))
+            ok->setDefault(true);
+}
+
 bool TfrmSetting::Execute(const std::function<int(QDialog&)>& runner)
 {
     return (runner ? runner(*this) : exec()) == QDialog::Accepted;

@@ -104,6 +104,9 @@ public:
 
     // The OK button's checks; false (with the message shown) when OK is refused.
     bool CanClose();
+    // Whether Enter presses OK (once a cell's edit has ended on it). Off by default: Enter only
+    // ends the edit of a cell.
+    void SetEnterPressesOk(bool on) { m_enterPressesOk = on; }
 
     void accept() override;
 
@@ -126,6 +129,7 @@ private:
     void Timer1Timer();
     bool CheckCustomFileName();
     bool CheckCustomFieldName();
+    void showEvent(QShowEvent* event) override;
 
     SettingDialogServices m_services;
     platform::PropertyGrid* m_grid;
@@ -138,6 +142,7 @@ private:
     QTimer* m_timer = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
     int m_gridTag = 0;
+    bool m_enterPressesOk = false;
 };
 
 } // namespace brimvale::configuration

@@ -31,6 +31,7 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <vector>
@@ -60,6 +61,8 @@ bool IsSqlServer(const QString& type)
 QWidget* Row(QWidget* field, QWidget* extra)
 {
     auto* row = new QWidget;
+    // As high as its box: the form gives no row more, so a label stays beside its field.
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(field, 1);
@@ -125,7 +128,11 @@ void DatabasePage::buildLayout()
     m_dsnRow = Row(m_edDSN, m_btnODBC);
     m_connStrRow = Row(m_edConnStr, m_connStrButton);
 
-    m_form = new QFormLayout(this);
+    // The rows stay together at the top; the page's spare height goes below them.
+    auto* page = new QVBoxLayout(this);
+    m_form = new QFormLayout;
+    page->addLayout(m_form);
+    page->addStretch(1);
     m_form->addRow(tr("Database type"), m_cbDbType);
     m_form->addRow(tr("Database file"), m_fileRow);
     m_form->addRow(tr("Database path"), m_mappathRow);

@@ -1,7 +1,10 @@
 #include "database/QueryBuilder.h"
 
 #include "engine/BVP.h"
+#include "engine/BVPDatabase.h"
+#include "engine/BVPProject.h"
 #include "engine/DbConnection.h"
+#include "engine/StoredConnection.h"
 #include "platform/ConnectionString.h"
 #include "platform/PlatformError.h"
 #include "platform/gui/HandlerGuard.h"
@@ -35,8 +38,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <atomic>
-
 namespace brimvale::database
 {
 
@@ -51,12 +52,6 @@ constexpr int FieldRole = Qt::UserRole + 2;
 bool isSelectStar(const QString& sql)
 {
     return sql.simplified().compare(QLatin1String("SELECT *"), Qt::CaseInsensitive) == 0;
-}
-
-QString nextConnectionName()
-{
-    static std::atomic<int> counter{0};
-    return QStringLiteral("brimvale-querybuilder-%1").arg(++counter);
 }
 
 } // namespace
@@ -433,8 +428,8 @@ void TfrmQueryBuilder::syncChecks()
         QTreeWidgetItem* top = m_objects->topLevelItem(i);
         for (int j = 0; j < top->childCount(); ++j) {
             QTreeWidgetItem* child = top->child(j);
-            const QString column =
-                child->data(0, ObjectRole).toString() + '.' + child->data(0, FieldRole).toString();
+            const QString column = m_query.ReferenceOf(child->data(0, ObjectRole).toString()) +
+                                   '.' + child->data(0, FieldRole).toString();
             child->setCheckState(0, m_query.columns.contains(column, Qt::CaseInsensitive)
                                         ? Qt::Checked
                                         : Qt::Unchecked);
@@ -453,13 +448,11 @@ void TfrmQueryBuilder::AddObjectToQuery(const QString& name)
 
 void TfrmQueryBuilder::SetColumnChecked(const QString& object, const QString& field, bool checked)
 {
-    const QString column = object + '.' + field;
+    if (checked && !m_query.Contains(object))
+        m_query.AddObject(object, m_metadata);
+    // An object with an alias has its columns written with the alias.
+    const QString column = m_query.ReferenceOf(object) + '.' + field;
     if (checked) {
-        bool present = m_query.objects.contains(object, Qt::CaseInsensitive);
-        for (const QueryJoin& j : m_query.joins)
-            present = present || j.object.compare(object, Qt::CaseInsensitive) == 0;
-        if (!present)
-            m_query.AddObject(object, m_metadata);
         if (!m_query.columns.contains(column, Qt::CaseInsensitive))
             m_query.columns << column;
     } else {
@@ -595,14 +588,7 @@ void TfrmQueryBuilder::closeQuery()
     // Clearing a model that holds no query touches a query without a driver: only once.
     if (m_queryModel->columnCount() > 0 || m_queryModel->query().isActive())
         m_queryModel->clear();
-    if (!m_connectionName.isEmpty()) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_connectionName);
-        m_connectionName.clear();
-    }
+    m_connection.reset();
 }
 
 void TfrmQueryBuilder::tbExecuteClick()
@@ -620,40 +606,47 @@ void TfrmQueryBuilder::tbExecuteClick()
         return;
     }
     closeQuery();
-    if (m_connectionString.isEmpty())
-        return;
-    const ViewDatabase database = m_host.database ? m_host.database() : ViewDatabase();
-    platform::QtSqlConnectionParams params;
-    platform::QtSqlTranslation how;
-    how.baseFolder = database.baseFolder;
-    QString error;
-    if (!platform::ToQtSqlConnection(m_connectionString, params, error, how)) {
-        ShowError(error);
+    // The statement runs on the project's database as the engine connects it, whatever the
+    // Database page shows meanwhile.
+    const BVPPtr engine = m_host.engine ? m_host.engine() : nullptr;
+    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    const BVPDatabasePtr projectDatabase = project ? project->Database() : nullptr;
+    if (!projectDatabase || engine->DatabaseCount() == 0) {
+        ShowError(tr("No database is connected."));
         return;
     }
+    const ViewDatabase database = m_host.database ? m_host.database() : ViewDatabase();
+    engine::TConnectionInfo values = engine::storedConnection(*projectDatabase);
+    values.baseFolder = database.baseFolder;
+    if (values.baseFolder.isEmpty() && !project->FileName().isEmpty())
+        values.baseFolder = QFileInfo(project->FileName()).absolutePath();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct CursorBack {
         ~CursorBack() { QApplication::restoreOverrideCursor(); }
     } cursorBack;
-    m_connectionName = nextConnectionName();
-    QSqlDatabase db = engine::AddQtSqlDatabase(params, m_connectionName);
-    if (!db.open()) {
-        error = platform::MaskSecrets(db.lastError().text(), {params.password, database.password});
-        closeQuery();
-        ShowError(error);
+    auto connection = std::make_unique<engine::DbConnection>();
+    if (!connection->open(values)) {
+        ShowError(connection->errorText());
         return;
     }
-    if (!ADOConnectionAfterConnect(db, database, error)) {
-        closeQuery();
-        ShowError(error);
-        return;
+    m_connection = std::move(connection);
+    QString error;
+    QSqlQuery query;
+    {
+        QSqlDatabase db = m_connection->database();
+        if (ADOConnectionAfterConnect(db, database, error)) {
+            query = QSqlQuery(db);
+            if (!query.exec(sql)) {
+                const QSqlError e = query.lastError();
+                error =
+                    e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed();
+                query = QSqlQuery();
+            }
+        }
     }
-    QSqlQuery query(db);
-    if (!query.exec(sql)) {
-        const QSqlError e = query.lastError();
-        error = e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed();
+    if (!error.isEmpty()) {
         closeQuery();
-        ShowError(error);
+        ShowError(platform::MaskSecrets(error, {projectDatabase->Password(), database.password}));
         return;
     }
     if (sql.startsWith(QLatin1String("SELECT "), Qt::CaseInsensitive) && query.isSelect()) {
@@ -666,6 +659,7 @@ void TfrmQueryBuilder::tbExecuteClick()
         }
         m_grid->resizeColumnsToContents();
     } else {
+        query = QSqlQuery();
         closeQuery();
         ShowInformation(tr("SQL executed."));
     }

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QDialogButtonBox;
@@ -22,6 +23,11 @@ class QsciScintilla;
 namespace brimvale::platform
 {
 class SettingsStore;
+}
+
+namespace brimvale::engine
+{
+class DbConnection;
 }
 
 namespace brimvale::database
@@ -64,6 +70,8 @@ public:
     // The cleaned statement of the editor; writing sets the statement to start from.
     QString SQL() const;
     void SetSQL(const QString& sql) { m_fsql = sql; }
+    // The project database's connection string, as the opener hands it over. Execute does not
+    // open it: it runs the statement on the project's database as the engine connects it.
     QString ConnectionString() const { return m_connectionString; }
     void SetConnectionString(const QString& connStr) { m_connectionString = connStr; }
     bool CopySettings() const;
@@ -89,6 +97,7 @@ public:
     void FormShow();
     // The close test; true when the dialog may close with OK.
     bool FormCloseQuery();
+    // Runs the statement on the project's connected database; without one, says so.
     void tbExecuteClick();
     void tbClearClick();
     void miLoadClick();
@@ -157,7 +166,7 @@ private:
     QTableView* m_grid = nullptr;
     QSqlQueryModel* m_queryModel = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
-    QString m_connectionName;
+    std::unique_ptr<engine::DbConnection> m_connection; // the last statement's, while it shows
     platform::SettingsStore* m_placementStore = nullptr;
 };
 

@@ -126,39 +126,55 @@ const QueryMetaObject* QueryMetadata::Find(const QString& name) const
     return nullptr;
 }
 
+bool SelectQuery::Contains(const QString& name) const
+{
+    for (const QueryObject& o : objects)
+        if (o.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    for (const QueryJoin& j : joins)
+        if (j.object.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString SelectQuery::ReferenceOf(const QString& name) const
+{
+    for (const QueryObject& o : objects)
+        if (o.name.compare(name, Qt::CaseInsensitive) == 0)
+            return o.Reference();
+    for (const QueryJoin& j : joins)
+        if (j.object.name.compare(name, Qt::CaseInsensitive) == 0)
+            return j.object.Reference();
+    return name;
+}
+
 void SelectQuery::AddObject(const QString& name, const QueryMetadata& metadata)
 {
     const QueryMetaObject* added = metadata.Find(name);
-    auto inQuery = [this](const QString& n) {
-        if (objects.contains(n, Qt::CaseInsensitive))
-            return true;
-        for (const QueryJoin& j : joins)
-            if (j.object.compare(n, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    };
-    if (objects.isEmpty() || !added) {
-        objects << name;
+    if (objects.empty() || !added) {
+        objects.push_back({name, {}});
         return;
     }
-    QStringList present = objects;
+    std::vector<QueryObject> present = objects;
     for (const QueryJoin& j : joins)
-        present << j.object;
-    for (const QString& other : present) {
-        const QueryMetaObject* existing = metadata.Find(other);
+        present.push_back(j.object);
+    for (const QueryObject& other : present) {
+        const QueryMetaObject* existing = metadata.Find(other.name);
         if (!existing)
             continue;
-        auto tryRelations = [&](const QueryMetaObject& master, const QString& masterName,
-                                const QString& childName, bool newIsMaster) -> bool {
+        // The object in the query is written by its alias; the new one has none.
+        auto tryRelations = [&](const QueryMetaObject& master, const QString& masterRef,
+                                const QString& childName, const QString& childRef,
+                                bool newIsMaster) -> bool {
             for (const QueryMetaRelation& r : master.relations) {
                 if (r.childName.compare(bareName(childName), Qt::CaseInsensitive) != 0 &&
                     r.childName.compare(childName, Qt::CaseInsensitive) != 0)
                     continue;
                 QueryJoin join;
-                join.object = name;
+                join.object = {name, {}};
                 for (int i = 0; i < r.keyFields.size() && i < r.childFields.size(); ++i) {
-                    const QString m = masterName + '.' + r.keyFields[i];
-                    const QString c = childName + '.' + r.childFields[i];
+                    const QString m = masterRef + '.' + r.keyFields[i];
+                    const QString c = childRef + '.' + r.childFields[i];
                     join.leftFields << (newIsMaster ? c : m);
                     join.rightFields << (newIsMaster ? m : c);
                 }
@@ -167,11 +183,12 @@ void SelectQuery::AddObject(const QString& name, const QueryMetadata& metadata)
             }
             return false;
         };
-        if (tryRelations(*existing, other, name, false) || tryRelations(*added, name, other, true))
+        if (tryRelations(*existing, other.Reference(), name, name, false) ||
+            tryRelations(*added, name, other.name, other.Reference(), true))
             return;
     }
-    if (!inQuery(name))
-        objects << name;
+    if (!Contains(name))
+        objects.push_back({name, {}});
 }
 
 QString GenerateSql(const SelectQuery& query)
@@ -182,9 +199,12 @@ QString GenerateSql(const SelectQuery& query)
     if (query.distinct)
         sql += QStringLiteral("DISTINCT ");
     sql += query.columns.isEmpty() ? QStringLiteral("*") : query.columns.join(QStringLiteral(", "));
-    sql += QStringLiteral("\nFROM ") + query.objects.join(QStringLiteral(", "));
+    QStringList from;
+    for (const QueryObject& o : query.objects)
+        from << o.Sql();
+    sql += QStringLiteral("\nFROM ") + from.join(QStringLiteral(", "));
     for (const QueryJoin& j : query.joins) {
-        sql += QStringLiteral("\n  INNER JOIN ") + j.object + QStringLiteral(" ON ");
+        sql += QStringLiteral("\n  INNER JOIN ") + j.object.Sql() + QStringLiteral(" ON ");
         QStringList pairs;
         for (int i = 0; i < j.leftFields.size(); ++i)
             pairs << j.leftFields[i] + QStringLiteral(" = ") + j.rightFields.value(i);
@@ -238,16 +258,16 @@ public:
             query.columns = columns;
         if (!expectWord("FROM"))
             return false;
-        QString object;
+        QueryObject object;
         if (!readObject(object))
             return false;
-        query.objects << object;
+        query.objects.push_back(object);
         while (true) {
             if (isSymbol(",")) {
                 ++m_i;
                 if (!readObject(object))
                     return false;
-                query.objects << object;
+                query.objects.push_back(object);
                 continue;
             }
             if (isWord("INNER") || isWord("JOIN")) {
@@ -470,15 +490,29 @@ private:
         return true;
     }
 
-    bool readObject(QString& name)
+    // An object of the FROM clause or of a join, with its alias: [AS] alias, where a bare
+    // alias is any name but a word that goes on with the statement.
+    bool readObject(QueryObject& object)
     {
+        object = QueryObject();
         if (isSymbol("("))
             return failAt(current(), QStringLiteral("Sub-queries are not supported"));
         const Token start = current();
-        if (!readName(name))
+        if (!readName(object.name))
             return false;
-        if (!m_metadata.Find(name))
-            return failAt(start, QStringLiteral("Unknown object: %1").arg(name));
+        if (!m_metadata.Find(object.name))
+            return failAt(start, QStringLiteral("Unknown object: %1").arg(object.name));
+        static const QStringList goesOn = {QStringLiteral("INNER"), QStringLiteral("JOIN"),
+                                           QStringLiteral("ON"),    QStringLiteral("WHERE"),
+                                           QStringLiteral("ORDER"), QStringLiteral("AND")};
+        const bool as = takeWord("AS");
+        const Token& t = current();
+        const bool alias = (t.kind == Token::Word || t.kind == Token::Quoted) && !isReserved(t) &&
+                           !(t.kind == Token::Word && goesOn.contains(t.text, Qt::CaseInsensitive));
+        if (!alias)
+            return as ? failAt(t, QStringLiteral("Alias expected")) : true;
+        object.alias = t.text;
+        ++m_i;
         return true;
     }
 

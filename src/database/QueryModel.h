@@ -85,8 +85,17 @@ struct QueryMetadata {
 QString BuilderQuotedName(const QString& name, TqbType type, const QString& quoteStart,
                           const QString& quoteEnd);
 
+// An object of the FROM clause as written: its name and, when it has one, its alias (the name
+// its columns are written with).
+struct QueryObject {
+    QString name;
+    QString alias;
+    QString Reference() const { return alias.isEmpty() ? name : alias; }
+    QString Sql() const { return alias.isEmpty() ? name : name + ' ' + alias; }
+};
+
 struct QueryJoin {
-    QString object; // the joined object
+    QueryObject object; // the joined object
     // The ON condition: field pairs "left = right", each written object.field.
     QStringList leftFields;
     QStringList rightFields;
@@ -100,14 +109,19 @@ struct QueryOrder {
 // One SELECT: the first object, inner joins on field pairs, further objects of a cross join,
 // columns ("*" when none), AND-ed conditions and ORDER BY terms.
 struct SelectQuery {
-    QStringList objects; // FROM list (without the joined ones)
+    std::vector<QueryObject> objects; // FROM list (without the joined ones)
     std::vector<QueryJoin> joins;
     QStringList columns;
     QStringList conditions;
     std::vector<QueryOrder> order;
     bool distinct = false;
-    bool IsEmpty() const { return objects.isEmpty(); }
+    bool IsEmpty() const { return objects.empty(); }
     void Clear() { *this = SelectQuery(); }
+    // True when the object is in the FROM list or joined (ignoring case).
+    bool Contains(const QString& name) const;
+    // The name the columns of an object in the query are written with: its alias when it has
+    // one, else the name itself.
+    QString ReferenceOf(const QString& name) const;
     // Adds an object; when the metadata has a relationship between it and one already in the
     // query, as an inner join on those field pairs.
     void AddObject(const QString& name, const QueryMetadata& metadata);
@@ -116,10 +130,11 @@ struct SelectQuery {
 // The builder's SQL: upper-case keywords, one clause a line; empty for an empty query.
 QString GenerateSql(const SelectQuery& query);
 
-// Parses the subset GenerateSql writes (SELECT [DISTINCT] columns FROM object [, object]
-// [INNER|LEFT|RIGHT JOIN object ON a = b [AND c = d]] [WHERE c AND ...] [ORDER BY x [ASC|DESC],
-// ...]). Objects must be in the metadata. Anything else (UNION, sub-queries, INTO, other
-// clauses) is an error described in `error`; false then and `query` is left empty.
+// Parses the subset GenerateSql writes (SELECT [DISTINCT] columns FROM object [[AS] alias]
+// [, object [[AS] alias]] [[INNER] JOIN object [[AS] alias] ON a = b [AND c = d]] [WHERE c AND
+// ...] [ORDER BY x [ASC|DESC], ...]). Objects must be in the metadata. Anything else (UNION,
+// sub-queries, INTO, other clauses) is an error described in `error`; false then and `query` is
+// left empty.
 bool ParseSql(const QString& sql, const QueryMetadata& metadata, SelectQuery& query,
               TParserError& error);
 

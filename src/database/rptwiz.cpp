@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolButton>
@@ -170,6 +171,7 @@ TfrmRptWiz::TfrmRptWiz(QWidget* parent) : QDialog(parent)
         auto direction = [this](QString name) {
             auto* b = new QToolButton(this);
             b->setObjectName(name);
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             SetDirection(b, 1);
             connect(b, &QToolButton::clicked, this,
                     [b] { SetDirection(b, b->property("tag").toInt() == 1 ? 2 : 1); });
@@ -230,6 +232,8 @@ TfrmRptWiz::TfrmRptWiz(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_buttons);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &TfrmRptWiz::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_buttons, &QDialogButtonBox::helpRequested, this,
+            [this] { DialogButtonsClickHelp(); });
 
     connect(m_inc, &QPushButton::clicked, this, [this] { IncBtnClick(); });
     connect(m_incAll, &QPushButton::clicked, this, [this] { IncAllBtnClick(); });
@@ -258,6 +262,14 @@ void TfrmRptWiz::SetDirection(QToolButton* button, int direction)
 {
     button->setProperty("tag", direction);
     button->setText(direction == 2 ? QStringLiteral("descending") : QStringLiteral("ascending"));
+    button->setIcon(
+        button->style()->standardIcon(direction == 2 ? QStyle::SP_ArrowDown : QStyle::SP_ArrowUp));
+}
+
+void TfrmRptWiz::DialogButtonsClickHelp()
+{
+    if (openHelp)
+        openHelp(QStringLiteral("reportsetup.htm"));
 }
 
 void TfrmRptWiz::SetSortOnly(bool on)

@@ -39,6 +39,8 @@ public:
     QList<QPair<QString, int>> Sources;
     // The fields of a source object, with their types.
     std::function<TypedFields(const QString& table)> fieldsOf;
+    // Opens a help topic (the Help button's "reportsetup.htm").
+    std::function<void(const QString& topic)> openHelp;
 
     ReportWizardState& State() { return m_state; }
     const ReportWizardState& State() const { return m_state; }
@@ -69,6 +71,7 @@ public:
     void ExclBtnClick();
     void ExclAllBtnClick();
     void SetButtons();
+    void DialogButtonsClickHelp();
     // Drag and drop between and within the lists (General page only): a drop from the other
     // list moves its selected items to the end, as ">" and "<" do; a drop within a list moves
     // its focused item to the row dropped on (past the last row: to the end).

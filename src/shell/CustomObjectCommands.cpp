@@ -137,6 +137,9 @@ bool CustomObjectCommands::RunDialog(TfrmSetting& dialog, const QString& caption
     dialog.SetHelp(help);
     dialog.LoadFromFile(document, false);
     dialog.resize(600, 250);
+    dialog.vgSetting()->Tree()->setColumnWidth(0, 250);
+    // A few rows typed in one after the other: Enter ends the typing and confirms.
+    dialog.SetEnterPressesOk(true);
     if (fill)
         fill();
     return dialog.Execute(execDialog);
@@ -185,6 +188,7 @@ void CustomObjectCommands::dxBarBtnEditCustomFieldClick()
         if (platform::PropertyGridRow* row = dialog.vgSetting()->Row(QStringLiteral("FldName"))) {
             row->SetValue(name);
             row->SetReadOnly(true);
+            row->SetDimmed(true);
         }
         if (platform::PropertyGridRow* row = dialog.vgSetting()->Row(QStringLiteral("FldSQL")))
             row->SetValue(before);

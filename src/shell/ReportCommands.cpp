@@ -80,6 +80,7 @@ void ReportCommands::Prepare(database::TfrmRptWiz& wizard)
                 fields.push_back({field->FldName(), int(field->FldType())});
         return fields;
     };
+    wizard.openHelp = [this](const QString& topic) { m_form.OpenHelpFile(topic); };
 }
 
 void ReportCommands::dxBarBtnAddReportClick()

@@ -11,6 +11,8 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace brimvale::appearance;
@@ -91,9 +93,13 @@ TEST_F(WebColorFormTest, SwatchesTextAndKeysDecideTheResult)
         form.show();
         EXPECT_EQ(form.cxTabControl1()->currentIndex(), 0);
         EXPECT_EQ(form.ColorList()[215]->Color(), 0xffffff); // the browser-safe palette is set up
-        EXPECT_EQ(form.width(), 207);
+        // As wide as the swatches, wider when the font needs it for the tabs: no tab is cut.
+        const int width = std::max(207, form.cxTabControl1()->sizeHint().width());
+        EXPECT_EQ(form.width(), width);
+        for (int i = 0; i < form.cxTabControl1()->count(); ++i)
+            EXPECT_LE(form.cxTabControl1()->tabRect(i).right(), form.cxTabControl1()->width());
         form.cxTabControl1()->setCurrentIndex(1);
-        EXPECT_EQ(form.size(), QSize(207, form.size().height()));
+        EXPECT_EQ(form.size(), QSize(width, form.size().height()));
         form.SwatchMouseMove(form.ColorList()[11]);
         EXPECT_EQ(form.Label1()->text(), "Magenta");
         form.SwatchMouseMove(form.ColorList()[11]); // the same colour: nothing changes
@@ -139,7 +145,7 @@ TEST_F(WebColorFormTest, WindowStaysOnTheScreen)
 {
     struct Case {
         int left, top;
-        QPoint expected; // for a 207-wide window on a 1000 x 800 screen with a 40-pixel taskbar
+        QPoint expected; // on a 1000 x 800 screen with a 40-pixel taskbar
     };
     TWebColorForm form(&m_store);
     form.SetScreenArea(QRect(0, 0, 1000, 800), 40);
@@ -148,7 +154,7 @@ TEST_F(WebColorFormTest, WindowStaysOnTheScreen)
     const int height = form.height();
     const Case cases[] = {
         {100, 100, {100, 100}},
-        {900, 100, {1000 - 207, 100}},
+        {900, 100, {1000 - form.width(), 100}},
         {100, 760 - height + 1, {100, 760 - height + 1 - (height + 20)}},
         {100, 760 - height, {100, 760 - height}},
     };

@@ -19,10 +19,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -183,6 +187,56 @@ TEST_F(AdvancedSecurityTest, ChoosingAnotherUserTableClearsTheFields)
     EXPECT_EQ(Table("orders")->TblUserIDFld(), "UserID");
     m_page.CbBxSecuTblCloseUp("summary"); // no such field: left as it was
     EXPECT_EQ(Table("summary")->TblUserIDFld(), "");
+}
+
+// Opening the table list and closing it without a choice (Esc) leaves the box, the project and
+// the "&Advanced" button as they were.
+TEST_F(AdvancedSecurityTest, ClosingTheTableListWithoutAChoiceKeepsTheTable)
+{
+    m_page.TabSecurityShow();
+    ASSERT_EQ(m_page.CbBxSecuTbl()->currentText(), "users");
+    ASSERT_TRUE(m_page.btnUserLevel()->isEnabled());
+    for (const char* loaded : {"users\r\norders\r\nsummary\r\n", "orders\r\n"}) {
+        m_context.tables.loadedTables = [loaded] { return QString::fromLatin1(loaded); };
+        m_page.SetContext(m_context);
+        m_page.CbBxSecuTbl()->showPopup();
+        m_page.CbBxSecuTbl()->hidePopup();
+        EXPECT_EQ(m_page.CbBxSecuTbl()->currentText(), "users") << loaded;
+        EXPECT_EQ(Project()->SecurityTable(), "users");
+        EXPECT_EQ(Project()->LoginNameField(), "Login");
+        EXPECT_TRUE(m_page.btnUserLevel()->isEnabled());
+    }
+    EXPECT_EQ(m_page.CbBxSecuTbl()->itemText(0), "") << "the empty choice stays first";
+}
+
+// The tree's nodes have their pictures, and every object row the picture of its kind as the
+// main window shows it (a report in error its own).
+TEST_F(AdvancedSecurityTest, TreeAndObjectRowsShowTheirPictures)
+{
+    Database()->SetUserLevels("0,\"Default\",8;1,\"Clerk\",0");
+    Table("summary")->SetTblError("source gone");
+    m_context.tables.images = [](int image) {
+        QPixmap picture(16, 16);
+        picture.fill(QColor(image, 0, 0));
+        return QIcon(picture);
+    };
+    m_page.SetContext(m_context);
+    auto mainImage = [](const QIcon& icon) {
+        return icon.isNull() ? -1 : icon.pixmap(16).toImage().pixelColor(8, 8).red();
+    };
+    m_page.SetDialogRunner([&](TfrmAdvSecu& d) {
+        for (QTreeWidgetItem* node :
+             {d.UserIdNode(), d.UserLevelsNode(), d.LoginOptionsNode(), d.LevelNode("Anonymous"),
+              d.LevelNode("Default"), d.LevelNode("Clerk")})
+            EXPECT_FALSE(node->icon(0).isNull()) << node->text(0).toStdString();
+        d.TreeView1()->setCurrentItem(d.LevelNode("Clerk"));
+        EXPECT_EQ(mainImage(d.TableGrid()->item(Row(d, "orders"), 0)->icon()), 20);
+        EXPECT_EQ(mainImage(d.TableGrid()->item(Row(d, "summary"), 0)->icon()), 78);
+        EXPECT_EQ(d.UserIDGrid()->item(0, 0)->text(), "orders");
+        EXPECT_EQ(mainImage(d.UserIDGrid()->item(0, 0)->icon()), 20);
+        return int(QDialog::Rejected);
+    });
+    m_page.btnUserLevelClick();
 }
 
 TEST_F(AdvancedSecurityTest, AdvancedRefusesWithoutTheUserTableSettings)

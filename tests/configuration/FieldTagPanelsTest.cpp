@@ -317,6 +317,8 @@ TEST_F(FieldTagPanelsTest, SidePanelsFollowTheLookupType)
     EXPECT_TRUE(m_userValues.isHidden());
 }
 
+// Typing writes complete numbers through; an edit refused when it ends (or abandoned with Esc)
+// leaves the value from before the edit, also when numbers were written on the way.
 TEST_F(FieldTagPanelsTest, WholeNumberRowsWriteCompleteNumbersOnlyAndReportOnCommit)
 {
     BVPFieldPtr name = Field("ProductName");
@@ -336,25 +338,40 @@ TEST_F(FieldTagPanelsTest, WholeNumberRowsWriteCompleteNumbersOnlyAndReportOnCom
     ASSERT_EQ(m_messages.count(), 1);
     EXPECT_EQ(m_messages.last().text, "'4x' is not a valid integer value");
     EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
-    EXPECT_EQ(size->EditText(), "4");
-    EXPECT_EQ(name->FldInputTagSize(), 4);
+    EXPECT_EQ(size->EditText(), "30");
+    EXPECT_EQ(name->FldInputTagSize(), 30);
 
-    // Esc abandons a typed text.
-    size->TypeText("-");
+    // A complete number is kept when the edit ends; Esc abandons the next edit.
+    size->TypeText("4");
+    size->CommitEdit();
+    EXPECT_EQ(name->FldInputTagSize(), 4);
+    size->TypeText("7");
+    size->TypeText("7-");
     emit m_edit.vgEditTag()->KeyUp(size, Qt::Key_Escape);
     EXPECT_EQ(size->EditText(), "4");
+    EXPECT_EQ(name->FldInputTagSize(), 4);
     size->CommitEdit();
     EXPECT_EQ(m_messages.count(), 1);
 
-    // Maxlength is 64-bit.
-    EditRow("vgrInputTagMaxLen")->TypeText("5000000000");
+    // Maxlength is 64-bit; "4x" typed over it leaves it as it was.
+    PropertyGridRow* maxLength = EditRow("vgrInputTagMaxLen");
+    maxLength->TypeText("5000000000");
     EXPECT_EQ(name->FldInputTagMaxLen(), 5000000000LL);
+    maxLength->CommitEdit();
+    maxLength->TypeText("4");
+    maxLength->TypeText("4x");
+    maxLength->CommitEdit();
+    ASSERT_EQ(m_messages.count(), 2);
+    EXPECT_EQ(m_messages.last().text, "'4x' is not a valid integer value");
+    EXPECT_EQ(name->FldInputTagMaxLen(), 5000000000LL);
+    EXPECT_EQ(maxLength->EditText(), "5000000000");
 
     // The View Tag's Width, Height and Max length behave alike.
     m_messages.clear();
     name->SetFldViewTag("IMAGE");
     Focus("ProductName");
     PropertyGridRow* width = ViewRow("vgrWidth");
+    const qint64 widthBefore = name->FldImageWidth();
     width->TypeText("12");
     width->TypeText("");
     EXPECT_EQ(name->FldImageWidth(), 12);
@@ -362,7 +379,11 @@ TEST_F(FieldTagPanelsTest, WholeNumberRowsWriteCompleteNumbersOnlyAndReportOnCom
     width->CommitEdit();
     ASSERT_EQ(m_messages.count(), 1);
     EXPECT_EQ(m_messages.last().text, "'' is not a valid integer value");
-    EXPECT_EQ(width->EditText(), "12");
+    EXPECT_EQ(name->FldImageWidth(), widthBefore);
+    EXPECT_EQ(width->EditText(), QString::number(widthBefore));
+    width->TypeText("12");
+    width->CommitEdit();
+    EXPECT_EQ(name->FldImageWidth(), 12);
     ViewRow("vgrHeight")->TypeText("-3");
     EXPECT_EQ(name->FldImageHeight(), -3);
 
@@ -380,7 +401,8 @@ TEST_F(FieldTagPanelsTest, WholeNumberRowsWriteCompleteNumbersOnlyAndReportOnCom
     selectSize->CommitEdit();
     ASSERT_EQ(m_messages.count(), 1);
     EXPECT_EQ(m_messages.last().text, "'8a' is not a valid integer value");
-    EXPECT_EQ(name->FldSelectSize(), 8);
+    EXPECT_EQ(name->FldSelectSize(), 3);
+    EXPECT_EQ(selectSize->EditText(), "3");
 
     // Repeat columns: a text that is no whole number gives 5.
     m_messages.clear();

@@ -299,6 +299,52 @@ TEST(QueryModel, JoinsFromRelationshipsAndReadsBackWhatItWrites)
     EXPECT_EQ(GenerateSql(back), sql);
 }
 
+TEST(QueryModel, ReadsObjectsByTheirAliases)
+{
+    const QueryMetadata m = ShopMetadata();
+    struct Case {
+        const char* sql;
+        const char* generated;
+    };
+    const Case cases[] = {
+        {"select o.OrderID, c.CompanyName from orders o join customers c on o.CustomerID = "
+         "c.CustomerID",
+         "SELECT o.OrderID, c.CompanyName\nFROM orders o\n  INNER JOIN customers c ON "
+         "o.CustomerID = c.CustomerID"},
+        {"SELECT x.OrderID FROM orders AS x WHERE x.OrderID > 1 ORDER BY x.OrderID",
+         "SELECT x.OrderID\nFROM orders x\nWHERE x.OrderID > 1\nORDER BY x.OrderID"},
+        {"SELECT * FROM orders o, customers", "SELECT *\nFROM orders o, customers"},
+        // A self-join: the same object twice, told apart by the aliases.
+        {"SELECT a.OrderID FROM orders a INNER JOIN orders b ON a.OrderID = b.OrderID",
+         "SELECT a.OrderID\nFROM orders a\n  INNER JOIN orders b ON a.OrderID = b.OrderID"},
+    };
+    for (const Case& c : cases) {
+        SelectQuery q;
+        TParserError error;
+        ASSERT_TRUE(ParseSql(QString::fromUtf8(c.sql), m, q, error))
+            << c.sql << ": " << error.ErrMsg.toStdString() << " at " << error.Token.toStdString();
+        const QString sql = GenerateSql(q);
+        EXPECT_EQ(sql, QString::fromUtf8(c.generated)) << c.sql;
+        SelectQuery back;
+        ASSERT_TRUE(ParseSql(sql, m, back, error)) << sql.toStdString();
+        EXPECT_EQ(GenerateSql(back), sql);
+    }
+
+    // A table added to an aliased query joins on the alias; its columns keep their own name.
+    SelectQuery q;
+    TParserError error;
+    ASSERT_TRUE(ParseSql(QStringLiteral("SELECT o.OrderID FROM orders o"), m, q, error));
+    q.AddObject(QStringLiteral("customers"), m);
+    EXPECT_EQ(GenerateSql(q), QStringLiteral("SELECT o.OrderID\nFROM orders o\n  INNER JOIN "
+                                             "customers ON o.CustomerID = customers.CustomerID"));
+    EXPECT_EQ(q.ReferenceOf(QStringLiteral("ORDERS")), QStringLiteral("o"));
+    EXPECT_EQ(q.ReferenceOf(QStringLiteral("customers")), QStringLiteral("customers"));
+
+    // "AS" needs an alias; a keyword is not one.
+    EXPECT_FALSE(ParseSql(QStringLiteral("SELECT * FROM orders AS WHERE 1 = 1"), m, q, error));
+    EXPECT_EQ(error.Token, QStringLiteral("WHERE"));
+}
+
 TEST(QueryModel, RefusesWhatTheBuilderCannotShow)
 {
     const QueryMetadata m = ShopMetadata();
@@ -442,6 +488,37 @@ TEST_F(ShopProject, DialogShowsParsedSqlOnTheBuilderAndRunsIt)
     dialog.tbExecuteClick();
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages.last().text.contains(QStringLiteral("nowhere")));
+}
+
+// The statement runs on the project's database, whatever connection string the dialog was
+// handed (the Database page may show another kind meanwhile); without a connected database the
+// dialog says so.
+TEST_F(ShopProject, ExecuteRunsOnTheProjectDatabaseOrSaysNoneIsConnected)
+{
+    RecordingMessageService messages;
+    ScopedMessageService scoped(messages);
+    TfrmQueryBuilder dialog;
+    QueryBuilderHost host;
+    host.engine = [this] { return engine; };
+    dialog.SetHost(host);
+    dialog.SetQBMode(qbCustomView);
+    dialog.SetConnectionString(
+        QStringLiteral("Driver={MySQL ODBC 8.0 Driver};Server=127.0.0.1;Port=1;Database=shop"));
+    dialog.SetSQL(QString());
+    dialog.FormShow();
+    dialog.Pages()->setCurrentIndex(1);
+    dialog.mmSQL()->setText(QStringLiteral("SELECT CompanyName FROM customers"));
+    dialog.tbExecuteClick();
+    ASSERT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(dialog.Pages()->currentIndex(), 2);
+    EXPECT_EQ(dialog.DBGrid()->model()->rowCount(), 1);
+
+    engine->CloseDatabase();
+    dialog.Pages()->setCurrentIndex(1);
+    dialog.tbExecuteClick();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().text, QStringLiteral("No database is connected."));
+    EXPECT_EQ(dialog.DBGrid()->model()->columnCount(), 0);
 }
 
 // ---- Commands --------------------------------------------------------------------------------

@@ -13,7 +13,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,6 +25,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -426,4 +431,37 @@ TEST_F(DatabasePageConnectTest, LayoutFollowsTheType)
     EXPECT_FALSE(m_page.mmConnStr()->toPlainText().contains("s3cret"));
     EXPECT_TRUE(m_page.SiteConnString().contains("s3cret"));
     EXPECT_EQ(m_page.GetDatabaseName(), "SHOP");
+}
+
+// With few rows shown on a tall page, each label stays beside its field.
+TEST_F(DatabasePageConnectTest, LabelsStayBesideTheirFieldsOnATallPage)
+{
+    selectType("Connection String");
+    m_page.resize(700, 900);
+    m_page.show();
+    QCoreApplication::processEvents();
+    auto* form = m_page.findChild<QFormLayout*>();
+    ASSERT_NE(form, nullptr);
+    int previousBottom = -1;
+    for (int row = 0; row < form->rowCount(); ++row) {
+        QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
+        QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+        if (!field)
+            field = form->itemAt(row, QFormLayout::SpanningRole);
+        if (!field || !field->widget() || !field->widget()->isVisible())
+            continue;
+        const QRect f = field->geometry();
+        const std::string name = label && label->widget()
+                                     ? qobject_cast<QLabel*>(label->widget())->text().toStdString()
+                                     : field->widget()->objectName().toStdString();
+        if (label && label->widget()) {
+            EXPECT_LE(std::abs(label->geometry().center().y() - f.center().y()), f.height() / 2)
+                << name;
+            EXPECT_LE(f.height(), 2 * field->widget()->sizeHint().height()) << name;
+        }
+        // The rows stay together; the spare height goes below them.
+        if (previousBottom >= 0)
+            EXPECT_LT(f.top() - previousBottom, 30) << name;
+        previousBottom = f.bottom();
+    }
 }

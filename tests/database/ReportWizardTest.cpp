@@ -1,9 +1,13 @@
 #include "database/rptwiz.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -93,4 +97,24 @@ TEST(ReportWizard, DraggingMovesFieldsBetweenAndWithinTheLists)
     // Away from the General page nothing is dropped.
     wizard.PageControl()->setCurrentIndex(2);
     EXPECT_FALSE(wizard.SrcListDragOver(dst));
+}
+
+TEST(ReportWizard, HelpOpensItsTopicAndDirectionButtonsShowTheirPictures)
+{
+    TfrmRptWiz wizard;
+    QStringList topics;
+    wizard.openHelp = [&topics](const QString& topic) { topics << topic; };
+    wizard.findChild<QDialogButtonBox*>("DialogButtons")->button(QDialogButtonBox::Help)->click();
+    EXPECT_EQ(topics, QStringList({"reportsetup.htm"}));
+
+    for (QToolButton* button : {wizard.btnGrpFldOrder(1), wizard.btnSortFieldOrder(6)}) {
+        const QImage ascending = button->icon().pixmap(16).toImage();
+        EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+        button->click();
+        EXPECT_EQ(button->text(), "descending");
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_NE(button->icon().pixmap(16).toImage(), ascending) << "a picture of its own";
+        button->click();
+        EXPECT_EQ(button->text(), "ascending");
+    }
 }

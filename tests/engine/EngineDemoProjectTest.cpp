@@ -88,3 +88,24 @@ TEST(EngineDemoProject, ACopyInAnotherFolderStillOpensItsDatabase)
     ASSERT_TRUE(other.SaveProject(dir.filePath("again.bvp")));
     EXPECT_EQ(other.Project()->Database()->PhysicalPath(), QStringLiteral("/srv/data/fixed.db"));
 }
+
+// The bundled project matches the database its script makes: a first synchronisation finds
+// nothing to change.
+TEST(EngineDemoProject, MatchesTheDatabaseItShipsWith)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(brimvale::test::OdbcEnvironment::instance().driverAvailable());
+    const QString demo = QStringLiteral(BRIMVALE_SOURCE_DIR "/examples/demo");
+    ASSERT_TRUE(QFile::copy(demo + "/demo.bvp", dir.filePath("demo.bvp")));
+    brimvale::test::OdbcEnvironment::runSql(dir.filePath("demo.db"), readText(demo + "/demo.sql"));
+
+    auto engine = std::make_shared<BVP>();
+    engine->NewProject(QString());
+    ASSERT_TRUE(engine->OpenProject(dir.filePath("demo.bvp"), false))
+        << engine->LastError().toStdString();
+    EXPECT_EQ(engine->Synchronize(), 0) << readText(engine->Project()->SyncReport()).toStdString();
+    // Fields per row of the extended search are within their range on every object.
+    for (const BVPTablePtr& table : engine->Project()->Database()->Tables()->items())
+        EXPECT_GE(table->TblExtSearchFldPerRow(), 1) << table->TblName().toStdString();
+}

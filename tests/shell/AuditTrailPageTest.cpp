@@ -268,6 +268,25 @@ TEST_F(AuditTrailPageTest, CreateTableRefusesOtherDatabaseKinds)
     EXPECT_EQ(created, 0);
 }
 
+// A confirmed dialog with no statement creates nothing: it says so and writes no setting.
+TEST_F(AuditTrailPageTest, CreateTableWithoutSqlCreatesAndWritesNothing)
+{
+    Project()->Database()->SetDatabaseType(QStringLiteral("MySQL")); // a kind tables are made for
+    Project()->SetAuditTrailTable(QStringLiteral("audit"));
+    m_engine->SetSetting(QStringLiteral("User"), QStringLiteral("who"));
+    int synchronized = 0;
+    AuditTrailServices s = Services();
+    s.runCreateTable = [](brimvale::database::TfrmCreateTable&) { return true; }; // nothing read
+    s.synchronize = [&synchronized] { return ++synchronized > 0; };
+    m_page.SetServices(s);
+    m_page.btnCreateAuditTrailTableClick();
+    EXPECT_EQ(m_messages.texts(),
+              QStringList({"No table has been created: the SQL statement is empty."}));
+    EXPECT_EQ(synchronized, 0);
+    EXPECT_EQ(Project()->AuditTrailTable(), "audit");
+    EXPECT_EQ(m_engine->GetSetting(QStringLiteral("User")).toString(), "who");
+}
+
 TEST(AuditTrailCreateTest, CreatesTheTableOnPostgreSqlAndMapsItsColumns)
 {
     using namespace brimvale::test;

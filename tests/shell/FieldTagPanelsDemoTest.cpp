@@ -6,8 +6,10 @@
 #include "configuration/FieldTagPanels.h"
 #include "configuration/FieldsPage.h"
 #include "configuration/ViewTagPanel.h"
+#include "configuration/frmSetting.h"
 #include "engine/BVP.h"
 #include "platform/gui/PropertyGrid.h"
+#include "shell/SettingCommands.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QAction>
@@ -114,4 +116,63 @@ TEST_F(FieldTagPanelsDemoTest, PictureTakesFileAndImageAndKeepsThemOnReopening)
     EXPECT_TRUE(Button("EditTagFile")->isChecked());
     EXPECT_TRUE(Button("ViewAsImage")->isChecked());
     EXPECT_EQ(Fields().ViewTag()->Row("vgrWidth")->Text(), "120");
+}
+
+// Choosing another object, by the tree or by Copy Field Settings moving the tree, takes the
+// View Tag panel along: it shows the field that is current now, or, with none, nothing that
+// edits could not reach.
+TEST_F(FieldTagPanelsDemoTest, ViewTagPanelFollowsTheObjectChosenNext)
+{
+    const QString project = CopyDemo();
+    Start();
+    ASSERT_TRUE(Form().OpenProjFile(project, false));
+    const BVPTablesPtr tables = Form().Project()->Database()->Tables();
+    const BVPFieldPtr name = tables->Find("products")->Fields()->Item("ProductName");
+    name->SetFldASuffix("kg");
+    SelectField("products", "ProductName");
+    platform::PropertyGridRow* suffix = Fields().ViewTag()->Row("vgrASuffix");
+    ASSERT_EQ(suffix->Text(), "kg");
+
+    auto selectObject = [this](const QString& table) {
+        QTreeWidgetItem* tables = Form().TreeView1()->topLevelItem(0)->child(0);
+        for (int i = 0; i < tables->childCount(); ++i)
+            if (tables->child(i)->text(0) == table)
+                Form().TreeView1()->setCurrentItem(tables->child(i));
+    };
+    auto expectFollows = [&](const QString& table) {
+        const BVPFieldPtr current =
+            tables->Find(table)->Fields()->Item(tables->Find(table)->Fields()->CurrentName());
+        if (!current) {
+            EXPECT_FALSE(Fields().ViewTag()->vgViewTag()->isEnabled()) << table.toStdString();
+            EXPECT_FALSE(suffix->IsVisible());
+            return;
+        }
+        EXPECT_TRUE(Fields().ViewTag()->vgViewTag()->isEnabled());
+        EXPECT_EQ(suffix->Text(), current->FldASuffix()) << table.toStdString();
+        suffix->TypeText("each");
+        EXPECT_EQ(current->FldASuffix(), "each") << "the edit reaches the field shown";
+    };
+
+    selectObject("customers");
+    expectFollows("customers");
+    EXPECT_EQ(name->FldASuffix(), "kg");
+
+    // Copy Field Settings selects its target's node.
+    SelectField("products", "ProductName");
+    ASSERT_EQ(suffix->Text(), "kg");
+    Form().SettingCommands().SetDialogRunner([](QDialog& dialog) {
+        auto& setting = static_cast<configuration::TfrmSetting&>(dialog);
+        setting.rSourceTable()->PickItem("products");
+        setting.rTargetTable()->PickItem("orderdetails");
+        return int(QDialog::Accepted);
+    });
+    Form().SettingCommands().dxBarBtnCopyFieldSettingsClick();
+    EXPECT_EQ(Form().TreeView1()->currentItem()->text(0), "orderdetails");
+    expectFollows("orderdetails");
+    EXPECT_EQ(name->FldASuffix(), "kg");
+
+    // Choosing a field again shows and edits it.
+    SelectField("products", "ProductName");
+    EXPECT_TRUE(Fields().ViewTag()->vgViewTag()->isEnabled());
+    EXPECT_EQ(suffix->Text(), "kg");
 }

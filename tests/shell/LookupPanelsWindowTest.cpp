@@ -20,10 +20,12 @@
 #include "support/OdbcEnvironment.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -97,4 +99,56 @@ TEST(LookupPanelsWindow, PanelsUseTheWindowsObjectsAndDialogs)
     EXPECT_EQ(orders->Fields()->Item("ShipCity")->FldParentFld1(), "CustomerID");
     EXPECT_EQ(orders->Fields()->Item("ShipCity")->FldFilterFld1(), "CustomerID");
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+}
+
+// The side panels open wide enough for their values and every button of their toolbars.
+TEST(LookupPanelsWindow, PanelsOpenWideEnoughForTheirContents)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("base"));
+    const QString database = OdbcEnvironment::instance().createSqliteDatabase(
+        "CREATE TABLE orders (OrderID INTEGER PRIMARY KEY, CustomerID VARCHAR(5), "
+        "Status VARCHAR(10));"
+        "CREATE TABLE customers (CustomerID VARCHAR(5) PRIMARY KEY, CompanyName VARCHAR(40))");
+    {
+        BVP engine;
+        engine.NewProject("demo");
+        ASSERT_TRUE(engine.ConnectDatabase({}, "SQLITE", {}, database, false, {}, {}, {}, {}, {},
+                                           {}, {}, {}, {}, {}))
+            << engine.LastError().toStdString();
+        const BVPTablePtr orders = engine.Project()->Database()->Tables()->Find("orders");
+        engine.LoadTable("orders");
+        orders->Fields()->Item("CustomerID")->SetFldEditTag("SELECT");
+        orders->Fields()->Item("CustomerID")->SetFldLookupType("Table");
+        orders->Fields()->Item("Status")->SetFldEditTag("RADIO");
+        orders->Fields()->Item("Status")->SetFldLookupType("Values");
+        ASSERT_TRUE(engine.SaveProject(dir.filePath("demo.bvp")));
+    }
+    RecordingMessageService messages;
+    ScopedMessageService scoped(messages);
+    TBrimvaleApp app(dir.filePath("15.0.ini"));
+    app.Settings().WriteString("Settings\\General", "GitPath", dir.filePath("base/"));
+    app.Settings().WriteString("Settings\\General", "UpdateTemplateOnStart", "False");
+    app.SetProgramFolder(dir.path());
+    TMainForm& form = app.CreateWindows();
+    form.resize(1400, 900);
+    form.show();
+    ASSERT_TRUE(form.OpenProjFile(dir.filePath("demo.bvp"), false));
+    brimvale::configuration::FieldsPage& page = form.FieldsPage();
+    const BVPTablePtr orders = form.Engine()->Project()->Database()->Tables()->Find("orders");
+    ASSERT_TRUE(page.ShowFieldGrid("orders", true));
+    for (const char* field : {"CustomerID", "Status"}) {
+        ASSERT_TRUE(page.FocusField(field)) << field;
+        QCoreApplication::processEvents();
+        QDockWidget* panel =
+            QString(field) == "Status" ? page.dpUserValues() : page.dpLookupTable();
+        ASSERT_FALSE(panel->isHidden()) << field;
+        EXPECT_GE(panel->widget()->width(), panel->widget()->sizeHint().width()) << field;
+        // Its grid shows the captions and room for the values.
+        for (const brimvale::platform::PropertyGrid* grid :
+             panel->widget()->findChildren<brimvale::platform::PropertyGrid*>())
+            if (grid->isVisible())
+                EXPECT_GE(grid->Tree()->viewport()->width() - grid->Tree()->columnWidth(0), 150)
+                    << field;
+    }
 }

@@ -4,8 +4,11 @@
 #include "LifecycleFixture.h"
 
 #include "configuration/TablesPage.h"
+#include "configuration/frmSetting.h"
 #include "database/DatabasePage.h"
 #include "database/frmProperties.h"
+#include "platform/gui/PropertyGrid.h"
+#include "shell/CustomObjectCommands.h"
 #include "shell/ObjectDeleteCommands.h"
 #include "shell/ObjectTreePanel.h"
 #include "support/OdbcEnvironment.h"
@@ -15,6 +18,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -170,4 +177,81 @@ TEST_F(ObjectDeleteCommandsTest, ObjectPropertiesShowsWhatAViewAndABrokenCustomV
     }
     EXPECT_EQ(seen, (QStringList{"Properties - v sql=1 error=0 active=0",
                                  "Properties - cv sql=1 error=1 active=0"}));
+}
+
+namespace
+{
+
+QLineEdit* LineEditOf(const platform::PropertyGridRow* row)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(row->Editor()))
+        return edit;
+    return row->Editor() ? row->Editor()->findChild<QLineEdit*>() : nullptr;
+}
+
+void PressKey(QWidget* widget, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void TypeKeys(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text)
+        PressKey(widget, int(c.toUpper().unicode()), QString(c)); // Latin-1 keys are their codes
+}
+
+} // namespace
+
+// The custom-field dialog: a wide caption column, typing into a selected row, Enter for OK; when
+// editing, the name is shown greyed and cannot be typed over.
+TEST_F(ObjectDeleteCommandsTest, CustomFieldDialogTakesTypingAndConfirmsOnEnter)
+{
+    shell::TMainForm& form = StartConnected();
+    auto* commands = form.findChild<shell::CustomObjectCommands*>("CustomObjectCommands");
+    ASSERT_NE(commands, nullptr);
+    form.TreeView1()->setCurrentItem(form.ObjectTree().FindTableNode("a"));
+    commands->execDialog = [](QDialog& dialog) {
+        auto& setting = static_cast<configuration::TfrmSetting&>(dialog);
+        platform::PropertyGrid* grid = setting.vgSetting();
+        EXPECT_EQ(grid->Tree()->columnWidth(0), 250);
+        dialog.show();
+        grid->Tree()->setFocus();
+        grid->SetFocusedRow(grid->Row("FldName"));
+        PressKey(grid->Tree(), Qt::Key_T, "t");
+        TypeKeys(LineEditOf(grid->Row("FldName")), "wice");
+        grid->SetFocusedRow(grid->Row("FldSQL"));
+        PressKey(grid->Tree(), Qt::Key_I, "i");
+        TypeKeys(LineEditOf(grid->Row("FldSQL")), "d * 2");
+        EXPECT_EQ(grid->Row("FldName")->Text(), "twice");
+        EXPECT_EQ(grid->Row("FldSQL")->Text(), "id * 2");
+        PressKey(LineEditOf(grid->Row("FldSQL")), Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible()) << "Enter pressed OK";
+        return dialog.result();
+    };
+    form.Action("dxBarBtnAddCustomField")->trigger();
+    const BVPFieldPtr twice =
+        form.Project()->Database()->Tables()->Find("a")->Fields()->Item("twice");
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(twice->FldSQL(), "id * 2");
+
+    form.Project()->Database()->Tables()->Find("a")->Fields()->Select("twice");
+    commands->execDialog = [](QDialog& dialog) {
+        auto& setting = static_cast<configuration::TfrmSetting&>(dialog);
+        platform::PropertyGrid* grid = setting.vgSetting();
+        platform::PropertyGridRow* name = grid->Row("FldName");
+        EXPECT_TRUE(name->IsDimmed());
+        QLineEdit* edit = LineEditOf(name);
+        EXPECT_EQ(edit->palette().color(QPalette::Text),
+                  edit->palette().color(QPalette::Disabled, QPalette::Text));
+        EXPECT_NE(edit->palette().color(QPalette::Text),
+                  LineEditOf(grid->Row("FldSQL"))->palette().color(QPalette::Text));
+        grid->SetFocusedRow(name);
+        PressKey(grid->Tree(), Qt::Key_X, "x");
+        EXPECT_EQ(name->Text(), "twice") << "the name cannot be typed over";
+        return int(QDialog::Rejected);
+    };
+    commands->dxBarBtnEditCustomFieldClick();
 }

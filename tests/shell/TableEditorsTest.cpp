@@ -368,6 +368,8 @@ TEST_F(TableEditorsTest, TableTabShowsEachKindsRowsAndWritesByName)
     EXPECT_EQ(row("vgrTableName")->Text(), "orders");
     EXPECT_EQ(row("vgrTblCaption")->Text(), "Orders");
     EXPECT_EQ(row("vgrReturnOnAdd")->Text(), "Edit Page");
+    // An object that never had its fields per row set starts within the row's range.
+    EXPECT_EQ(row("vgrTblExtSearchFldPerRow")->Text(), "1");
     EXPECT_FALSE(form.Engine()->Modified()); // showing writes nothing
 
     row("vgrTblAuditTrail")->ClickCheck();

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontComboBox>
 #include <QHBoxLayout>
@@ -10,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPalette>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -208,6 +211,18 @@ void PropertyGridRow::SetReadOnly(bool readOnly)
     UpdateItem();
 }
 
+void PropertyGridRow::SetDimmed(bool dimmed)
+{
+    if (m_dimmed && !dimmed && m_editor) {
+        for (QLineEdit* edit : m_editor->findChildren<QLineEdit*>())
+            edit->setPalette(QPalette());
+        if (auto* edit = qobject_cast<QLineEdit*>(m_editor))
+            edit->setPalette(QPalette());
+    }
+    m_dimmed = dimmed;
+    UpdateItem();
+}
+
 bool PropertyGridRow::IsExpanded() const
 {
     return m_item && m_item->isExpanded();
@@ -227,10 +242,17 @@ void PropertyGridRow::UpdateItem()
     if (!m_editor)
         return;
     m_editor->setEnabled(m_enabled);
-    for (auto* edit : m_editor->findChildren<QLineEdit*>())
-        edit->setReadOnly(m_readOnly || m_kind == PropertyKind::ReadOnlyText);
+    QList<QLineEdit*> edits = m_editor->findChildren<QLineEdit*>();
     if (auto* edit = qobject_cast<QLineEdit*>(m_editor))
+        edits << edit;
+    for (QLineEdit* edit : edits) {
         edit->setReadOnly(m_readOnly || m_kind == PropertyKind::ReadOnlyText);
+        if (m_dimmed) {
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Text, palette.color(QPalette::Disabled, QPalette::Text));
+            edit->setPalette(palette);
+        }
+    }
 }
 
 void PropertyGridRow::CreateEditor()
@@ -546,6 +568,7 @@ PropertyGrid::PropertyGrid(QWidget* parent) : QWidget(parent), m_tree(new QTreeW
     m_tree->setColumnWidth(CaptionColumn, 200);
     m_tree->setIconSize(QSize(16, 16));
     m_tree->viewport()->installEventFilter(this);
+    m_tree->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tree);
@@ -671,6 +694,13 @@ void PropertyGrid::SetFocusedRow(PropertyGridRow* row)
         m_tree->setCurrentItem(row->m_item);
 }
 
+int PropertyGrid::WidthForValues(int valueWidth) const
+{
+    return m_tree->columnWidth(CaptionColumn) + valueWidth +
+           m_tree->verticalScrollBar()->sizeHint().width() + 2 * m_tree->frameWidth() +
+           contentsMargins().left() + contentsMargins().right();
+}
+
 void PropertyGrid::BeginUpdate()
 {
     if (m_updateDepth++ == 0)
@@ -681,6 +711,30 @@ void PropertyGrid::EndUpdate()
 {
     if (m_updateDepth > 0 && --m_updateDepth == 0)
         m_tree->setUpdatesEnabled(true);
+}
+
+bool PropertyGrid::TypeIntoFocusedRow(const QKeyEvent& key)
+{
+    // Only text: navigation keys and shortcuts stay with the tree.
+    const QString text = key.text();
+    if (text.isEmpty() || !text.at(0).isPrint() ||
+        (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    PropertyGridRow* row = FocusedRow();
+    if (!row || !row->m_editor || !row->m_enabled || row->m_readOnly ||
+        row->m_kind == PropertyKind::ReadOnlyText)
+        return false;
+    QLineEdit* edit = qobject_cast<QLineEdit*>(row->m_editor);
+    if (!edit)
+        edit = row->m_editor->findChild<QLineEdit*>();
+    if (!edit || edit->isReadOnly())
+        return false;
+    // The typed key starts the text anew, as in a cell of a grid.
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    QKeyEvent forwarded(QEvent::KeyPress, key.key(), key.modifiers(), text);
+    QCoreApplication::sendEvent(edit, &forwarded);
+    return true;
 }
 
 PropertyGridRow* PropertyGrid::RowOfItem(const QTreeWidgetItem* item) const
@@ -729,6 +783,12 @@ bool PropertyGrid::eventFilter(QObject* watched, QEvent* event)
                     emit ImageClicked(row);
             }
         }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == m_tree) {
+        if (event->type() == QEvent::KeyPress &&
+            TypeIntoFocusedRow(*static_cast<QKeyEvent*>(event)))
+            return true;
         return QWidget::eventFilter(watched, event);
     }
     if (event->type() == QEvent::FocusIn) {

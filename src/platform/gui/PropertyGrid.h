@@ -10,6 +10,7 @@
 #include <vector>
 
 class QCheckBox;
+class QKeyEvent;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -86,6 +87,9 @@ public:
     void SetEnabled(bool enabled);
     bool IsReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly);
+    // A dimmed row draws its value in grey text (a value shown for information).
+    bool IsDimmed() const { return m_dimmed; }
+    void SetDimmed(bool dimmed);
     // A three-state row goes from unticked to ticked to grayed (unset) when clicked; a row that
     // only shows the grayed state (an option overridden elsewhere) toggles ticked and unticked,
     // a grayed box becoming ticked.
@@ -153,6 +157,7 @@ private:
     bool m_visible = true;
     bool m_enabled = true;
     bool m_readOnly = false;
+    bool m_dimmed = false;
     bool m_unsetByClick = true;
     unsigned m_disabledButtons = 0;
     int m_imageIndex = -1;
@@ -160,7 +165,9 @@ private:
 };
 
 // A vertical property grid: categories that collapse, and rows of a caption and an editable
-// value. Rows are created in order with AddCategory and AddRow and found by name (Row).
+// value. Rows are created in order with AddCategory and AddRow and found by name (Row). Typing
+// while a row is selected (the grid, not its editor, having the focus) starts an edit of the
+// row's text with the key typed.
 class PropertyGrid : public QWidget
 {
     Q_OBJECT
@@ -198,6 +205,8 @@ public:
     bool IsUpdating() const { return m_updateDepth > 0; }
 
     QTreeWidget* Tree() const { return m_tree; }
+    // The width that shows the caption column and `valueWidth` pixels of the values.
+    int WidthForValues(int valueWidth) const;
 
 signals:
     // The user changed a row's value (the row's Value is the new one).
@@ -223,6 +232,8 @@ private:
     friend class PropertyGridRow;
     PropertyGridRow* RowOfItem(const QTreeWidgetItem* item) const;
     PropertyGridRow* RowOfEditor(const QObject* editor) const;
+    // A printable key typed while the tree has the focus goes to the focused row's text.
+    bool TypeIntoFocusedRow(const QKeyEvent& key);
 
     QTreeWidget* m_tree;
     std::vector<PropertyGridRow*> m_rows;
