@@ -1,7 +1,14 @@
-// site-check: compiles every page of a generated site with the real script engine.
-//   site-check <web root folder>     prints what is refused, by page and line; exit 1 if any
-//   site-check --stop-engine         stops the engine's server kept for a test run
+// site-check: compiles every page of a generated site with the real script engine, or runs one
+// page of it.
+//   site-check <web root>                     prints what is refused, by page and line; exit 1
+//                                             if anything is
+//   site-check <web root> --run <page> --database <ODBC connection string>
+//              [--get name=value ...] [--post name=value ...]
+//                                             runs the page (web-root relative) as one request
+//                                             and prints its status, location and body
+//   site-check --stop-engine                  stops the engine's server kept for a test run
 
+#include "site/PageRunner.h"
 #include "site/SiteCompiler.h"
 #include "site/WineEngine.h"
 
@@ -9,6 +16,19 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextStream>
+
+namespace
+{
+
+int usage(QTextStream& err)
+{
+    err << "usage: site-check <folder of the generated site>\n"
+           "       site-check <folder> --run <page> --database <ODBC connection string>"
+           " [--get name=value ...] [--post name=value ...]\n";
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,9 +40,42 @@ int main(int argc, char** argv)
         brimvale::site::WineEngine::stopServer();
         return 0;
     }
-    if (args.size() != 1 || !QFileInfo(args[0]).isDir()) {
-        err << "usage: site-check <folder of the generated site>\n";
-        return 2;
+    if (args.isEmpty() || !QFileInfo(args[0]).isDir())
+        return usage(err);
+    if (args.size() > 1) {
+        brimvale::site::PageRequest request;
+        QString database;
+        for (int i = 1; i + 1 < args.size(); i += 2) {
+            const QString value = args[i + 1];
+            const auto pair = qMakePair(value.section(QLatin1Char('='), 0, 0),
+                                        value.section(QLatin1Char('='), 1));
+            if (args[i] == QLatin1String("--run"))
+                request.page = value;
+            else if (args[i] == QLatin1String("--database"))
+                database = value;
+            else if (args[i] == QLatin1String("--get"))
+                request.query << pair;
+            else if (args[i] == QLatin1String("--post")) {
+                request.method = QStringLiteral("POST");
+                request.form << pair;
+            } else
+                return usage(err);
+        }
+        if (request.page.isEmpty() || database.isEmpty() || args.size() % 2 == 0)
+            return usage(err);
+        brimvale::site::PageRunner runner(args[0], database);
+        const auto r = runner.run(request);
+        if (!r.failure.isEmpty()) {
+            err << r.failure << "\n";
+            return 2;
+        }
+        for (const auto& p : r.problems)
+            err << p.text() << "\n";
+        out << "status: " << r.statusText << "\n";
+        if (!r.location.isEmpty())
+            out << "location: " << r.location << "\n";
+        out << "\n" << r.body << "\n";
+        return r.problems.isEmpty() ? 0 : 1;
     }
     QElapsedTimer timer;
     timer.start();
