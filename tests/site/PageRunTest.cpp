@@ -1,4 +1,7 @@
 #include "site/DemoPages.h"
+#include "site/SiteCompiler.h"
+
+#include <QFileInfo>
 
 using namespace brimvale;
 using namespace brimvale::test;
@@ -200,4 +203,29 @@ TEST_F(DemoPages, AnUploadOfATypeThatIsNotAllowedIsRefused)
     QFile saved(webRoot() + QStringLiteral("/demo/uploads/logo.png"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << r.savedFiles.join(", ").toStdString();
     EXPECT_EQ(saved.readAll(), QByteArray("\x89PNG\r\n\x1a\n\0\x01\xff", 11));
+}
+
+// Every page of the demo answers a plain request, and the record pages one for a record,
+// without a run-time error.
+TEST_F(DemoPages, EveryPageRunsWithoutAnError)
+{
+    start();
+    const QMap<QString, NameValues> keys{{"customers", {{"k0", "1"}}},
+                                         {"products", {{"k0", "2"}}},
+                                         {"employees", {{"k0", "2"}}},
+                                         {"orders", {{"k0", "1"}}},
+                                         {"orderdetails", {{"k0", "1"}, {"k1", "1"}}}};
+    for (const QString& page : site::SitePages(webRoot())) {
+        const QString name = QFileInfo(page).fileName();
+        site::PageResponse r = m_runner->get(page);
+        EXPECT_PAGE_RAN(r) << page.toStdString();
+        EXPECT_TRUE(r.status == 200 || r.status == 302) << page.toStdString() << " " << r.status;
+        for (auto it = keys.begin(); it != keys.end(); ++it) {
+            if (!name.startsWith(it.key()) || name.endsWith(QLatin1String("list.asp")) ||
+                name.mid(it.key().size()).startsWith(QLatin1String("details")))
+                continue;
+            r = m_runner->get(page, it.value());
+            EXPECT_PAGE_RAN(r) << page.toStdString() << " with its keys";
+        }
+    }
 }
