@@ -14,9 +14,10 @@ function pixels(f, name) {
   return n > 0 ? Math.min(n, 99999) : 0;
 }
 
-// Modal lookup: a table lookup chosen in a dialog instead of a list.
+// Modal lookup: a table lookup chosen in a dialog instead of a list (a HIDDEN field is not shown,
+// so it keeps its hidden input).
 function isModalLookup(f, lookup, tag) {
-  return Boolean(lookup && lookup.kind === 'table' && S.flag(f, 'FldModalLookup') && ['TEXT', 'SELECT', 'RADIO', 'CHECKBOX', 'HIDDEN'].includes(tag));
+  return Boolean(lookup && lookup.kind === 'table' && S.flag(f, 'FldModalLookup') && ['TEXT', 'SELECT', 'RADIO', 'CHECKBOX'].includes(tag));
 }
 
 // The rows a page of the modal lookup shows (10 when the setting is not set).
@@ -205,6 +206,7 @@ module.exports = {
   modalLookupControl,
   useDropdown,
   dropdown,
+  dropdownStyle,
   passwordAttributes,
   passwordExtras,
   passwordCheck,

@@ -382,6 +382,8 @@ function builtInControl(f, i, ctx) {
       const fills = tag === 'TEXT' && S.flag(f, 'FldForceSelection') ? fillLinks(f, lookup, ctx.formIndexOf) : [];
       let out = '<input type="' + (kind || 'text') + '" id="' + id + '" name="' + id + '" value="<%= hv_Html(' + (kind ? 'hv_IsoDate(' + cur + ', "' + kind + '")' : cur) + ') %>"' + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + (kind ? '' : maxLength(f)) + list + fillsAttr(fills) + clientAttr + custom + '>';
       if (lookup) out += '<datalist id="' + id + '_list">' + optionsCode(ctx.lookupIndex, '""', false, [], fills) + '</datalist>';
+      // A suggestion list of a set size is the page's own (a browser sizes its own list itself).
+      if (lookup && tag === 'TEXT' && FX.dropdownStyle(f)) out += '<div class="hv-suggest" data-hv-for="' + id + '" style="' + FX.dropdownStyle(f) + '" hidden></div>';
       return out;
     }
   }

@@ -157,6 +157,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"<details class=\"hv-dropdown\">",
                     "<input type=\"checkbox\" name=\"x0\" value=\"4\">"},
                    {"style=\"min-width"}},
+        MarkupCase{"SuggestionsOfASize",
+                   customerLookup("orders", "CustomerID", "TEXT") +
+                       QList<Setting>{{"orders", "CustomerID", "FldDropdownWidth", 180}},
+                   "ordersadd.asp",
+                   {},
+                   {"<datalist id=\"x0_list\">", "<div class=\"hv-suggest\" data-hv-for=\"x0\" "
+                                                 "style=\"min-width: 180px\" hidden></div>"},
+                   {}},
         MarkupCase{"TooltipOfAWidth",
                    {{"customers", "CompanyName", "FldTooltipFld", "ContactName"},
                     {"customers", "CompanyName", "FldTooltipWidth", 240}},

@@ -532,8 +532,67 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
     });
   }
 
+  // A text box's suggestions in a list of the set width and height: the lookup's options that
+  // hold the typed text.
+  function setUpSuggest(box) {
+    var input = document.getElementById(box.getAttribute('data-hv-for'));
+    var source = input && input.list;
+    if (!source) return;
+    input.removeAttribute('list');
+    input.setAttribute('autocomplete', 'off');
+    var options = Array.prototype.slice.call(source.querySelectorAll('option'));
+    function pick(o) {
+      input.value = o.value;
+      box.hidden = true;
+      input.hvRecord = o;
+      changed(input);
+    }
+    input.addEventListener('input', function () {
+      var q = input.value.toLowerCase();
+      box.textContent = '';
+      options.forEach(function (o) {
+        if (q && (o.value + ' ' + o.textContent).toLowerCase().indexOf(q) < 0) return;
+        var item = document.createElement('div');
+        item.className = 'hv-suggest-item';
+        item.textContent = o.textContent || o.value;
+        item.addEventListener('mousedown', function (e) {
+          e.preventDefault();
+          pick(o);
+        });
+        box.appendChild(item);
+      });
+      box.hidden = !box.firstChild;
+    });
+    input.addEventListener('blur', function () {
+      box.hidden = true;
+    });
+  }
+
+  // A list that follows a parent loses a chosen option that the parent's new value hides.
+  function setUpChildReset(child) {
+    var parents = child.getAttribute('data-hv-parents').split(',');
+    parents.forEach(function (id) {
+      var parent = document.getElementById(id);
+      if (!parent) return;
+      parent.addEventListener('change', function () {
+        var lost = false;
+        var chosen = child.querySelectorAll('option:checked, input:checked');
+        for (var i = 0; i < chosen.length; i++) {
+          var holder = chosen[i].tagName === 'OPTION' ? chosen[i] : chosen[i].parentNode;
+          if (!holder.hidden || !chosen[i].value) continue;
+          if (chosen[i].tagName === 'OPTION') chosen[i].selected = false;
+          else chosen[i].checked = false;
+          lost = true;
+        }
+        if (lost) changed(child);
+      });
+    });
+  }
+
   document.addEventListener('DOMContentLoaded', function () {
     each('dialog.hv-modal-lookup', setUpModalLookup);
+    each('.hv-suggest[data-hv-for]', setUpSuggest);
+    each('[data-hv-parents]', setUpChildReset);
     each('details.hv-dropdown', setUpDropdown);
     each('input[data-hv-pwd-strength]', setUpStrength);
     each('button.hv-gen-pwd', setUpGenerator);
