@@ -7,6 +7,7 @@
 
 const { vbs } = require('./escape');
 const S = require('./settings');
+const { GenerationError } = require('./errors');
 
 // A size in pixels of a setting: a whole number from 1 to 99999, else 0 (not set).
 function pixels(f, name) {
@@ -156,7 +157,9 @@ function uploadFacts(f, oc) {
   const out = [];
   const seen = new Set([f.name.toLowerCase()]);
   for (const [name, fact] of UPLOAD_FACTS) {
-    const target = oc.field(S.text(f, name).trim());
+    const named = S.text(f, name).trim();
+    const target = named ? oc.field(named) : null;
+    if (named && !target) throw new GenerationError('The setting ' + name + ' of ' + oc.obj.name + '.' + f.name + ' names no field of ' + oc.obj.name + ': ' + named);
     if (!target || seen.has(target.name.toLowerCase()) || S.BINARY_TYPES.has(target.adoType) || target.autoIncrement) continue;
     seen.add(target.name.toLowerCase());
     out.push({ field: target, fact });

@@ -411,3 +411,52 @@ TEST_F(FieldSettings, ADependentLookupTakesOnlyAValueOfItsParents)
     EXPECT_EQ(r.status, 302) << r.body.toStdString();
     EXPECT_EQ(orders(), before + 1);
 }
+
+TEST_F(FieldSettings, EveryPageCompilesWithTheFieldSettingsOn)
+{
+    set(customerLookup("orders", "CustomerID", "CHECKBOX"));
+    set(customerLookup("orders", "EmployeeID", "SELECT"));
+    set({{"orders", "CustomerID", "FldModalLookup", true},
+         {"orders", "CustomerID", "FldAllowSort", true},
+         {"orders", "CustomerID", "FldAllowSearch", true},
+         {"orders", "CustomerID", "FldHrefFld", "EmployeeID"},
+         {"orders", "CustomerID", "FldTooltipFld", "Freight"},
+         {"orders", "CustomerID", "FldTooltipWidth", 300},
+         {"orders", "EmployeeID", "FldUseDropdown", true},
+         {"orders", "EmployeeID", "FldDropdownWidth", 150},
+         {"orders", "EmployeeID", "FldParentFld1", "CustomerID"},
+         {"orders", "EmployeeID", "FldFilterFld1", "CustomerID"},
+         {"orders", "EmployeeID", "FldDependentLookup", true},
+         {"employees", "Password", "FldEditTag", "PASSWORD"},
+         {"employees", "Password", "FldCheckPwdStrength", true},
+         {"employees", "Password", "FldGenPwd", true},
+         {"customers", "Notes", "FldEditTag", "TEXTAREA"},
+         {"customers", "Notes", "FldTAEditor", true},
+         {"customers", "Email", "FldEditTag", "FILE"},
+         {"customers", "Email", "FldUploadFolder", "\"uploads/\""},
+         {"customers", "Email", "FldViewTag", "IMAGE"},
+         {"customers", "Email", "FldViewResizeImage", true},
+         {"customers", "Email", "FldUploadMultiple", true},
+         {"customers", "Email", "FldMaxFileCount", 3},
+         {"customers", "Email", "FldFileSizeFld", "Phone"},
+         {"customers", "Email", "FldFileNameFld", "Country"},
+         {"customers", "Email", "FldResizeImage", true},
+         {"customers", "Email", "FldResizeWidth", 200},
+         {"customers", "Email", "FldResizeHeight", 100}});
+    start();
+    expectCompiles();
+}
+
+TEST_F(FieldSettings, AFileFactFieldThatTheTableLacksIsAnErrorLineAndNoPage)
+{
+    set({{"customers", "Notes", "FldEditTag", "FILE"},
+         {"customers", "Notes", "FldUploadFolder", "\"uploads/\""},
+         {"customers", "Notes", "FldFileSizeFld", "NoSuchField"}});
+    const NodeRun run = generate();
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.output.contains(QLatin1String(
+        "The setting FldFileSizeFld of customers.Notes names no field of customers: NoSuchField")))
+        << run.output.toStdString();
+    EXPECT_FALSE(QFile::exists(webRoot() + QStringLiteral("/demo/customersadd.asp")));
+    EXPECT_TRUE(QFile::exists(webRoot() + QStringLiteral("/demo/customerslist.asp")));
+}
