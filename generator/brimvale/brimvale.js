@@ -497,6 +497,13 @@ function generate(data) {
   site.passwordFunctions = site.security ? compiled(cache, 'pages/passwords.inc', memo)(site) : '';
   site.registerMailFunction = site.account && site.account.register && site.account.register.sendMail ? compiled(cache, 'pages/registermail.inc', memo)(site) : '';
   site.extraFunctions = site.extras ? compiled(cache, 'pages/functions-more.inc', memo)(site) : '';
+  // The field controls' routines, read when functions.asp is written (a package without its pages
+  // is reported by its first page).
+  let fieldFunctions;
+  Object.defineProperty(site, 'fieldFunctions', {
+    enumerable: true,
+    get: () => (fieldFunctions === undefined ? (fieldFunctions = compiled(cache, 'pages/fields.inc', memo)(site)) : fieldFunctions),
+  });
   const tags = new C.CustomTags(data);
   const objects = new Map((data.objects || []).map((o) => [String(o.name).toLowerCase(), o]));
 

@@ -9,6 +9,7 @@ const { html, vbs } = require('./escape');
 const S = require('./settings');
 const { GenerationError } = require('./errors');
 const C = require('./customtags');
+const FX = require('./fieldextras');
 
 const EDIT_TAGS = new Set(['TEXT', 'PASSWORD', 'RADIO', 'CHECKBOX', 'SELECT', 'TEXTAREA', 'FILE', 'HIDDEN']);
 const VALIDATION_KINDS = new Set(['INTEGER', 'FLOAT', 'RANGE', 'DATE', 'TIME', 'CREDITCARD', 'GUID', 'USPHONE', 'USZIP', 'EMAIL', 'USSSN', 'REGEX']);
@@ -260,7 +261,8 @@ function serverCheck(f, i, v, ctx) {
   if (editTag(f) === 'FILE') {
     // An upload: its type and size; on the edit page no upload keeps the stored file.
     if (v.required && ctx.page !== 'edit') lines.push('If IsEmpty(hv_UploadOf("x' + i + '")) Then hv_errors = hv_AddError(hv_errors, ' + v.requiredMessageVbs + ')');
-    lines.push('hv_errors = hv_CheckUpload(hv_errors, "x' + i + '", ' + vbs(S.text(f, 'FldAllowedFileExt')) + ', ' + Math.max(0, S.integer(f, 'FldMaxFileSize')) + ', ' + vbs(f.caption) + ')');
+    if (FX.uploadMultiple(f)) lines.push(FX.uploadCheck(f, i).trim());
+    else lines.push('hv_errors = hv_CheckUpload(hv_errors, "x' + i + '", ' + vbs(S.text(f, 'FldAllowedFileExt')) + ', ' + Math.max(0, S.integer(f, 'FldMaxFileSize')) + ', ' + vbs(f.caption) + ')');
     return lines.map((l) => '\t' + l + '\n').join('');
   }
   const skipEmpty = ctx.page === 'edit' && editTag(f) === 'PASSWORD';
@@ -329,19 +331,26 @@ function builtInControl(f, i, ctx) {
   const clientAttr = clientAttributes(v, tag === 'PASSWORD' && ctx.page === 'edit');
   const readOnly = ctx.page === 'edit' && S.flag(f, 'FldReadOnly');
   if (readOnly) return '<span class="hv-readonly" id="' + id + '"><%= hv_Html(' + cur + ') %></span>';
+  if (FX.isModalLookup(f, lookup, tag)) {
+    const fills = multiple ? [] : fillLinks(f, lookup, ctx.formIndexOf);
+    return FX.modalLookupControl(f, i, { multiple, lookupIndex: ctx.lookupIndex, fillsAttr: fillsAttr(fills), clientAttr, custom, rowAttrVbs: fills.length ? vbs(rowAttrSpec([], fills)) : '""' });
+  }
   // A list tag without options is a text box (a check box for a single Boolean).
-  const shownTag = lookup || !['RADIO', 'SELECT', 'CHECKBOX'].includes(tag) ? tag : tag === 'CHECKBOX' ? 'CHECKBOX' : 'TEXT';
+  let shownTag = lookup || !['RADIO', 'SELECT', 'CHECKBOX'].includes(tag) ? tag : tag === 'CHECKBOX' ? 'CHECKBOX' : 'TEXT';
+  // A list in a drop-down panel is a group of radio buttons or check boxes.
+  const dropdown = lookup && FX.useDropdown(f, tag);
+  if (dropdown && shownTag === 'SELECT') shownTag = multiple ? 'CHECKBOX' : 'RADIO';
   switch (shownTag) {
     case 'HIDDEN':
       return '<input type="hidden" id="' + id + '" name="' + id + '" value="<%= hv_Html(' + cur + ') %>"' + custom + '>';
     case 'PASSWORD':
-      return '<input type="password" id="' + id + '" name="' + id + '" value="" autocomplete="new-password"' + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + maxLength(f) + clientAttr + custom + '>';
+      return '<input type="password" id="' + id + '" name="' + id + '" value="" autocomplete="new-password"' + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + maxLength(f) + FX.passwordAttributes(f) + clientAttr + custom + '>' + FX.passwordExtras(f, i);
     case 'TEXTAREA':
-      return '<textarea id="' + id + '" name="' + id + '"' + sizeAttr('cols', S.integer(f, 'FldTACols')) + sizeAttr('rows', S.integer(f, 'FldTARows')) + clientAttr + custom + '><%= hv_Html(' + cur + ') %></textarea>';
+      return '<textarea id="' + id + '" name="' + id + '"' + sizeAttr('cols', S.integer(f, 'FldTACols')) + sizeAttr('rows', S.integer(f, 'FldTARows')) + (FX.htmlEditor(f, tag) ? ' data-hv-editor="html"' : '') + clientAttr + custom + '><%= hv_Html(' + cur + ') %></textarea>';
     case 'FILE': {
       const exts = S.text(f, 'FldAllowedFileExt').split(',').map((e) => e.trim().replace(/^\./, '')).filter(Boolean);
       const accept = exts.length ? ' accept="' + html(exts.map((e) => '.' + e).join(',')) + '"' : '';
-      return '<% If ' + cur + ' <> "" Then %><span class="hv-file"><%= hv_Html(' + cur + ') %></span> <% End If %><input type="file" id="' + id + '" name="' + id + '"' + accept + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + (ctx.page === 'edit' ? '' : clientAttr) + custom + '>';
+      return '<% If ' + cur + ' <> "" Then %><span class="hv-file"><%= hv_Html(' + cur + ') %></span> <% End If %><input type="file" id="' + id + '" name="' + id + '"' + (FX.uploadMultiple(f) ? ' multiple' + sizeAttr('data-hv-max-files', FX.maxFileCount(f)) : '') + accept + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + (ctx.page === 'edit' ? '' : clientAttr) + custom + '>';
     }
     case 'SELECT': {
       const links = lookup ? parentLinks(f, lookup, ctx.formIndexOf) : [];
@@ -356,15 +365,16 @@ function builtInControl(f, i, ctx) {
     case 'RADIO':
     case 'CHECKBOX': {
       if (!lookup && tag === 'CHECKBOX' && !multiple) return '<input type="checkbox" id="' + id + '" name="' + id + '" value="1"<%= hv_Checked(' + cur + ') %>' + clientAttr + custom + '>';
-      const repeat = S.integer(f, 'FldRepeatColumns', 5);
+      const repeat = tag === 'SELECT' ? 1 : S.integer(f, 'FldRepeatColumns', 5);
       const style = repeat > 0 ? ' style="grid-template-columns: repeat(' + repeat + ', auto)"' : '';
-      const type = tag === 'RADIO' ? 'radio' : 'checkbox';
+      const type = shownTag === 'RADIO' ? 'radio' : 'checkbox';
       const links = lookup ? parentLinks(f, lookup, ctx.formIndexOf) : [];
       const fills = type === 'radio' ? fillLinks(f, lookup, ctx.formIndexOf) : [];
       const parents = links.length ? ' data-hv-parents="' + links.map((l) => 'x' + l.parent).join(',') + '"' : '';
       const template = lookup ? C.optionTemplate(f) : '';
       const choices = template ? C.templatedOptionsCode(ctx.lookupIndex, template, cur, type === 'checkbox', id, type, vbs(rowAttrSpec(links, fills))) : lookup ? '<% hv_WriteChoices hv_lk' + ctx.lookupIndex + ', "' + id + '", "' + type + '", ' + cur + ', ' + vbs(rowAttrSpec(links, fills)) + ' %>' : '';
-      return '<span class="hv-choices" id="' + id + '"' + style + parents + fillsAttr(fills) + clientAttr + '>' + choices + '</span>';
+      const group = '<span class="hv-choices" id="' + id + '"' + style + parents + fillsAttr(fills) + clientAttr + '>' + choices + '</span>';
+      return dropdown ? FX.dropdown(f, group) : group;
     }
     default: {
       const kind = dateInput(f);
@@ -372,6 +382,8 @@ function builtInControl(f, i, ctx) {
       const fills = tag === 'TEXT' && S.flag(f, 'FldForceSelection') ? fillLinks(f, lookup, ctx.formIndexOf) : [];
       let out = '<input type="' + (kind || 'text') + '" id="' + id + '" name="' + id + '" value="<%= hv_Html(' + (kind ? 'hv_IsoDate(' + cur + ', "' + kind + '")' : cur) + ') %>"' + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + (kind ? '' : maxLength(f)) + list + fillsAttr(fills) + clientAttr + custom + '>';
       if (lookup) out += '<datalist id="' + id + '_list">' + optionsCode(ctx.lookupIndex, '""', false, [], fills) + '</datalist>';
+      // A suggestion list of a set size is the page's own (a browser sizes its own list itself).
+      if (lookup && tag === 'TEXT' && FX.dropdownStyle(f)) out += '<div class="hv-suggest" data-hv-for="' + id + '" style="' + FX.dropdownStyle(f) + '" hidden></div>';
       return out;
     }
   }
@@ -409,7 +421,7 @@ function displayExpr(f, value, lookupIndex) {
 // The display of field `f` on a list or view page: `value(name)` gives the VBScript of another
 // field's value in the record (the hyperlink and tooltip fields).
 // The settings that change how a value is shown; a field without any is shown as its text.
-const VIEW_SETTINGS = new Set(['FldFormat', 'FldViewTag', 'FldHrefFld', 'FldTooltipFld', 'FldAlign', 'FldBold', 'FldItalic', 'FldViewCustomAttributes', 'FldMemoMaxLength', 'FldMemoReplaceCrLf']);
+const VIEW_SETTINGS = new Set(['FldFormat', 'FldViewTag', 'FldHrefFld', 'FldTooltipFld', 'FldAlign', 'FldBold', 'FldItalic', 'FldViewCustomAttributes', 'FldMemoMaxLength', 'FldMemoReplaceCrLf', 'FldTAEditor']);
 
 function plainView(f, lookupIndex) {
   if (lookupIndex !== null && lookupIndex !== undefined) return false;
@@ -426,18 +438,24 @@ function viewCell(f, value, ctx) {
   const max = ctx.page === 'list' ? S.integer(f, 'FldMemoMaxLength') : 0;
   textHtml = max > 0 ? 'hv_Html(hv_Truncate(' + shown + ', ' + max + '))' : 'hv_Html(' + shown + ')';
   if (S.flag(f, 'FldMemoReplaceCrLf')) textHtml = 'hv_Br(' + textHtml + ')';
+  // The text of an HTML editor is shown as HTML, kept to the safe tags.
+  if (FX.htmlEditor(f, editTag(f))) textHtml = 'hv_SafeHtml(hv_Str(' + own + '))';
   let out;
-  if (S.text(f, 'FldViewTag').toUpperCase() === 'IMAGE') {
+  if (S.text(f, 'FldViewTag').toUpperCase() === 'IMAGE' && FX.uploadMultiple(f)) {
+    // Several uploaded images: one IMG each.
+    const folder = uploadFolder(f, ctx.projectUploadFolder);
+    out = '<% hv_WriteImages ' + own + ', ' + (folder || '""') + ', ' + vbs(S.text(f, 'FldAlt')) + ', ' + Math.max(0, S.integer(f, 'FldImageWidth')) + ', ' + Math.max(0, S.integer(f, 'FldImageHeight')) + ', ' + (S.flag(f, 'FldViewResizeImage') ? 'True' : 'False') + ' %>';
+  } else if (S.text(f, 'FldViewTag').toUpperCase() === 'IMAGE') {
     const folder = uploadFolder(f, ctx.projectUploadFolder);
     const src = folder ? folder + ' & hv_Str(' + own + ')' : 'hv_Str(' + own + ')';
-    out = '<% If hv_Str(' + own + ') <> "" Then %><img src="<%= hv_Html(hv_SafeUrl(' + src + ')) %>"' + sizeAttr('width', S.integer(f, 'FldImageWidth')) + sizeAttr('height', S.integer(f, 'FldImageHeight')) + ' alt="' + (f.altHtml !== undefined ? f.altHtml : html(S.text(f, 'FldAlt'))) + '"' + customAttributes(f, 'FldViewCustomAttributes') + '><% End If %>';
+    out = '<% If hv_Str(' + own + ') <> "" Then %><img src="<%= hv_Html(hv_SafeUrl(' + src + ')) %>"' + (S.flag(f, 'FldViewResizeImage') ? FX.resizedImageAttrs(f) : sizeAttr('width', S.integer(f, 'FldImageWidth')) + sizeAttr('height', S.integer(f, 'FldImageHeight'))) + ' alt="' + (f.altHtml !== undefined ? f.altHtml : html(S.text(f, 'FldAlt'))) + '"' + customAttributes(f, 'FldViewCustomAttributes') + '><% End If %>';
   } else {
     out = '<%= ' + textHtml + ' %>';
   }
   const href = S.text(f, 'FldHrefFld');
   if (href) {
     const target = S.text(f, 'FldTarget');
-    const url = vbs(S.text(f, 'FldAPrefix')) + ' & hv_Str(' + value(href) + ') & ' + vbs(S.text(f, 'FldASuffix'));
+    const url = vbs(S.text(f, 'FldAPrefix')) + ' & hv_Str(' + hrefValue(f, href, value, ctx) + ') & ' + vbs(S.text(f, 'FldASuffix'));
     out = '<a href="<%= hv_Html(hv_SafeUrl(' + url + ')) %>"' + (target ? ' target="' + html(target) + '"' : '') + customAttributes(f, 'FldACustomAttributes') + '>' + out + '</a>';
   }
   const tooltip = S.text(f, 'FldTooltipFld');
@@ -447,9 +465,21 @@ function viewCell(f, value, ctx) {
   if (S.flag(f, 'FldBold')) style.push('font-weight: bold');
   if (S.flag(f, 'FldItalic')) style.push('font-style: italic');
   const viewAttrs = S.text(f, 'FldViewTag').toUpperCase() === 'IMAGE' ? '' : customAttributes(f, 'FldViewCustomAttributes');
+  // A tooltip of a set width is a box of the page's own; else the browser's.
+  const box = tooltip && FX.tooltipWidth(f) > 0;
   if (style.length || tooltip || viewAttrs)
-    out = '<div' + (style.length ? ' style="' + style.join('; ') + '"' : '') + (tooltip ? ' title="<%= hv_Html(' + value(tooltip) + ') %>"' : '') + viewAttrs + '>' + out + '</div>';
+    out = '<div' + (box ? ' class="hv-tooltip-host" tabindex="0"' : '') + (style.length ? ' style="' + style.join('; ') + '"' : '') + (tooltip && !box ? ' title="<%= hv_Html(' + value(tooltip) + ') %>"' : '') + viewAttrs + '>' + out + (box ? FX.tooltipBox(f, value(tooltip)) : '') + '</div>';
   return out;
+}
+
+// The value a hyperlink takes from its HREF field: the stored value ("Original field value"), else
+// the field's shown text (its lookup label where the page loads its lookup, else its format).
+function hrefValue(f, href, value, ctx) {
+  if (S.flag(f, 'FldHrefFldOrig') || !ctx.fieldOf) return value(href);
+  const other = ctx.fieldOf(href);
+  if (!other) return value(href);
+  const lookupIndex = other === f ? ctx.lookupIndex : ctx.lookupIndexOf ? ctx.lookupIndexOf(other) : undefined;
+  return displayExpr(other, value(other.name), lookupIndex);
 }
 
 // The search of a field on the list page (VBScript lines): its operators (fixed, or chosen by
@@ -459,8 +489,10 @@ function searchCode(f, ctx) {
   const op1 = chosenOperator(f, 'FldSrchOpr', false);
   const op2 = chosenOperator(f, 'FldSrchOpr2', true);
   const opExpr = (op, name, second) => (op === 'USER SELECT' ? 'hv_Operator(Request.QueryString("' + name + n + '"), ' + vbs(searchOperators(f, second).join('|')) + ')' : vbs(op));
-  const col = vbs(ctx.q(f.name));
-  const type = ctx.paramType(f);
+  // A lookup searched by its display value compares the lookup record's first display field.
+  const byDisplay = FX.searchesDisplay(f) && ctx.tableRef;
+  const col = vbs(byDisplay ? FX.displayColumn(f, ctx) : ctx.q(f.name));
+  const type = byDisplay ? 202 : ctx.paramType(f);
   return 'where = hv_FieldSearch(cmd, where, ' + col + ', ' + type + ', ' + opExpr(op1, 'so', false) + ', Request.QueryString("z' + n + '"), Request.QueryString("c' + n + '"), ' + opExpr(op2, 'sp', true) + ', Request.QueryString("y' + n + '"))\n';
 }
 
@@ -482,7 +514,7 @@ function searchControls(f, ctx) {
     return '<select name="' + name + n + '" class="hv-operator">' + (second ? '<option value=""></option>' : '') + opts + '</select> ';
   };
   const input = (name, def) => {
-    if (ctx.lookupIndex !== null && ctx.lookupIndex !== undefined)
+    if (ctx.lookupIndex !== null && ctx.lookupIndex !== undefined && !FX.searchesDisplay(f))
       return '<select id="' + name + n + '" name="' + name + n + '"><option value=""></option>' + optionsCode(ctx.lookupIndex, value(name, def), false, []) + '</select>';
     return '<input type="text" id="' + name + n + '" name="' + name + n + '" value="<%= hv_Html(' + value(name, def) + ') %>">';
   };

@@ -11,6 +11,7 @@ const A = require('./audit');
 const X = require('./extensions');
 const E = require('./pageextras');
 const { captionHtml } = require('./languages');
+const FX = require('./fieldextras');
 
 // Options of the list, view and edit pages that an object takes from the project while "use
 // global" is on.
@@ -215,7 +216,7 @@ function listContext(oc, site) {
   for (const f of listFields) cols.add(f.name);
   const keyIndex = oc.keys.map((k) => cols.add(k.name));
   const sortType = Number(oc.option('TblSortType')) || 0;
-  const columns = listColumns(listFields, cols, lk, sortType, site);
+  const columns = listColumns(listFields, cols, lk, sortType, site, oc);
   const search = listSearch(oc);
   const order = listOrder(oc, columns, listFields, sortType);
   const totals = listAggregates(listFields, columns, cols);
@@ -261,9 +262,9 @@ function listContext(oc, site) {
 }
 
 // The list's columns: each field's heading (a sort link where sorting is on) and cell.
-function listColumns(listFields, cols, lk, sortType, site) {
+function listColumns(listFields, cols, lk, sortType, site, oc) {
   const valueOf = (name) => cols.value(name);
-  const cellCtx = { page: 'list', lookupIndex: undefined, projectUploadFolder: site.projectSettings.UploadFolder };
+  const cellCtx = { page: 'list', lookupIndex: undefined, projectUploadFolder: site.projectSettings.UploadFolder, fieldOf: oc.field, lookupIndexOf: (g) => lk.index.get(g.n) };
   return listFields.map((f, i) => {
     cellCtx.lookupIndex = lk.index.get(f.n);
     const cell = F.viewCell(f, valueOf, cellCtx);
@@ -445,7 +446,7 @@ function recordContext(ctx, oc, page, site) {
   const cells = shownFields.map((f) => ({
     field: f,
     captionHtml: captionHtml(f),
-    cellHtml: F.viewCell(f, (name) => cols.value(name), { page, lookupIndex: lk.index.get(f.n), projectUploadFolder: site.projectSettings.UploadFolder }),
+    cellHtml: F.viewCell(f, (name) => cols.value(name), { page, lookupIndex: lk.index.get(f.n), projectUploadFolder: site.projectSettings.UploadFolder, fieldOf: oc.field, lookupIndexOf: (g) => lk.index.get(g.n) }),
   }));
   oc.keys.forEach((k) => cols.add(k.name));
   Object.assign(ctx, {
@@ -486,6 +487,7 @@ function formContext(ctx, oc, page, site) {
     else if (multiple) post = '\thv_v(' + i + ') = hv_FormList("x' + i + '")\n';
     else if (single) post = '\thv_v(' + i + ') = hv_FormBool("x' + i + '")\n';
     else if (tag === 'FILE') post = '';
+    else if (FX.htmlEditor(f, tag)) post = '\thv_v(' + i + ') = hv_SafeHtml(hv_Form("x' + i + '"))\n';
     else post = '\thv_v(' + i + ') = hv_Form("x' + i + '")\n';
     const def = S.text(f, 'FldDefaultValue').trim();
     const initial = page === 'add' ? (fixedValue || (def ? 'hv_v(' + i + ') = hv_Str(' + S.vbsExpression(def, 'The default value of ' + f.name) + ')' : '')) : fixedValue;
@@ -493,7 +495,7 @@ function formContext(ctx, oc, page, site) {
     if (tag === 'FILE' && !readOnly) {
       const folder = F.uploadFolder(f, site.projectSettings.UploadFolder);
       if (!folder) throw new F.GenerationError('The upload folder of ' + f.name + ' is not set.');
-      saveVbs = '\t\thv_v(' + i + ') = hv_SaveUpload("x' + i + '", ' + folder + ')\n';
+      saveVbs = FX.uploadFiles(f, oc) ? FX.uploadSave(f, i, folder) : '\t\thv_v(' + i + ') = hv_SaveUpload("x' + i + '", ' + folder + ')\n';
     }
     return {
       field: f,
@@ -508,10 +510,11 @@ function formContext(ctx, oc, page, site) {
       controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf }) + addOptionLink(oc, f, ctx.includePrefix) + (tag === 'HIDDEN' ? '' : X.fieldHintHtml(site, obj.name, f.name)),
       clientArgs: validation.clientArgs ? { id: 'x' + i, argsJs: S.jsExpression(validation.clientArgs, 'The client-side arguments of ' + f.name) } : false,
       postVbs: post,
-      checkVbs: readOnly || tag === 'HIDDEN' ? '' : F.serverCheck(f, i, validation, sqlCtx),
+      checkVbs: readOnly || tag === 'HIDDEN' ? '' : F.serverCheck(f, i, validation, sqlCtx) + (tag === 'PASSWORD' ? FX.passwordCheck(f, i) : '') + dependentCheck(oc, f, i, formIndexOf, fields, lk),
       initialVbs: initial ? initial + '\n' : '',
     };
   });
+  uploadFactsOf(oc, page, items, formIndexOf);
   const visible = items.filter((it) => !it.hidden);
   const hiddenItems = items.filter((it) => it.hidden);
   const editable = items.filter((it) => !it.readOnly);
@@ -519,10 +522,11 @@ function formContext(ctx, oc, page, site) {
   const filter = S.text(obj, 'TblFilter').trim();
   const filtered = (w) => (filter ? w + ' AND (' + filter + ')' : w);
   const paramsOf = (list) => list.map((it) => '\t\thv_AddParam cmd, ' + oc.paramType(it.field) + ', hv_v(' + it.i + ')\n').join('');
+  const facts = items.flatMap((it) => it.extraFacts || []);
   if (page === 'add') {
-    const names = editable.map((it) => oc.q(it.field.name));
+    const names = editable.map((it) => oc.q(it.field.name)).concat(facts.map((x) => oc.q(x.field.name)));
     ctx.insertVbs = vbs('INSERT INTO ' + oc.from + ' (' + names.join(', ') + ') VALUES (' + names.map(() => '?').join(', ') + ')');
-    ctx.writeParamsVbs = paramsOf(editable);
+    ctx.writeParamsVbs = paramsOf(editable) + facts.map((x) => '\t\thv_AddParam cmd, ' + oc.paramType(x.field) + ', ' + x.valueVbs + '\n').join('');
     const keyExprs = oc.keys.every((k) => formIndex.has(k.name.toLowerCase())) ? oc.keys.map((k) => 'hv_v(' + formIndex.get(k.name.toLowerCase()) + ')') : null;
     ctx.returnUrlVbs = returnUrl(oc, folder, S.text(obj, 'TblReturnOnAdd'), keyExprs);
     // Copy: the add page filled from the record whose keys it was given.
@@ -543,6 +547,8 @@ function formContext(ctx, oc, page, site) {
       const set = 'hv_set = hv_Join(hv_set, ' + vbs(oc.q(it.field.name) + ' = ?') + ', ", "): hv_AddParam cmd, ' + oc.paramType(it.field) + ', hv_v(' + it.i + ')';
       lines.push('\t\t' + (it.password || it.tag === 'FILE' ? 'If hv_v(' + it.i + ') <> "" Then ' : '') + set + '\n');
     }
+    // The facts of a new upload go to fields off the form.
+    for (const x of facts) lines.push('\t\tIf hv_v(' + x.i + ') <> "" Then hv_set = hv_Join(hv_set, ' + vbs(oc.q(x.field.name) + ' = ?') + ', ", "): hv_AddParam cmd, ' + oc.paramType(x.field) + ', ' + x.valueVbs + '\n');
     ctx.setVbs = lines.join('');
     ctx.updateVbs = vbs(' WHERE ' + filtered(keyWhere));
     ctx.fromVbs = vbs(oc.from);
@@ -581,6 +587,37 @@ function formContext(ctx, oc, page, site) {
     clientArgs: items.filter((it) => it.clientArgs).map((it) => it.clientArgs),
     confirm: S.flag(obj, page === 'add' ? 'TblAddConfirm' : 'TblEditConfirm') ? ' data-hv-confirm="1"' : '',
   });
+}
+
+// The facts of each upload (file name, type, size, image width and height) for the fields the
+// upload names: a field on the form takes the value when a file came (after the save), a field
+// off it is written beside the form's fields.
+function uploadFactsOf(oc, page, items, formIndexOf) {
+  for (const it of items) {
+    if (it.tag !== 'FILE' || it.readOnly || !FX.uploadFiles(it.field, oc)) continue;
+    const extra = [];
+    for (const x of FX.uploadFacts(it.field, oc)) {
+      const valueVbs = 'hv_UploadFact("x' + it.i + '", "' + x.fact + '")';
+      const at = formIndexOf(x.field.name);
+      if (at !== undefined && !items[at].readOnly) it.saveVbs += '\t\tIf hv_v(' + it.i + ') <> "" Then hv_v(' + at + ') = ' + valueVbs + '\n';
+      else if (at === undefined) extra.push({ field: x.field, i: it.i, valueVbs });
+    }
+    it.extraFacts = extra;
+  }
+}
+
+// The check of a dependent lookup on the server: its parents' fields on the form.
+function dependentCheck(oc, f, i, formIndexOf, fields, lk) {
+  const lookup = lk.index.has(f.n) ? oc.lookup(f) : null;
+  if (!lookup || lookup.kind !== 'table') return '';
+  const parents = [];
+  for (let k = 1; k <= 4; k++) {
+    const parent = S.text(f, 'FldParentFld' + k);
+    const filter = S.text(f, 'FldFilterFld' + k);
+    const at = parent && filter ? formIndexOf(parent) : undefined;
+    if (at !== undefined) parents.push({ index: at, field: fields[at], filter });
+  }
+  return FX.dependentCheck(f, i, oc, parents);
 }
 
 function searchContext(ctx, oc) {

@@ -484,14 +484,15 @@ TEST_F(GeneratorLanguages, TheSiteScriptReadsDatesInTheLocalesOrder)
     // The site script with a form of one date box, sent once per case; a refused form is one
     // whose sending is prevented.
     static const char* const harness = R"~(
-var ready, submit;
+var listeners = [], submit;
+function ready() { listeners.forEach(function (f) { f(); }); }
 var control = { id: 'x0', value: '', classList: { contains: function () { return false; }, toggle: function () {} },
   hasAttribute: function () { return false; },
   getAttribute: function (n) { return n === 'data-hv-validate' ? 'DATE' : null; } };
 var form = { querySelector: function () { return null; }, querySelectorAll: function () { return [control]; },
   getAttribute: function () { return null; }, addEventListener: function (t, f) { if (t === 'submit') submit = f; } };
 var document = { querySelectorAll: function (s) { return s === 'form.hv-form' ? [form] : []; },
-  addEventListener: function (t, f) { ready = f; } };
+  addEventListener: function (t, f) { listeners.push(f); } };
 var window = { alert: function () {}, confirm: function () { return true; }, location: { pathname: '/x.asp' } };
 )~";
     static const char* const cases = R"~(

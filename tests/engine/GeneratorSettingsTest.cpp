@@ -325,7 +325,7 @@ TEST_F(GeneratorSettings, ViewTagsFormatsAndAggregates)
         {"orderdetailslist.asp",
          R"~(hv_FormatNumber(rs.Fields(4).Value, "Percent", -1, -2, -2, -2))~"},
         {"customersview.asp",
-         R"~(<div title="<%= hv_Html(rs.Fields(2).Value) %>"><a href="<%= hv_Html(hv_SafeUrl("mailto:" & hv_Str(rs.Fields(3).Value) & "")) %>" target="_blank"><%= hv_Html(LCase(hv_Str(rs.Fields(3).Value))) %></a></div>)~"},
+         R"~(<div title="<%= hv_Html(rs.Fields(2).Value) %>"><a href="<%= hv_Html(hv_SafeUrl("mailto:" & hv_Str(LCase(hv_Str(rs.Fields(3).Value))) & "")) %>" target="_blank"><%= hv_Html(LCase(hv_Str(rs.Fields(3).Value))) %></a></div>)~"},
         {"customersview.asp",
          R"~(<% If hv_Str(rs.Fields(7).Value) <> "" Then %><img src="<%= hv_Html(hv_SafeUrl(("images/") & hv_Str(rs.Fields(7).Value))) %>" width="120" alt="Photo &quot;of&quot; &lt;us&gt;"><% End If %>)~"},
         {"customerslist.asp", R"~(hv_Html(hv_Truncate(rs.Fields(0).Value, 12)))~"},

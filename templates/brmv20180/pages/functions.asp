@@ -192,6 +192,7 @@ Sub hv_ReadMultipart()
 		bLen = nextPos - bStart
 		name = hv_HeaderParam(header, "name")
 		If InStr(1, header, "filename=", 1) > 0 Then
+			If hv_mpFiles.Exists(name) Then hv_KeepMoreFile name, Array(hv_HeaderParam(header, "filename"), bStart - 1, bLen)
 			If Not hv_mpFiles.Exists(name) Then hv_mpFiles.Add name, Array(hv_HeaderParam(header, "filename"), bStart - 1, bLen)
 		Else
 			v = hv_StreamText(hv_mpStream, bStart - 1, bLen, "utf-8")
@@ -735,6 +736,8 @@ Sub hv_WriteTemplated(lk, tpl, cur, multiple, parents, name, kind)
 		Response.Write s
 	Next
 End Sub
+
+{{fieldFunctions}}
 
 ' Adds a message to the error list (one per line).
 Function hv_AddError(errors, msg)
