@@ -181,13 +181,14 @@ function plainFolder(text) {
 function folderConfigs(data, withFields) {
   const settings = (data.project && data.project.settings) || {};
   const out = new Map();
-  const uploads = [plainFolder(settings.UploadFolder)];
+  const uploads = [];
   for (const o of data.objects || [])
     for (const f of withFields(o).fields || []) {
       if (String((f.settings || {}).FldEditTag || '').toUpperCase() !== 'FILE') continue;
       const own = String((f.settings || {}).FldUploadFolder || '').trim();
       const literal = /^"([^"]*)"$/.exec(own);
       if (literal) uploads.push(plainFolder(literal[1]));
+      else if (!own) uploads.push(plainFolder(settings.UploadFolder));
     }
   for (const folder of uploads) if (folder) out.set(folder + 'web.config', uploadConfig());
   if ((data.objects || []).some((o) => S.flag(o, 'TblAuditTrail')) && !S.truthy(settings.AuditTrailToDatabase)) {

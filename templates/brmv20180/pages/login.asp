@@ -62,6 +62,7 @@ Function hv_Login(n, p)
 {{/header}}<h1>{{t.Login}}</h1>
 <% If hv_error <> "" Then %><p class="hv-message hv-error"><%= hv_Html(hv_error) %></p><% End If %>
 <form method="post" action="login.asp" class="hv-form hv-login">
+<%= hv_TokenField() %>
 <input type="hidden" name="return" value="<%= hv_Html(hv_return) %>">
 <p><label for="username">{{t.UserName}}</label>
 <input type="text" id="username" name="username" value="<%= hv_Html(hv_name) %>" autocomplete="username" required></p>
