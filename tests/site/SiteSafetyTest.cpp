@@ -20,7 +20,7 @@ QString md5Hex(const QString& text)
         QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
-QString readText(const QString& path)
+QString fileText(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -106,7 +106,7 @@ TEST_F(SiteSafety, AnUploadIsSavedUnderASafeNameInAFolderThatRunsNothing)
     notesAsUpload("");
     start();
     // The folder's rules come with the site: files are read, never run.
-    const QString rules = readText(webRoot() + QStringLiteral("/demo/uploads/web.config"));
+    const QString rules = fileText(webRoot() + QStringLiteral("/demo/uploads/web.config"));
     EXPECT_TRUE(rules.contains(QLatin1String("<handlers accessPolicy=\"Read\" />")))
         << rules.toStdString();
     EXPECT_TRUE(rules.contains(QLatin1String("<add fileExtension=\".asp\" allowed=\"false\" />")));
@@ -429,13 +429,21 @@ TEST_F(SiteSafety, TheAuditLogFolderIsNeverServed)
     table("customers")->SetProperty(QStringLiteral("TblAuditTrail"), true);
     project()->SetProperty(QStringLiteral("AuditTrailFolder"), QStringLiteral("logs"));
     start();
-    EXPECT_EQ(post("customersadd.asp", {{"x0", "Logged Ltd"}}).status, 302);
-    // The log lies below the application root, the folder above the site's.
-    const QDir logs(webRoot() + QStringLiteral("/logs"));
-    EXPECT_FALSE(logs.entryList({QStringLiteral("audittrail_*.txt")}).isEmpty())
-        << logs.entryList().join(", ").toStdString();
-    const QString rules = readText(logs.filePath(QStringLiteral("web.config")));
-    EXPECT_TRUE(rules.contains(QLatin1String("<fileExtensions allowUnlisted=\"false\" />")))
-        << rules.toStdString();
+    // The folder's rules come with the site, and a folder the first entry makes gets them too.
+    QDir logs(webRoot() + QStringLiteral("/demo/logs"));
+    EXPECT_TRUE(fileText(logs.filePath(QStringLiteral("web.config")))
+                    .contains(QLatin1String("<fileExtensions allowUnlisted=\"false\" />")));
+    for (bool generated : {true, false}) {
+        SCOPED_TRACE(generated);
+        if (!generated)
+            ASSERT_TRUE(logs.removeRecursively());
+        EXPECT_EQ(post("customersadd.asp", {{"x0", "Logged Ltd"}}).status, 302);
+        EXPECT_FALSE(logs.entryList({QStringLiteral("audittrail_*.txt")}).isEmpty())
+            << logs.entryList().join(", ").toStdString();
+        const QString rules = fileText(logs.filePath(QStringLiteral("web.config")));
+        EXPECT_TRUE(rules.contains(QLatin1String("<fileExtensions allowUnlisted=\"false\" />")))
+            << rules.toStdString();
+        EXPECT_TRUE(rules.contains(QLatin1String("<handlers accessPolicy=\"None\" />")));
+    }
     expectCompiles();
 }
