@@ -63,7 +63,8 @@ protected:
 
     int employeeLevel(int id)
     {
-        return scalar(QStringLiteral("SELECT UserLevel FROM employees WHERE EmployeeID = %1").arg(id))
+        return scalar(
+                   QStringLiteral("SELECT UserLevel FROM employees WHERE EmployeeID = %1").arg(id))
             .toInt();
     }
 
@@ -142,8 +143,8 @@ TEST_F(SiteSafety, APasswordInTheWrongCaseIsRefused)
     // Letter case counts even where the project leaves "case sensitive" off.
     project()->SetProperty(QStringLiteral("PasswordCaseSensitive"), false);
     secure("Both");
-    for (const auto& [name, password] : {std::pair{"root", "R00T-PW"}, {"chidi", "DEMO-CHIDI"},
-                                         {"chidi", "Demo-chidi"}}) {
+    for (const auto& [name, password] :
+         {std::pair{"root", "R00T-PW"}, {"chidi", "DEMO-CHIDI"}, {"chidi", "Demo-chidi"}}) {
         SCOPED_TRACE(password);
         const site::PageResponse r = login(name, password);
         EXPECT_PAGE_RAN(r);
@@ -171,27 +172,25 @@ TEST_F(SiteSafety, AHashedAccountMadeOnTheAddPageSignsInAndItsPasswordIsNeverSho
     ASSERT_EQ(login("root", "r00t-pw").status, 302);
     site::PageResponse r = get("employeesadd.asp");
     EXPECT_PAGE_RAN(r);
-    EXPECT_TRUE(r.body.contains(QLatin1String("<input type=\"password\" id=\"x4\" name=\"x4\" value=\"\"")))
+    EXPECT_TRUE(
+        r.body.contains(QLatin1String("<input type=\"password\" id=\"x4\" name=\"x4\" value=\"\"")))
         << r.body.toStdString();
-    r = post("employeesadd.asp", {{"x0", "Berg"},
-                                  {"x1", "Ola"},
-                                  {"x3", "ola"},
-                                  {"x4", "Fjord-Pw9"},
-                                  {"x5", "1"}});
+    r = post("employeesadd.asp",
+             {{"x0", "Berg"}, {"x1", "Ola"}, {"x3", "ola"}, {"x4", "Fjord-Pw9"}, {"x5", "1"}});
     EXPECT_PAGE_RAN(r);
     ASSERT_EQ(r.status, 302) << r.body.toStdString();
     const QString stored =
         scalar(QStringLiteral("SELECT Password FROM employees WHERE LoginName = 'ola'")).toString();
     EXPECT_EQ(stored, md5Hex(QStringLiteral("Fjord-Pw9")));
     const QString id =
-        scalar(QStringLiteral("SELECT EmployeeID FROM employees WHERE LoginName = 'ola'")).toString();
+        scalar(QStringLiteral("SELECT EmployeeID FROM employees WHERE LoginName = 'ola'"))
+            .toString();
 
     // The password shows nowhere: not on the view, list or edit page, not in an export.
-    for (const auto& [page, query] :
-         {std::pair{"employeesview.asp", NameValues{{"k0", id}}},
-          {"employeeslist.asp", NameValues{}},
-          {"employeeslist.asp", NameValues{{"export", "csv"}}},
-          {"employeesedit.asp", NameValues{{"k0", id}}}}) {
+    for (const auto& [page, query] : {std::pair{"employeesview.asp", NameValues{{"k0", id}}},
+                                      {"employeeslist.asp", NameValues{}},
+                                      {"employeeslist.asp", NameValues{{"export", "csv"}}},
+                                      {"employeesedit.asp", NameValues{{"k0", id}}}}) {
         SCOPED_TRACE(page);
         r = get(page, query);
         EXPECT_PAGE_RAN(r);
@@ -200,16 +199,21 @@ TEST_F(SiteSafety, AHashedAccountMadeOnTheAddPageSignsInAndItsPasswordIsNeverSho
     }
 
     // An edit with the password box left empty keeps it; a new one is hashed too.
-    r = post("employeesedit.asp", {{"k0", id}, {"x0", "Berg"}, {"x1", "Ola"}, {"x3", "ola"},
-                                   {"x4", ""}, {"x5", "1"}},
+    r = post("employeesedit.asp",
+             {{"k0", id}, {"x0", "Berg"}, {"x1", "Ola"}, {"x3", "ola"}, {"x4", ""}, {"x5", "1"}},
              {{"k0", id}});
     EXPECT_PAGE_RAN(r);
     EXPECT_EQ(r.status, 302) << r.body.toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Password FROM employees WHERE LoginName = 'ola'"))
-                  .toString(),
-              stored);
-    r = post("employeesedit.asp", {{"k0", id}, {"x0", "Berg"}, {"x1", "Ola"}, {"x3", "ola"},
-                                   {"x4", "Second-Pw"}, {"x5", "1"}},
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT Password FROM employees WHERE LoginName = 'ola'")).toString(),
+        stored);
+    r = post("employeesedit.asp",
+             {{"k0", id},
+              {"x0", "Berg"},
+              {"x1", "Ola"},
+              {"x3", "ola"},
+              {"x4", "Second-Pw"},
+              {"x5", "1"}},
              {{"k0", id}});
     EXPECT_EQ(r.status, 302) << r.body.toStdString();
 
@@ -232,23 +236,24 @@ TEST_F(SiteSafety, OnlyTheAdministratorSetsAUserLevelAndOnlyToADefinedOne)
     EXPECT_FALSE(r.body.contains(QLatin1String("name=\"x5\""))) << r.body.toStdString();
 
     // A clerk's post of a level is refused, on edit and on add.
-    r = post("employeesedit.asp", {{"k0", "3"}, {"x0", "Moreau"}, {"x1", "Lucie"}, {"x3", "lucie"},
-                                   {"x5", "-1"}},
+    r = post("employeesedit.asp",
+             {{"k0", "3"}, {"x0", "Moreau"}, {"x1", "Lucie"}, {"x3", "lucie"}, {"x5", "-1"}},
              {{"k0", "3"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_NE(r.status, 302);
     EXPECT_TRUE(r.body.contains(QLatin1String("Only the administrator can set UserLevel.")))
         << r.body.toStdString();
     EXPECT_EQ(employeeLevel(3), 1);
-    r = post("employeesadd.asp", {{"x0", "Ny"}, {"x1", "Boss"}, {"x3", "boss"}, {"x4", "pw-boss"},
-                                  {"x5", "-1"}});
+    r = post("employeesadd.asp",
+             {{"x0", "Ny"}, {"x1", "Boss"}, {"x3", "boss"}, {"x4", "pw-boss"}, {"x5", "-1"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_NE(r.status, 302);
-    EXPECT_FALSE(scalar(QStringLiteral("SELECT 1 FROM employees WHERE LoginName = 'boss'")).isValid());
+    EXPECT_FALSE(
+        scalar(QStringLiteral("SELECT 1 FROM employees WHERE LoginName = 'boss'")).isValid());
 
     // A clerk's edit without the level leaves it as it is.
-    r = post("employeesedit.asp", {{"k0", "3"}, {"x0", "Moreau"}, {"x1", "Lucie M"}, {"x3", "lucie"}},
-             {{"k0", "3"}});
+    r = post("employeesedit.asp",
+             {{"k0", "3"}, {"x0", "Moreau"}, {"x1", "Lucie M"}, {"x3", "lucie"}}, {{"k0", "3"}});
     EXPECT_EQ(r.status, 302) << r.body.toStdString();
     EXPECT_EQ(employeeLevel(3), 1);
 
@@ -256,8 +261,8 @@ TEST_F(SiteSafety, OnlyTheAdministratorSetsAUserLevelAndOnlyToADefinedOne)
     ASSERT_EQ(login("root", "r00t-pw").status, 302);
     for (const char* level : {"7", "1.5", "99999999999999999999"}) {
         SCOPED_TRACE(level);
-        r = post("employeesedit.asp", {{"k0", "3"}, {"x0", "Moreau"}, {"x1", "Lucie"},
-                                       {"x3", "lucie"}, {"x5", level}},
+        r = post("employeesedit.asp",
+                 {{"k0", "3"}, {"x0", "Moreau"}, {"x1", "Lucie"}, {"x3", "lucie"}, {"x5", level}},
                  {{"k0", "3"}});
         EXPECT_PAGE_RAN(r);
         EXPECT_NE(r.status, 302);
@@ -370,7 +375,8 @@ TEST_F(SiteSafety, ANumberOutsideItsTypesRangeGetsTheValidationMessage)
     EXPECT_TRUE(shownCompanies(r.body).isEmpty());
 
     // A form's whole number: too large, or no whole number at all.
-    for (const QString& value : {big, QStringLiteral("2147483648"), QStringLiteral("-99999999999")}) {
+    for (const QString& value :
+         {big, QStringLiteral("2147483648"), QStringLiteral("-99999999999")}) {
         SCOPED_TRACE(value.toStdString());
         r = post("ordersadd.asp", {{"x0", value}, {"x1", "1"}});
         EXPECT_PAGE_RAN(r);
@@ -378,7 +384,8 @@ TEST_F(SiteSafety, ANumberOutsideItsTypesRangeGetsTheValidationMessage)
         EXPECT_TRUE(r.body.contains(QLatin1String("Incorrect value - CustomerID")))
             << r.body.toStdString();
     }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM orders WHERE CustomerID > 4")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM orders WHERE CustomerID > 4")).toInt(),
+              0);
     EXPECT_EQ(post("ordersadd.asp", {{"x0", "2"}, {"x1", "1"}}).status, 302);
     expectCompiles();
 }
