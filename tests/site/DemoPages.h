@@ -59,6 +59,8 @@ protected:
     {
         if (formToken().isEmpty())
             get(page, query);
+        if (formToken().isEmpty()) // a page that only takes posts, as the e-mail export
+            get(page);
         return postForged(page, withToken(form), query);
     }
     // A post as another site's page would make it: only what the test gives.
