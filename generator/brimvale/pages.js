@@ -641,7 +641,7 @@ function pageContext(site, db, oc, file) {
     permissionVbs: permissionVbs(site.security, obj, page),
     auditBeforeVbs: '',
     auditAfterVbs: '',
-    keyCheckVbs: ['view', 'edit', 'delete'].includes(page) ? Safety.keyCheckVbs(oc) : '',
+    keyCheckVbs: ['view', 'edit', 'delete'].includes(page) ? Safety.keyCheckVbs(oc) + Safety.adminAccountGuardVbs(site, oc, page) : '',
   };
   if (page === 'list') return [ctx, listContext(oc, site)];
   else if (page === 'view' || page === 'delete') {

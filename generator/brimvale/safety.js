@@ -119,6 +119,33 @@ function keyCheckVbs(oc) {
     keys.map(({ k }) => k.adoType).join(', ') + '), Array(' + keys.map(({ k }) => vbs('Incorrect value - ' + k.caption)).join(', ') + ')\n';
 }
 
+// The guard of the user table's edit and delete pages: an administrator's account (level -1) is
+// changed by the administrator only, so that no other user takes it over by its password.
+function adminAccountGuardVbs(site, oc, page) {
+  if (!['edit', 'delete'].includes(page) || !isUserTable(site, oc.obj) || !site.security.hasLevelField || !oc.keys.length) return '';
+  const level = oc.field((site.securityData || {}).userLevelField);
+  if (!level) return '';
+  const where = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ');
+  return [
+    'If hv_UserLevelId() <> -1 Then',
+    '	Dim hv_acConn, hv_acCmd, hv_acRs, hv_acAdmin',
+    '	Set hv_acConn = hv_OpenConnection()',
+    '	Set hv_acCmd = hv_Command(hv_acConn, ' + vbs('SELECT ' + oc.q(level.name) + ' FROM ' + oc.from + ' WHERE ' + where) + ')',
+    ...oc.keys.map((k, j) => '	hv_AddParam hv_acCmd, ' + oc.paramType(k) + ', hv_Request("k' + j + '")'),
+    '	Set hv_acRs = hv_acCmd.Execute()',
+    '	hv_acAdmin = False',
+    '	If Not hv_acRs.EOF Then hv_acAdmin = (Trim(hv_Str(hv_acRs.Fields(0).Value)) = "-1")',
+    '	hv_acRs.Close',
+    '	hv_acConn.Close',
+    '	If hv_acAdmin Then',
+    '		Response.Status = "403 Forbidden"',
+    '		Response.Write "<p class=""hv-message"">Only the administrator can change an administrator\'s account.</p>"',
+    '		Response.End',
+    '	End If',
+    'End If',
+  ].join('\n') + '\n';
+}
+
 // The key order of a list that names no sort of its own, so that pages neither repeat nor skip
 // records.
 function keyOrder(oc) {
@@ -200,4 +227,4 @@ function folderConfigs(data, withFields) {
   return [...out].map(([outputName, content]) => ({ outputName, content }));
 }
 
-module.exports = { prepareObject, guardForm, keyCheckVbs, keyOrder, folderConfigs, uploadConfig, CLOSED_CONFIG, SCRIPT_TYPES };
+module.exports = { prepareObject, guardForm, keyCheckVbs, adminAccountGuardVbs, keyOrder, folderConfigs, uploadConfig, CLOSED_CONFIG, SCRIPT_TYPES };

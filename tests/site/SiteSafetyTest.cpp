@@ -257,6 +257,18 @@ TEST_F(SiteSafety, OnlyTheAdministratorSetsAUserLevelAndOnlyToADefinedOne)
     EXPECT_EQ(r.status, 302) << r.body.toStdString();
     EXPECT_EQ(employeeLevel(3), 1);
 
+    // Nor does a clerk take over an administrator's account by its password.
+    r = get("employeesedit.asp", {{"k0", "1"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 403);
+    r = post("employeesedit.asp",
+             {{"k0", "1"}, {"x0", "Lindqvist"}, {"x1", "Anna"}, {"x3", "admin"}, {"x4", "taken"}},
+             {{"k0", "1"}});
+    EXPECT_EQ(r.status, 403);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT Password FROM employees WHERE EmployeeID = 1")).toString(),
+        QStringLiteral("demo-admin"));
+
     // The administrator sets a level the project defines, and no other.
     ASSERT_EQ(login("root", "r00t-pw").status, 302);
     for (const char* level : {"7", "1.5", "99999999999999999999"}) {
