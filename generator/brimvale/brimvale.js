@@ -19,6 +19,7 @@ const { accountContext } = require('./account');
 const { siteExtras } = require('./pageextras');
 const { SiteLanguages } = require('./languages');
 const C = require('./customtags');
+const Safety = require('./safety');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
@@ -475,6 +476,10 @@ function generate(data) {
   const db = data.database || {};
   const site = siteContext(data);
   site.security = securityContext(data, db);
+  site.securityData = data.security || {};
+  site.databaseData = db;
+  site.uploadRulesVbs = vbs(Safety.uploadConfig());
+  site.closedRulesVbs = vbs(Safety.CLOSED_CONFIG);
   const languages = new SiteLanguages(data);
   languages.applyToSite(site, data);
   site.dateSepVbs = languages.dateSepVbs();
@@ -524,6 +529,8 @@ function generate(data) {
     for (const name of site.account ? site.account.pages : [])
       jobs.push({ file: { outputName: name }, run: () => compiled(cache, 'pages/' + name, memo)(Object.assign({}, site, { header: true })) });
   }
+  // The web server's rules of the folders the site writes into.
+  for (const c of Safety.folderConfigs(data, withFields)) jobs.push({ file: { outputName: c.outputName }, run: () => c.content });
   for (const obj of data.objects || []) {
     for (const f of obj.files) {
       if (!f.generate) continue;

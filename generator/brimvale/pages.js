@@ -12,6 +12,7 @@ const X = require('./extensions');
 const E = require('./pageextras');
 const { captionHtml } = require('./languages');
 const FX = require('./fieldextras');
+const Safety = require('./safety');
 
 // Options of the list, view and edit pages that an object takes from the project while "use
 // global" is on.
@@ -70,6 +71,7 @@ function objectContext(site, db, obj, objects) {
   };
   // Each field knows its position in the object (the name of its search parameters).
   const fields = obj.fields;
+  Safety.prepareObject(site, obj);
   fields.forEach((f, n) => {
     f.n = n;
   });
@@ -319,7 +321,9 @@ function listOrder(oc, columns, listFields, sortType) {
     .sort((a, b) => S.integer(a, 'FldSortOrder') - S.integer(b, 'FldSortOrder'))
     .slice(0, 6)
     .map((f) => oc.q(f.name) + (S.text(f, 'FldSortType').toUpperCase() === 'DESC' ? ' DESC' : ' ASC'));
-  order.push('hv_orderBy = ' + vbs(sorted.join(', ')));
+  // Without a sort of its own the list is in key order, so that its pages neither repeat nor
+  // skip records.
+  order.push('hv_orderBy = ' + vbs(sorted.length ? sorted.join(', ') : Safety.keyOrder(oc)));
   const sortable = columns.filter((c) => sortType && S.flag(listFields[c.i], 'FldSort'));
   if (sortable.length) {
     order.push('Select Case Request.QueryString("order")');
@@ -515,6 +519,7 @@ function formContext(ctx, oc, page, site) {
     };
   });
   uploadFactsOf(oc, page, items, formIndexOf);
+  Safety.guardForm(site, oc, page, items, F.validation);
   const visible = items.filter((it) => !it.hidden);
   const hiddenItems = items.filter((it) => it.hidden);
   const editable = items.filter((it) => !it.readOnly);
@@ -545,7 +550,7 @@ function formContext(ctx, oc, page, site) {
     const lines = [];
     for (const it of editable) {
       const set = 'hv_set = hv_Join(hv_set, ' + vbs(oc.q(it.field.name) + ' = ?') + ', ", "): hv_AddParam cmd, ' + oc.paramType(it.field) + ', hv_v(' + it.i + ')';
-      lines.push('\t\t' + (it.password || it.tag === 'FILE' ? 'If hv_v(' + it.i + ') <> "" Then ' : '') + set + '\n');
+      lines.push('\t\t' + (it.setGuard || '') + (it.password || it.tag === 'FILE' ? 'If hv_v(' + it.i + ') <> "" Then ' : '') + set + '\n');
     }
     // The facts of a new upload go to fields off the form.
     for (const x of facts) lines.push('\t\tIf hv_v(' + x.i + ') <> "" Then hv_set = hv_Join(hv_set, ' + vbs(oc.q(x.field.name) + ' = ?') + ', ", "): hv_AddParam cmd, ' + oc.paramType(x.field) + ', ' + x.valueVbs + '\n');
@@ -673,6 +678,7 @@ function pageContext(site, db, oc, file) {
     permissionVbs: permissionVbs(site.security, obj, page),
     auditBeforeVbs: '',
     auditAfterVbs: '',
+    keyCheckVbs: ['view', 'edit', 'delete'].includes(page) ? Safety.keyCheckVbs(oc) + Safety.adminAccountGuardVbs(site, oc, page) : '',
   };
   if (page === 'list') return [ctx, listContext(oc, site)];
   else if (page === 'view' || page === 'delete') {

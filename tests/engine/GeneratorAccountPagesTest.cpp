@@ -148,7 +148,7 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
     EXPECT_FALSE(login.contains("Function hv_SamePassword")) << "account.asp holds it";
     const QString account = page("account.asp");
     expectContains(account, "Function hv_SamePassword(a, b, caseSensitive)", "account");
-    expectContains(account, "Function hv_Md5(s)", "account");
+    expectContains(page("functions.asp"), "Function hv_Md5(s)", "functions");
     expectContains(account, "hv_LoginLocked = (CLng(count) >= 3)", "account");
     expectContains(account, "If hv_Seconds() - CDbl(last) > 10 * 60 Then Exit Function", "account");
     expectContains(

@@ -220,14 +220,14 @@ TEST_F(GeneratorSettings, EditTagsWithTheirAttributes)
     };
     const Case cases[] = {
         {"employeesadd.asp",
-         R"~(<label for="x0">Last &lt;name&gt;</label>
+         R"~(<label for="x0">Last &lt;name&gt;<span class="hv-required">*</span></label>
 <input type="text" id="x0" name="x0" value="<%= hv_Html(hv_v(0)) %>" size="25" maxlength="15")~"},
         {"employeesadd.asp",
-         R"~(name="x1" value="<%= hv_Html(hv_v(1)) %>" maxlength="10" <%= ("class=""wide""") %>>)~"},
+         R"~(name="x1" value="<%= hv_Html(hv_v(1)) %>" maxlength="10" required data-hv-required="1" data-hv-message="Please enter required field - FirstName" <%= ("class=""wide""") %>>)~"},
         {"employeesadd.asp",
          R"~(<textarea id="x2" name="x2" cols="40" rows="3"><%= hv_Html(hv_v(2)) %></textarea>)~"},
         {"employeesadd.asp",
-         R"~(<input type="password" id="x4" name="x4" value="" autocomplete="new-password" maxlength="64">)~"},
+         R"~(<input type="password" id="x4" name="x4" value="" autocomplete="new-password" maxlength="64" required data-hv-required="1" data-hv-message="Please enter required field - Password">)~"},
         {"employeesadd.asp",
          R"~(hv_lk6 = hv_PairRows(Array("1", "Admin | root", "2", "Say ""hi"" <b>")))~"},
         {"employeesadd.asp",
@@ -501,7 +501,7 @@ TEST_F(GeneratorSettings, LookupTablesWithTheirFields)
         {"ordersadd.asp",
          R"~(Dim hv_lk1: hv_lk1 = hv_LookupRows(conn, "SELECT DISTINCT ""CustomerID"", ""CompanyName"", ""City"" FROM ""customers"" WHERE (Country = 'Germany') ORDER BY ""CompanyName"" DESC", 2))~"},
         {"ordersadd.asp",
-         R"~(<select id="x0" name="x0"><option value="">Please select</option><% hv_WriteOptions hv_lk1, hv_v(0), False, "" %></select>)~"},
+         R"~(<select id="x0" name="x0" required data-hv-required="1" data-hv-message="Please enter required field - CustomerID"><option value="">Please select</option><% hv_WriteOptions hv_lk1, hv_v(0), False, "" %></select>)~"},
         {"ordersadd.asp",
          R"~(hv_lk2 = hv_LookupRows(conn, "SELECT ""EmployeeID"", ""LastName"", ""ReportsTo"" FROM ""employees""", 1))~"},
         {"ordersadd.asp",
@@ -556,7 +556,7 @@ TEST_F(GeneratorSettings, AutoFillTakesTheValuesOfTheChosenLookupRecord)
         "orderdetailsadd.asp");
     expectContains(
         add,
-        R"~(<select id="x1" name="x1" data-hv-fills="x2,x4"><option value="">Please select</option><% hv_WriteOptions hv_lk1, hv_v(1), False, "=x2:2,=x4:3" %></select>)~",
+        R"~(<select id="x1" name="x1" required data-hv-required="1" data-hv-message="Please enter required field - ProductID" data-hv-fills="x2,x4"><option value="">Please select</option><% hv_WriteOptions hv_lk1, hv_v(1), False, "=x2:2,=x4:3" %></select>)~",
         "orderdetailsadd.asp");
     expectContains(page("ordersadd.asp"), R"~(data-hv-fills=")~", "ordersadd.asp");
     expectContains(page("ordersadd.asp"),

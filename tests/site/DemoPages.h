@@ -53,9 +53,27 @@ protected:
     {
         return m_runner->get(QStringLiteral("demo/") + QLatin1String(page), query);
     }
+    // A post from the page's own form: it carries the visit's form token, which a first look
+    // at the page gives a visitor who has none yet.
     site::PageResponse post(const char* page, const NameValues& form, const NameValues& query = {})
     {
+        if (formToken().isEmpty())
+            get(page, query);
+        if (formToken().isEmpty()) // a page that only takes posts, as the e-mail export
+            get(page);
+        return postForged(page, withToken(form), query);
+    }
+    // A post as another site's page would make it: only what the test gives.
+    site::PageResponse postForged(const char* page, const NameValues& form,
+                                  const NameValues& query = {})
+    {
         return m_runner->post(QStringLiteral("demo/") + QLatin1String(page), form, query);
+    }
+    QString formToken() const { return m_runner->sessionText(QStringLiteral("hv_FormToken")); }
+    NameValues withToken(NameValues form) const
+    {
+        form.append({QStringLiteral("hv_token"), formToken()});
+        return form;
     }
 
     QVariant scalar(const QString& sql)

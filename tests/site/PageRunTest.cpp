@@ -178,7 +178,8 @@ TEST_F(DemoPages, AnUploadOfATypeThatIsNotAllowedIsRefused)
     site::PageRequest request;
     request.method = QStringLiteral("POST");
     request.page = QStringLiteral("demo/customersadd.asp");
-    request.form = {{"x0", "Shell Script Ltd"}};
+    get("customersadd.asp");
+    request.form = withToken({{"x0", "Shell Script Ltd"}});
     request.uploads = {{QStringLiteral("x6"), QStringLiteral("run.asp"),
                         QStringLiteral("text/plain"),
                         QByteArray("<% Response.Write \"owned\" %>")}};

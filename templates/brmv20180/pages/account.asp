@@ -143,7 +143,7 @@ Function hv_PasswordMatches(n, p)
 	Set rs = cmd.Execute()
 	If Not rs.EOF Then
 		stored = hv_Str(rs.Fields(0).Value)
-{{#account.hashed}}		hv_PasswordMatches = stored <> "" And hv_SamePassword(hv_Md5(p), stored, False)
+{{#account.hashed}}		hv_PasswordMatches = stored <> "" And hv_SamePassword(hv_Md5(p), LCase(stored), True)
 {{/account.hashed}}{{^account.hashed}}		hv_PasswordMatches = stored <> "" And hv_SamePassword(p, stored, {{security.caseSensitiveVbs}})
 {{/account.hashed}}	End If
 	rs.Close

@@ -17,6 +17,7 @@ Dim conn, cmd, rs, hv_errors, hv_v({{valueCount}})
 hv_errors = ""
 Set conn = hv_OpenConnection()
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
+	hv_RequireToken
 {{postVbs}}{{checkVbs}}	If hv_errors = "" Then
 {{saveVbs}}		Set cmd = hv_Command(conn, {{insertVbs}})
 {{writeParamsVbs}}		cmd.Execute
@@ -38,6 +39,7 @@ Else
 {{/header}}<h1>{{captionHtml}}</h1>
 <%= hv_ErrorList(hv_errors) %>
 <form method="post" action="{{selfUrlAttr}}" class="hv-form"{{confirm}}{{enctype}} novalidate>
+<%= hv_TokenField() %>
 {{#hiddenFields}}{{controlHtml}}
 {{/hiddenFields}}{{#formPages}}{{openHtml}}{{#fields}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
 {{controlHtml}}</p>

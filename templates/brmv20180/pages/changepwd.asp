@@ -15,6 +15,7 @@ hv_name = hv_Str(Session("hv_UserName"))
 hv_errors = ""
 hv_done = False
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
+	hv_RequireToken
 	hv_new = hv_Str(Request.Form("newpassword"))
 {{#captcha}}	If Not hv_CaptchaPassed() Then hv_errors = hv_AddError(hv_errors, "The answer to the question is not correct.")
 {{/captcha}}	If hv_new = "" Then hv_errors = hv_AddError(hv_errors, "Please enter the new password.")
@@ -41,6 +42,7 @@ End If
 {{#account.expiry}}<% If Session("hv_PasswordExpired") = True Then %><p class="hv-message hv-error">Your password has expired. Please change it.</p><% End If %>
 {{/account.expiry}}<%= hv_ErrorList(hv_errors) %>
 <form method="post" action="changepwd.asp" class="hv-form hv-change-password" novalidate>
+<%= hv_TokenField() %>
 <p><label for="oldpassword">Current password<span class="hv-required">*</span></label>
 <input type="password" id="oldpassword" name="oldpassword" autocomplete="current-password" required></p>
 <p><label for="newpassword">New password<span class="hv-required">*</span></label>

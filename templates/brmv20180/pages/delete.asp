@@ -13,10 +13,11 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 {{serverPageLoad}}
 %>
 {{/serverPageLoad}}<%
-Dim conn, cmd, rs
+{{keyCheckVbs}}Dim conn, cmd, rs
 Set conn = hv_OpenConnection()
 {{#multiDelete}}' The records chosen on the list page.
 If Request.ServerVariables("REQUEST_METHOD") = "POST" And Request.Form("hv_multi") = "1" Then
+	hv_RequireToken
 	Dim hv_item, hv_keyValues
 	For hv_item = 1 To Request.Form("hv_key").Count
 		hv_keyValues = hv_SplitKey(Request.Form("hv_key").Item(hv_item), {{keyCount}})
@@ -34,6 +35,7 @@ Sub hv_DeleteRecord(conn, hv_keys)
 {{/keys}}	cmd.Execute
 {{auditAfterVbs}}End Sub
 {{/multiDelete}}If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
+	hv_RequireToken
 {{auditBeforeVbs}}	Set cmd = hv_Command(conn, {{deleteVbs}})
 {{#keys}}	hv_AddParam cmd, {{paramType}}, Request.Form("k{{k}}")
 {{/keys}}	cmd.Execute
@@ -54,7 +56,8 @@ End If
 {{/fields}}{{/formPages}}</table>
 <form method="post" action="{{selfUrlAttr}}" class="hv-form">
 {{#keys}}<input type="hidden" name="k{{k}}" value="<%= hv_Html(Request.QueryString("k{{k}}")) %>">
-{{/keys}}<p>{{t.DeleteThisRecord}} <button type="submit">{{t.Delete}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
+{{/keys}}<%= hv_TokenField() %>
+<p>{{t.DeleteThisRecord}} <button type="submit">{{t.Delete}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
 </form>
 <% End If %>
 <%

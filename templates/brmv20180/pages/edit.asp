@@ -13,11 +13,12 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 {{serverPageLoad}}
 %>
 {{/serverPageLoad}}<%
-Dim conn, cmd, rs, hv_errors, hv_found, hv_set, hv_v({{valueCount}})
+{{keyCheckVbs}}Dim conn, cmd, rs, hv_errors, hv_found, hv_set, hv_v({{valueCount}})
 hv_errors = ""
 hv_found = True
 Set conn = hv_OpenConnection()
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
+	hv_RequireToken
 {{postVbs}}{{checkVbs}}	If hv_errors = "" Then
 {{saveVbs}}{{auditBeforeVbs}}		Set cmd = hv_Command(conn, "")
 		hv_set = ""
@@ -47,7 +48,8 @@ End If
 <%= hv_ErrorList(hv_errors) %>
 <form method="post" action="{{selfUrlAttr}}" class="hv-form"{{confirm}}{{enctype}} novalidate>
 {{#keys}}<input type="hidden" name="k{{k}}" value="<%= hv_Html(hv_Request("k{{k}}")) %>">
-{{/keys}}{{#hiddenFields}}{{controlHtml}}
+{{/keys}}<%= hv_TokenField() %>
+{{#hiddenFields}}{{controlHtml}}
 {{/hiddenFields}}{{#formPages}}{{openHtml}}{{#fields}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
 {{controlHtml}}</p>
 {{/fields}}{{closeHtml}}{{/formPages}}<p><button type="submit">{{t.Save}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>

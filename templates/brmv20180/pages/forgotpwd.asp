@@ -14,6 +14,7 @@ hv_errors = ""
 hv_done = False
 hv_address = ""
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
+	hv_RequireToken
 	hv_address = Trim(hv_Str(Request.Form("email")))
 {{#captcha}}	If Not hv_CaptchaPassed() Then hv_errors = hv_AddError(hv_errors, "The answer to the question is not correct.")
 {{/captcha}}	If Not hv_IsEmail(hv_address) Then hv_errors = hv_AddError(hv_errors, "Please enter a valid e-mail address.")
@@ -38,6 +39,7 @@ End If
 <% Else %>
 <%= hv_ErrorList(hv_errors) %>
 <form method="post" action="forgotpwd.asp" class="hv-form hv-forgot-password" novalidate>
+<%= hv_TokenField() %>
 <p><label for="email">E-mail address<span class="hv-required">*</span></label>
 <input type="email" id="email" name="email" value="<%= hv_Html(hv_address) %>" autocomplete="email" required></p>
 {{#captcha}}<%= hv_CaptchaHtml() %>

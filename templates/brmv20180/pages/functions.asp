@@ -77,13 +77,15 @@ Sub hv_AddParam(cmd, adoType, ByVal v)
 	Select Case adoType
 	Case 2, 3, 16, 17, 18
 		t = 3
+		' A value outside the type's range matches nothing and raises no error (the form pages
+		' refuse it with their message before).
 		If Not IsNull(v) Then
-			If IsNumeric(v) Then v = CLng(v) Else v = Null
+			If hv_InRange(v, adoType) Then v = CLng(v) Else v = Null
 		End If
 	Case 4, 5, 6, 14, 19, 20, 21, 131, 139
 		t = 5
 		If Not IsNull(v) Then
-			If IsNumeric(v) Then v = CDbl(v) Else v = Null
+			If hv_InRange(v, adoType) Then v = CDbl(v) Else v = Null
 		End If
 	Case 11
 		t = 11
@@ -102,6 +104,46 @@ Sub hv_AddParam(cmd, adoType, ByVal v)
 	End Select
 	cmd.Parameters.Append cmd.CreateParameter("p" & cmd.Parameters.Count, t, 1, size, v)
 End Sub
+
+' True when a value is a number that the column type can hold: whole numbers for the integer
+' types, within each type's range (bounds written as doubles, so that no comparison overflows).
+' Any text that is no number, also an empty one, is out of range.
+Function hv_InRange(ByVal v, adoType)
+	Dim d, lo, hi, whole
+	hv_InRange = False
+	If IsObject(v) Then v = hv_Str(v)
+	If IsNull(v) Or IsEmpty(v) Then Exit Function
+	If VarType(v) = vbString Then
+		v = Trim(v)
+		If v = "" Or Not IsNumeric(v) Then Exit Function
+	ElseIf Not IsNumeric(v) Then
+		Exit Function
+	End If
+	On Error Resume Next
+	d = CDbl(v)
+	If Err.Number <> 0 Then
+		On Error GoTo 0
+		Exit Function
+	End If
+	On Error GoTo 0
+	whole = True
+	Select Case adoType
+	Case 16: lo = -128: hi = 127
+	Case 17: lo = 0: hi = 255
+	Case 2: lo = -32768: hi = 32767
+	Case 18: lo = 0: hi = 65535
+	Case 3: lo = -2147483648: hi = 2147483647
+	Case 19: lo = 0: hi = 4294967295
+	Case 20: lo = -9.22337203685477E+18: hi = 9.22337203685477E+18
+	Case 21: lo = 0: hi = 1.84467440737095E+19
+	Case 6: lo = -922337203685477: hi = 922337203685477: whole = False
+	Case 4: lo = -3.402823E+38: hi = 3.402823E+38: whole = False
+	Case Else: lo = d: hi = d: whole = False
+	End Select
+	If d < lo Or d > hi Then Exit Function
+	If whole And d <> Fix(d) Then Exit Function
+	hv_InRange = True
+End Function
 
 ' A request value: the posted one when the form holds it, else the query string's.
 Function hv_Request(name)
@@ -261,19 +303,43 @@ Function hv_CheckUpload(errors, name, allowed, maxSize, caption)
 	hv_CheckUpload = errors
 	f = hv_UploadOf(name)
 	If IsEmpty(f) Then Exit Function
-	dot = InStrRev(f(0), ".")
-	ext = ""
-	If dot > 0 Then ext = LCase(Mid(f(0), dot + 1))
-	If allowed <> "" Then
+	' The type is read from the name the file is saved under.
+	ext = hv_FileType(hv_SafeFileName(f(0)))
+	If hv_ScriptName(hv_SafeFileName(f(0))) Then
+		hv_CheckUpload = hv_AddError(hv_CheckUpload, "File type is not allowed - " & caption)
+	ElseIf allowed <> "" Then
 		If Not hv_InList(LCase(Replace(Replace(allowed, " ", ""), ".", "")), ext) Then hv_CheckUpload = hv_AddError(hv_CheckUpload, "File type is not allowed - " & caption)
 	End If
 	If maxSize > 0 And f(2) > maxSize Then hv_CheckUpload = hv_AddError(hv_CheckUpload, "File is too large - " & caption)
 End Function
 
+' The types that the web server runs or treats as its own: never taken as an upload, whatever
+' the allowed types say.
+Const hv_ScriptTypes = "asp,asa,aspx,ashx,asmx,axd,cer,cdx,config,shtml,shtm,stm,php,exe,dll,bat,cmd,com,vbs,vbe,wsf,htr,ps1"
+
+' The type of a file name: its extension in lower case, "" when it has none.
+Function hv_FileType(s)
+	Dim dot
+	dot = InStrRev(s, ".")
+	If dot > 0 Then hv_FileType = LCase(Mid(s, dot + 1)) Else hv_FileType = ""
+End Function
+
+' True when any part of the name after a "." is a script or server type ("x.asp.png" too).
+Function hv_ScriptName(s)
+	Dim parts, i
+	hv_ScriptName = False
+	parts = Split(LCase(s), ".")
+	For i = 1 To UBound(parts)
+		If hv_InList(hv_ScriptTypes, parts(i)) Then hv_ScriptName = True
+	Next
+End Function
+
 ' A file name of the site's own: the uploaded name without its folders, letters, digits, ".",
-' "-" and "_" only, never starting with ".".
-Function hv_SafeFileName(s)
+' "-" and "_" only, never starting or ending with "." (Windows drops a trailing one) and never
+' a device name of Windows.
+Function hv_SafeFileName(ByVal s)
 	Dim re
+	s = hv_Str(s)
 	s = Mid(s, InStrRev(Replace(s, "\", "/"), "/") + 1)
 	Set re = New RegExp
 	re.Pattern = "[^A-Za-z0-9._-]"
@@ -282,7 +348,13 @@ Function hv_SafeFileName(s)
 	Do While Left(s, 1) = "."
 		s = Mid(s, 2)
 	Loop
+	Do While Right(s, 1) = "."
+		s = Left(s, Len(s) - 1)
+	Loop
 	If s = "" Then s = "file"
+	re.Pattern = "^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\.|$)"
+	re.IgnoreCase = True
+	If re.Test(s) Then s = "_" & s
 	hv_SafeFileName = s
 End Function
 
@@ -299,7 +371,9 @@ Function hv_SaveUpload(name, folder)
 	Set fso = Server.CreateObject("Scripting.FileSystemObject")
 	path = hv_ServerMapPath(folder & ".")
 	If Not fso.FolderExists(path) Then fso.CreateFolder path
+	hv_GuardFolder fso, path, {{uploadRulesVbs}}
 	base = hv_SafeFileName(f(0))
+	If hv_ScriptName(base) Then Err.Raise vbObjectError + 514, "hv_SaveUpload", "The file type is not allowed."
 	dot = InStrRev(base, ".")
 	If dot > 1 Then
 		stem = Left(base, dot - 1)
@@ -427,7 +501,7 @@ Function hv_QuickSearch(cmd, cols, types, text, kind)
 {{/localeDates}}						cond = cols(i) & " = ?"
 						hv_AddParam cmd, 7, w
 					End If
-				ElseIf IsNumeric(w) Then
+				ElseIf hv_InRange(w, types(i)) Then
 					cond = cols(i) & " = ?"
 					hv_AddParam cmd, types(i), w
 				End If
@@ -744,6 +818,37 @@ Function hv_AddError(errors, msg)
 	hv_AddError = hv_Join(errors, msg, vbLf)
 End Function
 
+' Adds a message to the error list unless the list holds it already.
+Function hv_AddErrorOnce(errors, msg)
+	If InStr(1, vbLf & errors & vbLf, vbLf & msg & vbLf, vbBinaryCompare) > 0 Then hv_AddErrorOnce = errors Else hv_AddErrorOnce = hv_AddError(errors, msg)
+End Function
+
+' Ends the page with the message of a key of the request that is no value of its column's type
+' (a number too large for it, say): such a key names no record, and no statement runs with it.
+Sub hv_CheckKeys(values, types, messages)
+	Dim i, v
+	For i = 0 To UBound(values)
+		v = hv_Str(values(i))
+		If v <> "" And Not hv_InRange(v, types(i)) Then
+			Response.Clear
+			Response.Status = "400 Bad Request"
+			Response.Write hv_ErrorList(messages(i))
+			Response.End
+		End If
+	Next
+End Sub
+
+' Writes the web server's rules of a folder the site writes into (its web.config), unless the
+' folder has them already.
+Sub hv_GuardFolder(fso, folder, rules)
+	Dim path, stream
+	path = fso.BuildPath(folder, "web.config")
+	If fso.FileExists(path) Then Exit Sub
+	Set stream = fso.OpenTextFile(path, 2, True)
+	stream.Write rules
+	stream.Close
+End Sub
+
 Function hv_ErrorList(errors)
 	Dim m, s
 	hv_ErrorList = ""
@@ -964,6 +1069,47 @@ Function hv_SafeUrl(u)
 	End Select
 End Function
 
+' 64 random hexadecimal digits, from two system GUIDs.
+Function hv_RandomHex()
+	Dim t, i
+	t = ""
+	For i = 1 To 2
+		t = t & Mid(Server.CreateObject("Scriptlet.TypeLib").Guid, 2, 36)
+	Next
+	hv_RandomHex = LCase(Replace(t, "-", ""))
+End Function
+
+' The visitor's form token: one random value per session. Every form that changes data or an
+' account carries it, and its page takes the change only when it comes back.
+Function hv_FormToken()
+	If Len(hv_Str(Session("hv_FormToken"))) <> 64 Then Session("hv_FormToken") = hv_RandomHex()
+	hv_FormToken = Session("hv_FormToken")
+End Function
+
+Function hv_TokenField()
+	hv_TokenField = "<input type=""hidden"" name=""hv_token"" value=""" & hv_FormToken() & """>"
+End Function
+
+' True for a POST that carries the session's form token.
+Function hv_TokenPassed()
+	Dim t
+	hv_TokenPassed = False
+	If Request.ServerVariables("REQUEST_METHOD") <> "POST" Then Exit Function
+	t = hv_Str(Session("hv_FormToken"))
+	If Len(t) <> 64 Then Exit Function
+	hv_TokenPassed = (StrComp(hv_Str(hv_Form("hv_token")), t, vbBinaryCompare) = 0)
+End Function
+
+' Ends a request that changes something unless it is a POST with the form token: a page of
+' another site cannot make the visitor's browser change data here.
+Sub hv_RequireToken()
+	If hv_TokenPassed() Then Exit Sub
+	Response.Clear
+	Response.Status = "403 Forbidden"
+	Response.Write "<p class=""hv-message hv-error"">This form has expired or was not sent from this site. Please open the page again and repeat the change.</p>"
+	Response.End
+End Sub
+
 ' A new command on the connection with the SQL text.
 Function hv_Command(conn, sql)
 	Dim cmd
@@ -995,6 +1141,7 @@ Sub hv_AuditTrail(conn, action, table, keyValue, field, oldValue, newValue)
 	' The log folder lies below the application root; it is created when missing.
 	folder = hv_AppRoot() & {{audit.toFile.folderVbs}}
 	hv_CreateFolders fso, folder
+	hv_GuardFolder fso, folder, {{closedRulesVbs}}
 	s = ""
 	For i = 0 To 8
 		If i > 0 Then s = s & vbTab
@@ -1075,7 +1222,20 @@ Sub hv_RequirePermission(bit, tableName, masks)
 	Response.End
 End Sub
 
-' A page to return to after the login: a path on this site only, else the start page.
+{{#security.hashed}}' The MD5 hash of a text (UTF-8) as lower-case hexadecimal: the form the user table keeps.
+Function hv_Md5(s)
+	Dim enc, md5, bytes, i, h
+	Set enc = Server.CreateObject("System.Text.UTF8Encoding")
+	Set md5 = Server.CreateObject("System.Security.Cryptography.MD5CryptoServiceProvider")
+	bytes = md5.ComputeHash_2(enc.GetBytes_4(s))
+	h = ""
+	For i = 1 To LenB(bytes)
+		h = h & Right("0" & LCase(Hex(AscB(MidB(bytes, i, 1)))), 2)
+	Next
+	hv_Md5 = h
+End Function
+
+{{/security.hashed}}' A page to return to after the login: a path on this site only, else the start page.
 Function hv_ReturnUrl(ByVal v)
 	hv_ReturnUrl = hv_PageToDest & "default.asp"
 	v = hv_Str(v)

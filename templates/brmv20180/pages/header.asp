@@ -18,7 +18,7 @@
 <header class="hv-header">{{#headerLogoSrc}}<img class="hv-logo" src="<%= hv_PageToDest %>{{headerLogoSrc}}" alt="">{{/headerLogoSrc}}<a class="hv-title" href="<%= hv_PageToDest %>default.asp">{{titleHtml}}</a></header>
 <nav class="hv-menu"><ul>
 {{#menu}}<li class="hv-menu-item hv-menu-level-{{level}}{{#group}} hv-menu-group{{/group}}">{{#link}}<a href="{{#relative}}<%= hv_PageToDest %>{{/relative}}{{hrefAttr}}">{{/link}}{{#iconAttr}}<i class="{{iconAttr}}"></i> {{/iconAttr}}{{captionHtml}}{{#link}}</a>{{/link}}</li>
-{{/menu}}{{#security}}<% If Session("hv_Status") = "login" Then %><li class="hv-logout"><a href="<%= hv_PageToDest %>logout.asp">{{t.Logout}}</a></li><% Else %><li class="hv-login"><a href="<%= hv_PageToDest %>login.asp">{{t.Login}}</a></li><% End If %>
+{{/menu}}{{#security}}<% If Session("hv_Status") = "login" Then %><li class="hv-logout"><form method="post" action="<%= hv_PageToDest %>logout.asp" class="hv-logout-form" style="display:inline;margin:0"><%= hv_TokenField() %><button type="submit" class="hv-link">{{t.Logout}}</button></form></li><% Else %><li class="hv-login"><a href="<%= hv_PageToDest %>login.asp">{{t.Login}}</a></li><% End If %>
 {{#account.changePassword}}<% If Session("hv_Status") = "login" Then %><li class="hv-change-password"><a href="<%= hv_PageToDest %>changepwd.asp">Change password</a></li><% End If %>
 {{/account.changePassword}}{{/security}}</ul></nav>
 {{#languageSelector}}<form method="get" class="hv-language"><label>{{labelHtml}} <select name="lang" data-hv-submit="1">{{#options}}<option value="{{valueAttr}}"<%= hv_Selected(hv_Lang, {{selectedVbs}}) %>>{{nameHtml}}</option>{{/options}}</select></label></form>

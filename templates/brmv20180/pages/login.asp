@@ -27,6 +27,8 @@ Function hv_Login(n, p)
 	hv_Login = False
 	If n = "" Or p = "" Then Exit Function
 {{#security.hardCode}}	If StrComp(n, {{security.adminUserVbs}}, vbTextCompare) = 0 And hv_SamePassword(p, {{security.adminPasswordVbs}}, {{security.caseSensitiveVbs}}) Then
+		' A fresh session: nothing of the visitor's earlier one stays.
+		Session.Contents.RemoveAll
 		Session("hv_Status") = "login"
 		Session("hv_UserName") = n
 		Session("hv_UserLevel") = -1
@@ -41,9 +43,10 @@ Function hv_Login(n, p)
 	ok = False
 	If Not rs.EOF Then
 		stored = hv_Str(rs.Fields(0).Value)
-{{#security.hashed}}		ok = stored <> "" And hv_SamePassword(hv_Md5(p), stored, False)
+{{#security.hashed}}		ok = stored <> "" And hv_SamePassword(hv_Md5(p), LCase(stored), True)
 {{/security.hashed}}{{^security.hashed}}		ok = stored <> "" And hv_SamePassword(p, stored, {{security.caseSensitiveVbs}})
 {{/security.hashed}}		If ok Then
+			Session.Contents.RemoveAll
 			Session("hv_Status") = "login"
 			Session("hv_UserName") = n
 {{#security.hasLevelField}}			Session("hv_UserLevel") = hv_Str(rs.Fields(1).Value)
@@ -59,6 +62,7 @@ Function hv_Login(n, p)
 {{/header}}<h1>{{t.Login}}</h1>
 <% If hv_error <> "" Then %><p class="hv-message hv-error"><%= hv_Html(hv_error) %></p><% End If %>
 <form method="post" action="login.asp" class="hv-form hv-login">
+<%= hv_TokenField() %>
 <input type="hidden" name="return" value="<%= hv_Html(hv_return) %>">
 <p><label for="username">{{t.UserName}}</label>
 <input type="text" id="username" name="username" value="<%= hv_Html(hv_name) %>" autocomplete="username" required></p>

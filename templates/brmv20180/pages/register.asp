@@ -14,6 +14,7 @@ hv_errors = ""
 hv_done = False
 hv_mailError = ""
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
+	hv_RequireToken
 {{#items}}{{#isPassword}}	hv_v({{i}}) = hv_Str(Request.Form("x{{i}}"))
 {{/isPassword}}{{^isPassword}}	hv_v({{i}}) = Trim(hv_Str(Request.Form("x{{i}}")))
 {{/isPassword}}{{/items}}{{#captcha}}	If Not hv_CaptchaPassed() Then hv_errors = hv_AddError(hv_errors, "The answer to the question is not correct.")
@@ -38,7 +39,8 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{/activatedParam}}		cmd.Execute
 		hv_done = True
 {{#sendMail}}		hv_mailError = hv_RegisterMail(hv_v({{loginIndex}}), hv_v({{emailIndex}}))
-{{/sendMail}}{{#loginAfter}}		Session("hv_Status") = "login"
+{{/sendMail}}{{#loginAfter}}		Session.Contents.RemoveAll
+		Session("hv_Status") = "login"
 		Session("hv_UserName") = hv_v({{loginIndex}})
 		Session("hv_UserLevel") = 0
 {{#account.session}}		If Not hv_OpenSession(hv_v({{loginIndex}})) Then Session.Contents.RemoveAll
@@ -57,6 +59,7 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 <% Else %>
 <%= hv_ErrorList(hv_errors) %>
 <form method="post" action="register.asp" class="hv-form hv-register"{{confirm}} novalidate>
+<%= hv_TokenField() %>
 {{#items}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
 {{controlHtml}}</p>
 {{#confirm}}<p><label for="c{{i}}">Confirm password<span class="hv-required">*</span></label>

@@ -16,6 +16,7 @@ hv_valid = hv_LinkValid(hv_name, "ResetToken", hv_token)
 hv_errors = ""
 hv_done = False
 If hv_valid And Request.ServerVariables("REQUEST_METHOD") = "POST" Then
+	hv_RequireToken
 	hv_new = hv_Str(Request.Form("newpassword"))
 	If hv_new = "" Then hv_errors = hv_AddError(hv_errors, "Please enter the new password.")
 	If hv_new <> hv_Str(Request.Form("confirmpassword")) Then hv_errors = hv_AddError(hv_errors, "The two passwords are not the same.")
@@ -37,6 +38,7 @@ End If
 <% Else %>
 <%= hv_ErrorList(hv_errors) %>
 <form method="post" action="resetpwd.asp" class="hv-form hv-reset-password" novalidate>
+<%= hv_TokenField() %>
 <input type="hidden" name="u" value="<%= hv_Html(hv_name) %>">
 <input type="hidden" name="t" value="<%= hv_Html(hv_token) %>">
 <p><label for="newpassword">New password<span class="hv-required">*</span></label>

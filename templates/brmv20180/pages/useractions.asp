@@ -16,6 +16,7 @@ If hv_UserLevelId() <> -1 Then
 	Response.Write "<p class=""hv-message"">You do not have permission to use this page.</p>"
 	Response.End
 End If
+hv_RequireToken
 hv_return = hv_ReturnUrl(Request.Form("return"))
 ' The button's value: the action, ":" and the account's login name.
 hv_do = hv_Str(Request.Form("hv_do"))

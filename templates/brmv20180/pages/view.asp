@@ -13,7 +13,7 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 {{serverPageLoad}}
 %>
 {{/serverPageLoad}}<%
-Dim conn, cmd, rs
+{{keyCheckVbs}}Dim conn, cmd, rs
 Set conn = hv_OpenConnection()
 {{lookupLoadVbs}}Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
 {{#keys}}hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")

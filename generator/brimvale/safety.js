@@ -1,0 +1,230 @@
+'use strict';
+// The safe defaults of the generated site that no setting turns off: fields the database
+// declares NOT NULL are required, the user table's password is a password box that is never
+// shown, searched or exported and is hashed where the project hashes passwords, only the
+// administrator sets a user level (and only to a level the project defines), numbers are taken
+// within their column type's range, and the upload and audit-trail folders get a web.config
+// that the web server obeys (nothing runs from the uploads, nothing is served from the log).
+
+const { vbs, sqlIdentifier } = require('./escape');
+const S = require('./settings');
+const { readPermissionText } = require('./security');
+const { logFolder } = require('./audit');
+
+const same = (a, b) => String(a || '').toLowerCase() === String(b || '').toLowerCase();
+
+// True for the user table of a site whose users sign in from a table.
+function isUserTable(site, obj) {
+  return Boolean(site.security && site.security.useTable) && same(obj.name, (site.projectSettings || {}).SecurityTable);
+}
+
+// Adjusts an object's fields before its pages are built (the settings are the object's own
+// copy for this run).
+function prepareObject(site, obj) {
+  const settings = site.projectSettings || {};
+  const userTable = isUserTable(site, obj);
+  for (const f of obj.fields) {
+    if (!f.settings) f.settings = {};
+    // A NOT NULL column left empty fails in the database: the form asks for it first. A
+    // Boolean is always posted (a check box gives 0 or 1).
+    if (f.notNull && !f.autoIncrement && !S.BINARY_TYPES.has(f.adoType) && !S.BOOLEAN_TYPES.has(f.adoType)) f.settings.FldRequired = true;
+    // An upload takes the project's allowed types when the field names none of its own.
+    if (String(f.settings.FldEditTag || '').toUpperCase() === 'FILE' && !S.text(f, 'FldAllowedFileExt').trim() && String(settings.AllowedFileTypes || '').trim())
+      f.settings.FldAllowedFileExt = String(settings.AllowedFileTypes);
+    if (userTable && same(f.name, settings.PasswordField)) {
+      f.settings.FldEditTag = 'PASSWORD';
+      f.userPassword = true;
+      f.list = false;
+      f.view = false;
+      f.search = false;
+      delete f.settings.FldBasicSearch;
+      delete f.settings.FldExtSearch;
+    }
+    if (userTable && site.security.hasLevelField && same(f.name, (site.securityData || {}).userLevelField)) f.userLevel = true;
+  }
+}
+
+// The level IDs a user may be given: the administrator (-1) and the project's levels (their
+// definitions, else the levels the objects' permissions name).
+function definedLevels(site, objects) {
+  const sec = site.securityData || {};
+  const ids = new Set([-1]);
+  for (const level of readPermissionText(sec.userLevels)) ids.add(level.id);
+  if (ids.size === 1) {
+    for (const obj of objects.values()) for (const level of readPermissionText(S.text(obj, 'TblSecurity'))) ids.add(level.id);
+    ids.add(0);
+  }
+  return [...ids].sort((a, b) => a - b);
+}
+
+// The server check of a posted level: one the project defines (with dynamic levels, one the
+// level table holds).
+function levelCheckVbs(site, oc, it, message) {
+  const sec = site.securityData || {};
+  const v = 'hv_v(' + it.i + ')';
+  const db = site.databaseData || {};
+  const lines = [];
+  if (S.truthy(sec.dynamicUserLevel) && sec.userLevelTable && sec.userLevelIdField) {
+    const q = (name) => sqlIdentifier(name, db.quoteStart, db.quoteEnd);
+    const table = db.schema && ['postgresql', 'mssql', 'oracle'].includes(db.kind) ? q(db.schema) + '.' + q(sec.userLevelTable) : q(sec.userLevelTable);
+    lines.push('\tIf ' + v + ' <> "" And ' + v + ' <> "-1" Then');
+    lines.push('\t\tIf Not hv_InRange(' + v + ', 3) Then');
+    lines.push('\t\t\thv_errors = hv_AddErrorOnce(hv_errors, ' + message + ')');
+    lines.push('\t\tElse');
+    lines.push('\t\t\tSet cmd = hv_Command(conn, ' + vbs('SELECT COUNT(*) FROM ' + table + ' WHERE ' + q(sec.userLevelIdField) + ' = ?') + ')');
+    lines.push('\t\t\thv_AddParam cmd, 3, ' + v);
+    lines.push('\t\t\tIf hv_Count(cmd) = 0 Then hv_errors = hv_AddErrorOnce(hv_errors, ' + message + ')');
+    lines.push('\t\tEnd If');
+    lines.push('\tEnd If');
+  } else {
+    lines.push('\tIf ' + v + ' <> "" And Not hv_InList(' + vbs(definedLevels(site, oc.objects).join(',')) + ', hv_Str(' + v + ')) Then hv_errors = hv_AddErrorOnce(hv_errors, ' + message + ')');
+  }
+  return lines.join('\n') + '\n';
+}
+
+// Guards the items of an add or edit form (pages.js builds them): the range of every number,
+// the hashing of the user table's password, and the user level that only the administrator
+// sets.
+function guardForm(site, oc, page, items, validationOf) {
+  for (const it of items) {
+    const f = it.field;
+    if (it.readOnly) continue;
+    const v = 'hv_v(' + it.i + ')';
+    const message = validationOf(f).messageVbs;
+    if (S.NUMERIC_TYPES.has(f.adoType) && it.tag !== 'FILE' && it.postVbs && !it.postVbs.includes('hv_FormList'))
+      it.checkVbs += '\tIf ' + v + ' <> "" And IsNumeric(' + v + ') And Not hv_InRange(' + v + ', ' + f.adoType + ') Then hv_errors = hv_AddErrorOnce(hv_errors, ' + message + ')\n';
+    if (f.userPassword && site.security.hashed) it.saveVbs += '\t\tIf ' + v + ' <> "" Then ' + v + ' = hv_Md5(' + v + ')\n';
+    if (f.userLevel) {
+      const refused = vbs('Only the administrator can set ' + f.caption + '.');
+      const post = it.postVbs.replace(/^\t/gm, '\t\t');
+      it.postVbs =
+        '\tIf hv_UserLevelId() = -1 Then\n' + post +
+        '\tElse\n' +
+        '\t\tIf hv_Str(hv_Form("x' + it.i + '")) <> "" Then hv_errors = hv_AddError(hv_errors, ' + refused + ')\n' +
+        (page === 'add' ? '\t\t' + v + ' = "0"\n' : '') +
+        '\tEnd If\n';
+      it.checkVbs += levelCheckVbs(site, oc, it, message);
+      // Only the administrator's edit writes the level.
+      if (page === 'edit') it.setGuard = 'If hv_UserLevelId() = -1 Then ';
+      it.controlHtml = '<% If hv_UserLevelId() = -1 Then %>' + it.controlHtml + '<% Else %><span class="hv-readonly" id="x' + it.i + '"><%= hv_Html(' + v + ') %></span><% End If %>';
+    }
+  }
+}
+
+// The key check of a record page: numeric keys of the request within their type's range.
+function keyCheckVbs(oc) {
+  const keys = oc.keys.map((k, j) => ({ k, j })).filter(({ k }) => S.NUMERIC_TYPES.has(k.adoType));
+  if (!keys.length) return '';
+  return 'hv_CheckKeys Array(' + keys.map(({ j }) => 'hv_Request("k' + j + '")').join(', ') + '), Array(' +
+    keys.map(({ k }) => k.adoType).join(', ') + '), Array(' + keys.map(({ k }) => vbs('Incorrect value - ' + k.caption)).join(', ') + ')\n';
+}
+
+// The guard of the user table's edit and delete pages: an administrator's account (level -1) is
+// changed by the administrator only, so that no other user takes it over by its password.
+function adminAccountGuardVbs(site, oc, page) {
+  if (!['edit', 'delete'].includes(page) || !isUserTable(site, oc.obj) || !site.security.hasLevelField || !oc.keys.length) return '';
+  const level = oc.field((site.securityData || {}).userLevelField);
+  if (!level) return '';
+  const where = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ');
+  return [
+    'If hv_UserLevelId() <> -1 Then',
+    '	Dim hv_acConn, hv_acCmd, hv_acRs, hv_acAdmin',
+    '	Set hv_acConn = hv_OpenConnection()',
+    '	Set hv_acCmd = hv_Command(hv_acConn, ' + vbs('SELECT ' + oc.q(level.name) + ' FROM ' + oc.from + ' WHERE ' + where) + ')',
+    ...oc.keys.map((k, j) => '	hv_AddParam hv_acCmd, ' + oc.paramType(k) + ', hv_Request("k' + j + '")'),
+    '	Set hv_acRs = hv_acCmd.Execute()',
+    '	hv_acAdmin = False',
+    '	If Not hv_acRs.EOF Then hv_acAdmin = (Trim(hv_Str(hv_acRs.Fields(0).Value)) = "-1")',
+    '	hv_acRs.Close',
+    '	hv_acConn.Close',
+    '	If hv_acAdmin Then',
+    '		Response.Status = "403 Forbidden"',
+    '		Response.Write "<p class=""hv-message"">Only the administrator can change an administrator\'s account.</p>"',
+    '		Response.End',
+    '	End If',
+    'End If',
+  ].join('\n') + '\n';
+}
+
+// The key order of a list that names no sort of its own, so that pages neither repeat nor skip
+// records.
+function keyOrder(oc) {
+  return oc.keys.map((k) => oc.q(k.name) + ' ASC').join(', ');
+}
+
+const UPLOAD_CONFIG = `<?xml version="1.0" encoding="utf-8"?>
+<!-- Uploaded files are served as files: no script or program runs from this folder. -->
+<configuration>
+  <system.webServer>
+    <handlers accessPolicy="Read" />
+    <security>
+      <requestFiltering>
+        <fileExtensions>
+{{extensions}}        </fileExtensions>
+      </requestFiltering>
+    </security>
+  </system.webServer>
+</configuration>
+`;
+
+const CLOSED_CONFIG = `<?xml version="1.0" encoding="utf-8"?>
+<!-- The site's log: written by its pages, never served. -->
+<configuration>
+  <system.webServer>
+    <handlers accessPolicy="None" />
+    <security>
+      <requestFiltering>
+        <fileExtensions allowUnlisted="false" />
+        <hiddenSegments>
+          <add segment="web.config" />
+        </hiddenSegments>
+      </requestFiltering>
+    </security>
+  </system.webServer>
+</configuration>
+`;
+
+// The script and server types refused as uploads (functions.asp holds the same list).
+const SCRIPT_TYPES = ['asp', 'asa', 'aspx', 'ashx', 'asmx', 'axd', 'cer', 'cdx', 'config', 'shtml', 'shtm', 'stm', 'php', 'exe', 'dll', 'bat', 'cmd', 'com', 'vbs', 'vbe', 'wsf', 'htr', 'ps1'];
+
+function uploadConfig() {
+  return UPLOAD_CONFIG.replace('{{extensions}}', SCRIPT_TYPES.filter((t) => t !== 'config').map((t) => '          <add fileExtension=".' + t + '" allowed="false" />\n').join(''));
+}
+
+// A plain folder below the destination from a stored path, "/"-separated with a trailing "/";
+// null for anything else.
+function plainFolder(text) {
+  const folder = String(text || '').trim().replace(/\\/g, '/');
+  if (!folder || folder.startsWith('/') || folder.includes(':')) return null;
+  const parts = folder.split('/').filter((p) => p !== '' && p !== '.');
+  if (!parts.length || parts.some((p) => p === '..' || !/^[A-Za-z0-9_\-. ]+$/.test(p))) return null;
+  return parts.join('/') + '/';
+}
+
+// The web.config files of the folders the site writes into, each { outputName, content },
+// relative to the destination: the project's upload folder, the fields' own folders given as
+// a plain string, and the audit-trail folder when it lies below the destination. Folders that
+// are only known when a page runs get theirs from the page (functions.asp).
+function folderConfigs(data, withFields) {
+  const settings = (data.project && data.project.settings) || {};
+  const out = new Map();
+  const uploads = [];
+  for (const o of data.objects || [])
+    for (const f of withFields(o).fields || []) {
+      if (String((f.settings || {}).FldEditTag || '').toUpperCase() !== 'FILE') continue;
+      const own = String((f.settings || {}).FldUploadFolder || '').trim();
+      const literal = /^"([^"]*)"$/.exec(own);
+      if (literal) uploads.push(plainFolder(literal[1]));
+      else if (!own) uploads.push(plainFolder(settings.UploadFolder));
+    }
+  for (const folder of uploads) if (folder) out.set(folder + 'web.config', uploadConfig());
+  if ((data.objects || []).some((o) => S.flag(o, 'TblAuditTrail')) && !S.truthy(settings.AuditTrailToDatabase)) {
+    const log = logFolder(settings.AuditTrailFolder);
+    const rel = String((data.paths || {}).rootRelativePath || '.').replace(/\\/g, '/');
+    const base = rel === '' || rel === '.' || rel === './' ? '' : plainFolder(rel);
+    if (log && base !== null) out.set(base + log + 'web.config', CLOSED_CONFIG);
+  }
+  return [...out].map(([outputName, content]) => ({ outputName, content }));
+}
+
+module.exports = { prepareObject, guardForm, keyCheckVbs, adminAccountGuardVbs, keyOrder, folderConfigs, uploadConfig, CLOSED_CONFIG, SCRIPT_TYPES };
