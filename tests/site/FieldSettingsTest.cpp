@@ -57,10 +57,13 @@ protected:
     site::PageResponse upload(const char* page, const NameValues& form,
                               const QList<site::Upload>& files)
     {
+        // The form's token, as the page gives it on a first look.
+        if (formToken().isEmpty())
+            get(page);
         site::PageRequest request;
         request.method = QStringLiteral("POST");
         request.page = QStringLiteral("demo/") + QLatin1String(page);
-        request.form = form;
+        request.form = withToken(form);
         request.uploads = files;
         return m_runner->run(request);
     }

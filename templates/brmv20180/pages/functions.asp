@@ -304,7 +304,7 @@ Function hv_CheckUpload(errors, name, allowed, maxSize, caption)
 	f = hv_UploadOf(name)
 	If IsEmpty(f) Then Exit Function
 	' The type is read from the name the file is saved under.
-	ext = hv_FileType(hv_SafeFileName(f(0)))
+	ext = hv_FileExtension(hv_SafeFileName(f(0)))
 	If hv_ScriptName(hv_SafeFileName(f(0))) Then
 		hv_CheckUpload = hv_AddError(hv_CheckUpload, "File type is not allowed - " & caption)
 	ElseIf allowed <> "" Then
@@ -317,11 +317,11 @@ End Function
 ' the allowed types say.
 Const hv_ScriptTypes = "asp,asa,aspx,ashx,asmx,axd,cer,cdx,config,shtml,shtm,stm,php,exe,dll,bat,cmd,com,vbs,vbe,wsf,htr,ps1"
 
-' The type of a file name: its extension in lower case, "" when it has none.
-Function hv_FileType(s)
+' The extension of a file name, in lower case, "" when it has none.
+Function hv_FileExtension(s)
 	Dim dot
 	dot = InStrRev(s, ".")
-	If dot > 0 Then hv_FileType = LCase(Mid(s, dot + 1)) Else hv_FileType = ""
+	If dot > 0 Then hv_FileExtension = LCase(Mid(s, dot + 1)) Else hv_FileExtension = ""
 End Function
 
 ' True when any part of the name after a "." is a script or server type ("x.asp.png" too).
