@@ -11,6 +11,7 @@ const A = require('./audit');
 const X = require('./extensions');
 const E = require('./pageextras');
 const { captionHtml } = require('./languages');
+const T = require('./tables');
 
 // Options of the list, view and edit pages that an object takes from the project while "use
 // global" is on.
@@ -257,6 +258,7 @@ function listContext(oc, site) {
     searchUrlAttr: search.advanced ? html(oc.urlOf('search', folder)) : '',
   };
   E.listExtras(values, oc, site, keyIndex, GLOBAL_OPTIONS);
+  T.listTable(values, oc, site, cols, listFields, keyIndex, lk);
   return values;
 }
 
@@ -581,6 +583,7 @@ function formContext(ctx, oc, page, site) {
     clientArgs: items.filter((it) => it.clientArgs).map((it) => it.clientArgs),
     confirm: S.flag(obj, page === 'add' ? 'TblAddConfirm' : 'TblEditConfirm') ? ' data-hv-confirm="1"' : '',
   });
+  T.recordTable(ctx, oc, site, page, formIndex);
 }
 
 function searchContext(ctx, oc) {
@@ -658,6 +661,7 @@ function pageContext(site, db, oc, file) {
     }
   } else if (page === 'add' || page === 'edit') formContext(ctx, oc, page, site);
   else if (page === 'search') searchContext(ctx, oc);
+  if (page === 'view' || page === 'delete') T.recordTable(ctx, oc, site, page, null);
   if (page === 'view' || page === 'edit') E.recordPager(ctx, oc, page, site, GLOBAL_OPTIONS);
   return ctx;
 }
