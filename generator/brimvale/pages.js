@@ -286,7 +286,7 @@ function listSearch(oc) {
   where.push('hv_w0 = where');
   const names = ['order', 'dir', 'size'];
   let quick = false;
-  if (S.flag(obj, 'TblBasicSearch')) {
+  if (T.searchOn(obj, 'quick', S.flag(obj, 'TblBasicSearch'))) {
     const qf = oc.fields.filter((f) => S.flag(f, 'FldBasicSearch') && (S.TEXT_TYPES.has(f.adoType) || S.NUMERIC_TYPES.has(f.adoType) || S.DATE_TYPES.has(f.adoType)));
     if (qf.length) {
       quick = true;
@@ -299,7 +299,7 @@ function listSearch(oc) {
       names.push('psearch', 'psearchtype');
     }
   }
-  const advanced = oc.files.has('search');
+  const advanced = T.searchOn(obj, 'advanced', oc.files.has('search'));
   const extended = S.flag(obj, 'TblExtendedBasicSearch');
   const fields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && ((advanced && f.search) || (extended && S.flag(f, 'FldExtSearch'))));
   for (const f of fields) {

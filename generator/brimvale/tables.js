@@ -159,6 +159,7 @@ function listTable(values, oc, site, cols, listFields, keyIndex, lk) {
   masterLinks(values, oc, site, cols, keyIndex, folder);
   detailFilter(values, oc, site, layer);
   if (values.table && oc.keys.length) listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, layer);
+  modalLinks(values, oc, folder, layer);
   values.selectVbs = vbs(cols.select());
   for (const [k, v] of Object.entries(layer)) if (v) values.tbl[k] = v;
 }
@@ -181,7 +182,8 @@ function masterLinks(values, oc, site, cols, keyIndex, folder) {
       const dc = site.objectContextOf ? site.objectContextOf(r.detailObj) : null;
       const from = dc ? dc.from : dq(r.detail);
       const sql = 'SELECT COUNT(*) FROM ' + from + ' WHERE ' + r.detailFields.map((d) => dq(d) + ' = ?').join(' AND ');
-      countHtml = ' <span class="hv-detail-count">(<%= hv_DetailCount(conn, ' + vbs(sql) + ', Array(' + at.map((c) => 'rs.Fields(' + c + ').Value').join(', ') + ')) %>)</span>';
+      const types = r.detailFields.map((d) => (dc && dc.field(d) ? dc.paramType(dc.field(d)) : 202));
+      countHtml = ' <span class="hv-detail-count">(<%= hv_DetailCount(conn, ' + vbs(sql) + ', Array(' + types.join(', ') + '), Array(' + at.map((c) => 'rs.Fields(' + c + ').Value').join(', ') + ')) %>)</span>';
     }
     links.push({ urlAttr: html(toDest + urlPath(list.outputName)), labelHtml: captionHtml(r.detailObj) + countHtml, keyQueryExpr: query, extra: '' });
   });
@@ -386,6 +388,54 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
   }
 }
 
+// ---- search option and modal pages ------------------------------------------------------------
+
+// The list's quick or advanced search with the object's search option ("NONE", "BASIC",
+// "ADVANCED", "BOTH") when one is set; `own` the search's own setting.
+function searchOn(obj, kind, own) {
+  const option = S.text(obj, 'TblSearchOption').trim().toUpperCase();
+  if (!['NONE', 'BASIC', 'ADVANCED', 'BOTH'].includes(option)) return own;
+  if (option === 'NONE') return false;
+  if (kind === 'quick') return option === 'BASIC' || option === 'BOTH';
+  return own && (option === 'ADVANCED' || option === 'BOTH');
+}
+
+// The pages a list opens in a dialog over itself: the links to them carry data-hv-modal, and the
+// list's script shows the page's content (its heading, form or record) in the dialog.
+function modalLinks(values, oc, folder, layer) {
+  const obj = oc.obj;
+  const modal = new Map(
+    [['view', 'TblModalView'], ['edit', 'TblModalEdit'], ['add', 'TblModalAdd'], ['search', 'TblModalSearch']]
+      .filter(([page, setting]) => S.flag(obj, setting) && oc.urlOf(page, folder))
+      .map(([page]) => [html(oc.urlOf(page, folder)), page])
+  );
+  if (!modal.size) return;
+  // The record links carry the mark after their address; the page's add and search links get it
+  // from the script.
+  if (values.recordLinks) for (const l of values.recordLinks.links) if (modal.has(l.urlAttr) && !l.extra.includes('a=')) l.extra = l.extra + '" data-hv-modal="1';
+  const marked = [...modal.values()].filter((p) => p === 'add' || p === 'search').map((p) => 'a.hv-' + p);
+  layer.topHtml +=
+    '<dialog id="hv-modal" class="hv-modal"><form method="dialog" class="hv-modal-close"><button type="submit" aria-label="Close">&times;</button></form><div class="hv-modal-body"></div></dialog>\n' +
+    '<script>\n(function () {\n' +
+    '  var dialog = document.getElementById("hv-modal");\n' +
+    (marked.length ? '  document.addEventListener("DOMContentLoaded", function () { document.querySelectorAll(' + JSON.stringify(marked.join(', ')) + ').forEach(function (a) { a.setAttribute("data-hv-modal", "1"); }); });\n' : '') +
+    '  document.addEventListener("click", function (e) {\n' +
+    '    var a = e.target.closest ? e.target.closest("a[data-hv-modal]") : null;\n' +
+    '    if (!a || !dialog || typeof dialog.showModal !== "function" || !window.fetch || !window.DOMParser) return;\n' +
+    '    e.preventDefault();\n' +
+    '    var url = a.href + (a.href.indexOf("?") < 0 ? "?" : "&") + "modal=1";\n' +
+    '    fetch(url, { credentials: "same-origin" }).then(function (r) { return r.text(); }).then(function (text) {\n' +
+    '      var page = new DOMParser().parseFromString(text, "text/html");\n' +
+    '      var body = dialog.querySelector(".hv-modal-body");\n' +
+    '      body.textContent = "";\n' +
+    '      page.querySelectorAll("h1, .hv-message, .hv-errors, form.hv-form, table.hv-record, .hv-detail").forEach(function (n) { body.appendChild(document.importNode(n, true)); });\n' +
+    '      body.querySelectorAll("form.hv-form").forEach(function (f) { if (!f.getAttribute("action")) f.setAttribute("action", a.href); else f.action = new URL(f.getAttribute("action"), a.href).href; });\n' +
+    '      dialog.showModal();\n' +
+    '    }, function () { window.location.href = a.href; });\n' +
+    '  });\n' +
+    '})();\n</script>\n';
+}
+
 // ---- mails -----------------------------------------------------------------------------------
 
 // The notice of an add, edit or delete to the project's recipient, with the record's key.
@@ -571,4 +621,4 @@ function recordTable(ctx, oc, site, page, formIndex) {
   if (mail) ctx.tbl.afterWriteVbs += '\t\t' + mail + '\n';
 }
 
-module.exports = { siteTables, listTable, recordTable, emptyLayer, forRow, gridItems, BLANK_ROWS };
+module.exports = { searchOn, siteTables, listTable, recordTable, emptyLayer, forRow, gridItems, BLANK_ROWS };
