@@ -228,7 +228,8 @@ function detailFilter(values, oc, site, layer) {
   void names;
   layer.topHtml +=
     '<% If hv_masterQuery <> "" Then %><p class="hv-master">' + html('Master record: ') + '<% If hv_masterUrl <> "" Then %><a href="<%= hv_Html(hv_masterUrl) %>"><%= hv_Html(hv_masterCaption) %></a><% Else %><%= hv_Html(hv_masterCaption) %><% End If %></p><% End If %>\n';
-  if (values.addUrlAttr) values.addUrlAttr += '<% If hv_masterQuery <> "" Then %>?<%= hv_Html(hv_masterQuery) %><% End If %>';
+  const add = oc.urlOf('add', folder);
+  if (add) values.addUrlAttr = html(add) + '<% If hv_masterQuery <> "" Then %>?<%= hv_Html(hv_masterQuery) %><% End If %>';
 }
 
 // Inline add, copy and edit, grid add and edit: the modes the list page offers, each a form of
