@@ -598,6 +598,15 @@ function editConflicts(ctx, oc, site) {
   layer.hiddenHtml += '<input type="hidden" name="hv_digest" value="<%= hv_Html(hv_rowDigest) %>">\n';
 }
 
+// ---- CAPTCHA ---------------------------------------------------------------------------------
+
+// The add or edit form's question, answered before the record is written.
+function captcha(layer, oc, page) {
+  const name = vbs(page + '_' + oc.obj.name);
+  layer.checkVbs = '\tIf Not hv_CaptchaPassed(' + name + ') Then hv_errors = hv_AddError(hv_errors, ' + vbs('The answer to the question is not correct.') + ')\n' + layer.checkVbs;
+  layer.formHtml += '<p class="hv-captcha"><label for="hv_captcha"><%= hv_Html(hv_CaptchaQuestion(' + name + ')) %></label>\n<input type="text" id="hv_captcha" name="hv_captcha" autocomplete="off" required></p>\n';
+}
+
 // ---- pages -----------------------------------------------------------------------------------
 
 // What the view, add, edit and delete pages add; `formIndex`: the add or edit form's fields.
@@ -618,6 +627,7 @@ function recordTable(ctx, oc, site, page, formIndex) {
     ctx.initialVbs = (ctx.initialVbs || '') + (presets.length ? presets.join('\n') + '\n' : '');
   }
   if (page === 'edit') editConflicts(ctx, oc, site);
+  if ((page === 'add' && S.flag(oc.obj, 'TblAddCaptcha')) || (page === 'edit' && S.flag(oc.obj, 'TblEditCaptcha'))) captcha(ctx.tbl, oc, page);
   const mail = mailVbs(site, oc, page);
   if (mail) ctx.tbl.afterWriteVbs += '\t\t' + mail + '\n';
 }

@@ -276,3 +276,86 @@ TEST_F(TableSettings, AMailWithoutItsAddressesIsAnErrorLine)
         "Error: The e-mail notification of customers needs the sender and recipient")))
         << run.output.toStdString();
 }
+
+TEST_F(TableSettings, TheCaptchaOfAddAndEditMustBeAnswered)
+{
+    setTable("customers", "TblAddCaptcha", true);
+    setTable("customers", "TblEditCaptcha", true);
+    start();
+    expectSiteCompiles();
+    struct Case {
+        const char* page;
+        NameValues form;
+        NameValues query;
+        const char* session;
+        const char* changed;
+    };
+    const Case cases[] = {
+        {"customersadd.asp", {{"x0", "Fjord & Fern"}}, {}, "hv_captcha_add_customers",
+         "SELECT COUNT(*) FROM customers WHERE CompanyName = 'Fjord & Fern'"},
+        {"customersedit.asp", {{"k0", "2"}, {"x0", "Harbour Ltd"}}, {{"k0", "2"}},
+         "hv_captcha_edit_customers",
+         "SELECT COUNT(*) FROM customers WHERE CompanyName = 'Harbour Ltd'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        site::PageResponse r = get(c.page, c.query);
+        EXPECT_PAGE_RAN(r);
+        EXPECT_TRUE(r.body.contains(QLatin1String("name=\"hv_captcha\""))) << r.body.toStdString();
+
+        // A wrong answer writes nothing.
+        NameValues form = c.form;
+        form.append(qMakePair(QStringLiteral("hv_captcha"), QStringLiteral("no")));
+        r = post(c.page, form);
+        EXPECT_PAGE_RAN(r);
+        EXPECT_NE(r.status, 302);
+        EXPECT_TRUE(r.body.contains(QLatin1String("The answer to the question is not correct.")));
+        EXPECT_EQ(text(QLatin1String(c.changed)), QStringLiteral("0"));
+
+        // The answer the page asked for (shown again with the refused form) writes the record.
+        const QString answer = m_runner->sessionText(QLatin1String(c.session));
+        ASSERT_FALSE(answer.isEmpty());
+        form = c.form;
+        form.append(qMakePair(QStringLiteral("hv_captcha"), answer));
+        r = post(c.page, form);
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(r.status, 302) << r.body.toStdString();
+        EXPECT_EQ(text(QLatin1String(c.changed)), QStringLiteral("1"));
+    }
+}
+
+TEST_F(TableSettings, TheSearchOptionChoosesTheListsSearches)
+{
+    setTable("customers", "TblBasicSearch", true);
+    field("customers", "CompanyName")->SetProperty(QStringLiteral("FldBasicSearch"), true);
+    struct Case {
+        const char* option;
+        bool quick, advanced;
+    };
+    for (const Case& c : {Case{"", true, true}, Case{"NONE", false, false},
+                          Case{"BASIC", true, false}, Case{"ADVANCED", false, true},
+                          Case{"BOTH", true, true}}) {
+        SCOPED_TRACE(c.option);
+        setTable("customers", "TblSearchOption", QString::fromLatin1(c.option));
+        start();
+        const site::PageResponse r = get("customerslist.asp");
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(r.body.contains(QLatin1String("class=\"hv-quick-search\"")), c.quick);
+        EXPECT_EQ(r.body.contains(QLatin1String("class=\"hv-search\"")), c.advanced);
+    }
+}
+
+TEST_F(TableSettings, ModalPagesAreOpenedInADialogOverTheList)
+{
+    start();
+    EXPECT_FALSE(get("customerslist.asp").body.contains(QLatin1String("data-hv-modal")));
+    setTable("customers", "TblModalView", true);
+    setTable("customers", "TblModalAdd", true);
+    start();
+    const site::PageResponse r = get("customerslist.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("<dialog id=\"hv-modal\"")));
+    EXPECT_TRUE(r.body.contains(QLatin1String("\" data-hv-modal=\"1\">View</a>"))) << r.body.toStdString();
+    EXPECT_FALSE(r.body.contains(QLatin1String("\" data-hv-modal=\"1\">Edit</a>")));
+    EXPECT_TRUE(r.body.contains(QLatin1String("document.querySelectorAll(\"a.hv-add\")")));
+}
