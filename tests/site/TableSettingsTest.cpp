@@ -20,8 +20,8 @@ class TableSettings : public DemoPages
 protected:
     void relateOrdersToCustomers()
     {
-        ASSERT_TRUE(project()->AddRelationship(QStringLiteral("customers"),
-                                               QStringLiteral("orders")));
+        ASSERT_TRUE(
+            project()->AddRelationship(QStringLiteral("customers"), QStringLiteral("orders")));
         project()
             ->FindRelationship(QStringLiteral("customers"), QStringLiteral("orders"))
             ->SetFields(QStringLiteral("CustomerID"), QStringLiteral("CustomerID"));
@@ -128,7 +128,8 @@ TEST_F(TableSettings, GridEditOfProductsSavesEveryRowShown)
 
     site::PageResponse r = get("productslist.asp");
     EXPECT_PAGE_RAN(r);
-    EXPECT_TRUE(r.body.contains(QLatin1String("productslist.asp?a=gridedit"))) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("productslist.asp?a=gridedit")))
+        << r.body.toStdString();
 
     r = get("productslist.asp", {{"a", "gridedit"}});
     EXPECT_PAGE_RAN(r);
@@ -138,10 +139,16 @@ TEST_F(TableSettings, GridEditOfProductsSavesEveryRowShown)
     EXPECT_TRUE(r.body.contains(QLatin1String("name=\"hv_rows\" value=\"5\"")));
 
     // Two rows posted: both saved, the others untouched.
-    r = post("productslist.asp",
-             {{"hv_gridaction", "update"}, {"hv_rows", "2"},
-              {"k0_1", "1"}, {"x0_1", "Spiced Chai"}, {"x1_1", "19.5"}, {"x2_1", "40"},
-              {"k0_2", "2"}, {"x0_2", "Barley Syrup"}, {"x1_2", "10"}, {"x2_2", "1"}});
+    r = post("productslist.asp", {{"hv_gridaction", "update"},
+                                  {"hv_rows", "2"},
+                                  {"k0_1", "1"},
+                                  {"x0_1", "Spiced Chai"},
+                                  {"x1_1", "19.5"},
+                                  {"x2_1", "40"},
+                                  {"k0_2", "2"},
+                                  {"x0_2", "Barley Syrup"},
+                                  {"x1_2", "10"},
+                                  {"x2_2", "1"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_EQ(r.status, 302) << r.body.toStdString();
     EXPECT_EQ(text(QStringLiteral("SELECT ProductName FROM products WHERE ProductID = 1")),
@@ -154,12 +161,18 @@ TEST_F(TableSettings, GridEditOfProductsSavesEveryRowShown)
     // A required field left empty in one row saves no row.
     field("products", "ProductName")->SetProperty(QStringLiteral("FldRequired"), true);
     start();
-    r = post("productslist.asp", {{"hv_gridaction", "update"}, {"hv_rows", "2"},
-                                  {"k0_1", "1"}, {"x0_1", "Changed"}, {"x1_1", "1"},
-                                  {"k0_2", "2"}, {"x0_2", ""}, {"x1_2", "1"}});
+    r = post("productslist.asp", {{"hv_gridaction", "update"},
+                                  {"hv_rows", "2"},
+                                  {"k0_1", "1"},
+                                  {"x0_1", "Changed"},
+                                  {"x1_1", "1"},
+                                  {"k0_2", "2"},
+                                  {"x0_2", ""},
+                                  {"x1_2", "1"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_NE(r.status, 302);
-    EXPECT_TRUE(r.body.contains(QLatin1String("Please enter required field"))) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("Please enter required field")))
+        << r.body.toStdString();
     EXPECT_EQ(text(QStringLiteral("SELECT ProductName FROM products WHERE ProductID = 1")),
               QStringLiteral("Spiced Chai"));
 }
@@ -177,11 +190,14 @@ TEST_F(TableSettings, InlineAndGridAddInsertTheFilledRows)
         start();
         site::PageResponse r = get("productslist.asp", {{"a", c.mode}});
         EXPECT_PAGE_RAN(r);
-        EXPECT_EQ(r.body.count(QLatin1String("class=\"hv-new-row\"")), c.rows) << r.body.toStdString();
+        EXPECT_EQ(r.body.count(QLatin1String("class=\"hv-new-row\"")), c.rows)
+            << r.body.toStdString();
         const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt();
-        r = post("productslist.asp", {{"hv_gridaction", "insert"}, {"hv_rows", QString::number(c.rows)},
+        r = post("productslist.asp", {{"hv_gridaction", "insert"},
+                                      {"hv_rows", QString::number(c.rows)},
                                       {"x0_1", QStringLiteral("New ") + QLatin1String(c.mode)},
-                                      {"x1_1", "3"}, {"x2_1", "4"}});
+                                      {"x1_1", "3"},
+                                      {"x2_1", "4"}});
         EXPECT_PAGE_RAN(r);
         EXPECT_EQ(r.status, 302) << r.body.toStdString();
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt(), before + 1);
@@ -227,7 +243,8 @@ TEST_F(TableSettings, ConflictCheckRefusesASaveOverAnotherUsersChange)
     // Changed by someone else meanwhile: refused.
     r = get("customersedit.asp", {{"k0", "1"}});
     const QString second = digestAt.match(r.body).captured(1);
-    QSqlQuery(m_db).exec(QStringLiteral("UPDATE customers SET City = 'Hamburg' WHERE CustomerID = 1"));
+    QSqlQuery(m_db).exec(
+        QStringLiteral("UPDATE customers SET City = 'Hamburg' WHERE CustomerID = 1"));
     r = post("customersedit.asp",
              {{"k0", "1"}, {"hv_digest", second}, {"x0", "Alder & Finch"}, {"x1", "Somebody"}});
     EXPECT_PAGE_RAN(r);
@@ -254,7 +271,10 @@ TEST_F(TableSettings, MailsGoOutOnAddEditAndDelete)
     };
     const Case cases[] = {
         {"customersadd.asp", {{"x0", "Fjord & Fern"}}, {}, "Customers: record added"},
-        {"customersedit.asp", {{"k0", "2"}, {"x0", "Harbour Provisions"}}, {}, "Customers: record changed"},
+        {"customersedit.asp",
+         {{"k0", "2"}, {"x0", "Harbour Provisions"}},
+         {},
+         "Customers: record changed"},
         {"customersdelete.asp", {{"k0", "3"}}, {{"k0", "3"}}, "Customers: record deleted"},
     };
     for (const Case& c : cases) {
@@ -291,9 +311,14 @@ TEST_F(TableSettings, TheCaptchaOfAddAndEditMustBeAnswered)
         const char* changed;
     };
     const Case cases[] = {
-        {"customersadd.asp", {{"x0", "Fjord & Fern"}}, {}, "hv_captcha_add_customers",
+        {"customersadd.asp",
+         {{"x0", "Fjord & Fern"}},
+         {},
+         "hv_captcha_add_customers",
          "SELECT COUNT(*) FROM customers WHERE CompanyName = 'Fjord & Fern'"},
-        {"customersedit.asp", {{"k0", "2"}, {"x0", "Harbour Ltd"}}, {{"k0", "2"}},
+        {"customersedit.asp",
+         {{"k0", "2"}, {"x0", "Harbour Ltd"}},
+         {{"k0", "2"}},
          "hv_captcha_edit_customers",
          "SELECT COUNT(*) FROM customers WHERE CompanyName = 'Harbour Ltd'"},
     };
@@ -332,9 +357,9 @@ TEST_F(TableSettings, TheSearchOptionChoosesTheListsSearches)
         const char* option;
         bool quick, advanced;
     };
-    for (const Case& c : {Case{"", true, true}, Case{"NONE", false, false},
-                          Case{"BASIC", true, false}, Case{"ADVANCED", false, true},
-                          Case{"BOTH", true, true}}) {
+    for (const Case& c :
+         {Case{"", true, true}, Case{"NONE", false, false}, Case{"BASIC", true, false},
+          Case{"ADVANCED", false, true}, Case{"BOTH", true, true}}) {
         SCOPED_TRACE(c.option);
         setTable("customers", "TblSearchOption", QString::fromLatin1(c.option));
         start();
@@ -355,7 +380,8 @@ TEST_F(TableSettings, ModalPagesAreOpenedInADialogOverTheList)
     const site::PageResponse r = get("customerslist.asp");
     EXPECT_PAGE_RAN(r);
     EXPECT_TRUE(r.body.contains(QLatin1String("<dialog id=\"hv-modal\"")));
-    EXPECT_TRUE(r.body.contains(QLatin1String("\" data-hv-modal=\"1\">View</a>"))) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("\" data-hv-modal=\"1\">View</a>")))
+        << r.body.toStdString();
     EXPECT_FALSE(r.body.contains(QLatin1String("\" data-hv-modal=\"1\">Edit</a>")));
     EXPECT_TRUE(r.body.contains(QLatin1String("document.querySelectorAll(\"a.hv-add\")")));
 }
