@@ -568,6 +568,57 @@ function addDetails(ctx, oc, site, formIndex) {
   layer.loadVbs += loads.join('\n') + (loads.length ? '\n' : '');
 }
 
+// The details edited with their master on its edit page: each detail record of the master whose
+// Detail Edit is on as a row of the form, saved after the master; a row is written only while
+// it belongs to that master.
+function editDetails(ctx, oc, site) {
+  const layer = ctx.tbl;
+  const details = relationsOf(site, oc.obj.name, 'master').filter((r) => S.flag(r.detailObj, 'TblDetailEdit') && r.masterFields.every((m) => oc.field(m)));
+  const shown = S.flag(oc.obj, 'TblShowMultipleDetails') ? details : details.slice(0, 1);
+  shown.forEach((r, d) => {
+    const dc = detailContext(site, r);
+    if (!dc || !dc.keys.length || r.detailFields.some((f) => !dc.field(f))) return;
+    const items = gridItems(dc, dc.fields, 'edit', new Set(r.detailFields.map((f) => f.toLowerCase())));
+    if (!items.length) return;
+    const values = 'hv_ev' + d;
+    const lookups = 'hv_elk' + d + '_';
+    const row = 'hv_er' + d;
+    const rename = (text) =>
+      forRow(forRow(text, { values, lookups }), { row })
+        .replace(/"([xk])(\d+)_" & hv_er/g, '"e' + d + '$1$2_" & hv_er')
+        .replace(/"([xk])(\d+)_<%= hv_er/g, '"e' + d + '$1$2_<%= hv_er');
+    const link = r.masterFields.map((m, j) => 'hv_m.' + oc.q(oc.field(m).name) + ' = ' + dc.from + '.' + dc.q(dc.field(r.detailFields[j]).name));
+    const masterKeys = oc.keys.map((k) => 'hv_m.' + oc.q(k.name) + ' = ?');
+    if (dc.from.includes(' ') || !masterKeys.length) return; // a custom view is not written
+    const filter = S.text(dc.obj, 'TblFilter').trim();
+    const update = 'UPDATE ' + dc.from + ' SET ' + items.map((it) => dc.q(it.f.name) + ' = ?').join(', ') + ' WHERE ' + dc.keys.map((k) => dc.q(k.name) + ' = ?').join(' AND ') +
+      (filter ? ' AND (' + filter + ')' : '') + ' AND EXISTS (SELECT 1 FROM ' + aliased(oc.from, 'hv_m') + ' WHERE ' + link.concat(masterKeys).join(' AND ') + ')';
+    const rows = (lines) => ['For ' + row + ' = 1 To hv_PositiveInt(hv_Form("e' + d + 'rows"), 0)', ...items.map((it) => rename(it.postVbs)), ...lines, 'Next'];
+    const write = ['Set cmd = hv_Command(conn, ' + vbs(update) + ')', ...items.map((it) => 'hv_AddParam cmd, ' + dc.paramType(it.f) + ', ' + values + '(' + it.i + ')')];
+    dc.keys.forEach((k, j) => write.push('hv_AddParam cmd, ' + dc.paramType(k) + ', hv_Form("e' + d + 'k' + j + '_" & ' + row + ')'));
+    oc.keys.forEach((k, j) => write.push('hv_AddParam cmd, ' + oc.paramType(k) + ', hv_Form("k' + j + '")'));
+    write.push('cmd.Execute');
+    layer.beforeVbs += 'Dim ' + values + '(' + Math.max(0, items.length - 1) + '), ' + row + ', hv_edrs' + d + '\n';
+    layer.checkVbs += indent(rows(items.map((it) => rename(it.checkVbs))), 1);
+    layer.afterWriteVbs += indent(rows(write), 3);
+    for (const it of items) {
+      const lookup = dc.lookup(it.f);
+      if (lookup) layer.loadVbs += 'Dim ' + lookups + it.f.n + ': ' + forRow(F.lookupLoad(lookup, it.f.n), { lookups }) + '\n';
+    }
+    // The form: the master's detail records, each with its keys.
+    const cols = items.map((it) => it.f).concat(dc.keys);
+    const select = 'SELECT ' + cols.map((f) => 'hv_d.' + dc.q(f.name)).join(', ') + ' FROM ' + aliased(dc.from, 'hv_d') + ' WHERE EXISTS (SELECT 1 FROM ' + aliased(oc.from, 'hv_m') + ' WHERE ' +
+      r.masterFields.map((m, j) => 'hv_m.' + oc.q(oc.field(m).name) + ' = hv_d.' + dc.q(dc.field(r.detailFields[j]).name)).concat(masterKeys).join(' AND ') + ')';
+    const open = ['<%', 'Set cmd = hv_Command(conn, ' + vbs(select) + ')', ...oc.keys.map((k, j) => 'hv_AddParam cmd, ' + oc.paramType(k) + ', hv_Request("k' + j + '")'), 'Set hv_edrs' + d + ' = cmd.Execute()', row + ' = 0', '%>'];
+    const load = items.map((it, n) => values + '(' + it.i + ') = hv_Str(hv_edrs' + d + '.Fields(' + n + ').Value)');
+    const keysHtml = dc.keys.map((k, j) => '<input type="hidden" name="e' + d + 'k' + j + '_<%= ' + row + ' %>" value="<%= hv_Html(hv_Str(hv_edrs' + d + '.Fields(' + (items.length + j) + ').Value)) %>">').join('');
+    layer.formHtml +=
+      open.join('\n') + '<section class="hv-detail hv-detail-edit"><h2>' + captionHtml(r.detailObj) + '</h2>\n<table class="hv-table hv-detail-table"><thead><tr>' + items.map((it) => '<th>' + captionHtml(it.f) + '</th>').join('') + '</tr></thead><tbody>\n' +
+      '<% Do While Not hv_edrs' + d + '.EOF\n' + row + ' = ' + row + ' + 1\n' + load.join('\n') + '\n%><tr>' + items.map((it, n) => '<td>' + (n === 0 ? keysHtml : '') + rename(it.controlHtml) + '</td>').join('') + '</tr>\n' +
+      '<% hv_edrs' + d + '.MoveNext\nLoop\nhv_edrs' + d + '.Close %></tbody></table><input type="hidden" name="e' + d + 'rows" value="<%= ' + row + ' %>"></section>\n';
+  });
+}
+
 function lastIdSql(kind) {
   return { sqlite: 'SELECT last_insert_rowid()', mysql: 'SELECT LAST_INSERT_ID()', mssql: 'SELECT @@IDENTITY', access: 'SELECT @@IDENTITY', postgresql: 'SELECT lastval()' }[kind] || '';
 }
@@ -626,7 +677,10 @@ function recordTable(ctx, oc, site, page, formIndex) {
     });
     ctx.initialVbs = (ctx.initialVbs || '') + (presets.length ? presets.join('\n') + '\n' : '');
   }
-  if (page === 'edit') editConflicts(ctx, oc, site);
+  if (page === 'edit') {
+    editConflicts(ctx, oc, site);
+    editDetails(ctx, oc, site);
+  }
   if ((page === 'add' && S.flag(oc.obj, 'TblAddCaptcha')) || (page === 'edit' && S.flag(oc.obj, 'TblEditCaptcha'))) captcha(ctx.tbl, oc, page);
   const mail = mailVbs(site, oc, page);
   if (mail) ctx.tbl.afterWriteVbs += '\t\t' + mail + '\n';

@@ -385,3 +385,30 @@ TEST_F(TableSettings, ModalPagesAreOpenedInADialogOverTheList)
     EXPECT_FALSE(r.body.contains(QLatin1String("\" data-hv-modal=\"1\">Edit</a>")));
     EXPECT_TRUE(r.body.contains(QLatin1String("document.querySelectorAll(\"a.hv-add\")")));
 }
+
+TEST_F(TableSettings, DetailEditSavesTheMastersDetailRowsOnly)
+{
+    relateOrdersToCustomers();
+    setTable("orders", "TblDetailEdit", true);
+    start();
+    expectSiteCompiles();
+    site::PageResponse r = get("customersedit.asp", {{"k0", "1"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("name=\"e0x4_1\" value=\"32.38\"")))
+        << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("name=\"e0rows\" value=\"1\"")));
+
+    // The customer's order is saved with it; an order of another customer posted with it is not.
+    const NameValues row = {{"e0x0_1", "2"},  {"e0x1_1", "2024-03-04 10:15:00"},
+                            {"e0x4_1", "40"}, {"e0x0_2", "3"},
+                            {"e0x4_2", "99"}, {"e0k0_2", "2"}};
+    NameValues form = {{"k0", "1"}, {"x0", "Alder & Finch"}, {"e0rows", "2"}, {"e0k0_1", "1"}};
+    form.append(row);
+    r = post("customersedit.asp", form);
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT Freight FROM orders WHERE OrderID = 1")),
+              QStringLiteral("40"));
+    EXPECT_EQ(text(QStringLiteral("SELECT Freight FROM orders WHERE OrderID = 2")),
+              QStringLiteral("11.61"));
+}
