@@ -499,7 +499,7 @@ function generate(data) {
   site.passwordFunctions = site.security ? compiled(cache, 'pages/passwords.inc', memo)(site) : '';
   site.registerMailFunction = site.account && site.account.register && site.account.register.sendMail ? compiled(cache, 'pages/registermail.inc', memo)(site) : '';
   site.extraFunctions = site.extras ? compiled(cache, 'pages/functions-more.inc', memo)(site) : '';
-  site.tableFunctionsText = compiled(cache, 'pages/functions-table.inc', memo)(site);
+  site.tableFunctionsText = site.tableFunctions ? compiled(cache, 'pages/functions-table.inc', memo)(site) : '';
   const tags = new C.CustomTags(data);
   const objects = new Map((data.objects || []).map((o) => [String(o.name).toLowerCase(), o]));
   // Another object's context (a detail's on its master's pages).

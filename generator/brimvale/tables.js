@@ -66,7 +66,9 @@ function siteTables(data, site) {
     if (!site.extras) site.extras = { multiDelete: false, recordPager: false, emailExport: false, pdfExport: false, mail: false };
     if (!site.extras.mail) site.extras.mail = mailContext(st);
   }
-  site.tableFunctions = true;
+  // The functions the pages call: only when a table uses one of them.
+  const uses = (obj) => ['TblDetailShowCount', 'TblDetailAdd', 'TblCheckConcurrentUpdate', 'TblAddCaptcha', 'TblEditCaptcha'].some((n) => S.flag(obj, n));
+  site.tableFunctions = site.tableMail || (data.objects || []).some(uses);
 }
 
 // Renames a control's or code's names for one row of a grid: the value array, the lookups and
