@@ -148,6 +148,20 @@ function indent(lines, tabs) {
     .join('\n') + '\n';
 }
 
+// The check of the signed-in user's permission on another object's page: a VBScript condition
+// ("True" without a login), or a statement that stops the page without it.
+function permittedVbs(site, obj, page) {
+  const p = permissionVbs(site.security, obj, page);
+  if (!p) return 'True';
+  const at = p.indexOf(', ');
+  return '((hv_Permission(' + p.slice(at + 2) + ') And ' + p.slice(0, at) + ') <> 0)';
+}
+
+function requireVbs(site, obj, page) {
+  const p = permissionVbs(site.security, obj, page);
+  return p ? 'hv_RequirePermission ' + p : '';
+}
+
 // ---- list page -------------------------------------------------------------------------------
 
 // The list page's inline and grid editing and its master/detail parts. `cols` is the page's
@@ -490,10 +504,13 @@ function viewDetails(ctx, oc, site) {
     const code = ['<%', ...loads, 'Dim ' + rs + ', hv_dcmd' + d, 'Set hv_dcmd' + d + ' = hv_Command(conn, ' + vbs(sql) + ')'];
     oc.keys.forEach((k, j) => code.push('hv_AddParam hv_dcmd' + d + ', ' + oc.paramType(k) + ', Request.QueryString("k' + j + '")'));
     code.push('Set ' + rs + ' = hv_dcmd' + d + '.Execute()', '%>');
+    const allowed = permittedVbs(site, r.detailObj, 'list');
+    code.splice(1, 0, 'If ' + allowed + ' Then');
+    code.splice(code.length - 1, 0, 'End If');
     out.push(
-      code.join('\n') + '\n<section class="hv-detail"><h2>' + captionHtml(r.detailObj) + '</h2>\n<table class="hv-table hv-detail-table"><thead><tr>' +
+      code.join('\n') + '\n<% If ' + allowed + ' Then %><section class="hv-detail"><h2>' + captionHtml(r.detailObj) + '</h2>\n<table class="hv-table hv-detail-table"><thead><tr>' +
         fields.map((f) => '<th>' + captionHtml(f) + '</th>').join('') + '</tr></thead><tbody>\n<% Do While Not ' + rs + '.EOF %><tr>' +
-        cells.map((c) => '<td>' + c + '</td>').join('') + '</tr>\n<% ' + rs + '.MoveNext\nLoop\n' + rs + '.Close %></tbody></table></section>\n'
+        cells.map((c) => '<td>' + c + '</td>').join('') + '</tr>\n<% ' + rs + '.MoveNext\nLoop\n' + rs + '.Close %></tbody></table></section><% End If %>\n'
     );
   });
   layer.afterHtml = out.join('');
@@ -551,7 +568,8 @@ function addDetails(ctx, oc, site, formIndex) {
       'Next',
     ];
     dims.push('Dim ' + values + '(' + Math.max(0, items.length - 1) + '), ' + row);
-    checks.push(indent(rows(items.map((it) => rename(it.checkVbs))), 1));
+    const need = site.security ? [requireVbs(site, r.detailObj, 'add')] : [];
+    checks.push(indent(rows(need.concat(items.map((it) => rename(it.checkVbs)))), 1));
     writes.push(indent(rows(rowWriteVbs(dc, items, 'add', extra).map(rename)), 2));
     const head = items.map((it) => '<th>' + captionHtml(it.f) + '</th>').join('');
     const cellsHtml = items.map((it) => '<td>' + rename(it.controlHtml) + '</td>').join('');
@@ -601,7 +619,8 @@ function editDetails(ctx, oc, site) {
     oc.keys.forEach((k, j) => write.push('hv_AddParam cmd, ' + oc.paramType(k) + ', hv_Form("k' + j + '")'));
     write.push('cmd.Execute');
     layer.beforeVbs += 'Dim ' + values + '(' + Math.max(0, items.length - 1) + '), ' + row + ', hv_edrs' + d + '\n';
-    layer.checkVbs += indent(rows(items.map((it) => rename(it.checkVbs))), 1);
+    const need = site.security ? ['If ' + row + ' = 1 Then ' + requireVbs(site, r.detailObj, 'edit')] : [];
+    layer.checkVbs += indent(rows(need.concat(items.map((it) => rename(it.checkVbs)))), 1);
     layer.afterWriteVbs += indent(rows(write), 3);
     for (const it of items) {
       const lookup = dc.lookup(it.f);

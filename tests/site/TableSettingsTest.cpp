@@ -412,3 +412,34 @@ TEST_F(TableSettings, DetailEditSavesTheMastersDetailRowsOnly)
     EXPECT_EQ(text(QStringLiteral("SELECT Freight FROM orders WHERE OrderID = 2")),
               QStringLiteral("11.61"));
 }
+
+namespace
+{
+class TableSettingsLogin : public DemoLogin
+{
+};
+} // namespace
+
+TEST_F(TableSettingsLogin, TheMastersViewShowsADetailOnlyToUsersWhoMayListIt)
+{
+    ASSERT_TRUE(project()->AddRelationship(QStringLiteral("customers"), QStringLiteral("orders")));
+    project()
+        ->FindRelationship(QStringLiteral("customers"), QStringLiteral("orders"))
+        ->SetFields(QStringLiteral("CustomerID"), QStringLiteral("CustomerID"));
+    table("orders")->SetProperty(QStringLiteral("TblDetailView"), true);
+    for (const char* orders : {"0,\"Default\",0;1,\"Clerk\",0", "0,\"Default\",0;1,\"Clerk\",8"}) {
+        SCOPED_TRACE(orders);
+        table("orders")->SetProperty(QStringLiteral("TblSecurity"), QString::fromLatin1(orders));
+        secure("Use Table");
+        table("customers")
+            ->SetProperty(QStringLiteral("TblSecurity"),
+                          QStringLiteral("0,\"Default\",0;1,\"Clerk\",40"));
+        start();
+        EXPECT_EQ(login("chidi", "demo-chidi").status, 302);
+        const site::PageResponse r = get("customersview.asp", {{"k0", "1"}});
+        EXPECT_PAGE_RAN(r);
+        EXPECT_TRUE(r.body.contains(QLatin1String("Alder &amp; Finch"))) << r.body.toStdString();
+        EXPECT_EQ(r.body.contains(QLatin1String("class=\"hv-detail\"")),
+                  QByteArray(orders).endsWith("8"));
+    }
+}
