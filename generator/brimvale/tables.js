@@ -36,7 +36,7 @@ function hasPage(obj, page) {
   return (obj.files || []).some((f) => f.page === page && f.generate !== false);
 }
 
-// The site's relationships that both of whose objects are in the project and whose field pairs
+// The site's relationships whose objects are both in the project and whose field pairs
 // are complete.
 function siteRelationships(data) {
   const objects = new Map((data.objects || []).map((o) => [String(o.name).toLowerCase(), o]));
@@ -236,12 +236,10 @@ function detailFilter(values, oc, site, layer) {
     lines.push('End If');
   });
   values.whereVbs = 'Dim hv_masterQuery, hv_masterCaption, hv_masterUrl\n' + lines.join('\n') + '\n' + values.whereVbs;
-  const names = ',showmaster,' + masters[0].detailFields.map((d, j) => 'fk' + j).join(',');
   const longest = Math.max(...masters.map((r) => r.detailFields.length));
   const fkNames = Array.from({ length: longest }, (x, j) => 'fk' + j).join(',');
   values.searchNamesVbs += ' & ' + vbs(',showmaster,' + fkNames);
   values.keepNamesVbs += ' & ' + vbs(',showmaster,' + fkNames);
-  void names;
   layer.topHtml +=
     '<% If hv_masterQuery <> "" Then %><p class="hv-master">' + html('Master record: ') + '<% If hv_masterUrl <> "" Then %><a href="<%= hv_Html(hv_masterUrl) %>"><%= hv_Html(hv_masterCaption) %></a><% Else %><%= hv_Html(hv_masterCaption) %><% End If %></p><% End If %>\n';
   const add = oc.urlOf('add', folder);
