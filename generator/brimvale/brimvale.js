@@ -20,6 +20,7 @@ const { siteExtras } = require('./pageextras');
 const { SiteLanguages } = require('./languages');
 const C = require('./customtags');
 const Safety = require('./safety');
+const T = require('./tables');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
@@ -499,6 +500,7 @@ function generate(data) {
     accountError = e;
   }
   site.extras = siteExtras(data, site, GLOBAL_OPTIONS);
+  T.siteTables(data, site);
   site.passwordFunctions = site.security ? compiled(cache, 'pages/passwords.inc', memo)(site) : '';
   site.registerMailFunction = site.account && site.account.register && site.account.register.sendMail ? compiled(cache, 'pages/registermail.inc', memo)(site) : '';
   site.extraFunctions = site.extras ? compiled(cache, 'pages/functions-more.inc', memo)(site) : '';
@@ -509,8 +511,12 @@ function generate(data) {
     enumerable: true,
     get: () => (fieldFunctions === undefined ? (fieldFunctions = compiled(cache, 'pages/fields.inc', memo)(site)) : fieldFunctions),
   });
+  site.tableFunctionsText = site.tableFunctions ? compiled(cache, 'pages/functions-table.inc', memo)(site) : '';
   const tags = new C.CustomTags(data);
   const objects = new Map((data.objects || []).map((o) => [String(o.name).toLowerCase(), o]));
+  // Another object's context (a detail's on its master's pages).
+  site.dbKind = db.kind;
+  site.objectContextOf = (o) => objectContext(site, db, tags.attach(languages.applyToObject(withFields(o))), objects);
 
   // Project files first, then each object's pages in turn; an object's context (its fields
   // among them) lives only while its pages are written.

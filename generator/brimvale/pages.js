@@ -13,6 +13,7 @@ const E = require('./pageextras');
 const { captionHtml } = require('./languages');
 const FX = require('./fieldextras');
 const Safety = require('./safety');
+const T = require('./tables');
 
 // Options of the list, view and edit pages that an object takes from the project while "use
 // global" is on.
@@ -260,6 +261,7 @@ function listContext(oc, site) {
     searchUrlAttr: search.advanced ? html(oc.urlOf('search', folder)) : '',
   };
   E.listExtras(values, oc, site, keyIndex, GLOBAL_OPTIONS);
+  T.listTable(values, oc, site, cols, listFields, keyIndex, lk);
   return values;
 }
 
@@ -287,7 +289,7 @@ function listSearch(oc) {
   where.push('hv_w0 = where');
   const names = ['order', 'dir', 'size'];
   let quick = false;
-  if (S.flag(obj, 'TblBasicSearch')) {
+  if (T.searchOn(obj, 'quick', S.flag(obj, 'TblBasicSearch'))) {
     const qf = oc.fields.filter((f) => S.flag(f, 'FldBasicSearch') && (S.TEXT_TYPES.has(f.adoType) || S.NUMERIC_TYPES.has(f.adoType) || S.DATE_TYPES.has(f.adoType)));
     if (qf.length) {
       quick = true;
@@ -300,7 +302,7 @@ function listSearch(oc) {
       names.push('psearch', 'psearchtype');
     }
   }
-  const advanced = oc.files.has('search');
+  const advanced = T.searchOn(obj, 'advanced', oc.files.has('search'));
   const extended = S.flag(obj, 'TblExtendedBasicSearch');
   const fields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && ((advanced && f.search) || (extended && S.flag(f, 'FldExtSearch'))));
   for (const f of fields) {
@@ -592,6 +594,7 @@ function formContext(ctx, oc, page, site) {
     clientArgs: items.filter((it) => it.clientArgs).map((it) => it.clientArgs),
     confirm: S.flag(obj, page === 'add' ? 'TblAddConfirm' : 'TblEditConfirm') ? ' data-hv-confirm="1"' : '',
   });
+  T.recordTable(ctx, oc, site, page, formIndex);
 }
 
 // The facts of each upload (file name, type, size, image width and height) for the fields the
@@ -701,6 +704,7 @@ function pageContext(site, db, oc, file) {
     }
   } else if (page === 'add' || page === 'edit') formContext(ctx, oc, page, site);
   else if (page === 'search') searchContext(ctx, oc);
+  if (page === 'view' || page === 'delete') T.recordTable(ctx, oc, site, page, null);
   if (page === 'view' || page === 'edit') E.recordPager(ctx, oc, page, site, GLOBAL_OPTIONS);
   return ctx;
 }

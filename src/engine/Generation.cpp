@@ -1,6 +1,7 @@
 // The engine's side of a generation: the output files and the generation script with the
 // project data the site generator reads (generator/README.md describes both).
 #include "engine/BVP.h"
+#include "engine/BVPRelationship.h"
 #include "engine/GeneratorPaths.h"
 #include "engine/VariantText.h"
 
@@ -916,6 +917,31 @@ QByteArray BVP::GenerationData() const
     json.key("files").beginArray();
     for (const BVPFilePtr& f : p.Files()->items())
         writeFile(json, *f, QString(), all || f->Generate());
+    json.endArray();
+
+    // The master/detail relationships in their order, each with its field pairs.
+    json.key("relationships").beginArray();
+    {
+        std::vector<BVPRelationshipPtr> rels = p.relationships();
+        std::stable_sort(rels.begin(), rels.end(),
+                         [](const BVPRelationshipPtr& a, const BVPRelationshipPtr& b) {
+                             return a->Seq() < b->Seq();
+                         });
+        for (const BVPRelationshipPtr& r : rels) {
+            json.beginObject();
+            json.key("master").value(r->MasterTable());
+            json.key("detail").value(r->DetailTable());
+            json.key("masterFields").beginArray();
+            for (const auto& pair : r->fieldPairs())
+                json.value(pair.first);
+            json.endArray();
+            json.key("detailFields").beginArray();
+            for (const auto& pair : r->fieldPairs())
+                json.value(pair.second);
+            json.endArray();
+            json.endObject();
+        }
+    }
     json.endArray();
 
     // Each object on a line of its own, its fields last: the generator reads an object's fields

@@ -15,13 +15,13 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 {{/serverPageLoad}}<%
 Dim conn, cmd, rs, hv_errors, hv_v({{valueCount}})
 hv_errors = ""
-Set conn = hv_OpenConnection()
+{{#tbl}}{{beforeVbs}}{{/tbl}}Set conn = hv_OpenConnection()
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 	hv_RequireToken
-{{postVbs}}{{checkVbs}}	If hv_errors = "" Then
+{{postVbs}}{{checkVbs}}{{#tbl}}{{checkVbs}}{{/tbl}}	If hv_errors = "" Then
 {{saveVbs}}		Set cmd = hv_Command(conn, {{insertVbs}})
 {{writeParamsVbs}}		cmd.Execute
-{{auditAfterVbs}}		conn.Close
+{{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}		conn.Close
 		Response.Redirect {{returnUrlVbs}}
 	End If
 Else
@@ -34,7 +34,7 @@ Else
 		rs.Close
 	End If
 {{/copy}}End If
-{{lookupLoadVbs}}%>
+{{lookupLoadVbs}}{{#tbl}}{{loadVbs}}{{/tbl}}%>
 {{#header}}<!--#include file="{{includePrefix}}header.asp"-->
 {{/header}}<h1>{{captionHtml}}</h1>
 <%= hv_ErrorList(hv_errors) %>
@@ -43,7 +43,7 @@ Else
 {{#hiddenFields}}{{controlHtml}}
 {{/hiddenFields}}{{#formPages}}{{openHtml}}{{#fields}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
 {{controlHtml}}</p>
-{{/fields}}{{closeHtml}}{{/formPages}}<p><button type="submit">{{t.Add}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
+{{/fields}}{{closeHtml}}{{/formPages}}{{#tbl}}{{formHtml}}{{/tbl}}<p><button type="submit">{{t.Add}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
 </form>
 {{#clientArgs.length}}<script>
 var hv_ValidateArgs = window.hv_ValidateArgs || {};

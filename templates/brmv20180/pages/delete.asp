@@ -39,7 +39,7 @@ Sub hv_DeleteRecord(conn, hv_keys)
 {{auditBeforeVbs}}	Set cmd = hv_Command(conn, {{deleteVbs}})
 {{#keys}}	hv_AddParam cmd, {{paramType}}, Request.Form("k{{k}}")
 {{/keys}}	cmd.Execute
-{{auditAfterVbs}}	conn.Close
+{{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}	conn.Close
 	Response.Redirect {{listUrlVbs}}
 End If
 {{lookupLoadVbs}}Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})

@@ -16,17 +16,17 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 {{keyCheckVbs}}Dim conn, cmd, rs, hv_errors, hv_found, hv_set, hv_v({{valueCount}})
 hv_errors = ""
 hv_found = True
-Set conn = hv_OpenConnection()
+{{#tbl}}{{beforeVbs}}{{/tbl}}Set conn = hv_OpenConnection()
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 	hv_RequireToken
-{{postVbs}}{{checkVbs}}	If hv_errors = "" Then
+{{postVbs}}{{checkVbs}}{{#tbl}}{{checkVbs}}{{/tbl}}	If hv_errors = "" Then
 {{saveVbs}}{{auditBeforeVbs}}		Set cmd = hv_Command(conn, "")
 		hv_set = ""
 {{setVbs}}		If hv_set <> "" Then
 {{#keys}}			hv_AddParam cmd, {{paramType}}, hv_Form("k{{k}}")
 {{/keys}}			cmd.CommandText = "UPDATE " & {{fromVbs}} & " SET " & hv_set & {{updateVbs}}
 			cmd.Execute
-{{auditAfterVbs}}		End If
+{{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}		End If
 		conn.Close
 		Response.Redirect {{returnUrlVbs}}
 	End If
@@ -39,7 +39,7 @@ Else
 {{loadVbs}}	End If
 	rs.Close
 End If
-{{lookupLoadVbs}}%>
+{{lookupLoadVbs}}{{#tbl}}{{loadVbs}}{{/tbl}}%>
 {{#header}}<!--#include file="{{includePrefix}}header.asp"-->
 {{/header}}<h1>{{captionHtml}}</h1>
 <% If Not hv_found Then %>
@@ -49,10 +49,10 @@ End If
 <form method="post" action="{{selfUrlAttr}}" class="hv-form"{{confirm}}{{enctype}} novalidate>
 {{#keys}}<input type="hidden" name="k{{k}}" value="<%= hv_Html(hv_Request("k{{k}}")) %>">
 {{/keys}}<%= hv_TokenField() %>
-{{#hiddenFields}}{{controlHtml}}
+{{#tbl}}{{hiddenHtml}}{{/tbl}}{{#hiddenFields}}{{controlHtml}}
 {{/hiddenFields}}{{#formPages}}{{openHtml}}{{#fields}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
 {{controlHtml}}</p>
-{{/fields}}{{closeHtml}}{{/formPages}}<p><button type="submit">{{t.Save}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
+{{/fields}}{{closeHtml}}{{/formPages}}{{#tbl}}{{formHtml}}{{/tbl}}<p><button type="submit">{{t.Save}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
 </form>
 {{#recordPager}}{{recordPager.html}}
 {{/recordPager}}{{#clientArgs.length}}<script>

@@ -1244,7 +1244,7 @@ Function hv_ReturnUrl(ByVal v)
 	hv_ReturnUrl = v
 End Function
 %>
-{{/security}}{{extraFunctions}}{{#serverGlobalCode}}<%
+{{/security}}{{extraFunctions}}{{tableFunctionsText}}{{#serverGlobalCode}}<%
 {{serverGlobalCode}}
 %>
 {{/serverGlobalCode}}

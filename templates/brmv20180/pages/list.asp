@@ -20,7 +20,7 @@ hv_exportAs = hv_Operator(Request.QueryString("export"), {{exportFormatsVbs}})
 {{aggregateDim}}pageSize = hv_PageSize(Request.QueryString("size"), {{pageSize}}, {{pageSizesVbs}})
 start = hv_PositiveInt(Request.QueryString("start"), 1)
 Set conn = hv_OpenConnection()
-{{lookupLoadVbs}}sql = {{selectVbs}}
+{{lookupLoadVbs}}{{#tbl}}{{beforeVbs}}{{/tbl}}sql = {{selectVbs}}
 Set cmd = hv_Command(conn, "")
 where = ""
 {{whereVbs}}If where <> "" Then sql = sql & " WHERE " & where
@@ -47,7 +47,7 @@ Loop
 <!--#include file="{{includePrefix}}header.asp"-->
 <% End If %>
 {{/header}}<h1>{{captionHtml}}</h1>
-{{#quickSearch}}<form method="get" action="{{selfUrlAttr}}" class="hv-quick-search">
+{{#tbl}}{{topHtml}}{{linksHtml}}{{/tbl}}{{#quickSearch}}<form method="get" action="{{selfUrlAttr}}" class="hv-quick-search">
 <input type="search" name="psearch" value="<%= hv_Html(hv_psearch) %>" aria-label="Search">
 <select name="psearchtype"><option value="="<%= hv_Selected(hv_psearchtype, "=") %>>Exact match</option><option value="AND"<%= hv_Selected(hv_psearchtype, "AND") %>>All words</option><option value="OR"<%= hv_Selected(hv_psearchtype, "OR") %>>Any word</option></select>
 <button type="submit">{{t.Search}}</button> <a href="{{selfUrlAttr}}">{{t.ShowAll}}</a>
@@ -91,13 +91,13 @@ Do While Not rs.EOF And n < pageSize
 Loop
 %>
 </div>
-{{/cards}}{{#table}}<table class="hv-table"{{highlightAttr}}>
+{{/cards}}{{#table}}{{#tbl}}{{gridOpenHtml}}{{/tbl}}<table class="hv-table"{{highlightAttr}}>
 <thead><tr>{{#multiDelete}}<th class="hv-select"><input type="checkbox" aria-label="Select all" onclick="var b = document.querySelectorAll('input[name=hv_key]'); for (var i = 0; i < b.length; i++) b[i].checked = this.checked;"></th>{{/multiDelete}}{{#rowNumbers}}<th class="hv-rownum"></th>{{/rowNumbers}}{{#recordLinksLeft}}<th></th>{{/recordLinksLeft}}{{#columns}}<th>{{headHtml}}</th>{{/columns}}{{#recordLinksRight}}<th></th>{{/recordLinksRight}}{{#userActions}}<th></th>{{/userActions}}</tr></thead>
 <tbody>
-<%
+{{#tbl}}{{blankRowsHtml}}{{/tbl}}<%
 n = 0
 Do While Not rs.EOF And n < pageSize
-%>
+{{#tbl}}{{rowSetupVbs}}{{/tbl}}%>
 <tr>{{#multiDelete}}<td class="hv-select"><input type="checkbox" name="hv_key" value="<%= hv_Html(hv_KeyText(Array({{keyValuesVbs}}))) %>" form="hv-multi-delete" aria-label="Select"></td>{{/multiDelete}}{{#rowNumbers}}<td class="hv-rownum"><%= start + n %></td>{{/rowNumbers}}{{#recordLinksLeft}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksLeft}}{{#columns}}<td>{{cellHtml}}</td>{{/columns}}{{#recordLinksRight}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksRight}}{{#userActions}}<td class="hv-user-actions"><% If hv_admin Then %>{{#buttons}}<button type="submit" form="hv-user-actions" name="hv_do" value="{{valueHtml}}">{{labelHtml}}</button> {{/buttons}}<% End If %></td>{{/userActions}}</tr>
 <%
 {{accumulateVbs}}	n = n + 1
@@ -107,7 +107,7 @@ Loop
 </tbody>
 {{#aggregateRow}}<tfoot><tr>{{#multiDelete}}<td></td>{{/multiDelete}}{{#rowNumbers}}<td></td>{{/rowNumbers}}{{#recordLinksLeft}}<td></td>{{/recordLinksLeft}}{{#cells}}<td>{{cellHtml}}</td>{{/cells}}{{#recordLinksRight}}<td></td>{{/recordLinksRight}}{{#userActions}}<td></td>{{/userActions}}</tr></tfoot>
 {{/aggregateRow}}</table>
-{{/table}}{{#bottomPager}}<% If hv_exportAs = "" Then %><p class="hv-pager">
+{{#tbl}}{{gridCloseHtml}}{{/tbl}}{{/table}}{{#bottomPager}}<% If hv_exportAs = "" Then %><p class="hv-pager">
 {{#numericPager}}<%= hv_NumericPager(start, pageSize, hv_total, hv_KeepQuery({{searchNamesVbs}})) %>
 {{/numericPager}}{{^numericPager}}<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Previous}}</a><% End If %>
 <% If Not rs.EOF Then %><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Next}}</a><% End If %>

@@ -27,7 +27,7 @@ Set conn = hv_OpenConnection()
 {{#formPages}}{{openHtml}}<table class="hv-record">
 {{#fields}}<tr><th>{{captionHtml}}</th><td>{{cellHtml}}</td></tr>
 {{/fields}}</table>
-{{closeHtml}}{{/formPages}}<% End If %>
+{{closeHtml}}{{/formPages}}{{#tbl}}{{afterHtml}}{{/tbl}}<% End If %>
 {{#recordPager}}{{recordPager.html}}
 {{/recordPager}}<p class="hv-actions"><a href="{{listUrlAttr}}">{{t.BackToList}}</a></p>
 <%

@@ -207,7 +207,10 @@ var host = {
     // mail
     NewMail: function () {
         var m = { From: "", To: "", Cc: "", Bcc: "", Subject: "", TextBody: "", HTMLBody: "", ReplyTo: "" };
-        m.Configuration = sc.Eval("hvt_NewMailConfiguration()");
+        // A member read by the page (msg.Configuration.Fields) is called as a method by the
+        // engine, so the configuration is handed out by a function.
+        var conf = sc.Eval("hvt_NewMailConfiguration()");
+        m.Configuration = function () { return conf; };
         m.Send = function () { mails.push([m.From, m.To, m.Cc, m.Bcc, m.Subject, m.TextBody, m.HTMLBody]); };
         return m;
     },
