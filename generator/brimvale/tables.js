@@ -275,6 +275,8 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
   post.push('hv_r = 0');
   post.push('hv_gridMode = hv_Operator(Request.QueryString("a"), ' + vbs(modes.join('|')) + ')');
   post.push('If Request.ServerVariables("REQUEST_METHOD") = "POST" And hv_Form("hv_gridaction") <> "" Then');
+  // A change from the list's own form only: its token.
+  post.push('\thv_RequireToken');
   post.push('\thv_gridAction = hv_Operator(hv_Form("hv_gridaction"), ' + vbs([editing ? 'update' : '', adding ? 'insert' : ''].filter(Boolean).join('|')) + ')');
   post.push('\thv_rows = hv_PositiveInt(hv_Form("hv_rows"), 0)');
   if (security) {
@@ -343,7 +345,7 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
   // The form around the table while a mode is on.
   layer.gridOpenHtml =
     '<%= hv_ErrorList(hv_errors) %><% If hv_gridMode <> "" Then %><form method="post" action="' + html(self) + '?<%= hv_Html(hv_KeepQuery(hv_keep)) %>" class="hv-form hv-grid-form" novalidate>' +
-    '<input type="hidden" name="hv_gridaction" value="<% If hv_gridMode = "gridedit" Or hv_gridMode = "edit" Then %>update<% Else %>insert<% End If %>"><% End If %>\n';
+    '<input type="hidden" name="hv_gridaction" value="<% If hv_gridMode = "gridedit" Or hv_gridMode = "edit" Then %>update<% Else %>insert<% End If %>"><%= hv_TokenField() %><% End If %>\n';
   layer.gridCloseHtml =
     '<% If hv_gridMode <> "" Then %><input type="hidden" name="hv_rows" value="<%= hv_r %>"><p><button type="submit">' + t.Save + '</button> <a href="' + html(self) + '?<%= hv_Html(hv_KeepQuery(hv_keep)) %>">' + t.Cancel + '</a></p></form><% End If %>\n';
 

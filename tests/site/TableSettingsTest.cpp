@@ -138,6 +138,17 @@ TEST_F(TableSettings, GridEditOfProductsSavesEveryRowShown)
     EXPECT_TRUE(r.body.contains(QLatin1String("name=\"x0_5\" value=\"Cloudberry Jam\"")));
     EXPECT_TRUE(r.body.contains(QLatin1String("name=\"hv_rows\" value=\"5\"")));
 
+    // A post from another site's page, without the form's token, changes nothing.
+    r = postForged("productslist.asp", {{"hv_gridaction", "update"},
+                                        {"hv_rows", "1"},
+                                        {"k0_1", "1"},
+                                        {"x0_1", "Forged"},
+                                        {"x1_1", "1"},
+                                        {"x2_1", "1"}});
+    EXPECT_EQ(r.status, 403);
+    EXPECT_EQ(text(QStringLiteral("SELECT ProductName FROM products WHERE ProductID = 1")),
+              QStringLiteral("Spiced Tea"));
+
     // Two rows posted: both saved, the others untouched.
     r = post("productslist.asp", {{"hv_gridaction", "update"},
                                   {"hv_rows", "2"},
@@ -161,6 +172,7 @@ TEST_F(TableSettings, GridEditOfProductsSavesEveryRowShown)
     // A required field left empty in one row saves no row.
     field("products", "ProductName")->SetProperty(QStringLiteral("FldRequired"), true);
     start();
+    get("productslist.asp", {{"a", "gridedit"}}); // the visitor opens the grid first
     r = post("productslist.asp", {{"hv_gridaction", "update"},
                                   {"hv_rows", "2"},
                                   {"k0_1", "1"},
