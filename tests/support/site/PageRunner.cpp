@@ -612,11 +612,13 @@ PageResponse PageRunner::run(const PageRequest& request)
             {WineEngine::windowsPath(requestFile), WineEngine::windowsPath(resultFile)}, 60000,
             &failure);
     m_bridge->endRun();
-    if (!ran) {
+    const QString result = readUtf16(resultFile);
+    // Wine's process can stay after the host is done (seen under load): a result that is
+    // whole is the page's answer all the same.
+    if (!ran && !result.contains(QLatin1String("\r\nend\t1\r\n"))) {
         response.failure = failure;
         return response;
     }
-    const QString result = readUtf16(resultFile);
     if (result.isEmpty()) {
         response.failure = QStringLiteral("the script engine wrote no result for ") + request.page;
         return response;

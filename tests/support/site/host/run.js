@@ -294,4 +294,6 @@ for (var a = 0; a < akeys.length; a++) {
     put("error", "host\t0\t0\t0\t" + (hostError.message || hostError.description || "") + " (" + ((hostError.number >>> 0).toString(16)) + ", at " + stage + ")" + "\t");
 }
 put("body", body.join(""));
+// The last line: the result is whole.
+put("end", "1");
 result.Close();
