@@ -133,7 +133,7 @@ void MakeRealDatabase(const QString& path, int tables, int changed)
                 sql += QStringLiteral("code VARCHAR(20) NOT NULL PRIMARY KEY");
             else
                 sql += QStringLiteral("id INTEGER NOT NULL");
-            for (int c = 1; c < 30; ++c)
+            for (int c = 1; c < RealColumnCount; ++c)
                 sql += QStringLiteral(", ") + ColumnDefinition(t, c);
             // (Not the tables the views read: a changed view would count as one more.)
             if (every > 1 && t % every == 1 && t / every < changed)

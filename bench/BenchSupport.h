@@ -64,6 +64,8 @@ T& Fixture(const std::string& key, const std::function<std::unique_ptr<T>()>& ma
 // binary and memo columns), and a view for every 50 tables (RealViewCount). With `changed` above
 // 0, that many tables (spread evenly) have one column more, as after a schema change.
 void MakeRealDatabase(const QString& path, int tables, int changed = 0);
+// The columns of each table MakeRealDatabase makes (and of its views).
+inline constexpr int RealColumnCount = 30;
 // The views MakeRealDatabase adds to `tables` tables: one on table 0, 50, 100, ... but the last.
 int RealViewCount(int tables);
 

@@ -4,8 +4,8 @@
 // expanding the object tree. The targets: each figure grows at most 5.5 times from 1,000 to
 // 5,000 tables; open / parse <= 3; peak memory of opening <= 1.3 times pugixml's; tree fill
 // plus expand-all / open <= 2 (expanding one by one, also with the event loop running between
-// expansions, and with the tree's own expand-all); synchronising 10 changed tables with dynamic loading / one
-// schema read (fresh connection) <= 2.
+// expansions, and with the tree's own expand-all); synchronising 10 changed tables with dynamic
+// loading / one schema read (fresh connection) <= 2.
 
 #include "BenchSupport.h"
 

@@ -43,10 +43,10 @@ struct TreeFixture {
         db.SetDatabaseType(QStringLiteral("SQLITE"));
         db.SetPhysicalPath(QStringLiteral("/srv/data/shop.db"));
         for (int t = 0, n = brimvale::bench::BaseTableCount(); t < n; ++t) {
-            const BVPTablePtr table = db.Tables()->Add(
-                QStringLiteral("table_%1").arg(t),
-                brimvale::bench::IsGeneratedView(t) ? QStringLiteral("VIEW")
-                                                    : QStringLiteral("TABLE"));
+            const BVPTablePtr table =
+                db.Tables()->Add(QStringLiteral("table_%1").arg(t),
+                                 brimvale::bench::IsGeneratedView(t) ? QStringLiteral("VIEW")
+                                                                     : QStringLiteral("TABLE"));
             table->SetTblCaption(QStringLiteral("Table %1").arg(t));
             table->SetTblGen(t % 2 == 0);
             table->SetTblAdd(true);

@@ -32,7 +32,8 @@ std::vector<BenchRun> SmokeRuns()
     if (!file.open(QIODevice::ReadOnly))
         return {};
     std::vector<BenchRun> runs;
-    for (const QJsonValue& value : QJsonDocument::fromJson(file.readAll())["benchmarks"].toArray()) {
+    for (const QJsonValue& value :
+         QJsonDocument::fromJson(file.readAll())["benchmarks"].toArray()) {
         const QJsonObject figures = value.toObject();
         if (figures["error_occurred"].toBool())
             continue; // a skipped benchmark (no node, no server) counted nothing
@@ -52,9 +53,9 @@ std::vector<BenchRun> SmokeRuns()
 // The counters that name a count.
 const QSet<QString>& CountNames()
 {
-    static const QSet<QString> names{"rows",  "objects", "fields", "tables",
-                                     "nodes", "changes", "pages",  "expanded_nodes",
-                                     "items", "listed",  "entries"};
+    // ("pages" counts the demo site's pages, whose number the smoke sizes do not set.)
+    static const QSet<QString> names{"rows",    "objects", "fields", "tables",  "nodes",
+                                     "changes", "items",   "listed", "entries", "expanded_nodes"};
     return names;
 }
 
@@ -72,6 +73,31 @@ int RealObjects(int n)
     return n + RealViewCount(n);
 }
 
+// The object tree: its root, one node for each object category, a node for each object and,
+// once the objects are expanded, one for each of their fields.
+constexpr int kTreeCategories = 6;
+int TreeNodes(int objects)
+{
+    return 1 + kTreeCategories + objects;
+}
+int ExpandedTreeNodes(int objects, int fieldsEach)
+{
+    return TreeNodes(objects) + objects * fieldsEach;
+}
+
+// The reports benchmark's project: 30 fields in each table and in each of its reports (one
+// for every ten tables).
+int ReportFields(int tables)
+{
+    return (tables + tables / 10) * 30;
+}
+
+// The server schema benchmark's database: tables of ten columns and ten views of three.
+int ServerSchemaFields(int tables)
+{
+    return tables * 10 + 10 * 3;
+}
+
 struct Expected {
     const char* family;
     const char* counter;
@@ -83,7 +109,8 @@ const std::vector<Expected>& ExpectedCounts()
     using Args = const std::vector<int>&;
     static const std::vector<Expected> expected{
         {"BM_ShowTableGrid", "rows", [](Args) { return BaseTableCount(); }},
-        {"BM_GenerateClickOnTablesGroup", "objects", [](Args) { return NonViews(BaseTableCount()); }},
+        {"BM_GenerateClickOnTablesGroup", "objects",
+         [](Args) { return NonViews(BaseTableCount()); }},
         {"BM_TreeBrowseData", "objects", [](Args) { return BaseTableCount(); }},
         {"BM_FieldsEngineLoadTable", "fields", [](Args) { return WideFieldCount(); }},
         {"BM_ShowFieldGrid", "rows", [](Args) { return WideFieldCount(); }},
@@ -99,8 +126,32 @@ const std::vector<Expected>& ExpectedCounts()
         {"BM_Scale_SyncCount", "changes", [](Args) { return ChangedTableCount(); }},
         {"BM_Scale_TreeFill", "objects", [](Args a) { return RealObjects(a[0]); }},
         {"BM_Scale_TreeFillExpandAll", "objects", [](Args a) { return RealObjects(a[0]); }},
-        {"BM_Scale_TreeFillExpandAllEventLoop", "objects", [](Args a) { return RealObjects(a[0]); }},
+        {"BM_Scale_TreeFillExpandAllEventLoop", "objects",
+         [](Args a) { return RealObjects(a[0]); }},
         {"BM_Scale_TreeFillExpandAllKey", "objects", [](Args a) { return RealObjects(a[0]); }},
+        {"BM_Scale_TreeFill", "nodes", [](Args a) { return TreeNodes(RealObjects(a[0])); }},
+        {"BM_Scale_TreeFillExpandAll", "nodes",
+         [](Args a) { return ExpandedTreeNodes(RealObjects(a[0]), RealColumnCount); }},
+        {"BM_Scale_TreeFillExpandAllEventLoop", "nodes",
+         [](Args a) { return ExpandedTreeNodes(RealObjects(a[0]), RealColumnCount); }},
+        {"BM_Scale_TreeFillExpandAllKey", "nodes",
+         [](Args a) { return ExpandedTreeNodes(RealObjects(a[0]), RealColumnCount); }},
+        {"BM_Scale_TreeRatio", "nodes",
+         [](Args a) { return ExpandedTreeNodes(RealObjects(a[0]), RealColumnCount); }},
+        {"BM_TreeBrowseData", "nodes", [](Args) { return TreeNodes(BaseTableCount()); }},
+        {"BM_TreeWindowOpenExpandSync", "expanded_nodes",
+         [](Args a) { return ExpandedTreeNodes(RealObjects(a[0]), RealColumnCount); }},
+        {"BM_ShowCustomViewDialog", "objects", [](Args) { return RealObjects(BaseTableCount()); }},
+        {"BM_LinkListing_Postgres", "tables", [](Args) { return BaseTableCount(); }},
+        {"BM_LinkCatalogBare_Postgres", "tables", [](Args) { return BaseTableCount(); }},
+        {"BM_SchemaRead_Postgres", "fields",
+         [](Args) { return ServerSchemaFields(BaseTableCount()); }},
+        {"BM_LookupTableNameFocus", "entries", [](Args) { return BaseTableCount(); }},
+        // The current table of the chain of relationships and its two neighbours.
+        {"BM_RelationshipEditorOpen", "items", [](Args) { return 3; }},
+        {"BM_RelationshipEditorOpen", "listed", [](Args) { return BaseTableCount(); }},
+        {"BM_RelationshipBrowseData", "objects", [](Args) { return BaseTableCount(); }},
+        {"BM_ReportsBareLoop", "fields", [](Args) { return ReportFields(BaseTableCount()); }},
     };
     return expected;
 }
