@@ -20,34 +20,16 @@ namespace brimvale::bench
 
 const char* const OdbcDriverLibrary = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
-bool SmokeMode()
-{
-    static const bool smoke = qEnvironmentVariableIntValue("BRIMVALE_BENCH_SMOKE") != 0;
-    return smoke;
-}
-
-int BaseTableCount()
-{
-    return SmokeMode() ? 20 : 1000;
-}
-
 void ScaleArgs(benchmark::internal::Benchmark* b)
 {
-    if (SmokeMode())
-        b->Arg(20)->Arg(100);
-    else
-        b->Arg(1000)->Arg(5000);
+    for (const int n : ScaleSizes())
+        b->Arg(n);
 }
 
 void ScaleArgsDynamic(benchmark::internal::Benchmark* b)
 {
-    for (const int n : SmokeMode() ? std::vector<int>{20, 100} : std::vector<int>{1000, 5000})
+    for (const int n : ScaleSizes())
         b->Args({n, 0})->Args({n, 1});
-}
-
-int ChangedTableCount()
-{
-    return SmokeMode() ? 2 : 10;
 }
 
 QApplication& Application()
@@ -151,7 +133,7 @@ void MakeRealDatabase(const QString& path, int tables, int changed)
                 sql += QStringLiteral("code VARCHAR(20) NOT NULL PRIMARY KEY");
             else
                 sql += QStringLiteral("id INTEGER NOT NULL");
-            for (int c = 1; c < 30; ++c)
+            for (int c = 1; c < RealColumnCount; ++c)
                 sql += QStringLiteral(", ") + ColumnDefinition(t, c);
             // (Not the tables the views read: a changed view would count as one more.)
             if (every > 1 && t % every == 1 && t / every < changed)

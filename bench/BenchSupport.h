@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QApplication;
 
@@ -22,11 +23,24 @@ bool SmokeMode();
 // The size of the fixed-size benchmarks: 1,000 tables (20 in smoke mode).
 int BaseTableCount();
 // The sizes of the growth benchmarks: 1,000 and 5,000 tables (20 and 100 in smoke mode).
+std::vector<int> ScaleSizes();
+// Those sizes as the benchmark's argument.
 void ScaleArgs(benchmark::internal::Benchmark* b);
 // Each of those sizes with a second argument 0 and 1 (dynamic loading off and on).
 void ScaleArgsDynamic(benchmark::internal::Benchmark* b);
 // The 10 tables a synchronisation finds changed (2 in smoke mode).
 int ChangedTableCount();
+// The fields of the wide table of the field benchmarks: 300 (30 in smoke mode).
+int WideFieldCount();
+// The fields of the field benchmarks' table of many fields: 1,000 (50 in smoke mode).
+int ManyFieldCount();
+// The fields a field-properties command changes at once: 1,000 (20 in smoke mode).
+int SelectedFieldCount();
+// Whether object t of a generated project (not made from a database) is a view: every tenth.
+inline bool IsGeneratedView(int t)
+{
+    return t % 10 == 9;
+}
 
 // The application object main() made (the tree benchmarks need one).
 QApplication& Application();
@@ -47,9 +61,13 @@ T& Fixture(const std::string& key, const std::function<std::unique_ptr<T>()>& ma
 // A SQLite database the way real ones look: `tables` tables of 30 columns whose types,
 // lengths, nullability, defaults and keys vary from column to column and table to table
 // (integer and text keys, composite keys, tables without rowid, numeric, date, Boolean,
-// binary and memo columns), and a view for every 50 tables. With `changed` above 0, that many
-// tables (spread evenly) have one column more, as after a schema change.
+// binary and memo columns), and a view for every 50 tables (RealViewCount). With `changed` above
+// 0, that many tables (spread evenly) have one column more, as after a schema change.
 void MakeRealDatabase(const QString& path, int tables, int changed = 0);
+// The columns of each table MakeRealDatabase makes (and of its views).
+inline constexpr int RealColumnCount = 30;
+// The views MakeRealDatabase adds to `tables` tables: one on table 0, 50, 100, ... but the last.
+int RealViewCount(int tables);
 
 // A project made the way a user makes one: a new project connected to the SQLite file (every
 // table read), a few settings changed, saved to `projectFile`. Fails the process on error.

@@ -36,7 +36,7 @@ namespace
 
 int FieldCount()
 {
-    return brimvale::bench::SmokeMode() ? 20 : 1000;
+    return brimvale::bench::SelectedFieldCount();
 }
 
 const QList<std::pair<QString, QVariant>>& Properties()
@@ -130,9 +130,13 @@ void BM_SetFieldPropertiesCommand(benchmark::State& state)
         commands.SetFieldPropertiesClick();
     const BVPTablePtr table =
         window.form->Engine()->Project()->Database()->Tables()->Find(QStringLiteral("wide"));
-    if (!table || !table->Fields()->Item(FieldCount() - 1)->FldBold())
+    // The fields the command wrote.
+    int written = 0;
+    for (const BVPFieldPtr& field : table ? table->Fields()->items() : std::vector<BVPFieldPtr>{})
+        written += field->FldBold() ? 1 : 0;
+    if (written == 0)
         state.SkipWithError("the command wrote nothing");
-    state.counters["fields"] = FieldCount();
+    state.counters["fields"] = written;
 }
 BENCHMARK(BM_SetFieldPropertiesCommand)->Unit(benchmark::kMillisecond);
 
@@ -143,15 +147,18 @@ void BM_SetFieldPropertiesEngineWrites(benchmark::State& state)
     if (!engine.OpenProject(fx.file, false))
         state.SkipWithError(qPrintable(engine.LastError()));
     const BVPTablePtr table = engine.Project()->Database()->Tables()->Find(QStringLiteral("wide"));
+    int written = 0;
     for (auto _ : state) {
         const BVPFieldsPtr fields = table->Fields();
+        written = 0;
         for (const QString& name : fx.names) {
             const BVPFieldPtr field = fields->Item(name);
             for (const auto& [id, value] : Properties())
                 field->SetProperty(id, value);
+            ++written;
         }
     }
-    state.counters["fields"] = FieldCount();
+    state.counters["fields"] = written;
 }
 BENCHMARK(BM_SetFieldPropertiesEngineWrites)->Unit(benchmark::kMillisecond);
 

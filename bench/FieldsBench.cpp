@@ -30,17 +30,8 @@
 namespace
 {
 
-using brimvale::bench::SmokeMode;
-
-int WideColumns()
-{
-    return SmokeMode() ? 30 : 300;
-}
-
-int ManyFields()
-{
-    return SmokeMode() ? 50 : 1000;
-}
+using brimvale::bench::ManyFieldCount;
+using brimvale::bench::WideFieldCount;
 
 struct FieldsFixture {
     QTemporaryDir dir;
@@ -60,7 +51,7 @@ struct FieldsFixture {
                                                 "DATE",        "BOOLEAN", "TEXT",
                                                 "BLOB",        "DOUBLE",  "DATETIME"};
             QString sql = QStringLiteral("CREATE TABLE wide (id INTEGER PRIMARY KEY");
-            for (int c = 1; c < WideColumns(); ++c)
+            for (int c = 1; c < WideFieldCount(); ++c)
                 sql += QStringLiteral(", col_%1 %2").arg(c).arg(QLatin1String(types[c % 9]));
             sql += u')';
             QSqlQuery query(db);
@@ -80,7 +71,7 @@ struct FieldsFixture {
         const BVPTablePtr many =
             engine.Project()->Database()->Tables()->Add(QStringLiteral("many"), "TABLE");
         many->SetTblLoaded(true);
-        for (int f = 0; f < ManyFields(); ++f) {
+        for (int f = 0; f < ManyFieldCount(); ++f) {
             const BVPFieldPtr field = many->Fields()->Add(QStringLiteral("field_%1").arg(f));
             field->SetFldType(f % 7 == 0 ? 128 : 202);
             field->SetFldAttributes(4);
@@ -130,7 +121,8 @@ void BM_FieldsEngineLoadTable(benchmark::State& state)
         if (!engine.LoadTable(QStringLiteral("wide")))
             state.SkipWithError(qPrintable(engine.LastError()));
     }
-    state.counters["fields"] = WideColumns();
+    state.counters["fields"] =
+        engine.Project()->Database()->Tables()->Find(QStringLiteral("wide"))->Fields()->Count();
 }
 BENCHMARK(BM_FieldsEngineLoadTable)->Unit(benchmark::kMillisecond);
 

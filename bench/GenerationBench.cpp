@@ -1,3 +1,5 @@
+#include "BenchSupport.h"
+
 #include "engine/BVP.h"
 
 #include <QDir>
@@ -12,16 +14,17 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-// Generating the list pages of a project of 1,000 tables with 30 fields each: the engine's
-// share (output files, project data and script), the node run of the generator, and a
-// baseline node script that writes the same bytes to the same files (the goal: the generator's
-// run at most 2 times the baseline's). Compare BM_GeneratorRun with BM_BaselineWrite (pages
-// replaced) and BM_GeneratorRunFresh with BM_BaselineWriteFresh (an empty destination).
+// Generating the list pages of a project of 1,000 tables (20 in smoke mode) with 30 fields
+// each: the engine's share (output files, project data and script), the node run of the
+// generator, and a baseline node script that writes the same bytes to the same files (the
+// goal: the generator's run at most 2 times the baseline's). The baseline has read its input
+// (the bytes and their index) before its timed part starts, so only the writing is measured.
+// Compare BM_GeneratorRun with BM_BaselineWrite (pages replaced) and BM_GeneratorRunFresh with
+// BM_BaselineWriteFresh (an empty destination).
 
 namespace
 {
 
-constexpr int TableCount = 1000;
 constexpr int FieldCount = 30;
 
 struct Setup {
@@ -46,7 +49,7 @@ void fill(BVP& engine, const QString& folder)
     db.SetQuoteStart(QStringLiteral("\""));
     db.SetQuoteEnd(QStringLiteral("\""));
     static const int types[] = {3, 202, 200, 135, 5, 11, 131, 201};
-    for (int t = 0; t < TableCount; ++t) {
+    for (int t = 0, n = brimvale::bench::BaseTableCount(); t < n; ++t) {
         const BVPTablePtr table =
             db.Tables()->Add(QStringLiteral("table_%1").arg(t), QStringLiteral("TABLE"));
         table->SetTblCaption(QStringLiteral("Table %1").arg(t));
@@ -71,6 +74,29 @@ int runNode(const QStringList& arguments)
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start(QStandardPaths::findExecutable(QStringLiteral("node")), arguments);
     p.waitForFinished(-1);
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// Runs the baseline script. It reads its input, says "ready" and waits for a line before it
+// writes; with a state, only the writing and the process's end are timed.
+int runBaseline(const QString& script, benchmark::State* state)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("node")), {script});
+    QByteArray said;
+    while (!said.contains("ready\n") && p.waitForReadyRead(-1))
+        said += p.readAllStandardOutput();
+    if (!said.contains("ready\n")) {
+        p.waitForFinished(-1);
+        return -1;
+    }
+    if (state)
+        state->ResumeTiming();
+    p.write("go\n");
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    if (state)
+        state->PauseTiming();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
@@ -121,6 +147,8 @@ QString writeBaseline(const QString& folder, const QString& site)
              "const path = require('path');\n"
              "const index = JSON.parse(fs.readFileSync(__dirname + '/baseline.json', 'utf8'));\n"
              "const blob = fs.readFileSync(__dirname + '/baseline.bin');\n"
+             "process.stdout.write('ready\\n');\n"
+             "fs.readSync(0, Buffer.alloc(8), 0, 8, null);\n"
              "const folders = new Set();\n"
              "let at = 0;\n"
              "for (const [file, length] of index) {\n"
@@ -168,7 +196,7 @@ Setup& setup()
     // The comparison is fair only when the baseline leaves exactly the generator's files.
     const QMap<QString, QByteArray> generated = readTree(s.dir.filePath("site"));
     QDir(s.dir.filePath("site")).removeRecursively();
-    if (runNode({s.baseline}) != 0 || readTree(s.dir.filePath("site")) != generated) {
+    if (runBaseline(s.baseline, nullptr) != 0 || readTree(s.dir.filePath("site")) != generated) {
         qWarning("the baseline does not write the generator's files");
         return s;
     }
@@ -277,9 +305,9 @@ void BM_BaselineWriteFresh(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         QDir(s.dir.filePath("site")).removeRecursively();
-        state.ResumeTiming();
-        if (runNode({s.baseline}) != 0)
+        if (runBaseline(s.baseline, &state) != 0)
             state.SkipWithError("the baseline failed");
+        state.ResumeTiming();
     }
 }
 
@@ -290,9 +318,12 @@ void BM_BaselineWrite(benchmark::State& state)
         state.SkipWithError("node or the generator is missing");
         return;
     }
-    for (auto _ : state)
-        if (runNode({s.baseline}) != 0)
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (runBaseline(s.baseline, &state) != 0)
             state.SkipWithError("the baseline failed");
+        state.ResumeTiming();
+    }
 }
 
 } // namespace

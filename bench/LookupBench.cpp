@@ -42,10 +42,7 @@ using brimvale::platform::PropertyGrid;
 
 constexpr int FieldCount = 30;
 
-int WideFieldCount()
-{
-    return brimvale::bench::SmokeMode() ? 30 : 300;
-}
+using brimvale::bench::WideFieldCount;
 
 struct ProjectFixture {
     QTemporaryDir dir;
@@ -207,7 +204,8 @@ void BM_ChildFieldsLoadTable(benchmark::State& state)
         if (!engine.LoadTable(QStringLiteral("wide")))
             state.SkipWithError(qPrintable(engine.LastError()));
     }
-    state.counters["fields"] = WideFieldCount();
+    state.counters["fields"] =
+        engine.Project()->Database()->Tables()->Find(QStringLiteral("wide"))->Fields()->Count();
 }
 BENCHMARK(BM_ChildFieldsLoadTable)->Unit(benchmark::kMillisecond);
 
@@ -235,7 +233,8 @@ void BM_ChildFieldsOpenConfirm(benchmark::State& state)
     panel.RefreshLookupPanel(wide, wide->Fields()->Item("c1"));
     for (auto _ : state)
         panel.dxBarBtnLookupAdvancedClick();
-    state.counters["fields"] = WideFieldCount();
+    // The fields the dialog offered: those of the table.
+    state.counters["fields"] = wide->Fields()->Count();
 }
 BENCHMARK(BM_ChildFieldsOpenConfirm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -3,8 +3,9 @@
 // peak memory of both, saving, synchronising with and without dynamic loading, and filling and
 // expanding the object tree. The targets: each figure grows at most 5.5 times from 1,000 to
 // 5,000 tables; open / parse <= 3; peak memory of opening <= 1.3 times pugixml's; tree fill
-// plus expand-all / open <= 2; synchronising 10 changed tables with dynamic loading / one
-// schema read (fresh connection) <= 2.
+// plus expand-all / open <= 2 (expanding one by one, also with the event loop running between
+// expansions, and with the tree's own expand-all); synchronising 10 changed tables with dynamic
+// loading / one schema read (fresh connection) <= 2.
 
 #include "BenchSupport.h"
 
@@ -321,8 +322,10 @@ int CountNodes(QTreeWidget* tree)
     return n;
 }
 
-// Expands every object node one by one, as a user would, the view laid out after each.
-void ExpandAll(QTreeWidget* tree)
+// Expands every object node one by one, the view laid out after each; with the event loop,
+// what an expansion leaves for it (geometry, paint) runs before the next one, as between a
+// user's clicks.
+void ExpandAll(QTreeWidget* tree, bool eventLoop)
 {
     QTreeWidgetItem* root = tree->topLevelItem(0);
     for (int c = 0; root && c < root->childCount(); ++c) {
@@ -332,6 +335,8 @@ void ExpandAll(QTreeWidget* tree)
             node->setExpanded(true);
             // What painting the next frame needs: the rows laid out up to the node.
             benchmark::DoNotOptimize(tree->visualItemRect(node));
+            if (eventLoop)
+                QCoreApplication::processEvents();
         }
     }
 }
@@ -353,7 +358,7 @@ void ExpandAllFromKeyboard(QTreeWidget* tree)
     benchmark::DoNotOptimize(tree->visualItemRect(tree->topLevelItem(0)));
 }
 
-enum class Expand { None, OneByOne, Keyboard };
+enum class Expand { None, OneByOne, OneByOneEventLoop, Keyboard };
 
 // The fill and, when asked, expanding every object; what they leave for the event loop (the
 // view's geometry, the paint) runs before the figure is taken, as it would before the user
@@ -361,8 +366,8 @@ enum class Expand { None, OneByOne, Keyboard };
 void FillAndExpand(TreeBench& bench, Expand expand)
 {
     bench.panel.BrowseData();
-    if (expand == Expand::OneByOne)
-        ExpandAll(bench.panel.TreeView1());
+    if (expand == Expand::OneByOne || expand == Expand::OneByOneEventLoop)
+        ExpandAll(bench.panel.TreeView1(), expand == Expand::OneByOneEventLoop);
     else if (expand == Expand::Keyboard)
         ExpandAllFromKeyboard(bench.panel.TreeView1());
     QCoreApplication::sendPostedEvents();
@@ -400,6 +405,13 @@ void BM_Scale_TreeFillExpandAll(benchmark::State& state)
     TreeFill(state, Expand::OneByOne);
 }
 BENCHMARK(BM_Scale_TreeFillExpandAll)->Apply(ScaleArgs)->Unit(benchmark::kMillisecond);
+
+// Expanding one by one with the event loop running between expansions, as a user's clicks do.
+void BM_Scale_TreeFillExpandAllEventLoop(benchmark::State& state)
+{
+    TreeFill(state, Expand::OneByOneEventLoop);
+}
+BENCHMARK(BM_Scale_TreeFillExpandAllEventLoop)->Apply(ScaleArgs)->Unit(benchmark::kMillisecond);
 
 void BM_Scale_TreeFillExpandAllKey(benchmark::State& state)
 {

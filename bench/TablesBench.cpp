@@ -1,3 +1,5 @@
+#include "BenchSupport.h"
+
 #include "configuration/TablesPage.h"
 #include "engine/BVP.h"
 #include "platform/gui/MessageService.h"
@@ -14,14 +16,17 @@
 #include <algorithm>
 #include <memory>
 
-// The Tables tab on a project of 1,000 objects with 30 fields each, side by side with the
-// engine opening that project: filling the grid (cells, category cells, best fit) should take
-// at most twice the open, a Generate click on the "Tables" category row at most the open.
+// The Tables tab on a project of 1,000 objects (20 in smoke mode) with 30 fields each, side by
+// side with the
+// engine opening that project: filling the grid (cells, category cells, best fit) should
+// take at most twice the open, a Generate click on the "Tables" category row at most the open.
 
 namespace
 {
 
-constexpr int TableCount = 1000;
+using brimvale::bench::BaseTableCount;
+using brimvale::bench::IsGeneratedView;
+
 constexpr int FieldCount = 30;
 
 void EnsureApplication()
@@ -50,10 +55,10 @@ struct TablesFixture {
         BVPDatabase& db = *project.Database();
         db.SetDatabaseType(QStringLiteral("SQLITE"));
         db.SetPhysicalPath(dir.filePath(QStringLiteral("missing.db")));
-        for (int t = 0; t < TableCount; ++t) {
-            const BVPTablePtr table =
-                db.Tables()->Add(QStringLiteral("table_%1").arg(t),
-                                 t % 10 == 9 ? QStringLiteral("VIEW") : QStringLiteral("TABLE"));
+        for (int t = 0, n = BaseTableCount(); t < n; ++t) {
+            const BVPTablePtr table = db.Tables()->Add(
+                QStringLiteral("table_%1").arg(t),
+                IsGeneratedView(t) ? QStringLiteral("VIEW") : QStringLiteral("TABLE"));
             table->SetTblCaption(QStringLiteral("Table %1").arg(t));
             table->SetTblGen(t % 2 == 0);
             table->SetTblAdd(true);
@@ -121,7 +126,11 @@ void BM_ShowTableGrid(benchmark::State& state)
     brimvale::configuration::TablesPage& page = window.form->TablesPage();
     for (auto _ : state)
         page.ShowTableGrid();
-    state.counters["rows"] = TableCount;
+    // The object rows the grid holds (the category rows not counted).
+    int rows = 0;
+    for (int i = 0; i < page.TopLevelRowCount(); ++i)
+        rows += page.TopLevelRow(i)->childCount();
+    state.counters["rows"] = rows;
 }
 BENCHMARK(BM_ShowTableGrid)->Unit(benchmark::kMillisecond);
 
@@ -139,13 +148,13 @@ void BM_GenerateClickOnTablesGroup(benchmark::State& state)
 }
 BENCHMARK(BM_GenerateClickOnTablesGroup)->Unit(benchmark::kMillisecond);
 
-// A keystroke in the Caption cell of a table-grid row (the last table of 1,000), beside the
+// A keystroke in the Caption cell of a table-grid row (near the last table), beside the
 // engine's own name lookup and property write: at most three times that.
 void BM_EngineLookupAndWrite(benchmark::State& state)
 {
     Window window(TablesFixture::instance());
     const BVPDatabasePtr db = window.form->Engine()->Project()->Database();
-    const QString name = QStringLiteral("table_%1").arg(TableCount - 2);
+    const QString name = QStringLiteral("table_%1").arg(BaseTableCount() - 2);
     int i = 0;
     for (auto _ : state)
         db->Table(name)->SetTblCaption(i++ % 2 ? QStringLiteral("a") : QStringLiteral("ab"));
@@ -158,7 +167,7 @@ void BM_TableGridKeystroke(benchmark::State& state)
     brimvale::configuration::TablesPage& page = window.form->TablesPage();
     page.ShowTableGrid();
     brimvale::configuration::TableGridRow* row =
-        page.FindTreeListNode(QStringLiteral("table_%1").arg(TableCount - 2),
+        page.FindTreeListNode(QStringLiteral("table_%1").arg(BaseTableCount() - 2),
                               page.FindTreeListNode(QStringLiteral("Tables"), nullptr));
     const int column = page.Columns().Column(QStringLiteral("TableCaptionColumn"));
     int i = 0;
@@ -168,7 +177,7 @@ void BM_TableGridKeystroke(benchmark::State& state)
 }
 BENCHMARK(BM_TableGridKeystroke)->Unit(benchmark::kMicrosecond);
 
-// Object order on the 1,000-object project: BrowseData building the tree and the grid's rows,
+// Object order on the project of 1,000 objects: BrowseData building the tree and the grid's rows,
 // beside writing the order after a drag (the last table dropped before the first) and putting
 // the "Tables" nodes in the engine's order; each of the two at most the rebuild.
 void BM_OrderBrowseData(benchmark::State& state)

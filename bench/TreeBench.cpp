@@ -45,7 +45,8 @@ struct TreeFixture {
         for (int t = 0, n = brimvale::bench::BaseTableCount(); t < n; ++t) {
             const BVPTablePtr table =
                 db.Tables()->Add(QStringLiteral("table_%1").arg(t),
-                                 t % 10 == 9 ? QStringLiteral("VIEW") : QStringLiteral("TABLE"));
+                                 brimvale::bench::IsGeneratedView(t) ? QStringLiteral("VIEW")
+                                                                     : QStringLiteral("TABLE"));
             table->SetTblCaption(QStringLiteral("Table %1").arg(t));
             table->SetTblGen(t % 2 == 0);
             table->SetTblAdd(true);

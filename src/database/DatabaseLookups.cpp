@@ -44,6 +44,25 @@ QString OracleServerArgument(const QString& server, const QString& port, const Q
     return server + u':' + p + u':' + (prefixed ? service : QStringLiteral("sn=") + service);
 }
 
+ConnectionRows ConnectionRowsFor(const QString& dbType, bool direct)
+{
+    const bool sqlServer = dbType.contains(dbtype::ListSqlServer, Qt::CaseInsensitive);
+    const bool mySql = dbType == dbtype::ListMySql;
+    const bool oracle = dbType == dbtype::ListOracle;
+    const bool odbc = dbType == dbtype::ListOdbc;
+    ConnectionRows rows;
+    rows.file = dbType == dbtype::ListAccess;
+    rows.server = sqlServer || mySql || (oracle && direct);
+    rows.dsn = odbc;
+    rows.serviceName = oracle;
+    rows.user = odbc || mySql || sqlServer || oracle;
+    rows.connStr = dbType == dbtype::ListConnStr;
+    rows.password = !rows.connStr;
+    rows.database = sqlServer || mySql;
+    rows.schema = sqlServer || oracle;
+    return rows;
+}
+
 QString AccessFileFilter()
 {
     return QStringLiteral("Microsoft Access Database (*.mdb, *.accdb) (*.MDB *.ACCDB *.mdb "

@@ -22,6 +22,21 @@ bool DatabaseListKind(const QString& dbType, const QString& port, QString& kind,
 QString OracleServerArgument(const QString& server, const QString& port, const QString& serviceName,
                              bool direct);
 
+// The rows of the connection fields a database type shows. direct: the Oracle direct switch is
+// on (a direct connection names its server and port).
+struct ConnectionRows {
+    bool file = false;        // the Access file and its folder
+    bool server = false;      // the server and its port
+    bool dsn = false;         // the system DSN
+    bool serviceName = false; // the Oracle service name
+    bool user = false;
+    bool password = false;
+    bool database = false;
+    bool schema = false;
+    bool connStr = false; // the raw connection string
+};
+ConnectionRows ConnectionRowsFor(const QString& dbType, bool direct);
+
 // The file filter of the Access file dialog.
 QString AccessFileFilter();
 

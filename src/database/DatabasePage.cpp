@@ -1,5 +1,6 @@
 #include "database/DatabasePage.h"
 
+#include "database/ConnectionFieldsEditor.h"
 #include "database/DatabaseLookups.h"
 #include "database/DatabaseLookupsBox.h"
 #include "database/DbKinds.h"
@@ -20,9 +21,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QInputDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -43,75 +41,23 @@ namespace
 {
 
 const QString& kAccess = dbtype::ListAccess;
-const QString& kSqlServer = dbtype::ListSqlServer;
-const QString& kMySql = dbtype::ListMySql;
 const QString& kOracle = dbtype::ListOracle;
-const QString& kOdbc = dbtype::ListOdbc;
-const QString& kConnStr = dbtype::ListConnStr;
 
 constexpr int kDbListCapacity = 4;
 constexpr int kConnStrListCapacity = 10;
 constexpr int kServerListCapacity = 10;
 
-bool IsSqlServer(const QString& type)
-{
-    return type.contains(kSqlServer, Qt::CaseInsensitive);
-}
-
-QWidget* Row(QWidget* field, QWidget* extra)
-{
-    auto* row = new QWidget;
-    // As high as its box: the form gives no row more, so a label stays beside its field.
-    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(field, 1);
-    layout->addWidget(extra);
-    return row;
-}
-
-QToolButton* EllipsisButton(const char* name)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(QLatin1String(name));
-    button->setText(QStringLiteral("..."));
-    return button;
-}
-
 } // namespace
 
 DatabasePage::DatabasePage(QWidget* parent)
-    : QWidget(parent), m_cbDbType(new QComboBox), m_fileOpenEdit(new DatabaseLookupsBox),
-      m_fileOpenButton(EllipsisButton("FileOpenEditButton")), m_fileRow(nullptr),
-      m_edMappath(new QLineEdit), m_mappathRow(nullptr), m_cbDbServer(new DatabaseLookupsBox),
-      m_edDbPort(new QLineEdit), m_edDSN(new DatabaseLookupsBox),
-      m_btnODBC(EllipsisButton("BtnODBC")), m_dsnRow(nullptr), m_edOracleServiceName(new QLineEdit),
-      m_edUID(new QLineEdit), m_edPWD(new QLineEdit), m_cbDbName(new DatabaseLookupsBox),
-      m_cbSchema(new DatabaseLookupsBox), m_edConnStr(new DatabaseLookupsBox),
-      m_connStrButton(EllipsisButton("edConnStrButton")), m_connStrRow(nullptr),
-      m_mmConnStr(new QPlainTextEdit), m_chkOracleDirect(new QCheckBox(tr("Direct"))),
+    : QWidget(parent), m_mmConnStr(new QPlainTextEdit),
       m_chkDynamicLoad(new QCheckBox(tr("Load tables dynamically"))),
       m_btnConnect(new QPushButton(tr("Connect")))
 {
     setObjectName("TabDatabase");
-    m_cbDbType->setObjectName("cbDbType");
-    m_fileOpenEdit->setObjectName("FileOpenEdit");
-    m_edMappath->setObjectName("edMappath");
-    m_cbDbServer->setObjectName("cbDbServer");
-    m_edDbPort->setObjectName("edDbPort");
-    m_edDSN->setObjectName("edDSN");
-    m_edOracleServiceName->setObjectName("edOracleServiceName");
-    m_edUID->setObjectName("edUID");
-    m_edPWD->setObjectName("edPWD");
-    m_cbDbName->setObjectName("cbDbName");
-    m_cbSchema->setObjectName("cbSchema");
-    m_edConnStr->setObjectName("edConnStr");
     m_mmConnStr->setObjectName("mmConnStr");
-    m_chkOracleDirect->setObjectName("chkOracleDirect");
     m_chkDynamicLoad->setObjectName("chkDynamicLoad");
     m_btnConnect->setObjectName("BtnConnect");
-
-    m_edPWD->setEchoMode(QLineEdit::Password);
     m_mmConnStr->setReadOnly(true);
     m_mmConnStr->setMaximumHeight(80);
     buildLayout();
@@ -122,78 +68,74 @@ DatabasePage::~DatabasePage() = default;
 
 void DatabasePage::buildLayout()
 {
-    m_fileRow = Row(m_fileOpenEdit, m_fileOpenButton);
-    auto* note = new QLabel(tr("(relative to application root)"));
-    m_mappathRow = Row(m_edMappath, note);
-    m_dsnRow = Row(m_edDSN, m_btnODBC);
-    m_connStrRow = Row(m_edConnStr, m_connStrButton);
-
     // The rows stay together at the top; the page's spare height goes below them.
     auto* page = new QVBoxLayout(this);
     m_form = new QFormLayout;
     page->addLayout(m_form);
     page->addStretch(1);
-    m_form->addRow(tr("Database type"), m_cbDbType);
-    m_form->addRow(tr("Database file"), m_fileRow);
-    m_form->addRow(tr("Database path"), m_mappathRow);
-    m_form->addRow(tr("Server"), m_cbDbServer);
-    m_form->addRow(tr("Port (if not default)"), m_edDbPort);
-    m_form->addRow(tr("System DSN"), m_dsnRow);
-    m_form->addRow(QString::fromLatin1(texts::TnsName), m_edOracleServiceName);
-    m_form->addRow(QString(), m_chkOracleDirect);
-    m_form->addRow(tr("Username"), m_edUID);
-    m_form->addRow(tr("Password"), m_edPWD);
-    m_form->addRow(tr("Database"), m_cbDbName);
-    m_form->addRow(tr("Schema"), m_cbSchema);
-    m_form->addRow(tr("Connection string"), m_connStrRow);
+    ConnectionEditorSetup setup;
+    setup.dsnButtonName = "BtnODBC";
+    setup.oracleDirectSwitch = true;
+    m_fields = new ConnectionFieldsEditor(setup, this, m_form);
     m_form->addRow(m_mmConnStr);
     m_form->addRow(QString(), m_chkDynamicLoad);
     m_form->addRow(QString(), m_btnConnect);
-    m_form->setRowVisible(m_chkOracleDirect, false);
 }
 
 void DatabasePage::wireSignals()
 {
-    connect(m_cbDbType, &QComboBox::currentIndexChanged, this,
+    const ConnectionFieldsEditor& f = *m_fields;
+    connect(f.cbDbType(), &QComboBox::currentIndexChanged, this,
             platform::Guarded([this] { cbDbTypeChange(); }));
-    for (QLineEdit* edit : {m_edUID, m_edPWD, m_edOracleServiceName}) {
+    for (QLineEdit* edit : {f.edUID(), f.edPWD(), f.edOracleServiceName()}) {
         connect(edit, &QLineEdit::textChanged, this,
                 platform::Guarded([this] { UpdateConnString(); }));
     }
-    connect(m_edMappath, &QLineEdit::textChanged, this,
+    connect(f.edMappath(), &QLineEdit::textChanged, this,
             platform::Guarded([this] { edMappathChange(); }));
-    connect(m_edDbPort, &QLineEdit::textChanged, this,
+    connect(f.edDbPort(), &QLineEdit::textChanged, this,
             platform::Guarded([this] { edDbPortChange(); }));
     for (QComboBox* box :
-         {static_cast<QComboBox*>(m_fileOpenEdit), static_cast<QComboBox*>(m_edDSN),
-          static_cast<QComboBox*>(m_cbDbServer), static_cast<QComboBox*>(m_cbDbName),
-          static_cast<QComboBox*>(m_edConnStr)}) {
+         {static_cast<QComboBox*>(f.FileOpenEdit()), static_cast<QComboBox*>(f.edDSN()),
+          static_cast<QComboBox*>(f.cbDbServer()), static_cast<QComboBox*>(f.cbDbName()),
+          static_cast<QComboBox*>(f.edConnStr())}) {
         connect(box, &QComboBox::editTextChanged, this,
                 platform::Guarded([this] { UpdateConnString(); }));
     }
-    connect(m_fileOpenEdit, &DatabaseLookupsBox::dropDown, this,
+    connect(f.FileOpenEdit(), &DatabaseLookupsBox::dropDown, this,
             platform::Guarded([this] { FileOpenEditDropDown(); }));
-    connect(m_cbDbServer, &DatabaseLookupsBox::dropDown, this,
+    connect(f.cbDbServer(), &DatabaseLookupsBox::dropDown, this,
             platform::Guarded([this] { cbDbServerDropDown(); }));
-    connect(m_cbDbName, &DatabaseLookupsBox::dropDown, this,
+    connect(f.cbDbName(), &DatabaseLookupsBox::dropDown, this,
             platform::Guarded([this] { cbDbNameDropDown(); }));
-    connect(m_cbSchema, &DatabaseLookupsBox::dropDown, this,
+    connect(f.cbSchema(), &DatabaseLookupsBox::dropDown, this,
             platform::Guarded([this] { cbSchemaDropDown(); }));
-    connect(m_edDSN, &DatabaseLookupsBox::dropDown, this,
+    connect(f.edDSN(), &DatabaseLookupsBox::dropDown, this,
             platform::Guarded([this] { edDSNDropDown(); }));
-    connect(m_edConnStr, &DatabaseLookupsBox::dropDown, this,
+    connect(f.edConnStr(), &DatabaseLookupsBox::dropDown, this,
             platform::Guarded([this] { edConnStrDropDown(); }));
-    connect(m_fileOpenButton, &QToolButton::clicked, this,
+    connect(f.FileOpenButton(), &QToolButton::clicked, this,
             platform::Guarded([this] { FileOpenEditButtonClick(); }));
-    connect(m_btnODBC, &QToolButton::clicked, this, platform::Guarded([this] { BtnODBCClick(); }));
-    connect(m_connStrButton, &QToolButton::clicked, this,
+    connect(f.DsnButton(), &QToolButton::clicked, this,
+            platform::Guarded([this] { BtnODBCClick(); }));
+    connect(f.ConnStrButton(), &QToolButton::clicked, this,
             platform::Guarded([this] { edConnStrButtonClick(); }));
-    connect(m_chkOracleDirect, &QCheckBox::toggled, this,
+    connect(f.chkOracleDirect(), &QCheckBox::toggled, this,
             platform::Guarded([this] { chkOracleDirectChange(); }));
     connect(m_chkDynamicLoad, &QCheckBox::toggled, this,
             platform::Guarded([this] { chkDynamicLoadChange(); }));
     connect(m_btnConnect, &QPushButton::clicked, this,
             platform::Guarded([this] { BtnConnectClick(); }));
+}
+
+QComboBox* DatabasePage::cbDbType() const
+{
+    return m_fields->cbDbType();
+}
+
+QCheckBox* DatabasePage::chkOracleDirect() const
+{
+    return m_fields->chkOracleDirect();
 }
 
 void DatabasePage::RegisterCommands(platform::CommandRegistry& registry, SynchronizeHost host)
@@ -252,132 +194,50 @@ void DatabasePage::LoadDbTypes(const InstalledClients& clients)
 {
     m_clients = clients;
     {
-        const QSignalBlocker blocker(m_cbDbType);
-        m_cbDbType->clear();
-        m_cbDbType->addItems(DatabaseTypeList(clients));
-        m_cbDbType->setCurrentIndex(0);
+        const QSignalBlocker blocker(cbDbType());
+        cbDbType()->clear();
+        cbDbType()->addItems(DatabaseTypeList(clients));
+        cbDbType()->setCurrentIndex(0);
     }
     cbDbTypeChange();
 }
 
 QStringList DatabasePage::TypeList() const
 {
-    QStringList list;
-    for (int i = 0; i < m_cbDbType->count(); ++i)
-        list << m_cbDbType->itemText(i);
-    return list;
+    return m_fields->TypeList();
 }
 
 ConnectionFields DatabasePage::Fields() const
 {
-    ConnectionFields f;
-    f.dbType = m_cbDbType->currentText();
-    f.file = m_fileOpenEdit->currentText();
-    f.mapPath = m_edMappath->text();
-    f.server = m_cbDbServer->currentText();
-    f.port = m_edDbPort->text();
-    f.database = m_cbDbName->currentText();
-    f.schema = m_cbSchema->currentText();
-    f.oracleServiceName = m_edOracleServiceName->text();
-    f.oracleDirect = m_chkOracleDirect->isChecked();
-    f.dsn = m_edDSN->currentText();
-    f.uid = m_edUID->text();
-    f.pwd = m_edPWD->text();
-    f.connStr = m_edConnStr->currentText();
-    return f;
+    return m_fields->Fields();
 }
 
 void DatabasePage::SetFieldText(const QString& objectName, const QString& text)
 {
-    QWidget* w = findChild<QWidget*>(objectName);
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
-        edit->setText(text);
-    else if (auto* box = qobject_cast<QComboBox*>(w))
-        box->setEditText(text);
+    m_fields->SetFieldText(objectName, text);
 }
 
 QString DatabasePage::FieldText(const QString& objectName) const
 {
-    QWidget* w = findChild<QWidget*>(objectName);
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
-        return edit->text();
-    if (auto* box = qobject_cast<QComboBox*>(w))
-        return box->currentText();
-    return QString();
+    return m_fields->FieldText(objectName);
 }
 
 bool DatabasePage::IsItemShown(const QString& objectName) const
 {
-    QWidget* w = findChild<QWidget*>(objectName);
-    if (!w)
-        return false;
-    if (w == m_fileOpenEdit)
-        w = m_fileRow;
-    else if (w == m_edMappath)
-        w = m_mappathRow;
-    else if (w == m_edDSN)
-        w = m_dsnRow;
-    else if (w == m_edConnStr)
-        w = m_connStrRow;
-    return m_form->isRowVisible(w);
+    return m_fields->IsItemShown(objectName);
 }
 
 QString DatabasePage::ServiceNameCaption() const
 {
-    auto* label = qobject_cast<QLabel*>(m_form->labelForField(m_edOracleServiceName));
-    return label ? label->text() : QString();
-}
-
-void DatabasePage::setRowShown(QWidget* field, bool shown)
-{
-    m_form->setRowVisible(field, shown);
+    return m_fields->ServiceNameCaption();
 }
 
 // ---- Layout and the site connection string -------------------------------------------------
 
 void DatabasePage::cbDbTypeChange()
 {
-    const QString type = m_cbDbType->currentText();
-    const bool access = type == kAccess;
-    const bool sqlServer = IsSqlServer(type);
-    const bool mySql = type == kMySql;
-    const bool oracle = type == kOracle;
-    const bool odbc = type == kOdbc;
-    const bool connStr = type == kConnStr;
-    const bool direct = oracle && m_chkOracleDirect->isChecked();
-
-    setRowShown(m_fileRow, access);
-    setRowShown(m_mappathRow, access);
-    setRowShown(m_cbDbServer, sqlServer || mySql || direct);
-    setRowShown(m_edDbPort, sqlServer || mySql || direct);
-    setRowShown(m_dsnRow, odbc);
-    setRowShown(m_edOracleServiceName, oracle);
-    setRowShown(m_chkOracleDirect, false);
-    setRowShown(m_edUID, odbc || mySql || sqlServer || oracle);
-    setRowShown(m_edPWD, !connStr);
-    setRowShown(m_cbDbName, sqlServer || mySql);
-    setRowShown(m_cbSchema, sqlServer || oracle);
-    setRowShown(m_connStrRow, connStr);
-    if (auto* label = qobject_cast<QLabel*>(m_form->labelForField(m_edOracleServiceName))) {
-        label->setText(QString::fromLatin1(m_chkOracleDirect->isChecked() ? texts::ServiceName
-                                                                          : texts::TnsName));
-    }
-
-    if (window() && window()->isActiveWindow()) {
-        QWidget* first = nullptr;
-        if (access)
-            first = m_fileOpenEdit;
-        else if (sqlServer || mySql)
-            first = m_cbDbServer;
-        else if (oracle)
-            first = m_edOracleServiceName;
-        else if (odbc)
-            first = m_edDSN;
-        else if (connStr)
-            first = m_edConnStr;
-        if (first && first->isVisible() && first->isEnabled())
-            first->setFocus();
-    }
+    m_fields->ArrangeRows();
+    m_fields->FocusFirstField();
     UpdateConnString();
 }
 
@@ -405,11 +265,11 @@ void DatabasePage::TabDatabaseShow()
     const BVPPtr e = engine();
     const BVPProjectPtr p = project();
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
-    for (QObject* o : std::initializer_list<QObject*>{
-             m_cbDbType, m_fileOpenEdit, m_edMappath, m_cbDbServer, m_edDbPort, m_edDSN,
-             m_edOracleServiceName, m_edUID, m_edPWD, m_cbDbName, m_cbSchema, m_edConnStr,
-             m_chkOracleDirect, m_chkDynamicLoad})
-        blockers.push_back(std::make_unique<QSignalBlocker>(o));
+    QList<QWidget*> quiet = m_fields->FieldWidgets();
+    quiet << m_chkDynamicLoad;
+    for (QWidget* w : quiet)
+        blockers.push_back(std::make_unique<QSignalBlocker>(w));
+    QComboBox* types = cbDbType();
 
     if (e && p && e->DatabaseCount() > 0 && p->Database()) {
         const BVPDatabasePtr db = p->Database();
@@ -424,18 +284,17 @@ void DatabasePage::TabDatabaseShow()
         stored.schema = db->Schema();
         stored.oracleDirect = e->GetSetting(QStringLiteral("OracleDirect")).toString();
         const PageFill fill = ReverseMapConnection(stored, TypeList(), Names());
-        m_cbDbType->setCurrentIndex(
-            fill.selectType.isEmpty() ? -1 : m_cbDbType->findText(fill.selectType));
+        types->setCurrentIndex(fill.selectType.isEmpty() ? -1 : types->findText(fill.selectType));
         for (const auto& [name, text] : fill.fields)
             SetFieldText(name, text);
         if (fill.oracleDirect) {
-            m_chkOracleDirect->setChecked(*fill.oracleDirect);
+            chkOracleDirect()->setChecked(*fill.oracleDirect);
             chkOracleDirectChange();
         }
         UpdateConnString();
     }
-    if (m_cbDbType->currentIndex() < 0 && m_cbDbType->count() > 0)
-        m_cbDbType->setCurrentIndex(0);
+    if (types->currentIndex() < 0 && types->count() > 0)
+        types->setCurrentIndex(0);
     cbDbTypeChange();
     if (e && e->ProjectOpen() && p)
         m_chkDynamicLoad->setChecked(p->LoadTablesDynamically());
@@ -449,47 +308,20 @@ void DatabasePage::ProjectChanged()
 
 void DatabasePage::ClearFields()
 {
-    for (QObject* o : std::initializer_list<QObject*>{
-             m_fileOpenEdit, m_edMappath, m_cbDbServer, m_edDbPort, m_edDSN, m_edOracleServiceName,
-             m_edUID, m_edPWD, m_cbDbName, m_cbSchema, m_edConnStr}) {
-        const QSignalBlocker blocker(o);
-        if (auto* edit = qobject_cast<QLineEdit*>(o))
-            edit->clear();
-        else if (auto* box = qobject_cast<QComboBox*>(o))
-            box->setEditText(QString());
-    }
+    m_fields->ClearFields();
     {
-        const QSignalBlocker blocker(m_chkOracleDirect);
-        m_chkOracleDirect->setChecked(false);
-    }
-    {
-        const QSignalBlocker blocker(m_cbDbType);
-        m_cbDbType->setCurrentIndex(m_cbDbType->count() > 0 ? 0 : -1);
+        const QSignalBlocker blocker(cbDbType());
+        cbDbType()->setCurrentIndex(cbDbType()->count() > 0 ? 0 : -1);
     }
     cbDbTypeChange();
 }
 
 // ---- Checks --------------------------------------------------------------------------------
 
-void DatabasePage::focusControl(const QString& objectName, bool selectAll)
-{
-    QWidget* w = findChild<QWidget*>(objectName);
-    if (!w)
-        return;
-    if (selectAll) {
-        if (auto* box = qobject_cast<QComboBox*>(w); box && box->lineEdit())
-            box->lineEdit()->selectAll();
-        else if (auto* edit = qobject_cast<QLineEdit*>(w))
-            edit->selectAll();
-    }
-    if (w->isVisible() && w->isEnabled())
-        w->setFocus();
-}
-
 void DatabasePage::showCheck(const ConnectionCheck& check)
 {
     ShowMessageDialog(check.message, check.type, mbOK);
-    focusControl(check.focus, check.selectAll);
+    m_fields->FocusControl(check.focus, check.selectAll);
 }
 
 bool DatabasePage::CheckConnectionInfo(bool checkDb)
@@ -664,7 +496,7 @@ bool DatabasePage::DoView(const QString& action, QString& name, QString& sql)
         return false;
     QString error;
     const bool ok = database::DoView(dataModule(),
-                                     ViewSourceOf(*e, m_cbDbType->currentText(), GetConnStr(true)),
+                                     ViewSourceOf(*e, cbDbType()->currentText(), GetConnStr(true)),
                                      action, name, sql, error);
     if (!ok && !error.isEmpty())
         ShowError(error);
@@ -680,7 +512,7 @@ QString DatabasePage::ViewDefinition(const QString& view)
     QString sql;
     QString error;
     if (!database::DoView(dataModule(),
-                          ViewSourceOf(*e, m_cbDbType->currentText(), GetConnStr(true)),
+                          ViewSourceOf(*e, cbDbType()->currentText(), GetConnStr(true)),
                           QStringLiteral("SHOW"), name, sql, error))
         return {};
     return sql;
@@ -692,7 +524,7 @@ QueryBuilderSetup DatabasePage::PrepareQueryBuilder() const
     if (!e)
         return {};
     return database::PrepareQueryBuilder(
-        ViewSourceOf(*e, m_cbDbType->currentText(), GetConnStr(true)));
+        ViewSourceOf(*e, cbDbType()->currentText(), GetConnStr(true)));
 }
 
 void DatabasePage::edMappathChange()
@@ -701,7 +533,8 @@ void DatabasePage::edMappathChange()
     const BVPPtr e = engine();
     const BVPProjectPtr p = project();
     if (e && p && e->DatabaseCount() > 0 && p->Database())
-        p->Database()->SetDatabasePath(CleanPath(m_edMappath->text(), QStringLiteral("\\")));
+        p->Database()->SetDatabasePath(
+            CleanPath(m_fields->edMappath()->text(), QStringLiteral("\\")));
 }
 
 void DatabasePage::chkDynamicLoadChange()
@@ -725,15 +558,7 @@ bool DatabasePage::LoadTable(const QString& name)
 
 QStringList DatabasePage::historyItems(const char* section, int capacity) const
 {
-    if (!m_host.settings)
-        return {};
-    platform::MruList list(QLatin1String(section), capacity);
-    try {
-        list.Load(*m_host.settings);
-    } catch (const platform::PlatformError&) {
-        return {}; // an unreadable list offers nothing
-    }
-    return list.Items();
+    return ConnectionFieldsEditor::HistoryItems(m_host.settings, section, capacity);
 }
 
 void DatabasePage::rememberHistory()
@@ -753,30 +578,22 @@ void DatabasePage::rememberHistory()
     list.Save(*m_host.settings);
 }
 
-void DatabasePage::replaceItems(QComboBox* box, const QStringList& items, bool keepText)
-{
-    const QSignalBlocker blocker(box);
-    const QString text = box->currentText();
-    box->clear();
-    box->addItems(items);
-    box->setEditText(keepText ? text : QString());
-}
-
 void DatabasePage::FileOpenEditDropDown()
 {
-    replaceItems(m_fileOpenEdit, historyItems(platform::mru::DbList, kDbListCapacity), true);
+    ConnectionFieldsEditor::ReplaceItems(
+        m_fields->FileOpenEdit(), historyItems(platform::mru::DbList, kDbListCapacity), true);
 }
 
 void DatabasePage::edConnStrDropDown()
 {
-    replaceItems(m_edConnStr, historyItems(platform::mru::ConnStrList, kConnStrListCapacity), true);
+    ConnectionFieldsEditor::ReplaceItems(
+        m_fields->edConnStr(), historyItems(platform::mru::ConnStrList, kConnStrListCapacity),
+        true);
 }
 
 void DatabasePage::cbDbServerDropDown()
 {
-    replaceItems(m_cbDbServer,
-                 ServerHistoryItems(historyItems(platform::mru::ServerList, kServerListCapacity)),
-                 true);
+    m_fields->ListServers(m_host.settings, kServerListCapacity);
 }
 
 // ---- Database, schema and data-source lists ------------------------------------------------
@@ -785,8 +602,8 @@ void DatabasePage::cbDbNameDropDown()
 {
     if (!CheckConnectionInfo(false))
         return;
-    m_cbDbName->clear();
-    m_cbDbName->setEditText(QString());
+    ConnectionFieldsEditor::ClearList(m_fields->cbDbName());
+    UpdateConnString();
     const ConnectionFields f = Fields();
     brimvale::engine::TConnectionInfo values;
     if (!DatabaseListKind(f.dbType, f.port, values.dbType, values.dbPort))
@@ -804,46 +621,27 @@ void DatabasePage::cbDbNameDropDown()
         ShowError(error);
         return;
     }
-    replaceItems(m_cbDbName, names, false);
+    ConnectionFieldsEditor::ReplaceItems(m_fields->cbDbName(), names, false);
 }
 
 void DatabasePage::cbSchemaDropDown()
 {
     if (!CheckConnectionInfo(false))
         return;
-    m_cbSchema->clear();
-    m_cbSchema->setEditText(QString());
-    const ConnectionFields f = Fields();
-    TdmUniDac& dm = dataModule();
-    QString error;
+    ConnectionFieldsEditor::ClearList(m_fields->cbSchema());
     QStringList names;
-    {
-        const platform::WaitCursor wait;
-        bool opened = false;
-        if (IsSqlServer(f.dbType)) {
-            opened = dm.Open(QStringLiteral("SQL Server"), f.server, QString(), f.database, f.pwd,
-                             f.uid, f.port);
-        } else if (f.dbType == kOracle) {
-            opened =
-                dm.Open(QStringLiteral("Oracle"),
-                        OracleServerArgument(f.server, f.port, f.oracleServiceName, f.oracleDirect),
-                        QString(), QString(), f.pwd, f.uid, QString());
-        } else {
-            return;
-        }
-        if (!opened || !dm.SchemaNames(names))
-            error = dm.ErrorText();
-        dm.Close();
-    }
+    QString error;
+    if (!ListSchemas(dataModule(), Fields(), names, error))
+        return;
     if (!names.isEmpty())
-        replaceItems(m_cbSchema, names, false);
+        ConnectionFieldsEditor::ReplaceItems(m_fields->cbSchema(), names, false);
     if (!error.isEmpty())
         ShowError(error);
 }
 
 void DatabasePage::edDSNDropDown()
 {
-    replaceItems(m_edDSN, platform::OdbcDataSourceNames(), false);
+    ConnectionFieldsEditor::ReplaceItems(m_fields->edDSN(), platform::OdbcDataSourceNames(), false);
     UpdateConnString();
 }
 
@@ -861,66 +659,44 @@ void DatabasePage::BtnODBCClick()
 
 void DatabasePage::FileOpenEditButtonClick()
 {
-    if (m_cbDbType->currentText() != kAccess)
+    if (cbDbType()->currentText() != kAccess)
         return;
-    const QString file = m_fileOpenEdit->currentText().trimmed();
-    QString folder;
-    if (!file.isEmpty()) {
-        const QFileInfo info(file);
-        if (info.absoluteDir().exists())
-            folder = info.absolutePath();
-    }
+    const QString folder = m_fields->AccessFolder();
     const QString chosen =
         m_host.chooseAccessFile
             ? m_host.chooseAccessFile(folder, AccessFileFilter())
             : QFileDialog::getOpenFileName(this, QString(), folder, AccessFileFilter());
     if (!chosen.isEmpty())
-        m_fileOpenEdit->setEditText(chosen);
+        m_fields->FileOpenEdit()->setEditText(chosen);
 }
 
 void DatabasePage::edConnStrButtonClick()
 {
-    std::optional<QString> result;
-    if (m_host.buildConnectionString) {
-        result = m_host.buildConnectionString();
-    } else {
-        bool ok = false;
-        const QString text =
-            QInputDialog::getText(this, tr("Connection string"), tr("Connection string:"),
-                                  QLineEdit::Normal, QString(), &ok);
-        if (ok)
-            result = text;
-    }
-    m_edConnStr->setEditText(result.value_or(QString()));
+    // A cancelled builder empties the field.
+    const std::optional<QString> result =
+        m_fields->AskConnectionString(m_host.buildConnectionString);
+    m_fields->edConnStr()->setEditText(result.value_or(QString()));
     UpdateConnString();
 }
 
 void DatabasePage::edDbPortChange()
 {
-    const QString error = PortError(m_edDbPort->text());
-    if (error.isEmpty()) {
+    if (m_fields->CheckPort())
         UpdateConnString();
-        return;
-    }
-    ShowError(error);
-    focusControl(QStringLiteral("edDbPort"), false);
 }
 
 void DatabasePage::chkOracleDirectChange()
 {
-    if (m_cbDbType->currentText() != kOracle)
+    if (cbDbType()->currentText() != kOracle)
         return;
-    const bool direct = m_chkOracleDirect->isChecked();
+    const bool direct = chkOracleDirect()->isChecked();
     const BVPPtr e = engine();
     if (e && e->ProjectOpen()) {
         const QVariant stored = e->GetSetting(QStringLiteral("OracleDirect"));
         if (stored.isNull() || platform::TextToBool(stored.toString()) != direct)
             e->SetSetting(QStringLiteral("OracleDirect"), direct ? 1 : 0);
     }
-    setRowShown(m_cbDbServer, direct);
-    setRowShown(m_edDbPort, direct);
-    if (auto* label = qobject_cast<QLabel*>(m_form->labelForField(m_edOracleServiceName)))
-        label->setText(QString::fromLatin1(direct ? texts::ServiceName : texts::TnsName));
+    m_fields->ArrangeRows();
 }
 
 } // namespace brimvale::database

@@ -16,11 +16,8 @@
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
-class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QToolButton;
 
 namespace brimvale::platform
 {
@@ -31,7 +28,7 @@ class SettingsStore;
 namespace brimvale::database
 {
 
-class DatabaseLookupsBox;
+class ConnectionFieldsEditor;
 class TdmUniDac;
 
 // What the Database page needs of the main window. Every entry is optional: without it the
@@ -83,11 +80,11 @@ public:
     // The synchronisation commands; null before RegisterCommands.
     SynchronizeCommands* Synchronize() const { return m_synchronize; }
 
-    QComboBox* cbDbType() const { return m_cbDbType; }
+    QComboBox* cbDbType() const;
     QPushButton* BtnConnect() const { return m_btnConnect; }
     QPlainTextEdit* mmConnStr() const { return m_mmConnStr; }
     QCheckBox* chkDynamicLoad() const { return m_chkDynamicLoad; }
-    QCheckBox* chkOracleDirect() const { return m_chkOracleDirect; }
+    QCheckBox* chkOracleDirect() const;
 
     // Offers the database types whose clients are installed; the first one is selected.
     void LoadDbTypes(const InstalledClients& clients);
@@ -173,9 +170,6 @@ private:
     void setDatabaseLabel(const QString& label);
     void setStatusPanel(int panel, const QString& text);
     void showCheck(const ConnectionCheck& check);
-    void focusControl(const QString& objectName, bool selectAll);
-    void setRowShown(QWidget* field, bool shown);
-    void replaceItems(QComboBox* box, const QStringList& items, bool keepText);
     QStringList historyItems(const char* section, int capacity) const;
     void rememberHistory();
     void wireSignals();
@@ -190,27 +184,8 @@ private:
     bool m_startingProject = false; // BtnConnectClick is starting a new project
 
     QFormLayout* m_form = nullptr;
-    QComboBox* m_cbDbType;
-    DatabaseLookupsBox* m_fileOpenEdit;
-    QToolButton* m_fileOpenButton;
-    QWidget* m_fileRow;
-    QLineEdit* m_edMappath;
-    QWidget* m_mappathRow;
-    DatabaseLookupsBox* m_cbDbServer;
-    QLineEdit* m_edDbPort;
-    DatabaseLookupsBox* m_edDSN;
-    QToolButton* m_btnODBC;
-    QWidget* m_dsnRow;
-    QLineEdit* m_edOracleServiceName;
-    QLineEdit* m_edUID;
-    QLineEdit* m_edPWD;
-    DatabaseLookupsBox* m_cbDbName;
-    DatabaseLookupsBox* m_cbSchema;
-    DatabaseLookupsBox* m_edConnStr;
-    QToolButton* m_connStrButton;
-    QWidget* m_connStrRow;
+    ConnectionFieldsEditor* m_fields = nullptr;
     QPlainTextEdit* m_mmConnStr;
-    QCheckBox* m_chkOracleDirect;
     QCheckBox* m_chkDynamicLoad;
     QPushButton* m_btnConnect;
 };

@@ -13,10 +13,7 @@
 
 class QComboBox;
 class QDialogButtonBox;
-class QFormLayout;
-class QLineEdit;
 class QPushButton;
-class QToolButton;
 
 namespace brimvale::platform
 {
@@ -26,7 +23,7 @@ class SettingsStore;
 namespace brimvale::database
 {
 
-class DatabaseLookupsBox;
+class ConnectionFieldsEditor;
 class TdmUniDac;
 
 // What the linked-database dialogs need of the window. Everything but the engine is optional.
@@ -63,7 +60,7 @@ public:
     // The linked database edited, or the one just added.
     BVPLinkDatabasePtr Db() const { return m_db; }
 
-    QComboBox* cbDbType() const { return m_cbDbType; }
+    QComboBox* cbDbType() const;
     QPushButton* OkButton() const;
     ConnectionFields Fields() const;
     void SetFieldText(const QString& objectName, const QString& text);
@@ -97,35 +94,12 @@ private:
     bool SaveLinkDatabase();
     void rememberHistory();
     QStringList historyItems(const char* section, int capacity) const;
-    void replaceItems(QComboBox* box, const QStringList& items);
-    QWidget* control(const QString& objectName) const;
-    QWidget* rowOf(QWidget* field) const;
-    void focusControl(const QString& objectName, bool selectAll);
 
     LinkDialogHost m_host;
     BVPLinkDatabasePtr m_db;
     TdmUniDac* m_ownDataModule = nullptr;
 
-    QFormLayout* m_form;
-    QComboBox* m_cbDbType;
-    DatabaseLookupsBox* m_fileOpenEdit;
-    QToolButton* m_fileOpenButton;
-    QWidget* m_fileRow;
-    QLineEdit* m_edMappath;
-    QWidget* m_mappathRow;
-    DatabaseLookupsBox* m_cbDbServer;
-    QLineEdit* m_edDbPort;
-    DatabaseLookupsBox* m_edDSN;
-    QToolButton* m_dsnButton;
-    QWidget* m_dsnRow;
-    QLineEdit* m_edOracleServiceName;
-    QLineEdit* m_edUID;
-    QLineEdit* m_edPWD;
-    DatabaseLookupsBox* m_cbDbName;
-    DatabaseLookupsBox* m_cbSchema;
-    DatabaseLookupsBox* m_edConnStr;
-    QToolButton* m_connStrButton;
-    QWidget* m_connStrRow;
+    ConnectionFieldsEditor* m_fields;
     QDialogButtonBox* m_dlgBtns;
 };
 
