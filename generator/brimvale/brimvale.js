@@ -19,6 +19,8 @@ const { accountContext } = require('./account');
 const { siteExtras } = require('./pageextras');
 const { SiteLanguages } = require('./languages');
 const C = require('./customtags');
+const EV = require('./events');
+const { loginOptions } = require('./loginoptions');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
@@ -432,6 +434,9 @@ function siteContext(data) {
     bundleJs: String(settings.GlobalScripts || '').trim() !== '',
     bundleCss: String(settings.GlobalStylesheet || '').trim() !== '',
     codes: data.codes || [],
+    events: EV.siteEvents(data.codes),
+    optionExplicit: isTrue(settings.OptionExplicit),
+    deleteUploads: isTrue(settings.DeleteUploadedFiles),
     serverGlobalCode: storedCode(data.codes, 'Server', 'Global', 'Global Code'),
     clientGlobalCode: [storedCode(data.codes, 'Client', 'Global', 'Global Code'),
       storedCode(data.codes, 'Client', 'Global', 'Startup Script')].filter(Boolean).join('\r\n'),
@@ -494,6 +499,16 @@ function generate(data) {
     accountError = e;
   }
   site.extras = siteExtras(data, site, GLOBAL_OPTIONS);
+  // Login options the site cannot carry out make the login pages error lines.
+  let loginError = null;
+  try {
+    site.loginOptions = loginOptions(site);
+  } catch (e) {
+    if (!(e instanceof GenerationError)) throw e;
+    site.loginOptions = false;
+    loginError = e;
+  }
+  site.loginOptionsVbs = site.loginOptions ? compiled(cache, 'pages/loginoptions.inc', memo)(site) : '';
   site.passwordFunctions = site.security ? compiled(cache, 'pages/passwords.inc', memo)(site) : '';
   site.registerMailFunction = site.account && site.account.register && site.account.register.sendMail ? compiled(cache, 'pages/registermail.inc', memo)(site) : '';
   site.extraFunctions = site.extras ? compiled(cache, 'pages/functions-more.inc', memo)(site) : '';
@@ -512,7 +527,10 @@ function generate(data) {
   }
   if (site.security) {
     for (const name of SECURITY_PAGES)
-      jobs.push({ file: { outputName: name }, run: () => compiled(cache, 'pages/' + name, memo)(Object.assign({}, site, { header: true })) });
+      jobs.push({ file: { outputName: name }, run: () => {
+        if (loginError) throw loginError;
+        return compiled(cache, 'pages/' + name, memo)(Object.assign({}, site, { header: true }));
+      } });
     if (accountError) jobs.push({ file: { outputName: 'account.asp' }, run: () => { throw accountError; } });
     for (const name of site.account ? site.account.pages : [])
       jobs.push({ file: { outputName: name }, run: () => compiled(cache, 'pages/' + name, memo)(Object.assign({}, site, { header: true })) });

@@ -11,6 +11,7 @@ const A = require('./audit');
 const X = require('./extensions');
 const E = require('./pageextras');
 const { captionHtml } = require('./languages');
+const EV = require('./events');
 
 // Options of the list, view and edit pages that an object takes from the project while "use
 // global" is on.
@@ -42,6 +43,7 @@ const GLOBAL_OPTIONS = {
   TblExportWord: 'ExportWord',
   TblExportExcel: 'ExportExcel',
   TblExportPDF: 'ExportPdf',
+  TblMultiPageType: 'MultiPageType',
 };
 // The download formats of a list page's export, in the order of its links.
 const EXPORT_FORMATS = [
@@ -99,6 +101,7 @@ function objectContext(site, db, obj, objects) {
   // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
     obj, q, from, tableRef, fields, field, keys, files, urlOf, paramType, option, objects,
+    projectSettings: site.projectSettings || {},
     // more than one distinct page number among the fields
     multiPage: () => {
       if (multiPage === undefined) multiPage = new Set(fields.map((f) => S.integer(f, 'FldPageNo'))).size > 1;
@@ -155,7 +158,8 @@ function lookupLoads(oc, fields) {
 function formPages(oc, fields, multi) {
   const obj = oc.obj;
   if (!multi || !oc.multiPage()) return [{ openHtml: '', closeHtml: '', fields }];
-  const type = S.text(obj, 'TblMultiPageType').toLowerCase();
+  // The table's own type (the project's under "Use global settings"), else the project's.
+  const type = (String(oc.option('TblMultiPageType') || '').trim() || S.text({ settings: oc.projectSettings }, 'MultiPageType')).toLowerCase();
   const labels = S.pageLabels(S.text(obj, 'TblMultiPageLabels'));
   const groups = new Map();
   for (const f of fields) {
@@ -472,6 +476,7 @@ function formContext(ctx, oc, page, site) {
   const formIndexOf = (name) => formIndex.get(String(name).toLowerCase());
   const lk = lookupLoads(oc, fields);
   const sqlCtx = { page, from: oc.from, q: oc.q, keys: oc.keys, paramType: oc.paramType };
+  const serverChecks = EV.serverValidation(site.projectSettings);
   const items = fields.map((f, i) => {
     const validation = F.validation(f);
     const tag = F.editTag(f);
@@ -508,7 +513,7 @@ function formContext(ctx, oc, page, site) {
       controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf }) + addOptionLink(oc, f, ctx.includePrefix) + (tag === 'HIDDEN' ? '' : X.fieldHintHtml(site, obj.name, f.name)),
       clientArgs: validation.clientArgs ? { id: 'x' + i, argsJs: S.jsExpression(validation.clientArgs, 'The client-side arguments of ' + f.name) } : false,
       postVbs: post,
-      checkVbs: readOnly || tag === 'HIDDEN' ? '' : F.serverCheck(f, i, validation, sqlCtx),
+      checkVbs: readOnly || tag === 'HIDDEN' ? '' : F.serverCheck(f, i, serverChecks ? validation : EV.typeCheckOnly(validation, S.text(f, 'FldValidate').trim() ? '' : validation.kind), sqlCtx),
       initialVbs: initial ? initial + '\n' : '',
     };
   });
@@ -567,6 +572,7 @@ function formContext(ctx, oc, page, site) {
     audit.keyParams = oc.keys.map((k, j) => ({ type: oc.paramType(k), value: 'hv_Form("k' + j + '")' }));
   }
   Object.assign(ctx, A.pageAudit(site, oc, page, audit));
+  if (page === 'edit') EV.editUploads(site, oc, ctx, items);
   const multi = S.flag(obj, page === 'add' ? 'TblMultiPageAdd' : 'TblMultiPageEdit');
   Object.assign(ctx, {
     valueCount: String(Math.max(0, items.length - 1)),
@@ -579,7 +585,7 @@ function formContext(ctx, oc, page, site) {
     formPages: formPages(oc, visible, multi),
     hiddenFields: hiddenItems,
     clientArgs: items.filter((it) => it.clientArgs).map((it) => it.clientArgs),
-    confirm: S.flag(obj, page === 'add' ? 'TblAddConfirm' : 'TblEditConfirm') ? ' data-hv-confirm="1"' : '',
+    confirm: (S.flag(obj, page === 'add' ? 'TblAddConfirm' : 'TblEditConfirm') ? ' data-hv-confirm="1"' : '') + EV.clientValidationAttr(site.projectSettings),
   });
 }
 
@@ -632,13 +638,16 @@ function pageContext(site, db, oc, file) {
     selfUrlAttr: url(page),
     addUrlAttr: url('add'),
     searchUrlAttr: url('search'),
-    serverPageLoad: objectCode(site.codes, 'Server', 'Page_Load', obj.name),
+    serverPageLoad: EV.pageLoad(objectCode(site.codes, 'Server', 'Page_Load', obj.name), obj.name),
     permissionVbs: permissionVbs(site.security, obj, page),
     auditBeforeVbs: '',
     auditAfterVbs: '',
   };
-  if (page === 'list') return [ctx, listContext(oc, site)];
-  else if (page === 'view' || page === 'delete') {
+  if (page === 'list') {
+    const values = listContext(oc, site);
+    EV.pageEvents(site, oc, page, ctx, values);
+    return [ctx, values];
+  } else if (page === 'view' || page === 'delete') {
     recordContext(ctx, oc, page, site);
     const filter = S.text(obj, 'TblFilter').trim();
     const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
@@ -656,9 +665,13 @@ function pageContext(site, db, oc, file) {
       }));
       E.deleteExtras(ctx, oc, site, GLOBAL_OPTIONS, keyWhere, entries);
     }
-  } else if (page === 'add' || page === 'edit') formContext(ctx, oc, page, site);
+  } else if (page === 'add' || page === 'edit') {
+    EV.defaultMaxFileSize(oc.fields, db);
+    formContext(ctx, oc, page, site);
+  }
   else if (page === 'search') searchContext(ctx, oc);
   if (page === 'view' || page === 'edit') E.recordPager(ctx, oc, page, site, GLOBAL_OPTIONS);
+  EV.pageEvents(site, oc, page, ctx);
   return ctx;
 }
 

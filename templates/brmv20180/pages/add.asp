@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage="65001" %>
-<%
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
 ' {{objectCaptionText}}: add page.
 Response.CodePage = 65001
 Response.Charset = "utf-8"
@@ -50,5 +51,5 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
 {{/clientArgs.length}}<%
 conn.Close
 %>
-{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
-{{/header}}
+{{pageFootHtml}}{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
+{{/header}}{{pageEndHtml}}

@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage="65001" %>
-<%
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
 ' {{objectCaptionText}}: delete page.
 Response.CodePage = 65001
 Response.Charset = "utf-8"
@@ -62,4 +63,4 @@ rs.Close
 conn.Close
 %>
 {{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
-{{/header}}
+{{/header}}{{pageEndHtml}}

@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage="65001" %>
-<%
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
 ' {{objectCaptionText}}: edit page.
 Response.CodePage = 65001
 Response.Charset = "utf-8"
@@ -61,5 +62,5 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
 <%
 conn.Close
 %>
-{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
-{{/header}}
+{{pageFootHtml}}{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
+{{/header}}{{pageEndHtml}}
