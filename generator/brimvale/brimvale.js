@@ -437,6 +437,8 @@ function siteContext(data) {
     events: EV.siteEvents(data.codes),
     optionExplicit: isTrue(settings.OptionExplicit),
     deleteUploads: isTrue(settings.DeleteUploadedFiles),
+    // The e-mail settings' recipient: the address the site's mails go to unless one is entered.
+    recipientValueAttr: String(settings.RecipientEmail || '').trim() ? ' value="' + html(String(settings.RecipientEmail).trim()) + '"' : '',
     serverGlobalCode: storedCode(data.codes, 'Server', 'Global', 'Global Code'),
     clientGlobalCode: [storedCode(data.codes, 'Client', 'Global', 'Global Code'),
       storedCode(data.codes, 'Client', 'Global', 'Startup Script')].filter(Boolean).join('\r\n'),

@@ -64,7 +64,7 @@ Loop
 {{/searchUrlAttr}}{{#blankMessage}}<% If Not hv_searched Then %><p class="hv-message">Please enter search criteria.</p><% End If %>
 {{/blankMessage}}{{#exportLinks}}<% If hv_exportAs = "" Then %><div class="hv-export{{#dropdown}} hv-dropdown{{/dropdown}}">{{#dropdown}}<details><summary>{{t.Export}}</summary>{{/dropdown}}{{#formats}}<a class="hv-export-{{format}}" href="?export={{format}}<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>">{{labelHtml}}</a> {{/formats}}{{#dropdown}}</details>{{/dropdown}}</div><% End If %>
 {{/exportLinks}}{{#emailExport}}<% If hv_exportAs = "" Then %><details class="hv-export-email"><summary>Email</summary><form method="post" action="?export=email<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>" class="hv-form">
-<p><label for="hv_recipient">Recipient</label> <input type="email" id="hv_recipient" name="hv_recipient" required></p>
+<p><label for="hv_recipient">Recipient</label> <input type="email" id="hv_recipient" name="hv_recipient"{{recipientValueAttr}} required></p>
 <p><label for="hv_subject">Subject</label> <input type="text" id="hv_subject" name="hv_subject" value="{{captionHtml}}"></p>
 <p><label for="hv_message">Message</label> <textarea id="hv_message" name="hv_message"></textarea></p>
 <p><button type="submit">Send</button></p></form></details>
