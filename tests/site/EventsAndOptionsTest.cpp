@@ -15,10 +15,10 @@
 using namespace brimvale;
 using namespace brimvale::test;
 
+class EventsAndOptions;
+
 namespace
 {
-
-class EventsAndOptions;
 
 struct Case {
     const char* name;
@@ -189,7 +189,7 @@ const Case cases[] = {
      [](EventsAndOptions& t) {
          t.serverEvent("Recordset_Selecting", "list",
                        "Sub Recordset_Selecting(sFilter)\r\n\tsFilter = hv_AndWhere(sFilter, "
-                       "\"City <> 'Oslo'\")\r\nEnd Sub");
+                       "\"City <> 'Tokyo'\")\r\nEnd Sub");
          t.serverEvent("Recordset_Selected", "list",
                        "If Not rs.EOF Then Response.Write \"[selected]\"");
          t.serverEvent("Row_Rendering", "list", "Response.Write \"[row]\"");
@@ -197,7 +197,7 @@ const Case cases[] = {
      [](EventsAndOptions& t) {
          const site::PageResponse r = t.get("customerslist.asp");
          EXPECT_PAGE_RAN(r);
-         const int shown = t.scalar("SELECT COUNT(*) FROM customers WHERE City <> 'Oslo'").toInt();
+         const int shown = t.scalar("SELECT COUNT(*) FROM customers WHERE City <> 'Tokyo'").toInt();
          EXPECT_LT(shown, 4);
          EXPECT_EQ(r.body.count(QLatin1String("[row]")), shown) << r.body.toStdString();
          EXPECT_TRUE(r.body.contains(QLatin1String("[selected]")));
@@ -401,6 +401,8 @@ const Case cases[] = {
          t.serverEvent("Row_Deleting", "delete", "Row_Deleting = True");
          t.serverEvent("Recordset_Selecting", "list", "sFilter = sFilter");
          t.code("Server", "Global", "Page_Loading", "", "", "Dim hv_mine: hv_mine = 1");
+         // A name the developer forgot to declare is refused where it runs.
+         t.code("Server", "Table", "Page_Unload", "common", "orders", "hv_forgotten = 1");
      },
      [](EventsAndOptions& t) {
          EXPECT_TRUE(t.page("customerslist.asp").contains("<% Option Explicit %>"));
@@ -411,8 +413,12 @@ const Case cases[] = {
              "login.asp", {{"username", "root"}, {"password", "r00t-pw"}, {"rememberme", "1"}});
          EXPECT_PAGE_RAN(r);
          EXPECT_EQ(r.status, 302);
+         r = t.get("orderslist.asp");
+         EXPECT_FALSE(r.ok());
+         EXPECT_TRUE(r.problemText().contains(QLatin1String("demo/orderslist.asp:")))
+             << r.problemText().toStdString();
          for (const char* p : {"customerslist.asp", "customersadd.asp", "customerssearch.asp",
-                               "default.asp", "orderslist.asp"}) {
+                               "default.asp", "productslist.asp"}) {
              r = t.get(p);
              EXPECT_PAGE_RAN(r) << p;
          }
@@ -526,6 +532,7 @@ const Case cases[] = {
     {"The e-mail recipient fills the e-mail export's address",
      [](EventsAndOptions& t) {
          t.project()->SetRecipientEmail(QStringLiteral("sales&co@example.com"));
+         t.project()->SetSenderEmail(QStringLiteral("site@example.com"));
          t.table("customers")->SetProperty(QStringLiteral("TblListPageExport"), true);
          t.table("customers")->SetProperty(QStringLiteral("TblExportEmail"), true);
      },
@@ -558,3 +565,53 @@ INSTANTIATE_TEST_SUITE_P(Settings, EventsAndOptions, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return "Case" + std::to_string(info.index);
                          });
+
+// The site script with one form of one required box: the client-side switch lets the form go
+// unchecked, and the form's own check (Form_CustomValidate) can keep it, in either case.
+class SiteScriptForms : public EventsAndOptions
+{
+};
+
+TEST_F(SiteScriptForms, FollowTheSwitchAndTheFormsOwnCheck)
+{
+    start();
+    static const char* const harness = R"~(
+var ready, submit, attrs = {}, custom = null;
+var control = { id: 'x0', value: '', classList: { contains: function () { return false; }, toggle: function () {} },
+  hasAttribute: function (n) { return n === 'data-hv-required'; },
+  getAttribute: function (n) { return n === 'data-hv-message' ? 'Required' : null; } };
+var form = { querySelector: function () { return null; }, querySelectorAll: function () { return [control]; },
+  getAttribute: function (n) { return n in attrs ? attrs[n] : null; },
+  addEventListener: function (t, f) { if (t === 'submit') submit = f; } };
+var document = { querySelectorAll: function (s) { return s === 'form.hv-form' ? [form] : []; },
+  addEventListener: function (t, f) { ready = f; } };
+var window = { alert: function () {}, confirm: function () { return true; }, location: { pathname: '/x.asp' } };
+)~";
+    static const char* const cases = R"~(
+ready();
+var out = [];
+// novalidate, value, the form's own answer (null: none), refused
+[[false, '', null, true], [false, 'v', null, false], [true, '', null, false],
+ [false, 'v', false, true], [true, '', false, true], [true, '', true, false],
+ [false, 'v', undefined, false]].forEach(function (c) {
+  attrs = {};
+  if (c[0]) attrs['data-hv-novalidate'] = '1';
+  if (c[2] !== null) attrs['data-hv-custom-validate'] = '1';
+  window.Form_CustomValidate = c[2] === null ? undefined : function (f) { return f === form ? c[2] : true; };
+  control.value = c[1];
+  var refused = false;
+  submit({ preventDefault: function () { refused = true; } });
+  if (refused !== c[3]) out.push(JSON.stringify(c));
+});
+console.log(out.join('\n') || 'ok');
+)~";
+    QFile file(m_dir.filePath(QStringLiteral("forms.js")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QFile script(root() + QStringLiteral("/demo/js/brimvale.js"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    file.write(QByteArray(harness) + script.readAll() + cases);
+    file.close();
+    const NodeRun check = runNode({file.fileName()});
+    ASSERT_EQ(check.exitCode, 0) << check.output.toStdString();
+    EXPECT_EQ(check.output.trimmed(), "ok") << "wrongly judged:\n" << check.output.toStdString();
+}
