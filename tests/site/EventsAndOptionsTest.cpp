@@ -440,6 +440,48 @@ const Case cases[] = {
          r = t.get("logout.asp");
          EXPECT_PAGE_RAN(r);
      }},
+    {"Option Explicit with every account page and a remembered sign-in",
+     [](EventsAndOptions& t) {
+         t.project()->SetOptionExplicit(true);
+         t.withLogin();
+         auto p = t.project();
+         p->SetLoginOptions(QStringLiteral("AUTO"));
+         p->SetPasswordEncryption(true);
+         p->Database()->SetProfileField(QStringLiteral("Title"));
+         p->SetEmailField(QStringLiteral("HireDate"));
+         p->SetActivatedField(QStringLiteral("ReportsTo"));
+         p->SetSenderEmail(QStringLiteral("site@example.com"));
+         p->SetRegisterPage(true);
+         p->SetRegisterPageEmail(true);
+         p->SetRegisterPageActivate(true);
+         p->SetChangePasswordPage(true);
+         p->SetPasswordRecoveryPage(true);
+         p->SetCheckLoginRetry(true);
+         p->SetMaxLoginRetry(3);
+         p->SetNoConcurrentLogin(true);
+         p->SetPasswordExpiry(true);
+         p->SetPasswordExpiryDays(30);
+         for (const char* name : {"LastName", "FirstName", "LoginName", "Password", "HireDate"})
+             t.field("employees", name)->SetFldRegister(true);
+     },
+     [](EventsAndOptions& t) {
+         for (const char* p : {"login.asp", "register.asp", "forgotpwd.asp", "resetpwd.asp",
+                               "activate.asp", "changepwd.asp"}) {
+             const site::PageResponse r = t.get(p);
+             EXPECT_PAGE_RAN(r) << p;
+         }
+         site::PageResponse r = t.post(
+             "login.asp", {{"username", "root"}, {"password", "r00t-pw"}, {"rememberme", "1"}});
+         EXPECT_PAGE_RAN(r);
+         const QString cookie = EventsAndOptions::setCookie(r, "hv_remember");
+         EXPECT_FALSE(cookie.isEmpty()) << r.body.toStdString();
+         r = t.get("logout.asp");
+         EXPECT_PAGE_RAN(r);
+         t.runner().clearSession();
+         r = t.getWithCookie("login.asp", "hv_remember", cookie);
+         EXPECT_PAGE_RAN(r);
+         EXPECT_EQ(r.status, 302);
+     }},
     {"Track login/logout activities records each sign-in and sign-out",
      [](EventsAndOptions& t) {
          t.withLogin();
