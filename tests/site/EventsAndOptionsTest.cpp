@@ -239,21 +239,34 @@ const Case cases[] = {
      }},
     {"Row_Deleting returning False keeps the record; Row_Deleted follows a delete",
      [](EventsAndOptions& t) {
-         t.serverEvent("Row_Deleting", "delete",
-                       "If Request.Form(\"k0\") = \"1\" Then Row_Deleting = False");
          t.serverEvent("Row_Deleted", "delete", "Session(\"deleted\") = Request.Form(\"k0\")");
-         t.table("orders")->SetProperty(QStringLiteral("TblGen"), true);
+         t.serverEvent("Row_Deleting", "delete",
+                       "If Request.Form(\"k0\") = \"1\" Or Request.Form(\"hv_key\") = \"3\" Then "
+                       "Row_Deleting = False");
+         t.table("customers")->SetProperty(QStringLiteral("TblMultiDelete"), true);
      },
      [](EventsAndOptions& t) {
+         const auto has = [&t](int id) {
+             return t.scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE CustomerID = %1")
+                                 .arg(id))
+                        .toInt() == 1;
+         };
+         t.scalar("DELETE FROM orders");
          site::PageResponse r = t.post("customersdelete.asp", {{"k0", "1"}});
          EXPECT_PAGE_RAN(r);
-         EXPECT_EQ(t.customers(), 4);
+         EXPECT_TRUE(has(1));
          EXPECT_TRUE(t.runner().sessionText("deleted").isEmpty());
-         t.scalar("DELETE FROM orders WHERE CustomerID = 4");
-         r = t.post("customersdelete.asp", {{"k0", "4"}});
+         // The list page's multiple delete asks it for each record too.
+         r = t.post("customersdelete.asp", {{"hv_multi", "1"}, {"hv_key", "3"}});
          EXPECT_PAGE_RAN(r);
-         EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM customers WHERE CustomerID = 4").toInt(), 0);
-         EXPECT_EQ(t.runner().sessionText("deleted"), QStringLiteral("4"));
+         EXPECT_TRUE(has(3));
+         r = t.post("customersdelete.asp", {{"hv_multi", "1"}, {"hv_key", "4"}});
+         EXPECT_PAGE_RAN(r);
+         EXPECT_FALSE(has(4));
+         r = t.post("customersdelete.asp", {{"k0", "2"}});
+         EXPECT_PAGE_RAN(r);
+         EXPECT_FALSE(has(2));
+         EXPECT_EQ(t.runner().sessionText("deleted"), QStringLiteral("2"));
      }},
     {"Client scripts and the Header and Footer templates are placed in their pages",
      [](EventsAndOptions& t) {
@@ -386,6 +399,25 @@ const Case cases[] = {
          EXPECT_TRUE(t.exists("orderslist.asp"));
      },
      "Error: The server event Page_Unload of customers holds a script delimiter"},
+    {"A client script that would end its script element is refused",
+     [](EventsAndOptions& t) {
+         t.code("Client", "Table", "Form_CustomValidate", "form", "customers",
+                "alert('</script><script>x()');");
+     },
+     [](EventsAndOptions& t) {
+         EXPECT_FALSE(t.exists("customersadd.asp"));
+         EXPECT_TRUE(t.exists("customerslist.asp"));
+     },
+     "Error: The client script Form_CustomValidate of customers holds \"</script\""},
+    {"A template whose script block is not closed is refused",
+     [](EventsAndOptions& t) {
+         t.code("Template", "Table", "Header", "list", "orders", "<p><%= Now() </p>");
+     },
+     [](EventsAndOptions& t) {
+         EXPECT_FALSE(t.exists("orderslist.asp"));
+         EXPECT_TRUE(t.exists("ordersview.asp"));
+     },
+     "Error: The list page Header template of orders opens or closes a script block"},
     {"Option Explicit: every page declares what it uses, and runs",
      [](EventsAndOptions& t) {
          t.project()->SetOptionExplicit(true);
