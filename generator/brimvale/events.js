@@ -164,6 +164,9 @@ function pageEvents(site, oc, page, ctx, values) {
   const helper = procedures.length && !(site.events && site.events.hasEventHelper)
     ? "' True when a server event answered False: the action it guards is not taken.\nFunction hv_EventFalse(v)\n\thv_EventFalse = False\n\tIf VarType(v) = vbBoolean Then hv_EventFalse = Not v\nEnd Function\n"
     : '';
+  // A form page that sends the visitor on after its write ends there: the end's events run
+  // before it does.
+  ctx.pageEndVbs = end.map((c) => '\t' + c + '\n').join('');
   // The procedures are part of the page's script wherever they stand: they close the page,
   // after the calls that end it.
   ctx.pageEndHtml = end.length || procedures.length

@@ -152,7 +152,10 @@ const QString unloaded = QStringLiteral("Response.Write \"unloaded\"");
 
 const Case cases[] = {
     {"Page_Unload runs after the object's page",
-     [](EventsAndOptions& t) { t.serverEvent("Page_Unload", "common", unloaded); },
+     [](EventsAndOptions& t) {
+         t.serverEvent("Page_Unload", "common",
+                       unloaded + "\r\nSession(\"unloads\") = Session(\"unloads\") & \"+\"");
+     },
      [](EventsAndOptions& t) {
          const site::PageResponse r = t.get("customerslist.asp");
          EXPECT_PAGE_RAN(r);
@@ -166,6 +169,12 @@ const Case cases[] = {
          }
          // Another object's pages do not run it.
          EXPECT_FALSE(t.get("orderslist.asp").body.contains(QLatin1String("unloaded")));
+         // A form page that sends the visitor on after its write runs it before it does.
+         t.runner().session().remove(QStringLiteral("unloads"));
+         const site::PageResponse added = t.post("customersadd.asp", {{"x0", "Unload Ltd"}});
+         EXPECT_PAGE_RAN(added);
+         EXPECT_EQ(added.status, 302);
+         EXPECT_EQ(t.runner().sessionText("unloads"), QStringLiteral("+"));
      }},
     {"Page_Loading and Page_Unloaded run around every page, in either form of their code",
      [](EventsAndOptions& t) {

@@ -21,7 +21,7 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{postVbs}}{{checkVbs}}	If hv_errors = "" Then
 {{saveVbs}}		Set cmd = hv_Command(conn, {{insertVbs}})
 {{writeParamsVbs}}		cmd.Execute
-{{auditAfterVbs}}		conn.Close
+{{auditAfterVbs}}{{pageEndVbs}}		conn.Close
 		Response.Redirect {{returnUrlVbs}}
 	End If
 Else

@@ -23,7 +23,7 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" And Request.Form("hv_multi
 		hv_keyValues = hv_SplitKey(Request.Form("hv_key").Item(hv_item), {{keyCount}})
 		If IsArray(hv_keyValues) Then hv_DeleteRecord conn, hv_keyValues
 	Next
-	conn.Close
+{{pageEndVbs}}	conn.Close
 	Response.Redirect {{listUrlVbs}}
 End If
 
@@ -38,7 +38,7 @@ Sub hv_DeleteRecord(conn, hv_keys)
 {{auditBeforeVbs}}	Set cmd = hv_Command(conn, {{deleteVbs}})
 {{#keys}}	hv_AddParam cmd, {{paramType}}, Request.Form("k{{k}}")
 {{/keys}}	cmd.Execute
-{{auditAfterVbs}}	conn.Close
+{{auditAfterVbs}}{{pageEndVbs}}	conn.Close
 	Response.Redirect {{listUrlVbs}}
 End If
 {{lookupLoadVbs}}Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})

@@ -27,7 +27,7 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{/keys}}			cmd.CommandText = "UPDATE " & {{fromVbs}} & " SET " & hv_set & {{updateVbs}}
 			cmd.Execute
 {{auditAfterVbs}}		End If
-		conn.Close
+{{pageEndVbs}}		conn.Close
 		Response.Redirect {{returnUrlVbs}}
 	End If
 Else
