@@ -27,7 +27,8 @@ function logFolder(configured) {
 // What the pages share of the audit trail: null when no object records one; otherwise either
 // an error text (the pages that record cannot be written) or the code of functions.asp.
 function siteAudit(data) {
-  const used = (data.objects || []).some((o) => S.flag(o, 'TblAuditTrail'));
+  const used = (data.objects || []).some((o) => S.flag(o, 'TblAuditTrail')) ||
+    S.flag({ settings: (data.project || {}).settings || {} }, 'AuditTrailLoginLogout');
   if (!used) return null;
   const project = data.project || {};
   const settings = { settings: project.settings || {} };

@@ -21,6 +21,8 @@ const { SiteLanguages } = require('./languages');
 const C = require('./customtags');
 const Safety = require('./safety');
 const T = require('./tables');
+const EV = require('./events');
+const { loginOptions } = require('./loginoptions');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
@@ -434,6 +436,11 @@ function siteContext(data) {
     bundleJs: String(settings.GlobalScripts || '').trim() !== '',
     bundleCss: String(settings.GlobalStylesheet || '').trim() !== '',
     codes: data.codes || [],
+    events: EV.siteEvents(data.codes),
+    optionExplicit: isTrue(settings.OptionExplicit),
+    deleteUploads: isTrue(settings.DeleteUploadedFiles),
+    // The e-mail settings' recipient: the address the site's mails go to unless one is entered.
+    recipientValueAttr: String(settings.RecipientEmail || '').trim() ? ' value="' + html(String(settings.RecipientEmail).trim()) + '"' : '',
     serverGlobalCode: storedCode(data.codes, 'Server', 'Global', 'Global Code'),
     clientGlobalCode: [storedCode(data.codes, 'Client', 'Global', 'Global Code'),
       storedCode(data.codes, 'Client', 'Global', 'Startup Script')].filter(Boolean).join('\r\n'),
@@ -501,6 +508,16 @@ function generate(data) {
   }
   site.extras = siteExtras(data, site, GLOBAL_OPTIONS);
   T.siteTables(data, site);
+  // Login options the site cannot carry out make the login pages error lines.
+  let loginError = null;
+  try {
+    site.loginOptions = loginOptions(site);
+  } catch (e) {
+    if (!(e instanceof GenerationError)) throw e;
+    site.loginOptions = false;
+    loginError = e;
+  }
+  site.loginOptionsVbs = site.loginOptions ? compiled(cache, 'pages/loginoptions.inc', memo)(site) : '';
   site.passwordFunctions = site.security ? compiled(cache, 'pages/passwords.inc', memo)(site) : '';
   site.registerMailFunction = site.account && site.account.register && site.account.register.sendMail ? compiled(cache, 'pages/registermail.inc', memo)(site) : '';
   site.extraFunctions = site.extras ? compiled(cache, 'pages/functions-more.inc', memo)(site) : '';
@@ -530,7 +547,10 @@ function generate(data) {
   }
   if (site.security) {
     for (const name of SECURITY_PAGES)
-      jobs.push({ file: { outputName: name }, run: () => compiled(cache, 'pages/' + name, memo)(Object.assign({}, site, { header: true })) });
+      jobs.push({ file: { outputName: name }, run: () => {
+        if (loginError) throw loginError;
+        return compiled(cache, 'pages/' + name, memo)(Object.assign({}, site, { header: true }));
+      } });
     if (accountError) jobs.push({ file: { outputName: 'account.asp' }, run: () => { throw accountError; } });
     for (const name of site.account ? site.account.pages : [])
       jobs.push({ file: { outputName: name }, run: () => compiled(cache, 'pages/' + name, memo)(Object.assign({}, site, { header: true })) });

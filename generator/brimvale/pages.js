@@ -14,6 +14,7 @@ const { captionHtml } = require('./languages');
 const FX = require('./fieldextras');
 const Safety = require('./safety');
 const T = require('./tables');
+const EV = require('./events');
 
 // Options of the list, view and edit pages that an object takes from the project while "use
 // global" is on.
@@ -45,6 +46,7 @@ const GLOBAL_OPTIONS = {
   TblExportWord: 'ExportWord',
   TblExportExcel: 'ExportExcel',
   TblExportPDF: 'ExportPdf',
+  TblMultiPageType: 'MultiPageType',
 };
 // The download formats of a list page's export, in the order of its links.
 const EXPORT_FORMATS = [
@@ -103,6 +105,7 @@ function objectContext(site, db, obj, objects) {
   // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
     obj, q, from, tableRef, fields, field, keys, files, urlOf, paramType, option, objects,
+    projectSettings: site.projectSettings || {},
     // more than one distinct page number among the fields
     multiPage: () => {
       if (multiPage === undefined) multiPage = new Set(fields.map((f) => S.integer(f, 'FldPageNo'))).size > 1;
@@ -159,7 +162,8 @@ function lookupLoads(oc, fields) {
 function formPages(oc, fields, multi) {
   const obj = oc.obj;
   if (!multi || !oc.multiPage()) return [{ openHtml: '', closeHtml: '', fields }];
-  const type = S.text(obj, 'TblMultiPageType').toLowerCase();
+  // The table's own type (the project's under "Use global settings"), else the project's.
+  const type = (String(oc.option('TblMultiPageType') || '').trim() || S.text({ settings: oc.projectSettings }, 'MultiPageType')).toLowerCase();
   const labels = S.pageLabels(S.text(obj, 'TblMultiPageLabels'));
   const groups = new Map();
   for (const f of fields) {
@@ -479,6 +483,7 @@ function formContext(ctx, oc, page, site) {
   const formIndexOf = (name) => formIndex.get(String(name).toLowerCase());
   const lk = lookupLoads(oc, fields);
   const sqlCtx = { page, from: oc.from, q: oc.q, keys: oc.keys, paramType: oc.paramType };
+  const serverChecks = EV.serverValidation(site.projectSettings);
   const items = fields.map((f, i) => {
     const validation = F.validation(f);
     const tag = F.editTag(f);
@@ -516,7 +521,7 @@ function formContext(ctx, oc, page, site) {
       controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf }) + addOptionLink(oc, f, ctx.includePrefix) + (tag === 'HIDDEN' ? '' : X.fieldHintHtml(site, obj.name, f.name)),
       clientArgs: validation.clientArgs ? { id: 'x' + i, argsJs: S.jsExpression(validation.clientArgs, 'The client-side arguments of ' + f.name) } : false,
       postVbs: post,
-      checkVbs: readOnly || tag === 'HIDDEN' ? '' : F.serverCheck(f, i, validation, sqlCtx) + (tag === 'PASSWORD' ? FX.passwordCheck(f, i) : '') + dependentCheck(oc, f, i, formIndexOf, fields, lk),
+      checkVbs: readOnly || tag === 'HIDDEN' ? '' : F.serverCheck(f, i, serverChecks ? validation : EV.typeCheckOnly(validation, S.text(f, 'FldValidate').trim() ? '' : validation.kind), sqlCtx) + (serverChecks && tag === 'PASSWORD' ? FX.passwordCheck(f, i) : '') + dependentCheck(oc, f, i, formIndexOf, fields, lk),
       initialVbs: initial ? initial + '\n' : '',
     };
   });
@@ -580,6 +585,7 @@ function formContext(ctx, oc, page, site) {
     audit.keyParams = oc.keys.map((k, j) => ({ type: oc.paramType(k), value: 'hv_Form("k' + j + '")' }));
   }
   Object.assign(ctx, A.pageAudit(site, oc, page, audit));
+  if (page === 'edit') EV.editUploads(site, oc, ctx, items);
   const multi = S.flag(obj, page === 'add' ? 'TblMultiPageAdd' : 'TblMultiPageEdit');
   Object.assign(ctx, {
     valueCount: String(Math.max(0, items.length - 1)),
@@ -592,7 +598,7 @@ function formContext(ctx, oc, page, site) {
     formPages: formPages(oc, visible, multi),
     hiddenFields: hiddenItems,
     clientArgs: items.filter((it) => it.clientArgs).map((it) => it.clientArgs),
-    confirm: S.flag(obj, page === 'add' ? 'TblAddConfirm' : 'TblEditConfirm') ? ' data-hv-confirm="1"' : '',
+    confirm: (S.flag(obj, page === 'add' ? 'TblAddConfirm' : 'TblEditConfirm') ? ' data-hv-confirm="1"' : '') + EV.clientValidationAttr(site.projectSettings),
   });
   T.recordTable(ctx, oc, site, page, formIndex);
 }
@@ -677,14 +683,17 @@ function pageContext(site, db, oc, file) {
     selfUrlAttr: url(page),
     addUrlAttr: url('add'),
     searchUrlAttr: url('search'),
-    serverPageLoad: objectCode(site.codes, 'Server', 'Page_Load', obj.name),
+    serverPageLoad: EV.pageLoad(objectCode(site.codes, 'Server', 'Page_Load', obj.name), obj.name),
     permissionVbs: permissionVbs(site.security, obj, page),
     auditBeforeVbs: '',
     auditAfterVbs: '',
     keyCheckVbs: ['view', 'edit', 'delete'].includes(page) ? Safety.keyCheckVbs(oc) + Safety.adminAccountGuardVbs(site, oc, page) : '',
   };
-  if (page === 'list') return [ctx, listContext(oc, site)];
-  else if (page === 'view' || page === 'delete') {
+  if (page === 'list') {
+    const values = listContext(oc, site);
+    EV.pageEvents(site, oc, page, ctx, values);
+    return [ctx, values];
+  } else if (page === 'view' || page === 'delete') {
     recordContext(ctx, oc, page, site);
     const filter = S.text(obj, 'TblFilter').trim();
     const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
@@ -702,10 +711,14 @@ function pageContext(site, db, oc, file) {
       }));
       E.deleteExtras(ctx, oc, site, GLOBAL_OPTIONS, keyWhere, entries);
     }
-  } else if (page === 'add' || page === 'edit') formContext(ctx, oc, page, site);
+  } else if (page === 'add' || page === 'edit') {
+    EV.defaultMaxFileSize(oc.fields, db);
+    formContext(ctx, oc, page, site);
+  }
   else if (page === 'search') searchContext(ctx, oc);
   if (page === 'view' || page === 'delete') T.recordTable(ctx, oc, site, page, null);
   if (page === 'view' || page === 'edit') E.recordPager(ctx, oc, page, site, GLOBAL_OPTIONS);
+  EV.pageEvents(site, oc, page, ctx);
   return ctx;
 }
 

@@ -896,6 +896,7 @@ QByteArray BVP::GenerationData() const
     json.key("quoteEnd").value(quoteEnd);
     json.key("schema").value(db.Schema());
     json.key("connectionString").value(SiteConnectionExpression(db));
+    json.key("maxFileSize").value(qint64(db.MaxFileSize()));
     json.endObject();
 
     // What the login page and the pages' permission checks read besides the project settings.

@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage="65001" %>
-<%
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
 ' The activation page: the link of the registration message activates the account.
 Response.CodePage = 65001
 Response.Charset = "utf-8"

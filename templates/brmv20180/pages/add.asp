@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage="65001" %>
-<%
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
 ' {{objectCaptionText}}: add page.
 Response.CodePage = 65001
 Response.Charset = "utf-8"
@@ -21,7 +22,7 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{postVbs}}{{checkVbs}}{{#tbl}}{{checkVbs}}{{/tbl}}	If hv_errors = "" Then
 {{saveVbs}}		Set cmd = hv_Command(conn, {{insertVbs}})
 {{writeParamsVbs}}		cmd.Execute
-{{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}		conn.Close
+{{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}{{pageEndVbs}}		conn.Close
 		Response.Redirect {{returnUrlVbs}}
 	End If
 Else
@@ -52,5 +53,5 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
 {{/clientArgs.length}}<%
 conn.Close
 %>
-{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
-{{/header}}
+{{pageFootHtml}}{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
+{{/header}}{{pageEndHtml}}

@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage="65001" %>
-<%
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
 ' The change-password page of a signed-in user.
 Response.CodePage = 65001
 Response.Charset = "utf-8"

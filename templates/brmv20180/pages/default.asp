@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage="65001" %>
-<%
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
 Response.CodePage = 65001
 Response.Charset = "utf-8"
 Dim hv_PageToDest: hv_PageToDest = ""
@@ -12,4 +13,6 @@ Dim hv_PageToDest: hv_PageToDest = ""
 {{#menu}}<li class="hv-menu-level-{{level}}">{{#link}}<a href="{{hrefAttr}}">{{/link}}{{captionHtml}}{{#link}}</a>{{/link}}</li>
 {{/menu}}</ul>
 {{#header}}<!--#include file="footer.asp"-->
-{{/header}}
+{{/header}}{{#events.pageUnloadedVbs}}<%
+{{events.pageUnloadedVbs}}%>
+{{/events.pageUnloadedVbs}}

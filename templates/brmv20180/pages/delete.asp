@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage="65001" %>
-<%
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
 ' {{objectCaptionText}}: delete page.
 Response.CodePage = 65001
 Response.Charset = "utf-8"
@@ -23,7 +24,7 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" And Request.Form("hv_multi
 		hv_keyValues = hv_SplitKey(Request.Form("hv_key").Item(hv_item), {{keyCount}})
 		If IsArray(hv_keyValues) Then hv_DeleteRecord conn, hv_keyValues
 	Next
-	conn.Close
+{{pageEndVbs}}	conn.Close
 	Response.Redirect {{listUrlVbs}}
 End If
 
@@ -39,7 +40,7 @@ Sub hv_DeleteRecord(conn, hv_keys)
 {{auditBeforeVbs}}	Set cmd = hv_Command(conn, {{deleteVbs}})
 {{#keys}}	hv_AddParam cmd, {{paramType}}, Request.Form("k{{k}}")
 {{/keys}}	cmd.Execute
-{{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}	conn.Close
+{{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}{{pageEndVbs}}	conn.Close
 	Response.Redirect {{listUrlVbs}}
 End If
 {{lookupLoadVbs}}Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
@@ -65,4 +66,4 @@ rs.Close
 conn.Close
 %>
 {{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
-{{/header}}
+{{/header}}{{pageEndHtml}}

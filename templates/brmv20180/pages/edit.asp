@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage="65001" %>
-<%
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
 ' {{objectCaptionText}}: edit page.
 Response.CodePage = 65001
 Response.Charset = "utf-8"
@@ -27,7 +28,7 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{/keys}}			cmd.CommandText = "UPDATE " & {{fromVbs}} & " SET " & hv_set & {{updateVbs}}
 			cmd.Execute
 {{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}		End If
-		conn.Close
+{{pageEndVbs}}		conn.Close
 		Response.Redirect {{returnUrlVbs}}
 	End If
 Else
@@ -63,5 +64,5 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
 <%
 conn.Close
 %>
-{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
-{{/header}}
+{{pageFootHtml}}{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
+{{/header}}{{pageEndHtml}}

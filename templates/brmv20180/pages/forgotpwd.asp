@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage="65001" %>
-<%
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
 ' The password-recovery page: a link to set a new password is sent to the account's address.
 Response.CodePage = 65001
 Response.Charset = "utf-8"

@@ -1160,7 +1160,16 @@ Sub hv_CreateFolders(fso, folder)
 	If parent <> "" And Not fso.FolderExists(parent) Then hv_CreateFolders fso, parent
 	fso.CreateFolder folder
 End Sub
-{{/audit.toFile}}{{/audit.error}}{{/audit}}%>
+{{/audit.toFile}}{{#loginOptions.audit}}
+' The audit trail's entry of a sign-in or sign-out, with the login name as its key.
+Sub hv_AuditLoginLogout(action, n)
+{{#audit.toDatabase}}	Dim conn
+	Set conn = hv_OpenConnection()
+	hv_AuditTrail conn, action, "", n, "", "", ""
+	conn.Close
+{{/audit.toDatabase}}{{^audit.toDatabase}}	hv_AuditTrail Empty, action, "", n, "", "", ""
+{{/audit.toDatabase}}End Sub
+{{/loginOptions.audit}}{{/audit.error}}{{/audit}}%>
 {{#security}}<%
 ' The signed-in user's level: -1 for the administrator, -2 when nobody is signed in.
 Function hv_UserLevelId()
@@ -1247,4 +1256,21 @@ End Function
 {{/security}}{{extraFunctions}}{{tableFunctionsText}}{{#serverGlobalCode}}<%
 {{serverGlobalCode}}
 %>
-{{/serverGlobalCode}}
+{{/serverGlobalCode}}{{#events.globalEventsVbs}}<%
+{{events.globalEventsVbs}}%>
+{{/events.globalEventsVbs}}{{#deleteUploads}}<%
+' Removes a file the site stored in an upload folder: only a plain file name is taken, and only
+' from that folder below the site; a file that is gone already is no error.
+Sub hv_DeleteUpload(folder, name)
+	Dim fso, n, path
+	n = hv_Str(name)
+	If n = "" Or InStr(n, "/") > 0 Or InStr(n, "\") > 0 Or InStr(n, ":") > 0 Or InStr(n, "..") > 0 Then Exit Sub
+	folder = Replace(hv_Str(folder), "\", "/")
+	If InStr(folder, "..") > 0 Or InStr(folder, ":") > 0 Or Left(folder, 1) = "/" Then Exit Sub
+	If folder <> "" And Right(folder, 1) <> "/" Then folder = folder & "/"
+	Set fso = Server.CreateObject("Scripting.FileSystemObject")
+	path = fso.BuildPath(hv_ServerMapPath(folder & "."), n)
+	If fso.FileExists(path) Then fso.DeleteFile path
+End Sub
+%>
+{{/deleteUploads}}

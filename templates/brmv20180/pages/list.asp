@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage="65001" %>
-<%
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
 ' {{objectCaptionText}}: list page.
 Response.CodePage = 65001
 Response.Charset = "utf-8"
@@ -30,7 +31,7 @@ rs.CursorLocation = 3
 rs.Open cmd
 hv_total = rs.RecordCount
 {{/numericPager}}{{^numericPager}}Set rs = cmd.Execute()
-{{/numericPager}}If hv_exportAs <> "" And {{exportAllVbs}} Then
+{{/numericPager}}{{recordsetSelectedVbs}}If hv_exportAs <> "" And {{exportAllVbs}} Then
 	start = 1
 	pageSize = 2147483647
 End If
@@ -46,7 +47,7 @@ Loop
 {{#header}}<% If hv_exportAs = "" Then %>
 <!--#include file="{{includePrefix}}header.asp"-->
 <% End If %>
-{{/header}}<h1>{{captionHtml}}</h1>
+{{/header}}{{templateHeaderHtml}}<h1>{{captionHtml}}</h1>
 {{#tbl}}{{topHtml}}{{linksHtml}}{{/tbl}}{{#quickSearch}}<form method="get" action="{{selfUrlAttr}}" class="hv-quick-search">
 <input type="search" name="psearch" value="<%= hv_Html(hv_psearch) %>" aria-label="Search">
 <select name="psearchtype"><option value="="<%= hv_Selected(hv_psearchtype, "=") %>>Exact match</option><option value="AND"<%= hv_Selected(hv_psearchtype, "AND") %>>All words</option><option value="OR"<%= hv_Selected(hv_psearchtype, "OR") %>>Any word</option></select>
@@ -64,7 +65,7 @@ Loop
 {{/blankMessage}}{{#exportLinks}}<% If hv_exportAs = "" Then %><div class="hv-export{{#dropdown}} hv-dropdown{{/dropdown}}">{{#dropdown}}<details><summary>{{t.Export}}</summary>{{/dropdown}}{{#formats}}<a class="hv-export-{{format}}" href="?export={{format}}<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>">{{labelHtml}}</a> {{/formats}}{{#dropdown}}</details>{{/dropdown}}</div><% End If %>
 {{/exportLinks}}{{#emailExport}}<% If hv_exportAs = "" Then %><details class="hv-export-email"><summary>Email</summary><form method="post" action="?export=email<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>" class="hv-form">
 <%= hv_TokenField() %>
-<p><label for="hv_recipient">Recipient</label> <input type="email" id="hv_recipient" name="hv_recipient" required></p>
+<p><label for="hv_recipient">Recipient</label> <input type="email" id="hv_recipient" name="hv_recipient"{{recipientValueAttr}} required></p>
 <p><label for="hv_subject">Subject</label> <input type="text" id="hv_subject" name="hv_subject" value="{{captionHtml}}"></p>
 <p><label for="hv_message">Message</label> <textarea id="hv_message" name="hv_message"></textarea></p>
 <p><button type="submit">Send</button></p></form></details>
@@ -83,7 +84,7 @@ If hv_admin Then %><form id="hv-user-actions" method="post" action="{{urlAttr}}"
 <%
 n = 0
 Do While Not rs.EOF And n < pageSize
-%>
+{{rowRenderingVbs}}%>
 <div class="hv-card">{{#multiDelete}}<input type="checkbox" name="hv_key" value="<%= hv_Html(hv_KeyText(Array({{keyValuesVbs}}))) %>" form="hv-multi-delete" aria-label="Select">{{/multiDelete}}{{#rowNumbers}}<div class="hv-rownum"><%= start + n %></div>{{/rowNumbers}}<dl>{{#columns}}<dt>{{headHtml}}</dt><dd>{{cellHtml}}</dd>{{/columns}}</dl>{{#recordLinks}}<% If hv_exportAs = "" Then %><div class="hv-links">{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}</div><% End If %>{{/recordLinks}}{{#userActions}}<div class="hv-user-actions"><% If hv_admin Then %>{{#buttons}}<button type="submit" form="hv-user-actions" name="hv_do" value="{{valueHtml}}">{{labelHtml}}</button> {{/buttons}}<% End If %></div>{{/userActions}}</div>
 <%
 {{accumulateVbs}}	n = n + 1
@@ -97,7 +98,7 @@ Loop
 {{#tbl}}{{blankRowsHtml}}{{/tbl}}<%
 n = 0
 Do While Not rs.EOF And n < pageSize
-{{#tbl}}{{rowSetupVbs}}{{/tbl}}%>
+{{#tbl}}{{rowSetupVbs}}{{/tbl}}{{rowRenderingVbs}}%>
 <tr>{{#multiDelete}}<td class="hv-select"><input type="checkbox" name="hv_key" value="<%= hv_Html(hv_KeyText(Array({{keyValuesVbs}}))) %>" form="hv-multi-delete" aria-label="Select"></td>{{/multiDelete}}{{#rowNumbers}}<td class="hv-rownum"><%= start + n %></td>{{/rowNumbers}}{{#recordLinksLeft}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksLeft}}{{#columns}}<td>{{cellHtml}}</td>{{/columns}}{{#recordLinksRight}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksRight}}{{#userActions}}<td class="hv-user-actions"><% If hv_admin Then %>{{#buttons}}<button type="submit" form="hv-user-actions" name="hv_do" value="{{valueHtml}}">{{labelHtml}}</button> {{/buttons}}<% End If %></td>{{/userActions}}</tr>
 <%
 {{accumulateVbs}}	n = n + 1
@@ -119,7 +120,7 @@ Loop
 rs.Close
 conn.Close
 %>
-{{#header}}<% If hv_exportAs = "" Then %>
+{{pageFootHtml}}{{#header}}<% If hv_exportAs = "" Then %>
 <!--#include file="{{includePrefix}}footer.asp"-->
 <% End If %>
-{{/header}}
+{{/header}}{{pageEndHtml}}

@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage="65001" %>
-<%
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
 ' The login page.
 Response.CodePage = 65001
 Response.Charset = "utf-8"
@@ -7,22 +8,31 @@ Dim hv_PageToDest: hv_PageToDest = ""
 %>
 <!--#include file="functions.asp"-->
 {{#security.useTable}}<!--#include file="conn.asp"-->
-{{/security.useTable}}{{#account}}<!--#include file="account.asp"-->
+{{/security.useTable}}{{#loginOptions.loginConnection}}<!--#include file="conn.asp"-->
+{{/loginOptions.loginConnection}}{{#account}}<!--#include file="account.asp"-->
 {{/account}}<%
 Dim hv_name, hv_error, hv_return
 hv_return = hv_ReturnUrl(Request("return"))
 hv_name = ""
 hv_error = ""
-If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
+{{#loginOptions.remember}}If Request.ServerVariables("REQUEST_METHOD") <> "POST" And Session("hv_Status") <> "login" Then
+	If hv_RememberedLogin() Then Response.Redirect hv_return
+End If
+{{/loginOptions.remember}}If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 	hv_name = Trim(hv_Str(Request.Form("username")))
-{{^account}}	If hv_Login(hv_name, hv_Str(Request.Form("password"))) Then Response.Redirect hv_return
-	hv_error = "Incorrect user name or password."
+{{^account}}{{^loginOptions}}	If hv_Login(hv_name, hv_Str(Request.Form("password"))) Then Response.Redirect hv_return
+{{/loginOptions}}{{#loginOptions}}	If hv_Login(hv_name, hv_Str(Request.Form("password"))) Then
+		hv_SignedIn hv_name, hv_Str(Request.Form("rememberme")) = "1"
+		Response.Redirect hv_return
+	End If
+{{/loginOptions}}	hv_error = "Incorrect user name or password."
 {{/account}}{{#account}}	hv_error = hv_CheckedLogin(hv_name, hv_Str(Request.Form("password")))
-{{#account.expiry}}	If hv_error = "" And Session("hv_PasswordExpired") = True Then Response.Redirect "changepwd.asp?expired=1"
+{{#loginOptions}}	If hv_error = "" Then hv_SignedIn hv_name, hv_Str(Request.Form("rememberme")) = "1"
+{{/loginOptions}}{{#account.expiry}}	If hv_error = "" And Session("hv_PasswordExpired") = True Then Response.Redirect "changepwd.asp?expired=1"
 {{/account.expiry}}	If hv_error = "" Then Response.Redirect hv_return
 {{/account}}End If
 
-{{^account}}{{passwordFunctions}}{{/account}}' Signs the user in; false when the name and password do not match an account.
+{{^account}}{{passwordFunctions}}{{/account}}{{loginOptionsVbs}}' Signs the user in; false when the name and password do not match an account.
 Function hv_Login(n, p)
 	hv_Login = False
 	If n = "" Or p = "" Then Exit Function
@@ -69,7 +79,8 @@ Function hv_Login(n, p)
 <p><label for="password">{{t.Password}}</label>
 <input type="password" id="password" name="password" autocomplete="current-password" required></p>
 {{#account.loginCaptcha}}<%= hv_CaptchaHtml() %>
-{{/account.loginCaptcha}}<p><button type="submit">{{t.Login}}</button></p>
+{{/account.loginCaptcha}}{{#loginOptions.remember}}<p><label><input type="checkbox" name="rememberme" value="1"> Remember me</label></p>
+{{/loginOptions.remember}}<p><button type="submit">{{t.Login}}</button></p>
 </form>
 {{#account.links}}<p class="hv-account-links">{{#account.register}}<a href="register.asp">Register</a> {{/account.register}}{{#account.recovery}}<a href="forgotpwd.asp">Forgot password</a>{{/account.recovery}}</p>
 {{/account.links}}{{#header}}<!--#include file="footer.asp"-->

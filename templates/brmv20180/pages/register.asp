@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage="65001" %>
-<%
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
 ' The registration page: a new account of the user table.
 Response.CodePage = 65001
 Response.Charset = "utf-8"

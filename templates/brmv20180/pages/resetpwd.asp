@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage="65001" %>
-<%
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
 ' The page of the recovery link: sets a new password.
 Response.CodePage = 65001
 Response.Charset = "utf-8"

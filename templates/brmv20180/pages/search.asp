@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage="65001" %>
-<%
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
 ' {{objectCaptionText}}: search page.
 Response.CodePage = 65001
 Response.Charset = "utf-8"
@@ -23,4 +24,4 @@ Set conn = hv_OpenConnection()
 {{/fields}}{{closeHtml}}{{/formPages}}<p><button type="submit">{{t.Search}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
 </form>
 {{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
-{{/header}}
+{{/header}}{{pageEndHtml}}

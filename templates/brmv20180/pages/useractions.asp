@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage="65001" %>
-<%
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
 ' The administrator's actions on an account of the user table's list page.
 Response.CodePage = 65001
 Response.Charset = "utf-8"

@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage="65001" %>
-<%
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
 ' {{objectCaptionText}}: view page.
 Response.CodePage = 65001
 Response.Charset = "utf-8"
@@ -20,7 +21,7 @@ Set conn = hv_OpenConnection()
 {{/keys}}Set rs = cmd.Execute()
 %>
 {{#header}}<!--#include file="{{includePrefix}}header.asp"-->
-{{/header}}<h1>{{captionHtml}}</h1>
+{{/header}}{{templateHeaderHtml}}<h1>{{captionHtml}}</h1>
 <% If rs.EOF Then %>
 <p class="hv-message">{{t.NoRecords}}</p>
 <% Else %>
@@ -34,5 +35,5 @@ Set conn = hv_OpenConnection()
 rs.Close
 conn.Close
 %>
-{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
-{{/header}}
+{{pageFootHtml}}{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
+{{/header}}{{pageEndHtml}}

@@ -133,7 +133,10 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
         var deleting = button && button.textContent === 'Delete';
         form.addEventListener('submit', function (e) {
           if (deleting && !window.confirm((window.hv_Phrases && window.hv_Phrases.ConfirmDelete) || 'Delete this record?')) return e.preventDefault();
-          if (!checkForm(form)) return e.preventDefault();
+          // A form of a site without client-side validation is sent unchecked.
+          if (!form.getAttribute('data-hv-novalidate') && !checkForm(form)) return e.preventDefault();
+          // The developer's own check of the whole form.
+          if (form.getAttribute('data-hv-custom-validate') && typeof window.Form_CustomValidate === 'function' && window.Form_CustomValidate(form) === false) return e.preventDefault();
           if (form.getAttribute('data-hv-confirm') && !window.confirm('Save these values?')) e.preventDefault();
         });
       })(forms[i]);

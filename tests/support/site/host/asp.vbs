@@ -32,6 +32,17 @@ Function Join(list, delimiter)
 	Join = s
 End Function
 
+Function Sign(n)
+	If IsNull(n) Then Err.Raise 94
+	If CDbl(n) > 0 Then
+		Sign = CInt(1)
+	ElseIf CDbl(n) < 0 Then
+		Sign = CInt(-1)
+	Else
+		Sign = CInt(0)
+	End If
+End Function
+
 Function AscW(s)
 	AscW = hvtHost.AscW(s)
 End Function
