@@ -59,6 +59,14 @@ protected:
     {
         if (formToken().isEmpty())
             get(page, query);
+        if (formToken().isEmpty()) { // a record's page, opened for the record's keys
+            NameValues keys;
+            for (const auto& [name, value] : form)
+                if (name.size() > 1 && name[0] == QLatin1Char('k') && name[1].isDigit())
+                    keys.append({name, value});
+            if (!keys.isEmpty())
+                get(page, keys);
+        }
         if (formToken().isEmpty()) // a page that only takes posts, as the e-mail export
             get(page);
         return postForged(page, withToken(form), query);

@@ -118,10 +118,18 @@ public:
     site::PageResponse upload(const char* pageName, const NameValues& form, const QString& file,
                               const QByteArray& data)
     {
+        // The form's token, as the page gives it: a record's page for its keys.
+        if (formToken().isEmpty()) {
+            NameValues keys;
+            for (const auto& [name, value] : form)
+                if (name.size() > 1 && name[0] == QLatin1Char('k') && name[1].isDigit())
+                    keys.append({name, value});
+            get(pageName, keys);
+        }
         site::PageRequest request;
         request.method = QStringLiteral("POST");
         request.page = QStringLiteral("demo/") + QLatin1String(pageName);
-        request.form = form;
+        request.form = withToken(form);
         request.uploads = {{QStringLiteral("x6"), file, QStringLiteral("image/png"), data}};
         return m_runner->run(request);
     }
@@ -478,7 +486,7 @@ const Case cases[] = {
          EXPECT_PAGE_RAN(r);
          r = t.post("customersdelete.asp", {{"k0", id}});
          EXPECT_PAGE_RAN(r);
-         r = t.get("logout.asp");
+         r = t.post("logout.asp", {});
          EXPECT_PAGE_RAN(r);
      }},
     {"Option Explicit with every account page and a remembered sign-in",
@@ -516,7 +524,7 @@ const Case cases[] = {
          EXPECT_PAGE_RAN(r);
          const QString cookie = EventsAndOptions::setCookie(r, "hv_remember");
          EXPECT_FALSE(cookie.isEmpty()) << r.body.toStdString();
-         r = t.get("logout.asp");
+         r = t.post("logout.asp", {});
          EXPECT_PAGE_RAN(r);
          t.runner().clearSession();
          r = t.getWithCookie("login.asp", "hv_remember", cookie);
@@ -538,7 +546,7 @@ const Case cases[] = {
          EXPECT_EQ(r.status, 302);
          EXPECT_TRUE(t.auditLog().contains(QLatin1String("\tlogin\t\t\troot\t")))
              << t.auditLog().toStdString();
-         r = t.get("logout.asp");
+         r = t.post("logout.asp", {});
          EXPECT_PAGE_RAN(r);
          EXPECT_TRUE(t.auditLog().contains(QLatin1String("\tlogout\t\t\troot\t")))
              << t.auditLog().toStdString();
@@ -609,7 +617,7 @@ const Case cases[] = {
          EXPECT_EQ(t.getWithCookie("login.asp", "hv_remember", chidi).status, 200);
          EXPECT_FALSE(signedIn());
          // Logging out removes the cookie.
-         r = t.get("logout.asp");
+         r = t.post("logout.asp", {});
          EXPECT_TRUE(r.headers.join('\n').contains(QLatin1String("hv_remember=; Max-Age=0")));
      }},
     {"The e-mail recipient fills the e-mail export's address",
@@ -659,15 +667,17 @@ TEST_F(SiteScriptForms, FollowTheSwitchAndTheFormsOwnCheck)
 {
     start();
     static const char* const harness = R"~(
-var ready, submit, attrs = {}, custom = null;
+var readies = [], submits = [], attrs = {}, custom = null;
+function ready() { readies.forEach(function (f) { f(); }); }
+function submit(e) { submits.forEach(function (f) { f(e); }); }
 var control = { id: 'x0', value: '', classList: { contains: function () { return false; }, toggle: function () {} },
   hasAttribute: function (n) { return n === 'data-hv-required'; },
   getAttribute: function (n) { return n === 'data-hv-message' ? 'Required' : null; } };
 var form = { querySelector: function () { return null; }, querySelectorAll: function () { return [control]; },
   getAttribute: function (n) { return n in attrs ? attrs[n] : null; },
-  addEventListener: function (t, f) { if (t === 'submit') submit = f; } };
+  addEventListener: function (t, f) { if (t === 'submit') submits.push(f); } };
 var document = { querySelectorAll: function (s) { return s === 'form.hv-form' ? [form] : []; },
-  addEventListener: function (t, f) { ready = f; } };
+  addEventListener: function (t, f) { if (t === 'DOMContentLoaded') readies.push(f); } };
 var window = { alert: function () {}, confirm: function () { return true; }, location: { pathname: '/x.asp' } };
 )~";
     static const char* const cases = R"~(
