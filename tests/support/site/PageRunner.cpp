@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -19,12 +20,8 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -139,91 +136,70 @@ QString forRun(QString code)
 
 } // namespace
 
-// The loopback server through which the stand-ins reach the database and the file system.
+// The harness's side of the stand-ins' calls for the database and the file system. The host
+// leaves each call as a file "q<n>.txt" in the run's exchange folder and waits for "a<n>.txt";
+// files rather than a socket, because Wine's HTTP client can lose the end of an answer when the
+// machine is busy.
 class PageRunner::Bridge
 {
 public:
     Bridge(const QString& webRoot, const QString& connection)
         : m_webRoot(QFileInfo(webRoot).absoluteFilePath()), m_connection(connection)
     {
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        int one = 1;
-        ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(m_socket, 16) != 0)
-            return;
-        socklen_t len = sizeof addr;
-        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
         m_thread = std::thread([this] { serve(); });
     }
 
     ~Bridge()
     {
         m_stop = true;
-        ::shutdown(m_socket, SHUT_RDWR);
-        ::close(m_socket);
         if (m_thread.joinable())
             m_thread.join();
     }
 
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
     QString lastConnectionString()
     {
         std::lock_guard lock(m_mutex);
         return m_lastConnection;
     }
+    // The folder of the next run's calls.
+    void beginRun(const QString& folder)
+    {
+        std::lock_guard lock(m_mutex);
+        m_folder = folder;
+    }
     // A fresh database connection for the next page, as each request opens its own.
-    void endRun() { m_closeDatabase = true; }
+    void endRun()
+    {
+        m_closeDatabase = true;
+        std::lock_guard lock(m_mutex);
+        m_folder.clear();
+    }
 
 private:
     void serve()
     {
         while (!m_stop) {
-            const int c = ::accept(m_socket, nullptr, nullptr);
-            if (c < 0)
-                continue;
-            QByteArray in;
-            char buf[65536];
-            qsizetype need = -1;
-            qsizetype headerEnd = -1;
-            while (true) {
-                const ssize_t n = ::read(c, buf, sizeof buf);
-                if (n <= 0)
-                    break;
-                in.append(buf, n);
-                if (headerEnd < 0) {
-                    headerEnd = in.indexOf("\r\n\r\n");
-                    if (headerEnd >= 0) {
-                        static const QRegularExpression length(
-                            QStringLiteral(R"(content-length:\s*(\d+))"),
-                            QRegularExpression::CaseInsensitiveOption);
-                        const auto m = length.match(QString::fromLatin1(in.left(headerEnd)));
-                        need = headerEnd + 4 + (m.hasMatch() ? m.captured(1).toLongLong() : 0);
-                    }
+            QString folder;
+            {
+                std::lock_guard lock(m_mutex);
+                folder = m_folder;
+            }
+            bool any = false;
+            if (!folder.isEmpty()) {
+                const QDir dir(folder);
+                for (const QString& name : dir.entryList({QStringLiteral("q*.txt")}, QDir::Files)) {
+                    const QString number = name.mid(1, name.size() - 5);
+                    const QString request = readUtf16(dir.filePath(name));
+                    QFile::remove(dir.filePath(name));
+                    const QString reply = answer(request);
+                    const QString temporary = dir.filePath(QStringLiteral("a%1.tmp").arg(number));
+                    writeUtf16(temporary, reply);
+                    QFile::rename(temporary, dir.filePath(QStringLiteral("a%1.txt").arg(number)));
+                    any = true;
                 }
-                if (need >= 0 && in.size() >= need)
-                    break;
             }
-            const QByteArray reply =
-                headerEnd < 0 ? QByteArray("({error:\"bad request\"})")
-                              : answer(QString::fromUtf8(in.mid(headerEnd + 4))).toUtf8();
-            const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n"
-                                    "Connection: close\r\nContent-Length: " +
-                                    QByteArray::number(reply.size()) + "\r\n\r\n";
-            const QByteArray all = head + reply;
-            qsizetype sent = 0;
-            while (sent < all.size()) {
-                const ssize_t n = ::write(c, all.constData() + sent, all.size() - sent);
-                if (n <= 0)
-                    break;
-                sent += n;
-            }
-            ::close(c);
+            if (!any)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         if (!m_dbName.isEmpty()) {
             QSqlDatabase::database(m_dbName, false).close();
@@ -378,6 +354,11 @@ private:
         QStringList lines = request.split(QLatin1Char('\n'));
         for (QString& l : lines)
             l = unescapeLine(l);
+        return answerOnce(lines);
+    }
+
+    QString answerOnce(const QStringList& lines)
+    {
         const QString op = lines.value(0);
         if (op == QLatin1String("md5"))
             return QStringLiteral("({hex:%1})")
@@ -465,14 +446,13 @@ private:
 
     QString m_webRoot;
     QString m_connection;
-    int m_socket = -1;
-    int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_closeDatabase{false};
     std::thread m_thread;
     std::mutex m_mutex;
     QString m_lastConnection;
     QString m_dbName;
+    QString m_folder; // the exchange folder of the run going on
 };
 
 PageRunner::PageRunner(const QString& webRoot, const QString& databaseConnection)
@@ -589,11 +569,11 @@ PageResponse PageRunner::run(const PageRequest& request)
         return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
     };
     const QString requestText =
-        QStringLiteral("{prelude:%1,page:%2,bridge:%3,query:%4,form:%5,cookies:%6,server:%7,"
+        QStringLiteral("{prelude:%1,page:%2,exchange:%3,query:%4,form:%5,cookies:%6,server:%7,"
                        "session:%8,application:%9,bodyHex:%10,webRootWin:%11,pagePath:%12,"
                        "sessionId:%13}")
             .arg(js(WineEngine::windowsPath(preludeFile)), js(WineEngine::windowsPath(pageFile)),
-                 js(m_bridge->url()), jsPairs(request.query),
+                 js(WineEngine::windowsPath(dir.path())), jsPairs(request.query),
                  jsPairs(request.uploads.isEmpty() ? request.form : NameValues()),
                  jsPairs(request.cookies), jsPairs(server), state(m_session), state(m_application))
             .arg(js(QString::fromLatin1(body.toHex())), js(WineEngine::windowsPath(m_webRoot)),
@@ -603,6 +583,7 @@ PageResponse PageRunner::run(const PageRequest& request)
     writeUtf16(requestFile, requestText);
     QString failure;
     bool ran = false;
+    m_bridge->beginRun(dir.path());
     // The host makes its result file before the page starts: without it the engine did not
     // start the host at all (Wine's start can fail when many processes start at once), and
     // the page is run again; a result file cut short is a failure of the page.

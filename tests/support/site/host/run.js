@@ -72,16 +72,31 @@ function unhex(h) {
 
 // --- the bridge to the database and the file system (the harness's loopback server)
 var stage = "start";
+var bridgeCalls = 0;
+// A call to the harness: the request left as "q<n>.txt" in the exchange folder (written under
+// another name first, so that the harness never reads half of it), the answer read from
+// "a<n>.txt".
 function bridge(lines) {
     stage = "bridge " + lines[0];
+    var n = ++bridgeCalls;
     var body = [];
     for (var i = 0; i < lines.length; i++) body.push(esc(lines[i]));
-    var x = new ActiveXObject("MSXML2.ServerXMLHTTP");
-    x.open("POST", req.bridge, false);
-    x.setRequestHeader("Content-Type", "text/plain; charset=utf-8");
-    x.send(body.join("\n"));
+    var base = req.exchange + "\\";
+    var f = fso.CreateTextFile(base + "w" + n + ".tmp", true, true);
+    f.Write(body.join("\n"));
+    f.Close();
+    fso.MoveFile(base + "w" + n + ".tmp", base + "q" + n + ".txt");
+    var answer = base + "a" + n + ".txt";
+    // Wine's script host has no Sleep: the answer, which comes within milliseconds, is waited
+    // for by looking again.
+    var since = new Date().getTime();
+    while (!fso.FileExists(answer)) {
+        if (new Date().getTime() - since > 60000) throw new Error("the harness did not answer " + lines[0]);
+    }
+    var text = readUtf16(answer);
+    fso.DeleteFile(answer);
     stage = "after bridge";
-    return eval("(" + x.responseText + ")");
+    return eval("(" + text + ")");
 }
 
 // --- the request's collections: [[name, value], ...]
