@@ -72,6 +72,12 @@ private:
             return;
         if (!result.consoleError.isEmpty())
             Line(result.consoleError, TFontType::ftError);
+        // The compiler's own reason (a theme setting the stylesheet refuses names itself).
+        for (const QString& line : result.compilerOutput.split('\n'))
+            if (line.trimmed().startsWith(QStringLiteral("Error: "))) {
+                Line(line.trimmed(), TFontType::ftError);
+                break;
+            }
         if (!result.compilerOutput.isEmpty() && m_host.showCompilerError)
             m_host.showCompilerError(result.compilerOutput);
     }

@@ -49,9 +49,9 @@ End If
 <% If rs.EOF Then %>
 <p class="hv-message">{{t.NoRecords}}</p>
 <% Else %>
-<table class="hv-record">
+<div class="table-responsive"><table class="table table-bordered hv-record">
 {{#formPages}}{{#fields}}<tr><th>{{captionHtml}}</th><td>{{cellHtml}}</td></tr>
-{{/fields}}{{/formPages}}</table>
+{{/fields}}{{/formPages}}</table></div>
 <form method="post" action="{{selfUrlAttr}}" class="hv-form">
 {{#keys}}<input type="hidden" name="k{{k}}" value="<%= hv_Html(Request.QueryString("k{{k}}")) %>">
 {{/keys}}<p>{{t.DeleteThisRecord}} <button type="submit">{{t.Delete}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
