@@ -1,11 +1,11 @@
 // The table items of the site's menu: one for each generated object with pages.
+#include "engine/TableMenuItems.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPMenu.h"
 #include "engine/BVPMenus.h"
 #include "engine/BVPProject.h"
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
-#include "engine/TableMenuItems.h"
 
 #include <QSet>
 
@@ -17,9 +17,9 @@ namespace
 bool HasPages(const BVPTable& table)
 {
     const QString kind = table.TblType().toUpper();
-    return table.TblGen() && (kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW") ||
-                              kind == QLatin1String("CUSTOMVIEW") ||
-                              kind == QLatin1String("LINKTABLE"));
+    return table.TblGen() &&
+           (kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW") ||
+            kind == QLatin1String("CUSTOMVIEW") || kind == QLatin1String("LINKTABLE"));
 }
 
 } // namespace
@@ -49,8 +49,8 @@ int AddTableMenuItems(BVPProject& project)
         const QString caption = t->TblCaption().trimmed();
         order += 100;
         project.AddMenu(nextId++, caption.isEmpty() ? t->TblName() : caption, -1, false, QString(),
-                QString(), t->TblAnonymousPermission() & 8, QString(), t->TblName(), false, 0,
-                true, order, QString());
+                        QString(), t->TblAnonymousPermission() & 8, QString(), t->TblName(), false,
+                        0, true, order, QString());
         covered.insert(t->TblName().toLower());
         ++added;
     }

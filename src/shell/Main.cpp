@@ -764,8 +764,7 @@ void TMainForm::WireGeneratePage()
         workbench.themeSettingsComplete = [this, engine] {
             // A project that has chosen no theme gets the default one, also at its first
             // generation.
-            appearance::ApplyDefaultTheme(*engine, m_baseFolder,
-                                          m_htmlPage->ApplicationThemeName(),
+            appearance::ApplyDefaultTheme(*engine, m_baseFolder, m_htmlPage->ApplicationThemeName(),
                                           m_htmlPage->ThemeRowIds());
             return appearance::SetDefaultThemeSettings(*engine, m_baseFolder);
         };
