@@ -10,6 +10,7 @@
 // theme's skin, and the menu following the order, visibility and anonymous access of the
 // engine's table items.
 
+using namespace brimvale;
 using namespace brimvale::test;
 
 namespace
