@@ -114,7 +114,8 @@ TEST_F(ThemeLook, EveryThemeRowChangesTheCompiledStylesheet)
         const char* expected;
     };
     const Case cases[] = {
-        {"ThemeBodyBgColor", "#0a0101", "background: #0a0101;"},
+        {"ThemeBodyBgColor", "#0a0101",
+         ".layout-top-nav .content-wrapper {\n  background-color: #0a0101; }"},
         {"ThemeTextColor", "#0a0102", "color: #0a0102;"},
         {"ThemeLinkColor", "#0a0103", "a {\n  color: #0a0103; }"},
         {"ThemeRoundedCorners", "0", "border-radius: 0;"},
