@@ -93,8 +93,11 @@ function siteMenu(items, objects) {
   const covered = new Set(list.filter(isTableItem).map((m) => String(m.url).toLowerCase()));
   for (const obj of objects || []) {
     const page = (obj.files || []).find((f) => f.page === 'list');
-    if (page && !covered.has(String(obj.name).toLowerCase()))
-      out.push(entry(0, obj.caption, urlPath(page.outputName), true, false, '', { objectName: obj.name }));
+    if (page && !covered.has(String(obj.name).toLowerCase())) {
+      // Open to the anonymous visitor as far as the object's list is (bit 8 of its mask).
+      const anonymous = (Number((obj.settings || {}).TblAnonymousPermission) & 8) !== 0;
+      out.push(entry(0, obj.caption, urlPath(page.outputName), true, false, '', { objectName: obj.name }, anonymous));
+    }
   }
   return out;
 }

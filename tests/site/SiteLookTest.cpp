@@ -89,8 +89,12 @@ TEST_F(DemoLogin, AMenuItemClosedToTheAnonymousUserShowsOnlyAfterLogin)
     const BVPMenuPtr orders = itemFor(p, "orders");
     const BVPMenuPtr customers = itemFor(p, "customers");
     ASSERT_TRUE(orders && customers);
-    rewrite(p, orders, orders->DisplayOrder(), true, 0);
-    rewrite(p, customers, customers->DisplayOrder(), true, 8);
+    // "Allow Anonymous User" of a table's item is its table's list permission: the mask the
+    // item itself still holds (as before the table's permission changed) does not count.
+    rewrite(p, orders, orders->DisplayOrder(), true, 8);
+    rewrite(p, customers, customers->DisplayOrder(), true, 0);
+    table("orders")->SetProperty("TblAnonymousPermission", 0);
+    table("customers")->SetProperty("TblAnonymousPermission", 8);
     secure("Hard Code");
 
     site::PageResponse r = get("default.asp");
