@@ -177,6 +177,9 @@ TEST_F(ThemeLook, AValueTheStylesheetCannotUseIsAnErrorLineNamingItsSetting)
          "from 0 to 20."},
         {"ThemeRoundedCorners", "yes",
          "Error: The theme setting ThemeRoundedCorners (\"yes\") of the project is not 1 or 0."},
+        {"ThemeTextColor", "red;}body{x:y",
+         "Error: The theme setting ThemeTextColor (\"red;}body{x:y\") of the project is not a "
+         "colour."},
         {"ThemeTableBorderColor", "red;}body{x:y",
          "Error: The theme setting ThemeTableBorderColor (\"red;}body{x:y\") of the project is "
          "not a colour."},
