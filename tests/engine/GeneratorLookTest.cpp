@@ -40,7 +40,7 @@ TEST_F(GeneratorLook, TheHeaderCarriesTheSkinAndTheFrameworksStylesheets)
     project()->SetSetting("ThemeSkinClass", "none");
     run = generate();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(page("header.asp").contains("<body class=\"hold-transition  layout-top-nav\">"));
+    EXPECT_TRUE(page("header.asp").contains("<body class=\"hold-transition layout-top-nav\">"));
 }
 
 TEST_F(GeneratorLook, ASkinTheLayoutDoesNotKnowIsAnErrorLineAndNoHeader)

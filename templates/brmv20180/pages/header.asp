@@ -16,7 +16,7 @@
 {{clientGlobalCode}}
 </script>
 {{/clientGlobalCode}}{{clientPhrasesHtml}}</head>
-<body class="hold-transition {{skinClassAttr}} layout-top-nav">
+<body class="hold-transition{{#skinClassAttr}} {{skinClassAttr}}{{/skinClassAttr}} layout-top-nav">
 <div class="wrapper">
 <header class="main-header hv-header"><nav class="navbar navbar-static-top hv-menu"><div class="container-fluid">
 <div class="navbar-header">{{#headerLogoSrc}}<img class="hv-logo" src="<%= hv_PageToDest %>{{headerLogoSrc}}" alt="">{{/headerLogoSrc}}<a class="navbar-brand hv-title" href="<%= hv_PageToDest %>default.asp">{{titleHtml}}</a>
