@@ -15,6 +15,7 @@ const { siteAudit } = require('./audit');
 const X = require('./extensions');
 const { siteMenu } = require('./menu');
 const { siteAssets } = require('./siteassets');
+const { siteLook } = require('./look');
 const { accountContext } = require('./account');
 const { siteExtras } = require('./pageextras');
 const { SiteLanguages } = require('./languages');
@@ -496,6 +497,8 @@ function generate(data) {
   site.clientPhrasesHtml = languages.clientScript();
   const assets = siteAssets(data);
   Object.assign(site, assets.links);
+  const look = siteLook(data, cache, site);
+  Object.assign(site, look.links);
   // Settings the account pages cannot be built from make those pages error lines; the rest of
   // the site is written.
   let accountError = null;
@@ -543,7 +546,7 @@ function generate(data) {
     jobs.push({ file: f, obj: null });
     // The files the header links to come with it.
     if (f.id === 'header.asp')
-      for (const a of assets.copies) jobs.push({ file: { outputName: a.outputName }, run: a.read });
+      for (const a of assets.copies.concat(look.copies)) jobs.push({ file: { outputName: a.outputName }, run: a.read });
   }
   if (site.security) {
     for (const name of SECURITY_PAGES)
@@ -581,6 +584,7 @@ function generate(data) {
   }
 
   function projectFile(f) {
+    if (f.id === 'header.asp' && look.headerError) throw look.headerError;
     if (PROJECT_TEMPLATES[f.id]) {
       if (f.id === 'conn.asp' && !site.hasConnection)
         throw new GenerationError('The project has no site connection string for ' + f.outputName + '.');

@@ -14,8 +14,9 @@ function isAbsoluteLink(url) {
 
 // `source`: the menu item's id (menuId) or the object's name (objectName) the entry stands for,
 // for the texts of other languages.
-function entry(level, caption, link, relative, group, iconClass, source) {
+function entry(level, caption, link, relative, group, iconClass, source, anonymous = true) {
   return {
+    anonymous,
     menuId: source.menuId,
     objectName: source.objectName,
     text: caption,
@@ -75,7 +76,9 @@ function fromItems(items) {
         link = String(m.url || '').trim();
         relative = !isAbsoluteLink(link);
       }
-      out.push(entry(level, m.text, link, relative, m.group, m.iconClass, { menuId: m.id }));
+      // Bit 8 of the item's mask: the anonymous visitor may list it.
+      const anonymous = m.anonymous === undefined || (Number(m.anonymous) & 8) !== 0;
+      out.push(entry(level, m.text, link, relative, m.group, m.iconClass, { menuId: m.id }, anonymous));
       walk(node.children, level + 1);
     }
   };
@@ -90,8 +93,11 @@ function siteMenu(items, objects) {
   const covered = new Set(list.filter(isTableItem).map((m) => String(m.url).toLowerCase()));
   for (const obj of objects || []) {
     const page = (obj.files || []).find((f) => f.page === 'list');
-    if (page && !covered.has(String(obj.name).toLowerCase()))
-      out.push(entry(0, obj.caption, urlPath(page.outputName), true, false, '', { objectName: obj.name }));
+    if (page && !covered.has(String(obj.name).toLowerCase())) {
+      // Open to the anonymous visitor as far as the object's list is (bit 8 of its mask).
+      const anonymous = (Number((obj.settings || {}).TblAnonymousPermission) & 8) !== 0;
+      out.push(entry(0, obj.caption, urlPath(page.outputName), true, false, '', { objectName: obj.name }, anonymous));
+    }
   }
   return out;
 }

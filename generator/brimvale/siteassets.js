@@ -62,6 +62,8 @@ function siteAssets(data) {
     taken.add(name);
     if (name.endsWith('.scss')) taken.add(name.slice(0, -5) + '.css');
   }
+  // The page frameworks' stylesheets come with the header too.
+  for (const [, to] of require('./look').FRAMEWORK_STYLESHEETS) taken.add(to.toLowerCase());
   const links = {};
   const copies = [];
   for (const asset of ASSETS) {

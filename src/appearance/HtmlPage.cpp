@@ -387,20 +387,12 @@ void HtmlPage::TabHTMLShow()
     const BVPProjectPtr project = engine ? engine->Project() : nullptr;
     if (!project)
         return;
-    // The project's theme; a project without any theme values takes the program's default. Any
-    // value of the editor's rows counts, so a custom theme is never replaced.
+    // The project's theme; a project without any theme values takes the program's default. A
+    // value of the editor's rows counts, so a custom theme is never replaced; the family colours
+    // do not, since every compile (a first generation among them) fills them by itself.
     QString themeName = project->Theme();
-    const auto stored = [&engine](const QString& name) {
-        return !engine->GetSetting(name).toString().isEmpty();
-    };
-    bool themeValues = stored(QStringLiteral("ThemeGridLineWidth"));
-    for (const ThemeRow& row : m_vgTheme->Values().Rows())
-        themeValues = themeValues || (!row.category && stored(row.id));
-    if (themeName.isEmpty() && !themeValues)
-        themeName = m_settings ? m_settings->ReadString(QStringLiteral("Settings\\Project"),
-                                                        QStringLiteral("ApplicationTheme"),
-                                                        QStringLiteral("Silver"))
-                               : QStringLiteral("Silver");
+    if (themeName.isEmpty() && !HasOwnThemeValues(*engine, ThemeRowIds()))
+        themeName = ApplicationThemeName();
     const int themeIndex = m_cbTheme->findText(themeName, Qt::MatchFixedString);
     if (themeIndex != m_cbTheme->currentIndex()) {
         {
@@ -803,6 +795,23 @@ void HtmlPage::ShowThemePreview()
     m_mmStyles->setUpdatesEnabled(false);
     m_mmStyles->setPlainText(SystemAndUserStyles(css));
     m_mmStyles->setUpdatesEnabled(true);
+}
+
+QStringList HtmlPage::ThemeRowIds() const
+{
+    QStringList ids;
+    for (const ThemeRow& row : m_vgTheme->Values().Rows())
+        if (!row.category)
+            ids << row.id;
+    return ids;
+}
+
+QString HtmlPage::ApplicationThemeName() const
+{
+    return m_settings ? m_settings->ReadString(QStringLiteral("Settings\\Project"),
+                                               QStringLiteral("ApplicationTheme"),
+                                               QStringLiteral("Silver"))
+                      : QStringLiteral("Silver");
 }
 
 QString HtmlPage::ReplaceThemeVariables(const QString& templateText) const

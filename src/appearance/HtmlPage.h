@@ -126,6 +126,10 @@ public:
     void SelectProjectTheme();
     // The template with its placeholders filled from the project's theme values.
     QString ReplaceThemeVariables(const QString& templateText) const;
+    // The ids of the theme editor's rows, and the program's default theme ("Silver" unless the
+    // preferences name another).
+    QStringList ThemeRowIds() const;
+    QString ApplicationThemeName() const;
     QWidget* plWB() const { return m_plWB; }
     QListWidget* LMDFontListBox1() const { return m_fontList; }
     QPlainTextEdit* mmStyles() const { return m_mmStyles; }

@@ -1,5 +1,6 @@
 #include "appearance/ThemeFile.h"
 
+#include "appearance/ThemeList.h"
 #include "engine/BVP.h"
 #include "platform/Paths.h"
 #include "platform/PlatformError.h"
@@ -148,6 +149,37 @@ bool SetDefaultThemeSettings(BVP& engine, const QString& baseFolder)
     if (!HasAdminLteColors(engine))
         WriteFamily(engine, platform::JoinPath(baseFolder, "themes/adminlte.xml"));
     return HasBrandColors(engine) && HasAdminLteColors(engine);
+}
+
+bool HasOwnThemeValues(const BVP& engine, const QStringList& rowIds)
+{
+    const auto stored = [&engine](const QString& name) {
+        return !engine.GetSetting(name).toString().isEmpty();
+    };
+    if (stored(QStringLiteral("ThemeGridLineWidth")))
+        return true;
+    for (const QString& id : rowIds)
+        if (!BrandColorSettings().contains(id, Qt::CaseInsensitive) &&
+            !AdminLteColorSettings().contains(id, Qt::CaseInsensitive) && stored(id))
+            return true;
+    return false;
+}
+
+bool ApplyDefaultTheme(BVP& engine, const QString& baseFolder, const QString& themeName,
+                       const QStringList& rowIds)
+{
+    const BVPProjectPtr project = engine.Project();
+    if (!project || !project->Theme().isEmpty() || HasOwnThemeValues(engine, rowIds))
+        return false;
+    for (const TTheme& theme : ListThemes(baseFolder)) {
+        if (theme.Name.compare(themeName, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const TXMLStyleType& style : LoadTheme(theme.XmlFile).Styles)
+            engine.SetSetting(style.Id, style.Value.trimmed());
+        project->SetTheme(theme.Name);
+        return true;
+    }
+    return false;
 }
 
 } // namespace brimvale::appearance

@@ -55,4 +55,13 @@ bool HasAdminLteColors(const BVP& engine);
 // folder (every style of the file is written). True when both families are complete after.
 bool SetDefaultThemeSettings(BVP& engine, const QString& baseFolder);
 
+// Whether the project holds theme values of its own: a value of "ThemeGridLineWidth" or of any
+// of `rowIds` other than the family colours, which every compile fills by itself.
+bool HasOwnThemeValues(const BVP& engine, const QStringList& rowIds);
+// Gives a project that has chosen no theme and holds no theme values of its own the theme
+// `themeName` of the base folder's theme list: its styles become the project's settings and
+// its name the project's theme. True when it was applied.
+bool ApplyDefaultTheme(BVP& engine, const QString& baseFolder, const QString& themeName,
+                       const QStringList& rowIds);
+
 } // namespace brimvale::appearance

@@ -1059,15 +1059,18 @@ QByteArray BVP::GenerationData() const
         json.key("show").value(m->Show());
         json.key("displayOrder").value(m->DisplayOrder());
         json.key("iconClass").value(m->IconClass());
-        json.key("anonymous").value(m->Anonymous());
         QString page;
+        qint64 anonymous = m->Anonymous();
         if (!m->CustomUrl() && m->Source().isEmpty()) {
             const BVPTablePtr t = db.Tables()->Find(m->Url());
+            // A table's item is open to the anonymous user as far as the table's list is.
+            anonymous = t ? t->TblAnonymousPermission() & 8 : 0;
             QString folder;
             if (t && t->TblGen() && isPageObject(*t) &&
                 relativeFolder(t->TblOutputFolder(), folder))
                 page = folder + pageFileName(p, t->TblName(), QStringLiteral("list"));
         }
+        json.key("anonymous").value(anonymous);
         json.key("page").value(page);
         json.endObject();
     }

@@ -72,13 +72,33 @@ private:
             return;
         if (!result.consoleError.isEmpty())
             Line(result.consoleError, TFontType::ftError);
+        // The compiler's own reason (a theme setting the stylesheet refuses names itself).
+        for (const QString& line : result.compilerOutput.split('\n'))
+            if (line.trimmed().startsWith(QStringLiteral("Error: "))) {
+                Line(line.trimmed(), TFontType::ftError);
+                break;
+            }
         if (!result.compilerOutput.isEmpty() && m_host.showCompilerError)
             m_host.showCompilerError(result.compilerOutput);
     }
     void Scss(const QString& text, const QString& loadPath, const QString& output)
     {
-        Report(CompileScss(QStringList{m_variables, text}, m_settings.compressCss, loadPath, output,
+        Report(CompileScss(QStringList{Variables(), text}, m_settings.compressCss, loadPath, output,
                            m_settings.useCssFlip, m_folders));
+    }
+    // The theme variables, read once the theme settings are complete (the first compile of a
+    // run fills them).
+    const QString& Variables()
+    {
+        if (!m_variablesRead) {
+            m_variablesRead = true;
+            try {
+                m_variables = Template(QStringLiteral("variables.scss"), true);
+            } catch (const platform::PlatformError&) {
+                m_variables.clear(); // the stylesheets that need it say so through their compiler
+            }
+        }
+        return m_variables;
     }
     void ProjectStyles();
     void Bootstrap(const QString& id, const QString& source, const QString& import,
@@ -93,6 +113,7 @@ private:
     const ToolFolders& m_folders;
     PostStepHost& m_host;
     QString m_variables;
+    bool m_variablesRead = false;
     bool m_asked = false;
     bool m_continue = true;
     bool m_stopped = false;
@@ -225,11 +246,6 @@ void Run::Minify()
 
 PostStepsOutcome Run::Execute()
 {
-    try {
-        m_variables = Template(QStringLiteral("variables.scss"), true);
-    } catch (const platform::PlatformError&) {
-        m_variables.clear(); // the stylesheets that need it say so through their compiler
-    }
     const std::function<void()> steps[] = {
         [this] { ProjectStyles(); },
         [this] {

@@ -762,6 +762,10 @@ void TMainForm::WireGeneratePage()
                 FocusSettingsControl(m_securityPage, control);
         };
         workbench.themeSettingsComplete = [this, engine] {
+            // A project that has chosen no theme gets the default one, also at its first
+            // generation.
+            appearance::ApplyDefaultTheme(*engine, m_baseFolder, m_htmlPage->ApplicationThemeName(),
+                                          m_htmlPage->ThemeRowIds());
             return appearance::SetDefaultThemeSettings(*engine, m_baseFolder);
         };
         workbench.replaceThemeVariables = [this](const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "appearance/dbtree2.h"
 #include "engine/BVP.h"
+#include "engine/TableMenuItems.h"
 #include "platform/gui/HandlerGuard.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/CurrentSelection.h"
@@ -33,6 +34,9 @@ void MenuEditorCommands::dxBarBtnMenuEditorClick()
     TMainForm& form = m_form;
     CurrentSelection selection([&form] { return form.Engine(); }, form.ObjectKinds());
 
+    // The engine's items for the generated tables and views come first, so the editor shows
+    // every table the site's menu can hold.
+    brimvale::engine::AddTableMenuItems(*project);
     m_table.emplace();
     const auto cleanup = qScopeGuard([this] { m_table.reset(); });
     {

@@ -1,4 +1,5 @@
 #include "appearance/HtmlPage.h"
+#include "appearance/ThemeFile.h"
 #include "appearance/ThemeGrid.h"
 #include "appearance/codeeditor2.h"
 #include "engine/BVP.h"
@@ -275,6 +276,18 @@ TEST_F(ThemePageTest, ShowingTheTabSelectsTheProjectsThemeOrTheProgramsDefault)
     EXPECT_TRUE(m_page.findChild<QLineEdit*>("edHeaderSiteLogo")->isEnabled());
     EXPECT_TRUE(m_page.findChild<QLineEdit*>("edFooterText")->isEnabled());
     EXPECT_EQ(m_messages.count(), 0);
+}
+
+TEST_F(ThemePageTest, TheFamilyColoursAFirstGenerationWroteKeepTheDefaultTheme)
+{
+    // A first generation fills the family colours before the tab was ever shown: the project
+    // has still chosen no theme of its own.
+    ASSERT_TRUE(SetDefaultThemeSettings(*m_engine, Base()));
+    ASSERT_FALSE(m_engine->GetSetting("ThemeBrandPrimary").toString().isEmpty());
+    m_page.TabHTMLShow();
+    EXPECT_EQ(m_page.cbTheme()->currentText(), "Silver");
+    EXPECT_EQ(Project().Theme(), "Silver");
+    EXPECT_EQ(m_engine->GetSetting("ThemeTableHeaderBgColor").toString(), "#d9d9d9");
 }
 
 TEST_F(ThemePageTest, ThePreviewGrowsWithThePageAndCannotBePushedOutOfSight)

@@ -492,7 +492,7 @@ var control = { id: 'x0', value: '', classList: { contains: function () { return
 var form = { querySelector: function () { return null; }, querySelectorAll: function () { return [control]; },
   getAttribute: function () { return null; }, addEventListener: function (t, f) { if (t === 'submit') submit = f; } };
 var document = { querySelectorAll: function (s) { return s === 'form.hv-form' ? [form] : []; },
-  addEventListener: function (t, f) { listeners.push(f); } };
+  addEventListener: function (t, f) { if (t === 'DOMContentLoaded') listeners.push(f); } };
 var window = { alert: function () {}, confirm: function () { return true; }, location: { pathname: '/x.asp' } };
 )~";
     static const char* const cases = R"~(

@@ -714,7 +714,7 @@ TEST_F(GeneratorSettings, DefaultTableHighlightAndAddOption)
                    "start page");
     expectContains(
         page("customerslist.asp"),
-        R"~(<table class="hv-table" data-hv-highlight="<%= hv_Html(hv_HighlightWords("psearch,z1,z5,z6")) %>">)~",
+        R"~(<table class="table table-bordered table-hover hv-table" data-hv-highlight="<%= hv_Html(hv_HighlightWords("psearch,z1,z5,z6")) %>">)~",
         "highlight");
     EXPECT_FALSE(page("orderslist.asp").contains("data-hv-highlight"));
     expectContains(
@@ -773,7 +773,7 @@ TEST_F(GeneratorSettings, PageOptionsOfTheObjectOrOfTheProject)
     expectContains(list, "<details><summary>Export</summary>", "export dropdown");
     expectContains(list, R"~(href="?export=csv)~", "csv link");
     EXPECT_FALSE(list.contains("export=xml"));
-    EXPECT_TRUE(list.contains("<table class=\"hv-table\""));
+    EXPECT_TRUE(list.contains("<table class=\"table table-bordered table-hover hv-table\""));
 
     const QString ordersList = page("orderslist.asp");
     expectBalancedScript(ordersList, "orderslist.asp");
@@ -782,7 +782,7 @@ TEST_F(GeneratorSettings, PageOptionsOfTheObjectOrOfTheProject)
     expectContains(ordersList, "<p class=\"hv-pager hv-pager-top\">", "global top pager");
     expectContains(ordersList, "class=\"hv-link hv-button\"", "global link buttons");
     expectContains(ordersList, "grid-template-columns:repeat(3,", "three records per row");
-    EXPECT_FALSE(ordersList.contains("<table class=\"hv-table\""));
+    EXPECT_FALSE(ordersList.contains("<table class=\"table table-bordered table-hover hv-table\""));
     expectContains(ordersList, R"~(Request.QueryString("export"), "xml"))~", "global export");
     EXPECT_FALSE(ordersList.contains("hv_NumericPager("));
 

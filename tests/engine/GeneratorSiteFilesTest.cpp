@@ -68,7 +68,7 @@ TEST_F(GeneratorSiteFiles, NamedFilesAreCopiedUnderPlainNamesAndLinkedFromTheHea
     EXPECT_TRUE(header.contains(
         "</title>\n<link rel=\"icon\" href=\"<%= hv_PageToDest %>images/site.ico\">\n"))
         << header.toStdString();
-    EXPECT_TRUE(header.contains("<header class=\"hv-header\"><img class=\"hv-logo\" src=\"<%= "
+    EXPECT_TRUE(header.contains("<div class=\"navbar-header\"><img class=\"hv-logo\" src=\"<%= "
                                 "hv_PageToDest %>images/Logo___b____.PNG\" alt=\"\"><a "))
         << header.toStdString();
     // The project's stylesheet comes after the theme's styles.

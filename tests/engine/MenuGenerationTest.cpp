@@ -11,7 +11,7 @@ namespace
 
 QString menuOf(const QString& header)
 {
-    const int start = header.indexOf("<nav class=\"hv-menu\">");
+    const int start = header.indexOf("hv-menu\"><div class=\"container-fluid\">");
     const int end = header.indexOf("</nav>", start);
     return start < 0 || end < 0 ? QString() : header.mid(start, end - start);
 }

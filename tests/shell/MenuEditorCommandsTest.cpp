@@ -103,3 +103,31 @@ TEST_F(MenuEditorCommandsTest, TheCommandEditsTheProjectsMenuAndStoresOnOk)
     ASSERT_GE(m_messages.count(), 1);
     EXPECT_TRUE(m_messages.texts().first().startsWith("Multi-Language is not enabled."));
 }
+
+TEST_F(MenuEditorCommandsTest, AGeneratedTableWithoutAnItemIsListedWithOneOfItsOwn)
+{
+    ASSERT_TRUE(m_form->OpenProjFile(m_dir.filePath("demo.bvp"), false));
+    Project()->DeleteMenu(7);
+    ASSERT_EQ(Project()->MenuCount(), 0);
+    const BVPTablePtr orders = Project()->Database()->Tables()->Find("orders");
+    orders->SetTblGen(true);
+    orders->SetTblCaption("All orders");
+    m_answer = [](appearance::TfrmDbTree& dialog) {
+        // The table's item: its caption and name, a link that is not the developer's own.
+        QTreeWidgetItem* item = dialog.tlMain()->topLevelItem(0);
+        EXPECT_EQ(dialog.tlMain()->topLevelItemCount(), 1);
+        if (!item)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(item->text(appearance::TfrmDbTree::ColText), "All orders");
+        EXPECT_EQ(item->text(appearance::TfrmDbTree::ColUrl), "orders");
+        dialog.tlMain()->setCurrentItem(item);
+        dialog.UpdateMenuEditorButtons();
+        EXPECT_FALSE(dialog.Command("miDelete")->isEnabled());
+        return int(QDialog::Accepted);
+    };
+    m_form->Action("dxBarBtnMenuEditor")->trigger();
+    EXPECT_EQ(m_runs, 1);
+    ASSERT_EQ(Project()->MenuCount(), 1);
+    EXPECT_EQ(Project()->Menu(1)->Url(), "orders");
+    EXPECT_FALSE(Project()->Menu(1)->CustomUrl());
+}

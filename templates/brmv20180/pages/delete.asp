@@ -52,9 +52,9 @@ End If
 <% If rs.EOF Then %>
 <p class="hv-message">{{t.NoRecords}}</p>
 <% Else %>
-<table class="hv-record">
+<div class="table-responsive"><table class="table table-bordered hv-record">
 {{#formPages}}{{#fields}}<tr><th>{{captionHtml}}</th><td>{{cellHtml}}</td></tr>
-{{/fields}}{{/formPages}}</table>
+{{/fields}}{{/formPages}}</table></div>
 <form method="post" action="{{selfUrlAttr}}" class="hv-form">
 {{#keys}}<input type="hidden" name="k{{k}}" value="<%= hv_Html(Request.QueryString("k{{k}}")) %>">
 {{/keys}}<%= hv_TokenField() %>

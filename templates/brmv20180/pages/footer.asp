@@ -1,4 +1,6 @@
 </main>
-<footer class="hv-footer">{{footerHtml}}</footer>
+</div></div>
+<footer class="main-footer hv-footer">{{footerHtml}}</footer>
+</div>
 </body>
 </html>

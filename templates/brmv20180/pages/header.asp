@@ -2,9 +2,11 @@
 <html{{langAttr}}>
 <head>
 <meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
 <title>{{titleHtml}}</title>
 {{#siteIconHref}}<link rel="icon" href="<%= hv_PageToDest %>{{siteIconHref}}">
-{{/siteIconHref}}<link rel="stylesheet" href="<%= hv_PageToDest %>css/brimvale.css">
+{{/siteIconHref}}{{#frameworkCss}}<link rel="stylesheet" href="<%= hv_PageToDest %>{{hrefAttr}}">
+{{/frameworkCss}}<link rel="stylesheet" href="<%= hv_PageToDest %>css/brimvale.css">
 <link rel="stylesheet" href="<%= hv_PageToDest %>css/site.css">
 {{#bundleCss}}<link rel="stylesheet" href="<%= hv_PageToDest %>css/bundle.min.css">
 {{/bundleCss}}{{#projectCssHref}}<link rel="stylesheet" href="<%= hv_PageToDest %>{{projectCssHref}}">
@@ -14,12 +16,17 @@
 {{clientGlobalCode}}
 </script>
 {{/clientGlobalCode}}{{clientPhrasesHtml}}</head>
-<body>
-<header class="hv-header">{{#headerLogoSrc}}<img class="hv-logo" src="<%= hv_PageToDest %>{{headerLogoSrc}}" alt="">{{/headerLogoSrc}}<a class="hv-title" href="<%= hv_PageToDest %>default.asp">{{titleHtml}}</a></header>
-<nav class="hv-menu"><ul>
-{{#menu}}<li class="hv-menu-item hv-menu-level-{{level}}{{#group}} hv-menu-group{{/group}}">{{#link}}<a href="{{#relative}}<%= hv_PageToDest %>{{/relative}}{{hrefAttr}}">{{/link}}{{#iconAttr}}<i class="{{iconAttr}}"></i> {{/iconAttr}}{{captionHtml}}{{#link}}</a>{{/link}}</li>
-{{/menu}}{{#security}}<% If Session("hv_Status") = "login" Then %><li class="hv-logout"><form method="post" action="<%= hv_PageToDest %>logout.asp" class="hv-logout-form" style="display:inline;margin:0"><%= hv_TokenField() %><button type="submit" class="hv-link">{{t.Logout}}</button></form></li><% Else %><li class="hv-login"><a href="<%= hv_PageToDest %>login.asp">{{t.Login}}</a></li><% End If %>
+<body class="hold-transition{{#skinClassAttr}} {{skinClassAttr}}{{/skinClassAttr}} layout-top-nav">
+<div class="wrapper">
+<header class="main-header hv-header"><nav class="navbar navbar-static-top hv-menu"><div class="container-fluid">
+<div class="navbar-header">{{#headerLogoSrc}}<img class="hv-logo" src="<%= hv_PageToDest %>{{headerLogoSrc}}" alt="">{{/headerLogoSrc}}<a class="navbar-brand hv-title" href="<%= hv_PageToDest %>default.asp">{{titleHtml}}</a>
+<button type="button" class="navbar-toggle collapsed" data-hv-toggle="hv-navbar" aria-controls="hv-navbar" aria-expanded="false"><span class="sr-only">Menu</span><span class="icon-bar"></span><span class="icon-bar"></span><span class="icon-bar"></span></button></div>
+<div class="collapse navbar-collapse" id="hv-navbar"><ul class="nav navbar-nav">
+{{#menu}}{{#loginOnly}}<% If Session("hv_Status") = "login" Then %>{{/loginOnly}}<li class="hv-menu-item hv-menu-level-{{level}}{{#group}} hv-menu-group{{/group}}">{{#link}}<a href="{{#relative}}<%= hv_PageToDest %>{{/relative}}{{hrefAttr}}">{{/link}}{{#iconAttr}}<i class="{{iconAttr}}"></i> {{/iconAttr}}{{captionHtml}}{{#link}}</a>{{/link}}</li>{{#loginOnly}}<% End If %>{{/loginOnly}}
+{{/menu}}{{#security}}<% If Session("hv_Status") = "login" Then %><li class="hv-logout"><form method="post" action="<%= hv_PageToDest %>logout.asp" class="hv-logout-form navbar-form" style="display:inline;margin:0"><%= hv_TokenField() %><button type="submit" class="hv-link btn btn-link navbar-btn">{{t.Logout}}</button></form></li><% Else %><li class="hv-login"><a href="<%= hv_PageToDest %>login.asp">{{t.Login}}</a></li><% End If %>
 {{#account.changePassword}}<% If Session("hv_Status") = "login" Then %><li class="hv-change-password"><a href="<%= hv_PageToDest %>changepwd.asp">Change password</a></li><% End If %>
-{{/account.changePassword}}{{/security}}</ul></nav>
+{{/account.changePassword}}{{/security}}</ul></div>
+</div></nav></header>
 {{#languageSelector}}<form method="get" class="hv-language"><label>{{labelHtml}} <select name="lang" data-hv-submit="1">{{#options}}<option value="{{valueAttr}}"<%= hv_Selected(hv_Lang, {{selectedVbs}}) %>>{{nameHtml}}</option>{{/options}}</select></label></form>
-{{/languageSelector}}<main class="hv-main">
+{{/languageSelector}}<div class="content-wrapper"><div class="container-fluid">
+<main class="content hv-main">

@@ -92,7 +92,7 @@ Do While Not rs.EOF And n < pageSize
 Loop
 %>
 </div>
-{{/cards}}{{#table}}{{#tbl}}{{gridOpenHtml}}{{/tbl}}<table class="hv-table"{{highlightAttr}}>
+{{/cards}}{{#table}}{{#tbl}}{{gridOpenHtml}}{{/tbl}}<div class="table-responsive"><table class="table table-bordered table-hover hv-table"{{highlightAttr}}>
 <thead><tr>{{#multiDelete}}<th class="hv-select"><input type="checkbox" aria-label="Select all" onclick="var b = document.querySelectorAll('input[name=hv_key]'); for (var i = 0; i < b.length; i++) b[i].checked = this.checked;"></th>{{/multiDelete}}{{#rowNumbers}}<th class="hv-rownum"></th>{{/rowNumbers}}{{#recordLinksLeft}}<th></th>{{/recordLinksLeft}}{{#columns}}<th>{{headHtml}}</th>{{/columns}}{{#recordLinksRight}}<th></th>{{/recordLinksRight}}{{#userActions}}<th></th>{{/userActions}}</tr></thead>
 <tbody>
 {{#tbl}}{{blankRowsHtml}}{{/tbl}}<%
@@ -107,7 +107,7 @@ Loop
 %>
 </tbody>
 {{#aggregateRow}}<tfoot><tr>{{#multiDelete}}<td></td>{{/multiDelete}}{{#rowNumbers}}<td></td>{{/rowNumbers}}{{#recordLinksLeft}}<td></td>{{/recordLinksLeft}}{{#cells}}<td>{{cellHtml}}</td>{{/cells}}{{#recordLinksRight}}<td></td>{{/recordLinksRight}}{{#userActions}}<td></td>{{/userActions}}</tr></tfoot>
-{{/aggregateRow}}</table>
+{{/aggregateRow}}</table></div>
 {{#tbl}}{{gridCloseHtml}}{{/tbl}}{{/table}}{{#bottomPager}}<% If hv_exportAs = "" Then %><p class="hv-pager">
 {{#numericPager}}<%= hv_NumericPager(start, pageSize, hv_total, hv_KeepQuery({{searchNamesVbs}})) %>
 {{/numericPager}}{{^numericPager}}<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Previous}}</a><% End If %>

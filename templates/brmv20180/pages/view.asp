@@ -25,9 +25,9 @@ Set conn = hv_OpenConnection()
 <% If rs.EOF Then %>
 <p class="hv-message">{{t.NoRecords}}</p>
 <% Else %>
-{{#formPages}}{{openHtml}}<table class="hv-record">
+{{#formPages}}{{openHtml}}<div class="table-responsive"><table class="table table-bordered hv-record">
 {{#fields}}<tr><th>{{captionHtml}}</th><td>{{cellHtml}}</td></tr>
-{{/fields}}</table>
+{{/fields}}</table></div>
 {{closeHtml}}{{/formPages}}{{#tbl}}{{afterHtml}}{{/tbl}}<% End If %>
 {{#recordPager}}{{recordPager.html}}
 {{/recordPager}}<p class="hv-actions"><a href="{{listUrlAttr}}">{{t.BackToList}}</a></p>

@@ -603,3 +603,17 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
     each('input[type=file][data-hv-max-files]', setUpFiles);
   });
 })();
+
+/* The header's toggle button folds the menu open and shut on a narrow screen. */
+(function () {
+  'use strict';
+  document.addEventListener('click', function (e) {
+    var button = e.target.closest ? e.target.closest('[data-hv-toggle]') : null;
+    if (!button) return;
+    var target = document.getElementById(button.getAttribute('data-hv-toggle'));
+    if (!target) return;
+    var open = target.classList.toggle('in');
+    button.setAttribute('aria-expanded', open ? 'true' : 'false');
+    button.classList.toggle('collapsed', !open);
+  });
+})();

@@ -1,0 +1,112 @@
+#include "site/DemoPages.h"
+
+#include "engine/BVPMenu.h"
+#include "engine/BVPMenus.h"
+#include "engine/TableMenuItems.h"
+
+#include <QFileInfo>
+
+// The site's look and menu as a visitor gets them: the framework's stylesheets and layout, the
+// theme's skin, and the menu following the order, visibility and anonymous access of the
+// engine's table items.
+
+using namespace brimvale;
+using namespace brimvale::test;
+
+namespace
+{
+
+QString navOf(const QString& body)
+{
+    const qsizetype start = body.indexOf(QLatin1String("<ul class=\"nav navbar-nav\">"));
+    const qsizetype end = body.indexOf(QLatin1String("</ul>"), start);
+    return start < 0 || end < 0 ? QString() : body.mid(start, end - start);
+}
+
+BVPMenuPtr itemFor(const BVPProjectPtr& project, const char* table)
+{
+    for (const BVPMenuPtr& m : project->Menus()->items())
+        if (!m->CustomUrl() && m->Url().compare(QLatin1String(table), Qt::CaseInsensitive) == 0)
+            return m;
+    return nullptr;
+}
+
+void rewrite(const BVPProjectPtr& project, const BVPMenuPtr& m, qint64 order, bool show,
+             qint64 anonymous)
+{
+    project->UpdateMenu(m->Id(), m->Text(), m->ParentId(), m->Group(), m->Source(), m->ExtUrl(),
+                        anonymous, m->Security(), m->Url(), m->CustomUrl(), m->Level(), show, order,
+                        m->IconClass());
+}
+
+} // namespace
+
+TEST_F(DemoPages, TheMenuFollowsTheOrderAndVisibilityOfTheTableItems)
+{
+    const BVPProjectPtr p = project();
+    const int added = brimvale::engine::AddTableMenuItems(*p);
+    ASSERT_GT(added, 2);
+    EXPECT_EQ(brimvale::engine::AddTableMenuItems(*p), 0) << "every table has its item already";
+    const BVPMenuPtr orders = itemFor(p, "orders");
+    const BVPMenuPtr products = itemFor(p, "products");
+    ASSERT_TRUE(orders && products && itemFor(p, "customers"));
+    rewrite(p, orders, 10, true, orders->Anonymous());
+    rewrite(p, products, products->DisplayOrder(), false, products->Anonymous());
+    p->SetSetting(QStringLiteral("ThemeSkinClass"), QStringLiteral("skin-green"));
+    start();
+
+    const site::PageResponse r = get("customerslist.asp");
+    EXPECT_PAGE_RAN(r);
+    const QString nav = navOf(r.body);
+    ASSERT_FALSE(nav.isEmpty()) << r.body.toStdString();
+    const qsizetype ordersAt = nav.indexOf(QLatin1String("orderslist.asp\">"));
+    const qsizetype customersAt = nav.indexOf(QLatin1String("customerslist.asp\">"));
+    EXPECT_GE(ordersAt, 0) << nav.toStdString();
+    EXPECT_GT(customersAt, ordersAt) << nav.toStdString();
+    EXPECT_FALSE(nav.contains(QLatin1String("productslist.asp"))) << nav.toStdString();
+
+    // The page lays out on a phone as on a desktop: the viewport, the framework's stylesheets
+    // (written with the site), its navigation bar and table, the theme's skin on the body.
+    EXPECT_TRUE(r.body.contains(
+        QLatin1String("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">")));
+    for (const char* css : {"css/bootstrap.min.css", "css/AdminLTE-without-plugins.min.css",
+                            "css/_all-skins.min.css"}) {
+        EXPECT_TRUE(r.body.contains(QLatin1String(css))) << css;
+        EXPECT_TRUE(QFileInfo(webRoot() + QStringLiteral("/demo/") + QLatin1String(css)).size() > 0)
+            << css;
+    }
+    EXPECT_TRUE(r.body.contains(
+        QLatin1String("<body class=\"hold-transition skin-green layout-top-nav\">")));
+    EXPECT_TRUE(r.body.contains(QLatin1String("class=\"navbar navbar-static-top hv-menu\"")));
+    EXPECT_TRUE(r.body.contains(
+        QLatin1String("<table class=\"table table-bordered table-hover hv-table\"")));
+}
+
+TEST_F(DemoLogin, AMenuItemClosedToTheAnonymousUserShowsOnlyAfterLogin)
+{
+    const BVPProjectPtr p = project();
+    brimvale::engine::AddTableMenuItems(*p);
+    const BVPMenuPtr orders = itemFor(p, "orders");
+    const BVPMenuPtr customers = itemFor(p, "customers");
+    ASSERT_TRUE(orders && customers);
+    // "Allow Anonymous User" of a table's item is its table's list permission: the mask the
+    // item itself still holds (as before the table's permission changed) does not count.
+    rewrite(p, orders, orders->DisplayOrder(), true, 8);
+    rewrite(p, customers, customers->DisplayOrder(), true, 0);
+    table("orders")->SetProperty("TblAnonymousPermission", 0);
+    table("customers")->SetProperty("TblAnonymousPermission", 8);
+    secure("Hard Code");
+
+    site::PageResponse r = get("default.asp");
+    EXPECT_PAGE_RAN(r);
+    QString nav = navOf(r.body);
+    EXPECT_TRUE(nav.contains(QLatin1String("customerslist.asp"))) << r.body.toStdString();
+    EXPECT_FALSE(nav.contains(QLatin1String("orderslist.asp"))) << nav.toStdString();
+
+    r = login("root", "r00t-pw");
+    EXPECT_PAGE_RAN(r);
+    r = get("default.asp");
+    EXPECT_PAGE_RAN(r);
+    nav = navOf(r.body);
+    EXPECT_TRUE(nav.contains(QLatin1String("orderslist.asp"))) << nav.toStdString();
+}
