@@ -57,6 +57,13 @@ protected:
     // at the page gives a visitor who has none yet.
     site::PageResponse post(const char* page, const NameValues& form, const NameValues& query = {})
     {
+        takeToken(page, form, query);
+        return postForged(page, withToken(form), query);
+    }
+    // The visit's form token, from a look at the page (for the query, else for the record the
+    // form names by its keys, else plain) when the visitor has none yet.
+    void takeToken(const char* page, const NameValues& form, const NameValues& query = {})
+    {
         if (formToken().isEmpty())
             get(page, query);
         if (formToken().isEmpty()) { // a record's page, opened for the record's keys
@@ -69,7 +76,6 @@ protected:
         }
         if (formToken().isEmpty()) // a page that only takes posts, as the e-mail export
             get(page);
-        return postForged(page, withToken(form), query);
     }
     // A post as another site's page would make it: only what the test gives.
     site::PageResponse postForged(const char* page, const NameValues& form,
@@ -82,6 +88,20 @@ protected:
     {
         form.append({QStringLiteral("hv_token"), formToken()});
         return form;
+    }
+
+    // A login of the hard-coded administrator ("root") and of the employees' accounts, with
+    // their user levels.
+    void withAccounts(const char* type)
+    {
+        auto p = project();
+        p->SetSecurityType(QString::fromLatin1(type));
+        p->SetAdminUserName(QStringLiteral("root"));
+        p->SetAdminPassword(QStringLiteral("r00t-pw"));
+        p->SetSecurityTable(QStringLiteral("employees"));
+        p->SetLoginNameField(QStringLiteral("LoginName"));
+        p->SetPasswordField(QStringLiteral("Password"));
+        p->Database()->SetUserLevelField(QStringLiteral("UserLevel"));
     }
 
     QVariant scalar(const QString& sql)
@@ -121,14 +141,7 @@ class DemoLogin : public DemoPages
 protected:
     void secure(const char* type)
     {
-        auto p = project();
-        p->SetSecurityType(QString::fromLatin1(type));
-        p->SetAdminUserName(QStringLiteral("root"));
-        p->SetAdminPassword(QStringLiteral("r00t-pw"));
-        p->SetSecurityTable(QStringLiteral("employees"));
-        p->SetLoginNameField(QStringLiteral("LoginName"));
-        p->SetPasswordField(QStringLiteral("Password"));
-        p->Database()->SetUserLevelField(QStringLiteral("UserLevel"));
+        withAccounts(type);
         table("customers")
             ->SetProperty(QStringLiteral("TblSecurity"),
                           QStringLiteral("0,\"Default\",0;1,\"Clerk\",8"));

@@ -79,17 +79,7 @@ public:
     NodeRun generateRun() { return generate(); }
     site::PageRunner& runner() { return *m_runner; }
     // The hard-coded administrator and the employees' accounts, as the login tests have them.
-    void withLogin()
-    {
-        auto p = project();
-        p->SetSecurityType(QStringLiteral("Both"));
-        p->SetAdminUserName(QStringLiteral("root"));
-        p->SetAdminPassword(QStringLiteral("r00t-pw"));
-        p->SetSecurityTable(QStringLiteral("employees"));
-        p->SetLoginNameField(QStringLiteral("LoginName"));
-        p->SetPasswordField(QStringLiteral("Password"));
-        p->Database()->SetUserLevelField(QStringLiteral("UserLevel"));
-    }
+    void withLogin() { withAccounts("Both"); }
     // The cookie a response sets, from its Set-Cookie header ("" when none).
     static QString setCookie(const site::PageResponse& r, const QString& name)
     {
@@ -118,14 +108,7 @@ public:
     site::PageResponse upload(const char* pageName, const NameValues& form, const QString& file,
                               const QByteArray& data)
     {
-        // The form's token, as the page gives it: a record's page for its keys.
-        if (formToken().isEmpty()) {
-            NameValues keys;
-            for (const auto& [name, value] : form)
-                if (name.size() > 1 && name[0] == QLatin1Char('k') && name[1].isDigit())
-                    keys.append({name, value});
-            get(pageName, keys);
-        }
+        takeToken(pageName, form);
         site::PageRequest request;
         request.method = QStringLiteral("POST");
         request.page = QStringLiteral("demo/") + QLatin1String(pageName);

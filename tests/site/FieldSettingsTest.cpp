@@ -57,9 +57,7 @@ protected:
     site::PageResponse upload(const char* page, const NameValues& form,
                               const QList<site::Upload>& files)
     {
-        // The form's token, as the page gives it on a first look.
-        if (formToken().isEmpty())
-            get(page);
+        takeToken(page, form);
         site::PageRequest request;
         request.method = QStringLiteral("POST");
         request.page = QStringLiteral("demo/") + QLatin1String(page);

@@ -83,28 +83,6 @@ QString unescapeLine(const QString& s)
     return out;
 }
 
-bool writeUtf16(const QString& path, const QString& text)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray bytes("\xFF\xFE", 2);
-    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    return f.write(bytes) == bytes.size();
-}
-
-QString readUtf16(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xFF\xFE"))
-        bytes.remove(0, 2);
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
-                              bytes.size() / 2);
-}
-
 // The program as the test engine runs it: "Response.End" and ADO's optional arguments are
 // spelled as the stand-ins take them.
 QString forRun(QString code)
@@ -189,11 +167,11 @@ private:
                 const QDir dir(folder);
                 for (const QString& name : dir.entryList({QStringLiteral("q*.txt")}, QDir::Files)) {
                     const QString number = name.mid(1, name.size() - 5);
-                    const QString request = readUtf16(dir.filePath(name));
+                    const QString request = WineEngine::readText(dir.filePath(name));
                     QFile::remove(dir.filePath(name));
                     const QString reply = answer(request);
                     const QString temporary = dir.filePath(QStringLiteral("a%1.tmp").arg(number));
-                    writeUtf16(temporary, reply);
+                    WineEngine::writeText(temporary, reply);
                     QFile::rename(temporary, dir.filePath(QStringLiteral("a%1.txt").arg(number)));
                     any = true;
                 }
@@ -516,7 +494,7 @@ PageResponse PageRunner::run(const PageRequest& request)
     // for itself, so runs at the same time cannot share one.
     const QString preludeFile = dir.filePath(QStringLiteral("asp.vbs"));
     QFile::copy(WineEngine::hostFolder() + QStringLiteral("/asp.vbs"), preludeFile);
-    writeUtf16(pageFile, forRun(check.code));
+    WineEngine::writeText(pageFile, forRun(check.code));
 
     // The request as the server would see it.
     QByteArray body;
@@ -580,7 +558,7 @@ PageResponse PageRunner::run(const PageRequest& request)
                  js(url), js(QString::number(m_sessionId)));
     const QString requestFile = dir.filePath(QStringLiteral("request.js"));
     const QString resultFile = dir.filePath(QStringLiteral("result.txt"));
-    writeUtf16(requestFile, requestText);
+    WineEngine::writeText(requestFile, requestText);
     QString failure;
     bool ran = false;
     m_bridge->beginRun(dir.path());
@@ -593,7 +571,7 @@ PageResponse PageRunner::run(const PageRequest& request)
             {WineEngine::windowsPath(requestFile), WineEngine::windowsPath(resultFile)}, 60000,
             &failure);
     m_bridge->endRun();
-    const QString result = readUtf16(resultFile);
+    const QString result = WineEngine::readText(resultFile);
     // Wine's process can stay after the host is done (seen under load): a result that is
     // whole is the page's answer all the same.
     if (!ran && !result.contains(QLatin1String("\r\nend\t1\r\n"))) {

@@ -44,33 +44,6 @@ QStringList SitePages(const QString& webRoot)
     return pages;
 }
 
-namespace
-{
-
-bool writeUtf16(const QString& path, const QString& text)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray bytes("\xFF\xFE", 2);
-    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    return f.write(bytes) == bytes.size();
-}
-
-QString readUtf16(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xFF\xFE"))
-        bytes.remove(0, 2);
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
-                              bytes.size() / 2);
-}
-
-} // namespace
-
 CompileReport CompilePrograms(const QVector<AspProgram>& programs)
 {
     CompileReport report;
@@ -98,11 +71,11 @@ CompileReport CompilePrograms(const QVector<AspProgram>& programs)
         }
         offsets << offset;
         const QString file = dir.filePath(QStringLiteral("p%1.vbs").arg(i));
-        writeUtf16(file, code);
+        WineEngine::writeText(file, code);
         files << WineEngine::windowsPath(file);
     }
     const QString list = dir.filePath(QStringLiteral("list.txt"));
-    writeUtf16(list, files.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    WineEngine::writeText(list, files.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     const QString results = dir.filePath(QStringLiteral("results.txt"));
     QString failure;
     bool ran = false;
@@ -115,7 +88,7 @@ CompileReport CompilePrograms(const QVector<AspProgram>& programs)
         report.failure = failure;
         return report;
     }
-    const QStringList lines = readUtf16(results).split(QStringLiteral("\r\n"));
+    const QStringList lines = WineEngine::readText(results).split(QStringLiteral("\r\n"));
     for (int i = 0; i < programs.size(); ++i) {
         const QString line = lines.value(i);
         if (line == QLatin1String("ok"))

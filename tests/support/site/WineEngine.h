@@ -30,6 +30,10 @@ public:
     // The folder of the host scripts and the stand-ins (this source tree's host folder).
     static QString hostFolder();
 
+    // The files the host scripts read and write: UTF-16 with its byte-order mark.
+    static bool writeText(const QString& path, const QString& text);
+    static QString readText(const QString& path);
+
     // Stops the run's wineserver (the end of a test run).
     static void stopServer();
 
