@@ -24,6 +24,7 @@ const Safety = require('./safety');
 const T = require('./tables');
 const EV = require('./events');
 const { loginOptions } = require('./loginoptions');
+const AO = require('./addoption');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
@@ -558,6 +559,8 @@ function generate(data) {
     for (const name of site.account ? site.account.pages : [])
       jobs.push({ file: { outputName: name }, run: () => compiled(cache, 'pages/' + name, memo)(Object.assign({}, site, { header: true })) });
   }
+  // The add-option pages of the lookup tables whose options can be added from a form.
+  jobs.push(...AO.addOptionJobs(data, site, withFields, (ctx) => compiled(cache, 'pages/addopt.asp', memo)(ctx)));
   // The web server's rules of the folders the site writes into.
   for (const c of Safety.folderConfigs(data, withFields)) jobs.push({ file: { outputName: c.outputName }, run: () => c.content });
   for (const obj of data.objects || []) {

@@ -7,6 +7,7 @@ const { html, vbs, sqlIdentifier, urlPath } = require('./escape');
 const S = require('./settings');
 const F = require('./fields');
 const { permissionVbs } = require('./security');
+const AO = require('./addoption');
 const A = require('./audit');
 const X = require('./extensions');
 const E = require('./pageextras');
@@ -518,7 +519,7 @@ function formContext(ctx, oc, page, site) {
       password: tag === 'PASSWORD',
       captionHtml: captionHtml(f),
       requiredHtml: validation.required ? '<span class="hv-required">*</span>' : '',
-      controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf }) + addOptionLink(oc, f, ctx.includePrefix) + (tag === 'HIDDEN' ? '' : X.fieldHintHtml(site, obj.name, f.name)),
+      controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf }) + (AO.addOptionControl(site, oc, f, i, ctx.includePrefix) || addOptionLink(oc, f, ctx.includePrefix)) + (tag === 'HIDDEN' ? '' : X.fieldHintHtml(site, obj.name, f.name)),
       clientArgs: validation.clientArgs ? { id: 'x' + i, argsJs: S.jsExpression(validation.clientArgs, 'The client-side arguments of ' + f.name) } : false,
       postVbs: post,
       checkVbs: readOnly || tag === 'HIDDEN' ? '' : F.serverCheck(f, i, serverChecks ? validation : EV.typeCheckOnly(validation, S.text(f, 'FldValidate').trim() ? '' : validation.kind), sqlCtx) + (serverChecks && tag === 'PASSWORD' ? FX.passwordCheck(f, i) : '') + dependentCheck(oc, f, i, formIndexOf, fields, lk),

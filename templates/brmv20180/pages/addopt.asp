@@ -1,0 +1,69 @@
+<%@ Language="VBScript" CodePage="65001" %>
+{{#optionExplicit}}<% Option Explicit %>
+{{/optionExplicit}}<%
+' {{objectCaptionText}}: add-option page. Inserts the record posted by the "Add new" form of a
+' lookup and answers the new option as JSON.
+Response.CodePage = 65001
+Response.Charset = "utf-8"
+Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
+%>
+<!--#include file="{{includePrefix}}functions.asp"-->
+<!--#include file="{{includePrefix}}conn.asp"-->
+{{#permissionVbs}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
+{{/account.session}}<% hv_RequirePermission {{permissionVbs}} %>
+{{/permissionVbs}}<%
+' A text as a JSON string (safe inside a page's script as well).
+Function hv_AoJson(s)
+	Dim t
+	t = Replace(hv_Str(s), "\", "\\")
+	t = Replace(t, """", "\""")
+	t = Replace(t, vbCr, "\r")
+	t = Replace(t, vbLf, "\n")
+	t = Replace(t, vbTab, "\t")
+	t = Replace(t, "<", "\u003c")
+	t = Replace(t, ">", "\u003e")
+	t = Replace(t, "&", "\u0026")
+	hv_AoJson = """" & t & """"
+End Function
+
+' The number the database gave the record just inserted on the connection.
+Function hv_AoLastId(conn, sql)
+	Dim rs
+	Set rs = conn.Execute(sql)
+	hv_AoLastId = ""
+	If Not rs.EOF Then hv_AoLastId = hv_Str(rs.Fields(0).Value)
+	rs.Close
+End Function
+
+Dim conn, cmd, rs, hv_aoError, hv_aoKey, hv_aoOut, hv_v({{valueCount}})
+hv_aoError = ""
+Response.ContentType = "application/json"
+If Request.ServerVariables("REQUEST_METHOD") <> "POST" Then
+	Response.Status = "405 Method Not Allowed"
+	Response.Write "{""ok"":false,""error"":""POST only""}"
+	Response.End
+End If
+hv_RequireToken
+{{postVbs}}If hv_aoError <> "" Then
+	Response.Status = "400 Bad Request"
+	Response.Write "{""ok"":false,""error"":" & hv_AoJson(hv_aoError) & "}"
+	Response.End
+End If
+Set conn = hv_OpenConnection()
+Set cmd = hv_Command(conn, {{insertVbs}})
+{{paramsVbs}}cmd.Execute
+hv_aoKey = {{keyVbs}}
+hv_aoOut = "{""ok"":true,""values"":{"
+{{#selectVbs}}If hv_aoKey <> "" Then
+	Set cmd = hv_Command(conn, {{selectVbs}})
+	hv_AddParam cmd, {{keyParamType}}, hv_aoKey
+	Set rs = cmd.Execute()
+	If Not rs.EOF Then
+{{#answers}}		hv_aoOut = hv_aoOut & hv_AoJson({{nameVbs}}) & ":" & hv_AoJson(rs.Fields({{j}}).Value) & ","
+{{/answers}}	End If
+	rs.Close
+End If
+{{/selectVbs}}If Right(hv_aoOut, 1) = "," Then hv_aoOut = Left(hv_aoOut, Len(hv_aoOut) - 1)
+Response.Write hv_aoOut & "}" & "}"
+conn.Close
+%>
