@@ -13,7 +13,7 @@ const LAST_ID = { sqlite: 'SELECT last_insert_rowid()', mysql: 'SELECT LAST_INSE
 function pageName(obj) {
   const add = (obj.files || []).find((x) => x.page === 'add');
   if (!add) return '';
-  return add.outputName.replace(/add\.asp$/i, '') === add.outputName ? '' : add.outputName.replace(/add\.asp$/i, 'addopt.asp');
+  return /add\.asp$/i.test(add.outputName) ? add.outputName.replace(/add\.asp$/i, 'addopt.asp') : '';
 }
 
 // The fields of the lookup table's small form: those marked for it that a visitor can enter.

@@ -92,6 +92,7 @@ TEST_F(AddOption, APostWithoutTheFormTokenOrARequiredValueInsertsNothing)
     site::PageResponse r =
         postForged("customersaddopt.asp", {{"x0", "Forged Ltd"}, {"x1", "Oban"}});
     EXPECT_EQ(r.status, 403) << r.body.toStdString();
+    get("ordersadd.asp"); // the visit's form token, from the order's form
     r = post("customersaddopt.asp", {{"x0", ""}, {"x1", "Oban"}});
     EXPECT_EQ(r.status, 400) << r.body.toStdString();
     r = get("customersaddopt.asp", {{"x0", "Got Ltd"}});
@@ -109,4 +110,35 @@ TEST_F(AddOption, WithoutTheTableSettingNoPageIsWritten)
     EXPECT_PAGE_RAN(r);
     EXPECT_FALSE(r.body.contains(QLatin1String("hv-add-option-dialog")));
     EXPECT_FALSE(QFileInfo::exists(webRoot() + QStringLiteral("/demo/customersaddopt.asp")));
+}
+
+// The add-option page asks for the lookup table's add permission: a clerk, who may list the
+// customers but not add one, cannot add one from an order's form either.
+class AddOptionLogin : public DemoLogin
+{
+};
+
+TEST_F(AddOptionLogin, AUserWithoutTheAddPermissionOfTheLookupTableIsRefused)
+{
+    field("orders", "CustomerID")
+        ->SetProperty(QStringLiteral("FldEditTag"), QStringLiteral("SELECT"));
+    field("orders", "CustomerID")
+        ->SetProperty(QStringLiteral("FldLookupType"), QStringLiteral("Table"));
+    field("orders", "CustomerID")
+        ->SetProperty(QStringLiteral("FldLinkTableName"), QStringLiteral("customers"));
+    field("orders", "CustomerID")
+        ->SetProperty(QStringLiteral("FldLinkFld"), QStringLiteral("CustomerID"));
+    field("orders", "CustomerID")->SetProperty(QStringLiteral("FldAllowAdd"), true);
+    table("customers")->SetProperty(QStringLiteral("TblAddOption"), true);
+    field("customers", "CompanyName")->SetProperty(QStringLiteral("FldAddOption"), true);
+    secure("Use Table");
+    const site::CompileReport report = site::CompileSite(webRoot());
+    EXPECT_TRUE(report.passed()) << report.failure.toStdString() << report.text().toStdString();
+
+    EXPECT_EQ(login("chidi", "demo-chidi").status, 302);
+    const site::PageResponse r = post("customersaddopt.asp", {{"x0", "Sneaky Ltd"}});
+    EXPECT_EQ(r.status, 403) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("You do not have permission to use this page.")))
+        << r.body.toStdString();
+    EXPECT_EQ(customerCount(), 4);
 }
