@@ -56,7 +56,8 @@ TEST_F(MultiUpdate, TheListSelectsRecordsForTheUpdatePage)
     // The page shows the marked fields only, each with its box.
     const site::PageResponse r = post("productsupdate.asp", {{"hv_key", "1"}, {"hv_key", "3"}});
     EXPECT_PAGE_RAN(r);
-    EXPECT_EQ(r.body.count(QLatin1String("change this field")), 2) << r.body.toStdString();
+    EXPECT_EQ(r.body.count(QLatin1String("> change this field</label>")), 2)
+        << r.body.toStdString();
     EXPECT_TRUE(r.body.contains(QLatin1String("name=\"x_2\"")));
     EXPECT_TRUE(r.body.contains(QLatin1String("name=\"x_3\"")));
     EXPECT_FALSE(r.body.contains(QLatin1String("name=\"x_1\"")));
