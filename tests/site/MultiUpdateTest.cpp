@@ -143,5 +143,37 @@ TEST_F(MultiUpdate, TheSiteCompilesWithTheUpdateInADialog)
     EXPECT_TRUE(report.problems.isEmpty()) << report.text().toStdString();
 }
 
+// The update page asks for the table's edit permission: clerks may list the products only.
+class MultiUpdateLogin : public DemoLogin
+{
+};
+
+TEST_F(MultiUpdateLogin, OnlyAVisitorWhoMayEditUpdates)
+{
+    withAccounts("Both");
+    project()->Database()->SetUserLevels(QStringLiteral("0,\"Default\",0;1,\"Clerk\",8"));
+    auto products = table("products");
+    products->SetProperty(QStringLiteral("TblSecurity"),
+                          QStringLiteral("0,\"Default\",0;1,\"Clerk\",8"));
+    products->SetProperty(QStringLiteral("TblMultiUpdate"), true);
+    field("products", "UnitsInStock")->SetProperty(QStringLiteral("FldMultiUpdate"), true);
+    start();
+    ASSERT_EQ(login("chidi", "demo-chidi").status, 302);
+    EXPECT_PAGE_RAN(get("productslist.asp"));
+    const NameValues change{
+        {"hv_step", "update"}, {"hv_key", "1"}, {"x_3", "500"}, {"hv_c_3", "1"}};
+    EXPECT_EQ(post("productsupdate.asp", change).status, 403);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT UnitsInStock FROM products WHERE ProductID = 1")).toInt(),
+        39);
+    // The administrator may.
+    ASSERT_EQ(login("admin", "demo-admin").status, 302);
+    EXPECT_PAGE_RAN(get("productslist.asp"));
+    EXPECT_EQ(post("productsupdate.asp", change).status, 302);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT UnitsInStock FROM products WHERE ProductID = 1")).toInt(),
+        500);
+}
+
 } // namespace
 } // namespace brimvale::test
