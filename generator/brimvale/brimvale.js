@@ -23,11 +23,12 @@ const C = require('./customtags');
 const Safety = require('./safety');
 const T = require('./tables');
 const EV = require('./events');
+const MU = require('./multiupdate');
 const { loginOptions } = require('./loginoptions');
 const AO = require('./addoption');
 
 const ESC = '\x1b';
-const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search'];
+const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search', 'update'];
 // The project files taken from the package: pages rendered, other files copied.
 const PROJECT_TEMPLATES = {
   'default.asp': 'pages/default.asp',
@@ -564,6 +565,7 @@ function generate(data) {
   // The web server's rules of the folders the site writes into.
   for (const c of Safety.folderConfigs(data, withFields)) jobs.push({ file: { outputName: c.outputName }, run: () => c.content });
   for (const obj of data.objects || []) {
+    MU.addUpdateFile(obj, withFields);
     for (const f of obj.files) {
       if (!f.generate) continue;
       if (!PAGE_KINDS.includes(f.page)) continue;

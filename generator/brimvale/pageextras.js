@@ -9,6 +9,7 @@ const S = require('./settings');
 const A = require('./audit');
 const { GenerationError } = require('./errors');
 const { mailContext } = require('./account');
+const MU = require('./multiupdate');
 
 function hasPage(obj, page) {
   return (obj.files || []).some((f) => f.page === page);
@@ -32,7 +33,8 @@ function siteExtras(data, site, globals) {
   const extras = { multiDelete: false, recordPager: false, emailExport: false, pdfExport: false, mail: false };
   for (const obj of data.objects || []) {
     const x = objectExtras(obj, site.projectSettings, globals);
-    extras.multiDelete = extras.multiDelete || x.multiDelete;
+    // (the key helpers of the selection serve the multiple update too)
+    extras.multiDelete = extras.multiDelete || x.multiDelete || MU.isOn(obj);
     extras.recordPager = extras.recordPager || x.viewPager || x.editPager;
     extras.emailExport = extras.emailExport || x.emailExport;
     extras.pdfExport = extras.pdfExport || x.pdfExport;

@@ -16,6 +16,7 @@ const FX = require('./fieldextras');
 const Safety = require('./safety');
 const T = require('./tables');
 const EV = require('./events');
+const MU = require('./multiupdate');
 
 // Options of the list, view and edit pages that an object takes from the project while "use
 // global" is on.
@@ -266,6 +267,7 @@ function listContext(oc, site) {
     searchUrlAttr: search.advanced ? html(oc.urlOf('search', folder)) : '',
   };
   E.listExtras(values, oc, site, keyIndex, GLOBAL_OPTIONS);
+  MU.listSelection(values, oc, keyIndex);
   T.listTable(values, oc, site, cols, listFields, keyIndex, lk);
   return values;
 }
@@ -717,6 +719,7 @@ function pageContext(site, db, oc, file) {
     formContext(ctx, oc, page, site);
   }
   else if (page === 'search') searchContext(ctx, oc);
+  else if (page === 'update') MU.updateContext(ctx, oc, site);
   if (page === 'view' || page === 'delete') T.recordTable(ctx, oc, site, page, null);
   if (page === 'view' || page === 'edit') E.recordPager(ctx, oc, page, site, GLOBAL_OPTIONS);
   EV.pageEvents(site, oc, page, ctx);

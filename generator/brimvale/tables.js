@@ -372,7 +372,7 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
   // Blank rows (add, grid add) or the copied record (copy) above the records.
   if (adding) {
     const byName = new Map(addItems.map((it) => [it.f.name.toLowerCase(), it]));
-    const lead = (values.multiDelete ? 1 : 0) + (values.rowNumbers ? 1 : 0) + (values.recordLinksLeft ? 1 : 0);
+    const lead = (values.selectRows ? 1 : 0) + (values.rowNumbers ? 1 : 0) + (values.recordLinksLeft ? 1 : 0);
     const trail = (values.recordLinksRight ? 1 : 0) + (values.userActions ? 1 : 0);
     const cells = values.columns.map((c) => {
       const it = byName.get(listFields[c.i].name.toLowerCase());
