@@ -26,18 +26,13 @@ protected:
         for (const char* name : {"CompanyName", "City"})
             field("customers", name)->SetProperty(QStringLiteral("FldAddOption"), true);
     }
-    void expectCompiles()
-    {
-        const site::CompileReport report = site::CompileSite(webRoot());
-        EXPECT_TRUE(report.passed()) << report.failure.toStdString() << report.text().toStdString();
-    }
 };
 
 TEST_F(AddOption, TheAddPageOffersTheFormAndTheNewCustomerIsAnsweredAsAnOption)
 {
     allowAdd();
     start();
-    expectCompiles();
+    expectSiteCompiles();
 
     for (const char* page : {"ordersadd.asp"}) {
         const site::PageResponse r = get(page);
@@ -86,7 +81,7 @@ TEST_F(AddOption, APostWithoutTheFormTokenOrARequiredValueInsertsNothing)
     allowAdd("RADIO");
     field("customers", "CompanyName")->SetProperty(QStringLiteral("FldRequired"), true);
     start();
-    expectCompiles();
+    expectSiteCompiles();
     const int before = customerCount();
 
     site::PageResponse r =
@@ -132,8 +127,7 @@ TEST_F(AddOptionLogin, AUserWithoutTheAddPermissionOfTheLookupTableIsRefused)
     table("customers")->SetProperty(QStringLiteral("TblAddOption"), true);
     field("customers", "CompanyName")->SetProperty(QStringLiteral("FldAddOption"), true);
     secure("Use Table");
-    const site::CompileReport report = site::CompileSite(webRoot());
-    EXPECT_TRUE(report.passed()) << report.failure.toStdString() << report.text().toStdString();
+    expectSiteCompiles();
 
     EXPECT_EQ(login("chidi", "demo-chidi").status, 302);
     const site::PageResponse r = post("customersaddopt.asp", {{"x0", "Sneaky Ltd"}});

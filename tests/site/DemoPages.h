@@ -5,6 +5,7 @@
 #include "generation/QtPrinters.h"
 #include "site/DemoSite.h"
 #include "site/PageRunner.h"
+#include "site/SiteCompiler.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -102,6 +103,14 @@ protected:
         p->SetLoginNameField(QStringLiteral("LoginName"));
         p->SetPasswordField(QStringLiteral("Password"));
         p->Database()->SetUserLevelField(QStringLiteral("UserLevel"));
+    }
+
+    // Every page of the site as generated compiles.
+    void expectSiteCompiles()
+    {
+        const site::CompileReport report = site::CompileSite(webRoot());
+        ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
+        EXPECT_TRUE(report.problems.isEmpty()) << report.text().toStdString();
     }
 
     QVariant scalar(const QString& sql)

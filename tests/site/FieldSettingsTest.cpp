@@ -49,11 +49,6 @@ protected:
             field(s.table, s.field)->SetProperty(QLatin1String(s.name), s.value);
     }
     // Every page of the site compiles with the settings made.
-    void expectCompiles()
-    {
-        const site::CompileReport report = site::CompileSite(webRoot());
-        EXPECT_TRUE(report.passed()) << report.failure.toStdString() << report.text().toStdString();
-    }
     site::PageResponse upload(const char* page, const NameValues& form,
                               const QList<site::Upload>& files)
     {
@@ -73,7 +68,7 @@ TEST_F(FieldSettings, AModalLookupOnTheOrdersCustomerIsChosenInADialogOfItsPageS
     set({{"orders", "CustomerID", "FldModalLookup", true},
          {"orders", "CustomerID", "FldModalLookupPageSize", 2}});
     start();
-    expectCompiles();
+    expectSiteCompiles();
 
     // The add page: the value in a hidden input, the dialog with every customer, two a page.
     site::PageResponse r = get("ordersadd.asp");
@@ -342,7 +337,7 @@ TEST_F(FieldSettings, SeveralFilesAreSavedWithTheFactsOfTheFirstInOtherFields)
          {"customers", "Notes", "FldResizeWidth", 2}});
     field("customers", "City")->SetProperty(QStringLiteral("FldAdd"), false);
     start();
-    expectCompiles();
+    expectSiteCompiles();
     const QByteArray first = pngOf(3, 2);
     const QByteArray second = pngOf(640, 480);
 
@@ -396,7 +391,7 @@ TEST_F(FieldSettings, ADependentLookupTakesOnlyAValueOfItsParents)
          {"orders", "EmployeeID", "FldFilterFld1", "ReportsTo"},
          {"orders", "EmployeeID", "FldDependentLookup", true}});
     start();
-    expectCompiles();
+    expectSiteCompiles();
     const auto orders = [this] {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM orders")).toInt();
     };
@@ -445,7 +440,7 @@ TEST_F(FieldSettings, EveryPageCompilesWithTheFieldSettingsOn)
          {"customers", "Email", "FldResizeWidth", 200},
          {"customers", "Email", "FldResizeHeight", 100}});
     start();
-    expectCompiles();
+    expectSiteCompiles();
 }
 
 TEST_F(FieldSettings, AFileFactFieldThatTheTableLacksIsAnErrorLineAndNoPage)

@@ -138,9 +138,7 @@ TEST_F(MultiUpdate, TheSiteCompilesWithTheUpdateInADialog)
 {
     enable(true, true);
     EXPECT_TRUE(m_list.body.contains(QLatin1String("id=\"hv-update-modal\"")));
-    const site::CompileReport report = site::CompileSite(webRoot());
-    ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
-    EXPECT_TRUE(report.problems.isEmpty()) << report.text().toStdString();
+    expectSiteCompiles();
 }
 
 // The update page asks for the table's edit permission: clerks may list the products only.

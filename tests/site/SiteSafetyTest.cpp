@@ -32,13 +32,6 @@ QString fileText(const QString& path)
 class SiteSafety : public DemoLogin
 {
 protected:
-    void expectCompiles()
-    {
-        const site::CompileReport report = site::CompileSite(webRoot());
-        ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
-        EXPECT_TRUE(report.problems.isEmpty()) << report.text().toStdString();
-    }
-
     // The customer's notes are an uploaded file kept in "uploads/".
     void notesAsUpload(const char* allowed)
     {
@@ -99,7 +92,7 @@ TEST_F(SiteSafety, ScriptUploadsAreRefusedWhateverTheAllowedTypesSay)
         }
         EXPECT_EQ(customerCount(), 4);
     }
-    expectCompiles();
+    expectSiteCompiles();
 }
 
 TEST_F(SiteSafety, AnUploadIsSavedUnderASafeNameInAFolderThatRunsNothing)
@@ -153,7 +146,7 @@ TEST_F(SiteSafety, APasswordInTheWrongCaseIsRefused)
     }
     EXPECT_EQ(login("root", "r00t-pw").status, 302);
     EXPECT_EQ(login("chidi", "demo-chidi").status, 302);
-    expectCompiles();
+    expectSiteCompiles();
 }
 
 TEST_F(SiteSafety, AHashedAccountMadeOnTheAddPageSignsInAndItsPasswordIsNeverShown)
@@ -220,7 +213,7 @@ TEST_F(SiteSafety, AHashedAccountMadeOnTheAddPageSignsInAndItsPasswordIsNeverSho
     EXPECT_NE(login("ola", "Fjord-Pw9").status, 302);
     EXPECT_EQ(login("ola", "Second-Pw").status, 302);
     EXPECT_EQ(m_runner->sessionText(QStringLiteral("hv_UserName")), QStringLiteral("ola"));
-    expectCompiles();
+    expectSiteCompiles();
 }
 
 // ---- Rights
@@ -287,7 +280,7 @@ TEST_F(SiteSafety, OnlyTheAdministratorSetsAUserLevelAndOnlyToADefinedOne)
              {{"k0", "3"}});
     EXPECT_EQ(r.status, 302) << r.body.toStdString();
     EXPECT_EQ(employeeLevel(3), 0);
-    expectCompiles();
+    expectSiteCompiles();
 }
 
 // ---- Forged requests
@@ -360,7 +353,7 @@ TEST_F(SiteSafety, LogoutIsAPostAndALoginStartsAFreshSession)
     r = post("logout.asp", {});
     EXPECT_EQ(r.status, 302);
     EXPECT_NE(m_runner->sessionText(QStringLiteral("hv_Status")), QStringLiteral("login"));
-    expectCompiles();
+    expectSiteCompiles();
 }
 
 // ---- Numbers
@@ -399,7 +392,7 @@ TEST_F(SiteSafety, ANumberOutsideItsTypesRangeGetsTheValidationMessage)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM orders WHERE CustomerID > 4")).toInt(),
               0);
     EXPECT_EQ(post("ordersadd.asp", {{"x0", "2"}, {"x1", "1"}}).status, 302);
-    expectCompiles();
+    expectSiteCompiles();
 }
 
 // ---- Required fields and the list's order
@@ -464,5 +457,5 @@ TEST_F(SiteSafety, TheAuditLogFolderIsNeverServed)
             << rules.toStdString();
         EXPECT_TRUE(rules.contains(QLatin1String("<handlers accessPolicy=\"None\" />")));
     }
-    expectCompiles();
+    expectSiteCompiles();
 }

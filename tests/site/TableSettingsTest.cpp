@@ -30,12 +30,6 @@ protected:
     {
         table(name)->SetProperty(QString::fromLatin1(setting), value);
     }
-    void expectSiteCompiles()
-    {
-        const site::CompileReport report = site::CompileSite(webRoot());
-        ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
-        EXPECT_TRUE(report.problems.isEmpty()) << report.text().toStdString();
-    }
     QString text(const QString& sql) { return scalar(sql).toString(); }
 };
 
