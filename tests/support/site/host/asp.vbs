@@ -822,25 +822,24 @@ Class hvt_Stream
 		Write hvtHost.TextBytes(t, Charset)
 	End Sub
 	Public Function Read(n)
-		Read = hvtHost.ChrB(0)
-		Read = Left(Read, 1) & Mid(m_data, m_position + 1, n)
+		Read = hvtHost.Bytes(Mid(m_data, m_position + 1, n))
 		m_position = m_position + n
 		If m_position > Len(m_data) Then m_position = Len(m_data)
 	End Function
 	Public Function ReadText()
 		Dim b
-		b = Left(hvtHost.ChrB(0), 1) & Mid(m_data, m_position + 1)
+		b = hvtHost.Bytes(Mid(m_data, m_position + 1))
 		m_position = Len(m_data)
 		ReadText = hvtHost.BytesText(b, Charset)
 	End Function
 	Public Sub CopyTo(target, n)
 		Dim b
-		b = Left(hvtHost.ChrB(0), 1) & Mid(m_data, m_position + 1, n)
+		b = hvtHost.Bytes(Mid(m_data, m_position + 1, n))
 		m_position = m_position + Len(b) - 1
 		target.Write b
 	End Sub
 	Public Sub SaveToFile(path, options)
-		hvtHost.SaveBytes path, Left(hvtHost.ChrB(0), 1) & m_data
+		hvtHost.SaveBytes path, hvtHost.Bytes(m_data)
 	End Sub
 	Public Sub LoadFromFile(path)
 		m_data = Mid(hvtHost.LoadBytes(path), 2)

@@ -206,6 +206,7 @@ var host = {
     LenB: function (s) { return isBytes(s) ? s.length - 1 : String(s).length * 2; },
     MidB: function (s, start, n) { if (!isBytes(s)) throw new Error("MidB of text is not supported by the test engine"); return kBytes + s.substr(start, n); },
     AscB: function (s) { if (!isBytes(s)) throw new Error("AscB of text is not supported by the test engine"); return s.charCodeAt(1); },
+    Bytes: function (s) { return kBytes + String(s); },
     ChrB: function (n) { return kBytes + String.fromCharCode(Number(n) & 255); },
     Utf8Bytes: function (s) { return kBytes + utf8Encode(String(s)); },
     BytesText: function (b, charset) {
