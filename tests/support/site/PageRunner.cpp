@@ -145,12 +145,16 @@ public:
         std::lock_guard lock(m_mutex);
         m_folder = folder;
     }
-    // A fresh database connection for the next page, as each request opens its own.
+    // A fresh database connection for the next page, as each request opens its own. Returns
+    // once no call of the run is being answered any more.
     void endRun()
     {
         m_closeDatabase = true;
-        std::lock_guard lock(m_mutex);
-        m_folder.clear();
+        {
+            std::lock_guard lock(m_mutex);
+            m_folder.clear();
+        }
+        std::lock_guard working(m_workMutex);
     }
 
 private:
@@ -163,6 +167,7 @@ private:
                 folder = m_folder;
             }
             bool any = false;
+            std::unique_lock working(m_workMutex);
             if (!folder.isEmpty()) {
                 const QDir dir(folder);
                 for (const QString& name : dir.entryList({QStringLiteral("q*.txt")}, QDir::Files)) {
@@ -176,6 +181,7 @@ private:
                     any = true;
                 }
             }
+            working.unlock();
             if (!any)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -428,6 +434,7 @@ private:
     std::atomic<bool> m_closeDatabase{false};
     std::thread m_thread;
     std::mutex m_mutex;
+    std::mutex m_workMutex; // held while the calls of a run are answered
     QString m_lastConnection;
     QString m_dbName;
     QString m_folder; // the exchange folder of the run going on
@@ -563,19 +570,44 @@ PageResponse PageRunner::run(const PageRequest& request)
     bool ran = false;
     m_bridge->beginRun(dir.path());
     // The host makes its result file before the page starts: without it the engine did not
-    // start the host at all (Wine's start can fail when many processes start at once), and
-    // the page is run again; a result file cut short is a failure of the page.
-    for (int attempt = 0; attempt < 3 && !QFileInfo::exists(resultFile); ++attempt)
+    // start the host at all (Wine's start can fail when many processes start at once), and the
+    // page is run again. A result without its end line means the engine itself stopped under
+    // the page (a fault of Wine's, never of a page, whose errors the host reports): that run is
+    // made once more, from a clean exchange folder, and a second stop is the page's failure.
+    QString result;
+    bool cutShort = false;
+    for (int attempt = 0; attempt < 4; ++attempt) {
         ran = WineEngine::shared().runHost(
             WineEngine::hostFolder() + QStringLiteral("/run.js"),
             {WineEngine::windowsPath(requestFile), WineEngine::windowsPath(resultFile)}, 60000,
             &failure);
+        if (!QFileInfo::exists(resultFile))
+            continue;
+        result = WineEngine::readText(resultFile);
+        if (result.contains(QLatin1String("\r\nend\t1\r\n")) || cutShort)
+            break;
+        cutShort = true;
+        m_bridge->endRun();
+        QFile::remove(resultFile);
+        for (const QString& name :
+             QDir(dir.path()).entryList({QStringLiteral("q*.txt"), QStringLiteral("a*.txt"),
+                            QStringLiteral("w*.tmp"), QStringLiteral("a*.tmp")},
+                           QDir::Files))
+            QFile::remove(dir.filePath(name));
+        m_bridge->beginRun(dir.path());
+    }
     m_bridge->endRun();
-    const QString result = WineEngine::readText(resultFile);
+    const bool whole = result.contains(QLatin1String("\r\nend\t1\r\n"));
     // Wine's process can stay after the host is done (seen under load): a result that is
     // whole is the page's answer all the same.
-    if (!ran && !result.contains(QLatin1String("\r\nend\t1\r\n"))) {
+    if (!whole && !ran) {
         response.failure = failure;
+        return response;
+    }
+    if (!whole && !result.isEmpty()) {
+        response.failure = QStringLiteral("the script engine stopped twice before the result of "
+                                          "%1 was whole; the result so far:\n%2")
+                               .arg(request.page, result.left(2000));
         return response;
     }
     if (result.isEmpty()) {

@@ -82,21 +82,40 @@ function bridge(lines) {
     var body = [];
     for (var i = 0; i < lines.length; i++) body.push(esc(lines[i]));
     var base = req.exchange + "\\";
-    var f = fso.CreateTextFile(base + "w" + n + ".tmp", true, true);
-    f.Write(body.join("\n"));
-    f.Close();
-    fso.MoveFile(base + "w" + n + ".tmp", base + "q" + n + ".txt");
     var answer = base + "a" + n + ".txt";
-    // Wine's script host has no Sleep: the answer, which comes within milliseconds, is waited
-    // for by looking again.
-    var since = new Date().getTime();
-    while (!fso.FileExists(answer)) {
-        if (new Date().getTime() - since > 60000) throw new Error("the harness did not answer " + lines[0]);
+    try {
+        var f = fso.CreateTextFile(base + "w" + n + ".tmp", true, true);
+        f.Write(body.join("\n"));
+        f.Close();
+        fso.MoveFile(base + "w" + n + ".tmp", base + "q" + n + ".txt");
+        // Wine's script host has no Sleep: the answer, which comes within milliseconds, is
+        // waited for by looking again.
+        var since = new Date().getTime();
+        while (!fso.FileExists(answer)) {
+            if (new Date().getTime() - since > 60000) throw new Error("the harness did not answer");
+        }
+        // The answer is whole once it has its name (the harness renames it into place): should
+        // a read of it fail all the same, it is read again.
+        var value, failure = null;
+        for (var attempt = 0; attempt < 20; attempt++) {
+            try {
+                value = eval("(" + readUtf16(answer) + ")");
+                failure = null;
+                break;
+            } catch (e) {
+                failure = e;
+            }
+        }
+        if (failure) throw failure;
+        try { fso.DeleteFile(answer); } catch (e3) { }
+    } catch (e4) {
+        // A script engine hands the page no reason for a failure in its host: say it here.
+        put("error", "bridge\t0\t0\t0\t" + (e4.message || e4.description || "failure") + " (" +
+            ((e4.number >>> 0).toString(16)) + ", call " + n + ": " + lines[0] + ")\t");
+        throw e4;
     }
-    var text = readUtf16(answer);
-    fso.DeleteFile(answer);
     stage = "after bridge";
-    return eval("(" + text + ")");
+    return value;
 }
 
 // --- the request's collections: [[name, value], ...]
