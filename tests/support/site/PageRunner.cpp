@@ -553,16 +553,20 @@ PageResponse PageRunner::run(const PageRequest& request)
                          .arg(js(it.key()), js(it.value().type), js(it.value().text));
         return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
     };
+    // Put together in one pass: a value holding "%" and a digit (an encoded query) is never read
+    // as a place of a later value.
     const QString requestText =
-        QStringLiteral("{prelude:%1,page:%2,exchange:%3,query:%4,form:%5,cookies:%6,server:%7,"
-                       "session:%8,application:%9,bodyHex:%10,webRootWin:%11,pagePath:%12,"
-                       "sessionId:%13}")
-            .arg(js(WineEngine::windowsPath(preludeFile)), js(WineEngine::windowsPath(pageFile)),
-                 js(WineEngine::windowsPath(dir.path())), jsPairs(request.query),
-                 jsPairs(request.uploads.isEmpty() ? request.form : NameValues()),
-                 jsPairs(request.cookies), jsPairs(server), state(m_session), state(m_application))
-            .arg(js(QString::fromLatin1(body.toHex())), js(WineEngine::windowsPath(m_webRoot)),
-                 js(url), js(QString::number(m_sessionId)));
+        QStringLiteral("{prelude:") + js(WineEngine::windowsPath(preludeFile)) +
+        QStringLiteral(",page:") + js(WineEngine::windowsPath(pageFile)) +
+        QStringLiteral(",exchange:") + js(WineEngine::windowsPath(dir.path())) +
+        QStringLiteral(",query:") + jsPairs(request.query) + QStringLiteral(",form:") +
+        jsPairs(request.uploads.isEmpty() ? request.form : NameValues()) +
+        QStringLiteral(",cookies:") + jsPairs(request.cookies) + QStringLiteral(",server:") +
+        jsPairs(server) + QStringLiteral(",session:") + state(m_session) +
+        QStringLiteral(",application:") + state(m_application) + QStringLiteral(",bodyHex:") +
+        js(QString::fromLatin1(body.toHex())) + QStringLiteral(",webRootWin:") +
+        js(WineEngine::windowsPath(m_webRoot)) + QStringLiteral(",pagePath:") + js(url) +
+        QStringLiteral(",sessionId:") + js(QString::number(m_sessionId)) + QLatin1Char('}');
     const QString requestFile = dir.filePath(QStringLiteral("request.js"));
     const QString resultFile = dir.filePath(QStringLiteral("result.txt"));
     WineEngine::writeText(requestFile, requestText);
@@ -590,9 +594,10 @@ PageResponse PageRunner::run(const PageRequest& request)
         m_bridge->endRun();
         QFile::remove(resultFile);
         for (const QString& name :
-             QDir(dir.path()).entryList({QStringLiteral("q*.txt"), QStringLiteral("a*.txt"),
-                            QStringLiteral("w*.tmp"), QStringLiteral("a*.tmp")},
-                           QDir::Files))
+             QDir(dir.path())
+                 .entryList({QStringLiteral("q*.txt"), QStringLiteral("a*.txt"),
+                             QStringLiteral("w*.tmp"), QStringLiteral("a*.tmp")},
+                            QDir::Files))
             QFile::remove(dir.filePath(name));
         m_bridge->beginRun(dir.path());
     }
