@@ -7,6 +7,7 @@
 const { html, vbs, sqlIdentifier } = require('./escape');
 const S = require('./settings');
 const { GenerationError } = require('./errors');
+const FX = require('./fieldextras');
 
 // How long a reset or activation link stays valid (hours).
 const LINK_HOURS = 24;
@@ -36,7 +37,7 @@ function registerItem(f, i, ctx) {
   const value = isPassword ? '' : ' value="<%= hv_Html(hv_v(' + i + ')) %>"';
   const control = tag === 'TEXTAREA' || S.MEMO_TYPES.has(f.adoType)
     ? '<textarea id="x' + i + '" name="x' + i + '"' + (required ? ' required' : '') + '><%= hv_Html(hv_v(' + i + ')) %></textarea>'
-    : '<input type="' + type + '" id="x' + i + '" name="x' + i + '"' + value + maxlength + (required ? ' required' : '') + (isPassword ? ' autocomplete="new-password"' : '') + '>';
+    : '<input type="' + type + '" id="x' + i + '" name="x' + i + '"' + value + maxlength + (required ? ' required' : '') + (isPassword ? ' autocomplete="new-password"' + FX.passwordAttributes(ctx.passwordBox) : '') + '>' + (isPassword ? FX.passwordExtras(ctx.passwordBox, i) : '');
   return {
     i: String(i),
     captionHtml: html(f.caption),
@@ -44,6 +45,7 @@ function registerItem(f, i, ctx) {
     requiredHtml: required ? '<span class="hv-required">*</span>' : '',
     controlHtml: control,
     confirm: isPassword ? { i: String(i) } : false,
+    strengthCheckVbs: isPassword ? FX.passwordCheck(Object.assign({ caption: f.caption }, ctx.passwordBox), i) : '',
     required,
     paramType: String(S.TEXT_TYPES.has(f.adoType) ? 202 : f.adoType),
     numeric: S.NUMERIC_TYPES.has(f.adoType),
@@ -85,6 +87,7 @@ function accountContext(data, db, security, projectSettings) {
   if (expiry && !changePassword) throw new GenerationError('Password expiry sends users to the change password page, but that page is not enabled.');
   const where = ' WHERE ' + q(loginField) + ' = ?';
   const activatedParamType = activate ? String(activatedType(userFields, activatedField, same)) : '';
+  const passwordBox = passwordBoxOf(userFields, passwordField, same);
 
   // Registration: the fields marked for it, never those that decide the account's rights or
   // state (user level, user IDs, activation, profile), which only the site sets.
@@ -98,6 +101,7 @@ function accountContext(data, db, security, projectSettings) {
       isPassword: (f) => same(f.name, passwordField),
       isLogin: (f) => same(f.name, loginField),
       isEmail: (f) => emailField !== '' && same(f.name, emailField),
+      passwordBox,
     };
     const items = fields.map((f, i) => registerItem(f, i, ctx));
     const columns = fields.map((f) => q(f.name)).concat(activate ? [q(activatedField)] : []);
@@ -140,6 +144,12 @@ function accountContext(data, db, security, projectSettings) {
       : false,
     register: registerContext,
     changePassword: changePassword ? { sendMail: S.truthy(st.ChangePasswordEmail), captcha: S.truthy(st.ChangePasswordCaptcha) } : false,
+    // The new-password box of the change and reset pages, with the user table's password settings.
+    newPassword: {
+      attrsHtml: FX.passwordAttributes(passwordBox),
+      extrasHtml: FX.passwordBoxExtras(passwordBox, 'newpassword'),
+      checkVbs: FX.passwordValueCheck(passwordBox, 'hv_new', 'New password'),
+    },
     recovery: recovery ? { captcha: S.truthy(st.ForgotPasswordCaptcha) } : false,
     retry: retry ? { max: String(Math.floor(Number(st.MaxLoginRetry))), minutes: String(Math.max(1, Math.floor(Number(st.LoginRetryTimeWindow) || 0) || 15)) } : false,
     loginCaptcha,
@@ -175,6 +185,12 @@ function accountContext(data, db, security, projectSettings) {
     ['account.asp']
   );
   return account;
+}
+
+// The password field's own settings of its box: the strength check and the generator.
+function passwordBoxOf(userFields, name, same) {
+  const f = userFields.find((x) => same(x.name, name)) || {};
+  return { settings: { FldCheckPwdStrength: S.truthy(f.checkPwdStrength), FldGenPwd: S.truthy(f.genPwd) } };
 }
 
 // The ADO type of the activated field's parameter (a Boolean by default).

@@ -38,12 +38,25 @@ function modalLookupControl(f, i, opts) {
     '<input type="hidden" id="' + id + '" name="' + id + '" value="<%= hv_Html(' + cur + ') %>"' + opts.fillsAttr + opts.clientAttr + opts.custom + '>' +
     '<input type="text" id="' + id + '_label" class="hv-modal-lookup-label" readonly placeholder="' + label + '" value="<%= hv_Html(hv_LookupLabel(hv_lk' + opts.lookupIndex + ', ' + cur + ', ' + multiple + ')) %>">' +
     ' <button type="button" class="hv-modal-lookup-open" data-hv-modal="' + id + '_modal">...</button></span>' +
-    '<dialog id="' + id + '_modal" class="hv-modal-lookup" data-hv-for="' + id + '" data-hv-page-size="' + modalPageSize(f) + '"' + (opts.multiple ? ' data-hv-multiple="1"' : '') + '>' +
+    '<dialog id="' + id + '_modal" class="hv-modal-lookup" data-hv-for="' + id + '" data-hv-page-size="' + modalPageSize(f) + '"' + (opts.multiple ? ' data-hv-multiple="1"' : '') + (opts.parentIds && opts.parentIds.length ? ' data-hv-lookup-parents="' + opts.parentIds.join(',') + '"' : '') + '>' +
     '<p><input type="search" class="hv-modal-search" aria-label="Search"></p>' +
-    '<table class="hv-table"><tbody><% hv_WriteModalRows hv_lk' + opts.lookupIndex + ', ' + cur + ', ' + multiple + ', ' + opts.rowAttrVbs + ' %></tbody></table>' +
+    '<table class="hv-table"><tbody><% hv_WriteModalRows ' + (opts.rowsVbs || 'hv_lk' + opts.lookupIndex) + ', ' + cur + ', ' + multiple + ', ' + opts.rowAttrVbs + ' %></tbody></table>' +
     '<p class="hv-modal-pager"></p>' +
     '<p>' + (opts.multiple ? '<button type="button" class="hv-modal-done">OK</button> ' : '') + '<button type="button" class="hv-modal-close">Close</button></p>' +
     '</dialog>'
+  );
+}
+
+// The answer of a page to its modal lookups' requests for records ("hv_lookup" naming the
+// control, the parents' values under their controls' names): the rows of the parents' values,
+// and nothing else. `lookups` are the controls' form index, multiple flag, row attributes and
+// rows (VBScript taking `conn`).
+function modalLookupAnswer(lookups) {
+  if (!lookups.length) return '';
+  const cases = lookups.map((l) => '\tCase "x' + l.i + '"\n\t\thv_WriteModalRows ' + l.rowsVbs + ', Request.QueryString("x' + l.i + '"), ' + (l.multiple ? 'True' : 'False') + ', ' + l.rowAttrVbs + '\n').join('');
+  return (
+    'If Request.QueryString("hv_lookup") <> "" Then\n\thv_AnswerModalLookup\n\tResponse.End\nEnd If\n' +
+    'Sub hv_AnswerModalLookup()\n\tDim conn\n\tSet conn = hv_OpenConnection()\n\tSelect Case hv_Str(Request.QueryString("hv_lookup"))\n' + cases + '\tEnd Select\n\tconn.Close\nEnd Sub\n'
   );
 }
 
@@ -77,16 +90,26 @@ function passwordAttributes(f) {
 }
 
 function passwordExtras(f, i) {
+  return passwordBoxExtras(f, 'x' + i);
+}
+
+// The meter and generator of the password box `id` (of any form).
+function passwordBoxExtras(f, id) {
   let out = '';
-  if (S.flag(f, 'FldCheckPwdStrength')) out += ' <span class="hv-pwd-meter" id="x' + i + '_strength" aria-live="polite"></span>';
-  if (S.flag(f, 'FldGenPwd')) out += ' <button type="button" class="hv-gen-pwd" data-hv-for="x' + i + '">Generate password</button>';
+  if (S.flag(f, 'FldCheckPwdStrength')) out += ' <span class="hv-pwd-meter" id="' + id + '_strength" aria-live="polite"></span>';
+  if (S.flag(f, 'FldGenPwd')) out += ' <button type="button" class="hv-gen-pwd" data-hv-for="' + id + '">Generate password</button>';
   return out;
 }
 
 // The server check of a password's strength (VBScript lines, tab-indented once).
 function passwordCheck(f, i) {
+  return passwordValueCheck(f, 'hv_v(' + i + ')', f.caption);
+}
+
+// The same check of a password held in the VBScript variable `valueVbs`.
+function passwordValueCheck(f, valueVbs, caption) {
   if (!S.flag(f, 'FldCheckPwdStrength')) return '';
-  return '\tIf hv_v(' + i + ') <> "" And Not hv_StrongPassword(hv_v(' + i + ')) Then hv_errors = hv_AddError(hv_errors, ' + vbs('Password is too weak - ' + f.caption) + ')\n';
+  return '\tIf ' + valueVbs + ' <> "" And Not hv_StrongPassword(' + valueVbs + ') Then hv_errors = hv_AddError(hv_errors, ' + vbs('Password is too weak - ' + caption) + ')\n';
 }
 
 // "Use HTML editor" of a TEXTAREA: the text is HTML, kept to the safe tags on the server.
@@ -207,12 +230,15 @@ function dependentCheck(f, i, oc, parents) {
 module.exports = {
   isModalLookup,
   modalLookupControl,
+  modalLookupAnswer,
   useDropdown,
   dropdown,
   dropdownStyle,
   passwordAttributes,
   passwordExtras,
   passwordCheck,
+  passwordBoxExtras,
+  passwordValueCheck,
   htmlEditor,
   tooltipWidth,
   tooltipBox,

@@ -111,7 +111,7 @@ function autoFills(f, oc, column) {
 // The SQL of a lookup's options: link field, display fields, the filter fields of the parent
 // pairs (for the lists that follow a parent) and the auto-fill sources, filtered and ordered as
 // set.
-function lookupSql(f, oc, display, fills) {
+function lookupSql(f, oc, display, fills, conditions = []) {
   const q = oc.q;
   const cols = [S.text(f, 'FldLinkFld'), ...display];
   const column = (name) => (name === null ? 'NULL' : q(name));
@@ -123,7 +123,8 @@ function lookupSql(f, oc, display, fills) {
   for (const fill of fills) cols.push(fill.source);
   let sql = 'SELECT ' + (S.flag(f, 'FldLinkDistinct') ? 'DISTINCT ' : '') + cols.map(column).join(', ') + ' FROM ' + oc.tableRef(S.text(f, 'FldLinkTableName'));
   const filter = S.text(f, 'FldLinkFilter').trim();
-  if (filter) sql += ' WHERE (' + filter + ')';
+  const where = (filter ? ['(' + filter + ')'] : []).concat(conditions);
+  if (where.length) sql += ' WHERE ' + where.join(' AND ');
   const order = S.text(f, 'FldLinkOrderFld');
   if (order) {
     const dir = S.text(f, 'FldLinkOrderType').toUpperCase();
@@ -147,6 +148,28 @@ function parentLinks(f, lookup, formIndexOf) {
     column++;
   }
   return links;
+}
+
+// A table lookup that follows parent fields on its form, read for the parents' values (each a
+// bound parameter; no record while a parent has none): the parents' form indexes and the
+// VBScript of the rows, `valueOf(index)` giving a parent's value and `conn` the connection.
+function parentFilteredLookup(f, lookup, oc, formIndexOf) {
+  if (!lookup || lookup.kind !== 'table' || !oc || !formIndexOf) return null;
+  const own = formIndexOf(f.name);
+  const parents = [];
+  for (let k = 1; k <= 4; k++) {
+    const parent = S.text(f, 'FldParentFld' + k);
+    const filter = S.text(f, 'FldFilterFld' + k);
+    const at = parent && filter ? formIndexOf(parent) : undefined;
+    if (at !== null && at !== undefined && at !== own && oc.field(parent)) parents.push({ index: at, filter, field: oc.field(parent) });
+  }
+  if (!parents.length) return null;
+  const sqlVbs = vbs(lookupSql(f, oc, lookup.display, lookup.fills, parents.map((p) => oc.q(p.filter) + ' = ?')));
+  const types = parents.map((p) => oc.paramType(p.field)).join(', ');
+  return {
+    parents,
+    rowsVbs: (valueOf) => 'hv_FilteredLookupRows(conn, ' + sqlVbs + ', ' + lookup.display.length + ', Array(' + types + '), Array(' + parents.map((p) => valueOf(p.index)).join(', ') + '))',
+  };
 }
 
 // The auto-fill pairs of a lookup on a form: the form index of each target field that is on it
@@ -333,7 +356,18 @@ function builtInControl(f, i, ctx) {
   if (readOnly) return '<span class="hv-readonly" id="' + id + '"><%= hv_Html(' + cur + ') %></span>';
   if (FX.isModalLookup(f, lookup, tag)) {
     const fills = multiple ? [] : fillLinks(f, lookup, ctx.formIndexOf);
-    return FX.modalLookupControl(f, i, { multiple, lookupIndex: ctx.lookupIndex, fillsAttr: fillsAttr(fills), clientAttr, custom, rowAttrVbs: fills.length ? vbs(rowAttrSpec([], fills)) : '""' });
+    // A dialog whose records follow parent fields shows those of the parents' values.
+    const filtered = parentFilteredLookup(f, lookup, ctx.oc, ctx.formIndexOf);
+    return FX.modalLookupControl(f, i, {
+      multiple,
+      lookupIndex: ctx.lookupIndex,
+      fillsAttr: fillsAttr(fills),
+      clientAttr,
+      custom,
+      rowAttrVbs: fills.length ? vbs(rowAttrSpec([], fills)) : '""',
+      rowsVbs: filtered ? filtered.rowsVbs((at) => 'hv_v(' + at + ')') : '',
+      parentIds: filtered ? filtered.parents.map((p) => 'x' + p.index) : [],
+    });
   }
   // A list tag without options is a text box (a check box for a single Boolean).
   let shownTag = lookup || !['RADIO', 'SELECT', 'CHECKBOX'].includes(tag) ? tag : tag === 'CHECKBOX' ? 'CHECKBOX' : 'TEXT';
@@ -544,5 +578,8 @@ module.exports = {
   searchControls,
   isMultiple,
   dateInput,
+  parentFilteredLookup,
+  rowAttrSpec,
+  fillLinks,
   GenerationError,
 };

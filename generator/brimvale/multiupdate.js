@@ -6,6 +6,8 @@
 const { html, vbs } = require('./escape');
 const S = require('./settings');
 const { permissionVbs } = require('./security');
+const F = require('./fields');
+const FX = require('./fieldextras');
 
 // The fields an update page offers: those marked for it, neither keys nor binary.
 function updateFields(obj) {
@@ -49,25 +51,17 @@ function listSelection(values, oc, keyIndex) {
 }
 
 // The update page opened in a dialog over the list: the selection is posted in the background
-// and the page's form shown in the dialog; its own posts go on as usual.
+// to the page's modal mode, and its forms post on inside the dialog.
 function modalScript() {
   return '<dialog id="hv-update-modal" class="hv-modal"><form method="dialog" class="hv-modal-close"><button type="submit" aria-label="Close">&times;</button></form><div class="hv-modal-body"></div></dialog>\n' +
     '<script>\n(function () {\n' +
     '  var form = document.getElementById("hv-multi-update"), dialog = document.getElementById("hv-update-modal");\n' +
-    '  if (!form || !dialog || typeof dialog.showModal !== "function" || !window.fetch || !window.DOMParser || !window.FormData) return;\n' +
+    '  var modal = window.hv_ModalPage;\n' +
+    '  if (!form || !modal || !modal.usable(dialog)) return;\n' +
     '  form.addEventListener("submit", function (e) {\n' +
     '    if (e.defaultPrevented) return;\n' +
     '    e.preventDefault();\n' +
-    '    var data = new FormData(form);\n' +
-    '    data.append("modal", "1");\n' +
-    '    fetch(form.action, { method: "POST", body: data, credentials: "same-origin" }).then(function (r) { return r.text(); }).then(function (text) {\n' +
-    '      var page = new DOMParser().parseFromString(text, "text/html");\n' +
-    '      var body = dialog.querySelector(".hv-modal-body");\n' +
-    '      body.textContent = "";\n' +
-    '      page.querySelectorAll("h1, .hv-message, form.hv-form").forEach(function (n) { body.appendChild(document.importNode(n, true)); });\n' +
-    '      body.querySelectorAll("form.hv-form").forEach(function (f) { f.action = new URL(f.getAttribute("action"), form.action).href; });\n' +
-    '      dialog.showModal();\n' +
-    '    }, function () { form.submit(); });\n' +
+    '    modal.open(dialog, form.action, { method: "POST", body: new FormData(form) }).catch(function () { form.submit(); });\n' +
     '  });\n' +
     '})();\n</script>\n';
 }
@@ -83,12 +77,44 @@ function updateContext(ctx, oc, site) {
   ctx.firstStep = ctx.confirm ? 'confirm' : 'update';
   ctx.updateStartVbs = vbs('UPDATE ' + oc.from + ' SET ');
   ctx.updateWhereVbs = vbs(' WHERE ' + keyWhere);
-  ctx.updateFields = updateFields(obj).map((f) => ({
-    n: String(f.n),
-    captionHtml: html(f.caption || f.name),
-    setVbs: vbs(oc.q(f.name) + ' = ?'),
-    paramType: String(oc.paramType(f)),
-  }));
+  const fields = updateFields(obj);
+  const byName = new Map(fields.map((f) => [f.name.toLowerCase(), f.n]));
+  const formIndexOf = (name) => byName.get(String(name).toLowerCase());
+  const lookups = [];
+  ctx.updateFields = fields.map((f) => {
+    const lookup = oc.lookup(f);
+    if (lookup) lookups.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n));
+    return {
+      n: String(f.n),
+      captionHtml: html(f.caption || f.name),
+      setVbs: vbs(oc.q(f.name) + ' = ?'),
+      paramType: String(oc.paramType(f)),
+      postVbs: postVbs(f, lookup),
+      controlHtml: updateControl(f, lookup, formIndexOf),
+      shownVbs: lookup ? F.displayExpr(f, 'hv_v(' + f.n + ')', f.n) : 'hv_v(' + f.n + ')',
+    };
+  });
+  ctx.valueCount = String(Math.max(0, ...fields.map((f) => f.n)));
+  ctx.lookupLoadVbs = lookups.map((l) => l + '\n').join('');
+}
+
+// The edit control of a field on the update page, as on the edit page; a required field may be
+// left empty (its box unticked), and a file or hidden field is a text box here.
+function updateControl(f, lookup, formIndexOf) {
+  const tag = F.editTag(f);
+  const shown = tag === 'FILE' || tag === 'HIDDEN' ? Object.assign({}, f, { settings: Object.assign({}, f.settings, { FldEditTag: 'TEXT' }), customEdit: undefined }) : f;
+  const validation = Object.assign({}, F.validation(shown), { required: false });
+  return F.editControl(shown, f.n, { page: 'update', validation, lookup, lookupIndex: f.n, formIndexOf });
+}
+
+// The posted value of a field's control (VBScript line).
+function postVbs(f, lookup) {
+  const tag = F.editTag(f);
+  const n = f.n;
+  if (F.isMultiple(f)) return 'hv_v(' + n + ') = hv_FormList("x' + n + '")';
+  if (tag === 'CHECKBOX' && !lookup) return 'hv_v(' + n + ') = hv_FormBool("x' + n + '")';
+  if (FX.htmlEditor(f, tag)) return 'hv_v(' + n + ') = hv_SafeHtml(hv_Form("x' + n + '"))';
+  return 'hv_v(' + n + ') = hv_Form("x' + n + '")';
 }
 
 module.exports = { addUpdateFile, listSelection, updateContext, isOn, updateFields };

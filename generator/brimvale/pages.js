@@ -521,7 +521,7 @@ function formContext(ctx, oc, page, site) {
       password: tag === 'PASSWORD',
       captionHtml: captionHtml(f),
       requiredHtml: validation.required ? '<span class="hv-required">*</span>' : '',
-      controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf }) + (AO.addOptionControl(site, oc, f, i, ctx.includePrefix) || addOptionLink(oc, f, ctx.includePrefix)) + (tag === 'HIDDEN' ? '' : X.fieldHintHtml(site, obj.name, f.name)),
+      controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf, oc }) + (AO.addOptionControl(site, oc, f, i, ctx.includePrefix) || addOptionLink(oc, f, ctx.includePrefix)) + (tag === 'HIDDEN' ? '' : X.fieldHintHtml(site, obj.name, f.name)),
       clientArgs: validation.clientArgs ? { id: 'x' + i, argsJs: S.jsExpression(validation.clientArgs, 'The client-side arguments of ' + f.name) } : false,
       postVbs: post,
       checkVbs: readOnly || tag === 'HIDDEN' ? '' : F.serverCheck(f, i, serverChecks ? validation : EV.typeCheckOnly(validation, S.text(f, 'FldValidate').trim() ? '' : validation.kind), sqlCtx) + (serverChecks && tag === 'PASSWORD' ? FX.passwordCheck(f, i) : '') + dependentCheck(oc, f, i, formIndexOf, fields, lk),
@@ -529,6 +529,7 @@ function formContext(ctx, oc, page, site) {
     };
   });
   uploadFactsOf(oc, page, items, formIndexOf);
+  ctx.modalLookupVbs = FX.modalLookupAnswer(parentModalLookups(oc, items, lk, formIndexOf));
   Safety.guardForm(site, oc, page, items, F.validation);
   const visible = items.filter((it) => !it.hidden);
   const hiddenItems = items.filter((it) => it.hidden);
@@ -621,6 +622,23 @@ function uploadFactsOf(oc, page, items, formIndexOf) {
     }
     it.extraFacts = extra;
   }
+}
+
+// The modal lookups of a form that follow parent fields: the page answers their requests for the
+// records of the parents' values.
+function parentModalLookups(oc, items, lk, formIndexOf) {
+  const out = [];
+  for (const it of items) {
+    const f = it.field;
+    const lookup = lk.index.has(f.n) ? oc.lookup(f) : null;
+    if (it.readOnly || f.customEdit || !FX.isModalLookup(f, lookup, it.tag)) continue;
+    const filtered = F.parentFilteredLookup(f, lookup, oc, formIndexOf);
+    if (!filtered) continue;
+    const multiple = F.isMultiple(f);
+    const fills = multiple ? [] : F.fillLinks(f, lookup, formIndexOf);
+    out.push({ i: it.i, multiple, rowAttrVbs: fills.length ? vbs(F.rowAttrSpec([], fills)) : '""', rowsVbs: filtered.rowsVbs((at) => 'Request.QueryString("x' + at + '")') });
+  }
+  return out;
 }
 
 // The check of a dependent lookup on the server: its parents' fields on the form.

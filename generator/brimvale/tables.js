@@ -438,17 +438,10 @@ function modalLinks(values, oc, folder, layer) {
     (marked.length ? '  document.addEventListener("DOMContentLoaded", function () { document.querySelectorAll(' + JSON.stringify(marked.join(', ')) + ').forEach(function (a) { a.setAttribute("data-hv-modal", "1"); }); });\n' : '') +
     '  document.addEventListener("click", function (e) {\n' +
     '    var a = e.target.closest ? e.target.closest("a[data-hv-modal]") : null;\n' +
-    '    if (!a || !dialog || typeof dialog.showModal !== "function" || !window.fetch || !window.DOMParser) return;\n' +
+    '    var modal = window.hv_ModalPage;\n' +
+    '    if (!a || !modal || !modal.usable(dialog) || dialog.contains(a)) return;\n' +
     '    e.preventDefault();\n' +
-    '    var url = a.href + (a.href.indexOf("?") < 0 ? "?" : "&") + "modal=1";\n' +
-    '    fetch(url, { credentials: "same-origin" }).then(function (r) { return r.text(); }).then(function (text) {\n' +
-    '      var page = new DOMParser().parseFromString(text, "text/html");\n' +
-    '      var body = dialog.querySelector(".hv-modal-body");\n' +
-    '      body.textContent = "";\n' +
-    '      page.querySelectorAll("h1, .hv-message, .hv-errors, form.hv-form, table.hv-record, .hv-detail").forEach(function (n) { body.appendChild(document.importNode(n, true)); });\n' +
-    '      body.querySelectorAll("form.hv-form").forEach(function (f) { if (!f.getAttribute("action")) f.setAttribute("action", a.href); else f.action = new URL(f.getAttribute("action"), a.href).href; });\n' +
-    '      dialog.showModal();\n' +
-    '    }, function () { window.location.href = a.href; });\n' +
+    '    modal.open(dialog, a.href).catch(function () { window.location.href = a.href; });\n' +
     '  });\n' +
     '})();\n</script>\n';
 }

@@ -747,6 +747,8 @@ void writeAccountData(JsonWriter& json, const BVPProject& p, const BVPDatabase& 
             json.key("required").value(f->FldRequired());
             json.key("register").value(f->FldRegister());
             json.key("editTag").value(f->FldEditTag());
+            json.key("checkPwdStrength").value(f->FldCheckPwdStrength());
+            json.key("genPwd").value(f->FldGenPwd());
             json.endObject();
         }
     }

@@ -58,9 +58,9 @@ TEST_F(MultiUpdate, TheListSelectsRecordsForTheUpdatePage)
     EXPECT_PAGE_RAN(r);
     EXPECT_EQ(r.body.count(QLatin1String("> change this field</label>")), 2)
         << r.body.toStdString();
-    EXPECT_TRUE(r.body.contains(QLatin1String("name=\"x_2\"")));
-    EXPECT_TRUE(r.body.contains(QLatin1String("name=\"x_3\"")));
-    EXPECT_FALSE(r.body.contains(QLatin1String("name=\"x_1\"")));
+    EXPECT_TRUE(r.body.contains(QLatin1String("name=\"x2\"")));
+    EXPECT_TRUE(r.body.contains(QLatin1String("name=\"x3\"")));
+    EXPECT_FALSE(r.body.contains(QLatin1String("name=\"x1\"")));
     EXPECT_TRUE(r.body.contains(QLatin1String("value=\"update\"")));
 }
 
@@ -71,8 +71,8 @@ TEST_F(MultiUpdate, TheChosenFieldsOfTheSelectedRecordsChangeTheOthersStay)
     const site::PageResponse r = post("productsupdate.asp", {{"hv_step", "update"},
                                                              {"hv_key", "1"},
                                                              {"hv_key", "4"},
-                                                             {"x_2", "99"},
-                                                             {"x_3", "7"},
+                                                             {"x2", "99"},
+                                                             {"x3", "7"},
                                                              {"hv_c_3", "1"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_EQ(r.status, 302);
@@ -87,7 +87,7 @@ TEST_F(MultiUpdate, TheChosenFieldsOfTheSelectedRecordsChangeTheOthersStay)
     // A value that reads as SQL is stored as the text it is, bound.
     post("productsupdate.asp", {{"hv_step", "update"},
                                 {"hv_key", "2"},
-                                {"x_2", "5'; DELETE FROM products; --"},
+                                {"x2", "5'; DELETE FROM products; --"},
                                 {"hv_c_2", "1"}});
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt(), 5);
 }
@@ -97,7 +97,7 @@ TEST_F(MultiUpdate, AForgedPostChangesNothing)
     enable();
     const site::PageResponse r = postForged(
         "productsupdate.asp",
-        {{"hv_step", "update"}, {"hv_key", "1"}, {"hv_key", "2"}, {"x_3", "500"}, {"hv_c_3", "1"}});
+        {{"hv_step", "update"}, {"hv_key", "1"}, {"hv_key", "2"}, {"x3", "500"}, {"hv_c_3", "1"}});
     EXPECT_EQ(r.status, 403);
     EXPECT_EQ(stock(1), 39);
     EXPECT_EQ(stock(2), 13);
@@ -114,7 +114,7 @@ TEST_F(MultiUpdate, TheConfirmationStepShowsTheValuesBeforeTheyAreWritten)
     r = post("productsupdate.asp", {{"hv_step", "confirm"},
                                     {"hv_key", "1"},
                                     {"hv_key", "2"},
-                                    {"x_2", "<b>3</b>"},
+                                    {"x2", "<b>3</b>"},
                                     {"hv_c_2", "1"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_TRUE(r.body.contains(QLatin1String("Update the 2 selected records with these values?")))
@@ -123,11 +123,9 @@ TEST_F(MultiUpdate, TheConfirmationStepShowsTheValuesBeforeTheyAreWritten)
     EXPECT_FALSE(r.body.contains(QLatin1String("<b>3</b>")));
     EXPECT_TRUE(r.body.contains(QLatin1String("name=\"hv_step\" value=\"update\"")));
     EXPECT_EQ(price(1).toDouble(), 18.0); // nothing written yet
-    r = post("productsupdate.asp", {{"hv_step", "update"},
-                                    {"hv_key", "1"},
-                                    {"hv_key", "2"},
-                                    {"x_2", "12.5"},
-                                    {"hv_c_2", "1"}});
+    r = post(
+        "productsupdate.asp",
+        {{"hv_step", "update"}, {"hv_key", "1"}, {"hv_key", "2"}, {"x2", "12.5"}, {"hv_c_2", "1"}});
     EXPECT_EQ(r.status, 302) << r.body.toStdString();
     EXPECT_EQ(price(1).toDouble(), 12.5);
     EXPECT_EQ(price(2).toDouble(), 12.5);
@@ -158,8 +156,7 @@ TEST_F(MultiUpdateLogin, OnlyAVisitorWhoMayEditUpdates)
     start();
     ASSERT_EQ(login("chidi", "demo-chidi").status, 302);
     EXPECT_PAGE_RAN(get("productslist.asp"));
-    const NameValues change{
-        {"hv_step", "update"}, {"hv_key", "1"}, {"x_3", "500"}, {"hv_c_3", "1"}};
+    const NameValues change{{"hv_step", "update"}, {"hv_key", "1"}, {"x3", "500"}, {"hv_c_3", "1"}};
     EXPECT_EQ(post("productsupdate.asp", change).status, 403);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT UnitsInStock FROM products WHERE ProductID = 1")).toInt(),

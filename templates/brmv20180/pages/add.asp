@@ -14,7 +14,7 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 {{serverPageLoad}}
 %>
 {{/serverPageLoad}}<%
-Dim conn, cmd, rs, hv_errors, hv_v({{valueCount}})
+{{modalLookupVbs}}Dim conn, cmd, rs, hv_errors, hv_v({{valueCount}})
 hv_errors = ""
 {{#tbl}}{{beforeVbs}}{{/tbl}}Set conn = hv_OpenConnection()
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
@@ -23,6 +23,7 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{saveVbs}}		Set cmd = hv_Command(conn, {{insertVbs}})
 {{writeParamsVbs}}		cmd.Execute
 {{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}{{pageEndVbs}}		conn.Close
+		If hv_Modal Then Response.Redirect {{listUrlVbs}}
 		Response.Redirect {{returnUrlVbs}}
 	End If
 Else
@@ -36,10 +37,10 @@ Else
 	End If
 {{/copy}}End If
 {{lookupLoadVbs}}{{#tbl}}{{loadVbs}}{{/tbl}}%>
-{{#header}}<!--#include file="{{includePrefix}}header.asp"-->
-{{/header}}<h1>{{captionHtml}}</h1>
+{{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}header.asp"-->
+<% End If %>{{/header}}<h1>{{captionHtml}}</h1>
 <%= hv_ErrorList(hv_errors) %>
-<form method="post" action="{{selfUrlAttr}}" class="hv-form"{{confirm}}{{enctype}} novalidate>
+<form method="post" action="{{selfUrlAttr}}<% If hv_Modal Then %>?modal=1<% End If %>" class="hv-form"{{confirm}}{{enctype}} novalidate>
 <%= hv_TokenField() %>
 {{#hiddenFields}}{{controlHtml}}
 {{/hiddenFields}}{{#formPages}}{{openHtml}}{{#fields}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
@@ -53,5 +54,5 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
 {{/clientArgs.length}}<%
 conn.Close
 %>
-{{pageFootHtml}}{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
-{{/header}}{{pageEndHtml}}
+{{pageFootHtml}}{{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}footer.asp"-->
+<% End If %>{{/header}}{{pageEndHtml}}

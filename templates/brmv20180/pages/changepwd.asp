@@ -21,7 +21,7 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{#captcha}}	If Not hv_CaptchaPassed() Then hv_errors = hv_AddError(hv_errors, "The answer to the question is not correct.")
 {{/captcha}}	If hv_new = "" Then hv_errors = hv_AddError(hv_errors, "Please enter the new password.")
 	If hv_new <> hv_Str(Request.Form("confirmpassword")) Then hv_errors = hv_AddError(hv_errors, "The two passwords are not the same.")
-	If hv_errors = "" Then
+{{account.newPassword.checkVbs}}	If hv_errors = "" Then
 		If Not hv_UserExists(hv_name) Then
 			hv_errors = hv_AddError(hv_errors, "The password of this account cannot be changed here.")
 		ElseIf Not hv_PasswordMatches(hv_name, hv_Str(Request.Form("oldpassword"))) Then
@@ -47,7 +47,7 @@ End If
 <p><label for="oldpassword">Current password<span class="hv-required">*</span></label>
 <input type="password" id="oldpassword" name="oldpassword" autocomplete="current-password" required></p>
 <p><label for="newpassword">New password<span class="hv-required">*</span></label>
-<input type="password" id="newpassword" name="newpassword" autocomplete="new-password" required></p>
+<input type="password" id="newpassword" name="newpassword" autocomplete="new-password" required{{account.newPassword.attrsHtml}}>{{account.newPassword.extrasHtml}}</p>
 <p><label for="confirmpassword">Confirm password<span class="hv-required">*</span></label>
 <input type="password" id="confirmpassword" name="confirmpassword" autocomplete="new-password" required></p>
 {{#captcha}}<%= hv_CaptchaHtml() %>

@@ -14,7 +14,7 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 {{serverPageLoad}}
 %>
 {{/serverPageLoad}}<%
-{{keyCheckVbs}}Dim conn, cmd, rs, hv_errors, hv_found, hv_set, hv_v({{valueCount}})
+{{modalLookupVbs}}{{keyCheckVbs}}Dim conn, cmd, rs, hv_errors, hv_found, hv_set, hv_v({{valueCount}})
 hv_errors = ""
 hv_found = True
 {{#tbl}}{{beforeVbs}}{{/tbl}}Set conn = hv_OpenConnection()
@@ -29,6 +29,7 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 			cmd.Execute
 {{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}		End If
 {{pageEndVbs}}		conn.Close
+		If hv_Modal Then Response.Redirect {{listUrlVbs}}
 		Response.Redirect {{returnUrlVbs}}
 	End If
 Else
@@ -41,13 +42,13 @@ Else
 	rs.Close
 End If
 {{lookupLoadVbs}}{{#tbl}}{{loadVbs}}{{/tbl}}%>
-{{#header}}<!--#include file="{{includePrefix}}header.asp"-->
-{{/header}}<h1>{{captionHtml}}</h1>
+{{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}header.asp"-->
+<% End If %>{{/header}}<h1>{{captionHtml}}</h1>
 <% If Not hv_found Then %>
 <p class="hv-message">{{t.NoRecords}}</p>
 <% Else %>
 <%= hv_ErrorList(hv_errors) %>
-<form method="post" action="{{selfUrlAttr}}" class="hv-form"{{confirm}}{{enctype}} novalidate>
+<form method="post" action="{{selfUrlAttr}}<% If hv_Modal Then %>?modal=1<% End If %>" class="hv-form"{{confirm}}{{enctype}} novalidate>
 {{#keys}}<input type="hidden" name="k{{k}}" value="<%= hv_Html(hv_Request("k{{k}}")) %>">
 {{/keys}}<%= hv_TokenField() %>
 {{#tbl}}{{hiddenHtml}}{{/tbl}}{{#hiddenFields}}{{controlHtml}}
@@ -64,5 +65,5 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
 <%
 conn.Close
 %>
-{{pageFootHtml}}{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
-{{/header}}{{pageEndHtml}}
+{{pageFootHtml}}{{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}footer.asp"-->
+<% End If %>{{/header}}{{pageEndHtml}}

@@ -1,6 +1,9 @@
 <%
 ' Common functions of the site.
 {{pageSetupVbs}}{{languagesVbs}}
+' A page opened in the list's dialog ("modal=1"): it writes its content only, and its forms post
+' back into the dialog.
+Dim hv_Modal: hv_Modal = (Request.QueryString("modal") = "1")
 ' The physical folder of the application root, ending with "\".
 Function hv_AppRoot()
 	hv_AppRoot = {{appRootExpr}}

@@ -21,7 +21,7 @@ If hv_valid And Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 	hv_new = hv_Str(Request.Form("newpassword"))
 	If hv_new = "" Then hv_errors = hv_AddError(hv_errors, "Please enter the new password.")
 	If hv_new <> hv_Str(Request.Form("confirmpassword")) Then hv_errors = hv_AddError(hv_errors, "The two passwords are not the same.")
-	If hv_errors = "" Then
+{{account.newPassword.checkVbs}}	If hv_errors = "" Then
 		hv_done = hv_SetPassword(hv_name, hv_new)
 		hv_SetUserState hv_name, "ResetToken", ""
 		hv_SetUserState hv_name, "LoginRetryCount", ""
@@ -43,7 +43,7 @@ End If
 <input type="hidden" name="u" value="<%= hv_Html(hv_name) %>">
 <input type="hidden" name="t" value="<%= hv_Html(hv_token) %>">
 <p><label for="newpassword">New password<span class="hv-required">*</span></label>
-<input type="password" id="newpassword" name="newpassword" autocomplete="new-password" required></p>
+<input type="password" id="newpassword" name="newpassword" autocomplete="new-password" required{{account.newPassword.attrsHtml}}>{{account.newPassword.extrasHtml}}</p>
 <p><label for="confirmpassword">Confirm password<span class="hv-required">*</span></label>
 <input type="password" id="confirmpassword" name="confirmpassword" autocomplete="new-password" required></p>
 <p><button type="submit">Save</button></p>

@@ -16,12 +16,12 @@ Set conn = hv_OpenConnection()
 {{/needsConnection}}{{#permissionVbs}}{{#account.session}}{{^needsConnection}}{{#account.useTable}}<!--#include file="{{includePrefix}}conn.asp"-->
 {{/account.useTable}}{{/needsConnection}}<!--#include file="{{includePrefix}}account.asp"-->
 {{/account.session}}<% hv_RequirePermission {{permissionVbs}} %>
-{{/permissionVbs}}{{#header}}<!--#include file="{{includePrefix}}header.asp"-->
-{{/header}}<h1>{{captionHtml}}</h1>
+{{/permissionVbs}}{{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}header.asp"-->
+<% End If %>{{/header}}<h1>{{captionHtml}}</h1>
 <form method="get" action="{{listUrlAttr}}" class="hv-form">
 {{#formPages}}{{openHtml}}{{#fields}}<p><label for="z{{s}}">{{captionHtml}}</label>
 {{controlHtml}}</p>
 {{/fields}}{{closeHtml}}{{/formPages}}<p><button type="submit">{{t.Search}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
 </form>
-{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
-{{/header}}{{pageEndHtml}}
+{{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}footer.asp"-->
+<% End If %>{{/header}}{{pageEndHtml}}

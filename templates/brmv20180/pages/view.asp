@@ -20,8 +20,8 @@ Set conn = hv_OpenConnection()
 {{#keys}}hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
 {{/keys}}Set rs = cmd.Execute()
 %>
-{{#header}}<!--#include file="{{includePrefix}}header.asp"-->
-{{/header}}{{templateHeaderHtml}}<h1>{{captionHtml}}</h1>
+{{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}header.asp"-->
+<% End If %>{{/header}}{{templateHeaderHtml}}<h1>{{captionHtml}}</h1>
 <% If rs.EOF Then %>
 <p class="hv-message">{{t.NoRecords}}</p>
 <% Else %>
@@ -35,5 +35,5 @@ Set conn = hv_OpenConnection()
 rs.Close
 conn.Close
 %>
-{{pageFootHtml}}{{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
-{{/header}}{{pageEndHtml}}
+{{pageFootHtml}}{{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}footer.asp"-->
+<% End If %>{{/header}}{{pageEndHtml}}

@@ -362,7 +362,7 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
       input.hvRecord = chosen.length === 1 ? chosen[0] : null;
       changed(input);
     }
-    rows.forEach(function (r) {
+    function bind(r) {
       r.addEventListener('click', function () {
         if (multiple) {
           r.classList.toggle('hv-selected');
@@ -375,6 +375,51 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
         });
         take();
         dialog.close();
+      });
+    }
+    rows.forEach(bind);
+    // A lookup that follows parent fields: its records come from the page for the parents'
+    // current values each time the dialog opens, and a parent's change clears the choice.
+    var parents = (dialog.getAttribute('data-hv-lookup-parents') || '').split(',').filter(Boolean);
+    function parentValue(id) {
+      var c = document.getElementById(id);
+      if (!c) return '';
+      if (c.classList.contains('hv-choices')) {
+        return Array.prototype.map.call(c.querySelectorAll('input:checked'), function (b) {
+          return b.value;
+        }).join(',');
+      }
+      if (c.type === 'checkbox') return c.checked ? '1' : '';
+      return c.value || '';
+    }
+    function reload() {
+      if (!parents.length || !window.fetch || !window.URL) return Promise.resolve();
+      var u = new URL(input.form ? input.form.getAttribute('action') || window.location.href : window.location.href, window.location.href);
+      u.searchParams.set('hv_lookup', input.id);
+      u.searchParams.set(input.id, input.value);
+      parents.forEach(function (id) {
+        u.searchParams.set(id, parentValue(id));
+      });
+      return fetch(u.href, { credentials: 'same-origin' })
+        .then(function (r) {
+          return r.ok ? r.text() : Promise.reject(new Error(r.statusText));
+        })
+        .then(function (text) {
+          var body = dialog.querySelector('tbody');
+          body.innerHTML = text;
+          rows = Array.prototype.slice.call(body.querySelectorAll('tr'));
+          rows.forEach(bind);
+        });
+    }
+    parents.forEach(function (id) {
+      var c = document.getElementById(id);
+      if (!c) return;
+      c.addEventListener('change', function () {
+        if (!input.value) return;
+        input.value = '';
+        if (label) label.value = '';
+        input.hvRecord = null;
+        changed(input);
       });
     });
     if (search)
@@ -398,9 +443,10 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
       open.addEventListener('click', function () {
         if (search) search.value = '';
         page = 0;
-        show();
-        if (dialog.showModal) dialog.showModal();
-        else dialog.setAttribute('open', '');
+        reload().then(show, show).then(function () {
+          if (dialog.showModal) dialog.showModal();
+          else dialog.setAttribute('open', '');
+        });
       });
     show();
   }
@@ -675,4 +721,77 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
   document.addEventListener('DOMContentLoaded', function () {
     document.querySelectorAll('dialog.hv-add-option-dialog').forEach(setUp);
   });
+})();
+
+/* Pages shown in a dialog over the list: the page is fetched in its modal mode ("modal=1"), which
+   writes only its content; its forms post back into the dialog, and a page that is done sends
+   the visitor on to the list, which the browser then shows again. */
+(function () {
+  'use strict';
+  function modalUrl(url) {
+    var u = new URL(url, window.location.href);
+    u.searchParams.set('modal', '1');
+    return u.href;
+  }
+  function show(dialog, text, base) {
+    var page = new DOMParser().parseFromString(text, 'text/html');
+    var body = dialog.querySelector('.hv-modal-body');
+    body.textContent = '';
+    Array.prototype.forEach.call(page.body.childNodes, function (n) {
+      if (n.nodeName !== 'SCRIPT') body.appendChild(document.importNode(n, true));
+    });
+    body.querySelectorAll('form').forEach(function (f) {
+      f.action = new URL(f.getAttribute('action') || base, base).href;
+    });
+    body.querySelectorAll('a[href]').forEach(function (a) {
+      a.href = new URL(a.getAttribute('href'), base).href;
+    });
+    if (!dialog.open) dialog.showModal();
+  }
+  // Loads a page into the dialog; `init` is the fetch's request (a post of a form).
+  function open(dialog, url, init) {
+    var request = Object.assign({ credentials: 'same-origin' }, init || {});
+    return fetch(modalUrl(url), request).then(function (r) {
+      if (r.redirected && new URL(r.url).searchParams.get('modal') !== '1') {
+        window.location.href = r.url;
+        return;
+      }
+      return r.text().then(function (text) {
+        show(dialog, text, r.url);
+      });
+    });
+  }
+  function usable(dialog) {
+    return dialog && typeof dialog.showModal === 'function' && window.fetch && window.DOMParser && window.FormData && window.URL;
+  }
+  // The dialog's own posts stay in it; its other forms (a search, sent to the list) and its
+  // links to the list leave it.
+  function keep(dialog, list) {
+    if (dialog.hvKept) return;
+    dialog.hvKept = true;
+    dialog.addEventListener('submit', function (e) {
+      var f = e.target;
+      if (e.defaultPrevented || !f.closest('.hv-modal-body') || (f.getAttribute('method') || '').toLowerCase() !== 'post') return;
+      e.preventDefault();
+      open(dialog, f.action, { method: 'POST', body: new FormData(f) }).catch(function () {
+        f.submit();
+      });
+    });
+    dialog.addEventListener('click', function (e) {
+      var a = e.target.closest ? e.target.closest('.hv-modal-body a[href]') : null;
+      if (!a || a.target || a.hostname !== window.location.hostname || a.getAttribute('href').charAt(0) === '#') return;
+      if (list && a.pathname === list) return;
+      e.preventDefault();
+      open(dialog, a.href).catch(function () {
+        window.location.href = a.href;
+      });
+    });
+  }
+  window.hv_ModalPage = {
+    usable: usable,
+    open: function (dialog, url, init) {
+      keep(dialog, window.location.pathname);
+      return open(dialog, url, init);
+    }
+  };
 })();

@@ -1,0 +1,334 @@
+// The field controls beyond the add and edit pages: the password box of the account pages with
+// its strength check and generator, the dialog of a lookup that follows its parent, the update
+// page's own controls, and the pages in the list's dialog ("modal=1").
+
+#include "site/DemoPages.h"
+
+namespace brimvale::test
+{
+namespace
+{
+
+struct Setting {
+    const char* table;
+    const char* field;
+    const char* name;
+    QVariant value;
+};
+
+class FieldControls : public DemoLogin
+{
+protected:
+    void set(const QList<Setting>& settings)
+    {
+        for (const Setting& s : settings)
+            field(s.table, s.field)->SetProperty(QLatin1String(s.name), s.value);
+    }
+
+    // The accounts of the employees, with registration and the change of password; the
+    // password box checks the strength when `strength` is on.
+    void accounts(bool strength)
+    {
+        withAccounts("Use Table");
+        project()->SetRegisterPage(true);
+        project()->SetChangePasswordPage(true);
+        for (const char* name : {"LastName", "FirstName", "LoginName", "Password"})
+            field("employees", name)->SetFldRegister(true);
+        set({{"employees", "Password", "FldCheckPwdStrength", strength},
+             {"employees", "Password", "FldGenPwd", strength}});
+        start();
+        expectSiteCompiles();
+    }
+    int employees() { return scalar(QStringLiteral("SELECT COUNT(*) FROM employees")).toInt(); }
+    QString passwordOf(const char* login)
+    {
+        return scalar(QStringLiteral("SELECT Password FROM employees WHERE LoginName = '%1'")
+                          .arg(QLatin1String(login)))
+            .toString();
+    }
+    site::PageResponse registerWith(const char* login, const char* password)
+    {
+        return post(
+            "register.asp",
+            {{"x0", "Brandt"}, {"x1", "Jonas"}, {"x2", login}, {"x3", password}, {"c3", password}});
+    }
+    site::PageResponse changePassword(const char* oldPassword, const char* password)
+    {
+        return post("changepwd.asp", {{"oldpassword", oldPassword},
+                                      {"newpassword", password},
+                                      {"confirmpassword", password}});
+    }
+
+    // The employee of an order in a dialog, following the order's customer: the employees whose
+    // ReportsTo is the customer's number (the demo's data, for the test's sake).
+    void employeeFollowsCustomer()
+    {
+        set({{"orders", "CustomerID", "FldEditTag", "SELECT"},
+             {"orders", "CustomerID", "FldLookupType", "Table"},
+             {"orders", "CustomerID", "FldLinkTableName", "customers"},
+             {"orders", "CustomerID", "FldLinkFld", "CustomerID"},
+             {"orders", "CustomerID", "FldLinkDispFld1", "CompanyName"}});
+        employeeLookup();
+        set({{"orders", "EmployeeID", "FldModalLookup", true},
+             {"orders", "EmployeeID", "FldParentFld1", "CustomerID"},
+             {"orders", "EmployeeID", "FldFilterFld1", "ReportsTo"},
+             {"orders", "EmployeeID", "FldDependentLookup", true}});
+    }
+    void employeeLookup()
+    {
+        set({{"orders", "EmployeeID", "FldEditTag", "SELECT"},
+             {"orders", "EmployeeID", "FldLookupType", "Table"},
+             {"orders", "EmployeeID", "FldLinkTableName", "employees"},
+             {"orders", "EmployeeID", "FldLinkFld", "EmployeeID"},
+             {"orders", "EmployeeID", "FldLinkDispFld1", "LastName"}});
+    }
+
+    static bool hasLayout(const QString& body)
+    {
+        return body.contains(QLatin1String("<html")) || body.contains(QLatin1String("hv-menu")) ||
+               body.contains(QLatin1String("main-footer"));
+    }
+};
+
+TEST_F(FieldControls, TheAccountPagesCheckThePasswordsStrengthWhenTheFieldAsksForIt)
+{
+    accounts(true);
+    for (const char* page : {"register.asp", "changepwd.asp"}) {
+        if (QLatin1String(page) == QLatin1String("changepwd.asp")) {
+            ASSERT_EQ(login("chidi", "demo-chidi").status, 302);
+        }
+        const site::PageResponse r = get(page);
+        EXPECT_PAGE_RAN(r) << page;
+        const QString box = QLatin1String(page) == QLatin1String("register.asp")
+                                ? QStringLiteral("x3")
+                                : QStringLiteral("newpassword");
+        EXPECT_TRUE(r.body.contains(QStringLiteral("id=\"%1\" name=\"%1\"").arg(box)))
+            << page << r.body.toStdString();
+        EXPECT_TRUE(r.body.contains(QLatin1String("data-hv-pwd-strength=\"1\""))) << page;
+        EXPECT_TRUE(r.body.contains(
+            QStringLiteral("<span class=\"hv-pwd-meter\" id=\"%1_strength\"").arg(box)))
+            << page;
+        EXPECT_TRUE(r.body.contains(
+            QStringLiteral("<button type=\"button\" class=\"hv-gen-pwd\" data-hv-for=\"%1\">")
+                .arg(box)))
+            << page;
+    }
+
+    // The change of password: a weak one is refused and the stored one stays.
+    site::PageResponse r = changePassword("demo-chidi", "chidi1");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("Password is too weak - New password")))
+        << r.body.toStdString();
+    EXPECT_EQ(passwordOf("chidi"), QStringLiteral("demo-chidi"));
+    r = changePassword("demo-chidi", "Harbour-Lights-7");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("Your password has been changed.")))
+        << r.body.toStdString();
+    EXPECT_EQ(passwordOf("chidi"), QStringLiteral("Harbour-Lights-7"));
+
+    // The registration: a weak password registers nobody, a strong one the new account.
+    m_runner->clearSession();
+    const int before = employees();
+    r = registerWith("jonas", "jonas");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("Password is too weak - Password")))
+        << r.body.toStdString();
+    EXPECT_EQ(employees(), before);
+    r = registerWith("jonas", "Quay-Side-2024");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(employees(), before + 1) << r.body.toStdString();
+}
+
+TEST_F(FieldControls, WithoutTheStrengthCheckTheAccountPagesTakeAnyPassword)
+{
+    accounts(false);
+    site::PageResponse r = get("register.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_FALSE(r.body.contains(QLatin1String("data-hv-pwd-strength")));
+    EXPECT_FALSE(r.body.contains(QLatin1String("hv-gen-pwd")));
+    const int before = employees();
+    r = registerWith("jonas", "jonas");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(employees(), before + 1) << r.body.toStdString();
+}
+
+TEST_F(FieldControls, AModalLookupThatFollowsItsParentListsOnlyTheParentsRecords)
+{
+    employeeFollowsCustomer();
+    start();
+    expectSiteCompiles();
+
+    // The add page has no customer yet: the dialog waits for one.
+    site::PageResponse r = get("ordersadd.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("<dialog id=\"x1_modal\" class=\"hv-modal-lookup\"")))
+        << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("data-hv-lookup-parents=\"x0\"")));
+    EXPECT_FALSE(r.body.contains(QLatin1String("<tr data-hv-value=")));
+
+    // The page answers the dialog's request with the rows of the customer's employees only.
+    struct Case {
+        const char* customer;
+        QStringList shown;
+    };
+    const QList<Case> cases{
+        {"1", {"2", "3"}}, // Okafor and Moreau report to 1
+        {"2", {}},
+        {"", {}},
+        {"1 OR 1=1", {}}, // a forged parent is a value like any other
+        {"1' OR '1'='1", {}},
+    };
+    for (const Case& c : cases) {
+        r = get("ordersadd.asp", {{"hv_lookup", "x1"}, {"x0", c.customer}});
+        EXPECT_PAGE_RAN(r) << c.customer;
+        EXPECT_FALSE(hasLayout(r.body)) << c.customer << r.body.toStdString();
+        EXPECT_EQ(r.body.count(QLatin1String("<tr data-hv-value=")), c.shown.size())
+            << c.customer << r.body.toStdString();
+        for (const QString& id : c.shown)
+            EXPECT_TRUE(r.body.contains(QStringLiteral("<tr data-hv-value=\"%1\"").arg(id)))
+                << c.customer;
+        EXPECT_FALSE(r.body.contains(QLatin1String("Lindqvist"))) << c.customer;
+    }
+    r = get("ordersadd.asp", {{"hv_lookup", "x1"}, {"x0", "1"}, {"x1", "3"}});
+    EXPECT_TRUE(r.body.contains(QLatin1String("<tr data-hv-value=\"3\" class=\"hv-selected\">")))
+        << r.body.toStdString();
+
+    // The edit page's dialog opens on the employees of the order's customer, its own marked.
+    r = get("ordersedit.asp", {{"k0", "1"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("<tr data-hv-value=\"2\" class=\"hv-selected\">")))
+        << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("<tr data-hv-value=\"3\">")));
+    EXPECT_FALSE(r.body.contains(QLatin1String("Lindqvist")));
+
+    // The pair is still checked on the server when the form is sent.
+    const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM orders")).toInt();
+    r = post("ordersadd.asp", {{"x0", "2"}, {"x1", "2"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_NE(r.status, 302);
+    r = post("ordersadd.asp", {{"x0", "1"}, {"x1", "3"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM orders")).toInt(), before + 1);
+}
+
+TEST_F(FieldControls, TheUpdatePageGivesEachFieldItsOwnControl)
+{
+    employeeLookup();
+    table("orders")->SetProperty(QStringLiteral("TblMultiUpdate"), true);
+    table("orders")->SetProperty(QStringLiteral("TblMultiUpdateConfirm"), true);
+    set({{"orders", "EmployeeID", "FldMultiUpdate", true},
+         {"orders", "RequiredDate", "FldMultiUpdate", true},
+         {"orders", "RequiredDate", "FldPopupCalendar", true}});
+    start();
+    expectSiteCompiles();
+    ASSERT_EQ(get("orderslist.asp").status, 200);
+
+    site::PageResponse r = post("ordersupdate.asp", {{"hv_key", "1"}, {"hv_key", "2"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("<select id=\"x2\" name=\"x2\"")))
+        << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("<option value=\"3\">Moreau</option>")));
+    EXPECT_TRUE(r.body.contains(QLatin1String("<input type=\"date\" id=\"x4\" name=\"x4\"")));
+
+    // The confirmation shows the chosen employee by name; the update writes the choice.
+    r = post("ordersupdate.asp", {{"hv_step", "confirm"},
+                                  {"hv_key", "1"},
+                                  {"hv_key", "2"},
+                                  {"x2", "3"},
+                                  {"hv_c_2", "1"},
+                                  {"x4", "2024-05-01"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("<td>Moreau</td>"))) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("name=\"x2\" value=\"3\"")));
+    r = post(
+        "ordersupdate.asp",
+        {{"hv_step", "update"}, {"hv_key", "1"}, {"hv_key", "2"}, {"x2", "3"}, {"hv_c_2", "1"}});
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT EmployeeID FROM orders WHERE OrderID = 1")).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT EmployeeID FROM orders WHERE OrderID = 2")).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT EmployeeID FROM orders WHERE OrderID = 3")).toInt(), 2);
+}
+
+TEST_F(FieldControls, APageInTheListsDialogWritesItsContentOnlyAndReturnsToTheList)
+{
+    auto customers = table("customers");
+    for (const char* setting : {"TblModalView", "TblModalEdit", "TblModalAdd", "TblModalSearch"})
+        customers->SetProperty(QLatin1String(setting), true);
+    start();
+    expectSiteCompiles();
+
+    // Each page in its modal mode: no layout; without it, the full page.
+    struct Case {
+        const char* page;
+        NameValues query;
+    };
+    for (const Case& c : QList<Case>{{"customersview.asp", {{"k0", "1"}}},
+                                     {"customersedit.asp", {{"k0", "1"}}},
+                                     {"customersadd.asp", {}},
+                                     {"customerssearch.asp", {}}}) {
+        site::PageResponse r = get(c.page, c.query);
+        EXPECT_PAGE_RAN(r) << c.page;
+        EXPECT_TRUE(hasLayout(r.body)) << c.page;
+        NameValues modal = c.query;
+        modal.append({QStringLiteral("modal"), QStringLiteral("1")});
+        r = get(c.page, modal);
+        EXPECT_PAGE_RAN(r) << c.page;
+        EXPECT_FALSE(hasLayout(r.body)) << c.page << r.body.toStdString();
+        EXPECT_TRUE(r.body.contains(QLatin1String("<h1>"))) << c.page;
+    }
+    site::PageResponse r = get("customersedit.asp", {{"k0", "1"}, {"modal", "1"}});
+    EXPECT_TRUE(r.body.contains(QLatin1String("action=\"customersedit.asp?modal=1\"")))
+        << r.body.toStdString();
+    r = get("customersedit.asp", {{"k0", "1"}});
+    EXPECT_TRUE(r.body.contains(QLatin1String("action=\"customersedit.asp\"")));
+
+    // A refused post stays in the dialog; a saved one goes back to the list.
+    r = post("customersedit.asp", {{"k0", "1"}, {"x0", ""}}, {{"modal", "1"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_NE(r.status, 302);
+    EXPECT_FALSE(hasLayout(r.body)) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("action=\"customersedit.asp?modal=1\"")));
+    r = post("customersedit.asp", {{"k0", "1"}, {"x0", "Alder & Finch Ltd"}}, {{"modal", "1"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(r.location, QStringLiteral("customerslist.asp"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CompanyName FROM customers WHERE CustomerID = 1")),
+              QStringLiteral("Alder & Finch Ltd"));
+    const int before = customerCount();
+    r = post("customersadd.asp", {{"x0", "Dialog Foods"}}, {{"modal", "1"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(r.location, QStringLiteral("customerslist.asp"));
+    EXPECT_EQ(customerCount(), before + 1);
+
+    // The list opens the pages through the site script's dialog.
+    r = get("customerslist.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("window.hv_ModalPage"))) << r.body.toStdString();
+}
+
+TEST_F(FieldControls, TheUpdatePageInTheDialogKeepsItsModalMode)
+{
+    table("products")->SetProperty(QStringLiteral("TblMultiUpdate"), true);
+    table("products")->SetProperty(QStringLiteral("TblModalUpdate"), true);
+    field("products", "UnitsInStock")->SetProperty(QStringLiteral("FldMultiUpdate"), true);
+    start();
+    expectSiteCompiles();
+    ASSERT_EQ(get("productslist.asp").status, 200);
+    site::PageResponse r = post("productsupdate.asp", {{"hv_key", "1"}}, {{"modal", "1"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_FALSE(hasLayout(r.body)) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("action=\"productsupdate.asp?modal=1\"")));
+    r = post("productsupdate.asp",
+             {{"hv_step", "update"}, {"hv_key", "1"}, {"x3", "42"}, {"hv_c_3", "1"}},
+             {{"modal", "1"}});
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(r.location, QStringLiteral("productslist.asp"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT UnitsInStock FROM products WHERE ProductID = 1")).toInt(),
+        42);
+}
+
+} // namespace
+} // namespace brimvale::test
