@@ -4,6 +4,8 @@
 
 #include "site/DemoPages.h"
 
+#include <QTemporaryDir>
+
 namespace brimvale::test
 {
 namespace
@@ -328,6 +330,86 @@ TEST_F(FieldControls, TheUpdatePageInTheDialogKeepsItsModalMode)
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT UnitsInStock FROM products WHERE ProductID = 1")).toInt(),
         42);
+}
+
+} // namespace
+} // namespace brimvale::test
+
+namespace brimvale::test
+{
+namespace
+{
+
+// The site script's dialog of the list's pages, run by node on stand-ins of the browser's
+// objects: the page is fetched in its modal mode, its posts stay in the dialog, and a page that
+// sends the visitor to the list leaves the dialog for it.
+TEST_F(FieldControls, TheSiteScriptKeepsThePagesInTheDialogUntilTheyAreDone)
+{
+    start();
+    static const char* const harness = R"~(
+var fetched = [], answers = [];
+var fetch = function (url, init) {
+  fetched.push({ url: url, init: init || {} });
+  var a = answers.shift();
+  return Promise.resolve({ ok: true, redirected: a.redirected, url: a.url || url, text: function () { return Promise.resolve(a.text || ''); } });
+};
+var FormData = function (form) { this.form = form; };
+function DOMParser() {}
+DOMParser.prototype.parseFromString = function (text) {
+  return { body: { childNodes: [{ nodeName: 'H1', text: text }, { nodeName: 'SCRIPT' }] } };
+};
+var document = { addEventListener: function () {}, importNode: function (n) { return n; } };
+var window = { fetch: fetch, DOMParser: DOMParser, FormData: FormData, URL: URL,
+  location: { href: 'http://localhost/demo/customerslist.asp?start=11', pathname: '/demo/customerslist.asp', hostname: 'localhost' } };
+function dialogOf() {
+  var body = { nodes: [], appendChild: function (n) { this.nodes.push(n); }, querySelectorAll: function () { return []; } };
+  return { open: false, listeners: {}, body: body, showModal: function () { this.open = true; },
+    querySelector: function () { return body; },
+    addEventListener: function (t, f) { this.listeners[t] = f; } };
+}
+)~";
+    static const char* const cases = R"~(
+var out = [];
+function check(what, ok) { if (!ok) out.push(what); }
+var modal = window.hv_ModalPage;
+var dialog = dialogOf();
+check('usable', modal && modal.usable(dialog));
+answers.push({ redirected: false, text: 'edit page' });
+modal.open(dialog, 'customersedit.asp?k0=1').then(function () {
+  check('modal url ' + fetched[0].url, fetched[0].url === 'http://localhost/demo/customersedit.asp?k0=1&modal=1');
+  check('shown', dialog.open);
+  check('content only, no script', dialog.body.nodes.length === 1 && dialog.body.nodes[0].nodeName === 'H1');
+  // A post of the dialog's form is sent in the background to the page's modal mode.
+  var prevented = false;
+  var form = { action: 'http://localhost/demo/customersedit.asp?modal=1', submit: function () {},
+    getAttribute: function (n) { return n === 'method' ? 'post' : null; },
+    closest: function () { return {}; } };
+  answers.push({ redirected: true, url: 'http://localhost/demo/customerslist.asp' });
+  dialog.listeners.submit({ target: form, defaultPrevented: false, preventDefault: function () { prevented = true; } });
+  check('post kept in the dialog', prevented && fetched[1].init.method === 'POST' && fetched[1].init.body.form === form);
+  check('post url ' + fetched[1].url, fetched[1].url === 'http://localhost/demo/customersedit.asp?modal=1');
+  // A search form goes to the list as a page of its own.
+  var searchPrevented = false;
+  dialog.listeners.submit({ target: { getAttribute: function () { return 'get'; }, closest: function () { return {}; } },
+    preventDefault: function () { searchPrevented = true; } });
+  check('search leaves', !searchPrevented && fetched.length === 2);
+  return new Promise(function (done) { setTimeout(done, 10); });
+}).then(function () {
+  check('done: the list ' + window.location.href, window.location.href === 'http://localhost/demo/customerslist.asp');
+  console.log(out.join('\n') || 'ok');
+});
+)~";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("modal.js")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QFile script(webRoot() + QStringLiteral("/demo/js/brimvale.js"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    file.write(QByteArray(harness) + script.readAll() + cases);
+    file.close();
+    const NodeRun run = runNode({file.fileName()});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(run.output.trimmed(), "ok") << run.output.toStdString();
 }
 
 } // namespace
