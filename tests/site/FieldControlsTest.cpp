@@ -362,7 +362,8 @@ var document = { addEventListener: function () {}, importNode: function (n) { re
 var window = { fetch: fetch, DOMParser: DOMParser, FormData: FormData, URL: URL,
   location: { href: 'http://localhost/demo/customerslist.asp?start=11', pathname: '/demo/customerslist.asp', hostname: 'localhost' } };
 function dialogOf() {
-  var body = { nodes: [], appendChild: function (n) { this.nodes.push(n); }, querySelectorAll: function () { return []; } };
+  var body = { nodes: [], asked: [], appendChild: function (n) { this.nodes.push(n); },
+    querySelectorAll: function (s) { this.asked.push(s); return []; } };
   return { open: false, listeners: {}, body: body, showModal: function () { this.open = true; },
     querySelector: function () { return body; },
     addEventListener: function (t, f) { this.listeners[t] = f; } };
@@ -379,6 +380,10 @@ modal.open(dialog, 'customersedit.asp?k0=1').then(function () {
   check('modal url ' + fetched[0].url, fetched[0].url === 'http://localhost/demo/customersedit.asp?k0=1&modal=1');
   check('shown', dialog.open);
   check('content only, no script', dialog.body.nodes.length === 1 && dialog.body.nodes[0].nodeName === 'H1');
+  // The content's forms and controls are set up as a page's are.
+  ['form.hv-form', 'dialog.hv-modal-lookup', 'input[data-hv-pwd-strength]'].forEach(function (s) {
+    check('set up ' + s, dialog.body.asked.indexOf(s) >= 0);
+  });
   // A post of the dialog's form is sent in the background to the page's modal mode.
   var prevented = false;
   var form = { action: 'http://localhost/demo/customersedit.asp?modal=1', submit: function () {},

@@ -125,8 +125,8 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
     }
   }
 
-  function setUpForms() {
-    var forms = document.querySelectorAll('form.hv-form');
+  function setUpForms(root) {
+    var forms = (root || document).querySelectorAll('form.hv-form');
     for (var i = 0; i < forms.length; i++) {
       (function (form) {
         var button = form.querySelector('button[type=submit]');
@@ -141,7 +141,7 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
         });
       })(forms[i]);
     }
-    var sizes = document.querySelectorAll('[data-hv-submit]');
+    var sizes = (root || document).querySelectorAll('[data-hv-submit]');
     for (var j = 0; j < sizes.length; j++) {
       sizes[j].addEventListener('change', function (e) {
         e.target.form.submit();
@@ -175,8 +175,8 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
   }
 
   // Lists that follow a parent list: only the options whose filter value equals the parent's.
-  function setUpParents() {
-    var children = document.querySelectorAll('[data-hv-parents]');
+  function setUpParents(root) {
+    var children = (root || document).querySelectorAll('[data-hv-parents]');
     for (var i = 0; i < children.length; i++) {
       (function (child) {
         var parents = child.getAttribute('data-hv-parents').split(',');
@@ -231,8 +231,8 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
     target.dispatchEvent(new Event('change', { bubbles: true }));
   }
 
-  function setUpFills() {
-    var sources = document.querySelectorAll('[data-hv-fills]');
+  function setUpFills(root) {
+    var sources = (root || document).querySelectorAll('[data-hv-fills]');
     for (var i = 0; i < sources.length; i++) {
       (function (source) {
         var targets = source.getAttribute('data-hv-fills').split(',');
@@ -287,6 +287,12 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
     setUpParents();
     setUpFills();
   });
+  // A page's content shown later (in the list's dialog) gets the checks of its forms.
+  window.hv_SetUpForms = function (root) {
+    setUpForms(root);
+    setUpParents(root);
+    setUpFills(root);
+  };
 })();
 
 /* Field controls: the modal lookup dialog, lists in a drop-down panel, the password strength
@@ -294,8 +300,8 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
 (function () {
   'use strict';
 
-  function each(selector, fn) {
-    var found = document.querySelectorAll(selector);
+  function each(selector, fn, root) {
+    var found = (root || document).querySelectorAll(selector);
     for (var i = 0; i < found.length; i++) fn(found[i]);
   }
 
@@ -638,16 +644,21 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
     });
   }
 
+  function setUp(root) {
+    each('dialog.hv-modal-lookup', setUpModalLookup, root);
+    each('.hv-suggest[data-hv-for]', setUpSuggest, root);
+    each('[data-hv-parents]', setUpChildReset, root);
+    each('details.hv-dropdown', setUpDropdown, root);
+    each('input[data-hv-pwd-strength]', setUpStrength, root);
+    each('button.hv-gen-pwd', setUpGenerator, root);
+    each('textarea[data-hv-editor=html]', setUpEditor, root);
+    each('input[type=file][data-hv-max-files]', setUpFiles, root);
+  }
   document.addEventListener('DOMContentLoaded', function () {
-    each('dialog.hv-modal-lookup', setUpModalLookup);
-    each('.hv-suggest[data-hv-for]', setUpSuggest);
-    each('[data-hv-parents]', setUpChildReset);
-    each('details.hv-dropdown', setUpDropdown);
-    each('input[data-hv-pwd-strength]', setUpStrength);
-    each('button.hv-gen-pwd', setUpGenerator);
-    each('textarea[data-hv-editor=html]', setUpEditor);
-    each('input[type=file][data-hv-max-files]', setUpFiles);
+    setUp(document);
   });
+  // The controls of a page's content shown later (in the list's dialog).
+  window.hv_SetUpFieldControls = setUp;
 })();
 
 /* The header's toggle button folds the menu open and shut on a narrow screen. */
@@ -746,6 +757,8 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
     body.querySelectorAll('a[href]').forEach(function (a) {
       a.href = new URL(a.getAttribute('href'), base).href;
     });
+    if (window.hv_SetUpForms) window.hv_SetUpForms(body);
+    if (window.hv_SetUpFieldControls) window.hv_SetUpFieldControls(body);
     if (!dialog.open) dialog.showModal();
   }
   // Loads a page into the dialog; `init` is the fetch's request (a post of a form).
