@@ -8,6 +8,7 @@ const S = require('./settings');
 const { permissionVbs } = require('./security');
 const F = require('./fields');
 const FX = require('./fieldextras');
+const EV = require('./events');
 
 // The fields an update page offers: those marked for it, neither keys nor binary.
 function updateFields(obj) {
@@ -81,6 +82,8 @@ function updateContext(ctx, oc, site) {
   const byName = new Map(fields.map((f) => [f.name.toLowerCase(), f.n]));
   const formIndexOf = (name) => byName.get(String(name).toLowerCase());
   const lookups = [];
+  const sqlCtx = { page: 'update', from: oc.from, q: oc.q, keys: oc.keys, paramType: oc.paramType };
+  const serverChecks = EV.serverValidation(site.projectSettings);
   ctx.updateFields = fields.map((f) => {
     const lookup = oc.lookup(f);
     if (lookup) lookups.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n));
@@ -91,6 +94,7 @@ function updateContext(ctx, oc, site) {
       paramType: String(oc.paramType(f)),
       postVbs: postVbs(f, lookup),
       controlHtml: updateControl(f, lookup, formIndexOf),
+      checkVbs: updateCheck(f, sqlCtx, serverChecks),
       shownVbs: lookup ? F.displayExpr(f, 'hv_v(' + f.n + ')', f.n) : 'hv_v(' + f.n + ')',
     };
   });
@@ -105,6 +109,21 @@ function updateControl(f, lookup, formIndexOf) {
   const shown = tag === 'FILE' || tag === 'HIDDEN' ? Object.assign({}, f, { settings: Object.assign({}, f.settings, { FldEditTag: 'TEXT' }), customEdit: undefined }) : f;
   const validation = Object.assign({}, F.validation(shown), { required: false });
   return F.editControl(shown, f.n, { page: 'update', validation, lookup, lookupIndex: f.n, formIndexOf });
+}
+
+// The server check of a chosen field's new value, as on the edit page (VBScript lines); a value
+// the field must not hold twice is left to the database, as the update writes it to every
+// selected record alike.
+function updateCheck(f, sqlCtx, serverChecks) {
+  const tag = F.editTag(f);
+  const settings = Object.assign({}, f.settings, { FldCheckDuplicate: false });
+  if (tag === 'FILE' || tag === 'HIDDEN') settings.FldEditTag = 'TEXT';
+  const checked = Object.assign({}, f, { settings });
+  const validation = F.validation(checked);
+  const typeKind = S.text(f, 'FldValidate').trim() ? '' : validation.kind;
+  let out = F.serverCheck(checked, f.n, serverChecks ? validation : EV.typeCheckOnly(validation, typeKind), sqlCtx);
+  if (serverChecks && F.editTag(checked) === 'PASSWORD') out += FX.passwordCheck(checked, f.n);
+  return out;
 }
 
 // The posted value of a field's control (VBScript line).

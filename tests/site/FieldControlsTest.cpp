@@ -322,6 +322,19 @@ TEST_F(FieldControls, TheUpdatePageInTheDialogKeepsItsModalMode)
     EXPECT_PAGE_RAN(r);
     EXPECT_FALSE(hasLayout(r.body)) << r.body.toStdString();
     EXPECT_TRUE(r.body.contains(QLatin1String("action=\"productsupdate.asp?modal=1\"")));
+    // A value the field cannot take is refused as on the edit page, in the dialog.
+    r = post("productsupdate.asp",
+             {{"hv_step", "update"}, {"hv_key", "1"}, {"x3", "many"}, {"hv_c_3", "1"}},
+             {{"modal", "1"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_NE(r.status, 302);
+    EXPECT_TRUE(r.body.contains(QLatin1String("Incorrect value - UnitsInStock")))
+        << r.body.toStdString();
+    EXPECT_FALSE(hasLayout(r.body));
+    EXPECT_TRUE(r.body.contains(QLatin1String("name=\"x3\" value=\"many\"")));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT UnitsInStock FROM products WHERE ProductID = 1")).toInt(),
+        39);
     r = post("productsupdate.asp",
              {{"hv_step", "update"}, {"hv_key", "1"}, {"x3", "42"}, {"hv_c_3", "1"}},
              {{"modal", "1"}});

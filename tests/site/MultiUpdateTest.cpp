@@ -84,7 +84,7 @@ TEST_F(MultiUpdate, TheChosenFieldsOfTheSelectedRecordsChangeTheOthersStay)
     EXPECT_EQ(stock(5), 6);
     EXPECT_EQ(price(1).toDouble(), 18.0);
     EXPECT_EQ(price(4).toDouble(), 21.0);
-    // A value that reads as SQL is stored as the text it is, bound.
+    // A value that reads as SQL runs nothing: the price refuses it, and it would be bound.
     post("productsupdate.asp", {{"hv_step", "update"},
                                 {"hv_key", "2"},
                                 {"x2", "5'; DELETE FROM products; --"},
@@ -117,10 +117,20 @@ TEST_F(MultiUpdate, TheConfirmationStepShowsTheValuesBeforeTheyAreWritten)
                                     {"x2", "<b>3</b>"},
                                     {"hv_c_2", "1"}});
     EXPECT_PAGE_RAN(r);
-    EXPECT_TRUE(r.body.contains(QLatin1String("Update the 2 selected records with these values?")))
+    // A value the price cannot take is refused before the confirmation, shown escaped.
+    EXPECT_TRUE(r.body.contains(QLatin1String("Incorrect value - UnitPrice")))
         << r.body.toStdString();
     EXPECT_TRUE(r.body.contains(QLatin1String("&lt;b&gt;3&lt;/b&gt;")));
     EXPECT_FALSE(r.body.contains(QLatin1String("<b>3</b>")));
+    r = post("productsupdate.asp", {{"hv_step", "confirm"},
+                                    {"hv_key", "1"},
+                                    {"hv_key", "2"},
+                                    {"x2", "12.5"},
+                                    {"hv_c_2", "1"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("Update the 2 selected records with these values?")))
+        << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("<td>12.5</td>")));
     EXPECT_TRUE(r.body.contains(QLatin1String("name=\"hv_step\" value=\"update\"")));
     EXPECT_EQ(price(1).toDouble(), 18.0); // nothing written yet
     r = post(

@@ -14,15 +14,23 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 ' The selection comes from the list's form only.
 If Request.ServerVariables("REQUEST_METHOD") <> "POST" Then Response.Redirect {{listUrlVbs}}
 hv_RequireToken
-Dim conn, hv_step, hv_item, hv_keyValues, hv_chosen, hv_v({{valueCount}})
+Dim conn, cmd, hv_step, hv_item, hv_keyValues, hv_chosen, hv_errors, hv_v({{valueCount}})
 hv_step = Request.Form("hv_step")
 If Request.Form("hv_key").Count = 0 Then Response.Redirect {{listUrlVbs}}
 {{#updateFields}}{{postVbs}}
 {{/updateFields}}' Whether any field is to be changed.
 hv_chosen = False
 {{#updateFields}}If Request.Form("hv_c_{{n}}") = "1" Then hv_chosen = True
-{{/updateFields}}If hv_step = "update" And hv_chosen Then
-	Set conn = hv_OpenConnection()
+{{/updateFields}}' The chosen fields' new values are checked as on the edit page; a refused value shows the
+' form again with the messages.
+hv_errors = ""
+Set conn = hv_OpenConnection()
+If hv_chosen And (hv_step = "update" Or hv_step = "confirm") Then
+{{#updateFields}}	If Request.Form("hv_c_{{n}}") = "1" Then
+{{checkVbs}}	End If
+{{/updateFields}}	If hv_errors <> "" Then hv_step = ""
+End If
+If hv_step = "update" And hv_chosen Then
 	For hv_item = 1 To Request.Form("hv_key").Count
 		hv_keyValues = hv_SplitKey(Request.Form("hv_key").Item(hv_item), {{keyCount}})
 		If IsArray(hv_keyValues) Then hv_UpdateRecord conn, hv_keyValues
@@ -31,7 +39,6 @@ hv_chosen = False
 	Response.Redirect {{listUrlVbs}}
 End If
 If hv_step <> "confirm" Or Not hv_chosen Then hv_step = ""
-Set conn = hv_OpenConnection()
 {{lookupLoadVbs}}
 ' Writes the chosen fields to one record of the selection, by its keys.
 Sub hv_UpdateRecord(conn, hv_keys)
@@ -66,6 +73,7 @@ Sub hv_WriteCarried(hv_values)
 <p><button type="submit">Update</button> <a href="{{listUrlAttr}}">Cancel</a></p>
 </form>
 <% Else %>
+<%= hv_ErrorList(hv_errors) %>
 <p class="hv-message">Update the <%= Request.Form("hv_key").Count %> selected records: tick "change this field" for each field to change.</p>
 <form method="post" action="{{selfUrlAttr}}<% If hv_Modal Then %>?modal=1<% End If %>" class="hv-form hv-update">
 <div class="table-responsive"><table class="table table-bordered hv-record">
