@@ -4,6 +4,7 @@
 
 #include "site/DemoPages.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace brimvale::test
@@ -27,14 +28,18 @@ protected:
             field(s.table, s.field)->SetProperty(QLatin1String(s.name), s.value);
     }
 
-    // The accounts of the employees, with registration and the change of password; the
-    // password box checks the strength when `strength` is on.
+    // The accounts of the employees, with registration, the change of password and its
+    // recovery (the title holds the e-mail address, for the test's sake); the password box
+    // checks the strength when `strength` is on.
     void accounts(bool strength)
     {
         withAccounts("Use Table");
         project()->SetRegisterPage(true);
         project()->SetChangePasswordPage(true);
-        for (const char* name : {"LastName", "FirstName", "LoginName", "Password"})
+        project()->SetPasswordRecoveryPage(true);
+        project()->SetEmailField(QStringLiteral("Title"));
+        project()->SetSenderEmail(QStringLiteral("site@example.com"));
+        for (const char* name : {"LastName", "FirstName", "Title", "LoginName", "Password"})
             field("employees", name)->SetFldRegister(true);
         set({{"employees", "Password", "FldCheckPwdStrength", strength},
              {"employees", "Password", "FldGenPwd", strength}});
@@ -50,9 +55,12 @@ protected:
     }
     site::PageResponse registerWith(const char* login, const char* password)
     {
-        return post(
-            "register.asp",
-            {{"x0", "Brandt"}, {"x1", "Jonas"}, {"x2", login}, {"x3", password}, {"c3", password}});
+        return post("register.asp", {{"x0", "Brandt"},
+                                     {"x1", "Jonas"},
+                                     {"x2", "jonas@example.com"},
+                                     {"x3", login},
+                                     {"x4", password},
+                                     {"c4", password}});
     }
     site::PageResponse changePassword(const char* oldPassword, const char* password)
     {
@@ -102,7 +110,7 @@ TEST_F(FieldControls, TheAccountPagesCheckThePasswordsStrengthWhenTheFieldAsksFo
         const site::PageResponse r = get(page);
         EXPECT_PAGE_RAN(r) << page;
         const QString box = QLatin1String(page) == QLatin1String("register.asp")
-                                ? QStringLiteral("x3")
+                                ? QStringLiteral("x4")
                                 : QStringLiteral("newpassword");
         EXPECT_TRUE(r.body.contains(QStringLiteral("id=\"%1\" name=\"%1\"").arg(box)))
             << page << r.body.toStdString();
@@ -139,6 +147,39 @@ TEST_F(FieldControls, TheAccountPagesCheckThePasswordsStrengthWhenTheFieldAsksFo
     r = registerWith("jonas", "Quay-Side-2024");
     EXPECT_PAGE_RAN(r);
     EXPECT_EQ(employees(), before + 1) << r.body.toStdString();
+}
+
+TEST_F(FieldControls, TheRecoveryLinksPageRefusesAWeakNewPassword)
+{
+    accounts(true);
+    QSqlQuery(m_db).exec(QStringLiteral(
+        "UPDATE employees SET Title = 'chidi@example.com' WHERE LoginName = 'chidi'"));
+    site::PageResponse r = post("forgotpwd.asp", {{"email", "chidi@example.com"}});
+    EXPECT_PAGE_RAN(r);
+    ASSERT_EQ(r.mails.size(), 1) << r.body.toStdString();
+    const QRegularExpressionMatch link =
+        QRegularExpression(QStringLiteral("resetpwd\\.asp\\?u=([^&\"]+)&amp;t=([^&\"]+)"))
+            .match(r.mails.first().html);
+    ASSERT_TRUE(link.hasMatch()) << r.mails.first().html.toStdString();
+    const NameValues query{{QStringLiteral("u"), link.captured(1)},
+                           {QStringLiteral("t"), link.captured(2)}};
+    r = get("resetpwd.asp", query);
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(
+        r.body.contains(QLatin1String("<span class=\"hv-pwd-meter\" id=\"newpassword_strength\"")))
+        << r.body.toStdString();
+    NameValues form = query;
+    form.append({QStringLiteral("newpassword"), QStringLiteral("chidi")});
+    form.append({QStringLiteral("confirmpassword"), QStringLiteral("chidi")});
+    r = post("resetpwd.asp", form);
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("Password is too weak - New password")))
+        << r.body.toStdString();
+    EXPECT_EQ(passwordOf("chidi"), QStringLiteral("demo-chidi"));
+    form[2].second = form[3].second = QStringLiteral("North-Quay-99");
+    r = post("resetpwd.asp", form);
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(passwordOf("chidi"), QStringLiteral("North-Quay-99")) << r.body.toStdString();
 }
 
 TEST_F(FieldControls, WithoutTheStrengthCheckTheAccountPagesTakeAnyPassword)
