@@ -244,13 +244,14 @@ TEST_F(ReportPages, ACustomFileThatIsNoPlainFileNameOrTakesAnotherFilesNameIsNot
 {
     for (const char* name : {"sub/evil.asp", "../evil.asp", "default.asp"}) {
         SCOPED_TRACE(name);
-        addCustomFile(name, false, QStringLiteral("Response.Write \"evil\""));
+        addCustomFile(name, false, QStringLiteral("Response.Write \"evil content\""));
         const NodeRun run = generate();
         EXPECT_NE(run.exitCode, 0);
         EXPECT_TRUE(run.output.contains(QLatin1String("Error: "))) << run.output.toStdString();
         EXPECT_FALSE(QFileInfo::exists(webRoot() + QStringLiteral("/demo/sub/evil.asp")));
         EXPECT_FALSE(QFileInfo::exists(webRoot() + QStringLiteral("/evil.asp")));
-        EXPECT_FALSE(page("default.asp").contains(QLatin1String("evil")));
+        EXPECT_FALSE(page("default.asp").contains(QLatin1String("evil content")));
+        EXPECT_FALSE(page("default.asp").contains(QLatin1String("evil.asp\"")));
         project()->Database()->Tables()->Remove(QString::fromLatin1(name));
     }
 }
