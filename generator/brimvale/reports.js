@@ -138,7 +138,7 @@ function reportContext(site, db, obj, file) {
         '<span class="hv-report-' + text.toLowerCase() + '">' + html(text) + ': ' + shownHtml(f, expr(level * M + j)) + '</span>');
       return '<td class="hv-report-value">' + parts.join('<br>') + '</td>';
     });
-    return '<tr class="hv-report-summary hv-report-summary-' + level + '"><td colspan="' + width + '">' + label + ' (<%= hv_rptCount(' + level + ') %> ' + html('records') + ')</td></tr>\n' +
+    return '<tr class="hv-report-summary hv-report-summary-' + level + '"><td colspan="' + width + '">' + label + ' (<%= hv_rptCount(' + level + ') %> <% If hv_rptCount(' + level + ') = 1 Then %>record<% Else %>records<% End If %>)</td></tr>\n' +
       (M ? '<tr class="hv-report-summary-values hv-report-summary-' + level + '">' + cells.join('') + '</tr>\n' : '');
   };
   const levels = roles.groups.map((f, k) => {

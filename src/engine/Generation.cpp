@@ -798,10 +798,10 @@ void writeReportSource(JsonWriter& json, const BVPDatabase& db, const BVPTable& 
     json.key("name").value(source ? source->TblName() : report.TblSrcTable());
     json.key("found").value(source != nullptr && !isCustomFile(*source) && !isReport(*source));
     json.key("kind").value(source ? source->TblType().toUpper() : QString());
-    json.key("sql").value(source && source->TblType().compare(QLatin1String("CUSTOMVIEW"),
-                                                              Qt::CaseInsensitive) == 0
-                              ? source->TblCustomSQL()
-                              : QString());
+    json.key("sql").value(
+        source && source->TblType().compare(QLatin1String("CUSTOMVIEW"), Qt::CaseInsensitive) == 0
+            ? source->TblCustomSQL()
+            : QString());
     json.key("filter").value(source ? source->TblFilter() : QString());
     json.endObject();
 }

@@ -20,9 +20,9 @@ bool HasPages(const BVPTable& table)
     const QString kind = table.TblType().toUpper();
     // A report has its page, a custom file is one; any other sub-kind of "REPORT" has none.
     const QString sub = table.TblCustomType().trimmed();
-    const bool single = kind == QLatin1String("REPORT") &&
-                        (sub.isEmpty() || sub.compare(QLatin1String("custom"),
-                                                      Qt::CaseInsensitive) == 0);
+    const bool single =
+        kind == QLatin1String("REPORT") &&
+        (sub.isEmpty() || sub.compare(QLatin1String("custom"), Qt::CaseInsensitive) == 0);
     return table.TblGen() &&
            (kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW") ||
             kind == QLatin1String("CUSTOMVIEW") || kind == QLatin1String("LINKTABLE") || single);

@@ -150,6 +150,7 @@ TEST_F(ReportPages, AReportGroupsTheSourceRecordsAndSumsEachGroup)
     EXPECT_EQ(texts(r.body, AvgValue), averages);
     EXPECT_TRUE(r.body.contains(QLatin1String("Grand Summary (6 records)")));
     EXPECT_TRUE(r.body.contains(QLatin1String("Summary for OrderID = 3 (2 records)")));
+    EXPECT_TRUE(r.body.contains(QLatin1String("Summary for OrderID = 2 (1 record)")));
 }
 
 TEST_F(ReportPages, SummaryOnlyLeavesTheDetailRowsOutAndFollowsTheGroupsDirection)
@@ -174,8 +175,8 @@ TEST_F(ReportPages, SummaryOnlyLeavesTheDetailRowsOutAndFollowsTheGroupsDirectio
     for (const QString& customer :
          column("SELECT group_concat(CustomerID) FROM "
                 "(SELECT DISTINCT CustomerID FROM orders ORDER BY CustomerID DESC)"))
-        sums << shown(scalar(
-            QStringLiteral("SELECT SUM(Freight) FROM orders WHERE CustomerID = ") + customer));
+        sums << shown(scalar(QStringLiteral("SELECT SUM(Freight) FROM orders WHERE CustomerID = ") +
+                             customer));
     EXPECT_EQ(texts(r.body, SumValue), sums);
 }
 
@@ -192,7 +193,8 @@ TEST_F(ReportPages, AReportOverAViewNeedsTheReportsListPermission)
     site::PageResponse r = get("shippedreportrpt.asp");
     EXPECT_PAGE_RAN(r);
     EXPECT_EQ(r.status, 302);
-    EXPECT_TRUE(r.location.startsWith(QLatin1String("login.asp?return="))) << r.location.toStdString();
+    EXPECT_TRUE(r.location.startsWith(QLatin1String("login.asp?return=")))
+        << r.location.toStdString();
 
     r = login("chidi", "demo-chidi");
     EXPECT_EQ(r.status, 302);
@@ -205,9 +207,9 @@ TEST_F(ReportPages, AReportOverAViewNeedsTheReportsListPermission)
               QStringList({"Alder &amp; Finch", "Blue Mill Foods", "Harbour Provisions",
                            "North Quay Traders"}));
     EXPECT_FALSE(r.body.contains(QLatin1String("Summary for")));
-    EXPECT_TRUE(r.body.contains(QStringLiteral("Grand Summary (%1 records)")
-                                    .arg(scalar(QStringLiteral("SELECT COUNT(*) FROM orderlist"))
-                                             .toInt())));
+    EXPECT_TRUE(r.body.contains(
+        QStringLiteral("Grand Summary (%1 records)")
+            .arg(scalar(QStringLiteral("SELECT COUNT(*) FROM orderlist")).toInt())));
 }
 
 TEST_F(ReportPages, ACustomFileRunsItsContentInTheSiteLayoutOrOnABarePage)
@@ -228,8 +230,8 @@ TEST_F(ReportPages, ACustomFileRunsItsContentInTheSiteLayoutOrOnABarePage)
     // The site's layout, with the menu linking the report and both files.
     site::PageResponse list = get("customerslist.asp");
     EXPECT_PAGE_RAN(list);
-    for (const char* link : {"href=\"linesreportrpt.asp\"", "href=\"extras/about.asp\"",
-                             "href=\"ping.asp\""}) {
+    for (const char* link :
+         {"href=\"linesreportrpt.asp\"", "href=\"extras/about.asp\"", "href=\"ping.asp\""}) {
         EXPECT_TRUE(list.body.contains(QLatin1String(link))) << link;
         EXPECT_TRUE(r.body.contains(QString::fromLatin1(link).replace("href=\"", "href=\"../")))
             << link;
