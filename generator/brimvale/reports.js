@@ -107,7 +107,12 @@ function reportSql(obj, db, roles) {
   } else from = qualified(source.name);
   const columns = roles.groups.concat(roles.details);
   if (!columns.length) throw new GenerationError('The report ' + obj.name + ' lists no field.');
-  let sql = 'SELECT ' + columns.map((f) => q(f.name)).join(', ') + ' FROM ' + from;
+  // A custom field of the report is its expression over the source's columns.
+  const column = (f) => {
+    const expression = S.text(f, 'FldSQL').trim();
+    return expression ? '(' + expression + ') AS ' + q(f.name) : q(f.name);
+  };
+  let sql = 'SELECT ' + columns.map(column).join(', ') + ' FROM ' + from;
   const filter = String(source.filter || '').trim();
   if (filter) sql += ' WHERE (' + filter + ')';
   const order = roles.groups.concat(roles.sorts).map((f) => q(f.name) + direction(f));

@@ -111,6 +111,9 @@ TEST_F(ReportPages, AReportGroupsTheSourceRecordsAndSumsEachGroup)
     fieldOf(report, "Quantity")->SetFldReportMax(true);
     fieldOf(report, "UnitPrice")->SetFldReportAvg(true);
     fieldOf(report, "Discount")->SetFldList(false);
+    // A custom field of the report: its expression over the source's columns.
+    ASSERT_TRUE(m_engine->AddCustomField(QStringLiteral("linesreport"), QStringLiteral("Amount"),
+                                         QStringLiteral("UnitPrice * Quantity")));
     code("Server", "Page_Load", "report", "linesreport", "Response.Write \"<p>report loaded</p>\"");
     code("Client", "Startup Script", "report", "linesreport", "hvReportStarted();");
     start();
@@ -126,6 +129,10 @@ TEST_F(ReportPages, AReportGroupsTheSourceRecordsAndSumsEachGroup)
     // is not shown.
     EXPECT_FALSE(r.body.contains(QLatin1String("<th>OrderID</th>")));
     EXPECT_FALSE(r.body.contains(QLatin1String("<th>Discount</th>")));
+    EXPECT_TRUE(r.body.contains(QLatin1String("<th>Amount</th>")));
+    EXPECT_EQ(texts(r.body, "<tr class=\"hv-report-detail\">(?:<td>[^<]*</td>){3}<td>([^<]*)</td>"),
+              column("SELECT group_concat(a) FROM (SELECT UnitPrice * Quantity AS a FROM "
+                     "orderdetails ORDER BY OrderID, ProductID DESC)"));
 
     EXPECT_EQ(texts(r.body, GroupHeader),
               column("SELECT group_concat(OrderID) FROM "
