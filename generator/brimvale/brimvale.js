@@ -26,6 +26,7 @@ const EV = require('./events');
 const MU = require('./multiupdate');
 const { loginOptions } = require('./loginoptions');
 const AO = require('./addoption');
+const R = require('./reports');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search', 'update'];
@@ -572,6 +573,8 @@ function generate(data) {
       jobs.push({ file: f, obj });
     }
   }
+  // The pages of reports and custom files.
+  jobs.push(...R.pageJobs(data, site, (o) => tags.attach(languages.applyToObject(withFields(o))), (name, ctx) => compiled(cache, name, memo)(ctx), jobs));
   // The texts of every page are known once the pages are written: the common functions, which
   // hold them in each language, come last.
   if (languages.mode === 'multi') jobs.sort((a, b) => (a.file.id === 'functions.asp') - (b.file.id === 'functions.asp'));

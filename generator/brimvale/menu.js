@@ -2,9 +2,11 @@
 // The site's menu from the project's menu items: the items in tree order (children after
 // their parent, siblings by their order), each with its depth. Hidden items are left out with
 // everything under them, and so is an item for a table that has no list page. Objects with a
-// list page that no item stands for follow at the top level, so a new table is reachable.
+// list page (or a report's page, or a custom file) that no item stands for follow at the top
+// level, so a new table is reachable.
 
 const { html, urlPath } = require('./escape');
+const { plainFileName } = require('./reports');
 
 // A link of its own that does not lie in the site's folder: it has a scheme ("https:",
 // "mailto:") or starts at the server's root.
@@ -92,7 +94,8 @@ function siteMenu(items, objects) {
   const out = list.length ? fromItems(list) : [];
   const covered = new Set(list.filter(isTableItem).map((m) => String(m.url).toLowerCase()));
   for (const obj of objects || []) {
-    const page = (obj.files || []).find((f) => f.page === 'list');
+    // (a custom file whose name is refused is not written, so not linked)
+    const page = (obj.files || []).find((f) => f.page === 'list' || f.page === 'report' || (f.page === 'custom' && plainFileName(String(obj.name))));
     if (page && !covered.has(String(obj.name).toLowerCase())) {
       // Open to the anonymous visitor as far as the object's list is (bit 8 of its mask).
       const anonymous = (Number((obj.settings || {}).TblAnonymousPermission) & 8) !== 0;

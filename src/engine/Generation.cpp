@@ -58,6 +58,20 @@ bool isPageObject(const BVPTable& t)
            kind == QLatin1String("CUSTOMVIEW") || kind == QLatin1String("LINKTABLE");
 }
 
+// A report (one page over its source object's records) and a custom file (a page of the
+// developer's own, named by the object): both of kind "REPORT", told apart by the sub-kind.
+bool isCustomFile(const BVPTable& t)
+{
+    return t.TblType().compare(QLatin1String("REPORT"), Qt::CaseInsensitive) == 0 &&
+           t.TblCustomType().compare(QLatin1String("custom"), Qt::CaseInsensitive) == 0;
+}
+
+bool isReport(const BVPTable& t)
+{
+    return t.TblType().compare(QLatin1String("REPORT"), Qt::CaseInsensitive) == 0 &&
+           t.TblCustomType().trimmed().isEmpty();
+}
+
 QStringList keyFields(const BVPTable& t)
 {
     QStringList keys;
@@ -116,6 +130,22 @@ QString pageFileName(const BVPProject& p, const QString& object, const QString& 
         file = name + page;
     file += QLatin1String(".asp");
     return p.LowercaseFileNames() ? file.toLower() : file;
+}
+
+// The one file of a report or custom file, and its page kind ("report" or "custom"); an
+// empty name for any other object.
+QString singlePageFile(const BVPProject& p, const BVPTable& t, QString& page)
+{
+    if (isReport(t)) {
+        page = QStringLiteral("report");
+        return pageFileName(p, t.TblName(), QStringLiteral("rpt"));
+    }
+    if (isCustomFile(t)) {
+        page = QStringLiteral("custom");
+        return t.TblName().trimmed();
+    }
+    page.clear();
+    return {};
 }
 
 QString withSlash(QString folder)
@@ -443,8 +473,9 @@ bool BVP::UpdateOutputFiles()
     QString error;
     for (const BVPTablePtr& t : p.Database()->Tables()->items()) {
         const bool listed = t->TblGen() || !t->SavedOutputFileList().isEmpty();
-        QString folder;
-        if (!listed || !isPageObject(*t)) {
+        QString folder, single;
+        const QString singleFile = singlePageFile(p, *t, single);
+        if (!listed || (!isPageObject(*t) && singleFile.isEmpty())) {
             t->Files()->Clear();
             continue;
         }
@@ -458,17 +489,22 @@ bool BVP::UpdateOutputFiles()
         }
         const bool hasKey = !keyFields(*t).isEmpty();
         QStringList ids, pages;
-        for (const char* page : PageKinds)
-            if (wantsPage(*t, page, hasKey)) {
-                ids << pageFileName(p, t->TblName(), QString::fromLatin1(page));
-                pages << QString::fromLatin1(page);
-            }
+        if (!singleFile.isEmpty()) {
+            ids << singleFile;
+            pages << single;
+        } else
+            for (const char* page : PageKinds)
+                if (wantsPage(*t, page, hasKey)) {
+                    ids << pageFileName(p, t->TblName(), QString::fromLatin1(page));
+                    pages << QString::fromLatin1(page);
+                }
         reshape(*t->Files(), ids);
         const QHash<QString, int> selection = storedSelection(
             t->OutputFileList().isEmpty() ? t->SavedOutputFileList() : t->OutputFileList());
+        // A custom file's header and footer follow its "Include common files" alone.
         for (const QString& id : ids)
-            setFile(*t->Files()->Item(id), id, folder + id, destination, true, t->TblGen(),
-                    selection);
+            setFile(*t->Files()->Item(id), id, folder + id, destination, !isCustomFile(*t),
+                    t->TblGen(), selection);
     }
     if (!error.isEmpty())
         return fail(error);
@@ -755,6 +791,23 @@ void writeAccountData(JsonWriter& json, const BVPProject& p, const BVPDatabase& 
     json.endArray();
 }
 
+// The object a report reads its records from: its name and kind, a custom view's SQL and the
+// object's own filter (a report has none of its own).
+void writeReportSource(JsonWriter& json, const BVPDatabase& db, const BVPTable& report)
+{
+    const BVPTablePtr source = db.Tables()->Find(report.TblSrcTable());
+    json.key("source").beginObject();
+    json.key("name").value(source ? source->TblName() : report.TblSrcTable());
+    json.key("found").value(source != nullptr && !isCustomFile(*source) && !isReport(*source));
+    json.key("kind").value(source ? source->TblType().toUpper() : QString());
+    json.key("sql").value(
+        source && source->TblType().compare(QLatin1String("CUSTOMVIEW"), Qt::CaseInsensitive) == 0
+            ? source->TblCustomSQL()
+            : QString());
+    json.key("filter").value(source ? source->TblFilter() : QString());
+    json.endObject();
+}
+
 void writeFile(JsonWriter& json, const BVPFile& f, const QString& page, bool generate)
 {
     json.beginObject();
@@ -974,7 +1027,15 @@ QByteArray BVP::GenerationData() const
                 : QString());
         json.key("pages").beginObject();
         QHash<QString, QString> pageOfFile;
+        QString single;
+        const QString singleFile = singlePageFile(p, *t, single);
+        if (!singleFile.isEmpty()) {
+            json.key(single).value(true);
+            pageOfFile.insert(singleFile.toLower(), single);
+        }
         for (const char* page : PageKinds) {
+            if (!singleFile.isEmpty())
+                break;
             const bool wanted = wantsPage(*t, page, !keys.isEmpty());
             json.key(page).value(wanted);
             if (wanted)
@@ -983,6 +1044,8 @@ QByteArray BVP::GenerationData() const
                     QString::fromLatin1(page));
         }
         json.endObject();
+        if (isReport(*t))
+            writeReportSource(json, db, *t);
         json.key("settings");
         writeSettings(json, *t);
         json.key("files").beginArray();
@@ -1068,9 +1131,13 @@ QByteArray BVP::GenerationData() const
             // A table's item is open to the anonymous user as far as the table's list is.
             anonymous = t ? t->TblAnonymousPermission() & 8 : 0;
             QString folder;
-            if (t && t->TblGen() && isPageObject(*t) &&
+            QString single;
+            const QString singleFile = t ? singlePageFile(p, *t, single) : QString();
+            if (t && t->TblGen() && (isPageObject(*t) || !singleFile.isEmpty()) &&
                 relativeFolder(t->TblOutputFolder(), folder))
-                page = folder + pageFileName(p, t->TblName(), QStringLiteral("list"));
+                page = folder + (singleFile.isEmpty()
+                                     ? pageFileName(p, t->TblName(), QStringLiteral("list"))
+                                     : singleFile);
         }
         json.key("anonymous").value(anonymous);
         json.key("page").value(page);

@@ -1,4 +1,5 @@
-// The table items of the site's menu: one for each generated object with pages.
+// The table items of the site's menu: one for each generated object with pages (reports and
+// custom files among them).
 #include "engine/TableMenuItems.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPMenu.h"
@@ -17,9 +18,14 @@ namespace
 bool HasPages(const BVPTable& table)
 {
     const QString kind = table.TblType().toUpper();
+    // A report has its page, a custom file is one; any other sub-kind of "REPORT" has none.
+    const QString sub = table.TblCustomType().trimmed();
+    const bool single =
+        kind == QLatin1String("REPORT") &&
+        (sub.isEmpty() || sub.compare(QLatin1String("custom"), Qt::CaseInsensitive) == 0);
     return table.TblGen() &&
            (kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW") ||
-            kind == QLatin1String("CUSTOMVIEW") || kind == QLatin1String("LINKTABLE"));
+            kind == QLatin1String("CUSTOMVIEW") || kind == QLatin1String("LINKTABLE") || single);
 }
 
 } // namespace
