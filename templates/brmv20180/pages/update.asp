@@ -21,7 +21,7 @@ If Request.Form("hv_key").Count = 0 Then Response.Redirect {{listUrlVbs}}
 hv_chosen = False
 {{#updateFields}}If Request.Form("hv_c_{{n}}") = "1" Then hv_chosen = True
 {{/updateFields}}If hv_step = "update" And hv_chosen Then
-	Set conn = hv_OpenConnection()
+	Set conn = {{openConnectionVbs}}
 	For hv_item = 1 To Request.Form("hv_key").Count
 		hv_keyValues = hv_SplitKey(Request.Form("hv_key").Item(hv_item), {{keyCount}})
 		If IsArray(hv_keyValues) Then hv_UpdateRecord conn, hv_keyValues
