@@ -12,6 +12,8 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <vector>
+
 namespace brimvale::test
 {
 namespace
@@ -21,7 +23,10 @@ using site::PageResponse;
 
 class LinkedAndCustomFields : public DemoPages
 {
-protected:
+public:
+    BVP& engine() { return *m_engine; }
+    BVPTablePtr objectOf(const char* name) const { return table(name); }
+
     // A database of its own beside the demo's, whose table "suppliers" enters the project as the
     // linked table "partners", every page on. The demo's own database gets a table of the same
     // name with other rows, which a page reading the wrong database would show.
@@ -293,14 +298,61 @@ TEST_F(LinkedAndCustomFields, ListColumnsTakeTheirWidthAndWrap)
     EXPECT_TRUE(r.body.contains(QLatin1String("<td>Mara Alder")));
 }
 
-TEST_F(LinkedAndCustomFields, AWidthThatIsNoLengthIsAnErrorLine)
+// A value the site cannot use is an error line naming the object and setting, and the page it
+// shapes is not written.
+struct BadValue {
+    const char* name;
+    void (*set)(LinkedAndCustomFields&);
+    const char* error;
+    const char* page;
+};
+
+const BadValue kBadValues[] = {
+    {"WidthThatIsNoLength",
+     [](LinkedAndCustomFields& t) {
+         t.set("customers", "CompanyName", "FldWidth", "wide\" onmouseover=\"x");
+     },
+     "Error: The width of CompanyName of customers", "customerslist.asp"},
+    {"AutoUpdateValueThatEndsTheScript",
+     [](LinkedAndCustomFields& t) {
+         t.set("customers", "Notes", "FldAutoUpdateValue", "\"x\" %> <b>");
+     },
+     "Error: The auto-update value of Notes of customers", "customersadd.asp"},
+    {"CustomFieldExpressionThatEndsTheScript",
+     [](LinkedAndCustomFields& t) {
+         ASSERT_TRUE(t.engine().AddCustomField(QStringLiteral("customers"), QStringLiteral("Odd"),
+                                               QStringLiteral("'%>' || City")));
+         t.set("customers", "Odd", "FldList", true);
+     },
+     "Error: The expression of the custom field Odd of customers", "customerslist.asp"},
+    {"LinkedTableWhoseDatabaseIsGone",
+     [](LinkedAndCustomFields& t) {
+         t.linkPartners();
+         t.objectOf("partners")
+             ->SetProperty(QStringLiteral("TblLinkDatabase"), QStringLiteral("99"));
+     },
+     "Error: The linked database \"99\" of partners is not in the project.", "partnerslist.asp"},
+};
+
+class BadSiteValues : public LinkedAndCustomFields, public ::testing::WithParamInterface<BadValue>
 {
-    set("customers", "CompanyName", "FldWidth", "wide\" onmouseover=\"x");
+};
+
+TEST_P(BadSiteValues, AreErrorLinesAndNoPage)
+{
+    const BadValue& c = GetParam();
+    c.set(*this);
+    if (HasFatalFailure())
+        return;
     const NodeRun run = generate();
-    EXPECT_TRUE(run.output.contains(QLatin1String("Error: The width of CompanyName of customers")))
-        << run.output.toStdString();
-    EXPECT_FALSE(QFile::exists(destination() + QStringLiteral("customerslist.asp")));
+    EXPECT_TRUE(run.output.contains(QLatin1String(c.error))) << run.output.toStdString();
+    EXPECT_FALSE(QFile::exists(destination() + QLatin1String(c.page)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, BadSiteValues, ::testing::ValuesIn(kBadValues),
+                         [](const ::testing::TestParamInfo<BadValue>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(LinkedAndCustomFields, AutoUpdateValuesAreSetOnAddAndEditWhateverIsPosted)
 {
