@@ -51,6 +51,7 @@ function registerItem(f, i, ctx) {
     numeric: S.NUMERIC_TYPES.has(f.adoType),
     date: S.DATE_TYPES.has(f.adoType),
     isPassword,
+    pageNo: f.pageNo,
   };
 }
 

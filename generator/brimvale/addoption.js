@@ -69,6 +69,7 @@ function pageContext(data, site, obj, withFields) {
   const lastId = LAST_ID[site.dbKind] || '';
   return Object.assign({}, site, {
     header: false,
+    openConnectionVbs: oc.openConnectionVbs,
     objectCaptionText: String(obj.caption || obj.name).replace(/[\r\n]/g, ' '),
     includePrefix: toDest,
     toDestVbs: vbs(toDest),

@@ -6,6 +6,7 @@
 const { vbs, sqlIdentifier } = require('./escape');
 const { GenerationError } = require('./errors');
 const S = require('./settings');
+const CF = require('./customfields');
 
 // The audit record's fields in the order of the SQL definitions; the project maps each to a
 // column of the audit-trail table by a named setting of that id (the id itself when unset).
@@ -67,13 +68,15 @@ function pageAudit(site, oc, page, entries) {
   const indent = page === 'delete' ? '\t' : '\t\t';
   const tableVbs = vbs(oc.obj.name);
   const keyVbs = entries.keyVbs;
+  // The trail lies in the project's database, also for a linked table's page.
+  const auditConn = oc.link ? 'hv_OpenConnection()' : 'conn';
   let before = '';
   const after = [];
   if (entries.old) {
     // The stored values before the change, by the record's keys.
     const cols = entries.old;
     before += indent + 'Dim hv_old(' + Math.max(0, cols.length - 1) + ')\n';
-    before += indent + 'Set cmd = hv_Command(conn, ' + vbs('SELECT ' + cols.map((c) => oc.q(c.field.name)).join(', ') + ' FROM ' + oc.from + ' WHERE ' + entries.keyWhere) + ')\n';
+    before += indent + 'Set cmd = hv_Command(conn, ' + vbs('SELECT ' + cols.map((c) => CF.selectItem(oc.q, oc.field, c.field.name)).join(', ') + ' FROM ' + oc.from + ' WHERE ' + entries.keyWhere) + ')\n';
     for (const k of entries.keyParams) before += indent + 'hv_AddParam cmd, ' + k.type + ', ' + k.value + '\n';
     before += indent + 'Set rs = cmd.Execute()\n' + indent + 'If Not rs.EOF Then\n';
     cols.forEach((c, n) => {
@@ -86,10 +89,10 @@ function pageAudit(site, oc, page, entries) {
     const old = entries.old ? 'hv_old(' + n + ')' : '""';
     const value = e.newVbs || '""';
     // A password is recorded as changed, never with its value.
-    if (e.password) after.push(indent + 'If hv_Str(' + value + ') <> "" Then hv_AuditTrail conn, "' + action + '", ' + tableVbs + ', ' + keyVbs + ', ' + field + ', "", "********"\n');
-    else if (page === 'edit' && e.keepWhenEmpty) after.push(indent + 'If hv_Str(' + value + ') <> "" And hv_Str(' + old + ') <> hv_Str(' + value + ') Then hv_AuditTrail conn, "' + action + '", ' + tableVbs + ', ' + keyVbs + ', ' + field + ', ' + old + ', ' + value + '\n');
-    else if (page === 'edit') after.push(indent + 'If hv_Str(' + old + ') <> hv_Str(' + value + ') Then hv_AuditTrail conn, "' + action + '", ' + tableVbs + ', ' + keyVbs + ', ' + field + ', ' + old + ', ' + value + '\n');
-    else after.push(indent + 'hv_AuditTrail conn, "' + action + '", ' + tableVbs + ', ' + keyVbs + ', ' + field + ', ' + old + ', ' + value + '\n');
+    if (e.password) after.push(indent + 'If hv_Str(' + value + ') <> "" Then hv_AuditTrail ' + auditConn + ', "' + action + '", ' + tableVbs + ', ' + keyVbs + ', ' + field + ', "", "********"\n');
+    else if (page === 'edit' && e.keepWhenEmpty) after.push(indent + 'If hv_Str(' + value + ') <> "" And hv_Str(' + old + ') <> hv_Str(' + value + ') Then hv_AuditTrail ' + auditConn + ', "' + action + '", ' + tableVbs + ', ' + keyVbs + ', ' + field + ', ' + old + ', ' + value + '\n');
+    else if (page === 'edit') after.push(indent + 'If hv_Str(' + old + ') <> hv_Str(' + value + ') Then hv_AuditTrail ' + auditConn + ', "' + action + '", ' + tableVbs + ', ' + keyVbs + ', ' + field + ', ' + old + ', ' + value + '\n');
+    else after.push(indent + 'hv_AuditTrail ' + auditConn + ', "' + action + '", ' + tableVbs + ', ' + keyVbs + ', ' + field + ', ' + old + ', ' + value + '\n');
   });
   return { auditBeforeVbs: before, auditAfterVbs: after.join('') };
 }

@@ -10,6 +10,8 @@ const { compile, TemplateError } = require('./template');
 const { html, vbs, urlPath } = require('./escape');
 const { GenerationError } = require('./errors');
 const { objectContext, pageContext, GLOBAL_OPTIONS } = require('./pages');
+const L = require('./linked');
+const { registerPages } = require('./registerpages');
 const { securityContext } = require('./security');
 const { siteAudit } = require('./audit');
 const X = require('./extensions');
@@ -487,6 +489,10 @@ function generate(data) {
   const memo = new Map();
   const db = data.database || {};
   const site = siteContext(data);
+  site.links = L.siteLinks(data);
+  site.linkedConnections = L.connections(site.links);
+  site.hasLinkedConnections = site.linkedConnections.length > 0;
+  site.openConnectionVbs = L.MAIN_CONNECTION_VBS;
   site.security = securityContext(data, db);
   site.securityData = data.security || {};
   site.databaseData = db;
@@ -507,6 +513,7 @@ function generate(data) {
   let accountError = null;
   try {
     site.account = accountContext(data, db, site.security, site.projectSettings);
+    registerPages(site, data);
   } catch (e) {
     if (!(e instanceof GenerationError)) throw e;
     site.account = null;

@@ -219,7 +219,9 @@ function dependentCheck(f, i, oc, parents) {
   const conditions = [oc.q(S.text(f, 'FldLinkFld')) + ' = ?'].concat(parents.map((p) => oc.q(p.filter) + ' = ?'));
   const sql = 'SELECT COUNT(*) FROM ' + oc.tableRef(S.text(f, 'FldLinkTableName')) + ' WHERE ' + conditions.join(' AND ');
   const lines = ['If hv_v(' + i + ') <> ""' + parents.map((p) => ' And hv_v(' + p.index + ') <> ""').join('') + ' Then'];
-  lines.push('\tSet cmd = hv_Command(conn, ' + vbs(sql) + ')');
+  // the lookup table's connection where it lies in another database than the page's
+  const connVbs = (oc.lookup(f) && oc.lookup(f).connVbs) || 'conn';
+  lines.push('\tSet cmd = hv_Command(' + connVbs + ', ' + vbs(sql) + ')');
   lines.push('\thv_AddParam cmd, ' + oc.paramType(f) + ', hv_v(' + i + ')');
   for (const p of parents) lines.push('\thv_AddParam cmd, ' + oc.paramType(p.field) + ', hv_v(' + p.index + ')');
   lines.push('\tIf hv_Count(cmd) = 0 Then hv_errors = hv_AddError(hv_errors, ' + vbs('Incorrect value - ' + f.caption) + ')');

@@ -204,7 +204,7 @@ function isMultiple(f) {
 
 // The page-level VBScript that loads a lookup once per page: `hv_lk<n>` holds the option rows.
 function lookupLoad(lookup, n) {
-  if (lookup.kind === 'table') return 'hv_lk' + n + ' = hv_LookupRows(conn, ' + lookup.sqlVbs + ', ' + lookup.display.length + ')';
+  if (lookup.kind === 'table') return 'hv_lk' + n + ' = hv_LookupRows(' + (lookup.connVbs || 'conn') + ', ' + lookup.sqlVbs + ', ' + lookup.display.length + ')';
   const flat = [];
   for (const p of lookup.pairs) flat.push(vbs(p.value), (lookup.labelsVbs && lookup.labelsVbs.get(p.n)) || vbs(p.label));
   return 'hv_lk' + n + ' = hv_PairRows(Array(' + flat.join(', ') + '))';
@@ -525,7 +525,7 @@ function searchCode(f, ctx) {
   const opExpr = (op, name, second) => (op === 'USER SELECT' ? 'hv_Operator(Request.QueryString("' + name + n + '"), ' + vbs(searchOperators(f, second).join('|')) + ')' : vbs(op));
   // A lookup searched by its display value compares the lookup record's first display field.
   const byDisplay = FX.searchesDisplay(f) && ctx.tableRef;
-  const col = vbs(byDisplay ? FX.displayColumn(f, ctx) : ctx.q(f.name));
+  const col = vbs(byDisplay ? FX.displayColumn(f, ctx) : ctx.column ? ctx.column(f) : ctx.q(f.name));
   const type = byDisplay ? 202 : ctx.paramType(f);
   return 'where = hv_FieldSearch(cmd, where, ' + col + ', ' + type + ', ' + opExpr(op1, 'so', false) + ', Request.QueryString("z' + n + '"), Request.QueryString("c' + n + '"), ' + opExpr(op2, 'sp', true) + ', Request.QueryString("y' + n + '"))\n';
 }

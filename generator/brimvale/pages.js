@@ -17,6 +17,9 @@ const Safety = require('./safety');
 const T = require('./tables');
 const EV = require('./events');
 const MU = require('./multiupdate');
+const L = require('./linked');
+const CF = require('./customfields');
+const LS = require('./listsettings');
 
 // Options of the list, view and edit pages that an object takes from the project while "use
 // global" is on.
@@ -62,21 +65,26 @@ const EXPORT_FORMATS = [
 const RETURN_PAGES = { _LIST: 'list', _VIEW: 'view', _EDIT: 'edit', _DELETE: 'delete', _ADD: 'add' };
 
 // Builds what the pages of one object share.
-function objectContext(site, db, obj, objects) {
+function objectContext(site, mainDb, obj, objects) {
+  // A linked table lives in its linked database, under its name there.
+  const links = site.links || L.siteLinks({});
+  const link = L.linkOf(links, obj);
+  const db = link || mainDb;
   const q = (name) => sqlIdentifier(name, db.quoteStart, db.quoteEnd);
-  const qualified = (name) => (db.schema && ['postgresql', 'mssql', 'oracle'].includes(db.kind) ? q(db.schema) + '.' + q(name) : q(name));
+  const qualified = (name) => L.qualifiedIn(db, name);
   let from;
   if (obj.kind === 'CUSTOMVIEW' && obj.sql) from = '(' + obj.sql + ') hv_t';
-  else from = qualified(obj.name);
+  else from = qualified(L.sourceName(obj));
   // A lookup table: an object of the project (a custom view by its SQL) or a table by its name.
   const tableRef = (name) => {
     const other = objects.get(String(name).toLowerCase());
     if (other && other.kind === 'CUSTOMVIEW' && other.sql) return '(' + other.sql + ') hv_lt';
-    return qualified(name);
+    return L.lookupTable(links, mainDb, link, name).ref;
   };
   // Each field knows its position in the object (the name of its search parameters).
   const fields = obj.fields;
   Safety.prepareObject(site, obj);
+  CF.prepare(fields, obj.name);
   fields.forEach((f, n) => {
     f.n = n;
   });
@@ -107,6 +115,9 @@ function objectContext(site, db, obj, objects) {
   // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
     obj, q, from, tableRef, fields, field, keys, files, urlOf, paramType, option, objects,
+    link, openConnectionVbs: L.openVbs(link),
+    // a field's value in a condition or sort: a custom field's expression, else its name
+    column: (f) => CF.columnSql(q, f),
     projectSettings: site.projectSettings || {},
     // more than one distinct page number among the fields
     multiPage: () => {
@@ -114,7 +125,11 @@ function objectContext(site, db, obj, objects) {
       return multiPage;
     },
     lookup: (f) => {
-      if (!lookups.has(f.n)) lookups.set(f.n, F.lookupOf(f, oc));
+      if (!lookups.has(f.n)) {
+        const lookup = F.lookupOf(f, oc);
+        if (lookup && lookup.kind === 'table') lookup.connVbs = L.lookupTable(links, mainDb, link, S.text(f, 'FldLinkTableName')).connVbs;
+        lookups.set(f.n, lookup);
+      }
       return lookups.get(f.n);
     },
   };
@@ -143,7 +158,7 @@ class Columns {
     return 'rs.Fields(' + this.add(name) + ').Value';
   }
   select() {
-    return 'SELECT ' + (this.names.length ? this.names.map(this.oc.q).join(', ') : '*') + ' FROM ' + this.oc.from;
+    return 'SELECT ' + (this.names.length ? this.names.map((n) => CF.selectItem(this.oc.q, this.oc.field, n)).join(', ') : '*') + ' FROM ' + this.oc.from;
   }
 }
 
@@ -282,7 +297,7 @@ function listColumns(listFields, cols, lk, sortType, site, oc) {
     let headHtml = captionHtml(f);
     if (sortType && S.flag(f, 'FldSort'))
       headHtml = '<a href="?order=' + i + '<%= hv_SortQuery(' + i + ') %>">' + headHtml + '</a><%= hv_SortMark(' + i + ') %>';
-    return { i, headHtml, cellHtml: cell };
+    return { i, headHtml, cellHtml: cell, ...LS.columnAttrs(f, oc.obj.name) };
   });
 }
 
@@ -305,7 +320,7 @@ function listSearch(oc) {
       where.push('hv_psearch = ' + (def ? 'hv_QueryOr("psearch", ' + S.vbsExpression(def, 'The quick search default value of ' + obj.name) + ')' : 'Request.QueryString("psearch")'));
       where.push('hv_psearchtype = hv_Operator(Request.QueryString("psearchtype"), "OR|AND|=")');
       where.push('If hv_psearchtype = "" And Request.QueryString("psearchtype").Count = 0 Then hv_psearchtype = ' + vbs(type === 'OR' || type === 'AND' ? type : '=') + '');
-      where.push('where = hv_AndWhere(where, hv_QuickSearch(cmd, Array(' + qf.map((f) => vbs(oc.q(f.name))).join(', ') + '), Array(' + qf.map((f) => (S.TEXT_TYPES.has(f.adoType) ? 202 : S.DATE_TYPES.has(f.adoType) ? 7 : oc.paramType(f))).join(', ') + '), hv_psearch, hv_psearchtype))');
+      where.push('where = hv_AndWhere(where, hv_QuickSearch(cmd, Array(' + qf.map((f) => vbs(oc.column(f))).join(', ') + '), Array(' + qf.map((f) => (S.TEXT_TYPES.has(f.adoType) ? 202 : S.DATE_TYPES.has(f.adoType) ? 7 : oc.paramType(f))).join(', ') + '), hv_psearch, hv_psearchtype))');
       names.push('psearch', 'psearchtype');
     }
   }
@@ -329,14 +344,14 @@ function listOrder(oc, columns, listFields, sortType) {
     .filter((f) => f.settings && f.settings.FldSortOrder > 0)
     .sort((a, b) => S.integer(a, 'FldSortOrder') - S.integer(b, 'FldSortOrder'))
     .slice(0, 6)
-    .map((f) => oc.q(f.name) + (S.text(f, 'FldSortType').toUpperCase() === 'DESC' ? ' DESC' : ' ASC'));
+    .map((f) => oc.column(f) + (S.text(f, 'FldSortType').toUpperCase() === 'DESC' ? ' DESC' : ' ASC'));
   // Without a sort of its own the list is in key order, so that its pages neither repeat nor
   // skip records.
   order.push('hv_orderBy = ' + vbs(sorted.length ? sorted.join(', ') : Safety.keyOrder(oc)));
   const sortable = columns.filter((c) => sortType && S.flag(listFields[c.i], 'FldSort'));
   if (sortable.length) {
     order.push('Select Case Request.QueryString("order")');
-    for (const c of sortable) order.push('Case "' + c.i + '": hv_orderBy = ' + vbs(oc.q(listFields[c.i].name)) + ' & hv_SortDir()');
+    for (const c of sortable) order.push('Case "' + c.i + '": hv_orderBy = ' + vbs(oc.column(listFields[c.i])) + ' & hv_SortDir()');
     order.push('End Select');
   }
   order.push('If hv_orderBy <> "" Then sql = sql & " ORDER BY " & hv_orderBy');
@@ -417,8 +432,9 @@ function listPaging(oc, site) {
 function listExports(oc, listFields, cols) {
   const formats = S.truthy(oc.option('TblListPageExport')) ? EXPORT_FORMATS.filter(([name]) => S.truthy(oc.option(name))) : [];
   const exportAll = String(oc.option('TblExportType') || '') === 'ALL';
-  const captions = listFields.map((f) => vbs(f.caption));
-  const columns = listFields.map((f) => cols.add(f.name));
+  const exported = LS.exportFields(oc, listFields);
+  const captions = exported.map((f) => vbs(f.caption));
+  const columns = exported.map((f) => cols.add(f.name));
   return {
     exportLinks: formats.length
       ? { formats: formats.map(([, format, label]) => ({ format, labelHtml: html(label) })), dropdown: S.truthy(oc.option('TblExportOptionBtnDropdown')) }
@@ -481,7 +497,9 @@ function addOptionLink(oc, f, toDest) {
 function formContext(ctx, oc, page, site) {
   const obj = oc.obj;
   const folder = obj.outputFolder || '';
-  let fields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && f[page] && !f.autoIncrement);
+  const autos = LS.autoUpdates(oc);
+  const autoNames = new Set(autos.map((x) => x.field.name.toLowerCase()));
+  let fields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && f[page] && !f.autoIncrement && !autoNames.has(f.name.toLowerCase()));
   const formIndex = new Map(fields.map((f, i) => [f.name.toLowerCase(), i]));
   const formIndexOf = (name) => formIndex.get(String(name).toLowerCase());
   const lk = lookupLoads(oc, fields);
@@ -540,9 +558,9 @@ function formContext(ctx, oc, page, site) {
   const paramsOf = (list) => list.map((it) => '\t\thv_AddParam cmd, ' + oc.paramType(it.field) + ', hv_v(' + it.i + ')\n').join('');
   const facts = items.flatMap((it) => it.extraFacts || []);
   if (page === 'add') {
-    const names = editable.map((it) => oc.q(it.field.name)).concat(facts.map((x) => oc.q(x.field.name)));
+    const names = editable.map((it) => oc.q(it.field.name)).concat(facts.map((x) => oc.q(x.field.name)), autos.map((x) => oc.q(x.field.name)));
     ctx.insertVbs = vbs('INSERT INTO ' + oc.from + ' (' + names.join(', ') + ') VALUES (' + names.map(() => '?').join(', ') + ')');
-    ctx.writeParamsVbs = paramsOf(editable) + facts.map((x) => '\t\thv_AddParam cmd, ' + oc.paramType(x.field) + ', ' + x.valueVbs + '\n').join('');
+    ctx.writeParamsVbs = paramsOf(editable) + facts.concat(autos).map((x) => '\t\thv_AddParam cmd, ' + oc.paramType(x.field) + ', ' + x.valueVbs + '\n').join('');
     const keyExprs = oc.keys.every((k) => formIndex.has(k.name.toLowerCase())) ? oc.keys.map((k) => 'hv_v(' + formIndex.get(k.name.toLowerCase()) + ')') : null;
     ctx.returnUrlVbs = returnUrl(oc, folder, S.text(obj, 'TblReturnOnAdd'), keyExprs);
     // Copy: the add page filled from the record whose keys it was given.
@@ -565,6 +583,7 @@ function formContext(ctx, oc, page, site) {
     }
     // The facts of a new upload go to fields off the form.
     for (const x of facts) lines.push('\t\tIf hv_v(' + x.i + ') <> "" Then hv_set = hv_Join(hv_set, ' + vbs(oc.q(x.field.name) + ' = ?') + ', ", "): hv_AddParam cmd, ' + oc.paramType(x.field) + ', ' + x.valueVbs + '\n');
+    for (const x of autos) lines.push('\t\thv_set = hv_Join(hv_set, ' + vbs(oc.q(x.field.name) + ' = ?') + ', ", "): hv_AddParam cmd, ' + oc.paramType(x.field) + ', ' + x.valueVbs + '\n');
     ctx.setVbs = lines.join('');
     ctx.updateVbs = vbs(' WHERE ' + filtered(keyWhere));
     ctx.fromVbs = vbs(oc.from);
@@ -704,6 +723,7 @@ function pageContext(site, db, oc, file) {
     selfUrlAttr: url(page),
     addUrlAttr: url('add'),
     searchUrlAttr: url('search'),
+    openConnectionVbs: oc.openConnectionVbs,
     serverPageLoad: EV.pageLoad(objectCode(site.codes, 'Server', 'Page_Load', obj.name), obj.name),
     permissionVbs: permissionVbs(site.security, obj, page),
     auditBeforeVbs: '',
@@ -744,4 +764,4 @@ function pageContext(site, db, oc, file) {
   return ctx;
 }
 
-module.exports = { objectContext, pageContext, GLOBAL_OPTIONS };
+module.exports = { objectContext, pageContext, formPages, GLOBAL_OPTIONS };

@@ -12,6 +12,8 @@ const { permissionVbs } = require('./security');
 const { captionHtml } = require('./languages');
 const { GenerationError } = require('./errors');
 const { mailContext } = require('./account');
+const CF = require('./customfields');
+const LS = require('./listsettings');
 
 // Blank rows of a grid add (list page, or details on the master's add page).
 const BLANK_ROWS = 3;
@@ -94,6 +96,7 @@ function gridItems(oc, fields, page, except) {
     const tag = F.editTag(f);
     if (!GRID_TAGS.has(tag) || F.isMultiple(f)) continue;
     if (page === 'edit' && S.flag(f, 'FldReadOnly')) continue;
+    if (LS.autoUpdateVbs(f, oc.obj.name)) continue; // the server sets it
     items.push({ f, tag });
   }
   const formIndex = new Map(items.map((it, i) => [it.f.name.toLowerCase(), i]));
@@ -122,7 +125,9 @@ function gridItems(oc, fields, page, except) {
 // columns with their value expressions (a detail's link to its master).
 function rowWriteVbs(oc, items, page, extra, keyExpr) {
   const lines = [];
+  const autos = LS.autoUpdates(oc).filter((x) => !(extra || []).some((e) => e.f === x.field));
   if (page === 'add') {
+    extra = (extra || []).concat(autos.map((x) => ({ f: x.field, value: x.valueVbs })));
     const cols = items.map((it) => it.f).concat((extra || []).map((e) => e.f));
     lines.push('Set cmd = hv_Command(conn, ' + vbs('INSERT INTO ' + oc.from + ' (' + cols.map((f) => oc.q(f.name)).join(', ') + ') VALUES (' + cols.map(() => '?').join(', ') + ')') + ')');
     for (const it of items) lines.push('hv_AddParam cmd, ' + oc.paramType(it.f) + ', hv_v(' + it.i + ')');
@@ -130,8 +135,10 @@ function rowWriteVbs(oc, items, page, extra, keyExpr) {
   } else {
     const filter = S.text(oc.obj, 'TblFilter').trim();
     const where = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
-    lines.push('Set cmd = hv_Command(conn, ' + vbs('UPDATE ' + oc.from + ' SET ' + items.map((it) => oc.q(it.f.name) + ' = ?').join(', ') + ' WHERE ' + where) + ')');
+    const sets = items.map((it) => oc.q(it.f.name) + ' = ?').concat(autos.map((x) => oc.q(x.field.name) + ' = ?'));
+    lines.push('Set cmd = hv_Command(conn, ' + vbs('UPDATE ' + oc.from + ' SET ' + sets.join(', ') + ' WHERE ' + where) + ')');
     for (const it of items) lines.push('hv_AddParam cmd, ' + oc.paramType(it.f) + ', hv_v(' + it.i + ')');
+    for (const x of autos) lines.push('hv_AddParam cmd, ' + oc.paramType(x.field) + ', ' + x.valueVbs);
     oc.keys.forEach((k, j) => lines.push('hv_AddParam cmd, ' + oc.paramType(k) + ', ' + keyExpr(j)));
   }
   lines.push('cmd.Execute');
@@ -484,7 +491,7 @@ function viewDetails(ctx, oc, site) {
     const names = fields.map((f) => dc.q(f.name));
     const link = r.masterFields.map((m, j) => 'hv_m.' + oc.q(oc.field(m).name) + ' = hv_d.' + dc.q(dc.field(r.detailFields[j]).name));
     const keyWhere = oc.keys.map((k) => 'hv_m.' + oc.q(k.name) + ' = ?');
-    const sql = 'SELECT ' + (names.length ? fields.map((f) => 'hv_d.' + dc.q(f.name)).join(', ') : 'hv_d.*') + ' FROM ' + aliased(dc.from, 'hv_d') +
+    const sql = 'SELECT ' + (names.length ? fields.map((f) => CF.selectItem(dc.q, dc.field, f.name, 'hv_d.')).join(', ') : 'hv_d.*') + ' FROM ' + aliased(dc.from, 'hv_d') +
       ' WHERE EXISTS (SELECT 1 FROM ' + aliased(oc.from, 'hv_m') + ' WHERE ' + link.concat(keyWhere).join(' AND ') + ')';
     const rs = 'hv_drs' + d;
     const lookups = 'hv_dlk' + d + '_';
@@ -645,7 +652,7 @@ function editConflicts(ctx, oc, site) {
   const layer = ctx.tbl;
   if (!S.flag(oc.obj, 'TblCheckConcurrentUpdate') || !oc.keys.length) return;
   const fields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType));
-  const names = fields.map((f) => oc.q(f.name));
+  const names = fields.map((f) => CF.selectItem(oc.q, oc.field, f.name));
   const sql = 'SELECT ' + names.join(', ') + ' FROM ' + oc.from + ' WHERE ' + oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ');
   const read = (keyExpr) =>
     ['Set cmd = hv_Command(conn, ' + vbs(sql) + ')', ...oc.keys.map((k, j) => 'hv_AddParam cmd, ' + oc.paramType(k) + ', ' + keyExpr(j)), 'hv_rowDigest = hv_RecordDigest(cmd)'];

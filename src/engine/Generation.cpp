@@ -1,6 +1,8 @@
 // The engine's side of a generation: the output files and the generation script with the
 // project data the site generator reads (generator/README.md describes both).
 #include "engine/BVP.h"
+#include "engine/BVPDatabases.h"
+#include "engine/BVPLinkDatabase.h"
 #include "engine/BVPRelationship.h"
 #include "engine/GeneratorPaths.h"
 #include "engine/VariantText.h"
@@ -224,7 +226,7 @@ void reshape(BVPFiles& files, const QStringList& ids)
     }
 }
 
-QString databaseKind(const BVPDatabase& db)
+template <typename Db> QString databaseKind(const Db& db)
 {
     const QString p = db.DatabaseVersion();
     const QString t = db.DatabaseType();
@@ -249,8 +251,9 @@ QString databaseKind(const BVPDatabase& db)
 
 // The identifier quotes of the generated SQL: the project's choice, else the connected
 // database's, else those of its kind.
-void identifierQuotes(const BVPProject& p, const BVPDatabase& db, const QString& kind,
-                      QString& start, QString& end)
+template <typename Db>
+void identifierQuotes(const BVPProject& p, const Db& db, const QString& kind, QString& start,
+                      QString& end)
 {
     const QString q = p.SqlQuote();
     auto has = [&](const char* w) { return q.contains(QLatin1String(w), Qt::CaseInsensitive); };
@@ -348,9 +351,9 @@ QString accessFolder(QString folder)
     return out.isEmpty() ? out : out + delim;
 }
 
-} // namespace
-
-QString brimvale::engine::SiteConnectionExpression(const BVPDatabase& db)
+// The site's connection expression of the project's database or of a linked one: both hold
+// the same connection values.
+template <typename Db> QString connectionExpression(const Db& db)
 {
     const QString type = db.DatabaseType();
     if (type == QLatin1String("ACCESS")) {
@@ -393,11 +396,12 @@ QString brimvale::engine::SiteConnectionExpression(const BVPDatabase& db)
         // A relative file of the SQLite ODBC driver (the demo's "Driver={SQLite3};Database=
         // demo.db") lies beside the project: the site maps it to its own folder.
         const QString& cs = db.ConnectionString();
-        const QList<platform::ConnStrPair> pairs = platform::ParseConnectionString(cs);
-        if (platform::LookupValue(pairs, {"Provider"}).trimmed().isEmpty() &&
-            platform::LookupValue(pairs, {"Driver"})
+        const QList<brimvale::platform::ConnStrPair> pairs =
+            brimvale::platform::ParseConnectionString(cs);
+        if (brimvale::platform::LookupValue(pairs, {"Provider"}).trimmed().isEmpty() &&
+            brimvale::platform::LookupValue(pairs, {"Driver"})
                 .contains(QLatin1String("SQLite"), Qt::CaseInsensitive)) {
-            for (const platform::ConnStrPair& p : pairs) {
+            for (const brimvale::platform::ConnStrPair& p : pairs) {
                 const QString file = p.value.trimmed();
                 if (p.key.trimmed().compare(QLatin1String("Database"), Qt::CaseInsensitive) != 0 ||
                     file.isEmpty() || !QDir::isRelativePath(file) || isAbsoluteWindowsPath(file))
@@ -422,6 +426,18 @@ QString brimvale::engine::SiteConnectionExpression(const BVPDatabase& db)
                QStringLiteral(" & hv_ServerMapPath(") + vbsLiteral(name) + ')';
     }
     return {};
+}
+
+} // namespace
+
+QString brimvale::engine::SiteConnectionExpression(const BVPDatabase& db)
+{
+    return connectionExpression(db);
+}
+
+QString brimvale::engine::SiteConnectionExpression(const BVPLinkDatabase& db)
+{
+    return connectionExpression(db);
 }
 
 QString BVP::InstallFolder() const
@@ -785,10 +801,17 @@ void writeAccountData(JsonWriter& json, const BVPProject& p, const BVPDatabase& 
             json.key("editTag").value(f->FldEditTag());
             json.key("checkPwdStrength").value(f->FldCheckPwdStrength());
             json.key("genPwd").value(f->FldGenPwd());
+            json.key("pageNo").value(f->FldPageNo());
             json.endObject();
         }
     }
     json.endArray();
+    json.key("userMultiPage").beginObject();
+    if (const BVPTablePtr t = db.Tables()->Find(p.SecurityTable())) {
+        json.key("type").value(t->TblMultiPageType());
+        json.key("labels").value(t->TblMultiPageLabels());
+    }
+    json.endObject();
 }
 
 // The object a report reads its records from: its name and kind, a custom view's SQL and the
@@ -953,6 +976,38 @@ QByteArray BVP::GenerationData() const
     json.key("connectionString").value(SiteConnectionExpression(db));
     json.key("maxFileSize").value(qint64(db.MaxFileSize()));
     json.endObject();
+
+    // The linked databases, each opened by the pages of its linked tables.
+    json.key("linkDatabases").beginArray();
+    for (const BVPLinkDatabasePtr& link : p.LinkDatabases()->items()) {
+        const QString linkKind = databaseKind(*link);
+        QString linkStart, linkEnd;
+        identifierQuotes(p, *link, linkKind, linkStart, linkEnd);
+        json.beginObject();
+        json.key("id").value(link->Id());
+        json.key("name").value(link->DatabaseName());
+        json.key("varName").value(link->VarName());
+        json.key("type").value(link->DatabaseType());
+        json.key("kind").value(linkKind);
+        json.key("quoteStart").value(linkStart);
+        json.key("quoteEnd").value(linkEnd);
+        json.key("schema").value(link->Schema());
+        json.key("connectionString").value(SiteConnectionExpression(*link));
+        // Every linked table of it, generated or not: a lookup into one reads it here.
+        json.key("tables").beginArray();
+        for (const BVPTablePtr& t : db.Tables()->items()) {
+            if (t->TblType().compare(QLatin1String("LINKTABLE"), Qt::CaseInsensitive) != 0 ||
+                t->TblLinkDatabase() != link->Id())
+                continue;
+            json.beginObject();
+            json.key("name").value(t->TblName());
+            json.key("sourceTable").value(t->TblSrcTable());
+            json.endObject();
+        }
+        json.endArray();
+        json.endObject();
+    }
+    json.endArray();
 
     // What the login page and the pages' permission checks read besides the project settings.
     json.key("security").beginObject();

@@ -3,6 +3,7 @@
 #include <QString>
 
 class BVPDatabase;
+class BVPLinkDatabase;
 
 namespace brimvale::engine
 {
@@ -20,5 +21,7 @@ QString TemplateCacheFolder(const QString& userFolder, const QString& templateFi
 // built from the Access file and folder for an Access database, else the stored connection
 // string as one string literal; empty when the database has neither.
 QString SiteConnectionExpression(const BVPDatabase& db);
+// The same for a linked database, which the pages of its linked tables open.
+QString SiteConnectionExpression(const BVPLinkDatabase& db);
 
 } // namespace brimvale::engine

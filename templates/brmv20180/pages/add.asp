@@ -16,7 +16,7 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 {{/serverPageLoad}}<%
 {{modalLookupVbs}}Dim conn, cmd, rs, hv_errors, hv_v({{valueCount}})
 hv_errors = ""
-{{#tbl}}{{beforeVbs}}{{/tbl}}Set conn = hv_OpenConnection()
+{{#tbl}}{{beforeVbs}}{{/tbl}}Set conn = {{openConnectionVbs}}
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 	hv_RequireToken
 {{postVbs}}{{checkVbs}}{{#tbl}}{{checkVbs}}{{/tbl}}	If hv_errors = "" Then

@@ -49,7 +49,7 @@ hv_RequireToken
 	Response.Write "{""ok"":false,""error"":" & hv_AoJson(hv_aoError) & "}"
 	Response.End
 End If
-Set conn = hv_OpenConnection()
+Set conn = {{openConnectionVbs}}
 Set cmd = hv_Command(conn, {{insertVbs}})
 {{paramsVbs}}cmd.Execute
 hv_aoKey = {{keyVbs}}

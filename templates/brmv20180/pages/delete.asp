@@ -15,7 +15,7 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 {{/serverPageLoad}}<%
 {{keyCheckVbs}}Dim conn, cmd, rs
-Set conn = hv_OpenConnection()
+Set conn = {{openConnectionVbs}}
 {{#multiDelete}}' The records chosen on the list page.
 If Request.ServerVariables("REQUEST_METHOD") = "POST" And Request.Form("hv_multi") = "1" Then
 	hv_RequireToken

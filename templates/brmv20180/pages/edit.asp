@@ -17,7 +17,7 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 {{modalLookupVbs}}{{keyCheckVbs}}Dim conn, cmd, rs, hv_errors, hv_found, hv_set, hv_v({{valueCount}})
 hv_errors = ""
 hv_found = True
-{{#tbl}}{{beforeVbs}}{{/tbl}}Set conn = hv_OpenConnection()
+{{#tbl}}{{beforeVbs}}{{/tbl}}Set conn = {{openConnectionVbs}}
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 	hv_RequireToken
 {{postVbs}}{{checkVbs}}{{#tbl}}{{checkVbs}}{{/tbl}}	If hv_errors = "" Then

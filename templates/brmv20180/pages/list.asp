@@ -20,7 +20,7 @@ hv_keep = {{keepNamesVbs}}
 hv_exportAs = hv_Operator(Request.QueryString("export"), {{exportFormatsVbs}})
 {{aggregateDim}}pageSize = hv_PageSize(Request.QueryString("size"), {{pageSize}}, {{pageSizesVbs}})
 start = hv_PositiveInt(Request.QueryString("start"), 1)
-Set conn = hv_OpenConnection()
+Set conn = {{openConnectionVbs}}
 {{lookupLoadVbs}}{{#tbl}}{{beforeVbs}}{{/tbl}}sql = {{selectVbs}}
 Set cmd = hv_Command(conn, "")
 where = ""
@@ -94,13 +94,13 @@ Loop
 %>
 </div>
 {{/cards}}{{#table}}{{#tbl}}{{gridOpenHtml}}{{/tbl}}<div class="table-responsive"><table class="table table-bordered table-hover hv-table"{{highlightAttr}}>
-<thead><tr>{{#selectRows}}<th class="hv-select"><input type="checkbox" aria-label="Select all" onclick="var b = document.querySelectorAll('input[name=hv_key]'); for (var i = 0; i < b.length; i++) b[i].checked = this.checked;"></th>{{/selectRows}}{{#rowNumbers}}<th class="hv-rownum"></th>{{/rowNumbers}}{{#recordLinksLeft}}<th></th>{{/recordLinksLeft}}{{#columns}}<th>{{headHtml}}</th>{{/columns}}{{#recordLinksRight}}<th></th>{{/recordLinksRight}}{{#userActions}}<th></th>{{/userActions}}</tr></thead>
+<thead><tr>{{#selectRows}}<th class="hv-select"><input type="checkbox" aria-label="Select all" onclick="var b = document.querySelectorAll('input[name=hv_key]'); for (var i = 0; i < b.length; i++) b[i].checked = this.checked;"></th>{{/selectRows}}{{#rowNumbers}}<th class="hv-rownum"></th>{{/rowNumbers}}{{#recordLinksLeft}}<th></th>{{/recordLinksLeft}}{{#columns}}<th{{headAttr}}>{{headHtml}}</th>{{/columns}}{{#recordLinksRight}}<th></th>{{/recordLinksRight}}{{#userActions}}<th></th>{{/userActions}}</tr></thead>
 <tbody>
 {{#tbl}}{{blankRowsHtml}}{{/tbl}}<%
 n = 0
 Do While Not rs.EOF And n < pageSize
 {{#tbl}}{{rowSetupVbs}}{{/tbl}}{{rowRenderingVbs}}%>
-<tr>{{#selectRows}}<td class="hv-select"><input type="checkbox" name="hv_key" value="<%= hv_Html(hv_KeyText(Array({{keyValuesVbs}}))) %>" form="{{formId}}" aria-label="Select"></td>{{/selectRows}}{{#rowNumbers}}<td class="hv-rownum"><%= start + n %></td>{{/rowNumbers}}{{#recordLinksLeft}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksLeft}}{{#columns}}<td>{{cellHtml}}</td>{{/columns}}{{#recordLinksRight}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksRight}}{{#userActions}}<td class="hv-user-actions"><% If hv_admin Then %>{{#buttons}}<button type="submit" form="hv-user-actions" name="hv_do" value="{{valueHtml}}">{{labelHtml}}</button> {{/buttons}}<% End If %></td>{{/userActions}}</tr>
+<tr>{{#selectRows}}<td class="hv-select"><input type="checkbox" name="hv_key" value="<%= hv_Html(hv_KeyText(Array({{keyValuesVbs}}))) %>" form="{{formId}}" aria-label="Select"></td>{{/selectRows}}{{#rowNumbers}}<td class="hv-rownum"><%= start + n %></td>{{/rowNumbers}}{{#recordLinksLeft}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksLeft}}{{#columns}}<td{{cellAttr}}>{{cellHtml}}</td>{{/columns}}{{#recordLinksRight}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksRight}}{{#userActions}}<td class="hv-user-actions"><% If hv_admin Then %>{{#buttons}}<button type="submit" form="hv-user-actions" name="hv_do" value="{{valueHtml}}">{{labelHtml}}</button> {{/buttons}}<% End If %></td>{{/userActions}}</tr>
 <%
 {{accumulateVbs}}	n = n + 1
 	rs.MoveNext

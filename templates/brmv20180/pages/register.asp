@@ -61,11 +61,11 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 <%= hv_ErrorList(hv_errors) %>
 <form method="post" action="register.asp" class="hv-form hv-register"{{confirm}} novalidate>
 <%= hv_TokenField() %>
-{{#items}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
+{{#registerFormPages}}{{openHtml}}{{#items}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
 {{controlHtml}}</p>
 {{#confirm}}<p><label for="c{{i}}">Confirm password<span class="hv-required">*</span></label>
 <input type="password" id="c{{i}}" name="c{{i}}" autocomplete="new-password" required></p>
-{{/confirm}}{{/items}}{{#captcha}}<%= hv_CaptchaHtml() %>
+{{/confirm}}{{/items}}{{closeHtml}}{{/registerFormPages}}{{#captcha}}<%= hv_CaptchaHtml() %>
 {{/captcha}}<p><button type="submit">Register</button> <a href="login.asp">{{t.Login}}</a></p>
 </form>
 <% End If %>

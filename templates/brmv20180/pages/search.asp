@@ -10,7 +10,7 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 {{#needsConnection}}<!--#include file="{{includePrefix}}conn.asp"-->
 <%
 Dim conn
-Set conn = hv_OpenConnection()
+Set conn = {{openConnectionVbs}}
 {{lookupLoadVbs}}conn.Close
 %>
 {{/needsConnection}}{{#permissionVbs}}{{#account.session}}{{^needsConnection}}{{#account.useTable}}<!--#include file="{{includePrefix}}conn.asp"-->

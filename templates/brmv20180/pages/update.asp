@@ -24,7 +24,7 @@ hv_chosen = False
 {{/updateFields}}' The chosen fields' new values are checked as on the edit page; a refused value shows the
 ' form again with the messages.
 hv_errors = ""
-Set conn = hv_OpenConnection()
+Set conn = {{openConnectionVbs}}
 If hv_chosen And (hv_step = "update" Or hv_step = "confirm") Then
 {{#updateFields}}	If Request.Form("hv_c_{{n}}") = "1" Then
 {{checkVbs}}	End If

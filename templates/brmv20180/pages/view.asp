@@ -15,7 +15,7 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 {{/serverPageLoad}}<%
 {{keyCheckVbs}}Dim conn, cmd, rs
-Set conn = hv_OpenConnection()
+Set conn = {{openConnectionVbs}}
 {{lookupLoadVbs}}Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
 {{#keys}}hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
 {{/keys}}Set rs = cmd.Execute()

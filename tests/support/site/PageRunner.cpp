@@ -139,6 +139,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_lastConnection;
     }
+    void mapConnection(const QString& pageConnection, const QString& odbcConnection)
+    {
+        std::lock_guard lock(m_mutex);
+        m_mapped.insert(pageConnection.trimmed().toLower(), odbcConnection);
+    }
     // The folder of the next run's calls.
     void beginRun(const QString& folder)
     {
@@ -185,29 +190,40 @@ private:
             if (!any)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (!m_dbName.isEmpty()) {
-            QSqlDatabase::database(m_dbName, false).close();
-            QSqlDatabase::removeDatabase(m_dbName);
-        }
+        closeDatabases();
     }
 
-    QSqlDatabase database(QString* error)
+    void closeDatabases()
     {
-        if (m_closeDatabase && !m_dbName.isEmpty()) {
-            QSqlDatabase::database(m_dbName, false).close();
-            QSqlDatabase::removeDatabase(m_dbName);
-            m_dbName.clear();
+        for (const QString& name : std::as_const(m_dbNames)) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
         }
+        m_dbNames.clear();
+    }
+
+    // The database the page's connection string stands for: the one mapped to it, else the
+    // runner's own.
+    QSqlDatabase database(const QString& pageConnection, QString* error)
+    {
+        if (m_closeDatabase)
+            closeDatabases();
         m_closeDatabase = false;
-        if (m_dbName.isEmpty()) {
-            m_dbName =
-                QStringLiteral("page-bridge-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_dbName);
-            db.setDatabaseName(m_connection);
+        QString odbc = m_connection;
+        {
+            std::lock_guard lock(m_mutex);
+            odbc = m_mapped.value(pageConnection.trimmed().toLower(), m_connection);
+        }
+        QString name = m_dbNames.value(odbc);
+        if (name.isEmpty()) {
+            name = QStringLiteral("page-bridge-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+            m_dbNames.insert(odbc, name);
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+            db.setDatabaseName(odbc);
             if (!db.open())
                 *error = db.lastError().text();
         }
-        return QSqlDatabase::database(m_dbName, false);
+        return QSqlDatabase::database(name, false);
     }
 
     // A path the page gave (as the engine sees it), if it lies under the web root.
@@ -377,7 +393,7 @@ private:
             m_lastConnection = lines.value(1);
         }
         QString error;
-        QSqlDatabase db = database(&error);
+        QSqlDatabase db = database(lines.value(1), &error);
         if (!error.isEmpty())
             return QStringLiteral("({error:%1})").arg(js(error));
         if (op == QLatin1String("begin"))
@@ -436,8 +452,9 @@ private:
     std::mutex m_mutex;
     std::mutex m_workMutex; // held while the calls of a run are answered
     QString m_lastConnection;
-    QString m_dbName;
-    QString m_folder; // the exchange folder of the run going on
+    QMap<QString, QString> m_mapped;  // page connection text (lower case) -> ODBC connection
+    QMap<QString, QString> m_dbNames; // ODBC connection -> its open database's name
+    QString m_folder;                 // the exchange folder of the run going on
 };
 
 PageRunner::PageRunner(const QString& webRoot, const QString& databaseConnection)
@@ -452,6 +469,11 @@ PageRunner::~PageRunner() = default;
 QString PageRunner::lastConnectionString() const
 {
     return m_bridge->lastConnectionString();
+}
+
+void PageRunner::mapConnection(const QString& pageConnection, const QString& odbcConnection)
+{
+    m_bridge->mapConnection(pageConnection, odbcConnection);
 }
 
 QString PageRunner::sessionText(const QString& name) const

@@ -80,6 +80,10 @@ public:
     void clearSession() { m_session.clear(); }
     // The connection string the last page opened.
     QString lastConnectionString() const;
+    // Statements on a connection the page opens with `pageConnection` (its text as the page
+    // builds it, without regard to case) run on `odbcConnection`; any other connection runs on
+    // the runner's own database.
+    void mapConnection(const QString& pageConnection, const QString& odbcConnection);
 
 private:
     class Bridge;

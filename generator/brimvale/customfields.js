@@ -1,0 +1,45 @@
+'use strict';
+// Custom fields: a field the developer gives an SQL expression (FldSQL). The pages select it as
+// "(expression) AS <name>", search and sort on the expression, and never write it: it is left
+// off the add forms and shown read-only on the edit forms.
+
+const S = require('./settings');
+const { GenerationError } = require('./errors');
+
+function expressionOf(f) {
+  return String((f.settings || {}).FldSQL || '').trim();
+}
+
+function isCustom(f) {
+  return expressionOf(f) !== '';
+}
+
+// Marks an object's custom fields as never written (a field once marked stays so when the
+// object's context is made again).
+function prepare(fields, objectName) {
+  for (const f of fields) {
+    if (!isCustom(f) || f.custom) continue;
+    const sql = expressionOf(f);
+    if (/[\r\n\u2028\u2029]/.test(sql) || sql.includes('%>') || sql.includes('<%'))
+      throw new GenerationError('The expression of the custom field ' + f.name + ' of ' + objectName + ' holds a line break or a script delimiter.');
+    f.custom = true;
+    f.add = false;
+    f.settings.FldReadOnly = true;
+    for (const n of ['FldMultiUpdate', 'FldAddOption', 'FldAutoUpdateValue', 'FldDefaultValue']) delete f.settings[n];
+  }
+}
+
+// What a condition or sort names for the field: its expression, else its quoted name.
+function columnSql(q, f) {
+  return f && f.custom ? '(' + expressionOf(f) + ')' : q(f.name);
+}
+
+// A column of a SELECT list for the field named `name` (`field` finds it): the expression
+// under the field's name for a custom field.
+function selectItem(q, field, name, prefix) {
+  const f = field(name);
+  if (f && f.custom) return '(' + expressionOf(f) + ') AS ' + q(f.name);
+  return (prefix || '') + q(f ? f.name : name);
+}
+
+module.exports = { isCustom, prepare, columnSql, selectItem, expressionOf };
