@@ -6,6 +6,7 @@
 const { html, vbs } = require('./escape');
 const S = require('./settings');
 const { permissionVbs } = require('./security');
+const O = require('./owner');
 
 // The fields an update page offers: those marked for it, neither keys nor binary.
 function updateFields(obj) {
@@ -83,7 +84,9 @@ function updateContext(ctx, oc, site) {
   ctx.firstStep = ctx.confirm ? 'confirm' : 'update';
   ctx.updateStartVbs = vbs('UPDATE ' + oc.from + ' SET ');
   ctx.updateWhereVbs = vbs(' WHERE ' + keyWhere);
-  ctx.updateFields = updateFields(obj).map((f) => ({
+  // (the owner of a record is changed on its edit page only)
+  const owner = O.ownerFieldName(site, oc);
+  ctx.updateFields = updateFields(obj).filter((f) => f.name.toLowerCase() !== owner).map((f) => ({
     n: String(f.n),
     captionHtml: html(f.caption || f.name),
     setVbs: vbs(oc.q(f.name) + ' = ?'),

@@ -17,6 +17,7 @@ const Safety = require('./safety');
 const T = require('./tables');
 const EV = require('./events');
 const MU = require('./multiupdate');
+const O = require('./owner');
 
 // Options of the list, view and edit pages that an object takes from the project while "use
 // global" is on.
@@ -226,7 +227,7 @@ function listContext(oc, site) {
   const keyIndex = oc.keys.map((k) => cols.add(k.name));
   const sortType = Number(oc.option('TblSortType')) || 0;
   const columns = listColumns(listFields, cols, lk, sortType, site, oc);
-  const search = listSearch(oc);
+  const search = listSearch(oc, site);
   const order = listOrder(oc, columns, listFields, sortType);
   const totals = listAggregates(listFields, columns, cols);
   const recordLinks = listRecordLinks(oc, site, folder, keyIndex);
@@ -288,11 +289,13 @@ function listColumns(listFields, cols, lk, sortType, site, oc) {
 
 // Search: the table's filter, the quick search, the advanced and extended search fields, and
 // the query names a search keeps.
-function listSearch(oc) {
+function listSearch(oc, site) {
   const obj = oc.obj;
   const where = [];
   const filter = S.text(obj, 'TblFilter').trim();
   if (filter) where.push('where = hv_AndWhere(where, ' + vbs('(' + filter + ')') + ')');
+  const owned = O.listWhereVbs(site, oc);
+  if (owned) where.push(owned);
   where.push('hv_w0 = where');
   const names = ['order', 'dir', 'size'];
   let quick = false;
@@ -530,6 +533,7 @@ function formContext(ctx, oc, page, site) {
   });
   uploadFactsOf(oc, page, items, formIndexOf);
   Safety.guardForm(site, oc, page, items, F.validation);
+  O.guardForm(site, oc, page, items);
   const visible = items.filter((it) => !it.hidden);
   const hiddenItems = items.filter((it) => it.hidden);
   const editable = items.filter((it) => !it.readOnly);
@@ -538,6 +542,10 @@ function formContext(ctx, oc, page, site) {
   const filtered = (w) => (filter ? w + ' AND (' + filter + ')' : w);
   const paramsOf = (list) => list.map((it) => '\t\thv_AddParam cmd, ' + oc.paramType(it.field) + ', hv_v(' + it.i + ')\n').join('');
   const facts = items.flatMap((it) => it.extraFacts || []);
+  if (page === 'add') {
+    const owner = O.insertExtra(site, oc, editable.map((it) => it.field.name));
+    if (owner) facts.push(owner);
+  }
   if (page === 'add') {
     const names = editable.map((it) => oc.q(it.field.name)).concat(facts.map((x) => oc.q(x.field.name)));
     ctx.insertVbs = vbs('INSERT INTO ' + oc.from + ' (' + names.join(', ') + ') VALUES (' + names.map(() => '?').join(', ') + ')');
@@ -690,7 +698,8 @@ function pageContext(site, db, oc, file) {
     permissionVbs: permissionVbs(site.security, obj, page),
     auditBeforeVbs: '',
     auditAfterVbs: '',
-    keyCheckVbs: ['view', 'edit', 'delete'].includes(page) ? Safety.keyCheckVbs(oc) + Safety.adminAccountGuardVbs(site, oc, page) : '',
+    keyCheckVbs: ['view', 'edit', 'delete'].includes(page) ? Safety.keyCheckVbs(oc) + Safety.adminAccountGuardVbs(site, oc, page) + O.recordGuardVbs(site, oc, page) : '',
+    ownerSkipVbs: page === 'delete' ? O.skipVbs(site, oc, 2) : page === 'update' ? O.skipVbs(site, oc, 4) : '',
   };
   if (page === 'list') {
     const values = listContext(oc, site);
