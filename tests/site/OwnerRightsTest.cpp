@@ -3,6 +3,7 @@
 // without changing them, an added order is the signed-in employee's whatever the form says, and
 // the administrator sees everything. The user level permission page of the dynamic levels.
 
+#include "engine/BVPRelationship.h"
 #include "site/DemoPages.h"
 #include "site/SiteCompiler.h"
 
@@ -139,9 +140,11 @@ TEST_F(OwnerRights, EachEmployeeSeesAndChangesOnlyTheirOwnOrders)
     signIn("lucie", "demo-lucie");
     EXPECT_EQ(shownOrders(get("orderslist.asp").body), (QList<int>{2, 4}));
     EXPECT_EQ(get("ordersview.asp", {{"k0", "1"}}).status, 403);
-    // The user table's administrator sees all.
+    // The user table's administrator sees all (order 1 now with its new freight).
     signIn("admin", "demo-admin");
-    EXPECT_EQ(shownOrders(get("orderslist.asp").body), (QList<int>{1, 2, 4}));
+    EXPECT_EQ(shownOrders(get("orderslist.asp").body), (QList<int>{2, 4}));
+    for (const char* k : {"1", "2", "4"})
+        EXPECT_EQ(get("ordersedit.asp", {{"k0", k}}).status, 200) << k;
 }
 
 TEST_F(OwnerRights, AllowViewAllShowsEveryOrderButChangesOnlyOwnOnes)
@@ -209,6 +212,51 @@ TEST_F(OwnerRights, AnAddedOrderIsTheSignedInEmployeesWhateverWasPosted)
               3);
 }
 
+// Orders as details of customers, and edited in the list's grid: the rows are the user's own.
+TEST_F(OwnerRights, GridRowsAndDetailsAreTheUsersOwnToo)
+{
+    ASSERT_TRUE(project()->AddRelationship(QStringLiteral("customers"), QStringLiteral("orders")));
+    project()
+        ->FindRelationship(QStringLiteral("customers"), QStringLiteral("orders"))
+        ->SetFields(QStringLiteral("CustomerID"), QStringLiteral("CustomerID"));
+    for (const char* setting :
+         {"TblDetailView", "TblDetailEdit", "TblDetailAdd", "TblGridEdit", "TblGridAdd"})
+        table("orders")->SetProperty(QString::fromLatin1(setting), true);
+    table("customers")
+        ->SetProperty(QStringLiteral("TblSecurity"),
+                      QStringLiteral("0,\"Default\",0;1,\"Clerk\",111"));
+    own();
+    expectSiteCompiles();
+    signIn("lucie", "demo-lucie");
+    site::PageResponse r = get("customersview.asp", {{"k0", "1"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(shownOrders(r.body), QList<int>{});
+    EXPECT_EQ(shownOrders(get("customersview.asp", {{"k0", "2"}}).body), QList<int>{2});
+    EXPECT_EQ(shownOrders(get("customersedit.asp", {{"k0", "2"}}).body), QList<int>{2});
+    EXPECT_EQ(shownOrders(get("customersedit.asp", {{"k0", "1"}}).body), QList<int>{});
+
+    r = get("orderslist.asp", {{"a", "gridedit"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(shownOrders(r.body), (QList<int>{2, 4}));
+    const QRegularExpression freightInput(QStringLiteral("name=\"(x\\d+)_1\" value=\"11.61\""));
+    const QString x = freightInput.match(r.body).captured(1);
+    ASSERT_FALSE(x.isEmpty()) << r.body.toStdString();
+    NameValues row{{"hv_gridaction", "update"}, {"hv_rows", "1"}, {"k0_1", "1"}};
+    const QRegularExpression inputs(QStringLiteral("name=\"(x\\d+)_1\" value=\"([^\"]*)\""));
+    for (auto m = inputs.globalMatch(r.body); m.hasNext();) {
+        const auto match = m.next();
+        row.append({match.captured(1) + QStringLiteral("_1"),
+                    match.captured(1) == x ? QStringLiteral("99") : match.captured(2)});
+    }
+    post("orderslist.asp", row);
+    EXPECT_DOUBLE_EQ(freight(1), 32.38);
+    row[2] = {QStringLiteral("k0_1"), QStringLiteral("2")};
+    r = post("orderslist.asp", row);
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_DOUBLE_EQ(freight(2), 99);
+    EXPECT_EQ(orderCount(QStringLiteral("EmployeeID = 3")), 2);
+}
+
 // Dynamic user levels: the administrator's page of the levels' permissions.
 class UserLevelPermissions : public DemoLogin
 {
@@ -262,9 +310,9 @@ TEST_F(UserLevelPermissions, TheAdministratorSetsTheMasksOfTheMarkedObjects)
     site::PageResponse r = get("userpriv.asp", {{"level", "1"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_TRUE(r.body.contains(QLatin1String("Clerk")));
-    EXPECT_TRUE(r.body.contains(QLatin1String("<tr><td>customers</td>"))) << r.body.toStdString();
-    EXPECT_TRUE(r.body.contains(QLatin1String("<tr><td>orders</td>")));
-    EXPECT_FALSE(r.body.contains(QLatin1String("<tr><td>products</td>")));
+    EXPECT_TRUE(r.body.contains(QLatin1String("<tr><td>Customers</td>"))) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("<tr><td>Orders</td>")));
+    EXPECT_FALSE(r.body.contains(QLatin1String("<tr><td>Products</td>")));
     EXPECT_FALSE(r.body.contains(QLatin1String("Administrator")));
     EXPECT_TRUE(get("default.asp").body.contains(QLatin1String("userpriv.asp")));
 

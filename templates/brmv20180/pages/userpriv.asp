@@ -21,7 +21,7 @@ hv_names = Array({{namesVbs}})
 hv_bits = Array(1, 2, 4, 8, 32, 64)
 Set conn = hv_OpenConnection()
 ' The chosen level: one the level table holds, never the administrator's.
-hv_level = hv_Str(hv_Request("level"))
+hv_level = hv_Str(Request.QueryString("level"))
 hv_found = False
 hv_levelName = ""
 If hv_level <> "" And hv_InRange(hv_level, 3) Then
