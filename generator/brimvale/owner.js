@@ -89,6 +89,13 @@ function narrowVbs(site, oc, cmd, bit, alias) {
   return cmd + '.CommandText = ' + cmd + '.CommandText & hv_OwnerAnd(' + cmd + ', ' + args(o, bit, alias ? vbs(alias + '.' + oc.q(o.field.name)) : null) + ')';
 }
 
+// The record pager's query of a neighbour record, narrowed to the user's records: the SQL up to
+// its ORDER BY, the ORDER BY, and the key types and values.
+function neighbourVbs(site, oc, bit, whereSql, orderSql, typesAndValues) {
+  const o = ownerOf(site, oc);
+  return o ? 'hv_OwnedNeighbour(conn, ' + vbs(whereSql) + ', ' + vbs(orderSql) + ', ' + typesAndValues + ', ' + args(o, bit) + ')' : '';
+}
+
 // The owner field of an add or edit form: only the administrator sets it, the add page writes
 // the user's ID for everybody else, and only the administrator's edit writes it.
 function guardForm(site, oc, page, items) {
@@ -142,4 +149,4 @@ function ownerFieldName(site, oc) {
   return o ? o.field.name.toLowerCase() : '';
 }
 
-module.exports = { ownerSite, ownerOf, listWhereVbs, ownsVbs, recordGuardVbs, skipVbs, narrowVbs, guardForm, insertExtra, gridOwner, ownedOnly, ownerFieldName };
+module.exports = { ownerSite, ownerOf, neighbourVbs, listWhereVbs, ownsVbs, recordGuardVbs, skipVbs, narrowVbs, guardForm, insertExtra, gridOwner, ownedOnly, ownerFieldName };

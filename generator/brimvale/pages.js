@@ -560,6 +560,8 @@ function formContext(ctx, oc, page, site) {
         selectVbs: vbs(copy.select() + ' WHERE ' + filtered(keyWhere)),
         keys: oc.keys.map((k, j) => ({ k: j, paramType: oc.paramType(k) })),
         copyVbs: items.filter((it) => !it.password && !it.hidden).map((it) => '\t\thv_v(' + it.i + ') = hv_Str(rs.Fields(' + copy.add(it.field.name) + ').Value)\n').join(''),
+        // (only a record the user may view is copied)
+        narrowVbs: O.narrowVbs(site, oc, 'cmd', 32) ? '\t\t' + O.narrowVbs(site, oc, 'cmd', 32) + '\n' : '',
       };
     } else ctx.copy = false;
   }

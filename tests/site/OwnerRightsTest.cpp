@@ -30,6 +30,8 @@ protected:
         orders->SetProperty(QStringLiteral("TblUserIDFld"), QStringLiteral("EmployeeID"));
         orders->SetProperty(QStringLiteral("TblAllowViewAll"), allowViewAll);
         orders->SetProperty(QStringLiteral("TblMultiDelete"), true);
+        orders->SetProperty(QStringLiteral("TblCopy"), true);
+        orders->SetProperty(QStringLiteral("TblViewPagePager"), true);
         orders->SetProperty(QStringLiteral("TblMultiUpdate"), true);
         orders->SetProperty(QStringLiteral("TblListPageExport"), true);
         orders->SetProperty(QStringLiteral("TblExportCSV"), true);
@@ -122,6 +124,14 @@ TEST_F(OwnerRights, EachEmployeeSeesAndChangesOnlyTheirOwnOrders)
         EXPECT_EQ(r.status, 403) << page;
         EXPECT_EQ(shownOrders(r.body), QList<int>{}) << page;
     }
+
+    // The add page copies one's own orders only; the record links lead to one's own orders.
+    EXPECT_EQ(shownOrders(get("ordersadd.asp", {{"copy", "1"}, {"k0", "2"}}).body), QList<int>{});
+    EXPECT_EQ(shownOrders(get("ordersadd.asp", {{"copy", "1"}, {"k0", "1"}}).body),
+              QList<int>{1});
+    r = get("ordersview.asp", {{"k0", "1"}});
+    EXPECT_TRUE(r.body.contains(QLatin1String("ordersview.asp?k0=3"))) << r.body.toStdString();
+    EXPECT_FALSE(r.body.contains(QLatin1String("ordersview.asp?k0=2")));
 
     // Changes of someone else's order change nothing; of one's own, they do.
     postFreight(2, QStringLiteral("1"));

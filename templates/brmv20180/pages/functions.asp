@@ -1305,7 +1305,28 @@ Function hv_OwnsRecord(sql, types, values, col, adoType, viewAll, bit)
 	conn.Close
 End Function
 
-' Ends a record page whose record is not the user's.
+{{#extras.recordPager}}' The query string of the previous or next record the user may open ("" when none): the SQL
+' up to its ORDER BY, narrowed to the user's records, then ordered.
+Function hv_OwnedNeighbour(conn, sql, orderBy, types, values, col, adoType, viewAll, bit)
+	Dim cmd, rs, i, s
+	Set cmd = hv_Command(conn, "")
+	For i = 0 To UBound(types)
+		hv_AddParam cmd, types(i), values(i)
+	Next
+	cmd.CommandText = sql & hv_OwnerAnd(cmd, col, adoType, viewAll, bit) & orderBy
+	Set rs = cmd.Execute()
+	s = ""
+	If Not rs.EOF Then
+		For i = 0 To rs.Fields.Count - 1
+			If i > 0 Then s = s & "&"
+			s = s & "k" & i & "=" & Server.URLEncode(hv_Str(rs.Fields(i).Value))
+		Next
+	End If
+	rs.Close
+	hv_OwnedNeighbour = s
+End Function
+
+{{/extras.recordPager}}' Ends a record page whose record is not the user's.
 Sub hv_NotOwned()
 	Response.Clear
 	Response.Status = "403 Forbidden"
