@@ -96,6 +96,13 @@ function neighbourVbs(site, oc, bit, whereSql, orderSql, typesAndValues) {
   return o ? 'hv_OwnedNeighbour(conn, ' + vbs(whereSql) + ', ' + vbs(orderSql) + ', ' + typesAndValues + ', ' + args(o, bit) + ')' : '';
 }
 
+// A count of records ("SELECT COUNT(*) ... WHERE ...", its types and values) narrowed to the
+// user's records.
+function countVbs(site, oc, bit, sqlTypesAndValues) {
+  const o = ownerOf(site, oc);
+  return o ? 'hv_OwnedCount(conn, ' + sqlTypesAndValues + ', ' + args(o, bit) + ')' : '';
+}
+
 // The owner field of an add or edit form: only the administrator sets it, the add page writes
 // the user's ID for everybody else, and only the administrator's edit writes it.
 function guardForm(site, oc, page, items) {
@@ -149,4 +156,4 @@ function ownerFieldName(site, oc) {
   return o ? o.field.name.toLowerCase() : '';
 }
 
-module.exports = { ownerSite, ownerOf, neighbourVbs, listWhereVbs, ownsVbs, recordGuardVbs, skipVbs, narrowVbs, guardForm, insertExtra, gridOwner, ownedOnly, ownerFieldName };
+module.exports = { ownerSite, ownerOf, neighbourVbs, countVbs, listWhereVbs, ownsVbs, recordGuardVbs, skipVbs, narrowVbs, guardForm, insertExtra, gridOwner, ownedOnly, ownerFieldName };

@@ -200,7 +200,10 @@ function masterLinks(values, oc, site, cols, keyIndex, folder) {
       const from = dc ? dc.from : dq(r.detail);
       const sql = 'SELECT COUNT(*) FROM ' + from + ' WHERE ' + r.detailFields.map((d) => dq(d) + ' = ?').join(' AND ');
       const types = r.detailFields.map((d) => (dc && dc.field(d) ? dc.paramType(dc.field(d)) : 202));
-      countHtml = ' <span class="hv-detail-count">(<%= hv_DetailCount(conn, ' + vbs(sql) + ', Array(' + types.join(', ') + '), Array(' + at.map((c) => 'rs.Fields(' + c + ').Value').join(', ') + ')) %>)</span>';
+      const args = vbs(sql) + ', Array(' + types.join(', ') + '), Array(' + at.map((c) => 'rs.Fields(' + c + ').Value').join(', ') + ')';
+      // (with an owner field: the details the user may list)
+      const owned = dc ? O.countVbs(site, dc, 8, args) : '';
+      countHtml = ' <span class="hv-detail-count">(<%= ' + (owned || 'hv_DetailCount(conn, ' + args + ')') + ' %>)</span>';
     }
     links.push({ urlAttr: html(toDest + urlPath(list.outputName)), labelHtml: captionHtml(r.detailObj) + countHtml, keyQueryExpr: query, extra: '' });
   });

@@ -127,8 +127,7 @@ TEST_F(OwnerRights, EachEmployeeSeesAndChangesOnlyTheirOwnOrders)
 
     // The add page copies one's own orders only; the record links lead to one's own orders.
     EXPECT_EQ(shownOrders(get("ordersadd.asp", {{"copy", "1"}, {"k0", "2"}}).body), QList<int>{});
-    EXPECT_EQ(shownOrders(get("ordersadd.asp", {{"copy", "1"}, {"k0", "1"}}).body),
-              QList<int>{1});
+    EXPECT_EQ(shownOrders(get("ordersadd.asp", {{"copy", "1"}, {"k0", "1"}}).body), QList<int>{1});
     r = get("ordersview.asp", {{"k0", "1"}});
     EXPECT_TRUE(r.body.contains(QLatin1String("ordersview.asp?k0=3"))) << r.body.toStdString();
     EXPECT_FALSE(r.body.contains(QLatin1String("ordersview.asp?k0=2")));
@@ -232,6 +231,7 @@ TEST_F(OwnerRights, GridRowsAndDetailsAreTheUsersOwnToo)
     for (const char* setting :
          {"TblDetailView", "TblDetailEdit", "TblDetailAdd", "TblGridEdit", "TblGridAdd"})
         table("orders")->SetProperty(QString::fromLatin1(setting), true);
+    table("customers")->SetProperty(QStringLiteral("TblDetailShowCount"), true);
     table("customers")
         ->SetProperty(QStringLiteral("TblSecurity"),
                       QStringLiteral("0,\"Default\",0;1,\"Clerk\",111"));
@@ -244,6 +244,10 @@ TEST_F(OwnerRights, GridRowsAndDetailsAreTheUsersOwnToo)
     EXPECT_EQ(shownOrders(get("customersview.asp", {{"k0", "2"}}).body), QList<int>{2});
     EXPECT_EQ(shownOrders(get("customersedit.asp", {{"k0", "2"}}).body), QList<int>{2});
     EXPECT_EQ(shownOrders(get("customersedit.asp", {{"k0", "1"}}).body), QList<int>{});
+    // The customers' list counts her orders only (customer 1 has one order, not hers).
+    r = get("customerslist.asp");
+    EXPECT_TRUE(r.body.contains(QLatin1String("(0)"))) << r.body.toStdString();
+    EXPECT_EQ(r.body.count(QLatin1String("(1)</span>")), 2);
 
     r = get("orderslist.asp", {{"a", "gridedit"}});
     EXPECT_PAGE_RAN(r);

@@ -1289,6 +1289,17 @@ Function hv_OwnerAnd(cmd, col, adoType, viewAll, bit)
 	If hv_OwnerAnd <> "" Then hv_OwnerAnd = " AND (" & hv_OwnerAnd & ")"
 End Function
 
+' The count of the user's records: "SELECT COUNT(*) ... WHERE ..." with its values.
+Function hv_OwnedCount(conn, sql, types, values, col, adoType, viewAll, bit)
+	Dim cmd, i
+	Set cmd = hv_Command(conn, "")
+	For i = 0 To UBound(types)
+		hv_AddParam cmd, types(i), values(i)
+	Next
+	cmd.CommandText = sql & hv_OwnerAnd(cmd, col, adoType, viewAll, bit)
+	hv_OwnedCount = hv_Count(cmd)
+End Function
+
 ' True when the user may use the right on the record that the keys name: "SELECT COUNT(*) ...
 ' WHERE <keys>" with the key values, narrowed to the user's records.
 Function hv_OwnsRecord(sql, types, values, col, adoType, viewAll, bit)
