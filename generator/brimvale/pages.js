@@ -587,7 +587,7 @@ function formContext(ctx, oc, page, site) {
   // The audit trail: the fields the page writes, with their old values on the edit page.
   const keyInForm = oc.keys.length && oc.keys.every((k) => formIndex.has(k.name.toLowerCase()));
   const audit = {
-    fields: editable.map((it) => ({ field: it.field, newVbs: 'hv_v(' + it.i + ')', password: it.password, keepWhenEmpty: it.tag === 'FILE' })),
+    fields: editable.map((it) => ({ field: it.field, newVbs: 'hv_v(' + it.i + ')', password: it.password, keepWhenEmpty: it.tag === 'FILE' || Boolean(it.owner) })),
     keyVbs: page === 'add'
       ? (keyInForm ? oc.keys.map((k) => 'hv_Str(hv_v(' + formIndex.get(k.name.toLowerCase()) + '))').join(' & "," & ') : '""')
       : (oc.keys.length ? oc.keys.map((k, j) => 'hv_Str(hv_Form("k' + j + '"))').join(' & "," & ') : '""'),
