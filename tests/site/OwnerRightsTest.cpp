@@ -172,6 +172,29 @@ TEST_F(OwnerRights, AllowViewAllShowsEveryOrderButChangesOnlyOwnOnes)
     EXPECT_DOUBLE_EQ(freight(3), 9);
 }
 
+// A sign-in remembered by its cookie brings the user's ID back too.
+TEST_F(OwnerRights, ARememberedSignInKeepsTheUsersOwnOrders)
+{
+    project()->SetLoginOptions(QStringLiteral("AUTO"));
+    own();
+    site::PageResponse r =
+        post("login.asp", {{"username", "chidi"}, {"password", "demo-chidi"}, {"rememberme", "1"}});
+    QString cookie;
+    for (const QString& h : r.headers)
+        if (h.startsWith(QLatin1String("Set-Cookie: hv_remember=")))
+            cookie = h.mid(24).section(QLatin1Char(';'), 0, 0);
+    ASSERT_FALSE(cookie.isEmpty()) << r.body.toStdString();
+    m_runner->clearSession();
+    site::PageRequest request;
+    request.page = QStringLiteral("demo/login.asp");
+    request.cookies = {{QStringLiteral("hv_remember"), cookie}};
+    r = m_runner->run(request);
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(m_runner->sessionText(QStringLiteral("hv_UserID")), QStringLiteral("2"));
+    EXPECT_EQ(shownOrders(get("orderslist.asp").body), (QList<int>{1, 3}));
+}
+
 // A parent user ID field: a user owns their child users' orders too.
 TEST_F(OwnerRights, AParentSeesTheOrdersOfTheUsersReportingToThem)
 {
