@@ -13,6 +13,8 @@ const { objectContext, pageContext, GLOBAL_OPTIONS } = require('./pages');
 const L = require('./linked');
 const { registerPages } = require('./registerpages');
 const { securityContext } = require('./security');
+const { ownerSite } = require('./owner');
+const { userPrivContext } = require('./userpriv');
 const { siteAudit } = require('./audit');
 const X = require('./extensions');
 const { siteMenu } = require('./menu');
@@ -495,6 +497,8 @@ function generate(data) {
   site.openConnectionVbs = L.MAIN_CONNECTION_VBS;
   site.security = securityContext(data, db);
   site.securityData = data.security || {};
+  site.owner = ownerSite(data, site);
+  site.userPriv = userPrivContext(data, site);
   site.databaseData = db;
   site.uploadRulesVbs = vbs(Safety.uploadConfig());
   site.closedRulesVbs = vbs(Safety.CLOSED_CONFIG);
@@ -565,6 +569,8 @@ function generate(data) {
         return compiled(cache, 'pages/' + name, memo)(Object.assign({}, site, { header: true }));
       } });
     if (accountError) jobs.push({ file: { outputName: 'account.asp' }, run: () => { throw accountError; } });
+    if (site.userPriv)
+      jobs.push({ file: { outputName: 'userpriv.asp' }, run: () => compiled(cache, 'pages/userpriv.asp', memo)(Object.assign({}, site, { header: true })) });
     for (const name of site.account ? site.account.pages : [])
       jobs.push({ file: { outputName: name }, run: () => compiled(cache, 'pages/' + name, memo)(Object.assign({}, site, { header: true })) });
   }

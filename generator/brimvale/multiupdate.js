@@ -9,6 +9,7 @@ const { permissionVbs } = require('./security');
 const F = require('./fields');
 const FX = require('./fieldextras');
 const EV = require('./events');
+const O = require('./owner');
 
 // The fields an update page offers: those marked for it, neither keys nor binary.
 function updateFields(obj) {
@@ -134,6 +135,14 @@ function postVbs(f, lookup) {
   if (tag === 'CHECKBOX' && !lookup) return 'hv_v(' + n + ') = hv_FormBool("x' + n + '")';
   if (FX.htmlEditor(f, tag)) return 'hv_v(' + n + ') = hv_SafeHtml(hv_Form("x' + n + '"))';
   return 'hv_v(' + n + ') = hv_Form("x' + n + '")';
+  // (the owner of a record is changed on its edit page only)
+  const owner = O.ownerFieldName(site, oc);
+  ctx.updateFields = updateFields(obj).filter((f) => f.name.toLowerCase() !== owner).map((f) => ({
+    n: String(f.n),
+    captionHtml: html(f.caption || f.name),
+    setVbs: vbs(oc.q(f.name) + ' = ?'),
+    paramType: String(oc.paramType(f)),
+  }));
 }
 
 module.exports = { addUpdateFile, listSelection, updateContext, isOn, updateFields };

@@ -10,6 +10,7 @@ const A = require('./audit');
 const { GenerationError } = require('./errors');
 const { mailContext } = require('./account');
 const MU = require('./multiupdate');
+const O = require('./owner');
 
 function hasPage(obj, page) {
   return (obj.files || []).some((f) => f.page === page);
@@ -105,7 +106,11 @@ function recordPager(ctx, oc, page, site, globals) {
     });
     const sql = 'SELECT ' + keys.map((k) => oc.q(k.name)).join(', ') + ' FROM ' + oc.from + ' WHERE (' + terms.join(' OR ') + ')' +
       (filter ? ' AND (' + filter + ')' : '') + ' ORDER BY ' + keys.map((k) => oc.q(k.name) + ' ' + dir).join(', ');
-    return 'hv_NeighbourQuery(conn, ' + vbs(sql) + ', Array(' + params.map((j) => oc.paramType(keys[j])).join(', ') + '), Array(' + params.map((j) => 'hv_Request("k' + j + '")').join(', ') + '))';
+    const types = 'Array(' + params.map((j) => oc.paramType(keys[j])).join(', ') + '), Array(' + params.map((j) => 'hv_Request("k' + j + '")').join(', ') + ')';
+    // (with an owner field: the neighbours the user may open)
+    const owned = O.neighbourVbs(site, oc, page === 'view' ? 32 : 4, sql.slice(0, sql.lastIndexOf(' ORDER BY ')), sql.slice(sql.lastIndexOf(' ORDER BY ')), types);
+    if (owned) return owned;
+    return 'hv_NeighbourQuery(conn, ' + vbs(sql) + ', ' + types + ')';
   };
   const self = ctx.selfUrlAttr;
   ctx.recordPager = {

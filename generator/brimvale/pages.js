@@ -20,6 +20,7 @@ const MU = require('./multiupdate');
 const L = require('./linked');
 const CF = require('./customfields');
 const LS = require('./listsettings');
+const O = require('./owner');
 
 // Options of the list, view and edit pages that an object takes from the project while "use
 // global" is on.
@@ -241,7 +242,7 @@ function listContext(oc, site) {
   const keyIndex = oc.keys.map((k) => cols.add(k.name));
   const sortType = Number(oc.option('TblSortType')) || 0;
   const columns = listColumns(listFields, cols, lk, sortType, site, oc);
-  const search = listSearch(oc);
+  const search = listSearch(oc, site);
   const order = listOrder(oc, columns, listFields, sortType);
   const totals = listAggregates(listFields, columns, cols);
   const recordLinks = listRecordLinks(oc, site, folder, keyIndex);
@@ -303,11 +304,13 @@ function listColumns(listFields, cols, lk, sortType, site, oc) {
 
 // Search: the table's filter, the quick search, the advanced and extended search fields, and
 // the query names a search keeps.
-function listSearch(oc) {
+function listSearch(oc, site) {
   const obj = oc.obj;
   const where = [];
   const filter = S.text(obj, 'TblFilter').trim();
   if (filter) where.push('where = hv_AndWhere(where, ' + vbs('(' + filter + ')') + ')');
+  const owned = O.listWhereVbs(site, oc);
+  if (owned) where.push(owned);
   where.push('hv_w0 = where');
   const names = ['order', 'dir', 'size'];
   let quick = false;
@@ -549,6 +552,7 @@ function formContext(ctx, oc, page, site) {
   uploadFactsOf(oc, page, items, formIndexOf);
   ctx.modalLookupVbs = FX.modalLookupAnswer(parentModalLookups(oc, items, lk, formIndexOf));
   Safety.guardForm(site, oc, page, items, F.validation);
+  O.guardForm(site, oc, page, items);
   const visible = items.filter((it) => !it.hidden);
   const hiddenItems = items.filter((it) => it.hidden);
   const editable = items.filter((it) => !it.readOnly);
@@ -557,6 +561,10 @@ function formContext(ctx, oc, page, site) {
   const filtered = (w) => (filter ? w + ' AND (' + filter + ')' : w);
   const paramsOf = (list) => list.map((it) => '\t\thv_AddParam cmd, ' + oc.paramType(it.field) + ', hv_v(' + it.i + ')\n').join('');
   const facts = items.flatMap((it) => it.extraFacts || []);
+  if (page === 'add') {
+    const owner = O.insertExtra(site, oc, editable.map((it) => it.field.name));
+    if (owner) facts.push(owner);
+  }
   if (page === 'add') {
     const names = editable.map((it) => oc.q(it.field.name)).concat(facts.map((x) => oc.q(x.field.name)), autos.map((x) => oc.q(x.field.name)));
     ctx.insertVbs = vbs('INSERT INTO ' + oc.from + ' (' + names.join(', ') + ') VALUES (' + names.map(() => '?').join(', ') + ')');
@@ -571,6 +579,8 @@ function formContext(ctx, oc, page, site) {
         selectVbs: vbs(copy.select() + ' WHERE ' + filtered(keyWhere)),
         keys: oc.keys.map((k, j) => ({ k: j, paramType: oc.paramType(k) })),
         copyVbs: items.filter((it) => !it.password && !it.hidden).map((it) => '\t\thv_v(' + it.i + ') = hv_Str(rs.Fields(' + copy.add(it.field.name) + ').Value)\n').join(''),
+        // (only a record the user may view is copied)
+        narrowVbs: O.narrowVbs(site, oc, 'cmd', 32) ? '\t\t' + O.narrowVbs(site, oc, 'cmd', 32) + '\n' : '',
       };
     } else ctx.copy = false;
   }
@@ -597,7 +607,7 @@ function formContext(ctx, oc, page, site) {
   // The audit trail: the fields the page writes, with their old values on the edit page.
   const keyInForm = oc.keys.length && oc.keys.every((k) => formIndex.has(k.name.toLowerCase()));
   const audit = {
-    fields: editable.map((it) => ({ field: it.field, newVbs: 'hv_v(' + it.i + ')', password: it.password, keepWhenEmpty: it.tag === 'FILE' })),
+    fields: editable.map((it) => ({ field: it.field, newVbs: 'hv_v(' + it.i + ')', password: it.password, keepWhenEmpty: it.tag === 'FILE' || Boolean(it.owner) })),
     keyVbs: page === 'add'
       ? (keyInForm ? oc.keys.map((k) => 'hv_Str(hv_v(' + formIndex.get(k.name.toLowerCase()) + '))').join(' & "," & ') : '""')
       : (oc.keys.length ? oc.keys.map((k, j) => 'hv_Str(hv_Form("k' + j + '"))').join(' & "," & ') : '""'),
@@ -728,7 +738,8 @@ function pageContext(site, db, oc, file) {
     permissionVbs: permissionVbs(site.security, obj, page),
     auditBeforeVbs: '',
     auditAfterVbs: '',
-    keyCheckVbs: ['view', 'edit', 'delete'].includes(page) ? Safety.keyCheckVbs(oc) + Safety.adminAccountGuardVbs(site, oc, page) : '',
+    keyCheckVbs: ['view', 'edit', 'delete'].includes(page) ? Safety.keyCheckVbs(oc) + Safety.adminAccountGuardVbs(site, oc, page) + O.recordGuardVbs(site, oc, page) : '',
+    ownerSkipVbs: page === 'delete' ? O.skipVbs(site, oc, 2) : page === 'update' ? O.skipVbs(site, oc, 4) : '',
   };
   if (page === 'list') {
     const values = listContext(oc, site);

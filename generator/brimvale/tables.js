@@ -14,6 +14,7 @@ const { GenerationError } = require('./errors');
 const { mailContext } = require('./account');
 const CF = require('./customfields');
 const LS = require('./listsettings');
+const O = require('./owner');
 
 // Blank rows of a grid add (list page, or details on the master's add page).
 const BLANK_ROWS = 3;
@@ -206,7 +207,10 @@ function masterLinks(values, oc, site, cols, keyIndex, folder) {
       const from = dc ? dc.from : dq(r.detail);
       const sql = 'SELECT COUNT(*) FROM ' + from + ' WHERE ' + r.detailFields.map((d) => dq(d) + ' = ?').join(' AND ');
       const types = r.detailFields.map((d) => (dc && dc.field(d) ? dc.paramType(dc.field(d)) : 202));
-      countHtml = ' <span class="hv-detail-count">(<%= hv_DetailCount(conn, ' + vbs(sql) + ', Array(' + types.join(', ') + '), Array(' + at.map((c) => 'rs.Fields(' + c + ').Value').join(', ') + ')) %>)</span>';
+      const args = vbs(sql) + ', Array(' + types.join(', ') + '), Array(' + at.map((c) => 'rs.Fields(' + c + ').Value').join(', ') + ')';
+      // (with an owner field: the details the user may list)
+      const owned = dc ? O.countVbs(site, dc, 8, args) : '';
+      countHtml = ' <span class="hv-detail-count">(<%= ' + (owned || 'hv_DetailCount(conn, ' + args + ')') + ' %>)</span>';
     }
     links.push({ urlAttr: html(toDest + urlPath(list.outputName)), labelHtml: captionHtml(r.detailObj) + countHtml, keyQueryExpr: query, extra: '' });
   });
@@ -269,8 +273,11 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
   const editing = modes.some((m) => m === 'gridedit' || m === 'edit');
   const adding = modes.some((m) => m === 'gridadd' || m === 'add' || m === 'copy');
   const shown = new Set(listFields.map((f) => f.name.toLowerCase()));
-  const editItems = editing ? gridItems(oc, listFields, 'edit') : [];
+  // (the owner of a record is changed on its edit page only)
+  const ownerName = O.ownerFieldName(site, oc);
+  const editItems = editing ? gridItems(oc, listFields, 'edit', ownerName ? new Set([ownerName]) : null) : [];
   const addItems = adding ? gridItems(oc, oc.fields.filter((f) => shown.has(f.name.toLowerCase())), 'add') : [];
+  const ownerExtra = O.gridOwner(site, oc, addItems);
   const t = site.t;
   const keyQuery = oc.keys.map((k, j) => vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(rs.Fields(' + keyIndex[j] + ').Value))').join(' & ');
   const security = site.security;
@@ -311,7 +318,7 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
     post.push('\tIf hv_gridAction = "update" Then');
     post.push(indent(pass(editItems, 'update'), 2).trimEnd());
     post.push('\t\tIf hv_errors = "" Then');
-    post.push(indent(pass(editItems, 'update', rowWriteVbs(oc, editItems, 'edit', null, keyExpr).concat(mailEdit ? [mailEdit] : [])), 3).trimEnd());
+    post.push(indent(pass(editItems, 'update', O.ownedOnly(site, oc, 4, oc.keys.map((k, j) => keyExpr(j)), rowWriteVbs(oc, editItems, 'edit', null, keyExpr).concat(mailEdit ? [mailEdit] : []))), 3).trimEnd());
     post.push('\t\t\tconn.Close');
     post.push('\t\t\tResponse.Redirect ' + vbs(self + '?') + ' & hv_KeepQuery(hv_keep)');
     post.push('\t\tEnd If');
@@ -321,7 +328,7 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
     post.push('\tIf hv_gridAction = "insert" Then');
     post.push(indent(pass(addItems, 'insert'), 2).trimEnd());
     post.push('\t\tIf hv_errors = "" Then');
-    post.push(indent(pass(addItems, 'insert', rowWriteVbs(oc, addItems, 'add').concat(mail ? [mail] : [])), 3).trimEnd());
+    post.push(indent(pass(addItems, 'insert', rowWriteVbs(oc, addItems, 'add', ownerExtra).concat(mail ? [mail] : [])), 3).trimEnd());
     post.push('\t\t\tconn.Close');
     post.push('\t\t\tResponse.Redirect ' + vbs(self + '?') + ' & hv_KeepQuery(hv_keep)');
     post.push('\t\tEnd If');
@@ -396,6 +403,8 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
       copy.push('\tDim hv_copyCmd, hv_copyRs');
       copy.push('\tSet hv_copyCmd = hv_Command(conn, ' + vbs(cc.select() + ' WHERE ' + where) + ')');
       oc.keys.forEach((k, j) => copy.push('\thv_AddParam hv_copyCmd, ' + oc.paramType(k) + ', Request.QueryString("k' + j + '")'));
+      const narrowCopy = O.narrowVbs(site, oc, 'hv_copyCmd', 32);
+      if (narrowCopy) copy.push('\t' + narrowCopy);
       copy.push('\tSet hv_copyRs = hv_copyCmd.Execute()');
       copy.push('\tIf Not hv_copyRs.EOF Then');
       for (const it of addItems) copy.push('\t\thv_v(' + it.i + ') = hv_Str(hv_copyRs.Fields(' + cc.add(it.f.name) + ').Value)');
@@ -503,6 +512,8 @@ function viewDetails(ctx, oc, site) {
     });
     const code = ['<%', ...loads, 'Dim ' + rs + ', hv_dcmd' + d, 'Set hv_dcmd' + d + ' = hv_Command(conn, ' + vbs(sql) + ')'];
     oc.keys.forEach((k, j) => code.push('hv_AddParam hv_dcmd' + d + ', ' + oc.paramType(k) + ', Request.QueryString("k' + j + '")'));
+    const narrowDetail = O.narrowVbs(site, dc, 'hv_dcmd' + d, 8, 'hv_d');
+    if (narrowDetail) code.push(narrowDetail);
     code.push('Set ' + rs + ' = hv_dcmd' + d + '.Execute()', '%>');
     const allowed = permittedVbs(site, r.detailObj, 'list');
     code.splice(1, 0, 'If ' + allowed + ' Then');
@@ -532,6 +543,9 @@ function addDetails(ctx, oc, site, formIndex) {
     const dc = detailContext(site, r);
     if (!dc || r.detailFields.some((f) => !dc.field(f))) return;
     const linkNames = new Set(r.detailFields.map((f) => f.toLowerCase()));
+    // (a detail's owner is the user who adds it)
+    const detailOwner = O.ownerFieldName(site, dc);
+    if (detailOwner) linkNames.add(detailOwner);
     const items = gridItems(dc, dc.fields, 'add', linkNames);
     if (!items.length) return;
     const values = 'hv_dv' + d;
@@ -558,6 +572,7 @@ function addDetails(ctx, oc, site, formIndex) {
       throw new GenerationError('The master/detail add of ' + r.detail + ' needs ' + f.name + ' of ' + oc.obj.name + ' on its add form.');
     });
     const extra = r.detailFields.map((df, j) => ({ f: dc.field(df), value: masterValues[j] }));
+    if (detailOwner && !r.detailFields.some((df) => df.toLowerCase() === detailOwner)) extra.push({ f: O.ownerOf(site, dc).field, value: 'hv_UserId()' });
     const filled = items.filter((it) => it.filledVbs).map((it) => rename(it.filledVbs));
     const rows = (lines) => [
       'For ' + row + ' = 1 To ' + BLANK_ROWS,
@@ -598,7 +613,7 @@ function editDetails(ctx, oc, site) {
   shown.forEach((r, d) => {
     const dc = detailContext(site, r);
     if (!dc || !dc.keys.length || r.detailFields.some((f) => !dc.field(f))) return;
-    const items = gridItems(dc, dc.fields, 'edit', new Set(r.detailFields.map((f) => f.toLowerCase())));
+    const items = gridItems(dc, dc.fields, 'edit', new Set(r.detailFields.map((f) => f.toLowerCase()).concat([O.ownerFieldName(site, dc)])));
     if (!items.length) return;
     const values = 'hv_ev' + d;
     const lookups = 'hv_elk' + d + '_';
@@ -617,6 +632,8 @@ function editDetails(ctx, oc, site) {
     const write = ['Set cmd = hv_Command(conn, ' + vbs(update) + ')', ...items.map((it) => 'hv_AddParam cmd, ' + dc.paramType(it.f) + ', ' + values + '(' + it.i + ')')];
     dc.keys.forEach((k, j) => write.push('hv_AddParam cmd, ' + dc.paramType(k) + ', hv_Form("e' + d + 'k' + j + '_" & ' + row + ')'));
     oc.keys.forEach((k, j) => write.push('hv_AddParam cmd, ' + oc.paramType(k) + ', hv_Form("k' + j + '")'));
+    const narrowWrite = O.narrowVbs(site, dc, 'cmd', 4);
+    if (narrowWrite) write.push(narrowWrite);
     write.push('cmd.Execute');
     layer.beforeVbs += 'Dim ' + values + '(' + Math.max(0, items.length - 1) + '), ' + row + ', hv_edrs' + d + '\n';
     const need = site.security ? ['If ' + row + ' = 1 Then ' + requireVbs(site, r.detailObj, 'edit')] : [];
@@ -630,7 +647,7 @@ function editDetails(ctx, oc, site) {
     const cols = items.map((it) => it.f).concat(dc.keys);
     const select = 'SELECT ' + cols.map((f) => 'hv_d.' + dc.q(f.name)).join(', ') + ' FROM ' + aliased(dc.from, 'hv_d') + ' WHERE EXISTS (SELECT 1 FROM ' + aliased(oc.from, 'hv_m') + ' WHERE ' +
       r.masterFields.map((m, j) => 'hv_m.' + oc.q(oc.field(m).name) + ' = hv_d.' + dc.q(dc.field(r.detailFields[j]).name)).concat(masterKeys).join(' AND ') + ')';
-    const open = ['<%', 'Set cmd = hv_Command(conn, ' + vbs(select) + ')', ...oc.keys.map((k, j) => 'hv_AddParam cmd, ' + oc.paramType(k) + ', hv_Request("k' + j + '")'), 'Set hv_edrs' + d + ' = cmd.Execute()', row + ' = 0', '%>'];
+    const open = ['<%', 'Set cmd = hv_Command(conn, ' + vbs(select) + ')', ...oc.keys.map((k, j) => 'hv_AddParam cmd, ' + oc.paramType(k) + ', hv_Request("k' + j + '")'), O.narrowVbs(site, dc, 'cmd', 4, 'hv_d'), 'Set hv_edrs' + d + ' = cmd.Execute()', row + ' = 0', '%>'].filter(Boolean);
     const load = items.map((it, n) => values + '(' + it.i + ') = hv_Str(hv_edrs' + d + '.Fields(' + n + ').Value)');
     const keysHtml = dc.keys.map((k, j) => '<input type="hidden" name="e' + d + 'k' + j + '_<%= ' + row + ' %>" value="<%= hv_Html(hv_Str(hv_edrs' + d + '.Fields(' + (items.length + j) + ').Value)) %>">').join('');
     layer.formHtml +=

@@ -784,8 +784,6 @@ void writeAccountData(JsonWriter& json, const BVPProject& p, const BVPDatabase& 
     if (!account)
         return;
     json.key("profileField").value(db.ProfileField());
-    json.key("userIdField").value(db.UserIdField());
-    json.key("parentUserIdField").value(db.ParentUserIdField());
     json.key("userFields").beginArray();
     if (const BVPTablePtr t = db.Tables()->Find(p.SecurityTable())) {
         for (const BVPFieldPtr& f : t->Fields()->items()) {
@@ -1022,6 +1020,10 @@ QByteArray BVP::GenerationData() const
     json.key("permissionTableNameField").value(db.PermissionTableNameField());
     json.key("permissionUserLevelField").value(db.PermissionUserLevelField());
     json.key("permissionField").value(db.PermissionField());
+    // The user table's owner fields: the records of a table with an owner field are the user's
+    // (or their child users') only.
+    json.key("userIdField").value(db.UserIdField());
+    json.key("parentUserIdField").value(db.ParentUserIdField());
     writeAccountData(json, p, db);
     json.endObject();
 
@@ -1080,6 +1082,11 @@ QByteArray BVP::GenerationData() const
             t->TblType().compare(QLatin1String("CUSTOMVIEW"), Qt::CaseInsensitive) == 0
                 ? t->TblCustomSQL()
                 : QString());
+        // The owner field, the rights every user keeps on others' records, and whether the
+        // object is on the site's permission setup page.
+        json.key("userIdField").value(t->TblUserIDFld());
+        json.key("allowViewAll").value(t->TblAllowViewAll());
+        json.key("userLevelPriv").value(t->TblUserLevelPriv());
         json.key("pages").beginObject();
         QHash<QString, QString> pageOfFile;
         QString single;

@@ -30,7 +30,7 @@ Else
 {{initialVbs}}{{#copy}}	If Request.QueryString("copy") = "1" Then
 		Set cmd = hv_Command(conn, {{selectVbs}})
 {{#keys}}		hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
-{{/keys}}		Set rs = cmd.Execute()
+{{/keys}}{{narrowVbs}}		Set rs = cmd.Execute()
 		If Not rs.EOF Then
 {{copyVbs}}		End If
 		rs.Close

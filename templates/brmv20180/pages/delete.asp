@@ -31,7 +31,7 @@ End If
 ' Deletes one record of the selection by its keys.
 Sub hv_DeleteRecord(conn, hv_keys)
 	Dim cmd, rs
-{{auditBeforeVbs}}	Set cmd = hv_Command(conn, {{deleteVbs}})
+{{ownerSkipVbs}}{{auditBeforeVbs}}	Set cmd = hv_Command(conn, {{deleteVbs}})
 {{#keys}}	hv_AddParam cmd, {{paramType}}, hv_keys({{k}})
 {{/keys}}	cmd.Execute
 {{auditAfterVbs}}End Sub

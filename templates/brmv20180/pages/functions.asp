@@ -1234,7 +1234,126 @@ Sub hv_RequirePermission(bit, tableName, masks)
 	Response.End
 End Sub
 
-{{#security.hashed}}' The MD5 hash of a text (UTF-8) as lower-case hexadecimal: the form the user table keeps.
+{{#owner}}' The signed-in user's ID (the user table's user ID field) and parent user ID, kept in the
+' session from the sign-in.
+Sub hv_StoreUserIds(n)
+	Dim conn, cmd, rs
+	Session("hv_UserID") = ""
+	Session("hv_ParentUserID") = ""
+	If hv_Str(n) = "" Then Exit Sub
+	Set conn = hv_OpenConnection()
+	Set cmd = hv_Command(conn, {{owner.idsSqlVbs}})
+	hv_AddParam cmd, 202, n
+	Set rs = cmd.Execute()
+	If Not rs.EOF Then
+		Session("hv_UserID") = hv_Str(rs.Fields(0).Value)
+{{#owner.parent}}		Session("hv_ParentUserID") = hv_Str(rs.Fields(1).Value)
+{{/owner.parent}}	End If
+	rs.Close
+	conn.Close
+End Sub
+
+' The signed-in user's ID ("" for none); read from the user table once per session.
+Function hv_UserId()
+	hv_UserId = ""
+	If Session("hv_Status") <> "login" Then Exit Function
+	If IsEmpty(Session("hv_UserID")) Then hv_StoreUserIds Session("hv_UserName")
+	hv_UserId = hv_Str(Session("hv_UserID"))
+End Function
+
+' True when a right is kept to the user's own records: for anybody but the administrator, on a
+' right that the object's mask of rights on every record does not give.
+Function hv_OwnerLimited(viewAll, bit)
+	hv_OwnerLimited = (hv_UserLevelId() <> -1 And (viewAll And bit) = 0)
+End Function
+
+' The condition of the user's records on the owner column (their own ID{{#owner.parent}} or a child
+' user's{{/owner.parent}}), its values added to the command; "" where the right is not limited. A
+' user without an ID owns nothing.
+Function hv_OwnerWhere(cmd, col, adoType, viewAll, bit)
+	Dim id
+	hv_OwnerWhere = ""
+	If Not hv_OwnerLimited(viewAll, bit) Then Exit Function
+	id = hv_UserId()
+	If id = "" Then
+		hv_OwnerWhere = "1 = 0"
+		Exit Function
+	End If
+{{#owner.parent}}	hv_OwnerWhere = "(" & col & " = ? OR " & col & {{owner.parent.childrenSqlVbs}} & ")"
+	hv_AddParam cmd, adoType, id
+	hv_AddParam cmd, adoType, id
+{{/owner.parent}}{{^owner.parent}}	hv_OwnerWhere = col & " = ?"
+	hv_AddParam cmd, adoType, id
+{{/owner.parent}}End Function
+
+' The same condition to append to a command whose text ends in its WHERE condition.
+Function hv_OwnerAnd(cmd, col, adoType, viewAll, bit)
+	hv_OwnerAnd = hv_OwnerWhere(cmd, col, adoType, viewAll, bit)
+	If hv_OwnerAnd <> "" Then hv_OwnerAnd = " AND (" & hv_OwnerAnd & ")"
+End Function
+
+' The count of the user's records: "SELECT COUNT(*) ... WHERE ..." with its values.
+Function hv_OwnedCount(conn, sql, types, values, col, adoType, viewAll, bit)
+	Dim cmd, i
+	Set cmd = hv_Command(conn, "")
+	For i = 0 To UBound(types)
+		hv_AddParam cmd, types(i), values(i)
+	Next
+	cmd.CommandText = sql & hv_OwnerAnd(cmd, col, adoType, viewAll, bit)
+	hv_OwnedCount = hv_Count(cmd)
+End Function
+
+' True when the user may use the right on the record that the keys name: "SELECT COUNT(*) ...
+' WHERE <keys>" with the key values, narrowed to the user's records.
+Function hv_OwnsRecord(sql, types, values, col, adoType, viewAll, bit)
+	Dim conn, cmd, i
+	hv_OwnsRecord = True
+	If Not hv_OwnerLimited(viewAll, bit) Then Exit Function
+	Set conn = hv_OpenConnection()
+	Set cmd = hv_Command(conn, "")
+	For i = 0 To UBound(types)
+		hv_AddParam cmd, types(i), values(i)
+	Next
+	cmd.CommandText = sql & hv_OwnerAnd(cmd, col, adoType, viewAll, bit)
+	hv_OwnsRecord = (hv_Count(cmd) > 0)
+	conn.Close
+End Function
+
+{{#extras.recordPager}}' The query string of the previous or next record the user may open ("" when none): the SQL
+' up to its ORDER BY, narrowed to the user's records, then ordered.
+Function hv_OwnedNeighbour(conn, sql, orderBy, types, values, col, adoType, viewAll, bit)
+	Dim cmd, rs, i, s
+	Set cmd = hv_Command(conn, "")
+	For i = 0 To UBound(types)
+		hv_AddParam cmd, types(i), values(i)
+	Next
+	cmd.CommandText = sql & hv_OwnerAnd(cmd, col, adoType, viewAll, bit) & orderBy
+	Set rs = cmd.Execute()
+	s = ""
+	If Not rs.EOF Then
+		For i = 0 To rs.Fields.Count - 1
+			If i > 0 Then s = s & "&"
+			s = s & "k" & i & "=" & Server.URLEncode(hv_Str(rs.Fields(i).Value))
+		Next
+	End If
+	rs.Close
+	hv_OwnedNeighbour = s
+End Function
+
+{{/extras.recordPager}}' Ends a record page whose record is not the user's.
+Sub hv_NotOwned()
+	Response.Clear
+	Response.Status = "403 Forbidden"
+	Response.Write "<p class=""hv-message"">You do not have permission to use this page.</p>"
+	Response.End
+End Sub
+
+' The owner of a new record: the posted value for the administrator, the user's ID for anybody else.
+Function hv_OwnerValue(v)
+	If hv_UserLevelId() = -1 Then hv_OwnerValue = v Else hv_OwnerValue = hv_UserId()
+End Function
+
+{{/owner}}{{#security.hashed}}' The MD5 hash of a text (UTF-8) as lower-case hexadecimal: the form the user table keeps.
 Function hv_Md5(s)
 	Dim enc, md5, bytes, i, h
 	Set enc = Server.CreateObject("System.Text.UTF8Encoding")

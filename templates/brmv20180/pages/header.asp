@@ -25,7 +25,8 @@
 {{#menu}}{{#loginOnly}}<% If Session("hv_Status") = "login" Then %>{{/loginOnly}}<li class="hv-menu-item hv-menu-level-{{level}}{{#group}} hv-menu-group{{/group}}">{{#link}}<a href="{{#relative}}<%= hv_PageToDest %>{{/relative}}{{hrefAttr}}">{{/link}}{{#iconAttr}}<i class="{{iconAttr}}"></i> {{/iconAttr}}{{captionHtml}}{{#link}}</a>{{/link}}</li>{{#loginOnly}}<% End If %>{{/loginOnly}}
 {{/menu}}{{#security}}<% If Session("hv_Status") = "login" Then %><li class="hv-logout"><form method="post" action="<%= hv_PageToDest %>logout.asp" class="hv-logout-form navbar-form" style="display:inline;margin:0"><%= hv_TokenField() %><button type="submit" class="hv-link btn btn-link navbar-btn">{{t.Logout}}</button></form></li><% Else %><li class="hv-login"><a href="<%= hv_PageToDest %>login.asp">{{t.Login}}</a></li><% End If %>
 {{#account.changePassword}}<% If Session("hv_Status") = "login" Then %><li class="hv-change-password"><a href="<%= hv_PageToDest %>changepwd.asp">Change password</a></li><% End If %>
-{{/account.changePassword}}{{/security}}</ul></div>
+{{/account.changePassword}}{{#userPriv}}<% If Session("hv_Status") = "login" And hv_Str(Session("hv_UserLevel")) = "-1" Then %><li class="hv-user-priv"><a href="<%= hv_PageToDest %>userpriv.asp">User Level Permissions</a></li><% End If %>
+{{/userPriv}}{{/security}}</ul></div>
 </div></nav></header>
 {{#languageSelector}}<form method="get" class="hv-language"><label>{{labelHtml}} <select name="lang" data-hv-submit="1">{{#options}}<option value="{{valueAttr}}"<%= hv_Selected(hv_Lang, {{selectedVbs}}) %>>{{nameHtml}}</option>{{/options}}</select></label></form>
 {{/languageSelector}}<div class="content-wrapper"><div class="container-fluid">

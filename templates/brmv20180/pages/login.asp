@@ -61,7 +61,8 @@ Function hv_Login(n, p)
 			Session("hv_UserName") = n
 {{#security.hasLevelField}}			Session("hv_UserLevel") = hv_Str(rs.Fields(1).Value)
 {{/security.hasLevelField}}{{^security.hasLevelField}}			Session("hv_UserLevel") = 0
-{{/security.hasLevelField}}		End If
+{{/security.hasLevelField}}{{#owner}}			hv_StoreUserIds n
+{{/owner}}		End If
 	End If
 	rs.Close
 	conn.Close

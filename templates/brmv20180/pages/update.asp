@@ -43,7 +43,7 @@ If hv_step <> "confirm" Or Not hv_chosen Then hv_step = ""
 ' Writes the chosen fields to one record of the selection, by its keys.
 Sub hv_UpdateRecord(conn, hv_keys)
 	Dim cmd, hv_set
-	Set cmd = hv_Command(conn, "")
+{{ownerSkipVbs}}	Set cmd = hv_Command(conn, "")
 	hv_set = ""
 {{#updateFields}}	If Request.Form("hv_c_{{n}}") = "1" Then hv_set = hv_Join(hv_set, {{setVbs}}, ", "): hv_AddParam cmd, {{paramType}}, hv_v({{n}})
 {{/updateFields}}	cmd.CommandText = {{updateStartVbs}} & hv_set & {{updateWhereVbs}}

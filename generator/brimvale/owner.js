@@ -1,0 +1,159 @@
+'use strict';
+// Records owned by users: a table whose owner field holds a user ID shows, searches, exports,
+// views, edits and deletes only the signed-in user's records (and their child users' where the
+// user table has a parent user ID field). "Allow View All" keeps a mask of rights that apply
+// to every record; the administrator sees everything. An added record gets its owner from the
+// session, never from the form, and an edit never moves a record to another owner. Every
+// condition binds the user's ID as a parameter.
+
+const { vbs, sqlIdentifier } = require('./escape');
+const S = require('./settings');
+
+const ALL = 1 | 2 | 4 | 8 | 32 | 64;
+const same = (a, b) => String(a || '').toLowerCase() === String(b || '').toLowerCase();
+
+// What the common functions need: the user table's ID fields; null when no user signs in from a
+// table or the user table names no user ID field.
+function ownerSite(data, site) {
+  const sec = data.security || {};
+  const st = site.projectSettings || {};
+  if (!site.security || !site.security.useTable || !String(sec.userIdField || '').trim()) return null;
+  const db = data.database || {};
+  const q = (name) => sqlIdentifier(name, db.quoteStart, db.quoteEnd);
+  const table = db.schema && ['postgresql', 'mssql', 'oracle'].includes(db.kind) ? q(db.schema) + '.' + q(st.SecurityTable) : q(st.SecurityTable);
+  const where = ' FROM ' + table + ' WHERE ' + q(st.LoginNameField) + ' = ?';
+  const parent = String(sec.parentUserIdField || '').trim();
+  return {
+    idsSqlVbs: vbs('SELECT ' + q(sec.userIdField) + (parent ? ', ' + q(parent) : '') + where),
+    parent: parent
+      ? { childrenSqlVbs: vbs(' IN (SELECT ' + q(sec.userIdField) + ' FROM ' + table + ' WHERE ' + q(parent) + ' = ?)') }
+      : false,
+  };
+}
+
+// An object's owner: its owner field's column and parameter type, and the mask of rights that
+// apply to every record; null when the object has none (or the site no user IDs).
+function ownerOf(site, oc) {
+  if (!site.owner) return null;
+  const name = String(oc.obj.userIdField || S.text(oc.obj, 'TblUserIDFld')).trim();
+  if (!name) return null;
+  const f = oc.field(name);
+  if (!f) return null;
+  const viewAll = Number(oc.obj.allowViewAll !== undefined ? oc.obj.allowViewAll : S.integer(oc.obj, 'TblAllowViewAll'));
+  return { field: f, colVbs: vbs(oc.q(f.name)), type: oc.paramType(f), viewAll: Number.isFinite(viewAll) && viewAll > 0 ? viewAll & ALL : 0 };
+}
+
+// The arguments every owner function takes after the command: column, type, mask, right.
+function args(o, bit, col) {
+  return (col || o.colVbs) + ', ' + o.type + ', ' + o.viewAll + ', ' + bit;
+}
+
+// The list page's condition (its right: List), before the search adds its own.
+function listWhereVbs(site, oc) {
+  const o = ownerOf(site, oc);
+  return o ? 'where = hv_AndWhere(where, hv_OwnerWhere(cmd, ' + args(o, 8) + '))' : '';
+}
+
+// A VBScript condition: the user may use the right `bit` on the record with these key values.
+function ownsVbs(site, oc, bit, keyValues) {
+  const o = ownerOf(site, oc);
+  if (!o || !oc.keys.length) return '';
+  const filter = S.text(oc.obj, 'TblFilter').trim();
+  const sql = 'SELECT COUNT(*) FROM ' + oc.from + ' WHERE ' + oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
+  return 'hv_OwnsRecord(' + vbs(sql) + ', Array(' + oc.keys.map((k) => oc.paramType(k)).join(', ') + '), Array(' + keyValues.join(', ') + '), ' + args(o, bit) + ')';
+}
+
+// The guard of a view, edit or delete page: the record of the request's keys is the user's.
+function recordGuardVbs(site, oc, page) {
+  const bit = { view: 32, edit: 4, delete: 2 }[page];
+  const owns = bit ? ownsVbs(site, oc, bit, oc.keys.map((k, j) => 'hv_Request("k' + j + '")')) : '';
+  if (!owns) return '';
+  if (page !== 'delete') return 'If Not ' + owns + ' Then hv_NotOwned\n';
+  // (a selection of the list names its records in hv_key, each checked as it is deleted)
+  const noKeys = oc.keys.map((k, j) => 'hv_Request("k' + j + '") = ""').join(' And ');
+  return 'If Not (Request.Form("hv_multi") = "1" And ' + noKeys + ') Then\n\tIf Not ' + owns + ' Then hv_NotOwned\nEnd If\n';
+}
+
+// The statement that skips one record of a selection (multiple delete or update) that is not
+// the user's; its keys are in hv_keys.
+function skipVbs(site, oc, bit) {
+  const owns = ownsVbs(site, oc, bit, oc.keys.map((k, j) => 'hv_keys(' + j + ')'));
+  return owns ? '\tIf Not ' + owns + ' Then Exit Sub\n' : '';
+}
+
+// The statement that narrows a command whose text ends in its WHERE condition to the user's
+// records of `oc`, its column written as `col` (an alias's); the parameters come last.
+function narrowVbs(site, oc, cmd, bit, alias) {
+  const o = ownerOf(site, oc);
+  if (!o) return '';
+  return cmd + '.CommandText = ' + cmd + '.CommandText & hv_OwnerAnd(' + cmd + ', ' + args(o, bit, alias ? vbs(alias + '.' + oc.q(o.field.name)) : null) + ')';
+}
+
+// The record pager's query of a neighbour record, narrowed to the user's records: the SQL up to
+// its ORDER BY, the ORDER BY, and the key types and values.
+function neighbourVbs(site, oc, bit, whereSql, orderSql, typesAndValues) {
+  const o = ownerOf(site, oc);
+  return o ? 'hv_OwnedNeighbour(conn, ' + vbs(whereSql) + ', ' + vbs(orderSql) + ', ' + typesAndValues + ', ' + args(o, bit) + ')' : '';
+}
+
+// A count of records ("SELECT COUNT(*) ... WHERE ...", its types and values) narrowed to the
+// user's records.
+function countVbs(site, oc, bit, sqlTypesAndValues) {
+  const o = ownerOf(site, oc);
+  return o ? 'hv_OwnedCount(conn, ' + sqlTypesAndValues + ', ' + args(o, bit) + ')' : '';
+}
+
+// The owner field of an add or edit form: only the administrator sets it, the add page writes
+// the user's ID for everybody else, and only the administrator's edit writes it.
+function guardForm(site, oc, page, items) {
+  const o = ownerOf(site, oc);
+  if (!o) return;
+  for (const it of items) {
+    if (!same(it.field.name, o.field.name) || it.readOnly) continue;
+    const v = 'hv_v(' + it.i + ')';
+    const post = it.postVbs.replace(/^\t/gm, '\t\t');
+    it.postVbs = '\tIf hv_UserLevelId() = -1 Then\n' + post + '\tElse\n' + (page === 'add' ? '\t\t' + v + ' = hv_UserId()\n' : '') + '\tEnd If\n';
+    it.checkVbs = '\tIf hv_UserLevelId() = -1 Then\n' + it.checkVbs.replace(/^\t/gm, '\t\t') + '\tEnd If\n';
+    if (page === 'edit') it.setGuard = (it.setGuard || '') + 'If hv_UserLevelId() = -1 Then ';
+    it.controlHtml = '<% If hv_UserLevelId() = -1 Then %>' + it.controlHtml + '<% Else %><span class="hv-readonly" id="x' + it.i + '"><%= hv_Html(' + v + ') %></span><% End If %>';
+    it.owner = true;
+  }
+}
+
+// The owner column of an insert whose form does not hold it: name and value (the user's ID; the
+// administrator's own where it has one).
+function insertExtra(site, oc, names) {
+  const o = ownerOf(site, oc);
+  if (!o || names.some((n) => same(n, o.field.name))) return null;
+  return { field: o.field, valueVbs: 'hv_UserId()' };
+}
+
+// A grid's insert rows: the owner's value in place of the posted one for anybody but the
+// administrator (who alone is offered the field); the extra column of the user's ID where the
+// grid does not show the field.
+function gridOwner(site, oc, items) {
+  const o = ownerOf(site, oc);
+  if (!o) return null;
+  const it = items.find((x) => same(x.f.name, o.field.name));
+  if (!it) return [{ f: o.field, value: 'hv_UserId()' }];
+  it.postVbs += '\nhv_v(' + it.i + ') = hv_OwnerValue(hv_v(' + it.i + '))';
+  // (the user's ID alone does not make a blank row one to insert)
+  it.filledVbs = '';
+  it.checkVbs = it.checkVbs ? 'If hv_UserLevelId() = -1 Then\n' + it.checkVbs + '\nEnd If\n' : '';
+  it.controlHtml = '<% If hv_UserLevelId() = -1 Then %>' + it.controlHtml + '<% End If %>';
+  return null;
+}
+
+// Statements that run only on a record of the user's (the keys' values given as expressions).
+function ownedOnly(site, oc, bit, keyValues, lines) {
+  const owns = ownsVbs(site, oc, bit, keyValues);
+  return owns ? ['If ' + owns + ' Then', ...lines, 'End If'] : lines;
+}
+
+// The owner field's name in lower case, for the grids that leave it out of their edit rows.
+function ownerFieldName(site, oc) {
+  const o = ownerOf(site, oc);
+  return o ? o.field.name.toLowerCase() : '';
+}
+
+module.exports = { ownerSite, ownerOf, neighbourVbs, countVbs, listWhereVbs, ownsVbs, recordGuardVbs, skipVbs, narrowVbs, guardForm, insertExtra, gridOwner, ownedOnly, ownerFieldName };
