@@ -142,7 +142,7 @@ TEST_F(OwnerRights, EachEmployeeSeesAndChangesOnlyTheirOwnOrders)
     EXPECT_EQ(orderCount(QStringLiteral("OrderID IN (2, 4)")), 2);
     EXPECT_EQ(orderCount(QStringLiteral("OrderID = 3")), 0);
     post("ordersupdate.asp",
-         {{"hv_step", "update"}, {"hv_key", "1"}, {"hv_key", "2"}, {"x_6", "7"}, {"hv_c_6", "1"}});
+         {{"hv_step", "update"}, {"hv_key", "1"}, {"hv_key", "2"}, {"x6", "7"}, {"hv_c_6", "1"}});
     EXPECT_DOUBLE_EQ(freight(1), 7);
     EXPECT_DOUBLE_EQ(freight(2), 11.61);
 
