@@ -1,8 +1,8 @@
 #include "shell/BrimvaleApp.h"
 
 #include "configuration/userlevel.h"
+#include "database/DataModule.h"
 #include "database/QueryBuilder.h"
-#include "database/udmdac.h"
 #include "engine/BVP.h"
 #include "platform/gui/MessageService.h"
 #include "shell/Main.h"

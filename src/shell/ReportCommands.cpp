@@ -3,7 +3,7 @@
 #include "configuration/TableGridModel.h"
 #include "configuration/TableSettingsPage.h"
 #include "configuration/TablesPage.h"
-#include "database/rptwiz.h"
+#include "database/ReportWizard.h"
 #include "engine/BVP.h"
 #include "platform/gui/CommandRegistry.h"
 #include "platform/gui/PropertyGrid.h"

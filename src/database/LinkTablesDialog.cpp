@@ -1,7 +1,7 @@
-#include "database/frmLinkTable.h"
+#include "database/LinkTablesDialog.h"
 
+#include "database/DataModule.h"
 #include "database/LinkTableListing.h"
-#include "database/udmdac.h"
 #include "engine/BVP.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"

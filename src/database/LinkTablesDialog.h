@@ -1,7 +1,7 @@
 #pragma once
 
+#include "database/DatabaseConnectionDialog.h"
 #include "database/LinkDatabaseRules.h"
-#include "database/frmDatabase.h"
 #include "engine/BVPFwd.h"
 
 #include <QDialog>

@@ -1,10 +1,10 @@
-#include "database/frmDatabase.h"
+#include "database/DatabaseConnectionDialog.h"
 
 #include "database/ConnectionFieldsEditor.h"
+#include "database/DataModule.h"
 #include "database/DatabaseLookups.h"
 #include "database/DatabaseLookupsBox.h"
 #include "database/LinkDatabaseRules.h"
-#include "database/udmdac.h"
 #include "engine/BVP.h"
 #include "platform/ConnectionString.h"
 #include "platform/MruList.h"

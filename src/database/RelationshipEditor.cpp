@@ -1,4 +1,4 @@
-#include "database/relationships.h"
+#include "database/RelationshipEditor.h"
 
 #include "database/RelationshipScene.h"
 #include "engine/BVP.h"

@@ -1,4 +1,4 @@
-#include "database/udmdac.h"
+#include "database/DataModule.h"
 
 #include "database/DbKinds.h"
 #include "engine/DbConnection.h"

@@ -1,4 +1,4 @@
-#include "database/frmProperties.h"
+#include "database/ObjectPropertiesDialog.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
