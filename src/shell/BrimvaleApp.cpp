@@ -1,6 +1,6 @@
 #include "shell/BrimvaleApp.h"
 
-#include "configuration/userlevel.h"
+#include "configuration/UserLevelDialog.h"
 #include "database/DataModule.h"
 #include "database/QueryBuilder.h"
 #include "engine/BVP.h"

@@ -1,9 +1,9 @@
 #include "shell/CustomObjectCommands.h"
 
 #include "configuration/FieldsPage.h"
+#include "configuration/SettingDialog.h"
 #include "configuration/TableGridModel.h"
 #include "configuration/TablesPage.h"
-#include "configuration/frmSetting.h"
 #include "database/DatabasePage.h"
 #include "database/ReportRules.h"
 #include "database/SynchronizeCommands.h"

@@ -3,7 +3,7 @@
 #include "appearance/dbtree2.h"
 #include "configuration/SecurityPage.h"
 #include "configuration/TableSecurity.h"
-#include "configuration/userlevel.h"
+#include "configuration/UserLevelDialog.h"
 #include "database/DatabasePage.h"
 #include "database/UserLevelTables.h"
 #include "engine/BVP.h"

@@ -3,8 +3,8 @@
 
 #include "LifecycleFixture.h"
 
+#include "configuration/SettingDialog.h"
 #include "configuration/TablesPage.h"
-#include "configuration/frmSetting.h"
 #include "database/DatabasePage.h"
 #include "database/ObjectPropertiesDialog.h"
 #include "platform/gui/PropertyGrid.h"

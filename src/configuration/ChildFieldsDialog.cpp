@@ -1,4 +1,4 @@
-#include "configuration/TfrmChildField.h"
+#include "configuration/ChildFieldsDialog.h"
 
 #include "platform/gui/HandlerGuard.h"
 

@@ -1,8 +1,8 @@
-#include "configuration/advsecu.h"
+#include "configuration/AdvancedSecurityDialog.h"
 
 #include "configuration/DynamicUserLevelsPage.h"
 #include "configuration/TableRules.h"
-#include "configuration/userlevel.h"
+#include "configuration/UserLevelDialog.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPField.h"

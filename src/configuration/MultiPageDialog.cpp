@@ -1,4 +1,4 @@
-#include "configuration/TfrmMultiPage.h"
+#include "configuration/MultiPageDialog.h"
 
 namespace brimvale::configuration
 {

@@ -1,4 +1,4 @@
-#include "configuration/captioneditor.h"
+#include "configuration/CaptionEditor.h"
 
 #include "configuration/TableRules.h"
 #include "engine/BVP.h"

@@ -1,9 +1,9 @@
 // The User Login Options page of the Advanced Security dialog: the registration-field picker
 // and the checks that run when the dialog is closed with OK.
 
+#include "configuration/AdvancedSecurityDialog.h"
 #include "configuration/DynamicUserLevels.h"
 #include "configuration/DynamicUserLevelsPage.h"
-#include "configuration/advsecu.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPField.h"

@@ -1,4 +1,4 @@
-#include "configuration/userlevel.h"
+#include "configuration/UserLevelDialog.h"
 
 #include "configuration/TableSecurity.h"
 #include "platform/gui/MessageService.h"

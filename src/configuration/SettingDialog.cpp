@@ -1,4 +1,4 @@
-#include "configuration/frmSetting.h"
+#include "configuration/SettingDialog.h"
 
 #include "configuration/SettingDefinition.h"
 #include "engine/BVP.h"

@@ -1,4 +1,4 @@
-#include "configuration/TfrmAutoFill.h"
+#include "configuration/AutoFillDialog.h"
 
 #include <QTreeWidget>
 
