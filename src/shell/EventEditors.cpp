@@ -1,9 +1,9 @@
 #include "shell/EventEditors.h"
 
+#include "appearance/CodeEditorDialog.h"
 #include "appearance/EventsPage.h"
 #include "appearance/HtmlPage.h"
 #include "appearance/SearchDialog.h"
-#include "appearance/codeeditor2.h"
 #include "engine/BVP.h"
 #include "platform/gui/HandlerGuard.h"
 #include "shell/BrimvaleApp.h"

@@ -1,6 +1,6 @@
 #include "shell/ExtensionCommands.h"
 
-#include "appearance/extensions2.h"
+#include "appearance/ExtensionsDialog.h"
 #include "engine/BVP.h"
 #include "platform/gui/CommandRegistry.h"
 #include "platform/gui/HandlerGuard.h"

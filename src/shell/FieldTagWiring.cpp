@@ -1,6 +1,6 @@
 #include "shell/FieldTagWiring.h"
 
-#include "appearance/codeeditor2.h"
+#include "appearance/CodeEditorDialog.h"
 #include "configuration/FieldGridModel.h"
 #include "configuration/FieldTagPanels.h"
 #include "configuration/FieldTagRules.h"

@@ -1,6 +1,6 @@
 #include "shell/MenuEditorCommands.h"
 
-#include "appearance/dbtree2.h"
+#include "appearance/MenuEditorDialog.h"
 #include "engine/BVP.h"
 #include "engine/TableMenuItems.h"
 #include "platform/gui/HandlerGuard.h"

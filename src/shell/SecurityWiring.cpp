@@ -1,6 +1,6 @@
 #include "shell/SecurityWiring.h"
 
-#include "appearance/dbtree2.h"
+#include "appearance/MenuEditorDialog.h"
 #include "configuration/SecurityPage.h"
 #include "configuration/TableSecurity.h"
 #include "configuration/UserLevelDialog.h"

@@ -2,7 +2,7 @@
 // picker of the field's view-tag page.
 
 #include "shell/ExtensionCommands.h"
-#include "appearance/extensions2.h"
+#include "appearance/ExtensionsDialog.h"
 #include "engine/BVP.h"
 #include "engine/BVPExtension.h"
 #include "engine/BVPExtensions.h"

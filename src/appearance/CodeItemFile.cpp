@@ -1,4 +1,4 @@
-#include "appearance/hvcode.h"
+#include "appearance/CodeItemFile.h"
 
 #include "platform/PlatformError.h"
 

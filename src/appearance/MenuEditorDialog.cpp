@@ -1,4 +1,4 @@
-#include "appearance/dbtree2.h"
+#include "appearance/MenuEditorDialog.h"
 
 #include "engine/BVP.h"
 #include "engine/RelatedProject.h"

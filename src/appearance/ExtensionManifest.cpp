@@ -1,4 +1,4 @@
-#include "appearance/hvextension2.h"
+#include "appearance/ExtensionManifest.h"
 
 #include "platform/PlatformError.h"
 

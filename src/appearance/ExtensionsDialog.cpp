@@ -1,4 +1,4 @@
-#include "appearance/extensions2.h"
+#include "appearance/ExtensionsDialog.h"
 
 #include "appearance/WebColorForm.h"
 #include "appearance/WebColors.h"

@@ -1,4 +1,4 @@
-#include "appearance/codeeditor2.h"
+#include "appearance/CodeEditorDialog.h"
 
 #include "engine/BVP.h"
 #include "platform/gui/MessageService.h"
