@@ -1,4 +1,4 @@
-#include "generation/generate.h"
+#include "generation/GenerateFilesDialog.h"
 
 #include "database/Synchronize.h"
 #include "engine/BVP.h"

@@ -1,4 +1,4 @@
-#include "generation/progressfrm.h"
+#include "generation/ProgressConsole.h"
 
 #include "engine/BVP.h"
 #include "generation/ExecuteThread.h"
