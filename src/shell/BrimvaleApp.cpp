@@ -8,7 +8,7 @@
 #include "shell/Main.h"
 #include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
-#include "shell/dmStyle.h"
+#include "shell/SharedStyles.h"
 
 #include <QApplication>
 

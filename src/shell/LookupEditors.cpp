@@ -8,11 +8,11 @@
 #include "engine/BVPProject.h"
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
+#include "shell/CheckListDialog.h"
 #include "shell/CurrentSelection.h"
 #include "shell/Main.h"
 #include "shell/ShowAgainMessages.h"
 #include "shell/TableEditors.h"
-#include "shell/checklist.h"
 
 #include <QSet>
 #include <QTreeView>

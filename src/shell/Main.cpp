@@ -32,12 +32,12 @@
 #include "platform/gui/LayoutStore.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/WindowPlacement.h"
+#include "shell/AboutDialog.h"
 #include "shell/AuditTrailWiring.h"
-#include "shell/BVCustAD.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/CommandLine.h"
+#include "shell/CountdownBox.h"
 #include "shell/CustomViewWiring.h"
-#include "shell/DLLFrm.h"
 #include "shell/EventEditors.h"
 #include "shell/ExtensionCommands.h"
 #include "shell/FieldEditors.h"
@@ -46,6 +46,7 @@
 #include "shell/LinkTableWiring.h"
 #include "shell/LookupEditors.h"
 #include "shell/MenuEditorCommands.h"
+#include "shell/MessageBox.h"
 #include "shell/ObjectCommands.h"
 #include "shell/ObjectEditWiring.h"
 #include "shell/ObjectTreePanel.h"
@@ -61,7 +62,6 @@
 #include "shell/StartupPaths.h"
 #include "shell/TableEditors.h"
 #include "shell/UserFolders.h"
-#include "shell/hvmsg.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -13,11 +13,11 @@
 #include "platform/SettingsStore.h"
 #include "platform/gui/HandlerGuard.h"
 #include "shell/BrimvaleApp.h"
+#include "shell/CheckListDialog.h"
 #include "shell/CurrentSelection.h"
 #include "shell/Main.h"
 #include "shell/ShowAgainMessages.h"
 #include "shell/TableEditors.h"
-#include "shell/checklist.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -11,8 +11,8 @@
 #include "generation/GenerateFilesDialog.h"
 #include "platform/SettingsStore.h"
 #include "platform/gui/MessageService.h"
+#include "shell/MessageBox.h"
 #include "shell/ShowAgainMessages.h"
-#include "shell/hvmsg.h"
 
 #include <QApplication>
 #include <QKeyEvent>

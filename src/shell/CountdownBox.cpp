@@ -1,4 +1,4 @@
-#include "shell/DLLFrm.h"
+#include "shell/CountdownBox.h"
 
 #include "platform/CommaText.h"
 #include "platform/gui/HandlerGuard.h"

@@ -1,5 +1,5 @@
+#include "shell/CountdownBox.h"
 #include "platform/CommaText.h"
-#include "shell/DLLFrm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "shell/checklist.h"
+#include "shell/CheckListDialog.h"
 
 #include <QAction>
 #include <QApplication>

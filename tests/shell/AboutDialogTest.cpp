@@ -1,4 +1,4 @@
-#include "shell/BVCustAD.h"
+#include "shell/AboutDialog.h"
 
 #include "platform/gui/MessageService.h"
 

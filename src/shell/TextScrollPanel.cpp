@@ -1,4 +1,4 @@
-#include "shell/hvTextScrollPanel.h"
+#include "shell/TextScrollPanel.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
-#include "shell/hvmsg.h"
+#include "shell/MessageBox.h"
 
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
-#include "shell/hvTextScrollPanel.h"
+#include "shell/TextScrollPanel.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "shell/dmStyle.h"
+#include "shell/SharedStyles.h"
 
 namespace brimvale::shell
 {
