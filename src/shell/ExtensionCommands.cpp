@@ -38,14 +38,13 @@ appearance::TfrmExtension* frmExtension()
     return g_frmExtension.data();
 }
 
-appearance::ExtensionDialogServices ExtensionServices(TMainForm& form)
+appearance::ExtensionDialogServices ExtensionServices(const WorkbenchServices& workbench)
 {
-    auto selection =
-        std::make_shared<CurrentSelection>([&form] { return form.Engine(); }, form.ObjectKinds());
+    auto selection = std::make_shared<CurrentSelection>(workbench.engine, *workbench.objectKinds);
     appearance::ExtensionDialogServices services;
-    services.engine = [&form] { return form.Engine(); };
-    services.baseFolder = form.BaseFolder();
-    services.store = &form.App().Settings();
+    services.engine = workbench.engine;
+    services.baseFolder = workbench.BaseFolder();
+    services.store = workbench.settings;
     services.isLoaded = [selection](const QString& table) { return selection->IsLoaded(table); };
     services.setBookmark = [selection] { selection->SetBookmark(); };
     services.gotoBookmark = [selection] { selection->GotoBookmark(); };
@@ -60,11 +59,12 @@ appearance::ExtensionDialogServices ExtensionServices(TMainForm& form)
     return services;
 }
 
-std::optional<configuration::CustomTagChoice> PickCustomTag(TMainForm& form, const QString& caption,
+std::optional<configuration::CustomTagChoice> PickCustomTag(const WorkbenchServices& workbench,
+                                                            const QString& caption,
                                                             const QString& settings,
                                                             const std::function<int(QDialog&)>& run)
 {
-    appearance::TfrmExtension dialog(ExtensionServices(form), &form);
+    appearance::TfrmExtension dialog(ExtensionServices(workbench), workbench.window);
     Held held(&dialog);
     dialog.SetCaption(caption);
     dialog.SetSettings(settings);
@@ -100,7 +100,7 @@ ExtensionCommands::ExtensionCommands(TMainForm& form) : QObject(&form), m_form(f
 void ExtensionCommands::dxBarBtnExtClick()
 {
     // Without owner: a window of its own, centred over the main window.
-    appearance::TfrmExtension dialog(ExtensionServices(m_form), nullptr);
+    appearance::TfrmExtension dialog(ExtensionServices(m_form.Services()), nullptr);
     Held held(&dialog);
     m_form.TableEditors().UpdateApplyCommands();
     dialog.SetGridMenuActions(m_form.TableEditors().miApplyColToAll(),

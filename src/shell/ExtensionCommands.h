@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configuration/FieldTagContext.h"
+#include "shell/WorkbenchServices.h"
 
 #include <QObject>
 
@@ -24,14 +25,15 @@ class TMainForm;
 // through it); null otherwise.
 appearance::TfrmExtension* frmExtension();
 
-// What the extensions dialog uses of the main window: engine, base folder, settings store,
-// the loaded-tables filter, the bookmark and the current table's fields.
-appearance::ExtensionDialogServices ExtensionServices(TMainForm& form);
+// What the extensions dialog uses of the workbench: engine, base folder, settings store, the
+// loaded-tables filter, the bookmark and the current table's fields.
+appearance::ExtensionDialogServices ExtensionServices(const WorkbenchServices& workbench);
 
 // Runs the custom tag picker ("Custom View Tag" or "Custom Edit Tag") on a field's settings
-// text; the choice on OK, none when cancelled. run: how the dialog is shown (tests).
+// text, over the workbench's window; the choice on OK, none when cancelled. run: how the
+// dialog is shown (tests).
 std::optional<configuration::CustomTagChoice>
-PickCustomTag(TMainForm& form, const QString& caption, const QString& settings,
+PickCustomTag(const WorkbenchServices& workbench, const QString& caption, const QString& settings,
               const std::function<int(QDialog&)>& run = {});
 
 // Tools "&Extensions": the extensions dialog over the open project, or over the defaults of

@@ -169,10 +169,4 @@ void LanguageCommands::ShowPropertyEditor(int id)
     dialog.Execute(m_runDialog);
 }
 
-void ShowLanguagePropertyEditor(TMainForm& form, int id)
-{
-    if (auto* languages = form.findChild<LanguageCommands*>())
-        languages->ShowPropertyEditor(id);
-}
-
 } // namespace brimvale::shell

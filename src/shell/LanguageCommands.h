@@ -41,9 +41,4 @@ private:
     FileChooser m_chooser;
 };
 
-// Opens the multi-language property editor of the form's language commands on a property;
-// nothing before they exist. For the editors wired before them: they are found when a button
-// asks.
-void ShowLanguagePropertyEditor(TMainForm& form, int id);
-
 } // namespace brimvale::shell

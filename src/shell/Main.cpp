@@ -153,16 +153,39 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     ConnectCommands();
     CreateShellCommands();
     m_tableEditors = new shell::TableEditors(*this);
-    m_fieldEditors = new shell::FieldEditors(*this);
-    AttachEventEditors(*this);
+    FieldEditorsHost fieldEditors;
+    fieldEditors.workbench = Services();
+    fieldEditors.fieldsPage = m_fieldsPage;
+    fieldEditors.unsupportedPage = m_unsupportedFieldsPage;
+    fieldEditors.gridTabs = m_pageControl1;
+    fieldEditors.objectTree = m_objectTree;
+    fieldEditors.updateStatusBar = [this] { UpdateStatusBar(false); };
+    fieldEditors.loadAutoUpdateValues = [this] { LoadAutoUpdateValues(); };
+    fieldEditors.saveDefault = Action(QStringLiteral("dxBarBtnSaveDefault"));
+    fieldEditors.owner = this;
+    m_fieldEditors = new shell::FieldEditors(std::move(fieldEditors));
+    EventEditorsHost eventEditors;
+    eventEditors.workbench = Services();
+    eventEditors.eventsPage = m_eventsPage;
+    eventEditors.htmlPage = m_htmlPage;
+    eventEditors.showEventsPage = [this] {
+        if (m_pcMain->currentWidget() != m_tsGrids)
+            m_pcMain->setCurrentWidget(m_tsGrids);
+        if (m_pageControl1->currentWidget() != m_eventsPage)
+            m_pageControl1->setCurrentWidget(m_eventsPage);
+    };
+    eventEditors.scriptsCommand = Action(QStringLiteral("dxBarBtnScripts"));
+    AttachEventEditors(eventEditors);
     m_objectCommands = new ObjectCommands(*this);
-    WireRelationships(*this, *m_relationships);
-    WireFieldTagPanels(*this);
-    WireLookupPanels(*this);
-    WireSecurityPage(*this);
+    WirePages();
     m_settingCommands = new shell::SettingCommands(*this);
-    new shell::LanguageCommands(*this);
-    WireAuditTrailPage(*this);
+    m_languageCommands = new shell::LanguageCommands(*this);
+    AuditTrailHost auditTrail;
+    auditTrail.workbench = Services();
+    auditTrail.page = m_aspPage->auditTrailPage();
+    auditTrail.databasePage = m_databasePage;
+    auditTrail.settingServices = [this] { return m_settingCommands->DialogServices(); };
+    WireAuditTrailPage(auditTrail);
     new shell::ExtensionCommands(*this);
     new shell::MenuEditorCommands(*this);
     FormCreate();
@@ -280,6 +303,95 @@ void TMainForm::CreatePages()
             ShowError(result.compilerOutput);
         return result.ok;
     };
+}
+
+WorkbenchServices TMainForm::Services()
+{
+    WorkbenchServices services;
+    services.engine = [this] { return Engine(); };
+    services.objectKinds = &m_objectKinds;
+    services.settings = &m_app.Settings();
+    services.window = this;
+    services.baseFolder = [this] { return m_baseFolder; };
+    services.programFolder = [this] { return m_app.ProgramFolder(); };
+    services.openHelp = [this](const QString& topic) { OpenHelpFile(topic); };
+    services.tableEditors = [this]() -> const configuration::TableEditorContext& {
+        return m_tableEditors->Context();
+    };
+    services.showAgainFlag = [this](int id) { return m_showAgain->flag(id); };
+    services.showAgainMessage = [this](int id, MsgDlgType type, const QString& text) {
+        ShowAgainMessage(id, type, text);
+    };
+    services.askShowAgain = [this](int id, MsgDlgType type, const QString& text,
+                                   MsgDlgButtons buttons) {
+        return m_showAgain->AskShowAgain(id, type, text, buttons);
+    };
+    services.showStatusHint = [this](const QObject* control, const QString& text) {
+        ShowStatusHint(control, text);
+    };
+    services.synchronize = [this] { return SynchronizeDB(false); };
+    // The language commands are made after the editors that open their property editor.
+    services.showPropertyEditor = [this](int property) {
+        if (m_languageCommands)
+            m_languageCommands->ShowPropertyEditor(property);
+    };
+    return services;
+}
+
+void TMainForm::WirePages()
+{
+    RelationshipsWiringHost relationships;
+    relationships.workbench = Services();
+    relationships.tableSettingsPage = m_tableSettingsPage;
+    relationships.registry = &m_chrome->Registry();
+    WireRelationships(relationships, *m_relationships);
+
+    FieldTagPanelsHost fieldTags;
+    fieldTags.workbench = Services();
+    fieldTags.page = m_fieldsPage;
+    fieldTags.pickCustomTag = [this](const QString& caption, const QString& settings) {
+        return PickCustomTag(Services(), caption, settings);
+    };
+    WireFieldTagPanels(fieldTags);
+    WireLookupPanels(Services(), *m_fieldsPage);
+
+    SecurityPageHost security;
+    security.workbench = Services();
+    security.page = m_securityPage;
+    security.settingsTabs = m_pageControl2;
+    security.databasePage = m_databasePage;
+    security.userLevelDialog = [this] { return m_app.frmUserLevel(); };
+    security.showSettings = [this] { m_pcMain->setCurrentWidget(m_tsSettings); };
+    WireSecurityPage(security);
+}
+
+void TMainForm::WireObjectCommands()
+{
+    LinkTableHost linkTables;
+    linkTables.workbench = Services();
+    linkTables.databasePage = m_databasePage;
+    linkTables.tablesPage = m_tablesPage;
+    linkTables.objectTree = m_objectTree;
+    linkTables.registry = &m_chrome->Registry();
+    linkTables.owner = this;
+    WireLinkTableCommands(linkTables);
+
+    CustomViewHost customViews;
+    customViews.workbench = Services();
+    customViews.databasePage = m_databasePage;
+    customViews.tablesPage = m_tablesPage;
+    customViews.objectTree = m_objectTree;
+    customViews.newName = [this](const QString& base) {
+        return m_objectCommands->GetNewName(base);
+    };
+    customViews.afterAdd = [this](const QString& category, const QString& name) {
+        m_objectCommands->AfterAdd(category, name);
+    };
+    customViews.browseData = [this] { BrowseData(); };
+    customViews.queryBuilder = [this] { return m_app.frmQueryBuilder(); };
+    customViews.registry = &m_chrome->Registry();
+    customViews.owner = this;
+    WireCustomViewCommands(customViews);
 }
 
 void TMainForm::CreateShellCommands()
@@ -460,8 +572,7 @@ void TMainForm::FormCreate()
     CreateEngine();
     m_databasePage->LoadDbTypes(database::DetectInstalledClients());
     WireDatabasePage();
-    WireLinkTableCommands(*this);
-    WireCustomViewCommands(*this);
+    WireObjectCommands();
     WireGeneratePage();
     UpdateGenerateEnabled();
 

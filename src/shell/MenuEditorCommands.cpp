@@ -49,7 +49,7 @@ void MenuEditorCommands::dxBarBtnMenuEditorClick()
     services.engine = [&form] { return form.Engine(); };
     services.store = &form.App().Settings();
     services.saveMenuItems = [this] { SaveMenuItems(); };
-    services.showPropertyEditor = [&form] { ShowLanguagePropertyEditor(form, 9); };
+    services.showPropertyEditor = [open = form.Services().showPropertyEditor] { open(9); };
     services.chooseFile = [this](const QString& start, const QString& filter) {
         FileDialogRequest request;
         request.title = QStringLiteral("Open");
