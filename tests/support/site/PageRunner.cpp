@@ -590,9 +590,10 @@ PageResponse PageRunner::run(const PageRequest& request)
         m_bridge->endRun();
         QFile::remove(resultFile);
         for (const QString& name :
-             QDir(dir.path()).entryList({QStringLiteral("q*.txt"), QStringLiteral("a*.txt"),
-                            QStringLiteral("w*.tmp"), QStringLiteral("a*.tmp")},
-                           QDir::Files))
+             QDir(dir.path())
+                 .entryList({QStringLiteral("q*.txt"), QStringLiteral("a*.txt"),
+                             QStringLiteral("w*.tmp"), QStringLiteral("a*.tmp")},
+                            QDir::Files))
             QFile::remove(dir.filePath(name));
         m_bridge->beginRun(dir.path());
     }
