@@ -49,6 +49,7 @@
 #include "shell/MessageBox.h"
 #include "shell/ObjectCommands.h"
 #include "shell/ObjectEditWiring.h"
+#include "shell/ObjectOrderCommands.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
@@ -152,7 +153,21 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     CreateDocks();
     ConnectCommands();
     CreateShellCommands();
-    m_tableEditors = new shell::TableEditors(*this);
+    TableEditorsHost tableEditors;
+    tableEditors.workbench = Services();
+    tableEditors.tablesPage = m_tablesPage;
+    tableEditors.tableSettingsPage = m_tableSettingsPage;
+    tableEditors.tableOptions = m_tableOptions;
+    tableEditors.fieldsPage = m_fieldsPage;
+    tableEditors.codePage = m_eventsPage;
+    tableEditors.gridTabs = m_pageControl1;
+    tableEditors.showGrids = [this] { m_pcMain->setCurrentWidget(m_tsGrids); };
+    tableEditors.objectTree = m_objectTree;
+    tableEditors.updateStatusBar = [this] { UpdateStatusBar(false); };
+    tableEditors.registry = &m_chrome->Registry();
+    tableEditors.owner = this;
+    m_tableEditors = new shell::TableEditors(std::move(tableEditors));
+    new ObjectOrderCommands(*this);
     FieldEditorsHost fieldEditors;
     fieldEditors.workbench = Services();
     fieldEditors.fieldsPage = m_fieldsPage;
