@@ -10,6 +10,11 @@
 
 class QDialog;
 
+namespace brimvale::platform
+{
+class CommandRegistry;
+}
+
 namespace brimvale::appearance
 {
 class TfrmExtension;
@@ -19,7 +24,16 @@ struct ExtensionDialogServices;
 namespace brimvale::shell
 {
 
-class TMainForm;
+class TableEditors;
+
+// What the Extensions command uses besides the workbench: the table editors whose Apply
+// commands the dialog's grid menu links in, and where the command goes.
+struct ExtensionCommandsHost {
+    WorkbenchServices workbench;
+    TableEditors* tableEditors = nullptr;
+    platform::CommandRegistry* registry = nullptr;
+    QObject* owner = nullptr;
+};
 
 // The extensions dialog held while it runs (the grid menu's apply-to-all commands reach it
 // through it); null otherwise.
@@ -43,7 +57,7 @@ class ExtensionCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit ExtensionCommands(TMainForm& form);
+    explicit ExtensionCommands(ExtensionCommandsHost host);
 
     // Runs the dialogs (tests act in their place); empty: QDialog::exec.
     void SetDialogRunner(std::function<int(QDialog&)> runner) { m_runDialog = std::move(runner); }
@@ -52,7 +66,7 @@ public:
     void dxBarBtnExtClick();
 
 private:
-    TMainForm& m_form;
+    ExtensionCommandsHost m_host;
     std::function<int(QDialog&)> m_runDialog;
 };
 

@@ -167,7 +167,13 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     tableEditors.registry = &m_chrome->Registry();
     tableEditors.owner = this;
     m_tableEditors = new shell::TableEditors(std::move(tableEditors));
-    new ObjectOrderCommands(*this);
+    ObjectOrderHost objectOrder;
+    objectOrder.workbench = Services();
+    objectOrder.objectTree = m_objectTree;
+    objectOrder.browseData = [this] { BrowseData(); };
+    objectOrder.sortCommand = Action(QStringLiteral("dxBarBtnSortTables"));
+    objectOrder.owner = this;
+    new ObjectOrderCommands(std::move(objectOrder));
     FieldEditorsHost fieldEditors;
     fieldEditors.workbench = Services();
     fieldEditors.fieldsPage = m_fieldsPage;
@@ -201,8 +207,17 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     auditTrail.databasePage = m_databasePage;
     auditTrail.settingServices = [this] { return m_settingCommands->DialogServices(); };
     WireAuditTrailPage(auditTrail);
-    new shell::ExtensionCommands(*this);
-    new shell::MenuEditorCommands(*this);
+    ExtensionCommandsHost extensions;
+    extensions.workbench = Services();
+    extensions.tableEditors = m_tableEditors;
+    extensions.registry = &m_chrome->Registry();
+    extensions.owner = this;
+    new shell::ExtensionCommands(std::move(extensions));
+    MenuEditorCommandsHost menuEditor;
+    menuEditor.workbench = Services();
+    menuEditor.command = Action(QStringLiteral("dxBarBtnMenuEditor"));
+    menuEditor.owner = this;
+    new shell::MenuEditorCommands(std::move(menuEditor));
     FormCreate();
 }
 
