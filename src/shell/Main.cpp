@@ -200,7 +200,17 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     m_objectCommands = new ObjectCommands(*this);
     WirePages();
     m_settingCommands = new shell::SettingCommands(*this);
-    m_languageCommands = new shell::LanguageCommands(*this);
+    LanguageCommandsHost languages;
+    languages.workbench = Services();
+    languages.aspPage = m_aspPage;
+    languages.htmlPage = m_htmlPage;
+    languages.settingServices = [this] { return m_settingCommands->DialogServices(); };
+    languages.showSettingsPage = [this](QWidget* page) {
+        m_pcMain->setCurrentWidget(m_tsSettings);
+        m_pageControl2->setCurrentWidget(page);
+    };
+    languages.owner = this;
+    m_languageCommands = new shell::LanguageCommands(std::move(languages));
     AuditTrailHost auditTrail;
     auditTrail.workbench = Services();
     auditTrail.page = m_aspPage->auditTrailPage();
@@ -365,6 +375,7 @@ WorkbenchServices TMainForm::Services()
         if (m_languageCommands)
             m_languageCommands->ShowPropertyEditor(property);
     };
+    services.command = [this](const QString& name) { return Action(name); };
     return services;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QDialog;
 class QObject;
 class QWidget;
@@ -52,10 +53,13 @@ struct WorkbenchServices {
     std::function<bool()> synchronize;
     // Opens the multi-language property editor on a property; nothing before it exists.
     std::function<void(int property)> showPropertyEditor;
+    // The window's command of that name; null when there is none.
+    std::function<QAction*(const QString& name)> command;
 
     BVPProjectPtr Project() const;
     QString BaseFolder() const { return baseFolder ? baseFolder() : QString(); }
     QString ProgramFolder() const { return programFolder ? programFolder() : QString(); }
+    QAction* Command(const QString& name) const { return command ? command(name) : nullptr; }
     void OpenHelp(const QString& topic) const
     {
         if (openHelp)
