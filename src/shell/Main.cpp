@@ -199,7 +199,21 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     AttachEventEditors(eventEditors);
     m_objectCommands = new ObjectCommands(*this);
     WirePages();
-    m_settingCommands = new shell::SettingCommands(*this);
+    SettingCommandsHost settingCommands;
+    settingCommands.workbench = Services();
+    settingCommands.fieldsPage = m_fieldsPage;
+    settingCommands.fieldsShowing = [this] {
+        return m_pcMain->currentWidget() == m_tsGrids &&
+               m_pageControl1->currentWidget() == m_fieldsPage;
+    };
+    settingCommands.objectTree = m_objectTree;
+    settingCommands.lifecycle = m_lifecycle;
+    settingCommands.nodeFolder = [this] { return m_nodeFolder; };
+    settingCommands.setNodeFolder = [this](const QString& folder) { m_nodeFolder = folder; };
+    settingCommands.loadValidateList = [this] { LoadValidateList(); };
+    settingCommands.loadAutoUpdateValues = [this] { LoadAutoUpdateValues(); };
+    settingCommands.owner = this;
+    m_settingCommands = new shell::SettingCommands(std::move(settingCommands));
     LanguageCommandsHost languages;
     languages.workbench = Services();
     languages.aspPage = m_aspPage;
