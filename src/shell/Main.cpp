@@ -48,6 +48,7 @@
 #include "shell/MenuEditorCommands.h"
 #include "shell/MessageBox.h"
 #include "shell/ObjectCommands.h"
+#include "shell/ObjectCommandsSupport.h"
 #include "shell/ObjectEditWiring.h"
 #include "shell/ObjectOrderCommands.h"
 #include "shell/ObjectTreePanel.h"
@@ -197,7 +198,7 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     };
     eventEditors.scriptsCommand = Action(QStringLiteral("dxBarBtnScripts"));
     AttachEventEditors(eventEditors);
-    m_objectCommands = new ObjectCommands(*this);
+    m_objectCommands = new ObjectCommands(ObjectMenuServices());
     WirePages();
     SettingCommandsHost settingCommands;
     settingCommands.workbench = Services();
@@ -393,6 +394,22 @@ WorkbenchServices TMainForm::Services()
     return services;
 }
 
+ObjectMenuHost TMainForm::ObjectMenuServices()
+{
+    ObjectMenuHost host;
+    host.workbench = Services();
+    host.objectTree = m_objectTree;
+    host.tablesPage = m_tablesPage;
+    host.tableSettingsPage = m_tableSettingsPage;
+    host.fieldsPage = m_fieldsPage;
+    host.databasePage = m_databasePage;
+    host.settingServices = [this] { return m_settingCommands->DialogServices(); };
+    host.updateStatusBar = [this] { UpdateStatusBar(false); };
+    host.chrome = m_chrome.get();
+    host.owner = this;
+    return host;
+}
+
 void TMainForm::WirePages()
 {
     RelationshipsWiringHost relationships;
@@ -506,7 +523,7 @@ void TMainForm::CreateDocks()
     resizeDocks({m_dpDatabase, m_dpTableOptions}, {m_objectTree->sizeHint().width(), DockWidth},
                 Qt::Horizontal);
     RegisterDatabaseCommands();
-    RegisterObjectEditCommands(*this, m_chrome->Registry());
+    RegisterObjectEditCommands(ObjectMenuServices(), m_chrome->Registry());
 
     // The object tree's context menu: the commands registered into "TreeViewPopupMenu".
     TreeView1()->setContextMenuPolicy(Qt::CustomContextMenu);

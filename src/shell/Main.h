@@ -48,6 +48,7 @@ namespace brimvale::shell
 {
 
 class ObjectCommands;
+struct ObjectMenuHost;
 class ObjectTreePanel;
 class ProjectLifecycle;
 class SettingCommands;
@@ -190,6 +191,7 @@ protected:
 private:
     void WireDatabasePage();
     void WirePages();
+    ObjectMenuHost ObjectMenuServices();
     void WireObjectCommands();
     void RegisterDatabaseCommands();
     void CreateShellCommands();
