@@ -1,6 +1,6 @@
 #include "generation/ExecuteThread.h"
 #include "generation/NodeTools.h"
-#include "generation/progressfrm.h"
+#include "generation/ProgressConsole.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "BenchSupport.h"
 
 #include "configuration/FieldsPage.h"
-#include "configuration/frmSetting.h"
+#include "configuration/SettingDialog.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPField.h"

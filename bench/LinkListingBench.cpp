@@ -7,7 +7,7 @@
 
 #include "BenchSupport.h"
 
-#include "database/frmLinkTable.h"
+#include "database/LinkTablesDialog.h"
 #include "engine/BVP.h"
 #include "engine/DbConnection.h"
 #include "platform/ConnectionString.h"

@@ -1,8 +1,8 @@
 #include "BenchSupport.h"
 
+#include "configuration/ChildFieldsDialog.h"
 #include "configuration/FieldsPage.h"
 #include "configuration/LookupTablePanel.h"
-#include "configuration/TfrmChildField.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPField.h"

@@ -2,7 +2,7 @@
 
 #include "configuration/RelationshipTable.h"
 #include "configuration/TablesPage.h"
-#include "database/relationships.h"
+#include "database/RelationshipEditor.h"
 #include "engine/BVP.h"
 #include "shell/ObjectKindList.h"
 #include "shell/ObjectTreeIcons.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "configuration/frmSetting.h"
+#include "configuration/SettingDialog.h"
 #include "engine/BVPFwd.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "appearance/CodeRepositoryItems.h"
 
-#include "appearance/hvcode.h"
+#include "appearance/CodeItemFile.h"
 
 #include <QDir>
 #include <QFileInfo>

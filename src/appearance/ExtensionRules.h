@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appearance/hvextension2.h"
+#include "appearance/ExtensionManifest.h"
 #include "engine/BVPFwd.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "configuration/DynamicUserLevelsPage.h"
 
+#include "configuration/AdvancedSecurityDialog.h"
 #include "configuration/FillingComboBox.h"
-#include "configuration/advsecu.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPProject.h"

@@ -1,11 +1,11 @@
 #include "configuration/LookupTablePanel.h"
 
+#include "configuration/AutoFillDialog.h"
+#include "configuration/ChildFieldsDialog.h"
 #include "configuration/GridColumns.h"
 #include "configuration/LookupRules.h"
 #include "configuration/SQLBuilderForm.h"
 #include "configuration/TableRules.h"
-#include "configuration/TfrmAutoFill.h"
-#include "configuration/TfrmChildField.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPField.h"

@@ -2,11 +2,11 @@
 
 #include "configuration/RelationshipOrder.h"
 
+#include "configuration/MultiPageDialog.h"
+#include "configuration/SettingDialog.h"
 #include "configuration/TableOptionsPanel.h"
 #include "configuration/TableRules.h"
 #include "configuration/TablesPage.h"
-#include "configuration/TfrmMultiPage.h"
-#include "configuration/frmSetting.h"
 #include "engine/BVP.h"
 #include "platform/gui/CommandRegistry.h"
 #include "platform/gui/HandlerGuard.h"

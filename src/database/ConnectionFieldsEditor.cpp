@@ -1,10 +1,10 @@
 #include "database/ConnectionFieldsEditor.h"
 
 #include "database/ConnectionInfo.h"
+#include "database/DataModule.h"
 #include "database/DatabaseLookups.h"
 #include "database/DatabaseLookupsBox.h"
 #include "database/DbKinds.h"
-#include "database/udmdac.h"
 #include "platform/MruList.h"
 #include "platform/PlatformError.h"
 #include "platform/gui/HandlerGuard.h"

@@ -1,10 +1,10 @@
 #include "database/DatabasePage.h"
 
 #include "database/ConnectionFieldsEditor.h"
+#include "database/DataModule.h"
 #include "database/DatabaseLookups.h"
 #include "database/DatabaseLookupsBox.h"
 #include "database/DbKinds.h"
-#include "database/udmdac.h"
 #include "engine/BVP.h"
 #include "engine/DbConnection.h"
 #include "platform/MruList.h"

@@ -1,6 +1,6 @@
 #include "database/LinkTableCommands.h"
 
-#include "database/frmLinkTable.h"
+#include "database/LinkTablesDialog.h"
 #include "engine/BVP.h"
 #include "platform/gui/CommandRegistry.h"
 #include "platform/gui/HandlerGuard.h"

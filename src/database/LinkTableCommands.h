@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/frmDatabase.h"
+#include "database/DatabaseConnectionDialog.h"
 #include "engine/BVPFwd.h"
 
 #include <QObject>

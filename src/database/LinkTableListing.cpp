@@ -1,6 +1,6 @@
 #include "database/LinkTableListing.h"
 
-#include "database/udmdac.h"
+#include "database/DataModule.h"
 #include "engine/DbConnection.h"
 #include "platform/ConnectionString.h"
 #include "platform/OdbcInventory.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "configuration/RelationshipTable.h"
-#include "database/relationships.h"
+#include "database/RelationshipEditor.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "database/UserLevelTables.h"
 
 #include "database/CreateTable.h"
+#include "database/DataModule.h"
 #include "database/ViewSql.h"
 #include "database/ViewSqlRunner.h"
-#include "database/udmdac.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPProject.h"

@@ -1,8 +1,8 @@
 #include "database/ViewSqlRoutes.h"
 
 #include "database/ConnectionStrings.h"
+#include "database/DataModule.h"
 #include "database/ViewSqlRunner.h"
-#include "database/udmdac.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
 #include "engine/DbConnection.h"

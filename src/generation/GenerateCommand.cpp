@@ -6,8 +6,8 @@
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
 #include "generation/GenerateChecks.h"
+#include "generation/GenerateFilesDialog.h"
 #include "generation/GenerateRules.h"
-#include "generation/generate.h"
 #include "platform/Numbers.h"
 #include "platform/gui/HandlerGuard.h"
 

@@ -8,7 +8,7 @@
 #include "generation/NodeRun.h"
 #include "generation/OutputFolders.h"
 #include "generation/PostSteps.h"
-#include "generation/progressfrm.h"
+#include "generation/ProgressConsole.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

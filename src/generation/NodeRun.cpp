@@ -2,7 +2,7 @@
 
 #include "generation/ExecuteThread.h"
 #include "generation/NodeTools.h"
-#include "generation/progressfrm.h"
+#include "generation/ProgressConsole.h"
 
 namespace brimvale::generation
 {

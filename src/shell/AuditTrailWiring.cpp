@@ -1,36 +1,32 @@
 #include "shell/AuditTrailWiring.h"
 
-#include "appearance/AspOptionsPage.h"
 #include "appearance/AuditTrailPage.h"
+#include "configuration/SettingDialog.h"
 #include "database/DatabasePage.h"
 #include "engine/BVP.h"
-#include "shell/BrimvaleApp.h"
 #include "shell/CurrentSelection.h"
-#include "shell/Main.h"
-#include "shell/SettingCommands.h"
+#include "shell/ObjectKindList.h"
 
 #include <memory>
 
 namespace brimvale::shell
 {
 
-void WireAuditTrailPage(TMainForm& form)
+void WireAuditTrailPage(const AuditTrailHost& host)
 {
-    auto selection =
-        std::make_shared<CurrentSelection>([&form] { return form.Engine(); }, form.ObjectKinds());
+    const WorkbenchServices w = host.workbench;
+    auto selection = std::make_shared<CurrentSelection>(w.engine, *w.objectKinds);
     appearance::AuditTrailServices services;
-    services.engine = [&form] { return form.Engine(); };
-    services.baseFolder = [&form] { return form.BaseFolder(); };
-    services.programFolder = [&form] { return form.App().ProgramFolder(); };
-    services.showStatusHint = [&form](const QObject* control, const QString& text) {
-        form.ShowStatusHint(control, text);
-    };
-    services.tableChoices = [&form, selection]() -> std::optional<QStringList> {
-        const BVPPtr engine = form.Engine();
+    services.engine = w.engine;
+    services.baseFolder = w.baseFolder;
+    services.programFolder = w.programFolder;
+    services.showStatusHint = w.showStatusHint;
+    services.tableChoices = [w, selection]() -> std::optional<QStringList> {
+        const BVPPtr engine = w.engine();
         if (!engine || !engine->Project())
             return std::nullopt;
         QStringList names;
-        const ObjectKindList& objects = form.ObjectKinds();
+        const ObjectKindList& objects = *w.objectKinds;
         for (int i = 0; i < objects.Count(); ++i) {
             const ObjectKind kind = objects.KindAt(i);
             if ((kind == ObjectKind::Table || kind == ObjectKind::View ||
@@ -40,10 +36,12 @@ void WireAuditTrailPage(TMainForm& form)
         }
         return names;
     };
-    services.connectionString = [&form] { return form.DatabasePage().GetConnStr(true); };
-    services.synchronize = [&form] { return form.SynchronizeDB(false); };
-    services.settingServices = [&form] { return form.SettingCommands().DialogServices(); };
-    form.AspOptionsPage().auditTrailPage()->SetServices(std::move(services));
+    services.connectionString = [databasePage = host.databasePage] {
+        return databasePage->GetConnStr(true);
+    };
+    services.synchronize = w.synchronize;
+    services.settingServices = host.settingServices;
+    host.page->SetServices(std::move(services));
 }
 
 } // namespace brimvale::shell

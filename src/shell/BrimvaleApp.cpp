@@ -1,14 +1,14 @@
 #include "shell/BrimvaleApp.h"
 
-#include "configuration/userlevel.h"
+#include "configuration/UserLevelDialog.h"
+#include "database/DataModule.h"
 #include "database/QueryBuilder.h"
-#include "database/udmdac.h"
 #include "engine/BVP.h"
 #include "platform/gui/MessageService.h"
 #include "shell/Main.h"
 #include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
-#include "shell/dmStyle.h"
+#include "shell/SharedStyles.h"
 
 #include <QApplication>
 

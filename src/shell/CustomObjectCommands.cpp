@@ -1,9 +1,9 @@
 #include "shell/CustomObjectCommands.h"
 
 #include "configuration/FieldsPage.h"
+#include "configuration/SettingDialog.h"
 #include "configuration/TableGridModel.h"
 #include "configuration/TablesPage.h"
-#include "configuration/frmSetting.h"
 #include "database/DatabasePage.h"
 #include "database/ReportRules.h"
 #include "database/SynchronizeCommands.h"
@@ -11,10 +11,10 @@
 #include "platform/gui/CommandRegistry.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
-#include "shell/Main.h"
+#include "shell/MainChrome.h"
 #include "shell/ObjectCommandsSupport.h"
+#include "shell/ObjectKindList.h"
 #include "shell/ObjectTreePanel.h"
-#include "shell/SettingCommands.h"
 #include "shell/TableEditors.h"
 
 #include <QAction>
@@ -36,14 +36,15 @@ QString RowText(TfrmSetting& dialog, const char* id)
 
 } // namespace
 
-CustomObjectCommands::CustomObjectCommands(TMainForm& form) : QObject(&form), m_form(form)
+CustomObjectCommands::CustomObjectCommands(ObjectMenuHost host)
+    : QObject(host.owner), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("CustomObjectCommands"));
 }
 
 void CustomObjectCommands::RegisterCommands(platform::CommandRegistry& registry)
 {
-    QTreeWidget* tree = m_form.TreeView1();
+    QTreeWidget* tree = m_host.objectTree->TreeView1();
     auto selected = [tree](TreeLevel level) {
         QTreeWidgetItem* node = tree->currentItem();
         return node && node->isSelected() && ObjectTreePanel::LevelOf(node) == level ? node
@@ -52,11 +53,11 @@ void CustomObjectCommands::RegisterCommands(platform::CommandRegistry& registry)
     auto customField = [this, selected] {
         if (!selected(TreeLevel::Field))
             return false;
-        const BVPFieldPtr field = CurrentField(m_form);
+        const BVPFieldPtr field = CurrentField(m_host);
         return field && !field->FldSQL().trimmed().isEmpty();
     };
     auto connected = [this] {
-        const BVPPtr engine = m_form.Engine();
+        const BVPPtr engine = m_host.workbench.engine();
         return engine && engine->DatabaseCount() > 0;
     };
     auto fileNode = [selected] {
@@ -92,7 +93,7 @@ void CustomObjectCommands::RegisterCommands(platform::CommandRegistry& registry)
     }
 
     // The field grid's menu for its selected rows.
-    configuration::FieldsPage& page = m_form.FieldsPage();
+    configuration::FieldsPage& page = *m_host.fieldsPage;
     connect(&page, &configuration::FieldsPage::DeleteCustomFieldsRequested, this,
             platform::Guarded([this] { dxBarBtnDeleteCustomFieldsClick(); }));
     connect(&page, &configuration::FieldsPage::EditCustomFieldRequested, this,
@@ -101,19 +102,19 @@ void CustomObjectCommands::RegisterCommands(platform::CommandRegistry& registry)
 
 void CustomObjectCommands::dxBarBtnEditACustomFieldClick()
 {
-    const QStringList names = m_form.FieldsPage().SelectedFieldNames();
-    if (names.size() != 1 || !m_form.FieldsPage().FocusField(names.first()))
+    const QStringList names = m_host.fieldsPage->SelectedFieldNames();
+    if (names.size() != 1 || !m_host.fieldsPage->FocusField(names.first()))
         return;
     dxBarBtnEditCustomFieldClick();
 }
 
 void CustomObjectCommands::dxBarBtnDeleteCustomFieldsClick()
 {
-    const BVPTablePtr table = CurrentTable(m_form);
-    const BVPPtr engine = m_form.Engine();
+    const BVPTablePtr table = CurrentTable(m_host);
+    const BVPPtr engine = m_host.workbench.engine();
     if (!table || !engine)
         return;
-    const QStringList names = m_form.FieldsPage().SelectedFieldNames();
+    const QStringList names = m_host.fieldsPage->SelectedFieldNames();
     if (names.isEmpty())
         return;
     if (ShowMessageDialog(QStringLiteral("Delete selected Custom Field(s)?"),
@@ -147,16 +148,16 @@ bool CustomObjectCommands::RunDialog(TfrmSetting& dialog, const QString& caption
 
 void CustomObjectCommands::SyncCurrentObject()
 {
-    m_form.DatabasePage().Synchronize()->dxBarBtnSyncTableClick(false);
+    m_host.databasePage->Synchronize()->dxBarBtnSyncTableClick(false);
 }
 
 void CustomObjectCommands::dxBarBtnAddCustomFieldClick()
 {
-    const BVPTablePtr table = CurrentTable(m_form);
-    const BVPPtr engine = m_form.Engine();
+    const BVPTablePtr table = CurrentTable(m_host);
+    const BVPPtr engine = m_host.workbench.engine();
     if (!table || !engine)
         return;
-    TfrmSetting dialog(&m_form, m_form.SettingCommands().DialogServices());
+    TfrmSetting dialog(m_host.workbench.window, m_host.settingServices());
     if (!RunDialog(dialog, QStringLiteral("Add Custom Field"), QStringLiteral("customfields.htm"),
                    database::CustomFieldDocument()))
         return;
@@ -176,14 +177,14 @@ void CustomObjectCommands::dxBarBtnAddCustomFieldClick()
 
 void CustomObjectCommands::dxBarBtnEditCustomFieldClick()
 {
-    const BVPTablePtr table = CurrentTable(m_form);
-    const BVPFieldPtr field = CurrentField(m_form);
-    const BVPPtr engine = m_form.Engine();
+    const BVPTablePtr table = CurrentTable(m_host);
+    const BVPFieldPtr field = CurrentField(m_host);
+    const BVPPtr engine = m_host.workbench.engine();
     if (!table || !field || !engine)
         return;
     const QString name = field->FldName();
     const QString before = field->FldSQL();
-    TfrmSetting dialog(&m_form, m_form.SettingCommands().DialogServices());
+    TfrmSetting dialog(m_host.workbench.window, m_host.settingServices());
     auto fill = [&] {
         if (platform::PropertyGridRow* row = dialog.vgSetting()->Row(QStringLiteral("FldName"))) {
             row->SetValue(name);
@@ -216,8 +217,8 @@ void CustomObjectCommands::dxBarBtnEditCustomFieldClick()
 
 void CustomObjectCommands::dxBarBtnDeleteCustomFieldClick()
 {
-    QTreeWidgetItem* node = m_form.TreeView1()->currentItem();
-    const BVPPtr engine = m_form.Engine();
+    QTreeWidgetItem* node = m_host.objectTree->TreeView1()->currentItem();
+    const BVPPtr engine = m_host.workbench.engine();
     if (!node || !engine || ObjectTreePanel::LevelOf(node) != TreeLevel::Field)
         return;
     // The engine refuses a field of the database, whatever the menu allowed.
@@ -241,10 +242,10 @@ bool CustomObjectCommands::WriteFileRows(TfrmSetting& dialog, BVPTable& file)
 
 void CustomObjectCommands::dxBarBtnAddFileClick()
 {
-    const BVPPtr engine = m_form.Engine();
+    const BVPPtr engine = m_host.workbench.engine();
     if (!engine || !engine->Project())
         return;
-    TfrmSetting dialog(&m_form, m_form.SettingCommands().DialogServices());
+    TfrmSetting dialog(m_host.workbench.window, m_host.settingServices());
     if (!RunDialog(dialog, QStringLiteral("Custom File"), QStringLiteral("customfiles.htm"),
                    database::CustomFileDocument()))
         return;
@@ -256,18 +257,18 @@ void CustomObjectCommands::dxBarBtnAddFileClick()
     file->SetTblCustomType(QStringLiteral("custom"));
     file->SetTblCaption(RowText(dialog, "Caption"));
     WriteFileRows(dialog, *file);
-    AfterAdd(m_form, QStringLiteral("Custom Files"), name);
+    AfterAdd(m_host, QStringLiteral("Custom Files"), name);
 }
 
 void CustomObjectCommands::dxBarBtnEditFileClick()
 {
-    const BVPPtr engine = m_form.Engine();
-    const BVPTablePtr file = CurrentTable(m_form);
+    const BVPPtr engine = m_host.workbench.engine();
+    const BVPTablePtr file = CurrentTable(m_host);
     if (!engine || !file)
         return;
-    configuration::ContextBookmark bookmark(m_form.TableEditors().Context());
+    configuration::ContextBookmark bookmark(m_host.workbench.tableEditors());
     const QString oldName = file->TblName();
-    TfrmSetting dialog(&m_form, m_form.SettingCommands().DialogServices());
+    TfrmSetting dialog(m_host.workbench.window, m_host.settingServices());
     dialog.Tag = 1;
     auto fill = [&] {
         auto set = [&dialog](const char* id, const QVariant& value) {
@@ -286,9 +287,9 @@ void CustomObjectCommands::dxBarBtnEditFileClick()
     file->SetTblCaption(RowText(dialog, "Caption"));
     WriteFileRows(dialog, *file);
     if (name != oldName &&
-        !RenameObjectEverywhere(m_form, QStringLiteral("Custom Files"), oldName, name))
+        !RenameObjectEverywhere(m_host, QStringLiteral("Custom Files"), oldName, name))
         return;
-    RefreshObject(m_form, QStringLiteral("Custom Files"), name);
+    RefreshObject(m_host, QStringLiteral("Custom Files"), name);
 }
 
 } // namespace brimvale::shell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ObjectCommandsSupport.h"
 #include <QObject>
 #include <QString>
 
@@ -21,8 +22,6 @@ class TfrmSetting;
 namespace brimvale::shell
 {
 
-class TMainForm;
-
 // Custom fields and custom files: add, edit and delete, collected in the setting dialog over
 // the two small setting documents.
 class CustomObjectCommands : public QObject
@@ -30,7 +29,7 @@ class CustomObjectCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit CustomObjectCommands(TMainForm& form);
+    explicit CustomObjectCommands(ObjectMenuHost host);
 
     void RegisterCommands(platform::CommandRegistry& registry);
 
@@ -55,7 +54,7 @@ private:
     bool WriteFileRows(configuration::TfrmSetting& dialog, BVPTable& file);
     void SyncCurrentObject();
 
-    TMainForm& m_form;
+    ObjectMenuHost m_host;
 };
 
 } // namespace brimvale::shell

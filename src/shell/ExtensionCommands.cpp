@@ -1,13 +1,10 @@
 #include "shell/ExtensionCommands.h"
 
-#include "appearance/extensions2.h"
+#include "appearance/ExtensionsDialog.h"
 #include "engine/BVP.h"
 #include "platform/gui/CommandRegistry.h"
 #include "platform/gui/HandlerGuard.h"
-#include "shell/BrimvaleApp.h"
 #include "shell/CurrentSelection.h"
-#include "shell/Main.h"
-#include "shell/MainChrome.h"
 #include "shell/TableEditors.h"
 
 #include <QAction>
@@ -38,14 +35,13 @@ appearance::TfrmExtension* frmExtension()
     return g_frmExtension.data();
 }
 
-appearance::ExtensionDialogServices ExtensionServices(TMainForm& form)
+appearance::ExtensionDialogServices ExtensionServices(const WorkbenchServices& workbench)
 {
-    auto selection =
-        std::make_shared<CurrentSelection>([&form] { return form.Engine(); }, form.ObjectKinds());
+    auto selection = std::make_shared<CurrentSelection>(workbench.engine, *workbench.objectKinds);
     appearance::ExtensionDialogServices services;
-    services.engine = [&form] { return form.Engine(); };
-    services.baseFolder = form.BaseFolder();
-    services.store = &form.App().Settings();
+    services.engine = workbench.engine;
+    services.baseFolder = workbench.BaseFolder();
+    services.store = workbench.settings;
     services.isLoaded = [selection](const QString& table) { return selection->IsLoaded(table); };
     services.setBookmark = [selection] { selection->SetBookmark(); };
     services.gotoBookmark = [selection] { selection->GotoBookmark(); };
@@ -60,11 +56,12 @@ appearance::ExtensionDialogServices ExtensionServices(TMainForm& form)
     return services;
 }
 
-std::optional<configuration::CustomTagChoice> PickCustomTag(TMainForm& form, const QString& caption,
+std::optional<configuration::CustomTagChoice> PickCustomTag(const WorkbenchServices& workbench,
+                                                            const QString& caption,
                                                             const QString& settings,
                                                             const std::function<int(QDialog&)>& run)
 {
-    appearance::TfrmExtension dialog(ExtensionServices(form), &form);
+    appearance::TfrmExtension dialog(ExtensionServices(workbench), workbench.window);
     Held held(&dialog);
     dialog.SetCaption(caption);
     dialog.SetSettings(settings);
@@ -83,35 +80,37 @@ std::function<int(QDialog&)>& ExtensionCommands::PickerRunner()
     return runner;
 }
 
-ExtensionCommands::ExtensionCommands(TMainForm& form) : QObject(&form), m_form(form)
+ExtensionCommands::ExtensionCommands(ExtensionCommandsHost host)
+    : QObject(host.owner), m_host(std::move(host))
 {
     setObjectName("ExtensionCommands");
-    QAction* action = form.Chrome().Registry().AddCommand({.name = "dxBarBtnExt",
-                                                           .caption = tr("&Extensions"),
-                                                           .menu = "ToolsMenu",
-                                                           .group = "Languages",
-                                                           .before = "dxBarBtnScripts"},
-                                                          this, [this] { dxBarBtnExtClick(); });
+    QAction* action = m_host.registry->AddCommand({.name = "dxBarBtnExt",
+                                                   .caption = tr("&Extensions"),
+                                                   .menu = "ToolsMenu",
+                                                   .group = "Languages",
+                                                   .before = "dxBarBtnScripts"},
+                                                  this, [this] { dxBarBtnExtClick(); });
     action->setToolTip(tr("Extensions"));
     action->setStatusTip(tr("Extensions"));
-    form.TableEditors().SetExtensionDialog([] { return static_cast<QObject*>(frmExtension()); });
+    m_host.tableEditors->SetExtensionDialog([] { return static_cast<QObject*>(frmExtension()); });
 }
 
 void ExtensionCommands::dxBarBtnExtClick()
 {
     // Without owner: a window of its own, centred over the main window.
-    appearance::TfrmExtension dialog(ExtensionServices(m_form), nullptr);
+    appearance::TfrmExtension dialog(ExtensionServices(m_host.workbench), nullptr);
     Held held(&dialog);
-    m_form.TableEditors().UpdateApplyCommands();
-    dialog.SetGridMenuActions(m_form.TableEditors().miApplyColToAll(),
-                              m_form.TableEditors().miApplyRowToAll());
-    dialog.move(m_form.geometry().center() - dialog.rect().center());
+    TableEditors& editors = *m_host.tableEditors;
+    editors.UpdateApplyCommands();
+    dialog.SetGridMenuActions(editors.miApplyColToAll(), editors.miApplyRowToAll());
+    if (QWidget* window = m_host.workbench.window)
+        dialog.move(window->geometry().center() - dialog.rect().center());
     // OK alone: it is also the button of the Esc key.
     dialog.DialogButtons()->button(QDialogButtonBox::Cancel)->hide();
     dialog.Execute(m_runDialog);
     dialog.SetGridMenuActions(nullptr, nullptr);
     g_frmExtension = nullptr;
-    m_form.TableEditors().UpdateApplyCommands();
+    editors.UpdateApplyCommands();
 }
 
 } // namespace brimvale::shell

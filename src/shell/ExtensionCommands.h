@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configuration/FieldTagContext.h"
+#include "shell/WorkbenchServices.h"
 
 #include <QObject>
 
@@ -8,6 +9,11 @@
 #include <optional>
 
 class QDialog;
+
+namespace brimvale::platform
+{
+class CommandRegistry;
+}
 
 namespace brimvale::appearance
 {
@@ -18,20 +24,30 @@ struct ExtensionDialogServices;
 namespace brimvale::shell
 {
 
-class TMainForm;
+class TableEditors;
+
+// What the Extensions command uses besides the workbench: the table editors whose Apply
+// commands the dialog's grid menu links in, and where the command goes.
+struct ExtensionCommandsHost {
+    WorkbenchServices workbench;
+    TableEditors* tableEditors = nullptr;
+    platform::CommandRegistry* registry = nullptr;
+    QObject* owner = nullptr;
+};
 
 // The extensions dialog held while it runs (the grid menu's apply-to-all commands reach it
 // through it); null otherwise.
 appearance::TfrmExtension* frmExtension();
 
-// What the extensions dialog uses of the main window: engine, base folder, settings store,
-// the loaded-tables filter, the bookmark and the current table's fields.
-appearance::ExtensionDialogServices ExtensionServices(TMainForm& form);
+// What the extensions dialog uses of the workbench: engine, base folder, settings store, the
+// loaded-tables filter, the bookmark and the current table's fields.
+appearance::ExtensionDialogServices ExtensionServices(const WorkbenchServices& workbench);
 
 // Runs the custom tag picker ("Custom View Tag" or "Custom Edit Tag") on a field's settings
-// text; the choice on OK, none when cancelled. run: how the dialog is shown (tests).
+// text, over the workbench's window; the choice on OK, none when cancelled. run: how the
+// dialog is shown (tests).
 std::optional<configuration::CustomTagChoice>
-PickCustomTag(TMainForm& form, const QString& caption, const QString& settings,
+PickCustomTag(const WorkbenchServices& workbench, const QString& caption, const QString& settings,
               const std::function<int(QDialog&)>& run = {});
 
 // Tools "&Extensions": the extensions dialog over the open project, or over the defaults of
@@ -41,7 +57,7 @@ class ExtensionCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit ExtensionCommands(TMainForm& form);
+    explicit ExtensionCommands(ExtensionCommandsHost host);
 
     // Runs the dialogs (tests act in their place); empty: QDialog::exec.
     void SetDialogRunner(std::function<int(QDialog&)> runner) { m_runDialog = std::move(runner); }
@@ -50,7 +66,7 @@ public:
     void dxBarBtnExtClick();
 
 private:
-    TMainForm& m_form;
+    ExtensionCommandsHost m_host;
     std::function<int(QDialog&)> m_runDialog;
 };
 

@@ -8,8 +8,7 @@
 #include "platform/DbKinds.h"
 #include "platform/gui/HandlerGuard.h"
 #include "shell/CurrentSelection.h"
-#include "shell/LanguageCommands.h"
-#include "shell/Main.h"
+#include "shell/ObjectKindList.h"
 #include "shell/ObjectTreeIcons.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ShowAgainMessages.h"
@@ -31,12 +30,13 @@ namespace brimvale::shell
 
 using configuration::FieldsPage;
 
-FieldEditors::FieldEditors(TMainForm& form)
-    : QObject(&form), m_form(form), m_selection(std::make_unique<CurrentSelection>(
-                                        [&form] { return form.Engine(); }, form.ObjectKinds()))
+FieldEditors::FieldEditors(FieldEditorsHost host)
+    : QObject(host.owner), m_host(std::move(host)),
+      m_selection(std::make_unique<CurrentSelection>(m_host.workbench.engine,
+                                                     *m_host.workbench.objectKinds))
 {
     BuildContext();
-    if (QAction* saveDefault = form.Action(QStringLiteral("dxBarBtnSaveDefault")))
+    if (QAction* saveDefault = m_host.saveDefault)
         connect(saveDefault, &QAction::triggered, this,
                 platform::Guarded<>([this] { SaveDefault1Click(); }));
 }
@@ -45,30 +45,30 @@ FieldEditors::~FieldEditors() = default;
 
 void FieldEditors::BuildContext()
 {
-    TMainForm& form = m_form;
+    const WorkbenchServices w = m_host.workbench;
     configuration::FieldEditorContext c;
-    c.engine = [&form] { return form.Engine(); };
+    c.engine = w.engine;
     c.currentTable = [this] { return m_selection->GetCurrentTable(); };
     c.currentField = [this] { return m_selection->GetCurrentField(); };
     c.setBookmark = [this] { m_selection->SetBookmark(); };
     c.gotoBookmark = [this] { m_selection->GotoBookmark(); };
-    c.showAgainMessage = [&form](int id, MsgDlgType type, const QString& text) {
+    c.showAgainMessage = [w](int id, MsgDlgType type, const QString& text) {
         const std::optional<ShowAgainText> entry = showAgainEntry(id);
-        form.ShowAgainMessage(id, entry ? entry->type : type,
-                              text.isEmpty() ? showAgainMessageText(id) : text);
+        w.showAgainMessage(id, entry ? entry->type : type,
+                           text.isEmpty() ? showAgainMessageText(id) : text);
     };
-    c.updateStatusBar = [&form] { form.UpdateStatusBar(false); };
-    c.isMySql = [&form] {
-        const BVPPtr engine = form.Engine();
+    c.updateStatusBar = m_host.updateStatusBar;
+    c.isMySql = [w] {
+        const BVPPtr engine = w.engine();
         const BVPProjectPtr project = engine ? engine->Project() : nullptr;
         const BVPDatabasePtr db = project ? project->Database() : nullptr;
         return engine && platform::IsMySQL(QString(), engine->DatabaseCount(), db != nullptr,
                                            db ? db->DatabaseType() : QString());
     };
-    c.loadAutoUpdateValues = [&form] { form.LoadAutoUpdateValues(); };
+    c.loadAutoUpdateValues = m_host.loadAutoUpdateValues;
     c.selectTreeField = [this](const QString& table, const QString& field) {
         QTreeWidgetItem* node = FieldNode(table, field);
-        QTreeWidget* tree = m_form.TreeView1();
+        QTreeWidget* tree = m_host.objectTree->TreeView1();
         if (!node || tree->currentItem() == node)
             return;
         const QSignalBlocker blockTree(tree);
@@ -81,10 +81,10 @@ void FieldEditors::BuildContext()
             node->setData(0, tree_role::Image, image);
     };
     c.updateTreeFieldOrder = [this] { UpdateTreeFieldOrder(); };
-    c.showExpressionHint = [&form](const QString& text, int id) {
+    c.showExpressionHint = [w](const QString& text, int id) {
         if (text.trimmed().isEmpty())
             return;
-        form.ShowAgainMessage(id, MsgDlgType::Information, expressionHintText(id));
+        w.showAgainMessage(id, MsgDlgType::Information, expressionHintText(id));
     };
     c.yield = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     c.addKeyField = [](const BVPTablePtr& table, const QString& field) {
@@ -94,16 +94,16 @@ void FieldEditors::BuildContext()
         CurrentSelection::RemoveKeyField(table, field);
     };
     c.images = [](int image) { return ObjectTreeIcon(image); };
-    c.showPropertyEditor = [&form](int property) { ShowLanguagePropertyEditor(form, property); };
-    FieldsPage& page = form.FieldsPage();
+    c.showPropertyEditor = w.showPropertyEditor;
+    FieldsPage& page = *m_host.fieldsPage;
     page.SetContext(std::move(c));
-    if (auto* unsupported = form.PageControl1()->findChild<configuration::UnsupportedFieldsPage*>())
-        page.SetUnsupportedPage(unsupported);
+    if (m_host.unsupportedPage)
+        page.SetUnsupportedPage(m_host.unsupportedPage);
 }
 
 QTreeWidgetItem* FieldEditors::FieldNode(const QString& table, const QString& field) const
 {
-    QTreeWidgetItem* object = m_form.ObjectTree().FindTableNode(table);
+    QTreeWidgetItem* object = m_host.objectTree->FindTableNode(table);
     for (int i = 0; object && i < object->childCount(); ++i) {
         if (object->child(i)->text(0).compare(field, Qt::CaseInsensitive) == 0)
             return object->child(i);
@@ -113,7 +113,7 @@ QTreeWidgetItem* FieldEditors::FieldNode(const QString& table, const QString& fi
 
 void FieldEditors::UpdateTreeFieldOrder()
 {
-    QTreeWidget* tree = m_form.TreeView1();
+    QTreeWidget* tree = m_host.objectTree->TreeView1();
     QTreeWidgetItem* node = tree->currentItem();
     if (node && ObjectTreePanel::LevelOf(node) == TreeLevel::Field)
         node = node->parent();
@@ -152,12 +152,12 @@ void FieldEditors::UpdateTreeFieldOrder()
 
 bool FieldEditors::FieldGridBusy() const
 {
-    return m_form.FieldsPage().FieldGridBusy();
+    return m_host.fieldsPage->FieldGridBusy();
 }
 
 void FieldEditors::ShowObject(const QString& name, bool fieldNode)
 {
-    FieldsPage& page = m_form.FieldsPage();
+    FieldsPage& page = *m_host.fieldsPage;
     const BVPFieldPtr field = fieldNode ? m_selection->GetCurrentField() : nullptr;
     const QString fieldName = field ? field->FldName() : QString();
     page.UpdateFGridIdx();
@@ -165,8 +165,8 @@ void FieldEditors::ShowObject(const QString& name, bool fieldNode)
     const auto idle = qScopeGuard([&page] { page.SetFieldGridBusy(false); });
     if (!page.ShowFieldGrid(name, true))
         return;
-    QTabWidget* pages = m_form.PageControl1();
-    if (auto* unsupported = pages->findChild<configuration::UnsupportedFieldsPage*>()) {
+    QTabWidget* pages = m_host.gridTabs;
+    if (configuration::UnsupportedFieldsPage* unsupported = m_host.unsupportedPage) {
         const bool rows = unsupported->UnsupportedModel()->rowCount() > 0;
         if (const int index = pages->indexOf(unsupported); index >= 0)
             pages->setTabVisible(index, rows);
@@ -189,7 +189,7 @@ void FieldEditors::ShowObject(const QString& name, bool fieldNode)
 
 void FieldEditors::SaveDefault1Click()
 {
-    const BVPPtr engine = m_form.Engine();
+    const BVPPtr engine = m_host.workbench.engine();
     if (!engine || !engine->ProjectOpen())
         return;
     if (!engine->SaveDefaults())

@@ -1,6 +1,6 @@
 #include "shell/FieldTagWiring.h"
 
-#include "appearance/codeeditor2.h"
+#include "appearance/CodeEditorDialog.h"
 #include "configuration/FieldGridModel.h"
 #include "configuration/FieldTagPanels.h"
 #include "configuration/FieldTagRules.h"
@@ -10,11 +10,7 @@
 #include "engine/BVP.h"
 #include "platform/CommaText.h"
 #include "platform/SettingsStore.h"
-#include "shell/BrimvaleApp.h"
 #include "shell/CurrentSelection.h"
-#include "shell/ExtensionCommands.h"
-#include "shell/LanguageCommands.h"
-#include "shell/Main.h"
 #include "shell/ShowAgainMessages.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -49,23 +45,23 @@ bool RunFieldCodeEditor(const std::function<BVPProjectPtr()>& project, QWidget* 
     return confirmed;
 }
 
-void WireFieldTagPanels(TMainForm& form)
+void WireFieldTagPanels(const FieldTagPanelsHost& host)
 {
-    auto selection =
-        std::make_shared<CurrentSelection>([&form] { return form.Engine(); }, form.ObjectKinds());
+    const WorkbenchServices w = host.workbench;
+    auto selection = std::make_shared<CurrentSelection>(w.engine, *w.objectKinds);
     configuration::FieldTagContext c;
-    c.engine = [&form] { return form.Engine(); };
+    c.engine = w.engine;
     c.currentTable = [selection] { return selection->GetCurrentTable(); };
     c.currentField = [selection] { return selection->GetCurrentField(); };
-    c.showAgainMessage = [&form](int id, MsgDlgType type, const QString& text) {
+    c.showAgainMessage = [w](int id, MsgDlgType type, const QString& text) {
         const std::optional<ShowAgainText> entry = showAgainEntry(id);
-        form.ShowAgainMessage(id, entry ? entry->type : type,
-                              text.isEmpty() ? showAgainMessageText(id) : text);
+        w.showAgainMessage(id, entry ? entry->type : type,
+                           text.isEmpty() ? showAgainMessageText(id) : text);
     };
-    c.showExpressionHint = [&form](const QString& text, int id) {
+    c.showExpressionHint = [w](const QString& text, int id) {
         if (text.trimmed().isEmpty())
             return;
-        form.ShowAgainMessage(id, MsgDlgType::Information, expressionHintText(id));
+        w.showAgainMessage(id, MsgDlgType::Information, expressionHintText(id));
     };
     c.fieldNames = [selection](const QString& table,
                                const std::function<bool(const BVPField&)>& filter) {
@@ -78,23 +74,16 @@ void WireFieldTagPanels(TMainForm& form)
         selection->GetFld(table, list, check);
         return list.names;
     };
-    c.customValidationFunctions = [&form] {
-        return platform::ParseCommaText(form.App().Settings().ReadString(
+    c.customValidationFunctions = [settings = w.settings] {
+        return platform::ParseCommaText(settings->ReadString(
             QStringLiteral("Settings\\General"), QStringLiteral("CustomValidationFunctions")));
     };
-    c.pickCustomTag = [&form](const QString& caption, const QString& settings) {
-        return PickCustomTag(form, caption, settings);
+    c.pickCustomTag = host.pickCustomTag;
+    c.editCode = [w](configuration::CodeEditRequest& request) {
+        return RunFieldCodeEditor([w] { return w.Project(); }, w.window, request, w.settings);
     };
-    c.editCode = [&form](configuration::CodeEditRequest& request) {
-        return RunFieldCodeEditor(
-            [&form] {
-                const BVPPtr engine = form.Engine();
-                return engine ? engine->Project() : nullptr;
-            },
-            &form, request, &form.App().Settings());
-    };
-    c.showPropertyEditor = [&form](int property) { ShowLanguagePropertyEditor(form, property); };
-    configuration::FieldsPage& page = form.FieldsPage();
+    c.showPropertyEditor = w.showPropertyEditor;
+    configuration::FieldsPage& page = *host.page;
     // The toolbars read the field grid's focused row; a tag chosen on a toolbar shows in it.
     c.focusedRow = [&page, selection] {
         configuration::FocusedFieldRow row;

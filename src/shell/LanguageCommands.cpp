@@ -3,9 +3,9 @@
 #include "appearance/AspOptionsPage.h"
 #include "appearance/HtmlPage.h"
 #include "appearance/LanguageOptions.h"
+#include "configuration/CaptionEditor.h"
 #include "configuration/LocaleFile.h"
-#include "configuration/captioneditor.h"
-#include "configuration/frmSetting.h"
+#include "configuration/SettingDialog.h"
 #include "engine/BVP.h"
 #include "platform/CommaText.h"
 #include "platform/Files.h"
@@ -14,10 +14,8 @@
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/PropertyGrid.h"
-#include "shell/BrimvaleApp.h"
 #include "shell/CurrentSelection.h"
-#include "shell/Main.h"
-#include "shell/SettingCommands.h"
+#include "shell/ObjectKindList.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,11 +28,13 @@ namespace brimvale::shell
 
 using configuration::TfrmSetting;
 
-LanguageCommands::LanguageCommands(TMainForm& form) : QObject(&form), m_form(form)
+LanguageCommands::LanguageCommands(LanguageCommandsHost host)
+    : QObject(host.owner), m_host(std::move(host))
 {
+    const WorkbenchServices& w = m_host.workbench;
     setObjectName("LanguageCommands");
     const auto wire = [this](const char* name, const std::function<void()>& handler) {
-        if (QAction* action = m_form.Action(QString::fromLatin1(name)))
+        if (QAction* action = m_host.workbench.Command(QString::fromLatin1(name)))
             connect(action, &QAction::triggered, this, platform::Guarded([handler] { handler(); }));
     };
     wire("dxBarBtnLang", [this] { dxBarBtnLangClick(); });
@@ -42,30 +42,29 @@ LanguageCommands::LanguageCommands(TMainForm& form) : QObject(&form), m_form(for
     wire("dxBarBtnPropertyEditor", [this] { ShowPropertyEditor(1); });
 
     appearance::LanguageOptionsServices services;
-    services.engine = [&form] { return form.Engine(); };
-    services.baseFolder = [&form] { return form.BaseFolder(); };
-    services.showAgainInformation = [&form](int id, const QString& text) {
-        form.ShowAgainMessage(id, MsgDlgType::Information, text);
+    services.engine = w.engine;
+    services.baseFolder = w.baseFolder;
+    services.showAgainInformation = [show = w.showAgainMessage](int id, const QString& text) {
+        show(id, MsgDlgType::Information, text);
     };
     services.languagesDialog = [this] { dxBarBtnLangClick(); };
-    form.AspOptionsPage().languageOptions()->SetServices(std::move(services));
-    form.HtmlPage().showPropertyEditor = [this](int id) { ShowPropertyEditor(id); };
+    m_host.aspPage->languageOptions()->SetServices(std::move(services));
+    m_host.htmlPage->showPropertyEditor = [this](int id) { ShowPropertyEditor(id); };
 }
 
 QString LanguageCommands::ChooseFile(const FileDialogRequest& request) const
 {
-    return m_chooser ? m_chooser(request) : ChooseFileWithDialog(request, &m_form);
+    return m_chooser ? m_chooser(request) : ChooseFileWithDialog(request, m_host.workbench.window);
 }
 
 void LanguageCommands::dxBarBtnLangClick()
 {
-    const BVPPtr engine = m_form.Engine();
-    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    const BVPProjectPtr project = m_host.workbench.Project();
     if (!project)
         return;
     const configuration::LanguageFileList list =
-        configuration::GetLanguageFiles(m_form.BaseFolder(), project);
-    TfrmSetting dialog(&m_form, m_form.SettingCommands().DialogServices());
+        configuration::GetLanguageFiles(m_host.workbench.BaseFolder(), project);
+    TfrmSetting dialog(m_host.workbench.window, m_host.settingServices());
     dialog.setWindowTitle(QStringLiteral("Languages"));
     QList<const configuration::TLangProp*> props;
     for (const configuration::TLangProp& prop : list.Props)
@@ -88,7 +87,7 @@ void LanguageCommands::dxBarBtnLangClick()
         !chosen.contains(project->DefaultLanguage(), Qt::CaseInsensitive))
         project->SetDefaultLanguage(chosen.first());
     // The drop-down offers the chosen languages: it follows the new choice at once.
-    appearance::AspOptionsPage& page = m_form.AspOptionsPage();
+    appearance::AspOptionsPage& page = *m_host.aspPage;
     if (page.pcOptions()->currentWidget() == page.TabASPGeneralOptions())
         page.languageOptions()->RefreshDefaultLanguage(true);
 }
@@ -97,18 +96,18 @@ void LanguageCommands::dxBarBtnLocaleClick()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Open");
-    request.folder = m_form.BaseFolder() + QStringLiteral("locales");
+    request.folder = m_host.workbench.BaseFolder() + QStringLiteral("locales");
     request.filters = {QStringLiteral("JSON file (*.json)")};
     const QString file = ChooseFile(request);
     if (file.isEmpty())
         return;
     QByteArray held = platform::LoadUTF8File(file).toUtf8();
-    const QString definition = m_form.BaseFolder() + QStringLiteral("src/locale.xml");
+    const QString definition = m_host.workbench.BaseFolder() + QStringLiteral("src/locale.xml");
     if (!QFileInfo(definition).isFile()) {
         ShowError(QStringLiteral("File ") + definition + QStringLiteral(" not found."));
         return;
     }
-    TfrmSetting dialog(&m_form, m_form.SettingCommands().DialogServices());
+    TfrmSetting dialog(m_host.workbench.window, m_host.settingServices());
     dialog.setWindowTitle(QStringLiteral("Locale Settings - ") + QFileInfo(file).fileName());
     dialog.LoadFromFile(definition, false);
     dialog.FHelp = QStringLiteral("aspsetup.htm");
@@ -126,16 +125,15 @@ void LanguageCommands::dxBarBtnLocaleClick()
 
 void LanguageCommands::ShowPropertyEditor(int id)
 {
-    const BVPPtr engine = m_form.Engine();
-    const BVPProjectPtr project = engine ? engine->Project() : nullptr;
+    const WorkbenchServices& w = m_host.workbench;
+    const BVPProjectPtr project = w.Project();
     if (!project)
         return;
     if (!project->MultiLanguage()) {
         ShowError(QStringLiteral("Multi-Language is not enabled. It must be enabled if you want "
                                  "to use Multi-Language Property Editor to set the properties."));
-        appearance::AspOptionsPage& page = m_form.AspOptionsPage();
-        m_form.pcMain()->setCurrentWidget(m_form.tsSettings());
-        m_form.PageControl2()->setCurrentWidget(&page);
+        appearance::AspOptionsPage& page = *m_host.aspPage;
+        m_host.showSettingsPage(&page);
         page.pcOptions()->setCurrentWidget(page.TabASPGeneralOptions());
         QCheckBox* box = page.languageOptions()->chkMultiLang();
         if (box->isVisible() && box->isEnabled())
@@ -144,13 +142,11 @@ void LanguageCommands::ShowPropertyEditor(int id)
     }
     if (!configuration::FindCaptionProperty(id))
         return;
-    TMainForm& form = m_form;
-    auto selection =
-        std::make_shared<CurrentSelection>([&form] { return form.Engine(); }, form.ObjectKinds());
+    auto selection = std::make_shared<CurrentSelection>(w.engine, *w.objectKinds);
     configuration::CaptionEditorServices services;
-    services.engine = [&form] { return form.Engine(); };
-    services.baseFolder = form.BaseFolder();
-    services.store = &form.App().Settings();
+    services.engine = w.engine;
+    services.baseFolder = w.BaseFolder();
+    services.store = w.settings;
     services.setBookmark = [selection] { selection->SetBookmark(); };
     services.gotoBookmark = [selection] { selection->GotoBookmark(); };
     services.linkFields = [selection](const QString& table) {
@@ -164,15 +160,9 @@ void LanguageCommands::ShowPropertyEditor(int id)
         request.filters = {filter};
         return ChooseFile(request);
     };
-    configuration::TfrmCaptions dialog(std::move(services), &m_form);
+    configuration::TfrmCaptions dialog(std::move(services), w.window);
     dialog.SelectProperty(id);
     dialog.Execute(m_runDialog);
-}
-
-void ShowLanguagePropertyEditor(TMainForm& form, int id)
-{
-    if (auto* languages = form.findChild<LanguageCommands*>())
-        languages->ShowPropertyEditor(id);
 }
 
 } // namespace brimvale::shell

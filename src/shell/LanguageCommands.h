@@ -1,17 +1,39 @@
 #pragma once
 
 #include "shell/ProjectLifecycle.h"
+#include "shell/WorkbenchServices.h"
 
 #include <QObject>
 
 #include <functional>
 
 class QDialog;
+class QWidget;
+
+namespace brimvale::appearance
+{
+class AspOptionsPage;
+class HtmlPage;
+} // namespace brimvale::appearance
+
+namespace brimvale::configuration
+{
+struct SettingDialogServices;
+}
 
 namespace brimvale::shell
 {
 
-class TMainForm;
+// What the language commands use besides the workbench: the ASP and HTML pages whose language
+// options they serve, the setting dialog's services and how a settings page comes forward.
+struct LanguageCommandsHost {
+    WorkbenchServices workbench;
+    appearance::AspOptionsPage* aspPage = nullptr;
+    appearance::HtmlPage* htmlPage = nullptr;
+    std::function<configuration::SettingDialogServices()> settingServices;
+    std::function<void(QWidget* page)> showSettingsPage;
+    QObject* owner = nullptr;
+};
 
 // Tools "&Languages", "L&ocale Settings" and "Multi-Language P&roperty Editor", and the
 // language options of the general options page.
@@ -20,7 +42,7 @@ class LanguageCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit LanguageCommands(TMainForm& form);
+    explicit LanguageCommands(LanguageCommandsHost host);
 
     // Runs the dialogs (tests answer in their place); empty: QDialog::exec.
     void SetDialogRunner(std::function<int(QDialog&)> runner) { m_runDialog = std::move(runner); }
@@ -36,14 +58,9 @@ public:
 private:
     QString ChooseFile(const FileDialogRequest& request) const;
 
-    TMainForm& m_form;
+    LanguageCommandsHost m_host;
     std::function<int(QDialog&)> m_runDialog;
     FileChooser m_chooser;
 };
-
-// Opens the multi-language property editor of the form's language commands on a property;
-// nothing before they exist. For the editors wired before them: they are found when a button
-// asks.
-void ShowLanguagePropertyEditor(TMainForm& form, int id);
 
 } // namespace brimvale::shell

@@ -4,9 +4,8 @@
 #include "configuration/TablesPage.h"
 #include "database/DatabasePage.h"
 #include "database/LinkTableCommands.h"
-#include "shell/BrimvaleApp.h"
-#include "shell/Main.h"
-#include "shell/MainChrome.h"
+#include "platform/gui/CommandRegistry.h"
+#include "shell/ObjectKindList.h"
 #include "shell/ObjectTreePanel.h"
 
 #include <QFileDialog>
@@ -40,48 +39,50 @@ QString QtFilter(const QString& filter)
 
 } // namespace
 
-void WireLinkTableCommands(TMainForm& window)
+void WireLinkTableCommands(const LinkTableHost& wiring)
 {
+    const WorkbenchServices w = wiring.workbench;
+    database::DatabasePage* databasePage = wiring.databasePage;
+    configuration::TablesPage* tablesPage = wiring.tablesPage;
+    ObjectTreePanel* objectTree = wiring.objectTree;
     database::LinkTableCommandsHost host;
-    host.engine = [&window] { return window.Engine(); };
-    host.dialogHost = [&window] {
+    host.engine = w.engine;
+    host.dialogHost = [w, databasePage] {
         database::LinkDialogHost dialog;
-        dialog.engine = [&window] { return window.Engine(); };
-        dialog.settings = &window.App().Settings();
-        dialog.kinds = window.DatabasePage().TypeList();
-        dialog.clients = window.DatabasePage().Names();
-        dialog.objectExists = [&window](const QString& name) {
-            return window.ObjectKinds().Contains(name);
+        dialog.engine = w.engine;
+        dialog.settings = w.settings;
+        dialog.kinds = databasePage->TypeList();
+        dialog.clients = databasePage->Names();
+        dialog.objectExists = [kinds = w.objectKinds](const QString& name) {
+            return kinds->Contains(name);
         };
-        dialog.chooseAccessFile = [&window](const QString& folder, const QString& filter) {
-            return QFileDialog::getOpenFileName(&window, QString(), folder, QtFilter(filter));
+        dialog.chooseAccessFile = [parent = w.window](const QString& folder,
+                                                      const QString& filter) {
+            return QFileDialog::getOpenFileName(parent, QString(), folder, QtFilter(filter));
         };
         return dialog;
     };
-    host.addTableNode = [&window](const BVPTablePtr& table) {
-        window.ObjectTree().AddTableNode(table);
-    };
-    host.saveTableOrder = [&window] { window.TablesPage().SaveTableOrder(); };
-    host.selectLinkedTable = [&window](const QString& name) {
-        QTreeWidgetItem* category = window.ObjectTree().CategoryNode(kLinkedTables);
+    host.addTableNode = [objectTree](const BVPTablePtr& table) { objectTree->AddTableNode(table); };
+    host.saveTableOrder = [tablesPage] { tablesPage->SaveTableOrder(); };
+    host.selectLinkedTable = [objectTree](const QString& name) {
+        QTreeWidgetItem* category = objectTree->CategoryNode(kLinkedTables);
         if (!category)
             return;
         for (int i = 0; i < category->childCount(); ++i) {
             if (category->child(i)->text(0).compare(name, Qt::CaseInsensitive) == 0) {
-                window.TreeView1()->setCurrentItem(category->child(i));
+                objectTree->TreeView1()->setCurrentItem(category->child(i));
                 return;
             }
         }
     };
-    host.expandLinkedTablesRow = [&window] {
-        configuration::TablesPage& page = window.TablesPage();
-        if (configuration::TableGridRow* row = page.CategoryRow(kLinkedTables))
-            page.TableGrid()->expand(page.IndexOf(row));
+    host.expandLinkedTablesRow = [tablesPage] {
+        if (configuration::TableGridRow* row = tablesPage->CategoryRow(kLinkedTables))
+            tablesPage->TableGrid()->expand(tablesPage->IndexOf(row));
     };
-    host.updateGroupChecks = [&window] { window.TablesPage().UpdateGroupChecks(); };
-    host.repaintTree = [&window] { window.TreeView1()->viewport()->update(); };
-    auto* commands = new database::LinkTableCommands(std::move(host), &window);
-    commands->RegisterCommands(window.Chrome().Registry());
+    host.updateGroupChecks = [tablesPage] { tablesPage->UpdateGroupChecks(); };
+    host.repaintTree = [objectTree] { objectTree->TreeView1()->viewport()->update(); };
+    auto* commands = new database::LinkTableCommands(std::move(host), wiring.owner);
+    commands->RegisterCommands(*wiring.registry);
 }
 
 } // namespace brimvale::shell

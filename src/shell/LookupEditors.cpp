@@ -2,17 +2,17 @@
 
 #include "configuration/FieldsPage.h"
 #include "configuration/LookupTablePanel.h"
+#include "configuration/TableEditorContext.h"
 #include "configuration/UserValuesPanel.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPProject.h"
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
+#include "shell/CheckListDialog.h"
 #include "shell/CurrentSelection.h"
-#include "shell/Main.h"
+#include "shell/ObjectKindList.h"
 #include "shell/ShowAgainMessages.h"
-#include "shell/TableEditors.h"
-#include "shell/checklist.h"
 
 #include <QSet>
 #include <QTreeView>
@@ -22,26 +22,25 @@
 namespace brimvale::shell
 {
 
-void WireLookupPanels(TMainForm& form)
+void WireLookupPanels(const WorkbenchServices& w, configuration::FieldsPage& page)
 {
     configuration::LookupPanelContext context;
-    context.tables = form.TableEditors().Context();
+    context.tables = w.tableEditors();
     // Dialogs run as the table editors run theirs (tests answer in their place).
-    context.tables.execDialog = [&form](QDialog& dialog) {
-        return configuration::ExecDialog(form.TableEditors().Context(), dialog);
+    context.tables.execDialog = [tableEditors = w.tableEditors](QDialog& dialog) {
+        return configuration::ExecDialog(tableEditors(), dialog);
     };
-    context.showAgainEnabled = [&form](int id) { return form.ShowAgain().flag(id); };
-    context.objectNames = [&form] { return form.ObjectKinds().Names(); };
+    context.showAgainEnabled = w.showAgainFlag;
+    context.objectNames = [kindList = w.objectKinds] { return kindList->Names(); };
     // One pass over the objects and one over the tree's list, however many objects there are.
-    auto selection =
-        std::make_shared<CurrentSelection>([&form] { return form.Engine(); }, form.ObjectKinds());
-    context.loadedObjects = [&form, selection] {
+    auto selection = std::make_shared<CurrentSelection>(w.engine, *w.objectKinds);
+    context.loadedObjects = [w, selection] {
         std::vector<std::pair<QString, int>> objects;
-        const ObjectKindList& kinds = form.ObjectKinds();
+        const ObjectKindList& kinds = *w.objectKinds;
         const bool all = !selection->IsShowLoadedTablesOnly();
         QSet<QString> loaded;
         if (!all) {
-            const BVPPtr engine = form.Engine();
+            const BVPPtr engine = w.engine();
             const BVPProjectPtr project = engine ? engine->Project() : nullptr;
             if (project && project->Database()) {
                 for (const BVPTablePtr& table : project->Database()->Tables()->items()) {
@@ -57,17 +56,17 @@ void WireLookupPanels(TMainForm& form)
         }
         return objects;
     };
-    configuration::FieldsPage& page = form.FieldsPage();
     context.fieldGrid = page.FieldGrid();
     context.fieldColumns = &page.Columns();
     context.loadSearchOperators = [&page](const BVPFieldPtr& field) {
         page.LoadSearchOperators(field);
         return std::array<QStringList, 2>{page.SearchOperatorItems(), page.SearchOperator2Items()};
     };
-    context.checkList = [&form](const QString& caption,
-                                const std::vector<configuration::CheckListEntry>& items) {
-        return RunCheckList(form.TableEditors().Context(), caption, items);
-    };
+    context.checkList =
+        [tableEditors = w.tableEditors](const QString& caption,
+                                        const std::vector<configuration::CheckListEntry>& items) {
+            return RunCheckList(tableEditors(), caption, items);
+        };
     page.UserValues().SetContext(context);
     page.LookupTable().SetContext(context);
 }

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "shell/WorkbenchServices.h"
+
+namespace brimvale::configuration
+{
+class FieldsPage;
+}
+
 namespace brimvale::shell
 {
 
-class TMainForm;
-
-// Gives the User Values and Lookup Table panels of the Fields tab what they use of the main
-// window (engine, bookmarks, messages, the object list, the field grid).
-void WireLookupPanels(TMainForm& form);
+// Gives the User Values and Lookup Table panels of the Fields tab's page what they use of the
+// workbench (engine, bookmarks, messages, the object list) and of the page (the field grid).
+void WireLookupPanels(const WorkbenchServices& workbench, configuration::FieldsPage& page);
 
 } // namespace brimvale::shell

@@ -32,12 +32,12 @@
 #include "platform/gui/LayoutStore.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/WindowPlacement.h"
+#include "shell/AboutDialog.h"
 #include "shell/AuditTrailWiring.h"
-#include "shell/BVCustAD.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/CommandLine.h"
+#include "shell/CountdownBox.h"
 #include "shell/CustomViewWiring.h"
-#include "shell/DLLFrm.h"
 #include "shell/EventEditors.h"
 #include "shell/ExtensionCommands.h"
 #include "shell/FieldEditors.h"
@@ -46,8 +46,11 @@
 #include "shell/LinkTableWiring.h"
 #include "shell/LookupEditors.h"
 #include "shell/MenuEditorCommands.h"
+#include "shell/MessageBox.h"
 #include "shell/ObjectCommands.h"
+#include "shell/ObjectCommandsSupport.h"
 #include "shell/ObjectEditWiring.h"
+#include "shell/ObjectOrderCommands.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ProductIcon.h"
 #include "shell/ProductInfo.h"
@@ -61,7 +64,6 @@
 #include "shell/StartupPaths.h"
 #include "shell/TableEditors.h"
 #include "shell/UserFolders.h"
-#include "shell/hvmsg.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -152,19 +154,95 @@ TMainForm::TMainForm(TBrimvaleApp& app, QWidget* parent)
     CreateDocks();
     ConnectCommands();
     CreateShellCommands();
-    m_tableEditors = new shell::TableEditors(*this);
-    m_fieldEditors = new shell::FieldEditors(*this);
-    AttachEventEditors(*this);
-    m_objectCommands = new ObjectCommands(*this);
-    WireRelationships(*this, *m_relationships);
-    WireFieldTagPanels(*this);
-    WireLookupPanels(*this);
-    WireSecurityPage(*this);
-    m_settingCommands = new shell::SettingCommands(*this);
-    new shell::LanguageCommands(*this);
-    WireAuditTrailPage(*this);
-    new shell::ExtensionCommands(*this);
-    new shell::MenuEditorCommands(*this);
+    TableEditorsHost tableEditors;
+    tableEditors.workbench = Services();
+    tableEditors.tablesPage = m_tablesPage;
+    tableEditors.tableSettingsPage = m_tableSettingsPage;
+    tableEditors.tableOptions = m_tableOptions;
+    tableEditors.fieldsPage = m_fieldsPage;
+    tableEditors.codePage = m_eventsPage;
+    tableEditors.gridTabs = m_pageControl1;
+    tableEditors.showGrids = [this] { m_pcMain->setCurrentWidget(m_tsGrids); };
+    tableEditors.objectTree = m_objectTree;
+    tableEditors.updateStatusBar = [this] { UpdateStatusBar(false); };
+    tableEditors.registry = &m_chrome->Registry();
+    tableEditors.owner = this;
+    m_tableEditors = new shell::TableEditors(std::move(tableEditors));
+    ObjectOrderHost objectOrder;
+    objectOrder.workbench = Services();
+    objectOrder.objectTree = m_objectTree;
+    objectOrder.browseData = [this] { BrowseData(); };
+    objectOrder.sortCommand = Action(QStringLiteral("dxBarBtnSortTables"));
+    objectOrder.owner = this;
+    new ObjectOrderCommands(std::move(objectOrder));
+    FieldEditorsHost fieldEditors;
+    fieldEditors.workbench = Services();
+    fieldEditors.fieldsPage = m_fieldsPage;
+    fieldEditors.unsupportedPage = m_unsupportedFieldsPage;
+    fieldEditors.gridTabs = m_pageControl1;
+    fieldEditors.objectTree = m_objectTree;
+    fieldEditors.updateStatusBar = [this] { UpdateStatusBar(false); };
+    fieldEditors.loadAutoUpdateValues = [this] { LoadAutoUpdateValues(); };
+    fieldEditors.saveDefault = Action(QStringLiteral("dxBarBtnSaveDefault"));
+    fieldEditors.owner = this;
+    m_fieldEditors = new shell::FieldEditors(std::move(fieldEditors));
+    EventEditorsHost eventEditors;
+    eventEditors.workbench = Services();
+    eventEditors.eventsPage = m_eventsPage;
+    eventEditors.htmlPage = m_htmlPage;
+    eventEditors.showEventsPage = [this] {
+        if (m_pcMain->currentWidget() != m_tsGrids)
+            m_pcMain->setCurrentWidget(m_tsGrids);
+        if (m_pageControl1->currentWidget() != m_eventsPage)
+            m_pageControl1->setCurrentWidget(m_eventsPage);
+    };
+    eventEditors.scriptsCommand = Action(QStringLiteral("dxBarBtnScripts"));
+    AttachEventEditors(eventEditors);
+    m_objectCommands = new ObjectCommands(ObjectMenuServices());
+    WirePages();
+    SettingCommandsHost settingCommands;
+    settingCommands.workbench = Services();
+    settingCommands.fieldsPage = m_fieldsPage;
+    settingCommands.fieldsShowing = [this] {
+        return m_pcMain->currentWidget() == m_tsGrids &&
+               m_pageControl1->currentWidget() == m_fieldsPage;
+    };
+    settingCommands.objectTree = m_objectTree;
+    settingCommands.lifecycle = m_lifecycle;
+    settingCommands.nodeFolder = [this] { return m_nodeFolder; };
+    settingCommands.setNodeFolder = [this](const QString& folder) { m_nodeFolder = folder; };
+    settingCommands.loadValidateList = [this] { LoadValidateList(); };
+    settingCommands.loadAutoUpdateValues = [this] { LoadAutoUpdateValues(); };
+    settingCommands.owner = this;
+    m_settingCommands = new shell::SettingCommands(std::move(settingCommands));
+    LanguageCommandsHost languages;
+    languages.workbench = Services();
+    languages.aspPage = m_aspPage;
+    languages.htmlPage = m_htmlPage;
+    languages.settingServices = [this] { return m_settingCommands->DialogServices(); };
+    languages.showSettingsPage = [this](QWidget* page) {
+        m_pcMain->setCurrentWidget(m_tsSettings);
+        m_pageControl2->setCurrentWidget(page);
+    };
+    languages.owner = this;
+    m_languageCommands = new shell::LanguageCommands(std::move(languages));
+    AuditTrailHost auditTrail;
+    auditTrail.workbench = Services();
+    auditTrail.page = m_aspPage->auditTrailPage();
+    auditTrail.databasePage = m_databasePage;
+    auditTrail.settingServices = [this] { return m_settingCommands->DialogServices(); };
+    WireAuditTrailPage(auditTrail);
+    ExtensionCommandsHost extensions;
+    extensions.workbench = Services();
+    extensions.tableEditors = m_tableEditors;
+    extensions.registry = &m_chrome->Registry();
+    extensions.owner = this;
+    new shell::ExtensionCommands(std::move(extensions));
+    MenuEditorCommandsHost menuEditor;
+    menuEditor.workbench = Services();
+    menuEditor.command = Action(QStringLiteral("dxBarBtnMenuEditor"));
+    menuEditor.owner = this;
+    new shell::MenuEditorCommands(std::move(menuEditor));
     FormCreate();
 }
 
@@ -282,6 +360,112 @@ void TMainForm::CreatePages()
     };
 }
 
+WorkbenchServices TMainForm::Services()
+{
+    WorkbenchServices services;
+    services.engine = [this] { return Engine(); };
+    services.objectKinds = &m_objectKinds;
+    services.settings = &m_app.Settings();
+    services.window = this;
+    services.baseFolder = [this] { return m_baseFolder; };
+    services.programFolder = [this] { return m_app.ProgramFolder(); };
+    services.openHelp = [this](const QString& topic) { OpenHelpFile(topic); };
+    services.tableEditors = [this]() -> const configuration::TableEditorContext& {
+        return m_tableEditors->Context();
+    };
+    services.showAgainFlag = [this](int id) { return m_showAgain->flag(id); };
+    services.showAgainMessage = [this](int id, MsgDlgType type, const QString& text) {
+        ShowAgainMessage(id, type, text);
+    };
+    services.askShowAgain = [this](int id, MsgDlgType type, const QString& text,
+                                   MsgDlgButtons buttons) {
+        return m_showAgain->AskShowAgain(id, type, text, buttons);
+    };
+    services.showStatusHint = [this](const QObject* control, const QString& text) {
+        ShowStatusHint(control, text);
+    };
+    services.synchronize = [this] { return SynchronizeDB(false); };
+    // The language commands are made after the editors that open their property editor.
+    services.showPropertyEditor = [this](int property) {
+        if (m_languageCommands)
+            m_languageCommands->ShowPropertyEditor(property);
+    };
+    services.command = [this](const QString& name) { return Action(name); };
+    return services;
+}
+
+ObjectMenuHost TMainForm::ObjectMenuServices()
+{
+    ObjectMenuHost host;
+    host.workbench = Services();
+    host.objectTree = m_objectTree;
+    host.tablesPage = m_tablesPage;
+    host.tableSettingsPage = m_tableSettingsPage;
+    host.fieldsPage = m_fieldsPage;
+    host.databasePage = m_databasePage;
+    host.settingServices = [this] { return m_settingCommands->DialogServices(); };
+    host.updateStatusBar = [this] { UpdateStatusBar(false); };
+    host.chrome = m_chrome.get();
+    host.owner = this;
+    return host;
+}
+
+void TMainForm::WirePages()
+{
+    RelationshipsWiringHost relationships;
+    relationships.workbench = Services();
+    relationships.tableSettingsPage = m_tableSettingsPage;
+    relationships.registry = &m_chrome->Registry();
+    WireRelationships(relationships, *m_relationships);
+
+    FieldTagPanelsHost fieldTags;
+    fieldTags.workbench = Services();
+    fieldTags.page = m_fieldsPage;
+    fieldTags.pickCustomTag = [this](const QString& caption, const QString& settings) {
+        return PickCustomTag(Services(), caption, settings);
+    };
+    WireFieldTagPanels(fieldTags);
+    WireLookupPanels(Services(), *m_fieldsPage);
+
+    SecurityPageHost security;
+    security.workbench = Services();
+    security.page = m_securityPage;
+    security.settingsTabs = m_pageControl2;
+    security.databasePage = m_databasePage;
+    security.userLevelDialog = [this] { return m_app.frmUserLevel(); };
+    security.showSettings = [this] { m_pcMain->setCurrentWidget(m_tsSettings); };
+    WireSecurityPage(security);
+}
+
+void TMainForm::WireObjectCommands()
+{
+    LinkTableHost linkTables;
+    linkTables.workbench = Services();
+    linkTables.databasePage = m_databasePage;
+    linkTables.tablesPage = m_tablesPage;
+    linkTables.objectTree = m_objectTree;
+    linkTables.registry = &m_chrome->Registry();
+    linkTables.owner = this;
+    WireLinkTableCommands(linkTables);
+
+    CustomViewHost customViews;
+    customViews.workbench = Services();
+    customViews.databasePage = m_databasePage;
+    customViews.tablesPage = m_tablesPage;
+    customViews.objectTree = m_objectTree;
+    customViews.newName = [this](const QString& base) {
+        return m_objectCommands->GetNewName(base);
+    };
+    customViews.afterAdd = [this](const QString& category, const QString& name) {
+        m_objectCommands->AfterAdd(category, name);
+    };
+    customViews.browseData = [this] { BrowseData(); };
+    customViews.queryBuilder = [this] { return m_app.frmQueryBuilder(); };
+    customViews.registry = &m_chrome->Registry();
+    customViews.owner = this;
+    WireCustomViewCommands(customViews);
+}
+
 void TMainForm::CreateShellCommands()
 {
     ShellCommandsHost host;
@@ -339,7 +523,7 @@ void TMainForm::CreateDocks()
     resizeDocks({m_dpDatabase, m_dpTableOptions}, {m_objectTree->sizeHint().width(), DockWidth},
                 Qt::Horizontal);
     RegisterDatabaseCommands();
-    RegisterObjectEditCommands(*this, m_chrome->Registry());
+    RegisterObjectEditCommands(ObjectMenuServices(), m_chrome->Registry());
 
     // The object tree's context menu: the commands registered into "TreeViewPopupMenu".
     TreeView1()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -460,8 +644,7 @@ void TMainForm::FormCreate()
     CreateEngine();
     m_databasePage->LoadDbTypes(database::DetectInstalledClients());
     WireDatabasePage();
-    WireLinkTableCommands(*this);
-    WireCustomViewCommands(*this);
+    WireObjectCommands();
     WireGeneratePage();
     UpdateGenerateEnabled();
 

@@ -4,6 +4,7 @@
 #include "platform/gui/MessageService.h"
 #include "shell/MainChrome.h"
 #include "shell/ObjectKindList.h"
+#include "shell/WorkbenchServices.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -47,12 +48,14 @@ namespace brimvale::shell
 {
 
 class ObjectCommands;
+struct ObjectMenuHost;
 class ObjectTreePanel;
 class ProjectLifecycle;
 class SettingCommands;
 class ShellCommands;
 class TableEditors;
 class FieldEditors;
+class LanguageCommands;
 class TBrimvaleApp;
 
 // The window caption: the title, then " - " and the project name when a project is open, then
@@ -74,6 +77,8 @@ public:
     TBrimvaleApp& App() const { return m_app; }
     // The engine; null when its creation failed.
     BVPPtr Engine() const;
+    // What the pages' wiring reads of the window, handed to them in its place.
+    WorkbenchServices Services();
     // The open project; null when none is open.
     const BVPProjectPtr& Project() const;
     ProjectLifecycle& Lifecycle() const { return *m_lifecycle; }
@@ -185,6 +190,9 @@ protected:
 
 private:
     void WireDatabasePage();
+    void WirePages();
+    ObjectMenuHost ObjectMenuServices();
+    void WireObjectCommands();
     void RegisterDatabaseCommands();
     void CreateShellCommands();
     void CentreOnScreen();
@@ -218,6 +226,7 @@ private:
     shell::TableEditors* m_tableEditors = nullptr;
     shell::FieldEditors* m_fieldEditors = nullptr;
     shell::SettingCommands* m_settingCommands = nullptr;
+    shell::LanguageCommands* m_languageCommands = nullptr;
     std::unique_ptr<ThvMessageBoxDlg> m_messageBox;
     std::unique_ptr<ShowAgainFlags> m_showAgain;
     TBVCustomAboutDialog* m_about = nullptr;

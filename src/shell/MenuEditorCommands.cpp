@@ -1,13 +1,11 @@
 #include "shell/MenuEditorCommands.h"
 
-#include "appearance/dbtree2.h"
+#include "appearance/MenuEditorDialog.h"
 #include "engine/BVP.h"
 #include "engine/TableMenuItems.h"
 #include "platform/gui/HandlerGuard.h"
-#include "shell/BrimvaleApp.h"
 #include "shell/CurrentSelection.h"
-#include "shell/LanguageCommands.h"
-#include "shell/Main.h"
+#include "shell/ObjectKindList.h"
 #include "shell/UserFolders.h"
 
 #include <QAction>
@@ -17,22 +15,23 @@
 namespace brimvale::shell
 {
 
-MenuEditorCommands::MenuEditorCommands(TMainForm& form) : QObject(&form), m_form(form)
+MenuEditorCommands::MenuEditorCommands(MenuEditorCommandsHost host)
+    : QObject(host.owner), m_host(std::move(host))
 {
     setObjectName("MenuEditorCommands");
-    if (QAction* action = m_form.Action(QStringLiteral("dxBarBtnMenuEditor")))
+    if (QAction* action = m_host.command)
         connect(action, &QAction::triggered, this,
                 platform::Guarded([this] { dxBarBtnMenuEditorClick(); }));
 }
 
 void MenuEditorCommands::dxBarBtnMenuEditorClick()
 {
-    const BVPPtr engine = m_form.Engine();
+    const WorkbenchServices& w = m_host.workbench;
+    const BVPPtr engine = w.engine();
     if (!engine || engine->DatabaseCount() == 0)
         return;
     const BVPProjectPtr project = engine->Project();
-    TMainForm& form = m_form;
-    CurrentSelection selection([&form] { return form.Engine(); }, form.ObjectKinds());
+    CurrentSelection selection(w.engine, *w.objectKinds);
 
     // The engine's items for the generated tables and views come first, so the editor shows
     // every table the site's menu can hold.
@@ -46,10 +45,10 @@ void MenuEditorCommands::dxBarBtnMenuEditorClick()
     }
 
     appearance::MenuEditorServices services;
-    services.engine = [&form] { return form.Engine(); };
-    services.store = &form.App().Settings();
+    services.engine = w.engine;
+    services.store = w.settings;
     services.saveMenuItems = [this] { SaveMenuItems(); };
-    services.showPropertyEditor = [&form] { ShowLanguagePropertyEditor(form, 9); };
+    services.showPropertyEditor = [open = w.showPropertyEditor] { open(9); };
     services.chooseFile = [this](const QString& start, const QString& filter) {
         FileDialogRequest request;
         request.title = QStringLiteral("Open");
@@ -59,14 +58,15 @@ void MenuEditorCommands::dxBarBtnMenuEditorClick()
         if (!filter.isEmpty())
             request.filters = {filter.section('|', 0, 0).replace(QStringLiteral("*.tqv"),
                                                                  QStringLiteral("*.tqv *.TQV"))};
-        return m_chooser ? m_chooser(request) : ChooseFileWithDialog(request, &m_form);
+        return m_chooser ? m_chooser(request)
+                         : ChooseFileWithDialog(request, m_host.workbench.window);
     };
     services.programTitles = m_titles;
     services.documentsFolder = DocumentsFolder();
     if (!services.documentsFolder.isEmpty() && !services.documentsFolder.endsWith('/'))
         services.documentsFolder += '/';
 
-    appearance::TfrmDbTree dialog(*m_table, std::move(services), &m_form);
+    appearance::TfrmDbTree dialog(*m_table, std::move(services), w.window);
     dialog.setWindowTitle(QStringLiteral("Menu Editor"));
     dialog.SetShowCancelButton(true);
     dialog.SetShowCheckBox(true);
@@ -78,12 +78,11 @@ void MenuEditorCommands::dxBarBtnMenuEditorClick()
 
 void MenuEditorCommands::SaveMenuItems()
 {
-    const BVPPtr engine = m_form.Engine();
+    const BVPPtr engine = m_host.workbench.engine();
     const BVPProjectPtr project = engine ? engine->Project() : nullptr;
     if (!project || !m_table)
         return;
-    TMainForm& form = m_form;
-    CurrentSelection selection([&form] { return form.Engine(); }, form.ObjectKinds());
+    CurrentSelection selection(m_host.workbench.engine, *m_host.workbench.objectKinds);
     platform::WaitCursor wait;
     CurrentSelection::BookmarkGuard bookmark(selection);
     appearance::SaveMenuRows(*m_table, *project);

@@ -2,6 +2,7 @@
 
 #include "appearance/MenuRules.h"
 #include "shell/ProjectLifecycle.h"
+#include "shell/WorkbenchServices.h"
 
 #include <QObject>
 #include <QStringList>
@@ -9,12 +10,18 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QDialog;
 
 namespace brimvale::shell
 {
 
-class TMainForm;
+// What the menu editor command uses besides the workbench: its command and owner.
+struct MenuEditorCommandsHost {
+    WorkbenchServices workbench;
+    QAction* command = nullptr; // dxBarBtnMenuEditor
+    QObject* owner = nullptr;
+};
 
 // Tools "&Menu Editor": the project's menu copied into the editor's table (tblMenu), edited
 // in the menu editor and written back to the engine on OK.
@@ -23,7 +30,7 @@ class MenuEditorCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit MenuEditorCommands(TMainForm& form);
+    explicit MenuEditorCommands(MenuEditorCommandsHost host);
 
     // Runs the dialog (tests answer in their place); empty: QDialog::exec.
     void SetDialogRunner(std::function<int(QDialog&)> runner) { m_runDialog = std::move(runner); }
@@ -43,7 +50,7 @@ public:
     appearance::MenuTable* tblMenu() { return m_table ? &*m_table : nullptr; }
 
 private:
-    TMainForm& m_form;
+    MenuEditorCommandsHost m_host;
     std::optional<appearance::MenuTable> m_table;
     std::function<int(QDialog&)> m_runDialog;
     FileChooser m_chooser;

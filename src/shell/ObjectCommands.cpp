@@ -4,9 +4,10 @@
 #include "engine/BVP.h"
 #include "platform/gui/CommandRegistry.h"
 #include "platform/gui/TreeSearch.h"
-#include "shell/Main.h"
 #include "shell/MainChrome.h"
+#include "shell/ObjectKindList.h"
 #include "shell/ObjectTreeIcons.h"
+#include "shell/ObjectTreePanel.h"
 #include "shell/TableEditors.h"
 
 #include <QAction>
@@ -135,18 +136,18 @@ const std::vector<ObjectCommands::Item>& ObjectCommands::Items()
     return items;
 }
 
-ObjectCommands::ObjectCommands(TMainForm& form)
-    : QObject(&form), m_form(form), m_timer2(new QTimer(this))
+ObjectCommands::ObjectCommands(ObjectMenuHost host)
+    : QObject(host.owner), m_host(std::move(host)), m_timer2(new QTimer(this))
 {
     setObjectName("ObjectCommands");
     m_timer2->setObjectName("Timer2");
     m_timer2->setSingleShot(true);
     m_timer2->setInterval(50);
     connect(m_timer2, &QTimer::timeout, this,
-            [this] { m_form.Chrome().Registry().Run([this] { Timer2Timer(); }); });
+            [this] { m_host.chrome->Registry().Run([this] { Timer2Timer(); }); });
     for (const char* name : Adopted)
         m_live.insert(QLatin1String(name));
-    RegisterCommands(form.Chrome().Registry());
+    RegisterCommands(m_host.chrome->Registry());
 }
 
 void ObjectCommands::RegisterCommands(platform::CommandRegistry& registry)
@@ -176,14 +177,14 @@ void ObjectCommands::RegisterCommands(platform::CommandRegistry& registry)
     for (const char* menu : {PopupMenu, EditMenu}) {
         if (QMenu* popup = registry.Menu(QLatin1String(menu)))
             connect(popup, &QMenu::aboutToShow, this, [this] {
-                m_form.Chrome().Registry().Run([this] { TreeViewPopupMenuPopup(); });
+                m_host.chrome->Registry().Run([this] { TreeViewPopupMenuPopup(); });
             });
     }
 }
 
 void ObjectCommands::AdoptCommands()
 {
-    platform::CommandRegistry& registry = m_form.Chrome().Registry();
+    platform::CommandRegistry& registry = m_host.chrome->Registry();
     for (const Item& item : Items()) {
         const QString name = QLatin1String(item.name);
         if (!m_live.contains(name) ||
@@ -227,21 +228,21 @@ void ObjectCommands::SetLive(const QString& name, bool live)
 ObjectMenuState ObjectCommands::State() const
 {
     ObjectMenuState state;
-    const BVPPtr engine = m_form.Engine();
+    const BVPPtr engine = m_host.workbench.engine();
     state.databaseConnected = engine && engine->DatabaseCount() > 0;
-    QTreeWidget* tree = m_form.TreeView1();
+    QTreeWidget* tree = m_host.objectTree->TreeView1();
     QTreeWidgetItem* node = tree->currentItem();
     state.level = node && node->isSelected() ? ObjectTreePanel::LevelOf(node) : TreeLevel::None;
     if (state.level == TreeLevel::Object)
         state.category = node->parent()->text(0);
     if (state.level == TreeLevel::Field) {
-        const configuration::TableEditorContext& c = m_form.TableEditors().Context();
+        const configuration::TableEditorContext& c = m_host.workbench.tableEditors();
         const BVPTablePtr table = c.currentTable ? c.currentTable() : nullptr;
         const BVPFieldsPtr fields = table ? table->Fields() : nullptr;
         if (const BVPFieldPtr field = fields ? fields->Current() : nullptr)
             state.fieldSql = field->FldSQL().trimmed();
     }
-    state.viewSelected = m_form.ObjectTree().IsViewSelected();
+    state.viewSelected = m_host.objectTree->IsViewSelected();
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         const int image = (*it)->data(0, tree_role::Image).toInt();
         if (image == 78 || image == 79 || (*it)->data(0, tree_role::Disabled).toBool()) {
@@ -256,7 +257,7 @@ void ObjectCommands::TreeViewPopupMenuPopup()
 {
     AdoptCommands();
     const QHash<QString, bool> enabled = ObjectMenuEnabling(State());
-    platform::CommandRegistry& registry = m_form.Chrome().Registry();
+    platform::CommandRegistry& registry = m_host.chrome->Registry();
     for (auto it = enabled.begin(); it != enabled.end(); ++it) {
         if (QAction* action = registry.Command(it.key()))
             action->setEnabled(m_live.contains(it.key()) && it.value());
@@ -265,16 +266,16 @@ void ObjectCommands::TreeViewPopupMenuPopup()
 
 void ObjectCommands::TreeView1NodeContextMenu(const QPoint& at)
 {
-    QTreeWidget* tree = m_form.TreeView1();
+    QTreeWidget* tree = m_host.objectTree->TreeView1();
     QTreeWidgetItem* node = tree->itemAt(at);
     if (!node)
         return;
     tree->setCurrentItem(node);
     if (ObjectTreePanel::LevelOf(node) == TreeLevel::Object) {
-        const configuration::TableEditorContext& c = m_form.TableEditors().Context();
+        const configuration::TableEditorContext& c = m_host.workbench.tableEditors();
         const BVPTablePtr current = c.currentTable ? c.currentTable() : nullptr;
         if (!current || current->TblName() != node->text(0)) {
-            const BVPPtr engine = m_form.Engine();
+            const BVPPtr engine = m_host.workbench.engine();
             const BVPProjectPtr project = engine ? engine->Project() : nullptr;
             const BVPDatabasePtr db = project ? project->Database() : nullptr;
             if (!db || !db->Table(node->text(0)))
@@ -287,34 +288,34 @@ void ObjectCommands::TreeView1NodeContextMenu(const QPoint& at)
 void ObjectCommands::Timer2Timer()
 {
     m_timer2->stop();
-    if (QMenu* menu = m_form.Chrome().Menu(QLatin1String(PopupMenu)))
+    if (QMenu* menu = m_host.chrome->Menu(QLatin1String(PopupMenu)))
         menu->popup(QCursor::pos());
 }
 
 QString ObjectCommands::GetNewName(const QString& base) const
 {
-    return shell::GetNewName(m_form.ObjectKinds(), base);
+    return shell::GetNewName(*m_host.workbench.objectKinds, base);
 }
 
 bool ObjectCommands::AfterAdd(const QString& category, const QString& name)
 {
-    const BVPPtr engine = m_form.Engine();
+    const BVPPtr engine = m_host.workbench.engine();
     const BVPProjectPtr project = engine ? engine->Project() : nullptr;
     const BVPDatabasePtr db = project ? project->Database() : nullptr;
     const BVPTablePtr table = db ? db->Table(name) : nullptr;
     if (!table)
         return false;
-    m_form.ObjectTree().AddTableNode(table);
+    m_host.objectTree->AddTableNode(table);
     if (saveTableOrder)
         saveTableOrder();
     else
-        m_form.TablesPage().SaveTableOrder();
-    QTreeWidget* tree = m_form.TreeView1();
+        m_host.tablesPage->SaveTableOrder();
+    QTreeWidget* tree = m_host.objectTree->TreeView1();
     if (QTreeWidgetItem* root = tree->topLevelItem(0)) {
         if (QTreeWidgetItem* node = platform::FindTreeNodeByText(tree, root, category, false))
             platform::FindTreeNodeByText(tree, node, name, true);
     }
-    configuration::TablesPage& tables = m_form.TablesPage();
+    configuration::TablesPage& tables = *m_host.tablesPage;
     if (configuration::TableGridRow* row = tables.CategoryRow(category))
         tables.TableGrid()->expand(tables.IndexOf(row));
     UpdateGroupChecks();
@@ -323,7 +324,7 @@ bool ObjectCommands::AfterAdd(const QString& category, const QString& name)
 
 void ObjectCommands::UpdateGroupChecks()
 {
-    m_form.TablesPage().UpdateGroupChecks();
+    m_host.tablesPage->UpdateGroupChecks();
 }
 
 } // namespace brimvale::shell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ObjectCommandsSupport.h"
 #include "shell/ObjectKindList.h"
 #include "shell/ObjectTreePanel.h"
 
@@ -20,8 +21,6 @@ class CommandRegistry;
 
 namespace brimvale::shell
 {
-
-class TMainForm;
 
 // What decides the object menu's enabling: the selection of the object tree and the engine.
 struct ObjectMenuState {
@@ -49,7 +48,7 @@ class ObjectCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit ObjectCommands(TMainForm& form);
+    explicit ObjectCommands(ObjectMenuHost host);
 
     // The menu's items in order: component name, caption.
     struct Item {
@@ -88,7 +87,7 @@ private:
     void AdoptCommands();
     ObjectMenuState State() const;
 
-    TMainForm& m_form;
+    ObjectMenuHost m_host;
     QTimer* m_timer2;
     QSet<QString> m_live;
 };

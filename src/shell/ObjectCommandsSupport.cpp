@@ -6,7 +6,7 @@
 #include "engine/BVP.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/TreeSearch.h"
-#include "shell/Main.h"
+#include "shell/MainChrome.h"
 #include "shell/ObjectKindList.h"
 #include "shell/ObjectTreeGridRow.h"
 #include "shell/ObjectTreeIcons.h"
@@ -22,9 +22,10 @@ namespace brimvale::shell
 namespace
 {
 
-QTreeWidgetItem* ObjectNode(TMainForm& form, const QString& category, const QString& name)
+QTreeWidgetItem* ObjectNode(const ObjectMenuHost& host, const QString& category,
+                            const QString& name)
 {
-    QTreeWidgetItem* group = form.ObjectTree().CategoryNode(category);
+    QTreeWidgetItem* group = host.objectTree->CategoryNode(category);
     for (int i = 0; group && i < group->childCount(); ++i)
         if (group->child(i)->text(0).compare(name, Qt::CaseInsensitive) == 0)
             return group->child(i);
@@ -42,29 +43,29 @@ QString NewObjectName(const ObjectKindList& objects, const QString& base)
     }
 }
 
-BVPTablePtr CurrentTable(TMainForm& form)
+BVPTablePtr CurrentTable(const ObjectMenuHost& host)
 {
-    const configuration::TableEditorContext& c = form.TableEditors().Context();
+    const configuration::TableEditorContext& c = host.workbench.tableEditors();
     return c.currentTable ? c.currentTable() : nullptr;
 }
 
-BVPFieldPtr CurrentField(TMainForm& form)
+BVPFieldPtr CurrentField(const ObjectMenuHost& host)
 {
-    const BVPTablePtr table = CurrentTable(form);
+    const BVPTablePtr table = CurrentTable(host);
     return table ? table->Fields()->Current() : nullptr;
 }
 
-bool AfterAdd(TMainForm& form, const QString& category, const QString& name)
+bool AfterAdd(const ObjectMenuHost& host, const QString& category, const QString& name)
 {
-    const BVPPtr engine = form.Engine();
+    const BVPPtr engine = host.workbench.engine();
     const BVPProjectPtr project = engine ? engine->Project() : nullptr;
     const BVPTablePtr table = project ? project->Database()->Table(name) : nullptr;
     if (!table)
         return false;
-    form.ObjectTree().AddTableNode(table);
-    configuration::TablesPage& tables = form.TablesPage();
+    host.objectTree->AddTableNode(table);
+    configuration::TablesPage& tables = *host.tablesPage;
     tables.SaveTableOrder();
-    QTreeWidget* tree = form.TreeView1();
+    QTreeWidget* tree = host.objectTree->TreeView1();
     if (QTreeWidgetItem* root = tree->topLevelItem(0)) {
         if (QTreeWidgetItem* node = platform::FindTreeNodeByText(tree, root, category, false))
             platform::FindTreeNodeByText(tree, node, name, true);
@@ -75,34 +76,34 @@ bool AfterAdd(TMainForm& form, const QString& category, const QString& name)
     return true;
 }
 
-bool RenameObjectEverywhere(TMainForm& form, const QString& category, const QString& oldName,
-                            const QString& newName)
+bool RenameObjectEverywhere(const ObjectMenuHost& host, const QString& category,
+                            const QString& oldName, const QString& newName)
 {
-    const BVPPtr engine = form.Engine();
+    const BVPPtr engine = host.workbench.engine();
     if (!engine || !engine->RenameObject(oldName, newName)) {
         ShowError(engine ? engine->LastError() : QString());
         return false;
     }
-    form.ObjectKinds().Rename(oldName, newName);
-    if (QTreeWidgetItem* node = ObjectNode(form, category, oldName))
+    host.workbench.objectKinds->Rename(oldName, newName);
+    if (QTreeWidgetItem* node = ObjectNode(host, category, oldName))
         node->setText(0, newName);
-    if (configuration::TableGridRow* row = form.TablesPage().ObjectRow(category, oldName))
+    if (configuration::TableGridRow* row = host.tablesPage->ObjectRow(category, oldName))
         row->SetName(newName);
     return true;
 }
 
-void RefreshObject(TMainForm& form, const QString& category, const QString& name)
+void RefreshObject(const ObjectMenuHost& host, const QString& category, const QString& name)
 {
-    const BVPPtr engine = form.Engine();
+    const BVPPtr engine = host.workbench.engine();
     const BVPProjectPtr project = engine ? engine->Project() : nullptr;
     if (!project)
         return;
     engine->ReloadReport(name);
     const BVPTablePtr table = project->Database()->Tables()->Find(name);
-    QTreeWidgetItem* node = ObjectNode(form, category, name);
+    QTreeWidgetItem* node = ObjectNode(host, category, name);
     if (!table)
         return;
-    const configuration::TableEditorContext& c = form.TableEditors().Context();
+    const configuration::TableEditorContext& c = host.workbench.tableEditors();
     const int image =
         category == QLatin1String("Reports") ? database::GetReportImageIndex(*table) : -1;
     if (node && image >= 0) {
@@ -110,7 +111,7 @@ void RefreshObject(TMainForm& form, const QString& category, const QString& name
         node->setIcon(0, ObjectTreeIcon(image));
     }
     auto* row =
-        dynamic_cast<ObjectTreeGridRow*>(form.TablesPage().ObjectRow(category, table->TblName()));
+        dynamic_cast<ObjectTreeGridRow*>(host.tablesPage->ObjectRow(category, table->TblName()));
     if (row) {
         if (image >= 0) {
             row->SetImage(image);
@@ -119,9 +120,9 @@ void RefreshObject(TMainForm& form, const QString& category, const QString& name
         if (c.sortText)
             row->SetSortText(c.sortText(*table));
     }
-    form.ObjectTree().UpdateTableNode(table, node, row);
+    host.objectTree->UpdateTableNode(table, node, row);
     if (node)
-        form.ObjectTree().TreeView1Change(node);
+        host.objectTree->TreeView1Change(node);
 }
 
 } // namespace brimvale::shell

@@ -3,12 +3,12 @@
 #include "configuration/TableGridModel.h"
 #include "configuration/TablesPage.h"
 #include "database/DatabasePage.h"
+#include "database/ObjectPropertiesDialog.h"
 #include "database/Synchronize.h"
-#include "database/frmProperties.h"
 #include "engine/BVP.h"
 #include "platform/gui/CommandRegistry.h"
 #include "platform/gui/MessageService.h"
-#include "shell/Main.h"
+#include "shell/MainChrome.h"
 #include "shell/ObjectKindList.h"
 #include "shell/ObjectTreeIcons.h"
 #include "shell/ObjectTreePanel.h"
@@ -59,14 +59,15 @@ QString DeleteQuestion(const QString& name)
 
 } // namespace
 
-ObjectDeleteCommands::ObjectDeleteCommands(TMainForm& form) : QObject(&form), m_form(form)
+ObjectDeleteCommands::ObjectDeleteCommands(ObjectMenuHost host)
+    : QObject(host.owner), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("ObjectDeleteCommands"));
 }
 
 void ObjectDeleteCommands::RegisterCommands(platform::CommandRegistry& registry)
 {
-    QTreeWidget* tree = m_form.TreeView1();
+    QTreeWidget* tree = m_host.objectTree->TreeView1();
     auto objectUnder = [tree](const char* category) {
         return [tree, category] {
             QTreeWidgetItem* node = tree->currentItem();
@@ -122,21 +123,21 @@ void ObjectDeleteCommands::RegisterCommands(platform::CommandRegistry& registry)
                                    }},
                               this, [this] { dxBarBtnDeleteInvalidObjectsClick(); }),
           "Delete Invalid Ob&jects");
-    QAction* properties = registry.AddCommand(
-        {.name = QStringLiteral("dxBarBtnProperties"),
-         .caption = tr("O&bject Properties"),
-         .needsEngine = true,
-         .enabledWhen = [this] { return m_form.ObjectTree().IsViewSelected(); }},
-        this, [this] { dxBarBtnPropertiesClick(); });
+    QAction* properties =
+        registry.AddCommand({.name = QStringLiteral("dxBarBtnProperties"),
+                             .caption = tr("O&bject Properties"),
+                             .needsEngine = true,
+                             .enabledWhen = [this] { return m_host.objectTree->IsViewSelected(); }},
+                            this, [this] { dxBarBtnPropertiesClick(); });
     properties->setIcon(ObjectTreeIcon(77));
     place(properties, "O&bject Properties");
 }
 
 void ObjectDeleteCommands::dxBarBtnPropertiesClick()
 {
-    if (!m_form.ObjectTree().IsViewSelected())
+    if (!m_host.objectTree->IsViewSelected())
         return;
-    const configuration::TableEditorContext& c = m_form.TableEditors().Context();
+    const configuration::TableEditorContext& c = m_host.workbench.tableEditors();
     const BVPTablePtr table = c.currentTable ? c.currentTable() : nullptr;
     if (!table)
         return;
@@ -145,7 +146,7 @@ void ObjectDeleteCommands::dxBarBtnPropertiesClick()
     const QString type = table->TblType();
     if (type == QLatin1String("VIEW")) {
         QString name = table->TblName();
-        if (!m_form.DatabasePage().DoView(QStringLiteral("SHOW"), name, sql))
+        if (!m_host.databasePage->DoView(QStringLiteral("SHOW"), name, sql))
             return;
     } else if (type == QLatin1String("CUSTOMVIEW")) {
         sql = table->TblCustomSQL();
@@ -155,7 +156,7 @@ void ObjectDeleteCommands::dxBarBtnPropertiesClick()
     } else if (type == QLatin1String("LINKTABLE")) {
         error = table->TblError();
     }
-    database::TfrmProperties dialog(&m_form);
+    database::TfrmProperties dialog(m_host.workbench.window);
     dialog.SQL = sql;
     dialog.Error = error;
     dialog.ObjectName = table->TblName();
@@ -165,7 +166,7 @@ void ObjectDeleteCommands::dxBarBtnPropertiesClick()
 
 void ObjectDeleteCommands::RemoveRelationshipsOf(const QString& name)
 {
-    const BVPPtr engine = m_form.Engine();
+    const BVPPtr engine = m_host.workbench.engine();
     const BVPProjectPtr project = engine ? engine->Project() : nullptr;
     if (!project)
         return;
@@ -178,7 +179,7 @@ void ObjectDeleteCommands::RemoveRelationshipsOf(const QString& name)
 
 void ObjectDeleteCommands::RemoveObjectRows(const QString& category, const QString& name)
 {
-    configuration::TablesPage& tables = m_form.TablesPage();
+    configuration::TablesPage& tables = *m_host.tablesPage;
     if (configuration::TableGridRow* group = tables.CategoryRow(category)) {
         for (int i = 0; i < group->childCount(); ++i) {
             configuration::TableGridRow* row = group->child(i);
@@ -188,7 +189,7 @@ void ObjectDeleteCommands::RemoveObjectRows(const QString& category, const QStri
             }
         }
     }
-    if (QTreeWidgetItem* node = m_form.ObjectTree().CategoryNode(category)) {
+    if (QTreeWidgetItem* node = m_host.objectTree->CategoryNode(category)) {
         for (int i = 0; i < node->childCount(); ++i) {
             if (node->child(i)->text(0).compare(name, Qt::CaseInsensitive) == 0) {
                 delete node->takeChild(i);
@@ -200,8 +201,8 @@ void ObjectDeleteCommands::RemoveObjectRows(const QString& category, const QStri
 
 void ObjectDeleteCommands::dxBarBtnDeleteCustomViewClick()
 {
-    QTreeWidgetItem* node = m_form.TreeView1()->currentItem();
-    const BVPPtr engine = m_form.Engine();
+    QTreeWidgetItem* node = m_host.objectTree->TreeView1()->currentItem();
+    const BVPPtr engine = m_host.workbench.engine();
     if (!node || !engine || !engine->Project() ||
         ObjectTreePanel::LevelOf(node) != TreeLevel::Object)
         return;
@@ -211,11 +212,11 @@ void ObjectDeleteCommands::dxBarBtnDeleteCustomViewClick()
     if (node->parent()->text(0) == QLatin1String("Views")) {
         QString viewName = name;
         QString sql;
-        if (!m_form.DatabasePage().DoView(QStringLiteral("DROP"), viewName, sql))
+        if (!m_host.databasePage->DoView(QStringLiteral("DROP"), viewName, sql))
             return; // the database's message is shown; the project stays as it was
     }
     engine->Project()->Database()->Tables()->Remove(name);
-    ObjectKindList& kinds = m_form.ObjectKinds();
+    ObjectKindList& kinds = *m_host.workbench.objectKinds;
     const ObjectKind kind = kinds.KindOf(name);
     kinds.Remove(name);
     const QString category =
@@ -224,15 +225,15 @@ void ObjectDeleteCommands::dxBarBtnDeleteCustomViewClick()
     RemoveRelationshipsOf(name);
     if (CanBeSource(kind))
         UpdateReportIcons();
-    m_form.UpdateStatusBar(false);
-    m_form.TablesPage().SaveTableOrder();
-    m_form.TablesPage().UpdateGroupChecks();
+    m_host.updateStatusBar();
+    m_host.tablesPage->SaveTableOrder();
+    m_host.tablesPage->UpdateGroupChecks();
 }
 
 void ObjectDeleteCommands::dxBarBtnDeleteFileClick()
 {
-    QTreeWidgetItem* node = m_form.TreeView1()->currentItem();
-    const BVPPtr engine = m_form.Engine();
+    QTreeWidgetItem* node = m_host.objectTree->TreeView1()->currentItem();
+    const BVPPtr engine = m_host.workbench.engine();
     if (!node || !engine || !engine->Project() ||
         ObjectTreePanel::LevelOf(node) != TreeLevel::Object)
         return;
@@ -240,16 +241,16 @@ void ObjectDeleteCommands::dxBarBtnDeleteFileClick()
     if (AskYesNo(DeleteQuestion(name)) != mrYes)
         return;
     engine->Project()->Database()->Tables()->Remove(name);
-    m_form.ObjectKinds().Remove(name);
+    m_host.workbench.objectKinds->Remove(name);
     RemoveObjectRows(QStringLiteral("Custom Files"), name);
-    m_form.UpdateStatusBar(false);
-    m_form.TablesPage().SaveTableOrder();
-    m_form.TablesPage().UpdateGroupChecks();
+    m_host.updateStatusBar();
+    m_host.tablesPage->SaveTableOrder();
+    m_host.tablesPage->UpdateGroupChecks();
 }
 
 void ObjectDeleteCommands::dxBarBtnDeleteInvalidObjectsClick()
 {
-    const BVPPtr engine = m_form.Engine();
+    const BVPPtr engine = m_host.workbench.engine();
     const BVPProjectPtr project = engine ? engine->Project() : nullptr;
     if (!project)
         return;
@@ -266,8 +267,8 @@ void ObjectDeleteCommands::dxBarBtnDeleteInvalidObjectsClick()
     }
     if (invalid.empty())
         return;
-    QTreeWidget* tree = m_form.TreeView1();
-    QWidget* grid = m_form.TablesPage().TableGrid();
+    QTreeWidget* tree = m_host.objectTree->TreeView1();
+    QWidget* grid = m_host.tablesPage->TableGrid();
     tree->setUpdatesEnabled(false);
     grid->setUpdatesEnabled(false);
     // Resumed also when an engine call throws inside the loop.
@@ -280,39 +281,39 @@ void ObjectDeleteCommands::dxBarBtnDeleteInvalidObjectsClick()
         if (AskYesNo(DeleteQuestion(object.name)) != mrYes)
             continue;
         tables->Remove(object.name);
-        m_form.ObjectKinds().Remove(object.name);
+        m_host.workbench.objectKinds->Remove(object.name);
         RemoveObjectRows(CategoryOfKind(object.kind), object.name);
         RemoveRelationshipsOf(object.name);
         sourceGone = sourceGone || CanBeSource(object.kind);
     }
     if (sourceGone)
         UpdateReportIcons();
-    m_form.TablesPage().UpdateGroupChecks();
-    m_form.TablesPage().SaveTableOrder();
+    m_host.tablesPage->UpdateGroupChecks();
+    m_host.tablesPage->SaveTableOrder();
 }
 
 void ObjectDeleteCommands::UpdateReportIcons()
 {
-    const BVPPtr engine = m_form.Engine();
+    const BVPPtr engine = m_host.workbench.engine();
     const BVPProjectPtr project = engine ? engine->Project() : nullptr;
-    QTreeWidgetItem* reports = m_form.ObjectTree().CategoryNode(QStringLiteral("Reports"));
+    QTreeWidgetItem* reports = m_host.objectTree->CategoryNode(QStringLiteral("Reports"));
     if (!project || !reports)
         return;
     const BVPTablesPtr tables = project->Database()->Tables();
-    QTreeWidget* tree = m_form.TreeView1();
+    QTreeWidget* tree = m_host.objectTree->TreeView1();
     tree->setUpdatesEnabled(false);
     const auto resume = qScopeGuard([tree] { tree->setUpdatesEnabled(true); });
     for (int i = 0; i < reports->childCount(); ++i) {
         QTreeWidgetItem* node = reports->child(i);
         const BVPTablePtr report = tables->Find(node->text(0));
-        if (!report || m_form.ObjectKinds().Contains(report->TblSrcTable()))
+        if (!report || m_host.workbench.objectKinds->Contains(report->TblSrcTable()))
             continue;
         engine->ReloadReport(report->TblName()); // records that the source is gone
         const int image = database::GetReportImageIndex(*report);
         node->setData(0, tree_role::Image, image);
         node->setIcon(0, ObjectTreeIcon(image));
         if (configuration::TableGridRow* row =
-                m_form.TablesPage().ObjectRow(QStringLiteral("Reports"), report->TblName())) {
+                m_host.tablesPage->ObjectRow(QStringLiteral("Reports"), report->TblName())) {
             row->SetImage(image);
             row->SetIcon(ObjectTreeIcon(image));
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ObjectCommandsSupport.h"
 #include <QObject>
 #include <QString>
 
@@ -15,8 +16,6 @@ class CommandRegistry;
 namespace brimvale::shell
 {
 
-class TMainForm;
-
 // How project objects leave the project: the shared delete of custom views, reports, database
 // views and linked tables, Delete File, Delete Invalid Objects, and the refresh of report icons
 // after a possible source went away.
@@ -25,7 +24,7 @@ class ObjectDeleteCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit ObjectDeleteCommands(TMainForm& form);
+    explicit ObjectDeleteCommands(ObjectMenuHost host);
 
     // Registers the five delete commands into the object menus ("TreeViewPopupMenu",
     // "EditMenu"), enabled by the selection.
@@ -48,7 +47,7 @@ private:
     // Removes an object's grid row and tree node under the category (letter case ignored).
     void RemoveObjectRows(const QString& category, const QString& name);
 
-    TMainForm& m_form;
+    ObjectMenuHost m_host;
 };
 
 } // namespace brimvale::shell

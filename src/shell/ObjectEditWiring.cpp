@@ -1,18 +1,17 @@
 #include "shell/ObjectEditWiring.h"
 
 #include "shell/CustomObjectCommands.h"
-#include "shell/Main.h"
 #include "shell/ObjectDeleteCommands.h"
 #include "shell/ReportCommands.h"
 
 namespace brimvale::shell
 {
 
-void RegisterObjectEditCommands(TMainForm& form, platform::CommandRegistry& registry)
+void RegisterObjectEditCommands(const ObjectMenuHost& host, platform::CommandRegistry& registry)
 {
-    (new ObjectDeleteCommands(form))->RegisterCommands(registry);
-    (new CustomObjectCommands(form))->RegisterCommands(registry);
-    (new ReportCommands(form))->RegisterCommands(registry);
+    (new ObjectDeleteCommands(host))->RegisterCommands(registry);
+    (new CustomObjectCommands(host))->RegisterCommands(registry);
+    (new ReportCommands(host))->RegisterCommands(registry);
 }
 
 } // namespace brimvale::shell

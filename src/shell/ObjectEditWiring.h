@@ -7,7 +7,7 @@ class CommandRegistry;
 
 namespace brimvale::shell
 {
-class TMainForm;
+struct ObjectMenuHost;
 // The commands that add, edit and delete custom fields and custom files and delete objects.
-void RegisterObjectEditCommands(TMainForm& form, platform::CommandRegistry& registry);
+void RegisterObjectEditCommands(const ObjectMenuHost& host, platform::CommandRegistry& registry);
 } // namespace brimvale::shell

@@ -4,7 +4,7 @@
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
 #include "shell/CurrentSelection.h"
-#include "shell/Main.h"
+#include "shell/ObjectKindList.h"
 #include "shell/ObjectTreePanel.h"
 
 #include <QAction>
@@ -45,16 +45,17 @@ void SortTablesAlphabetically(BVPDatabase& database)
     tables->SortByOrder();
 }
 
-ObjectOrderCommands::ObjectOrderCommands(TMainForm& form) : QObject(&form), m_form(form)
+ObjectOrderCommands::ObjectOrderCommands(ObjectOrderHost host)
+    : QObject(host.owner), m_host(std::move(host))
 {
-    if (QAction* sort = form.Action(QStringLiteral("dxBarBtnSortTables")))
+    if (QAction* sort = m_host.sortCommand)
         connect(sort, &QAction::triggered, this,
                 platform::Guarded<>([this] { dxBarBtnSortTablesClick(); }));
 }
 
 void ObjectOrderCommands::dxBarBtnSortTablesClick()
 {
-    const BVPPtr engine = m_form.Engine();
+    const BVPPtr engine = m_host.workbench.engine();
     const BVPProjectPtr project = engine ? engine->Project() : nullptr;
     const BVPDatabasePtr db = project ? project->Database() : nullptr;
     if (!db || engine->DatabaseCount() <= 0)
@@ -65,13 +66,14 @@ void ObjectOrderCommands::dxBarBtnSortTablesClick()
                                 "cannot be undone.")) != mrYes)
         return;
     {
-        CurrentSelection selection([this] { return m_form.Engine(); }, m_form.ObjectKinds());
+        CurrentSelection selection(m_host.workbench.engine, *m_host.workbench.objectKinds);
         const CurrentSelection::BookmarkGuard bookmark(selection);
         SortTablesAlphabetically(*db);
     }
-    m_form.BrowseData();
-    if (QTreeWidgetItem* root = m_form.TreeView1()->topLevelItem(0))
-        m_form.TreeView1()->setCurrentItem(root);
+    m_host.browseData();
+    QTreeWidget* tree = m_host.objectTree->TreeView1();
+    if (QTreeWidgetItem* root = tree->topLevelItem(0))
+        tree->setCurrentItem(root);
 }
 
 } // namespace brimvale::shell

@@ -4,9 +4,9 @@
 #include "platform/SettingsStore.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
+#include "shell/CheckListDialog.h"
 #include "shell/ShellCommandsSupport.h"
 #include "shell/UserFolders.h"
-#include "shell/checklist.h"
 
 #include <QCursor>
 #include <QDir>

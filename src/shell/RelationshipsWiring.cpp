@@ -1,27 +1,29 @@
 #include "shell/RelationshipsWiring.h"
 
+#include "configuration/TableEditorContext.h"
 #include "configuration/TableSettingsPage.h"
 #include "database/RelationshipsPanel.h"
-#include "shell/Main.h"
+#include "platform/gui/CommandRegistry.h"
+#include "shell/ObjectKindList.h"
 #include "shell/ObjectTreeIcons.h"
-#include "shell/TableEditors.h"
 
 #include <QToolButton>
 
 namespace brimvale::shell
 {
 
-void WireRelationships(TMainForm& form, database::RelationshipsPanel& panel)
+void WireRelationships(const RelationshipsWiringHost& wiring, database::RelationshipsPanel& panel)
 {
+    const WorkbenchServices w = wiring.workbench;
     database::RelationshipsHost host;
-    host.editors = form.TableEditors().Context();
+    host.editors = w.tableEditors();
     // Dialogs run through the editors' runner of the moment (tests set it later).
-    host.editors.execDialog = [&form](QDialog& dialog) {
-        return configuration::ExecDialog(form.TableEditors().Context(), dialog);
+    host.editors.execDialog = [tableEditors = w.tableEditors](QDialog& dialog) {
+        return configuration::ExecDialog(tableEditors(), dialog);
     };
-    host.sortObjectKinds = [&form] { form.ObjectKinds().Sort(); };
-    host.objectKinds = [&form] {
-        const ObjectKindList& list = form.ObjectKinds();
+    host.sortObjectKinds = [kinds = w.objectKinds] { kinds->Sort(); };
+    host.objectKinds = [kinds = w.objectKinds] {
+        const ObjectKindList& list = *kinds;
         std::vector<std::pair<QString, int>> objects;
         objects.reserve(size_t(list.Count()));
         for (int i = 0; i < list.Count(); ++i)
@@ -29,12 +31,12 @@ void WireRelationships(TMainForm& form, database::RelationshipsPanel& panel)
         return objects;
     };
     host.icon = [](int image) { return ObjectTreeIcon(image); };
-    host.openHelp = [&form](const QString& topic) { form.OpenHelpFile(topic); };
-    configuration::TableSettingsPage& page = form.TableSettingsPage();
+    host.openHelp = w.openHelp;
+    configuration::TableSettingsPage& page = *wiring.tableSettingsPage;
     panel.Attach(std::move(host), &page.tblRelationship());
     panel.SetControls(page.dgRelationship(), page.RelationshipRows(),
                       {page.dxBarBtnRelUp(), page.dxBarBtnRelDown()});
-    panel.RegisterCommands(form.Chrome().Registry());
+    panel.RegisterCommands(*wiring.registry);
 }
 
 } // namespace brimvale::shell

@@ -1,5 +1,17 @@
 #pragma once
 
+#include "shell/WorkbenchServices.h"
+
+namespace brimvale::platform
+{
+class CommandRegistry;
+}
+
+namespace brimvale::configuration
+{
+class TableSettingsPage;
+}
+
 namespace brimvale::database
 {
 class RelationshipsPanel;
@@ -8,10 +20,16 @@ class RelationshipsPanel;
 namespace brimvale::shell
 {
 
-class TMainForm;
+// What the Master/Detail panel uses besides the workbench: the table settings page whose
+// tblRelationship it shows, and where its commands go.
+struct RelationshipsWiringHost {
+    WorkbenchServices workbench;
+    configuration::TableSettingsPage* tableSettingsPage = nullptr;
+    platform::CommandRegistry* registry = nullptr;
+};
 
-// Ties the Master/Detail panel to the window: the table editors' services, the object-kind
+// Ties the Master/Detail panel to the workbench: the table editors' services, the object-kind
 // list, the image list, help, and the one tblRelationship of the table settings page.
-void WireRelationships(TMainForm& form, database::RelationshipsPanel& panel);
+void WireRelationships(const RelationshipsWiringHost& host, database::RelationshipsPanel& panel);
 
 } // namespace brimvale::shell

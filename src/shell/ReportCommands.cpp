@@ -3,12 +3,13 @@
 #include "configuration/TableGridModel.h"
 #include "configuration/TableSettingsPage.h"
 #include "configuration/TablesPage.h"
-#include "database/rptwiz.h"
+#include "database/ReportWizard.h"
 #include "engine/BVP.h"
 #include "platform/gui/CommandRegistry.h"
 #include "platform/gui/PropertyGrid.h"
-#include "shell/Main.h"
+#include "shell/MainChrome.h"
 #include "shell/ObjectCommandsSupport.h"
+#include "shell/ObjectKindList.h"
 #include "shell/ObjectTreeGridRow.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/TableEditors.h"
@@ -20,14 +21,14 @@
 namespace brimvale::shell
 {
 
-ReportCommands::ReportCommands(TMainForm& form) : QObject(&form), m_form(form)
+ReportCommands::ReportCommands(ObjectMenuHost host) : QObject(host.owner), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("ReportCommands"));
 }
 
 void ReportCommands::RegisterCommands(platform::CommandRegistry& registry)
 {
-    QTreeWidget* tree = m_form.TreeView1();
+    QTreeWidget* tree = m_host.objectTree->TreeView1();
     auto place = [&registry](QAction* action, const char* caption) {
         action->setToolTip(QString::fromUtf8(caption).remove(QLatin1Char('&')));
         action->setStatusTip(action->toolTip());
@@ -37,7 +38,7 @@ void ReportCommands::RegisterCommands(platform::CommandRegistry& registry)
                                .needsEngine = true,
                                .enabledWhen =
                                    [this] {
-                                       const BVPPtr engine = m_form.Engine();
+                                       const BVPPtr engine = m_host.workbench.engine();
                                        return engine && engine->DatabaseCount() > 0;
                                    }},
                               this, [this] { dxBarBtnAddReportClick(); }),
@@ -54,17 +55,17 @@ void ReportCommands::RegisterCommands(platform::CommandRegistry& registry)
                                    }},
                               this, [this] { dxBarBtnEditReportClick(); }),
           "Edit Re&port");
-    m_form.TablesPage().sortEditor = [this] {
-        m_form.Chrome().Registry().Run([this] { TableSortColumnButtonClick(); }, true);
+    m_host.tablesPage->sortEditor = [this] {
+        m_host.chrome->Registry().Run([this] { TableSortColumnButtonClick(); }, true);
     };
 }
 
 void ReportCommands::Prepare(database::TfrmRptWiz& wizard)
 {
-    const ObjectKindList& kinds = m_form.ObjectKinds();
+    const ObjectKindList& kinds = *m_host.workbench.objectKinds;
     for (int i = 0; i < kinds.Count(); ++i)
         wizard.TableList.push_back({kinds.NameAt(i), int(kinds.KindAt(i))});
-    const BVPPtr engine = m_form.Engine();
+    const BVPPtr engine = m_host.workbench.engine();
     const BVPDatabasePtr db = engine->Project()->Database();
     for (const BVPTablePtr& table : db->Tables()->items()) {
         if (!table->TblLoaded() || !table->TblError().isEmpty())
@@ -80,17 +81,18 @@ void ReportCommands::Prepare(database::TfrmRptWiz& wizard)
                 fields.push_back({field->FldName(), int(field->FldType())});
         return fields;
     };
-    wizard.openHelp = [this](const QString& topic) { m_form.OpenHelpFile(topic); };
+    wizard.openHelp = [this](const QString& topic) { m_host.workbench.OpenHelp(topic); };
 }
 
 void ReportCommands::dxBarBtnAddReportClick()
 {
-    const BVPPtr engine = m_form.Engine();
+    const BVPPtr engine = m_host.workbench.engine();
     if (!engine || !engine->Project())
         return;
-    database::TfrmRptWiz wizard(&m_form);
+    database::TfrmRptWiz wizard(m_host.workbench.window);
     Prepare(wizard);
-    wizard.State().reportName = NewObjectName(m_form.ObjectKinds(), QStringLiteral("Report"));
+    wizard.State().reportName =
+        NewObjectName(*m_host.workbench.objectKinds, QStringLiteral("Report"));
     if (!wizard.Execute(execDialog))
         return;
     const database::ReportWizardState& state = wizard.State();
@@ -99,18 +101,18 @@ void ReportCommands::dxBarBtnAddReportClick()
     if (!report)
         return;
     database::WriteReportState(*report, state, false);
-    AfterAdd(m_form, QStringLiteral("Reports"), report->TblName());
+    AfterAdd(m_host, QStringLiteral("Reports"), report->TblName());
 }
 
 void ReportCommands::dxBarBtnEditReportClick()
 {
-    const BVPPtr engine = m_form.Engine();
-    const BVPTablePtr report = CurrentTable(m_form);
+    const BVPPtr engine = m_host.workbench.engine();
+    const BVPTablePtr report = CurrentTable(m_host);
     if (!engine || !report)
         return;
-    configuration::ContextBookmark bookmark(m_form.TableEditors().Context());
+    configuration::ContextBookmark bookmark(m_host.workbench.tableEditors());
     const QString oldName = report->TblName();
-    database::TfrmRptWiz wizard(&m_form);
+    database::TfrmRptWiz wizard(m_host.workbench.window);
     Prepare(wizard);
     wizard.State() = database::ReadReportState(*report);
     wizard.edTableName()->setEnabled(false);
@@ -118,7 +120,7 @@ void ReportCommands::dxBarBtnEditReportClick()
         return;
     const database::ReportWizardState& state = wizard.State();
     if (state.reportName != oldName &&
-        !RenameObjectEverywhere(m_form, QStringLiteral("Reports"), oldName, state.reportName))
+        !RenameObjectEverywhere(m_host, QStringLiteral("Reports"), oldName, state.reportName))
         return;
     database::WriteReportState(*report, state, true);
     RefreshReport(report->TblName());
@@ -126,17 +128,17 @@ void ReportCommands::dxBarBtnEditReportClick()
 
 void ReportCommands::RefreshReport(const QString& name)
 {
-    RefreshObject(m_form, QStringLiteral("Reports"), name);
+    RefreshObject(m_host, QStringLiteral("Reports"), name);
 }
 
 void ReportCommands::TableSortColumnButtonClick()
 {
-    const BVPTablePtr table = CurrentTable(m_form);
+    const BVPTablePtr table = CurrentTable(m_host);
     if (!table)
         return;
-    const configuration::TableEditorContext& c = m_form.TableEditors().Context();
+    const configuration::TableEditorContext& c = m_host.workbench.tableEditors();
     configuration::ContextBookmark bookmark(c);
-    database::TfrmRptWiz wizard(&m_form);
+    database::TfrmRptWiz wizard(m_host.workbench.window);
     wizard.SetSortOnly(true);
     wizard.State() = database::ReadSortState(*table);
     if (!wizard.Execute(execDialog))
@@ -145,13 +147,13 @@ void ReportCommands::TableSortColumnButtonClick()
     const QString text = c.sortText ? c.sortText(*table) : QString();
     for (const char* category : {"Tables", "Views", "Custom Views", "Reports", "Linked Tables"}) {
         if (auto* row = dynamic_cast<ObjectTreeGridRow*>(
-                m_form.TablesPage().ObjectRow(QLatin1String(category), table->TblName()))) {
+                m_host.tablesPage->ObjectRow(QLatin1String(category), table->TblName()))) {
             row->SetSortText(text);
-            m_form.TablesPage().Model()->RefreshAll();
+            m_host.tablesPage->Model()->RefreshAll();
             break;
         }
     }
-    if (platform::PropertyGridRow* row = m_form.TableSettingsPage().Row("vgrTableSort"))
+    if (platform::PropertyGridRow* row = m_host.tableSettingsPage->Row("vgrTableSort"))
         row->SetValue(text);
 }
 

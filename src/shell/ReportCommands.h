@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ObjectCommandsSupport.h"
 #include <QObject>
 #include <QString>
 
@@ -20,15 +21,13 @@ class TfrmRptWiz;
 namespace brimvale::shell
 {
 
-class TMainForm;
-
 // Add Report, Edit Report and the sort editor of any object, over the report wizard.
 class ReportCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ReportCommands(TMainForm& form);
+    explicit ReportCommands(ObjectMenuHost host);
 
     // Registers Add Report and Edit Report into the object menus and gives the table grid and
     // the table settings their sort editor.
@@ -47,7 +46,7 @@ private:
     // The wizard with the project's objects and the loaded sources filled in.
     void Prepare(database::TfrmRptWiz& wizard);
 
-    TMainForm& m_form;
+    ObjectMenuHost m_host;
 };
 
 } // namespace brimvale::shell

@@ -1,9 +1,9 @@
 #include "shell/SecurityWiring.h"
 
-#include "appearance/dbtree2.h"
+#include "appearance/MenuEditorDialog.h"
 #include "configuration/SecurityPage.h"
 #include "configuration/TableSecurity.h"
-#include "configuration/userlevel.h"
+#include "configuration/UserLevelDialog.h"
 #include "database/DatabasePage.h"
 #include "database/UserLevelTables.h"
 #include "engine/BVP.h"
@@ -12,12 +12,10 @@
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/gui/HandlerGuard.h"
-#include "shell/BrimvaleApp.h"
+#include "shell/CheckListDialog.h"
 #include "shell/CurrentSelection.h"
-#include "shell/Main.h"
+#include "shell/ObjectKindList.h"
 #include "shell/ShowAgainMessages.h"
-#include "shell/TableEditors.h"
-#include "shell/checklist.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,25 +34,26 @@ namespace
 
 // The folder whose "src/sql.xml" the create-table dialog reads: the program's own folder when
 // it has one, else the base folder.
-QString ProgramSqlFolder(const TMainForm& form)
+QString ProgramSqlFolder(const WorkbenchServices& w)
 {
-    const QString program = form.App().ProgramFolder();
+    const QString program = w.ProgramFolder();
     if (QFileInfo::exists(platform::JoinPath(program, QStringLiteral("src/sql.xml"))))
         return program;
-    return form.BaseFolder();
+    return w.BaseFolder();
 }
 
 } // namespace
 
-void WireSecurityPage(TMainForm& form)
+void WireSecurityPage(const SecurityPageHost& host)
 {
+    const WorkbenchServices w = host.workbench;
+    database::DatabasePage* databasePage = host.databasePage;
     configuration::SecurityContext context;
-    context.tables = form.TableEditors().Context();
-    auto selection =
-        std::make_shared<CurrentSelection>([&form] { return form.Engine(); }, form.ObjectKinds());
-    context.loadedObjects = [&form, selection] {
+    context.tables = w.tableEditors();
+    auto selection = std::make_shared<CurrentSelection>(w.engine, *w.objectKinds);
+    context.loadedObjects = [kindList = w.objectKinds, selection] {
         std::vector<std::pair<QString, int>> objects;
-        const ObjectKindList& kinds = form.ObjectKinds();
+        const ObjectKindList& kinds = *kindList;
         for (int i = 0; i < kinds.Count(); ++i) {
             if (selection->IsLoaded(kinds.NameAt(i)))
                 objects.emplace_back(kinds.NameAt(i), int(kinds.KindAt(i)));
@@ -79,23 +78,22 @@ void WireSecurityPage(TMainForm& form)
         }
         return configuration::SecurityFieldList{list.names, list.types};
     };
-    context.askShowAgain = [&form](int id, MsgDlgType type, const QString& text) {
-        return form.ShowAgain().AskShowAgain(id, type, text, mbOK);
+    context.askShowAgain = [w](int id, MsgDlgType type, const QString& text) {
+        return w.askShowAgain(id, type, text, mbOK);
     };
-    context.userLevelDialog = [&form] { return form.App().frmUserLevel(); };
-    context.defaultUserIdAllow = [&form] {
-        return form.App().Settings().ReadInteger("Settings/General", "DefaultUserIDAllow",
-                                                 configuration::Permit::List |
-                                                     configuration::Permit::View |
-                                                     configuration::Permit::Search);
+    context.userLevelDialog = host.userLevelDialog;
+    context.defaultUserIdAllow = [settings = w.settings] {
+        return settings->ReadInteger("Settings/General", "DefaultUserIDAllow",
+                                     configuration::Permit::List | configuration::Permit::View |
+                                         configuration::Permit::Search);
     };
-    context.openHelp = [&form](const QString& topic) { form.OpenHelpFile(topic); };
-    context.showSenderEmail = [&form] {
-        QTabWidget* pages = form.PageControl2();
+    context.openHelp = w.openHelp;
+    context.showSenderEmail = [pages = host.settingsTabs, showSettings = host.showSettings] {
         auto* edit = pages->findChild<QLineEdit*>("edFromEmail");
         if (!edit)
             return;
-        form.pcMain()->setCurrentWidget(form.tsSettings());
+        if (showSettings)
+            showSettings();
         // The tabs that hold the edit come forward, the outermost first.
         QList<QPair<QTabWidget*, QWidget*>> tabs;
         for (QWidget* child = edit; child && child != pages; child = child->parentWidget()) {
@@ -109,8 +107,8 @@ void WireSecurityPage(TMainForm& form)
         if (edit->isEnabled())
             edit->setFocus();
     };
-    context.databaseKind = [&form] {
-        const BVPPtr engine = form.Engine();
+    context.databaseKind = [w] {
+        const BVPPtr engine = w.engine();
         const BVPProjectPtr project = engine ? engine->Project() : nullptr;
         if (!project || !project->Database())
             return platform::dbOther;
@@ -118,34 +116,36 @@ void WireSecurityPage(TMainForm& form)
         return platform::GetDbType(engine->DatabaseCount(), db->DatabaseVersion(),
                                    db->DatabaseType());
     };
-    auto source = [&form] {
-        const BVPPtr engine = form.Engine();
-        return database::ViewSourceOf(*engine, form.DatabasePage().cbDbType()->currentText(),
-                                      form.DatabasePage().GetConnStr(true));
+    auto source = [w, databasePage] {
+        const BVPPtr engine = w.engine();
+        return database::ViewSourceOf(*engine, databasePage->cbDbType()->currentText(),
+                                      databasePage->GetConnStr(true));
     };
-    context.createUserLevelTables = [&form, execDialog = context.tables.execDialog] {
-        database::CreateUserLevelTablesHost host;
-        host.engine = [&form] { return form.Engine(); };
-        host.module = &form.DatabasePage().DataModule();
-        host.selectedType = [&form] { return form.DatabasePage().cbDbType()->currentText(); };
-        host.workbenchConnStr = [&form] { return form.DatabasePage().GetConnStr(true); };
-        host.programFolder = ProgramSqlFolder(form);
+    context.createUserLevelTables = [w, databasePage, execDialog = context.tables.execDialog] {
+        database::CreateUserLevelTablesHost tablesHost;
+        tablesHost.engine = w.engine;
+        tablesHost.module = &databasePage->DataModule();
+        tablesHost.selectedType = [databasePage] {
+            return databasePage->cbDbType()->currentText();
+        };
+        tablesHost.workbenchConnStr = [databasePage] { return databasePage->GetConnStr(true); };
+        tablesHost.programFolder = ProgramSqlFolder(w);
         if (execDialog)
-            host.runDialog = [execDialog](QDialog& dialog) {
+            tablesHost.runDialog = [execDialog](QDialog& dialog) {
                 return execDialog(dialog) == QDialog::Accepted;
             };
-        host.synchronize = [&form] { return form.SynchronizeDB(false); };
-        host.parent = QApplication::activeModalWidget();
-        return database::CreateUserLevelTables(host);
+        tablesHost.synchronize = w.synchronize;
+        tablesHost.parent = QApplication::activeModalWidget();
+        return database::CreateUserLevelTables(tablesHost);
     };
-    context.writeUserLevelRows = [&form, source](
-                                     const std::vector<configuration::UserLevelWrite>& writes) {
-        QString error;
-        if (!form.Engine() ||
-            database::WriteUserLevelRows(form.DatabasePage().DataModule(), source(), writes, error))
-            return QString();
-        return error;
-    };
+    context.writeUserLevelRows =
+        [w, databasePage, source](const std::vector<configuration::UserLevelWrite>& writes) {
+            QString error;
+            if (!w.engine() ||
+                database::WriteUserLevelRows(databasePage->DataModule(), source(), writes, error))
+                return QString();
+            return error;
+        };
     context.checkList =
         [tables = context.tables](const QString& caption, const QStringList& items,
                                   const QList<bool>& ticks) -> std::optional<QList<bool>> {
@@ -162,11 +162,11 @@ void WireSecurityPage(TMainForm& form)
     context.relatedFileGuard = [](const QString& file) {
         return appearance::RelatedFileGuard(file);
     };
-    configuration::SecurityPage& page = form.SecurityPage();
+    configuration::SecurityPage& page = *host.page;
     page.SetContext(std::move(context));
-    QObject::connect(form.PageControl2(), &QTabWidget::currentChanged, &page,
-                     platform::Guarded([&form, &page] {
-                         if (form.PageControl2()->currentWidget() == &page)
+    QTabWidget* tabs = host.settingsTabs;
+    QObject::connect(tabs, &QTabWidget::currentChanged, &page, platform::Guarded([tabs, &page] {
+                         if (tabs->currentWidget() == &page)
                              page.TabSecurityShow();
                      }));
 }

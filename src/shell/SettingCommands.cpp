@@ -15,10 +15,8 @@
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/PropertyGrid.h"
-#include "shell/BrimvaleApp.h"
 #include "shell/CurrentSelection.h"
-#include "shell/Main.h"
-#include "shell/MainChrome.h"
+#include "shell/ObjectKindList.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ProjectLifecycle.h"
 #include "shell/SettingDefaults.h"
@@ -87,13 +85,14 @@ void SetFieldProperties(const BVPTable& table, const QStringList& fieldNames,
     }
 }
 
-SettingCommands::SettingCommands(TMainForm& form)
-    : QObject(&form), m_form(form), m_selection(std::make_unique<CurrentSelection>(
-                                        [&form] { return form.Engine(); }, form.ObjectKinds()))
+SettingCommands::SettingCommands(SettingCommandsHost host)
+    : QObject(host.owner), m_host(std::move(host)),
+      m_selection(std::make_unique<CurrentSelection>(m_host.workbench.engine,
+                                                     *m_host.workbench.objectKinds))
 {
     setObjectName("SettingCommands");
     const auto wire = [this](const char* name, void (SettingCommands::*handler)()) {
-        if (QAction* action = m_form.Action(QString::fromLatin1(name)))
+        if (QAction* action = m_host.workbench.Command(QString::fromLatin1(name)))
             connect(action, &QAction::triggered, this,
                     platform::Guarded([this, handler] { (this->*handler)(); }));
     };
@@ -109,9 +108,9 @@ SettingCommands::SettingCommands(TMainForm& form)
     connect(m_setFieldProperties, &QAction::triggered, this,
             platform::Guarded([this] { SetFieldPropertiesClick(); }));
     // The field grid's popup for several selected fields asks for the same command.
-    connect(&m_form.FieldsPage(), &configuration::FieldsPage::SetFieldPropertiesRequested, this,
+    connect(m_host.fieldsPage, &configuration::FieldsPage::SetFieldPropertiesRequested, this,
             platform::Guarded([this] { SetFieldPropertiesClick(); }));
-    QTreeView* grid = m_form.FieldsPage().FieldGrid();
+    QTreeView* grid = m_host.fieldsPage->FieldGrid();
     grid->addAction(m_setFieldProperties);
     connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { UpdateSetFieldProperties(); });
@@ -124,7 +123,7 @@ SettingCommands::~SettingCommands() = default;
 
 void SettingCommands::UpdateSetFieldProperties()
 {
-    m_setFieldProperties->setEnabled(!m_form.FieldsPage().SelectedFieldNames().isEmpty());
+    m_setFieldProperties->setEnabled(!m_host.fieldsPage->SelectedFieldNames().isEmpty());
 }
 
 bool SettingCommands::RunDialog(TfrmSetting& dialog)
@@ -135,9 +134,9 @@ bool SettingCommands::RunDialog(TfrmSetting& dialog)
 configuration::SettingDialogServices SettingCommands::DialogServices() const
 {
     configuration::SettingDialogServices services;
-    TMainForm& form = m_form;
-    services.engine = [&form] { return form.Engine(); };
-    services.store = &form.App().Settings();
+    const WorkbenchServices& w = m_host.workbench;
+    services.engine = w.engine;
+    services.store = w.settings;
     CurrentSelection* selection = m_selection.get();
     services.fieldNames = [selection](const QString& table) {
         FieldNameList list;
@@ -147,10 +146,10 @@ configuration::SettingDialogServices SettingCommands::DialogServices() const
     services.currentTable = [selection] { return selection->GetCurrentTable(); };
     services.setBookmark = [selection] { selection->SetBookmark(); };
     services.gotoBookmark = [selection] { selection->GotoBookmark(); };
-    services.openHelp = [&form](const QString& topic) { form.OpenHelpFile(topic); };
-    services.baseFolder = form.BaseFolder();
-    services.generalDefault = [&form](const QString& id) {
-        return GeneralValueInForce(id, form.App().ProgramFolder());
+    services.openHelp = w.openHelp;
+    services.baseFolder = w.BaseFolder();
+    services.generalDefault = [programFolder = w.programFolder](const QString& id) {
+        return GeneralValueInForce(id, programFolder());
     };
     return services;
 }
@@ -159,30 +158,30 @@ void SettingCommands::ApplyNodeFolder(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return;
-    const NodeFolderChoice choice = ChooseNodeFolder(text, m_form.NodeFolder());
+    const NodeFolderChoice choice = ChooseNodeFolder(text, m_host.nodeFolder());
     if (!choice.error.isEmpty()) {
         ShowError(choice.error);
         return;
     }
-    m_form.SetNodeFolder(choice.folder);
+    m_host.setNodeFolder(choice.folder);
 }
 
 void SettingCommands::dxBarBtnCustomSettingsClick()
 {
-    platform::SettingsStore& store = m_form.App().Settings();
+    platform::SettingsStore& store = *m_host.workbench.settings;
     QString file = store.ReadString(QStringLiteral("Settings"), QStringLiteral("ConfigFile"));
     if (file.isEmpty())
-        file = m_form.BaseFolder() + QStringLiteral("src/settings.xml");
+        file = m_host.workbench.BaseFolder() + QStringLiteral("src/settings.xml");
     if (!QFileInfo(file).isFile()) {
         ShowError(QStringLiteral("File ") + file + QStringLiteral(" not found."));
         return;
     }
-    TfrmSetting dialog(&m_form, DialogServices(), TfrmSetting::SearchPane::Shown);
+    TfrmSetting dialog(m_host.workbench.window, DialogServices(), TfrmSetting::SearchPane::Shown);
     dialog.setWindowTitle(QStringLiteral("Advanced Settings"));
     dialog.FHelp = QStringLiteral("tools.htm#custom");
     dialog.LoadFromFile(file, false);
-    const BVPPtr engine = m_form.Engine();
-    ProjectLifecycle& lifecycle = m_form.Lifecycle();
+    const BVPPtr engine = m_host.workbench.engine();
+    ProjectLifecycle& lifecycle = *m_host.lifecycle;
     // The project's name is what "ProjName" renames: shown when the project holds no other.
     if (PropertyGridRow* name = dialog.vgSetting()->Row(QStringLiteral("ProjName"));
         name && name->Text().isEmpty() && engine && engine->ProjectOpen())
@@ -208,15 +207,15 @@ void SettingCommands::dxBarBtnCustomSettingsClick()
                 store.WriteString(GeneralSection, id, text);
             if (id == QLatin1String("CustomValidationFunctions")) {
                 if (auto* list =
-                        qobject_cast<QComboBox*>(m_form.FieldsPage().vgrValidate()->Editor()))
+                        qobject_cast<QComboBox*>(m_host.fieldsPage->vgrValidate()->Editor()))
                     list->hidePopup();
-                m_form.LoadValidateList();
+                m_host.loadValidateList();
             } else if (id == QLatin1String("AutoUpdateValues")) {
-                QTreeView* grid = m_form.FieldsPage().FieldGrid();
+                QTreeView* grid = m_host.fieldsPage->FieldGrid();
                 if (QWidget* focus = QApplication::focusWidget();
                     focus && grid->isAncestorOf(focus))
                     grid->setFocus(); // leaving the cell editor closes it
-                m_form.LoadAutoUpdateValues();
+                m_host.loadAutoUpdateValues();
             } else if (id == QLatin1String("NodePath")) {
                 ApplyNodeFolder(text);
             }
@@ -234,7 +233,7 @@ void SettingCommands::dxBarBtnCustomSettingsClick()
 
 void SettingCommands::dxBarBtnDeleteTemplateCacheClick()
 {
-    const BVPProjectPtr project = m_form.Engine() ? m_form.Engine()->Project() : nullptr;
+    const BVPProjectPtr project = m_host.workbench.Project();
     const QString folder = GetTemplateCacheFolder(project ? project->TemplateFile() : QString());
     if (folder.isEmpty())
         return;
@@ -245,7 +244,8 @@ void SettingCommands::dxBarBtnDeleteTemplateCacheClick()
         {QDir::toNativeSeparators(folder)});
     if (AskOKCancel(question) != mrOk)
         return;
-    if (m_form.App().Settings().ReadBool(GeneralSection, QStringLiteral("MoveToRecycleBin"), false))
+    if (m_host.workbench.settings->ReadBool(GeneralSection, QStringLiteral("MoveToRecycleBin"),
+                                            false))
         QFile::moveToTrash(folder);
     else
         QDir(folder).removeRecursively();
@@ -261,11 +261,11 @@ void SettingCommands::dxBarBtnDeleteTemplateCacheClick()
 
 void SettingCommands::dxBarBtnCopyFieldSettingsClick()
 {
-    const BVPPtr engine = m_form.Engine();
+    const BVPPtr engine = m_host.workbench.engine();
     const BVPProjectPtr project = engine ? engine->Project() : nullptr;
     if (!project)
         return;
-    TfrmSetting dialog(&m_form, DialogServices());
+    TfrmSetting dialog(m_host.workbench.window, DialogServices());
     dialog.setWindowTitle(QStringLiteral("Copy Field Settings"));
     QStringList names{QString()};
     names << m_selection->LoadedTables().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -284,12 +284,11 @@ void SettingCommands::dxBarBtnCopyFieldSettingsClick()
                 engine->CopyFieldSettings(source, row->Text(), target, row->Caption());
         }
     }
-    const bool fieldsShowing = m_form.pcMain()->currentWidget() == m_form.tsGrids() &&
-                               m_form.PageControl1()->currentWidget() == &m_form.FieldsPage();
+    const bool fieldsShowing = m_host.fieldsShowing();
     if (!fieldsShowing || !database)
         return;
     const BVPTablePtr table = database->Table(target);
-    QTreeWidgetItem* node = table ? NodeByKind(m_form.ObjectTree(), *table) : nullptr;
+    QTreeWidgetItem* node = table ? NodeByKind(*m_host.objectTree, *table) : nullptr;
     if (!node) {
         // No node to show (a custom file is looked for under "Reports"): the object shown
         // before stays the current one.
@@ -297,21 +296,21 @@ void SettingCommands::dxBarBtnCopyFieldSettingsClick()
             database->Tables()->Select(previous);
         return;
     }
-    QTreeWidget* tree = m_form.TreeView1();
+    QTreeWidget* tree = m_host.objectTree->TreeView1();
     if (tree->currentItem() == node)
-        m_form.ObjectTree().TreeView1Change(node); // shows the copied settings again
+        m_host.objectTree->TreeView1Change(node); // shows the copied settings again
     else
         tree->setCurrentItem(node);
 }
 
 void SettingCommands::SetFieldPropertiesClick()
 {
-    const QString file = m_form.BaseFolder() + QStringLiteral("src/field.xml");
+    const QString file = m_host.workbench.BaseFolder() + QStringLiteral("src/field.xml");
     if (!QFileInfo(file).isFile()) {
         ShowError(QStringLiteral("File ") + file + QStringLiteral(" not found."));
         return;
     }
-    TfrmSetting dialog(&m_form, DialogServices());
+    TfrmSetting dialog(m_host.workbench.window, DialogServices());
     dialog.setWindowTitle(QStringLiteral("Set Field Properties for Selected Fields"));
     dialog.FHelp = QStringLiteral("fieldsetup.htm");
     dialog.LoadFromFile(file, true);
@@ -346,9 +345,9 @@ void SettingCommands::SetFieldPropertiesClick()
             value = configuration::DateFormatIndex(row->Text());
         properties.append({id, value});
     }
-    SetFieldProperties(*table, m_form.FieldsPage().SelectedFieldNames(), properties);
-    if (QTreeWidgetItem* node = m_form.TreeView1()->currentItem())
-        m_form.ObjectTree().TreeView1Change(node); // the field grid shows the new values
+    SetFieldProperties(*table, m_host.fieldsPage->SelectedFieldNames(), properties);
+    if (QTreeWidgetItem* node = m_host.objectTree->TreeView1()->currentItem())
+        m_host.objectTree->TreeView1Change(node); // the field grid shows the new values
 }
 
 } // namespace brimvale::shell

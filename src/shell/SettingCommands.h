@@ -1,7 +1,8 @@
 #pragma once
 
-#include "configuration/frmSetting.h"
+#include "configuration/SettingDialog.h"
 #include "engine/BVPFwd.h"
+#include "shell/WorkbenchServices.h"
 
 #include <QObject>
 #include <QString>
@@ -12,12 +13,37 @@
 
 class QAction;
 class QDialog;
+class QTabWidget;
+class QWidget;
+
+namespace brimvale::configuration
+{
+class FieldsPage;
+}
 
 namespace brimvale::shell
 {
 
 class CurrentSelection;
-class TMainForm;
+class ObjectTreePanel;
+class ProjectLifecycle;
+
+// What the setting commands use besides the workbench: the Fields tab's page and whether it is
+// showing, the object tree, the project's lifecycle (its name), the node folder, and the lists
+// the general settings feed.
+struct SettingCommandsHost {
+    WorkbenchServices workbench;
+    configuration::FieldsPage* fieldsPage = nullptr;
+    // Whether the Fields tab is the one showing.
+    std::function<bool()> fieldsShowing;
+    ObjectTreePanel* objectTree = nullptr;
+    ProjectLifecycle* lifecycle = nullptr;
+    std::function<QString()> nodeFolder;
+    std::function<void(const QString& folder)> setNodeFolder;
+    std::function<void()> loadValidateList;
+    std::function<void()> loadAutoUpdateValues;
+    QObject* owner = nullptr;
+};
 
 // The commands built on the setting dialog: Tools "Ad&vanced Settings", "&Delete Template
 // Cache" and "Copy &Field Settings", and the field grid's "Set field properties...".
@@ -26,7 +52,7 @@ class SettingCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit SettingCommands(TMainForm& form);
+    explicit SettingCommands(SettingCommandsHost host);
     ~SettingCommands() override;
 
     // Runs the dialogs (tests answer in their place); empty: QDialog::exec.
@@ -50,7 +76,7 @@ private:
     bool RunDialog(configuration::TfrmSetting& dialog);
     void UpdateSetFieldProperties();
 
-    TMainForm& m_form;
+    SettingCommandsHost m_host;
     std::unique_ptr<CurrentSelection> m_selection;
     std::function<int(QDialog&)> m_runDialog;
     std::function<void()> m_deleteWait;

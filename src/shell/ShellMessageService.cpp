@@ -1,6 +1,6 @@
 #include "shell/ShellMessageService.h"
 
-#include "shell/hvmsg.h"
+#include "shell/MessageBox.h"
 
 ShellMessageService::ShellMessageService() : m_standardBox(std::make_unique<ThvMessageBoxDlg>()) {}
 

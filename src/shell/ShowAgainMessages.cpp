@@ -1,6 +1,6 @@
 #include "shell/ShowAgainMessages.h"
 
-#include "shell/hvmsg.h"
+#include "shell/MessageBox.h"
 
 #include <QDebug>
 

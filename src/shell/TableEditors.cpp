@@ -4,21 +4,18 @@
 #include "appearance/EventsPage.h"
 #include "configuration/FieldTagPanels.h"
 #include "configuration/FieldsPage.h"
+#include "configuration/SettingDialog.h"
 #include "configuration/TableOptionsPanel.h"
 #include "configuration/TableRules.h"
 #include "configuration/TableSettingsPage.h"
 #include "configuration/TablesPage.h"
 #include "configuration/UnsupportedFieldsPage.h"
-#include "configuration/frmSetting.h"
 #include "database/DbKinds.h"
 #include "engine/BVP.h"
 #include "platform/gui/CommandRegistry.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/PropertyGrid.h"
-#include "shell/BrimvaleApp.h"
-#include "shell/Main.h"
-#include "shell/MainChrome.h"
-#include "shell/ObjectOrderCommands.h"
+#include "shell/ObjectKindList.h"
 #include "shell/ObjectTreeGridRow.h"
 #include "shell/ObjectTreeIcons.h"
 #include "shell/ObjectTreePanel.h"
@@ -41,18 +38,19 @@ namespace brimvale::shell
 using configuration::TableSettingsPage;
 using configuration::TablesPage;
 
-TableEditors::TableEditors(TMainForm& form)
-    : QObject(&form), m_form(form), m_selection(std::make_unique<CurrentSelection>(
-                                        [&form] { return form.Engine(); }, form.ObjectKinds())),
-      m_applyCol(new QAction(tr("Apply current property to all rows"), &form)),
-      m_applyRow(new QAction(tr("Apply all properties of current row to all rows"), &form))
+TableEditors::TableEditors(TableEditorsHost host)
+    : QObject(host.owner), m_host(std::move(host)),
+      m_selection(std::make_unique<CurrentSelection>(m_host.workbench.engine,
+                                                     *m_host.workbench.objectKinds)),
+      m_applyCol(new QAction(tr("Apply current property to all rows"), m_host.owner)),
+      m_applyRow(new QAction(tr("Apply all properties of current row to all rows"), m_host.owner))
 {
     m_applyCol->setObjectName("miApplyColToAll");
     m_applyRow->setObjectName("miApplyRowToAll");
-    platform::CommandRegistry& registry = form.Chrome().Registry();
+    platform::CommandRegistry& registry = *m_host.registry;
     m_tables = registry.AddCommand(
         {.name = "dxBarBtnTables", .caption = tr("&Tables"), .menu = "ViewMenu", .group = "Pages"},
-        this, [this] { m_form.TablesPage().dxBarBtnTablesClick(); });
+        this, [this] { m_host.tablesPage->dxBarBtnTablesClick(); });
     registry.AddCommand({.name = "dxBarBtnCopyTableSettings",
                          .caption = tr("Cop&y Table Settings"),
                          .menu = "ToolsMenu",
@@ -66,13 +64,12 @@ TableEditors::TableEditors(TMainForm& form)
     UpdateApplyCommands();
 
     BuildContext();
-    new ObjectOrderCommands(form);
-    TablesPage& tables = form.TablesPage();
-    TableSettingsPage& settings = form.TableSettingsPage();
+    TablesPage& tables = *m_host.tablesPage;
+    TableSettingsPage& settings = *m_host.tableSettingsPage;
     settings.SetTablesPage(&tables);
-    settings.SetTableOptionsPanel(&form.TableOptions());
+    settings.SetTableOptionsPanel(m_host.tableOptions);
     connect(&tables, &TablesPage::ShowTableSettingsRequested, this,
-            platform::Guarded<>([this] { m_form.TableSettingsPage().ShowTableSettings(); }));
+            platform::Guarded<>([this] { m_host.tableSettingsPage->ShowTableSettings(); }));
 }
 
 TableEditors::~TableEditors() = default;
@@ -80,28 +77,29 @@ TableEditors::~TableEditors() = default;
 void TableEditors::SetDialogRunner(std::function<int(QDialog&)> runner)
 {
     m_context.execDialog = std::move(runner);
-    m_form.TablesPage().SetContext(m_context);
-    m_form.TableSettingsPage().SetContext(m_context);
-    m_form.TableOptions().SetContext(m_context);
+    m_host.tablesPage->SetContext(m_context);
+    m_host.tableSettingsPage->SetContext(m_context);
+    m_host.tableOptions->SetContext(m_context);
 }
 
 void TableEditors::BuildContext()
 {
-    TMainForm& form = m_form;
     configuration::TableEditorContext& c = m_context;
-    c.engine = [&form] { return form.Engine(); };
+    c.engine = [this] { return m_host.workbench.engine(); };
     c.currentTable = [this] { return m_selection->GetCurrentTable(); };
     c.setBookmark = [this] { m_selection->SetBookmark(); };
     c.gotoBookmark = [this] { m_selection->GotoBookmark(); };
-    c.showAgainMessage = [&form](int id, MsgDlgType type, const QString& text) {
+    c.showAgainMessage = [this](int id, MsgDlgType type, const QString& text) {
         const std::optional<ShowAgainText> entry = showAgainEntry(id);
-        form.ShowAgainMessage(id, entry ? entry->type : type,
-                              text.isEmpty() ? showAgainMessageText(id) : text);
+        m_host.workbench.showAgainMessage(id, entry ? entry->type : type,
+                                          text.isEmpty() ? showAgainMessageText(id) : text);
     };
-    c.objectKind = [&form](const QString& name) { return int(form.ObjectKinds().KindOf(name)); };
+    c.objectKind = [this](const QString& name) {
+        return int(m_host.workbench.objectKinds->KindOf(name));
+    };
     c.loadedTables = [this] { return m_selection->LoadedTables(); };
-    c.loadTable = [&form](const QString& name) {
-        const BVPPtr engine = form.Engine();
+    c.loadTable = [this](const QString& name) {
+        const BVPPtr engine = m_host.workbench.engine();
         if (!engine)
             return;
         const platform::WaitCursor wait;
@@ -113,22 +111,24 @@ void TableEditors::BuildContext()
         QTreeWidgetItem* node = TreeNodeByKind(*table);
         configuration::TableGridRow* row = GridRowOf(*table);
         if (node && select)
-            m_form.TreeView1()->setCurrentItem(node);
-        m_form.ObjectTree().UpdateTableNode(table, node, row);
+            m_host.objectTree->TreeView1()->setCurrentItem(node);
+        m_host.objectTree->UpdateTableNode(table, node, row);
     };
-    c.updateTreeChecks = [&form](const QString& name) { form.ObjectTree().UpdateTreeChecks(name); };
-    c.updateTreeViewOrder = [&form](const QString& category) {
-        form.ObjectTree().UpdateTreeViewOrder(category);
+    c.updateTreeChecks = [this](const QString& name) { m_host.objectTree->UpdateTreeChecks(name); };
+    c.updateTreeViewOrder = [this](const QString& category) {
+        m_host.objectTree->UpdateTreeViewOrder(category);
     };
     c.selectTreeNode = [this](const QString& category, const QString& name) {
         SelectTreeNode(category, name);
     };
-    c.treeUpdating = [&form](bool updating) { form.TreeView1()->setUpdatesEnabled(!updating); };
-    c.updateStatusBar = [&form] { form.UpdateStatusBar(false); };
+    c.treeUpdating = [this](bool updating) {
+        m_host.objectTree->TreeView1()->setUpdatesEnabled(!updating);
+    };
+    c.updateStatusBar = [this] { m_host.updateStatusBar(); };
     c.images = [](int image) { return ObjectTreeIcon(image); };
-    c.settings = &form.App().Settings();
-    c.sortText = [&form](const BVPTable& table) {
-        const BVPPtr engine = form.Engine();
+    c.settings = m_host.workbench.settings;
+    c.sortText = [this](const BVPTable& table) {
+        const BVPPtr engine = m_host.workbench.engine();
         const BVPProjectPtr project = engine ? engine->Project() : nullptr;
         if (!project || !project->Database())
             return ObjectTreeRules::SortText(table, QString(), QString());
@@ -141,7 +141,7 @@ void TableEditors::BuildContext()
         return ObjectTreeRules::SortText(table, start, end);
     };
     c.refreshGridRows = [this] {
-        TablesPage& page = m_form.TablesPage();
+        TablesPage& page = *m_host.tablesPage;
         for (int g = 0; g < page.TopLevelRowCount(); ++g) {
             configuration::TableGridRow* group = page.TopLevelRow(g);
             for (int i = 0; i < group->childCount(); ++i) {
@@ -151,30 +151,30 @@ void TableEditors::BuildContext()
         }
         page.Model()->RefreshAll();
     };
-    c.showExpressionHint = [&form](const QString& text, int id) {
+    c.showExpressionHint = [this](const QString& text, int id) {
         if (text.trimmed().isEmpty())
             return;
-        form.ShowAgainMessage(id, MsgDlgType::Information, expressionHintText(id));
+        m_host.workbench.showAgainMessage(id, MsgDlgType::Information, expressionHintText(id));
     };
-    c.showTablesTab = [&form] {
-        QTabWidget* pages = form.PageControl1();
+    c.showTablesTab = [this] {
+        QTabWidget* pages = m_host.gridTabs;
         auto show = [pages](QWidget* page, bool shown) {
             const int index = pages->indexOf(page);
             if (index >= 0)
                 pages->setTabVisible(index, shown);
         };
-        show(&form.TablesPage(), true);
+        show(m_host.tablesPage, true);
         for (QWidget* page : std::initializer_list<QWidget*>{
-                 &form.FieldsPage(), &form.TableSettingsPage(), &form.EventsPage()})
+                 m_host.fieldsPage, m_host.tableSettingsPage, m_host.codePage})
             show(page, false);
         if (QWidget* unsupported = pages->findChild<QWidget*>("TabUnsupFields"))
             show(unsupported, false);
-        pages->setCurrentWidget(&form.TablesPage());
-        form.pcMain()->setCurrentWidget(form.tsGrids());
+        pages->setCurrentWidget(m_host.tablesPage);
+        m_host.showGrids();
     };
-    form.TablesPage().SetContext(c);
-    form.TableSettingsPage().SetContext(c);
-    form.TableOptions().SetContext(c);
+    m_host.tablesPage->SetContext(c);
+    m_host.tableSettingsPage->SetContext(c);
+    m_host.tableOptions->SetContext(c);
 }
 
 configuration::TableGridRow* TableEditors::GridRowOf(const BVPTable& table) const
@@ -182,7 +182,7 @@ configuration::TableGridRow* TableEditors::GridRowOf(const BVPTable& table) cons
     const QString category = ObjectTreeRules::KindOf(table) == ObjectKind::CustomFile
                                  ? QStringLiteral("Custom Files")
                                  : configuration::CategoryOfKind(table.TblType());
-    TablesPage& tables = m_form.TablesPage();
+    TablesPage& tables = *m_host.tablesPage;
     return tables.FindTreeListNode(table.TblName(), tables.FindTreeListNode(category, nullptr));
 }
 
@@ -190,7 +190,7 @@ QTreeWidgetItem* TableEditors::TreeNodeByKind(const BVPTable& table) const
 {
     // By kind: a custom file is a "REPORT" and is looked for under "Reports".
     QTreeWidgetItem* category =
-        m_form.ObjectTree().CategoryNode(configuration::CategoryOfKind(table.TblType()));
+        m_host.objectTree->CategoryNode(configuration::CategoryOfKind(table.TblType()));
     for (int i = 0; category && i < category->childCount(); ++i) {
         if (category->child(i)->text(0).compare(table.TblName(), Qt::CaseInsensitive) == 0)
             return category->child(i);
@@ -200,8 +200,8 @@ QTreeWidgetItem* TableEditors::TreeNodeByKind(const BVPTable& table) const
 
 void TableEditors::SelectTreeNode(const QString& category, const QString& name)
 {
-    QTreeWidget* tree = m_form.TreeView1();
-    QTreeWidgetItem* node = m_form.ObjectTree().CategoryNode(category);
+    QTreeWidget* tree = m_host.objectTree->TreeView1();
+    QTreeWidgetItem* node = m_host.objectTree->CategoryNode(category);
     if (node && !name.isEmpty()) {
         QTreeWidgetItem* child = nullptr;
         for (int i = 0; i < node->childCount() && !child; ++i) {
@@ -220,25 +220,25 @@ void TableEditors::SelectTreeNode(const QString& category, const QString& name)
 
 void TableEditors::ShowTableGrid()
 {
-    m_form.TablesPage().ShowTableGrid();
+    m_host.tablesPage->ShowTableGrid();
 }
 
 void TableEditors::ShowObject(const QString& name, bool fieldNode)
 {
-    TableSettingsPage& settings = m_form.TableSettingsPage();
+    TableSettingsPage& settings = *m_host.tableSettingsPage;
     if (!fieldNode || settings.Row("vgrTableName")->Text() != name)
         settings.ShowTableSettings();
     if (fieldNode)
-        m_form.FieldsPage().TagPanels()->RefreshTagToolbars();
+        m_host.fieldsPage->TagPanels()->RefreshTagToolbars();
 }
 
 void TableEditors::dxBarBtnCopyTableSettingsClick()
 {
-    const BVPPtr engine = m_form.Engine();
+    const BVPPtr engine = m_host.workbench.engine();
     const BVPProjectPtr project = engine ? engine->Project() : nullptr;
     if (!project)
         return;
-    configuration::TfrmSetting dialog(&m_form);
+    configuration::TfrmSetting dialog(m_host.workbench.window);
     dialog.setWindowTitle(tr("Copy Table Settings"));
     dialog.FHelp = QStringLiteral("tools.htm#copyt");
     QStringList names{QString()};
@@ -250,7 +250,7 @@ void TableEditors::dxBarBtnCopyTableSettingsClick()
     const QString source = dialog.rSourceTable()->Text();
     const QString target = dialog.rTargetTable()->Text();
     const platform::WaitCursor wait;
-    QTreeWidget* tree = m_form.TreeView1();
+    QTreeWidget* tree = m_host.objectTree->TreeView1();
     tree->setUpdatesEnabled(false);
     const auto restore = qScopeGuard([tree] { tree->setUpdatesEnabled(true); });
     const BVPDatabasePtr db = project->Database();
@@ -271,11 +271,11 @@ void TableEditors::dxBarBtnCopyTableSettingsClick()
         db->Tables()->Select(previous);
     }
     configuration::TableGridRow* row =
-        node ? m_form.TablesPage().FindTreeListNode(
-                   table->TblName(), m_form.TablesPage().FindTreeListNode(
+        node ? m_host.tablesPage->FindTreeListNode(
+                   table->TblName(), m_host.tablesPage->FindTreeListNode(
                                          configuration::CategoryOfKind(table->TblType()), nullptr))
              : nullptr;
-    m_form.ObjectTree().UpdateTableNode(table, node, row);
+    m_host.objectTree->UpdateTableNode(table, node, row);
 }
 
 void TableEditors::SetExtensionDialog(std::function<QObject*()> dialog)

@@ -3,6 +3,7 @@
 #include "configuration/TableEditorContext.h"
 #include "engine/BVPFwd.h"
 #include "shell/CurrentSelection.h"
+#include "shell/WorkbenchServices.h"
 
 #include <QObject>
 
@@ -12,27 +13,57 @@
 class QAction;
 class QDialog;
 class QObject;
+class QTabWidget;
 class QTreeWidgetItem;
+class QWidget;
+
+namespace brimvale::platform
+{
+class CommandRegistry;
+}
 
 namespace brimvale::configuration
 {
+class FieldsPage;
 class TableGridRow;
-}
+class TableOptionsPanel;
+class TableSettingsPage;
+class TablesPage;
+} // namespace brimvale::configuration
 
 namespace brimvale::shell
 {
 
-class TMainForm;
+class ObjectTreePanel;
 
-// Ties the table editors (the Tables tab, the Table tab and their commands) to the main
-// window: their context, the tree's selection calling them, Copy Table Settings, and the two
-// commands the extension dialog's grid menu links in.
+// What the table editors use besides the workbench: the grid tabs' pages, the table options
+// panel, the object tree, the status bar and where their commands go.
+struct TableEditorsHost {
+    WorkbenchServices workbench;
+    configuration::TablesPage* tablesPage = nullptr;
+    configuration::TableSettingsPage* tableSettingsPage = nullptr;
+    configuration::TableOptionsPanel* tableOptions = nullptr;
+    configuration::FieldsPage* fieldsPage = nullptr;
+    QWidget* codePage = nullptr;
+    QTabWidget* gridTabs = nullptr; // PageControl1
+    // Brings the grid tabs forward.
+    std::function<void()> showGrids;
+    ObjectTreePanel* objectTree = nullptr;
+    std::function<void()> updateStatusBar;
+    platform::CommandRegistry* registry = nullptr;
+    // The owner of the editors and their commands.
+    QObject* owner = nullptr;
+};
+
+// Ties the table editors (the Tables tab, the Table tab and their commands) to the workbench:
+// their context, the tree's selection calling them, Copy Table Settings, and the two commands
+// the extension dialog's grid menu links in.
 class TableEditors : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TableEditors(TMainForm& form);
+    explicit TableEditors(TableEditorsHost host);
     ~TableEditors() override;
 
     const configuration::TableEditorContext& Context() const { return m_context; }
@@ -62,7 +93,7 @@ private:
     QTreeWidgetItem* TreeNodeByKind(const BVPTable& table) const;
     void SelectTreeNode(const QString& category, const QString& name);
 
-    TMainForm& m_form;
+    TableEditorsHost m_host;
     std::unique_ptr<CurrentSelection> m_selection;
     configuration::TableEditorContext m_context;
     QAction* m_tables = nullptr;

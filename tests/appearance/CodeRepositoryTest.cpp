@@ -2,8 +2,8 @@
 // those of the selected event's kind and hands an item to the event editor.
 
 #include "appearance/CodeRepository.h"
+#include "appearance/CodeItemFile.h"
 #include "appearance/CodeRepositoryItems.h"
-#include "appearance/hvcode.h"
 #include "platform/PlatformError.h"
 #include "platform/SettingsStore.h"
 

@@ -1,7 +1,7 @@
 // The extensions dialog offscreen: switching extensions on and off in a project and in the
 // defaults, the setting grids stored into the project, and the custom tag picker.
 
-#include "appearance/extensions2.h"
+#include "appearance/ExtensionsDialog.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPExtension.h"

@@ -1,9 +1,9 @@
 // The extension manifests, their setting definitions and the rules the extensions dialog
 // applies to them: entry lists, field conditions, stored values and the picker's settings text.
 
+#include "appearance/ExtensionManifest.h"
 #include "appearance/ExtensionRules.h"
 #include "appearance/ExtensionSettings.h"
-#include "appearance/hvextension2.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPField.h"

@@ -2,7 +2,7 @@
 // on OK and survives save and open; the import from a small report project written here and
 // the removal of the imported items.
 
-#include "appearance/dbtree2.h"
+#include "appearance/MenuEditorDialog.h"
 #include "engine/BVP.h"
 #include "platform/SettingsStore.h"
 #include "platform/gui/MessageService.h"

@@ -1,7 +1,7 @@
+#include "appearance/CodeEditorDialog.h"
 #include "appearance/HtmlPage.h"
 #include "appearance/ThemeFile.h"
 #include "appearance/ThemeGrid.h"
-#include "appearance/codeeditor2.h"
 #include "engine/BVP.h"
 #include "engine/BVPProject.h"
 #include "platform/SettingsStore.h"

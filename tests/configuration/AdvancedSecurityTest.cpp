@@ -2,10 +2,10 @@
 // modes, the user table, the permission grid, levels added, renamed and moved, the user ID
 // checks and what OK writes to the project.
 
+#include "configuration/AdvancedSecurityDialog.h"
 #include "configuration/DynamicUserLevelsPage.h"
 #include "configuration/SecurityPage.h"
-#include "configuration/advsecu.h"
-#include "configuration/userlevel.h"
+#include "configuration/UserLevelDialog.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPField.h"

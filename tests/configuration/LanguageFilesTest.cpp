@@ -1,9 +1,9 @@
 // The language-file list, the locale file's reading and writing, and the user-value rows of
 // the caption editor.
 
+#include "configuration/CaptionEditor.h"
 #include "configuration/LanguageFile.h"
 #include "configuration/LocaleFile.h"
-#include "configuration/captioneditor.h"
 #include "engine/BVP.h"
 #include "platform/PlatformError.h"
 #include "platform/gui/MessageService.h"

@@ -1,8 +1,8 @@
 // The multi-page and auto-fill dialogs: which column takes an editor and what it offers, and
 // that an edit still open when OK is pressed counts.
 
-#include "configuration/TfrmAutoFill.h"
-#include "configuration/TfrmMultiPage.h"
+#include "configuration/AutoFillDialog.h"
+#include "configuration/MultiPageDialog.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>

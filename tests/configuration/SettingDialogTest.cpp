@@ -1,8 +1,8 @@
 // Setting-definition documents and the setting dialog built from them: rows, editors, values
 // from the store and the engine, check-box mode, search, the copy modes and the OK checks.
 
+#include "configuration/SettingDialog.h"
 #include "configuration/SettingDefinition.h"
-#include "configuration/frmSetting.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPProject.h"

@@ -1,7 +1,7 @@
 // The database data module on the real servers and on SQLite: schema lists, view
 // definitions, linked-table names, row writes and the failures of opening.
 
-#include "database/udmdac.h"
+#include "database/DataModule.h"
 
 #include "support/DbServers.h"
 

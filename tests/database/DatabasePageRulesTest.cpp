@@ -2,9 +2,9 @@
 // record, the texts, the lookups and the installed-client detection.
 
 #include "database/ConnectionInfo.h"
+#include "database/DataModule.h"
 #include "database/DatabaseLookups.h"
 #include "database/InstalledClients.h"
-#include "database/udmdac.h"
 
 #include "support/OdbcEnvironment.h"
 

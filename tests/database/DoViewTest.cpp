@@ -1,6 +1,6 @@
+#include "database/DataModule.h"
 #include "database/DatabasePage.h"
 #include "database/ViewSqlRoutes.h"
-#include "database/udmdac.h"
 #include "engine/BVP.h"
 #include "platform/gui/MessageService.h"
 #include "support/DbServers.h"

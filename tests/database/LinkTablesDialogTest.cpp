@@ -2,11 +2,11 @@
 // command, with the real engine: a second SQLite file (an ODBC data source and a raw
 // connection string), PostgreSQL through psqlODBC and MariaDB as "MySQL".
 
+#include "database/LinkTablesDialog.h"
+#include "database/DataModule.h"
+#include "database/DatabaseConnectionDialog.h"
 #include "database/LinkTableCommands.h"
 #include "database/LinkTableListing.h"
-#include "database/frmDatabase.h"
-#include "database/frmLinkTable.h"
-#include "database/udmdac.h"
 #include "engine/BVP.h"
 #include "platform/MruList.h"
 #include "platform/SettingsStore.h"

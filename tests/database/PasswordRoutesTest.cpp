@@ -2,8 +2,8 @@
 // reaches the database intact on every route: the engine (Qt's own drivers and ODBC), the data
 // module and the two routes of the view work.
 #include "database/ConnectionStrings.h"
+#include "database/DataModule.h"
 #include "database/ViewSqlRoutes.h"
-#include "database/udmdac.h"
 #include "engine/BVP.h"
 #include "support/DbServers.h"
 #include "support/OdbcEnvironment.h"

@@ -1,4 +1,4 @@
-#include "database/rptwiz.h"
+#include "database/ReportWizard.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

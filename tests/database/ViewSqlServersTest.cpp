@@ -1,6 +1,6 @@
+#include "database/DataModule.h"
 #include "database/ViewSqlRoutes.h"
 #include "database/ViewSqlRunner.h"
-#include "database/udmdac.h"
 #include "platform/gui/MessageService.h"
 
 #include "support/DbServers.h"

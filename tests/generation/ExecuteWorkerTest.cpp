@@ -2,7 +2,7 @@
 
 #include "engine/BVP.h"
 #include "generation/ExecuteThread.h"
-#include "generation/progressfrm.h"
+#include "generation/ProgressConsole.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

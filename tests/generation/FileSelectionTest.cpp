@@ -8,11 +8,11 @@
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
 #include "generation/FileSelection.h"
-#include "generation/generate.h"
+#include "generation/GenerateFilesDialog.h"
 #include "platform/SettingsStore.h"
 #include "platform/gui/MessageService.h"
+#include "shell/MessageBox.h"
 #include "shell/ShowAgainMessages.h"
-#include "shell/hvmsg.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -9,8 +9,8 @@
 #include "engine/BVPTables.h"
 #include "generation/GenerateCommand.h"
 #include "platform/gui/MessageService.h"
+#include "shell/MessageBox.h"
 #include "shell/ShowAgainMessages.h"
-#include "shell/hvmsg.h"
 
 #include <QDir>
 #include <QFile>

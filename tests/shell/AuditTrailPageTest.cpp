@@ -4,7 +4,7 @@
 
 #include "appearance/AuditTrailPage.h"
 #include "appearance/AuditTrailRules.h"
-#include "configuration/frmSetting.h"
+#include "configuration/SettingDialog.h"
 #include "database/CreateTable.h"
 #include "engine/BVP.h"
 #include "platform/PlatformError.h"

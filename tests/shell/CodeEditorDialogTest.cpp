@@ -1,8 +1,8 @@
 // The code editor dialog: editing a string and a file, and the project's script and
 // stylesheet lists.
 
+#include "appearance/CodeEditorDialog.h"
 #include "appearance/SearchDialog.h"
-#include "appearance/codeeditor2.h"
 #include "engine/BVP.h"
 #include "engine/BVPProject.h"
 #include "platform/SettingsStore.h"

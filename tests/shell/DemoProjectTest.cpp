@@ -3,7 +3,7 @@
 #include "database/DatabasePage.h"
 #include "generation/GenerateCommand.h"
 #include "generation/GeneratePage.h"
-#include "generation/progressfrm.h"
+#include "generation/ProgressConsole.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QCheckBox>

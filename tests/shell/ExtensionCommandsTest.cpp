@@ -2,7 +2,7 @@
 // picker of the field's view-tag page.
 
 #include "shell/ExtensionCommands.h"
-#include "appearance/extensions2.h"
+#include "appearance/ExtensionsDialog.h"
 #include "engine/BVP.h"
 #include "engine/BVPExtension.h"
 #include "engine/BVPExtensions.h"
@@ -162,7 +162,7 @@ TEST_F(ExtensionCommandsTest, ThePickerReturnsTheSettingsTextAndTheCode)
 {
     ASSERT_TRUE(m_form->OpenProjFile(m_dir.filePath("demo.bvp"), false));
     std::optional<configuration::CustomTagChoice> choice =
-        shell::PickCustomTag(*m_form, "Custom View Tag", "", [](QDialog& d) {
+        shell::PickCustomTag(m_form->Services(), "Custom View Tag", "", [](QDialog& d) {
             auto& dialog = static_cast<appearance::TfrmExtension&>(d);
             dialog.SetRowEnabled(0, true);
             return int(QDialog::Accepted);
@@ -171,6 +171,6 @@ TEST_F(ExtensionCommandsTest, ThePickerReturnsTheSettingsTextAndTheCode)
     EXPECT_EQ(choice->settings, R"({"id":"badge","name":"Badge"})");
     EXPECT_EQ(choice->code, "<span/>");
     // Cancelled: no choice.
-    EXPECT_FALSE(shell::PickCustomTag(*m_form, "Custom View Tag", choice->settings,
+    EXPECT_FALSE(shell::PickCustomTag(m_form->Services(), "Custom View Tag", choice->settings,
                                       [](QDialog&) { return int(QDialog::Rejected); }));
 }

@@ -6,8 +6,10 @@
 #include "appearance/AspOptionsPage.h"
 #include "appearance/HtmlPage.h"
 #include "appearance/LanguageOptions.h"
-#include "configuration/captioneditor.h"
-#include "configuration/frmSetting.h"
+#include "configuration/CaptionEditor.h"
+#include "configuration/FieldTagPanels.h"
+#include "configuration/FieldsPage.h"
+#include "configuration/SettingDialog.h"
 #include "engine/BVP.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/PropertyGrid.h"
@@ -183,6 +185,21 @@ TEST_F(LanguageCommandsTest, ThePropertyEditorNeedsMultiLanguage)
               "Multi-Language is not enabled. It must be enabled if you want to use "
               "Multi-Language Property Editor to set the properties.");
     EXPECT_EQ(m_form->pcMain()->currentWidget(), m_form->tsSettings());
+}
+
+// The Fields tab's property buttons, wired before the language commands exist, reach them.
+TEST_F(LanguageCommandsTest, TheFieldsTabsPropertyButtonsOpenThePropertyEditor)
+{
+    const std::function<void(int)> buttons[] = {
+        m_form->FieldsPage().Context().showPropertyEditor,
+        m_form->FieldsPage().TagPanels()->Context().showPropertyEditor};
+    for (const std::function<void(int)>& button : buttons) {
+        m_messages.clear();
+        ASSERT_TRUE(button);
+        button(2);
+        ASSERT_EQ(m_messages.count(), 1);
+        EXPECT_TRUE(m_messages.last().text.startsWith("Multi-Language is not enabled."));
+    }
 }
 
 TEST_F(LanguageCommandsTest, ThePropertyEditorShowsFallbacksAndStoresEditsAsPhrases)

@@ -8,11 +8,11 @@
 #include "platform/SettingsStore.h"
 #include "platform/gui/MessageService.h"
 #include "shell/BrimvaleApp.h"
+#include "shell/CheckListDialog.h"
 #include "shell/Main.h"
 #include "shell/ProjectLifecycle.h"
 #include "shell/ShellCommandsSupport.h"
 #include "shell/UserFolders.h"
-#include "shell/checklist.h"
 
 #include <QAction>
 #include <QApplication>

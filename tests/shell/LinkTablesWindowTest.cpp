@@ -5,8 +5,8 @@
 #include "LifecycleFixture.h"
 #include "configuration/TableGridModel.h"
 #include "configuration/TablesPage.h"
-#include "database/frmDatabase.h"
-#include "database/frmLinkTable.h"
+#include "database/DatabaseConnectionDialog.h"
+#include "database/LinkTablesDialog.h"
 #include "shell/ObjectTreePanel.h"
 #include "support/OdbcEnvironment.h"
 

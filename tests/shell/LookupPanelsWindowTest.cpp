@@ -1,9 +1,9 @@
 // The User Values and Lookup Table panels in the main window: hosted by the Fields tab and
 // given the window's object list, loaded-object rule and dialog runner.
 
+#include "configuration/ChildFieldsDialog.h"
 #include "configuration/FieldsPage.h"
 #include "configuration/LookupTablePanel.h"
-#include "configuration/TfrmChildField.h"
 #include "configuration/UserValuesPanel.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"

@@ -10,12 +10,12 @@
 #include "platform/SettingsStore.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/PropertyGrid.h"
-#include "shell/BVCustAD.h"
+#include "shell/AboutDialog.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/Main.h"
+#include "shell/MessageBox.h"
 #include "shell/ProductInfo.h"
 #include "shell/ProjectLifecycle.h"
-#include "shell/hvmsg.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // project's menu, stores on OK, and its Multi-Language command reaches the property editor.
 
 #include "shell/MenuEditorCommands.h"
-#include "appearance/dbtree2.h"
+#include "appearance/MenuEditorDialog.h"
 #include "engine/BVP.h"
 #include "platform/gui/MessageService.h"
 #include "shell/BrimvaleApp.h"

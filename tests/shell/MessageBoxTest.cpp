@@ -1,7 +1,7 @@
+#include "shell/MessageBox.h"
 #include "platform/gui/MessageService.h"
 #include "shell/ShellMessageService.h"
-#include "shell/hvTextScrollPanel.h"
-#include "shell/hvmsg.h"
+#include "shell/TextScrollPanel.h"
 
 #include <QApplication>
 #include <QCheckBox>

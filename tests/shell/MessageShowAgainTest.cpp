@@ -1,7 +1,7 @@
 #include "platform/gui/MessageService.h"
+#include "shell/MessageBox.h"
 #include "shell/ShellMessageService.h"
 #include "shell/ShowAgainMessages.h"
-#include "shell/hvmsg.h"
 
 #include <QApplication>
 #include <QCheckBox>

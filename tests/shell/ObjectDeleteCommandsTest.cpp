@@ -3,10 +3,10 @@
 
 #include "LifecycleFixture.h"
 
+#include "configuration/SettingDialog.h"
 #include "configuration/TablesPage.h"
-#include "configuration/frmSetting.h"
 #include "database/DatabasePage.h"
-#include "database/frmProperties.h"
+#include "database/ObjectPropertiesDialog.h"
 #include "platform/gui/PropertyGrid.h"
 #include "shell/CustomObjectCommands.h"
 #include "shell/ObjectDeleteCommands.h"

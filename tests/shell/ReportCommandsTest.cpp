@@ -4,7 +4,7 @@
 #include "LifecycleFixture.h"
 
 #include "database/DatabasePage.h"
-#include "database/rptwiz.h"
+#include "database/ReportWizard.h"
 #include "shell/ObjectTreePanel.h"
 #include "shell/ReportCommands.h"
 #include "support/OdbcEnvironment.h"

@@ -5,7 +5,7 @@
 #include "configuration/FieldGridModel.h"
 #include "configuration/FieldsPage.h"
 #include "configuration/GridColumns.h"
-#include "configuration/frmSetting.h"
+#include "configuration/SettingDialog.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPField.h"
