@@ -76,42 +76,53 @@ var bridgeCalls = 0;
 // A call to the harness: the request left as "q<n>.txt" in the exchange folder (written under
 // another name first, so that the harness never reads half of it), the answer read from
 // "a<n>.txt".
+// Runs fn, again should it fail: Wine's file calls have been seen to fail now and then under
+// load (E_FAIL, with no reason) on files that are whole. `what` names the step in the error.
+function retried(what, fn) {
+    var failure = null;
+    for (var attempt = 0; attempt < 20; attempt++) {
+        try {
+            return fn();
+        } catch (e) {
+            failure = e;
+        }
+    }
+    failure.step = what;
+    throw failure;
+}
+
 function bridge(lines) {
     stage = "bridge " + lines[0];
     var n = ++bridgeCalls;
     var body = [];
     for (var i = 0; i < lines.length; i++) body.push(esc(lines[i]));
     var base = req.exchange + "\\";
+    var temporary = base + "w" + n + ".tmp", question = base + "q" + n + ".txt";
     var answer = base + "a" + n + ".txt";
+    var value;
     try {
-        var f = fso.CreateTextFile(base + "w" + n + ".tmp", true, true);
-        f.Write(body.join("\n"));
-        f.Close();
-        fso.MoveFile(base + "w" + n + ".tmp", base + "q" + n + ".txt");
+        retried("write", function () {
+            var f = fso.CreateTextFile(temporary, true, true);
+            f.Write(body.join("\n"));
+            f.Close();
+        });
+        retried("rename", function () {
+            if (!fso.FileExists(question)) fso.MoveFile(temporary, question);
+        });
         // Wine's script host has no Sleep: the answer, which comes within milliseconds, is
         // waited for by looking again.
         var since = new Date().getTime();
-        while (!fso.FileExists(answer)) {
+        while (!retried("look", function () { return fso.FileExists(answer); })) {
             if (new Date().getTime() - since > 60000) throw new Error("the harness did not answer");
         }
-        // The answer is whole once it has its name (the harness renames it into place): should
-        // a read of it fail all the same, it is read again.
-        var value, failure = null;
-        for (var attempt = 0; attempt < 20; attempt++) {
-            try {
-                value = eval("(" + readUtf16(answer) + ")");
-                failure = null;
-                break;
-            } catch (e) {
-                failure = e;
-            }
-        }
-        if (failure) throw failure;
+        // The answer is whole once it has its name (the harness renames it into place).
+        value = retried("read", function () { return eval("(" + readUtf16(answer) + ")"); });
         try { fso.DeleteFile(answer); } catch (e3) { }
     } catch (e4) {
         // A script engine hands the page no reason for a failure in its host: say it here.
         put("error", "bridge\t0\t0\t0\t" + (e4.message || e4.description || "failure") + " (" +
-            ((e4.number >>> 0).toString(16)) + ", call " + n + ": " + lines[0] + ")\t");
+            ((e4.number >>> 0).toString(16)) + ", call " + n + ": " + lines[0] + ", at " +
+            (e4.step || "?") + ")\t");
         throw e4;
     }
     stage = "after bridge";
