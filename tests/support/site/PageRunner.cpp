@@ -681,6 +681,9 @@ PageResponse PageRunner::run(const PageRequest& request)
             response.problems.push_back(
                 {from.file, from.line,
                  QStringLiteral("%1 (error %2)").arg(f.value(4), f.value(3))});
+            // A failure of the harness itself is told whatever the test checks of the page.
+            if (f.value(0) == QLatin1String("bridge") || f.value(0) == QLatin1String("host"))
+                qWarning("page run of %s: %s", qPrintable(request.page), qPrintable(f.value(4)));
         }
     }
     m_session = abandoned ? QMap<QString, SessionValue>() : session;
