@@ -36,6 +36,14 @@ const PAGE_PHRASES = {
   DeleteThisRecord: 'Delete this record?',
   PleaseSelect: 'Please select',
   Language: 'Language',
+  ReportSum: 'Sum',
+  ReportAvg: 'Avg',
+  ReportMin: 'Min',
+  ReportMax: 'Max',
+  ReportSummaryFor: 'Summary for',
+  ReportGrandSummary: 'Grand Summary',
+  ReportRecord: 'record',
+  ReportRecords: 'records',
 };
 
 // The phrases of the generic validation messages (followed by " - " and the field's caption).

@@ -23,11 +23,13 @@ const { captionHtml } = require('./languages');
 const PAGES = ['report', 'custom'];
 const MAX_LEVELS = 6;
 // The summary functions: setting, label, the value's expression for accumulator index `i`.
+// The label is the site's phrase of that id (in the visitor's language where the site has
+// several).
 const SUMMARIES = [
-  ['FldReportSum', 'Sum', (i) => 'hv_rptSum(' + i + ')'],
-  ['FldReportAvg', 'Avg', (i) => 'hv_RptAvg(' + i + ')'],
-  ['FldReportMin', 'Min', (i) => 'hv_rptMin(' + i + ')'],
-  ['FldReportMax', 'Max', (i) => 'hv_rptMax(' + i + ')'],
+  ['FldReportSum', 'Sum', (i) => 'hv_rptSum(' + i + ')', 'ReportSum'],
+  ['FldReportAvg', 'Avg', (i) => 'hv_RptAvg(' + i + ')', 'ReportAvg'],
+  ['FldReportMin', 'Min', (i) => 'hv_rptMin(' + i + ')', 'ReportMin'],
+  ['FldReportMax', 'Max', (i) => 'hv_rptMax(' + i + ')', 'ReportMax'],
 ];
 const SOURCE_KINDS = new Set(['TABLE', 'VIEW', 'CUSTOMVIEW', 'LINKTABLE']);
 
@@ -133,17 +135,18 @@ function reportContext(site, db, obj, file) {
   const M = roles.summaries.length;
   const column = (f) => roles.groups.concat(roles.details).indexOf(f);
   const detailOn = S.flag(obj, 'TblShowDetailSummary');
+  const phrase = (id, text) => (site.t && site.t[id] !== undefined ? site.t[id] : html(text));
   const width = Math.max(1, roles.details.length);
   // The summary row of a level (0: the grand summary) for accumulator base `level * M`.
   const summaryRow = (level, label) => {
     const cells = roles.details.map((f) => {
       const j = roles.summaries.indexOf(f);
       if (j < 0) return '<td></td>';
-      const parts = SUMMARIES.filter(([name]) => S.flag(f, name)).map(([, text, expr]) =>
-        '<span class="hv-report-' + text.toLowerCase() + '">' + html(text) + ': ' + shownHtml(f, expr(level * M + j)) + '</span>');
+      const parts = SUMMARIES.filter(([name]) => S.flag(f, name)).map(([, text, expr, id]) =>
+        '<span class="hv-report-' + text.toLowerCase() + '">' + phrase(id, text) + ': ' + shownHtml(f, expr(level * M + j)) + '</span>');
       return '<td class="hv-report-value">' + parts.join('<br>') + '</td>';
     });
-    return '<tr class="hv-report-summary hv-report-summary-' + level + '"><td colspan="' + width + '">' + label + ' (<%= hv_rptCount(' + level + ') %> <% If hv_rptCount(' + level + ') = 1 Then %>record<% Else %>records<% End If %>)</td></tr>\n' +
+    return '<tr class="hv-report-summary hv-report-summary-' + level + '"><td colspan="' + width + '">' + label + ' (<%= hv_rptCount(' + level + ') %> <% If hv_rptCount(' + level + ') = 1 Then %>' + phrase('ReportRecord', 'record') + '<% Else %>' + phrase('ReportRecords', 'records') + '<% End If %>)</td></tr>\n' +
       (M ? '<tr class="hv-report-summary-values hv-report-summary-' + level + '">' + cells.join('') + '</tr>\n' : '');
   };
   const levels = roles.groups.map((f, k) => {
@@ -156,7 +159,7 @@ function reportContext(site, db, obj, file) {
       // the group's value as its summary row names it (kept while the next group's row is read)
       keepVbs: 'hv_rptShown(' + level + ') = ' + F.displayExpr(f, value, null),
       summaryHtml: S.flag(f, 'FldGroupShowSummary')
-        ? summaryRow(level, html('Summary for') + ' ' + captionHtml(f) + ' = <%= hv_Html(hv_rptShown(' + level + ')) %>')
+        ? summaryRow(level, phrase('ReportSummaryFor', 'Summary for') + ' ' + captionHtml(f) + ' = <%= hv_Html(hv_rptShown(' + level + ')) %>')
         : '',
     };
   });
@@ -174,7 +177,7 @@ function reportContext(site, db, obj, file) {
     levels,
     keysVbs: roles.groups.map((f, k) => '\thv_rptNew(' + (k + 1) + ') = hv_RptKey(rs.Fields(' + column(f) + ').Value)\n').join(''),
     accumulateVbs: accumulate,
-    grandSummaryHtml: S.flag(obj, 'TblShowGrandSummary') ? summaryRow(0, html('Grand Summary')) : '',
+    grandSummaryHtml: S.flag(obj, 'TblShowGrandSummary') ? summaryRow(0, phrase('ReportGrandSummary', 'Grand Summary')) : '',
     width: String(width),
   });
   const startup = objectCode(site.codes, 'Client', 'Startup Script', obj.name, 'report');

@@ -264,3 +264,25 @@ TEST_F(ReportPages, ACustomFileThatIsNoPlainFileNameOrTakesAnotherFilesNameIsNot
         project()->Database()->Tables()->Remove(QString::fromLatin1(name));
     }
 }
+
+TEST_F(ReportPages, TheReportsWordsAreTheSitesLanguage)
+{
+    BVPTablePtr report = addReport("linesreport", "orderdetails");
+    ASSERT_TRUE(report);
+    groupBy(report, "OrderID", 1, "ASC", true);
+    fieldOf(report, "Quantity")->SetFldReportSum(true);
+    report->SetTblShowGrandSummary(true);
+    project()->SetLanguageFiles(QStringLiteral("english.xml,german.xml"));
+    project()->SetDefaultLanguage(QStringLiteral("german.xml"));
+    project()->SetMultiLanguage(false);
+    start();
+
+    const site::PageResponse r = get("linesreportrpt.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QStringLiteral("Gesamtsumme (6 Datens&#228;tze)")) ||
+                r.body.contains(QStringLiteral("Gesamtsumme (6 Datensätze)")))
+        << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QStringLiteral("Zusammenfassung f")));
+    EXPECT_TRUE(r.body.contains(QLatin1String("<span class=\"hv-report-sum\">Summe: ")));
+    EXPECT_FALSE(r.body.contains(QLatin1String("Grand Summary")));
+}
