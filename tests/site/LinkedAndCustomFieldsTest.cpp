@@ -274,6 +274,41 @@ TEST_F(LinkedAndCustomFields, DetailsOfALinkedMasterLiveInTheMainDatabase)
               id);
 }
 
+// The other way round: the linked partners as details of the demo's customers, by their city.
+TEST_F(LinkedAndCustomFields, LinkedDetailsOfAMainMasterLiveInTheLinkedDatabase)
+{
+    linkPartners();
+    if (HasFatalFailure())
+        return;
+    OdbcEnvironment::runSql(
+        m_partnersFile,
+        QStringLiteral("UPDATE suppliers SET City = 'Berlin' WHERE SupplierID = 2"));
+    ASSERT_TRUE(
+        project()->AddRelationship(QStringLiteral("customers"), QStringLiteral("partners")));
+    project()
+        ->FindRelationship(QStringLiteral("customers"), QStringLiteral("partners"))
+        ->SetFields(QStringLiteral("City"), QStringLiteral("City"));
+    for (const char* setting : {"TblDetailView", "TblDetailEdit"})
+        objectOf("partners")->SetProperty(QLatin1String(setting), true);
+    objectOf("customers")->SetProperty(QStringLiteral("TblDetailShowCount"), true);
+    startLinked();
+    expectSiteCompiles();
+
+    // Only the first customer is in Berlin.
+    PageResponse r = get("customerslist.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.body.count(QLatin1String("<span class=\"hv-detail-count\">(1)</span>")), 1)
+        << r.body.toStdString();
+    EXPECT_EQ(r.body.count(QLatin1String("<span class=\"hv-detail-count\">(0)</span>")), 3);
+    for (const char* page : {"customersview.asp", "customersedit.asp"}) {
+        r = get(page, {{"k0", "1"}});
+        EXPECT_PAGE_RAN(r);
+        EXPECT_TRUE(r.body.contains(QLatin1String("Linked Beta"))) << page << r.body.toStdString();
+        EXPECT_FALSE(r.body.contains(QLatin1String("Linked Alpha"))) << page;
+        EXPECT_FALSE(r.body.contains(QLatin1String("Main Gamma"))) << page;
+    }
+}
+
 TEST_F(LinkedAndCustomFields, CustomFieldShowsSortsSearchesAndIsNeverWritten)
 {
     // 100 - CustomerID: the reverse of the records' order.
