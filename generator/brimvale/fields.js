@@ -164,11 +164,14 @@ function parentFilteredLookup(f, lookup, oc, formIndexOf) {
     if (at !== null && at !== undefined && at !== own && oc.field(parent)) parents.push({ index: at, filter, field: oc.field(parent) });
   }
   if (!parents.length) return null;
-  const sqlVbs = vbs(lookupSql(f, oc, lookup.display, lookup.fills, parents.map((p) => oc.q(p.filter) + ' = ?')));
+  const plain = vbs(lookupSql(f, oc, lookup.display, lookup.fills, parents.map((p) => oc.q(p.filter) + ' = ?')));
+  // (a lookup table with an owner field: the user's records among them)
+  const sqlVbs = lookup.ownerArgsVbs ? lookup.ownerPlaceVbs(plain) : plain;
+  const owned = lookup.ownerArgsVbs ? ', ' + lookup.ownerArgsVbs : '';
   const types = parents.map((p) => oc.paramType(p.field)).join(', ');
   return {
     parents,
-    rowsVbs: (valueOf) => 'hv_FilteredLookupRows(conn, ' + sqlVbs + ', ' + lookup.display.length + ', Array(' + types + '), Array(' + parents.map((p) => valueOf(p.index)).join(', ') + '))',
+    rowsVbs: (valueOf) => 'hv_' + (owned ? 'Owned' : '') + 'FilteredLookupRows(conn, ' + sqlVbs + ', ' + lookup.display.length + ', Array(' + types + '), Array(' + parents.map((p) => valueOf(p.index)).join(', ') + ')' + owned + ')',
   };
 }
 
@@ -204,6 +207,7 @@ function isMultiple(f) {
 
 // The page-level VBScript that loads a lookup once per page: `hv_lk<n>` holds the option rows.
 function lookupLoad(lookup, n) {
+  if (lookup.kind === 'table' && lookup.ownerArgsVbs) return 'hv_lk' + n + ' = hv_OwnedLookupRows(' + (lookup.connVbs || 'conn') + ', ' + lookup.sqlVbs + ', ' + lookup.display.length + ', ' + lookup.ownerArgsVbs + ')';
   if (lookup.kind === 'table') return 'hv_lk' + n + ' = hv_LookupRows(' + (lookup.connVbs || 'conn') + ', ' + lookup.sqlVbs + ', ' + lookup.display.length + ')';
   const flat = [];
   for (const p of lookup.pairs) flat.push(vbs(p.value), (lookup.labelsVbs && lookup.labelsVbs.get(p.n)) || vbs(p.label));

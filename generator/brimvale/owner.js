@@ -97,10 +97,34 @@ function neighbourVbs(site, oc, bit, whereSql, orderSql, typesAndValues) {
 }
 
 // A count of records ("SELECT COUNT(*) ... WHERE ...", its types and values) narrowed to the
-// user's records.
-function countVbs(site, oc, bit, sqlTypesAndValues) {
+// user's records, on the page's connection or `connVbs`.
+function countVbs(site, oc, bit, sqlTypesAndValues, connVbs) {
   const o = ownerOf(site, oc);
-  return o ? 'hv_OwnedCount(conn, ' + sqlTypesAndValues + ', ' + args(o, bit) + ')' : '';
+  return o ? 'hv_OwnedCount(' + (connVbs || 'conn') + ', ' + sqlTypesAndValues + ', ' + args(o, bit) + ')' : '';
+}
+
+// A lookup into a table with an owner field offers only the records the user may list there
+// (their own, their child users', every one with Allow View All or for the administrator): the
+// lookup's SQL gets a place for the owner condition right after its table (`ref` as the SQL
+// names it), which each load fills with the user's ID bound as a parameter.
+const OWNER_PLACE = '{hv_owner}';
+function ownedLookup(site, loc, lookup, ref) {
+  const o = loc && lookup && lookup.kind === 'table' ? ownerOf(site, loc) : null;
+  if (!o) return;
+  // (in each text of a lookup whose SQL differs by language)
+  const place = (text, from) => {
+    const parts = text.split(from);
+    if (parts.length < 2) return null;
+    const at = (rest) => (rest.startsWith(' WHERE ') ? ' WHERE ' + OWNER_PLACE + ' AND ' + rest.slice(7) : ' WHERE ' + OWNER_PLACE + rest);
+    return parts[0] + parts.slice(1).map((rest) => from + at(rest)).join('');
+  };
+  const from = vbs(' FROM ' + ref).slice(1, -1);
+  const sqlVbs = place(lookup.sqlVbs, from);
+  if (sqlVbs === null) return;
+  lookup.sqlVbs = sqlVbs;
+  lookup.ownerArgsVbs = args(o, 8);
+  // (the SQL of the same lookup narrowed to its parents' values)
+  lookup.ownerPlaceVbs = (text) => place(text, from) || text;
 }
 
 // The owner field of an add or edit form: only the administrator sets it, the add page writes
@@ -156,4 +180,4 @@ function ownerFieldName(site, oc) {
   return o ? o.field.name.toLowerCase() : '';
 }
 
-module.exports = { ownerSite, ownerOf, neighbourVbs, countVbs, listWhereVbs, ownsVbs, recordGuardVbs, skipVbs, narrowVbs, guardForm, insertExtra, gridOwner, ownedOnly, ownerFieldName };
+module.exports = { ownedLookup, ownerSite, ownerOf, neighbourVbs, countVbs, listWhereVbs, ownsVbs, recordGuardVbs, skipVbs, narrowVbs, guardForm, insertExtra, gridOwner, ownedOnly, ownerFieldName };

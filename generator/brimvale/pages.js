@@ -129,6 +129,9 @@ function objectContext(site, mainDb, obj, objects) {
       if (!lookups.has(f.n)) {
         const lookup = F.lookupOf(f, oc);
         if (lookup && lookup.kind === 'table') lookup.connVbs = L.lookupTable(links, mainDb, link, S.text(f, 'FldLinkTableName')).connVbs;
+        // (a lookup table with an owner field: the records the user may see)
+        const lookupObj = lookup && lookup.kind === 'table' && site.owner && site.objectContextOf ? objects.get(S.text(f, 'FldLinkTableName').toLowerCase()) : null;
+        if (lookupObj) O.ownedLookup(site, site.objectContextOf(lookupObj), lookup, tableRef(S.text(f, 'FldLinkTableName')));
         lookups.set(f.n, lookup);
       }
       return lookups.get(f.n);

@@ -35,6 +35,47 @@ function relationsOf(site, name, role) {
   return (site.relationships || []).filter((r) => String(r[role]).toLowerCase() === key);
 }
 
+// The connection through which a page of `oc` reaches the table of `dc`: the page's own where
+// both lie in one database, else the other database's (opened once for the page).
+function connFor(oc, dc) {
+  const id = (c) => (c && c.link ? String(c.link.id) : '');
+  return id(oc) === id(dc) ? 'conn' : 'hv_DatabaseConnection(' + vbs(id(dc)) + ')';
+}
+
+// A detail's lookup load on its master's page: a lookup into the detail's own database goes
+// through the detail's connection.
+function detailLookupLoad(oc, dc, lookup, n) {
+  const c = connFor(oc, dc);
+  return F.lookupLoad(lookup.kind === 'table' && !lookup.connVbs && c !== 'conn' ? Object.assign({}, lookup, { connVbs: c }) : lookup, n);
+}
+
+// No statement joins tables of two databases: the master's values of the link are read first
+// (on the page's connection, by the master's keys) and bound to the detail's statement. Lines
+// that set `cmd` to `head` + " WHERE " + the link's conditions + `rest` on `connVbs`, binding
+// `headBinds`, the link's values and `restBinds`; without the master record it finds nothing.
+function crossLinkVbs(oc, dc, r, tag, cmd, connVbs, head, headBinds, rest, restBinds, keyExprs) {
+  const mcmd = 'hv_mcmd' + tag;
+  const mrs = 'hv_mrs' + tag;
+  const masterSql = 'SELECT ' + r.masterFields.map((m) => oc.q(oc.field(m).name)).join(', ') + ' FROM ' + oc.from + ' WHERE ' + oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ');
+  const link = r.detailFields.map((d) => dc.q(dc.field(d).name) + ' = ?').join(' AND ');
+  return [
+    'Dim ' + mcmd + ', ' + mrs,
+    'Set ' + mcmd + ' = hv_Command(conn, ' + vbs(masterSql) + ')',
+    ...oc.keys.map((k, j) => 'hv_AddParam ' + mcmd + ', ' + oc.paramType(k) + ', ' + keyExprs[j]),
+    'Set ' + mrs + ' = ' + mcmd + '.Execute()',
+    'If ' + mrs + '.EOF Then',
+    '\tSet ' + cmd + ' = hv_Command(' + connVbs + ', ' + vbs(head + ' WHERE 1 = 0') + ')',
+    ...headBinds.map((l) => '\t' + l),
+    'Else',
+    '\tSet ' + cmd + ' = hv_Command(' + connVbs + ', ' + vbs(head + ' WHERE ' + link + rest) + ')',
+    ...headBinds.map((l) => '\t' + l),
+    ...r.detailFields.map((d, j) => '\thv_AddParam ' + cmd + ', ' + dc.paramType(dc.field(d)) + ', ' + mrs + '.Fields(' + j + ').Value'),
+    ...restBinds.map((l) => '\t' + l),
+    'End If',
+    mrs + '.Close',
+  ];
+}
+
 function hasPage(obj, page) {
   return (obj.files || []).some((f) => f.page === page && f.generate !== false);
 }
@@ -124,20 +165,21 @@ function gridItems(oc, fields, page, except) {
 
 // INSERT (add) or UPDATE by keys (edit) of one grid row whose values are in hv_v; `extra`: more
 // columns with their value expressions (a detail's link to its master).
-function rowWriteVbs(oc, items, page, extra, keyExpr) {
+function rowWriteVbs(oc, items, page, extra, keyExpr, connVbs) {
   const lines = [];
+  const conn = connVbs || 'conn';
   const autos = LS.autoUpdates(oc).filter((x) => !(extra || []).some((e) => e.f === x.field));
   if (page === 'add') {
     extra = (extra || []).concat(autos.map((x) => ({ f: x.field, value: x.valueVbs })));
     const cols = items.map((it) => it.f).concat((extra || []).map((e) => e.f));
-    lines.push('Set cmd = hv_Command(conn, ' + vbs('INSERT INTO ' + oc.from + ' (' + cols.map((f) => oc.q(f.name)).join(', ') + ') VALUES (' + cols.map(() => '?').join(', ') + ')') + ')');
+    lines.push('Set cmd = hv_Command(' + conn + ', ' + vbs('INSERT INTO ' + oc.from + ' (' + cols.map((f) => oc.q(f.name)).join(', ') + ') VALUES (' + cols.map(() => '?').join(', ') + ')') + ')');
     for (const it of items) lines.push('hv_AddParam cmd, ' + oc.paramType(it.f) + ', hv_v(' + it.i + ')');
     for (const e of extra || []) lines.push('hv_AddParam cmd, ' + oc.paramType(e.f) + ', ' + e.value);
   } else {
     const filter = S.text(oc.obj, 'TblFilter').trim();
     const where = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
     const sets = items.map((it) => oc.q(it.f.name) + ' = ?').concat(autos.map((x) => oc.q(x.field.name) + ' = ?'));
-    lines.push('Set cmd = hv_Command(conn, ' + vbs('UPDATE ' + oc.from + ' SET ' + sets.join(', ') + ' WHERE ' + where) + ')');
+    lines.push('Set cmd = hv_Command(' + conn + ', ' + vbs('UPDATE ' + oc.from + ' SET ' + sets.join(', ') + ' WHERE ' + where) + ')');
     for (const it of items) lines.push('hv_AddParam cmd, ' + oc.paramType(it.f) + ', hv_v(' + it.i + ')');
     for (const x of autos) lines.push('hv_AddParam cmd, ' + oc.paramType(x.field) + ', ' + x.valueVbs);
     oc.keys.forEach((k, j) => lines.push('hv_AddParam cmd, ' + oc.paramType(k) + ', ' + keyExpr(j)));
@@ -202,15 +244,16 @@ function masterLinks(values, oc, site, cols, keyIndex, folder) {
     const query = vbs('showmaster=' + encodeURIComponent(obj.name)) + ' & ' + at.map((c, j) => vbs('&fk' + j + '=') + ' & Server.URLEncode(hv_Str(rs.Fields(' + c + ').Value))').join(' & ');
     let countHtml = '';
     if (count) {
-      const dq = oc.q;
       const dc = site.objectContextOf ? site.objectContextOf(r.detailObj) : null;
+      const dq = dc ? dc.q : oc.q;
+      const dconn = dc ? connFor(oc, dc) : 'conn';
       const from = dc ? dc.from : dq(r.detail);
       const sql = 'SELECT COUNT(*) FROM ' + from + ' WHERE ' + r.detailFields.map((d) => dq(d) + ' = ?').join(' AND ');
       const types = r.detailFields.map((d) => (dc && dc.field(d) ? dc.paramType(dc.field(d)) : 202));
       const args = vbs(sql) + ', Array(' + types.join(', ') + '), Array(' + at.map((c) => 'rs.Fields(' + c + ').Value').join(', ') + ')';
       // (with an owner field: the details the user may list)
-      const owned = dc ? O.countVbs(site, dc, 8, args) : '';
-      countHtml = ' <span class="hv-detail-count">(<%= ' + (owned || 'hv_DetailCount(conn, ' + args + ')') + ' %>)</span>';
+      const owned = dc ? O.countVbs(site, dc, 8, args, dconn) : '';
+      countHtml = ' <span class="hv-detail-count">(<%= ' + (owned || 'hv_DetailCount(' + dconn + ', ' + args + ')') + ' %>)</span>';
     }
     links.push({ urlAttr: html(toDest + urlPath(list.outputName)), labelHtml: captionHtml(r.detailObj) + countHtml, keyQueryExpr: query, extra: '' });
   });
@@ -500,18 +543,25 @@ function viewDetails(ctx, oc, site) {
     const names = fields.map((f) => dc.q(f.name));
     const link = r.masterFields.map((m, j) => 'hv_m.' + oc.q(oc.field(m).name) + ' = hv_d.' + dc.q(dc.field(r.detailFields[j]).name));
     const keyWhere = oc.keys.map((k) => 'hv_m.' + oc.q(k.name) + ' = ?');
-    const sql = 'SELECT ' + (names.length ? fields.map((f) => CF.selectItem(dc.q, dc.field, f.name, 'hv_d.')).join(', ') : 'hv_d.*') + ' FROM ' + aliased(dc.from, 'hv_d') +
+    const head = 'SELECT ' + (names.length ? fields.map((f) => CF.selectItem(dc.q, dc.field, f.name, 'hv_d.')).join(', ') : 'hv_d.*') + ' FROM ' + aliased(dc.from, 'hv_d');
+    const sql = head +
       ' WHERE EXISTS (SELECT 1 FROM ' + aliased(oc.from, 'hv_m') + ' WHERE ' + link.concat(keyWhere).join(' AND ') + ')';
     const rs = 'hv_drs' + d;
     const lookups = 'hv_dlk' + d + '_';
     const loads = [];
     const cells = fields.map((f, k) => {
       const lookup = dc.lookup(f);
-      if (lookup) loads.push('Dim ' + lookups + f.n + ': ' + forRow(F.lookupLoad(lookup, f.n), { lookups }));
+      if (lookup) loads.push('Dim ' + lookups + f.n + ': ' + forRow(detailLookupLoad(oc, dc, lookup, f.n), { lookups }));
       return forRow(F.viewCell(f, () => rs + '.Fields(' + k + ').Value', { page: 'list', lookupIndex: lookup ? f.n : undefined, projectUploadFolder: site.projectSettings.UploadFolder }), { lookups });
     });
-    const code = ['<%', ...loads, 'Dim ' + rs + ', hv_dcmd' + d, 'Set hv_dcmd' + d + ' = hv_Command(conn, ' + vbs(sql) + ')'];
-    oc.keys.forEach((k, j) => code.push('hv_AddParam hv_dcmd' + d + ', ' + oc.paramType(k) + ', Request.QueryString("k' + j + '")'));
+    const dconn = connFor(oc, dc);
+    const code = ['<%', ...loads, 'Dim ' + rs + ', hv_dcmd' + d];
+    const keyExprs = oc.keys.map((k, j) => 'Request.QueryString("k' + j + '")');
+    if (dconn !== 'conn') code.push(...crossLinkVbs(oc, dc, r, 'v' + d, 'hv_dcmd' + d, dconn, head, [], '', [], keyExprs));
+    else {
+      code.push('Set hv_dcmd' + d + ' = hv_Command(conn, ' + vbs(sql) + ')');
+      oc.keys.forEach((k, j) => code.push('hv_AddParam hv_dcmd' + d + ', ' + oc.paramType(k) + ', ' + keyExprs[j]));
+    }
     const narrowDetail = O.narrowVbs(site, dc, 'hv_dcmd' + d, 8, 'hv_d');
     if (narrowDetail) code.push(narrowDetail);
     code.push('Set ' + rs + ' = hv_dcmd' + d + '.Execute()', '%>');
@@ -558,7 +608,7 @@ function addDetails(ctx, oc, site, formIndex) {
         .replace(/"x(\d+)_<%= hv_dr/g, '"d' + d + 'x$1_<%= hv_dr');
     for (const it of items) {
       const lookup = dc.lookup(it.f);
-      if (lookup) loads.push('Dim ' + lookups + it.f.n + ': ' + forRow(F.lookupLoad(lookup, it.f.n), { lookups }));
+      if (lookup) loads.push('Dim ' + lookups + it.f.n + ': ' + forRow(detailLookupLoad(oc, dc, lookup, it.f.n), { lookups }));
     }
     // The master's values of the link: from its form, or the key the database gave it.
     const masterValues = r.masterFields.map((m) => {
@@ -585,7 +635,7 @@ function addDetails(ctx, oc, site, formIndex) {
     dims.push('Dim ' + values + '(' + Math.max(0, items.length - 1) + '), ' + row);
     const need = site.security ? [requireVbs(site, r.detailObj, 'add')] : [];
     checks.push(indent(rows(need.concat(items.map((it) => rename(it.checkVbs)))), 1));
-    writes.push(indent(rows(rowWriteVbs(dc, items, 'add', extra).map(rename)), 2));
+    writes.push(indent(rows(rowWriteVbs(dc, items, 'add', extra, null, connFor(oc, dc)).map(rename)), 2));
     const head = items.map((it) => '<th>' + captionHtml(it.f) + '</th>').join('');
     const cellsHtml = items.map((it) => '<td>' + rename(it.controlHtml) + '</td>').join('');
     formHtml.push(
@@ -594,7 +644,8 @@ function addDetails(ctx, oc, site, formIndex) {
     );
   });
   if (!formHtml.length) return;
-  const lastId = lastIdSql(site.dbKind);
+  // (the new key is read from the database the master went into)
+  const lastId = lastIdSql(oc.link ? oc.link.kind : site.dbKind);
   if (needsId && !lastId) throw new GenerationError('The master/detail add of ' + oc.obj.name + ' needs the new key of the record, which this database does not give.');
   layer.beforeVbs += dims.join('\n') + '\n';
   layer.checkVbs += checks.join('');
@@ -629,9 +680,18 @@ function editDetails(ctx, oc, site) {
     const update = 'UPDATE ' + dc.from + ' SET ' + items.map((it) => dc.q(it.f.name) + ' = ?').join(', ') + ' WHERE ' + dc.keys.map((k) => dc.q(k.name) + ' = ?').join(' AND ') +
       (filter ? ' AND (' + filter + ')' : '') + ' AND EXISTS (SELECT 1 FROM ' + aliased(oc.from, 'hv_m') + ' WHERE ' + link.concat(masterKeys).join(' AND ') + ')';
     const rows = (lines) => ['For ' + row + ' = 1 To hv_PositiveInt(hv_Form("e' + d + 'rows"), 0)', ...items.map((it) => rename(it.postVbs)), ...lines, 'Next'];
-    const write = ['Set cmd = hv_Command(conn, ' + vbs(update) + ')', ...items.map((it) => 'hv_AddParam cmd, ' + dc.paramType(it.f) + ', ' + values + '(' + it.i + ')')];
-    dc.keys.forEach((k, j) => write.push('hv_AddParam cmd, ' + dc.paramType(k) + ', hv_Form("e' + d + 'k' + j + '_" & ' + row + ')'));
-    oc.keys.forEach((k, j) => write.push('hv_AddParam cmd, ' + oc.paramType(k) + ', hv_Form("k' + j + '")'));
+    const dconn = connFor(oc, dc);
+    const setBinds = items.map((it) => 'hv_AddParam cmd, ' + dc.paramType(it.f) + ', ' + values + '(' + it.i + ')');
+    const keyBinds = dc.keys.map((k, j) => 'hv_AddParam cmd, ' + dc.paramType(k) + ', hv_Form("e' + d + 'k' + j + '_" & ' + row + ')');
+    let write;
+    if (dconn !== 'conn') {
+      const head = 'UPDATE ' + dc.from + ' SET ' + items.map((it) => dc.q(it.f.name) + ' = ?').join(', ');
+      const rest = ' AND ' + dc.keys.map((k) => dc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
+      write = crossLinkVbs(oc, dc, r, 'w' + d, 'cmd', dconn, head, setBinds, rest, keyBinds, oc.keys.map((k, j) => 'hv_Form("k' + j + '")'));
+    } else {
+      write = ['Set cmd = hv_Command(conn, ' + vbs(update) + ')', ...setBinds, ...keyBinds];
+      oc.keys.forEach((k, j) => write.push('hv_AddParam cmd, ' + oc.paramType(k) + ', hv_Form("k' + j + '")'));
+    }
     const narrowWrite = O.narrowVbs(site, dc, 'cmd', 4);
     if (narrowWrite) write.push(narrowWrite);
     write.push('cmd.Execute');
@@ -641,13 +701,16 @@ function editDetails(ctx, oc, site) {
     layer.afterWriteVbs += indent(rows(write), 3);
     for (const it of items) {
       const lookup = dc.lookup(it.f);
-      if (lookup) layer.loadVbs += 'Dim ' + lookups + it.f.n + ': ' + forRow(F.lookupLoad(lookup, it.f.n), { lookups }) + '\n';
+      if (lookup) layer.loadVbs += 'Dim ' + lookups + it.f.n + ': ' + forRow(detailLookupLoad(oc, dc, lookup, it.f.n), { lookups }) + '\n';
     }
     // The form: the master's detail records, each with its keys.
     const cols = items.map((it) => it.f).concat(dc.keys);
-    const select = 'SELECT ' + cols.map((f) => 'hv_d.' + dc.q(f.name)).join(', ') + ' FROM ' + aliased(dc.from, 'hv_d') + ' WHERE EXISTS (SELECT 1 FROM ' + aliased(oc.from, 'hv_m') + ' WHERE ' +
+    const selectHead = 'SELECT ' + cols.map((f) => 'hv_d.' + dc.q(f.name)).join(', ') + ' FROM ' + aliased(dc.from, 'hv_d');
+    const select = selectHead + ' WHERE EXISTS (SELECT 1 FROM ' + aliased(oc.from, 'hv_m') + ' WHERE ' +
       r.masterFields.map((m, j) => 'hv_m.' + oc.q(oc.field(m).name) + ' = hv_d.' + dc.q(dc.field(r.detailFields[j]).name)).concat(masterKeys).join(' AND ') + ')';
-    const open = ['<%', 'Set cmd = hv_Command(conn, ' + vbs(select) + ')', ...oc.keys.map((k, j) => 'hv_AddParam cmd, ' + oc.paramType(k) + ', hv_Request("k' + j + '")'), O.narrowVbs(site, dc, 'cmd', 4, 'hv_d'), 'Set hv_edrs' + d + ' = cmd.Execute()', row + ' = 0', '%>'].filter(Boolean);
+    const formKeys = oc.keys.map((k, j) => 'hv_Request("k' + j + '")');
+    const readVbs = dconn !== 'conn' ? crossLinkVbs(oc, dc, r, 'e' + d, 'cmd', dconn, selectHead, [], '', [], formKeys) : ['Set cmd = hv_Command(conn, ' + vbs(select) + ')', ...oc.keys.map((k, j) => 'hv_AddParam cmd, ' + oc.paramType(k) + ', ' + formKeys[j])];
+    const open = ['<%', ...readVbs, O.narrowVbs(site, dc, 'cmd', 4, 'hv_d'), 'Set hv_edrs' + d + ' = cmd.Execute()', row + ' = 0', '%>'].filter(Boolean);
     const load = items.map((it, n) => values + '(' + it.i + ') = hv_Str(hv_edrs' + d + '.Fields(' + n + ').Value)');
     const keysHtml = dc.keys.map((k, j) => '<input type="hidden" name="e' + d + 'k' + j + '_<%= ' + row + ' %>" value="<%= hv_Html(hv_Str(hv_edrs' + d + '.Fields(' + (items.length + j) + ').Value)) %>">').join('');
     layer.formHtml +=

@@ -6,6 +6,7 @@
 
 #include "engine/BVPDatabases.h"
 #include "engine/BVPLinkDatabase.h"
+#include "engine/BVPRelationship.h"
 #include "engine/ConnectionInfo.h"
 #include "site/DemoPages.h"
 
@@ -181,6 +182,131 @@ TEST_F(LinkedAndCustomFields, WithoutAMappedConnectionALinkedPageReadsTheRunners
     EXPECT_PAGE_RAN(r);
     EXPECT_TRUE(r.body.contains(QLatin1String("Main Gamma"))) << r.body.toStdString();
     EXPECT_EQ(m_runner->lastConnectionString(), m_partnersConnection);
+}
+
+// The demo's orders as details of the linked partners (a partner's ID in the order's employee):
+// each side is read and written in its own database, whichever page shows it.
+TEST_F(LinkedAndCustomFields, DetailsOfALinkedMasterLiveInTheMainDatabase)
+{
+    linkPartners();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(project()->AddRelationship(QStringLiteral("partners"), QStringLiteral("orders")));
+    project()
+        ->FindRelationship(QStringLiteral("partners"), QStringLiteral("orders"))
+        ->SetFields(QStringLiteral("SupplierID"), QStringLiteral("EmployeeID"));
+    for (const char* setting : {"TblDetailView", "TblDetailAdd", "TblDetailEdit"})
+        objectOf("orders")->SetProperty(QLatin1String(setting), true);
+    objectOf("partners")->SetProperty(QStringLiteral("TblDetailShowCount"), true);
+    // The details' lookup into the demo's customers.
+    set("orders", "CustomerID", "FldEditTag", "SELECT");
+    set("orders", "CustomerID", "FldLookupType", "Table");
+    set("orders", "CustomerID", "FldLinkTableName", "customers");
+    set("orders", "CustomerID", "FldLinkFld", "CustomerID");
+    set("orders", "CustomerID", "FldLinkDispFld1", "CompanyName");
+    startLinked();
+    expectSiteCompiles();
+
+    // Partner 1 took no order, partner 2 orders 1 and 3.
+    PageResponse r = get("partnerslist.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("<span class=\"hv-detail-count\">(0)</span>")))
+        << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("<span class=\"hv-detail-count\">(2)</span>")));
+
+    r = get("partnersview.asp", {{"k0", "2"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("32.38"))) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("65.83")));
+    EXPECT_FALSE(r.body.contains(QLatin1String("11.61")));
+    EXPECT_TRUE(r.body.contains(QLatin1String("Alder &amp; Finch")));
+    // A partner that is not there has no details.
+    r = get("partnersview.asp", {{"k0", "9"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_FALSE(r.body.contains(QLatin1String("32.38")));
+
+    // The edit page lists partner 2's orders and saves a changed freight in the demo's database.
+    r = get("partnersedit.asp", {{"k0", "2"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("value=\"32.38\""))) << r.body.toStdString();
+    EXPECT_FALSE(r.body.contains(QLatin1String("value=\"11.61\"")));
+    NameValues form{{"k0", "2"}, {"x0", "Linked Beta"}, {"x1", "Bergen"}, {"e0rows", "2"}};
+    static const QRegularExpression rows(
+        QStringLiteral("name=\"(e0[xk]\\d+_\\d+)\" value=\"([^\"]*)\""));
+    for (auto m = rows.globalMatch(r.body); m.hasNext();) {
+        const auto match = m.next();
+        form.append({match.captured(1), match.captured(2) == QLatin1String("32.38")
+                                            ? QStringLiteral("33.5")
+                                            : match.captured(2)});
+    }
+    // (each detail's customer as its list shows it)
+    static const QRegularExpression lists(
+        QStringLiteral("<select[^>]*name=\"(e0x\\d+_\\d+)\"[^>]*>.*?value=\"([^\"]*)\" selected"));
+    for (auto m = lists.globalMatch(r.body); m.hasNext();) {
+        const auto match = m.next();
+        form.append({match.captured(1), match.captured(2)});
+    }
+    r = post("partnersedit.asp", form, {{"k0", "2"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_DOUBLE_EQ(
+        scalar(QStringLiteral("SELECT Freight FROM orders WHERE OrderID = 1")).toDouble(), 33.5);
+
+    // A new partner with an order: the order takes the key the linked database gave the partner.
+    r = get("partnersadd.asp");
+    EXPECT_PAGE_RAN(r);
+    QStringList detailInputs;
+    static const QRegularExpression firstRow(QStringLiteral("name=\"(d0x\\d+)_1\""));
+    for (auto m = firstRow.globalMatch(r.body); m.hasNext();)
+        detailInputs << m.next().captured(1);
+    ASSERT_GE(detailInputs.size(), 2) << r.body.toStdString();
+    r = post("partnersadd.asp", {{"x0", "Linked Delta"},
+                                 {"x1", "Narvik"},
+                                 {detailInputs.first() + QStringLiteral("_1"), "2"},
+                                 {detailInputs.last() + QStringLiteral("_1"), "77.25"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    const int id = partnersScalar(QStringLiteral("SELECT SupplierID FROM suppliers WHERE Name = "
+                                                 "'Linked Delta'"))
+                       .toInt();
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT EmployeeID FROM orders WHERE Freight = 77.25")).toInt(),
+              id);
+}
+
+// The other way round: the linked partners as details of the demo's customers, by their city.
+TEST_F(LinkedAndCustomFields, LinkedDetailsOfAMainMasterLiveInTheLinkedDatabase)
+{
+    linkPartners();
+    if (HasFatalFailure())
+        return;
+    OdbcEnvironment::runSql(
+        m_partnersFile,
+        QStringLiteral("UPDATE suppliers SET City = 'Berlin' WHERE SupplierID = 2"));
+    ASSERT_TRUE(
+        project()->AddRelationship(QStringLiteral("customers"), QStringLiteral("partners")));
+    project()
+        ->FindRelationship(QStringLiteral("customers"), QStringLiteral("partners"))
+        ->SetFields(QStringLiteral("City"), QStringLiteral("City"));
+    for (const char* setting : {"TblDetailView", "TblDetailEdit"})
+        objectOf("partners")->SetProperty(QLatin1String(setting), true);
+    objectOf("customers")->SetProperty(QStringLiteral("TblDetailShowCount"), true);
+    startLinked();
+    expectSiteCompiles();
+
+    // Only the first customer is in Berlin.
+    PageResponse r = get("customerslist.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.body.count(QLatin1String("<span class=\"hv-detail-count\">(1)</span>")), 1)
+        << r.body.toStdString();
+    EXPECT_EQ(r.body.count(QLatin1String("<span class=\"hv-detail-count\">(0)</span>")), 3);
+    for (const char* page : {"customersview.asp", "customersedit.asp"}) {
+        r = get(page, {{"k0", "1"}});
+        EXPECT_PAGE_RAN(r);
+        EXPECT_TRUE(r.body.contains(QLatin1String("Linked Beta"))) << page << r.body.toStdString();
+        EXPECT_FALSE(r.body.contains(QLatin1String("Linked Alpha"))) << page;
+        EXPECT_FALSE(r.body.contains(QLatin1String("Main Gamma"))) << page;
+    }
 }
 
 TEST_F(LinkedAndCustomFields, CustomFieldShowsSortsSearchesAndIsNeverWritten)

@@ -294,6 +294,66 @@ TEST_F(OwnerRights, GridRowsAndDetailsAreTheUsersOwnToo)
     EXPECT_EQ(orderCount(QStringLiteral("EmployeeID = 3")), 2);
 }
 
+// Lookups into the orders offer the orders the user may list: the customers' country as a list
+// and their city as radio buttons, both showing the orders' freight.
+class OwnedLookups : public OwnerRights
+{
+protected:
+    void lookUpOrders()
+    {
+        table("customers")
+            ->SetProperty(QStringLiteral("TblSecurity"),
+                          QStringLiteral("0,\"Default\",0;1,\"Clerk\",111"));
+        for (const auto& [name, tag] :
+             {std::pair{"Country", "SELECT"}, std::pair{"City", "RADIO"}}) {
+            const auto f = field("customers", name);
+            f->SetProperty(QStringLiteral("FldEditTag"), QLatin1String(tag));
+            f->SetProperty(QStringLiteral("FldLookupType"), QStringLiteral("Table"));
+            f->SetProperty(QStringLiteral("FldLinkTableName"), QStringLiteral("orders"));
+            f->SetProperty(QStringLiteral("FldLinkFld"), QStringLiteral("OrderID"));
+            f->SetProperty(QStringLiteral("FldLinkDispFld1"), QStringLiteral("Freight"));
+            f->SetProperty(QStringLiteral("FldLinkFilter"), QStringLiteral("Freight > 0"));
+            f->SetProperty(QStringLiteral("FldLinkOrderFld"), QStringLiteral("Freight"));
+        }
+    }
+    // The orders the options of one lookup show on a page.
+    QList<int> offered(const char* page, const char* control)
+    {
+        const site::PageResponse r = get(page, {{"k0", "2"}});
+        EXPECT_PAGE_RAN(r);
+        // (each lookup's options, up to the next control's label)
+        const QString input = inputOf(r.body, QLatin1String(control));
+        const qsizetype at = r.body.indexOf(QStringLiteral("id=\"") + input + QLatin1Char('"'));
+        EXPECT_GE(at, 0) << page << " " << control << r.body.toStdString();
+        const qsizetype end = r.body.indexOf(QLatin1String("<label for="), at);
+        return shownOrders(r.body.mid(at, end < 0 ? -1 : end - at));
+    }
+};
+
+TEST_F(OwnedLookups, OfferOnlyTheUsersOwnRecords)
+{
+    lookUpOrders();
+    own();
+    expectSiteCompiles();
+    signIn("lucie", "demo-lucie");
+    for (const char* page : {"customersadd.asp", "customersedit.asp"}) {
+        EXPECT_EQ(offered(page, "Country"), (QList<int>{2, 4})) << page;
+        EXPECT_EQ(offered(page, "City"), (QList<int>{2, 4})) << page;
+    }
+    signIn("chidi", "demo-chidi");
+    EXPECT_EQ(offered("customersadd.asp", "Country"), (QList<int>{1, 3}));
+    signIn("root", "r00t-pw");
+    EXPECT_EQ(offered("customersadd.asp", "Country"), (QList<int>{1, 2, 3, 4}));
+}
+
+TEST_F(OwnedLookups, AllowViewAllOfTheListOffersEveryRecord)
+{
+    lookUpOrders();
+    own(8);
+    signIn("lucie", "demo-lucie");
+    EXPECT_EQ(offered("customersadd.asp", "City"), (QList<int>{1, 2, 3, 4}));
+}
+
 // Dynamic user levels: the administrator's page of the levels' permissions.
 class UserLevelPermissions : public DemoLogin
 {

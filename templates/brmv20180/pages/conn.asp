@@ -26,5 +26,20 @@ Function hv_OpenLinkedConnection(id)
 	c.Open hv_LinkedConnectionString(id)
 	Set hv_OpenLinkedConnection = c
 End Function
+
+' The connection of a database by its id ("" for the site's own), opened once for the page: the
+' parts of a page that reach a table of another database than the page's.
+Dim hv_connections
+Function hv_DatabaseConnection(id)
+	If Not IsObject(hv_connections) Then Set hv_connections = Server.CreateObject("Scripting.Dictionary")
+	If Not hv_connections.Exists(id) Then
+		If id = "" Then
+			hv_connections.Add id, hv_OpenConnection()
+		Else
+			hv_connections.Add id, hv_OpenLinkedConnection(id)
+		End If
+	End If
+	Set hv_DatabaseConnection = hv_connections.Item(id)
+End Function
 {{/hasLinkedConnections}}
 %>

@@ -1292,6 +1292,54 @@ Function hv_OwnerAnd(cmd, col, adoType, viewAll, bit)
 	If hv_OwnerAnd <> "" Then hv_OwnerAnd = " AND (" & hv_OwnerAnd & ")"
 End Function
 
+' A lookup's rows (as hv_LookupRows) from a table with an owner field: the records the user
+' may list, the condition put in the place its SQL keeps for it.
+Function hv_OwnedLookupRows(conn, sql, displayCount, col, adoType, viewAll, bit)
+	Dim cmd, cond, rs, rows, d, r
+	Set cmd = hv_Command(conn, "")
+	cond = hv_OwnerWhere(cmd, col, adoType, viewAll, bit)
+	If cond = "" Then cond = "1 = 1"
+	cmd.CommandText = Replace(sql, "{hv_owner}", "(" & cond & ")")
+	Set d = Server.CreateObject("Scripting.Dictionary")
+	Set rs = cmd.Execute()
+	If rs.EOF Then rows = Empty Else rows = rs.GetRows()
+	rs.Close
+	If Not IsEmpty(rows) Then
+		For r = 0 To UBound(rows, 2)
+			If Not d.Exists(hv_Str(rows(0, r))) Then d.Add hv_Str(rows(0, r)), hv_RowLabel(rows, r, displayCount)
+		Next
+	End If
+	hv_OwnedLookupRows = Array(displayCount, rows, d)
+End Function
+
+' The rows of a lookup that follows parent fields (as hv_FilteredLookupRows) from a table with an
+' owner field: the user's records among them, the owner's values bound before the parents'.
+Function hv_OwnedFilteredLookupRows(conn, sql, displayCount, types, values, col, adoType, viewAll, bit)
+	Dim cmd, cond, rs, rows, d, r, k
+	Set d = Server.CreateObject("Scripting.Dictionary")
+	rows = Empty
+	hv_OwnedFilteredLookupRows = Array(displayCount, rows, d)
+	For k = 0 To UBound(values)
+		If hv_Str(values(k)) = "" Then Exit Function
+	Next
+	Set cmd = hv_Command(conn, "")
+	cond = hv_OwnerWhere(cmd, col, adoType, viewAll, bit)
+	If cond = "" Then cond = "1 = 1"
+	cmd.CommandText = Replace(sql, "{hv_owner}", "(" & cond & ")")
+	For k = 0 To UBound(values)
+		hv_AddParam cmd, types(k), values(k)
+	Next
+	Set rs = cmd.Execute()
+	If Not rs.EOF Then rows = rs.GetRows()
+	rs.Close
+	If Not IsEmpty(rows) Then
+		For r = 0 To UBound(rows, 2)
+			If Not d.Exists(hv_Str(rows(0, r))) Then d.Add hv_Str(rows(0, r)), hv_RowLabel(rows, r, displayCount)
+		Next
+	End If
+	hv_OwnedFilteredLookupRows = Array(displayCount, rows, d)
+End Function
+
 ' The count of the user's records: "SELECT COUNT(*) ... WHERE ..." with its values.
 Function hv_OwnedCount(conn, sql, types, values, col, adoType, viewAll, bit)
 	Dim cmd, i
