@@ -106,8 +106,10 @@ function bridge(lines) {
             f.Write(body.join("\n"));
             f.Close();
         });
+        // A rename that failed all the same may have moved the file, which the harness may
+        // have taken already: only a file still under its first name is moved again.
         retried("rename", function () {
-            if (!fso.FileExists(question)) fso.MoveFile(temporary, question);
+            if (fso.FileExists(temporary)) fso.MoveFile(temporary, question);
         });
         // Wine's script host has no Sleep: the answer, which comes within milliseconds, is
         // waited for by looking again.
