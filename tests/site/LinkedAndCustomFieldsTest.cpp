@@ -441,5 +441,34 @@ TEST_F(MultiPageRegistration, OffTheFormIsOnePage)
     EXPECT_FALSE(r.body.contains(QLatin1String("hv-page-nav")));
 }
 
+// A custom field of the user table marked for registration is neither offered nor written: the
+// registration inserts the account with the fields the form holds.
+TEST_F(MultiPageRegistration, ACustomFieldOfTheUserTableIsLeftOffTheRegistration)
+{
+    ASSERT_TRUE(m_engine->AddCustomField(QStringLiteral("employees"), QStringLiteral("FullName"),
+                                         QStringLiteral("LastName || ', ' || FirstName")))
+        << m_engine->LastError().toStdString();
+    field("employees", "FullName")->SetFldRegister(true);
+    PageResponse r = registerPage(false);
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String(">LastName<"))) << r.body.toStdString();
+    EXPECT_FALSE(r.body.contains(QLatin1String("FullName"))) << r.body.toStdString();
+    EXPECT_FALSE(r.body.contains(QLatin1String("name=\"x4\"")));
+    expectSiteCompiles();
+
+    r = post("register.asp", {{"x0", "Brandt"},
+                              {"x1", "Jonas"},
+                              {"x2", "jonas"},
+                              {"x3", "Jonas-pw-2018"},
+                              {"c3", "Jonas-pw-2018"},
+                              {"x4", "Posted Name"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LastName || '/' || FirstName FROM employees WHERE "
+                                    "LoginName = 'jonas'"))
+                  .toString(),
+              QStringLiteral("Brandt/Jonas"))
+        << r.body.toStdString();
+}
+
 } // namespace
 } // namespace brimvale::test
