@@ -89,6 +89,15 @@ function accountContext(data, db, security, projectSettings, withFields) {
   if (mailOn && !String(st.SenderEmail || '').trim()) throw new GenerationError('The account pages send e-mail, but no sender e-mail address is set.');
   if (expiry && !changePassword) throw new GenerationError('Password expiry sends users to the change password page, but that page is not enabled.');
   const where = ' WHERE ' + q(loginField) + ' = ?';
+  // The fields the account pages write are columns, never custom fields (expressions).
+  const custom = customNames(data, table, same, withFields || ((o) => o));
+  const written = [
+    ['password field', passwordField, register || changePassword || recovery || expiry],
+    ['activated field', activatedField, activate],
+    ['profile field', profileField, useTable],
+  ];
+  for (const [what, name, on] of written)
+    if (on && name && custom.has(name.toLowerCase())) throw new GenerationError('The ' + what + ' ' + name + ' of the user table ' + table + ' is a custom field, which the account pages cannot write.');
   const activatedParamType = activate ? String(activatedType(userFields, activatedField, same)) : '';
   const passwordBox = passwordBoxOf(userFields, passwordField, same);
 
@@ -98,7 +107,6 @@ function accountContext(data, db, security, projectSettings, withFields) {
   if (register) {
     const guarded = [sec.userLevelField, activatedField, profileField, sec.userIdField, sec.parentUserIdField].filter(Boolean);
     // (a custom field is an expression of the SELECT, not a column a form may write)
-    const custom = customNames(data, table, same, withFields || ((o) => o));
     const fields = userFields.filter((f) => f.register && !f.autoIncrement && !custom.has(f.name.toLowerCase()) && !guarded.some((g) => same(g, f.name)));
     if (!fields.some((f) => same(f.name, loginField)) || !fields.some((f) => same(f.name, passwordField)))
       throw new GenerationError('The registration page of ' + table + ' needs the login name and password fields among its fields.');

@@ -26,6 +26,13 @@ class LinkedAndCustomFields : public DemoPages
 public:
     BVP& engine() { return *m_engine; }
     BVPTablePtr objectOf(const char* name) const { return table(name); }
+    // Users from the employees table with the change of password, their password in the field.
+    void changePasswordIn(const char* passwordField)
+    {
+        withAccounts("Use Table");
+        project()->SetChangePasswordPage(true);
+        project()->SetPasswordField(QLatin1String(passwordField));
+    }
 
     // A database of its own beside the demo's, whose table "suppliers" enters the project as the
     // linked table "partners", every page on. The demo's own database gets a table of the same
@@ -325,6 +332,15 @@ const BadValue kBadValues[] = {
          t.set("customers", "Odd", "FldList", true);
      },
      "Error: The expression of the custom field Odd of customers", "customerslist.asp"},
+    {"UserPasswordInACustomField",
+     [](LinkedAndCustomFields& t) {
+         ASSERT_TRUE(t.engine().AddCustomField(QStringLiteral("employees"),
+                                               QStringLiteral("Secret"),
+                                               QStringLiteral("Password || ''")));
+         t.changePasswordIn("Secret");
+     },
+     "Error: The password field Secret of the user table employees is a custom field",
+     "changepwd.asp"},
     {"LinkedTableWhoseDatabaseIsGone",
      [](LinkedAndCustomFields& t) {
          t.linkPartners();
