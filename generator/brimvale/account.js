@@ -8,6 +8,7 @@ const { html, vbs, sqlIdentifier } = require('./escape');
 const S = require('./settings');
 const { GenerationError } = require('./errors');
 const FX = require('./fieldextras');
+const CF = require('./customfields');
 
 // How long a reset or activation link stays valid (hours).
 const LINK_HOURS = 24;
@@ -56,7 +57,8 @@ function registerItem(f, i, ctx) {
 }
 
 // What the account pages and the login page need; null when the site has none of them.
-function accountContext(data, db, security, projectSettings) {
+// (`withFields` gives an object with its fields.)
+function accountContext(data, db, security, projectSettings, withFields) {
   if (!security) return null;
   const st = projectSettings || {};
   const sec = data.security || {};
@@ -87,6 +89,15 @@ function accountContext(data, db, security, projectSettings) {
   if (mailOn && !String(st.SenderEmail || '').trim()) throw new GenerationError('The account pages send e-mail, but no sender e-mail address is set.');
   if (expiry && !changePassword) throw new GenerationError('Password expiry sends users to the change password page, but that page is not enabled.');
   const where = ' WHERE ' + q(loginField) + ' = ?';
+  // The fields the account pages write are columns, never custom fields (expressions).
+  const custom = customNames(data, table, same, withFields || ((o) => o));
+  const written = [
+    ['password field', passwordField, register || changePassword || recovery || expiry],
+    ['activated field', activatedField, activate],
+    ['profile field', profileField, useTable],
+  ];
+  for (const [what, name, on] of written)
+    if (on && name && custom.has(name.toLowerCase())) throw new GenerationError('The ' + what + ' ' + name + ' of the user table ' + table + ' is a custom field, which the account pages cannot write.');
   const activatedParamType = activate ? String(activatedType(userFields, activatedField, same)) : '';
   const passwordBox = passwordBoxOf(userFields, passwordField, same);
 
@@ -95,7 +106,8 @@ function accountContext(data, db, security, projectSettings) {
   let registerContext = false;
   if (register) {
     const guarded = [sec.userLevelField, activatedField, profileField, sec.userIdField, sec.parentUserIdField].filter(Boolean);
-    const fields = userFields.filter((f) => f.register && !f.autoIncrement && !guarded.some((g) => same(g, f.name)));
+    // (a custom field is an expression of the SELECT, not a column a form may write)
+    const fields = userFields.filter((f) => f.register && !f.autoIncrement && !custom.has(f.name.toLowerCase()) && !guarded.some((g) => same(g, f.name)));
     if (!fields.some((f) => same(f.name, loginField)) || !fields.some((f) => same(f.name, passwordField)))
       throw new GenerationError('The registration page of ' + table + ' needs the login name and password fields among its fields.');
     const ctx = {
@@ -186,6 +198,13 @@ function accountContext(data, db, security, projectSettings) {
     ['account.asp']
   );
   return account;
+}
+
+// The names (in lower case) of the user table's custom fields.
+function customNames(data, table, same, withFields) {
+  const found = (data.objects || []).find((o) => same(o.name, table));
+  const obj = found && withFields(found);
+  return new Set(((obj && obj.fields) || []).filter((f) => f.custom || CF.isCustom(f)).map((f) => String(f.name).toLowerCase()));
 }
 
 // The password field's own settings of its box: the strength check and the generator.

@@ -6,6 +6,7 @@
 const { html, vbs, urlPath } = require('./escape');
 const S = require('./settings');
 const { permissionVbs } = require('./security');
+const O = require('./owner');
 
 const LAST_ID = { sqlite: 'SELECT last_insert_rowid()', mysql: 'SELECT LAST_INSERT_ID()', mssql: 'SELECT @@IDENTITY', access: 'SELECT @@IDENTITY', postgresql: 'SELECT lastval()' };
 
@@ -63,7 +64,12 @@ function pageContext(data, site, obj, withFields) {
   const answered = oc.fields.filter((f) => names.has(f.name.toLowerCase()) && !S.BINARY_TYPES.has(f.adoType));
   const folder = obj.outputFolder || '';
   const toDest = folder ? folder.split('/').filter(Boolean).map(() => '../').join('') : '';
-  const insert = 'INSERT INTO ' + oc.from + ' (' + fields.map((f) => oc.q(f.name)).join(', ') + ') VALUES (' + fields.map(() => '?').join(', ') + ')';
+  // The record's owner, as on the add page: the user's ID from the session, never the posted
+  // value (only the administrator sets the owner field where the form holds it).
+  const owner = O.ownerOf(site, oc);
+  const extra = O.insertExtra(site, oc, fields.map((f) => f.name));
+  const columns = fields.map((f) => oc.q(f.name)).concat(extra ? [oc.q(extra.field.name)] : []);
+  const insert = 'INSERT INTO ' + oc.from + ' (' + columns.join(', ') + ') VALUES (' + columns.map(() => '?').join(', ') + ')';
   const link = oc.keys.length === 1 ? oc.keys[0] : null;
   const posted = link ? fields.findIndex((f) => f === link) : -1;
   const lastId = LAST_ID[site.dbKind] || '';
@@ -76,10 +82,15 @@ function pageContext(data, site, obj, withFields) {
     permissionVbs: permissionVbs(site.security, obj, 'add'),
     valueCount: String(Math.max(fields.length - 1, 0)),
     hasFields: fields.length > 0,
-    postVbs: fields.map((f, i) => '\thv_v(' + i + ') = hv_Form("x' + i + '")\n' +
-      (S.flag(f, 'FldRequired') ? '\tIf hv_v(' + i + ') = "" Then hv_aoError = ' + vbs('Please enter required field - ' + (f.caption || f.name)) + '\n' : '')).join(''),
+    postVbs: fields.map((f, i) => {
+      const post = '\thv_v(' + i + ') = hv_Form("x' + i + '")\n' +
+        (S.flag(f, 'FldRequired') ? '\tIf hv_v(' + i + ') = "" Then hv_aoError = ' + vbs('Please enter required field - ' + (f.caption || f.name)) + '\n' : '');
+      if (!owner || f.name.toLowerCase() !== owner.field.name.toLowerCase()) return post;
+      return '\tIf hv_UserLevelId() = -1 Then\n' + post.replace(/^\t/gm, '\t\t') + '\tElse\n\t\thv_v(' + i + ') = hv_UserId()\n\tEnd If\n';
+    }).join(''),
     insertVbs: vbs(insert),
-    paramsVbs: fields.map((f, i) => '\t\thv_AddParam cmd, ' + oc.paramType(f) + ', hv_v(' + i + ')\n').join(''),
+    paramsVbs: fields.map((f, i) => '\t\thv_AddParam cmd, ' + oc.paramType(f) + ', hv_v(' + i + ')\n').join('') +
+      (extra ? '\t\thv_AddParam cmd, ' + oc.paramType(extra.field) + ', ' + extra.valueVbs + '\n' : ''),
     // The new record: by its posted key, else by the database's last generated number.
     keyVbs: !link ? '""' : posted >= 0 ? 'hv_v(' + posted + ')' : lastId ? 'hv_AoLastId(conn, ' + vbs(lastId) + ')' : '""',
     selectVbs: link && answered.length ? vbs('SELECT ' + answered.map((f) => oc.q(f.name)).join(', ') + ' FROM ' + oc.from + ' WHERE ' + oc.q(link.name) + ' = ?') : '',

@@ -516,7 +516,7 @@ function generate(data) {
   // the site is written.
   let accountError = null;
   try {
-    site.account = accountContext(data, db, site.security, site.projectSettings);
+    site.account = accountContext(data, db, site.security, site.projectSettings, withFields);
     registerPages(site, data);
   } catch (e) {
     if (!(e instanceof GenerationError)) throw e;

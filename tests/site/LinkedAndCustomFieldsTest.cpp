@@ -27,6 +27,13 @@ class LinkedAndCustomFields : public DemoPages
 public:
     BVP& engine() { return *m_engine; }
     BVPTablePtr objectOf(const char* name) const { return table(name); }
+    // Users from the employees table with the change of password, their password in the field.
+    void changePasswordIn(const char* passwordField)
+    {
+        withAccounts("Use Table");
+        project()->SetChangePasswordPage(true);
+        project()->SetPasswordField(QLatin1String(passwordField));
+    }
 
     // A database of its own beside the demo's, whose table "suppliers" enters the project as the
     // linked table "partners", every page on. The demo's own database gets a table of the same
@@ -451,6 +458,15 @@ const BadValue kBadValues[] = {
          t.set("customers", "Odd", "FldList", true);
      },
      "Error: The expression of the custom field Odd of customers", "customerslist.asp"},
+    {"UserPasswordInACustomField",
+     [](LinkedAndCustomFields& t) {
+         ASSERT_TRUE(t.engine().AddCustomField(QStringLiteral("employees"),
+                                               QStringLiteral("Secret"),
+                                               QStringLiteral("Password || ''")));
+         t.changePasswordIn("Secret");
+     },
+     "Error: The password field Secret of the user table employees is a custom field",
+     "changepwd.asp"},
     {"LinkedTableWhoseDatabaseIsGone",
      [](LinkedAndCustomFields& t) {
          t.linkPartners();
@@ -565,6 +581,35 @@ TEST_F(MultiPageRegistration, OffTheFormIsOnePage)
     EXPECT_PAGE_RAN(r);
     EXPECT_TRUE(r.body.contains(QLatin1String("LastName"))) << r.body.toStdString();
     EXPECT_FALSE(r.body.contains(QLatin1String("hv-page-nav")));
+}
+
+// A custom field of the user table marked for registration is neither offered nor written: the
+// registration inserts the account with the fields the form holds.
+TEST_F(MultiPageRegistration, ACustomFieldOfTheUserTableIsLeftOffTheRegistration)
+{
+    ASSERT_TRUE(m_engine->AddCustomField(QStringLiteral("employees"), QStringLiteral("FullName"),
+                                         QStringLiteral("LastName || ', ' || FirstName")))
+        << m_engine->LastError().toStdString();
+    field("employees", "FullName")->SetFldRegister(true);
+    PageResponse r = registerPage(false);
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String(">LastName<"))) << r.body.toStdString();
+    EXPECT_FALSE(r.body.contains(QLatin1String("FullName"))) << r.body.toStdString();
+    EXPECT_FALSE(r.body.contains(QLatin1String("name=\"x4\"")));
+    expectSiteCompiles();
+
+    r = post("register.asp", {{"x0", "Brandt"},
+                              {"x1", "Jonas"},
+                              {"x2", "jonas"},
+                              {"x3", "Jonas-pw-2018"},
+                              {"c3", "Jonas-pw-2018"},
+                              {"x4", "Posted Name"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LastName || '/' || FirstName FROM employees WHERE "
+                                    "LoginName = 'jonas'"))
+                  .toString(),
+              QStringLiteral("Brandt/Jonas"))
+        << r.body.toStdString();
 }
 
 } // namespace

@@ -244,6 +244,52 @@ TEST_F(OwnerRights, AnAddedOrderIsTheSignedInEmployeesWhateverWasPosted)
               3);
 }
 
+// Orders added through the "Add new" form of a lookup into the orders: the added order is the
+// signed-in employee's as on the add page, so the employee finds it afterwards.
+class OwnerAddOption : public OwnerRights
+{
+protected:
+    void offer(std::initializer_list<const char*> fields)
+    {
+        table("orders")->SetProperty(QStringLiteral("TblAddOption"), true);
+        for (const char* name : fields)
+            field("orders", name)->SetProperty(QStringLiteral("FldAddOption"), true);
+        own();
+        expectSiteCompiles();
+    }
+    // The owner of the order added with the freight, after the post answered.
+    int addOption(const NameValues& form, const char* freight)
+    {
+        const site::PageResponse r = post("ordersaddopt.asp", form);
+        EXPECT_PAGE_RAN(r);
+        EXPECT_TRUE(r.body.contains(QLatin1String("\"ok\":true"))) << r.body.toStdString();
+        return scalar(QStringLiteral("SELECT EmployeeID FROM orders WHERE Freight = ") +
+                      QLatin1String(freight))
+            .toInt();
+    }
+};
+
+TEST_F(OwnerAddOption, WithoutTheOwnerFieldOnTheFormTheOrderIsTheAddersOwn)
+{
+    offer({"CustomerID", "Freight"});
+    signIn("chidi", "demo-chidi");
+    EXPECT_EQ(addOption({{"x0", "2"}, {"x1", "21.5"}}, "21.5"), 2);
+    const site::PageResponse r = get("orderslist.asp");
+    EXPECT_TRUE(r.body.contains(QLatin1String("21.5"))) << r.body.toStdString();
+    signIn("lucie", "demo-lucie");
+    EXPECT_FALSE(get("orderslist.asp").body.contains(QLatin1String("21.5")));
+}
+
+TEST_F(OwnerAddOption, OnlyTheAdministratorSetsAPostedOwner)
+{
+    offer({"CustomerID", "EmployeeID", "Freight"});
+    signIn("chidi", "demo-chidi");
+    EXPECT_EQ(addOption({{"x0", "2"}, {"x1", "3"}, {"x2", "22.5"}}, "22.5"), 2);
+    EXPECT_EQ(addOption({{"x0", "2"}, {"x1", ""}, {"x2", "23.5"}}, "23.5"), 2);
+    signIn("root", "r00t-pw");
+    EXPECT_EQ(addOption({{"x0", "2"}, {"x1", "3"}, {"x2", "24.5"}}, "24.5"), 3);
+}
+
 // Orders as details of customers, and edited in the list's grid: the rows are the user's own.
 TEST_F(OwnerRights, GridRowsAndDetailsAreTheUsersOwnToo)
 {
