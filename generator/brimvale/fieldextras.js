@@ -220,8 +220,12 @@ function dependentCheck(f, i, oc, parents) {
   const sql = 'SELECT COUNT(*) FROM ' + oc.tableRef(S.text(f, 'FldLinkTableName')) + ' WHERE ' + conditions.join(' AND ');
   const lines = ['If hv_v(' + i + ') <> ""' + parents.map((p) => ' And hv_v(' + p.index + ') <> ""').join('') + ' Then'];
   // the lookup table's connection where it lies in another database than the page's
-  const connVbs = (oc.lookup(f) && oc.lookup(f).connVbs) || 'conn';
-  lines.push('\tSet cmd = hv_Command(' + connVbs + ', ' + vbs(sql) + ')');
+  const lookup = oc.lookup(f);
+  const connVbs = (lookup && lookup.connVbs) || 'conn';
+  // (of a lookup table with an owner field, only the records the user may list count)
+  if (lookup && lookup.ownerArgsVbs)
+    lines.push('\tSet cmd = hv_OwnedCommand(' + connVbs + ', ' + lookup.ownerPlaceVbs(vbs(sql)) + ', ' + lookup.ownerArgsVbs + ')');
+  else lines.push('\tSet cmd = hv_Command(' + connVbs + ', ' + vbs(sql) + ')');
   lines.push('\thv_AddParam cmd, ' + oc.paramType(f) + ', hv_v(' + i + ')');
   for (const p of parents) lines.push('\thv_AddParam cmd, ' + oc.paramType(p.field) + ', hv_v(' + p.index + ')');
   lines.push('\tIf hv_Count(cmd) = 0 Then hv_errors = hv_AddError(hv_errors, ' + vbs('Incorrect value - ' + f.caption) + ')');

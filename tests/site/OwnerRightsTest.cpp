@@ -400,6 +400,32 @@ TEST_F(OwnedLookups, AllowViewAllOfTheListOffersEveryRecord)
     EXPECT_EQ(offered("customersadd.asp", "City"), (QList<int>{1, 2, 3, 4}));
 }
 
+TEST_F(OwnedLookups, ADependentLookupTakesOnlyTheUsersOwnRecords)
+{
+    // The city is an order of the chosen country's order: posted, it must be the user's own.
+    lookUpOrders();
+    const auto city = field("customers", "City");
+    city->SetProperty(QStringLiteral("FldDependentLookup"), true);
+    city->SetProperty(QStringLiteral("FldParentFld1"), QStringLiteral("Country"));
+    city->SetProperty(QStringLiteral("FldFilterFld1"), QStringLiteral("OrderID"));
+    own();
+    signIn("lucie", "demo-lucie");
+    const site::PageResponse form = get("customersadd.asp");
+    const QString company = inputOf(form.body, QStringLiteral("CompanyName"));
+    const QString country = inputOf(form.body, QStringLiteral("Country"));
+    const QString cityInput = inputOf(form.body, QStringLiteral("City"));
+    const QString added =
+        QStringLiteral("SELECT COUNT(*) FROM customers WHERE CompanyName = 'Owned Lookups'");
+    site::PageResponse r =
+        post("customersadd.asp", {{company, "Owned Lookups"}, {country, "1"}, {cityInput, "1"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("Incorrect value - City"))) << r.body.toStdString();
+    EXPECT_EQ(scalar(added).toInt(), 0);
+    r = post("customersadd.asp", {{company, "Owned Lookups"}, {country, "2"}, {cityInput, "2"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(scalar(added).toInt(), 1) << r.body.toStdString();
+}
+
 // Dynamic user levels: the administrator's page of the levels' permissions.
 class UserLevelPermissions : public DemoLogin
 {

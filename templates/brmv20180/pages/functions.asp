@@ -1292,6 +1292,17 @@ Function hv_OwnerAnd(cmd, col, adoType, viewAll, bit)
 	If hv_OwnerAnd <> "" Then hv_OwnerAnd = " AND (" & hv_OwnerAnd & ")"
 End Function
 
+' A command of an SQL text that keeps the owner condition's place: the user's records only,
+' the condition's values bound first.
+Function hv_OwnedCommand(conn, sql, col, adoType, viewAll, bit)
+	Dim cmd, cond
+	Set cmd = hv_Command(conn, "")
+	cond = hv_OwnerWhere(cmd, col, adoType, viewAll, bit)
+	If cond = "" Then cond = "1 = 1"
+	cmd.CommandText = Replace(sql, "{hv_owner}", "(" & cond & ")")
+	Set hv_OwnedCommand = cmd
+End Function
+
 ' A lookup's rows (as hv_LookupRows) from a table with an owner field: the records the user
 ' may list, the condition put in the place its SQL keeps for it.
 Function hv_OwnedLookupRows(conn, sql, displayCount, col, adoType, viewAll, bit)
