@@ -7,8 +7,8 @@ const { html, vbs, urlPath } = require('./escape');
 const S = require('./settings');
 const { permissionVbs } = require('./security');
 const O = require('./owner');
+const L = require('./linked');
 
-const LAST_ID = { sqlite: 'SELECT last_insert_rowid()', mysql: 'SELECT LAST_INSERT_ID()', mssql: 'SELECT @@IDENTITY', access: 'SELECT @@IDENTITY', postgresql: 'SELECT lastval()' };
 
 // The name of an object's add-option page (beside its add page).
 function pageName(obj) {
@@ -72,7 +72,7 @@ function pageContext(data, site, obj, withFields) {
   const insert = 'INSERT INTO ' + oc.from + ' (' + columns.join(', ') + ') VALUES (' + columns.map(() => '?').join(', ') + ')';
   const link = oc.keys.length === 1 ? oc.keys[0] : null;
   const posted = link ? fields.findIndex((f) => f === link) : -1;
-  const lastId = LAST_ID[site.dbKind] || '';
+  const lastId = L.lastIdSql(site.dbKind);
   return Object.assign({}, site, {
     header: false,
     openConnectionVbs: oc.openConnectionVbs,
@@ -92,7 +92,7 @@ function pageContext(data, site, obj, withFields) {
     paramsVbs: fields.map((f, i) => '\t\thv_AddParam cmd, ' + oc.paramType(f) + ', hv_v(' + i + ')\n').join('') +
       (extra ? '\t\thv_AddParam cmd, ' + oc.paramType(extra.field) + ', ' + extra.valueVbs + '\n' : ''),
     // The new record: by its posted key, else by the database's last generated number.
-    keyVbs: !link ? '""' : posted >= 0 ? 'hv_v(' + posted + ')' : lastId ? 'hv_AoLastId(conn, ' + vbs(lastId) + ')' : '""',
+    keyVbs: !link ? '""' : posted >= 0 ? 'hv_v(' + posted + ')' : lastId ? 'hv_LastId(conn, ' + vbs(lastId) + ')' : '""',
     selectVbs: link && answered.length ? vbs('SELECT ' + answered.map((f) => oc.q(f.name)).join(', ') + ' FROM ' + oc.from + ' WHERE ' + oc.q(link.name) + ' = ?') : '',
     keyParamType: link ? String(oc.paramType(link)) : '202',
     answers: answered.map((f, j) => ({ nameVbs: vbs(f.name), j: String(j) })),

@@ -76,4 +76,10 @@ function lookupTable(links, db, pageLink, name) {
   return { ref: qualifiedIn(d, other ? sourceName(other) : name), connVbs: same ? '' : openVbs(link) };
 }
 
-module.exports = { siteLinks, connections, linkOf, sourceName, qualifiedIn, openVbs, lookupTable, MAIN_CONNECTION_VBS };
+// The SQL that reads the key a database of `kind` gave the record just inserted ('' where it
+// gives none).
+function lastIdSql(kind) {
+  return { sqlite: 'SELECT last_insert_rowid()', mysql: 'SELECT LAST_INSERT_ID()', mssql: 'SELECT @@IDENTITY', access: 'SELECT @@IDENTITY', postgresql: 'SELECT lastval()' }[kind] || '';
+}
+
+module.exports = { siteLinks, connections, linkOf, sourceName, qualifiedIn, openVbs, lookupTable, lastIdSql, MAIN_CONNECTION_VBS };

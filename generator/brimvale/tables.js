@@ -15,6 +15,7 @@ const { mailContext } = require('./account');
 const CF = require('./customfields');
 const LS = require('./listsettings');
 const O = require('./owner');
+const L = require('./linked');
 
 // Blank rows of a grid add (list page, or details on the master's add page).
 const BLANK_ROWS = 3;
@@ -645,7 +646,7 @@ function addDetails(ctx, oc, site, formIndex) {
   });
   if (!formHtml.length) return;
   // (the new key is read from the database the master went into)
-  const lastId = lastIdSql(oc.link ? oc.link.kind : site.dbKind);
+  const lastId = L.lastIdSql(oc.link ? oc.link.kind : site.dbKind);
   if (needsId && !lastId) throw new GenerationError('The master/detail add of ' + oc.obj.name + ' needs the new key of the record, which this database does not give.');
   layer.beforeVbs += dims.join('\n') + '\n';
   layer.checkVbs += checks.join('');
@@ -720,9 +721,6 @@ function editDetails(ctx, oc, site) {
   });
 }
 
-function lastIdSql(kind) {
-  return { sqlite: 'SELECT last_insert_rowid()', mysql: 'SELECT LAST_INSERT_ID()', mssql: 'SELECT @@IDENTITY', access: 'SELECT @@IDENTITY', postgresql: 'SELECT lastval()' }[kind] || '';
-}
 
 // ---- edit page: conflicts --------------------------------------------------------------------
 

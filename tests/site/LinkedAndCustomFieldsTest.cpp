@@ -105,6 +105,16 @@ INSERT INTO suppliers (Name, City) VALUES ('Main Gamma', 'Rome');
     {
         this->field(table, field)->SetProperty(QLatin1String(name), value);
     }
+    // A SELECT of `field` looking up `linkTable`'s `linkField`, showing its `display`.
+    void selectLookup(const char* table, const char* field, const char* linkTable,
+                      const char* linkField, const char* display)
+    {
+        set(table, field, "FldEditTag", "SELECT");
+        set(table, field, "FldLookupType", "Table");
+        set(table, field, "FldLinkTableName", linkTable);
+        set(table, field, "FldLinkFld", linkField);
+        set(table, field, "FldLinkDispFld1", display);
+    }
 
     QString m_partnersFile;
     QString m_partnersConnection;
@@ -116,11 +126,7 @@ TEST_F(LinkedAndCustomFields, LinkedTablePagesUseTheLinkedDatabase)
     if (HasFatalFailure())
         return;
     // A lookup of the demo's customers into the linked table.
-    set("customers", "Country", "FldEditTag", "SELECT");
-    set("customers", "Country", "FldLookupType", "Table");
-    set("customers", "Country", "FldLinkTableName", "partners");
-    set("customers", "Country", "FldLinkFld", "City");
-    set("customers", "Country", "FldLinkDispFld1", "Name");
+    selectLookup("customers", "Country", "partners", "City", "Name");
     startLinked();
     expectSiteCompiles();
 
@@ -206,11 +212,7 @@ TEST_F(LinkedAndCustomFields, DetailsOfALinkedMasterLiveInTheMainDatabase)
         objectOf("orders")->SetProperty(QLatin1String(setting), true);
     objectOf("partners")->SetProperty(QStringLiteral("TblDetailShowCount"), true);
     // The details' lookup into the demo's customers.
-    set("orders", "CustomerID", "FldEditTag", "SELECT");
-    set("orders", "CustomerID", "FldLookupType", "Table");
-    set("orders", "CustomerID", "FldLinkTableName", "customers");
-    set("orders", "CustomerID", "FldLinkFld", "CustomerID");
-    set("orders", "CustomerID", "FldLinkDispFld1", "CompanyName");
+    selectLookup("orders", "CustomerID", "customers", "CustomerID", "CompanyName");
     startLinked();
     expectSiteCompiles();
 

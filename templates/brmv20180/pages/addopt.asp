@@ -26,15 +26,6 @@ Function hv_AoJson(s)
 	hv_AoJson = """" & t & """"
 End Function
 
-' The number the database gave the record just inserted on the connection.
-Function hv_AoLastId(conn, sql)
-	Dim rs
-	Set rs = conn.Execute(sql)
-	hv_AoLastId = ""
-	If Not rs.EOF Then hv_AoLastId = hv_Str(rs.Fields(0).Value)
-	rs.Close
-End Function
-
 Dim conn, cmd, rs, hv_aoError, hv_aoKey, hv_aoOut, hv_v({{valueCount}})
 hv_aoError = ""
 Response.ContentType = "application/json"

@@ -431,6 +431,15 @@ Function hv_Count(cmd)
 	rs.Close
 End Function
 
+' The key the database gave the record just inserted on the connection.
+Function hv_LastId(conn, sql)
+	Dim rs
+	Set rs = conn.Execute(sql)
+	hv_LastId = ""
+	If Not rs.EOF Then hv_LastId = hv_Str(rs.Fields(0).Value)
+	rs.Close
+End Function
+
 ' A search condition on a column with one of the search operators; its values are added to the
 ' command as parameters. An unknown operator or an empty value gives no condition.
 Function hv_Condition(cmd, col, op, adoType, v, v2)
