@@ -138,6 +138,8 @@ function accountContext(data, db, security, projectSettings, withFields) {
 
   const account = {
     linkHours: String(LINK_HOURS),
+    // The origin of the links in messages: the project's site address (its testing root URL).
+    siteOriginVbs: vbs(siteOrigin(st.TestingUrl)),
     // A user's stored state: the profile field when one is set, else the server's memory.
     profile: profileField && useTable
       ? { selectVbs: vbs('SELECT ' + q(profileField) + ' FROM ' + qualified + where), updateVbs: vbs('UPDATE ' + qualified + ' SET ' + q(profileField) + ' = ?' + where) }
@@ -198,6 +200,18 @@ function accountContext(data, db, security, projectSettings, withFields) {
     ['account.asp']
   );
   return account;
+}
+
+// The scheme, host and port of an http or https address ("" for anything else).
+function siteOrigin(text) {
+  const value = String(text || '').trim();
+  if (!/^https?:\/\//i.test(value)) return '';
+  try {
+    const url = new URL(value);
+    return url.username || url.password ? '' : url.origin;
+  } catch (e) {
+    return '';
+  }
 }
 
 // The names (in lower case) of the user table's custom fields.

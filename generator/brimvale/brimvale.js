@@ -501,6 +501,7 @@ function generate(data) {
   site.userPriv = userPrivContext(data, site);
   site.databaseData = db;
   site.uploadRulesVbs = vbs(Safety.uploadConfig());
+  site.uploadDefaultTypes = Safety.DEFAULT_UPLOAD_TYPES.join(',');
   site.closedRulesVbs = vbs(Safety.CLOSED_CONFIG);
   const languages = new SiteLanguages(data);
   languages.applyToSite(site, data);

@@ -30,7 +30,7 @@ function loginOptions(site) {
     innerKeyVbs: vbs(crypto.randomBytes(24).toString('hex')),
     outerKeyVbs: vbs(crypto.randomBytes(24).toString('hex')),
     loginConnection: toDatabase && !site.security.useTable,
-    logoutConnection: toDatabase && !(account.session && account.useTable),
+    logoutConnection: toDatabase && !account.useTable,
   };
 }
 

@@ -28,9 +28,14 @@ function prepareObject(site, obj) {
     // A NOT NULL column left empty fails in the database: the form asks for it first. A
     // Boolean is always posted (a check box gives 0 or 1).
     if (f.notNull && !f.autoIncrement && !S.BINARY_TYPES.has(f.adoType) && !S.BOOLEAN_TYPES.has(f.adoType)) f.settings.FldRequired = true;
-    // An upload takes the project's allowed types when the field names none of its own.
-    if (String(f.settings.FldEditTag || '').toUpperCase() === 'FILE' && !S.text(f, 'FldAllowedFileExt').trim() && String(settings.AllowedFileTypes || '').trim())
-      f.settings.FldAllowedFileExt = String(settings.AllowedFileTypes);
+    // An upload takes the project's allowed types when the field names none of its own, else the
+    // types of pictures and office documents; types a browser runs (HTML, SVG, XML, scripts)
+    // only where the field's own list names them.
+    if (String(f.settings.FldEditTag || '').toUpperCase() === 'FILE' && !S.text(f, 'FldAllowedFileExt').trim()) {
+      const project = String(settings.AllowedFileTypes || '').split(',').map((t) => t.trim().replace(/^\./, '').toLowerCase()).filter(Boolean);
+      const taken = project.filter((t) => !ACTIVE_TYPES.includes(t));
+      f.settings.FldAllowedFileExt = (taken.length ? taken : DEFAULT_UPLOAD_TYPES).join(',');
+    }
     if (userTable && same(f.name, settings.PasswordField)) {
       f.settings.FldEditTag = 'PASSWORD';
       f.userPassword = true;
@@ -39,6 +44,16 @@ function prepareObject(site, obj) {
       f.search = false;
       delete f.settings.FldBasicSearch;
       delete f.settings.FldExtSearch;
+      delete f.settings.FldExport;
+    }
+    // The profile field holds the account's state (its one-time links among it): the site
+    // reads and writes it, no page shows, searches, exports or edits it.
+    if (userTable && same(f.name, (site.securityData || {}).profileField)) {
+      f.userProfile = true;
+      for (const page of ['list', 'view', 'search', 'add', 'edit']) f[page] = false;
+      delete f.settings.FldBasicSearch;
+      delete f.settings.FldExtSearch;
+      delete f.settings.FldExport;
     }
     if (userTable && site.security.hasLevelField && same(f.name, (site.securityData || {}).userLevelField)) f.userLevel = true;
   }
@@ -157,6 +172,11 @@ const UPLOAD_CONFIG = `<?xml version="1.0" encoding="utf-8"?>
 <configuration>
   <system.webServer>
     <handlers accessPolicy="Read" />
+    <httpProtocol>
+      <customHeaders>
+        <add name="X-Content-Type-Options" value="nosniff" />
+      </customHeaders>
+    </httpProtocol>
     <security>
       <requestFiltering>
         <fileExtensions>
@@ -183,6 +203,12 @@ const CLOSED_CONFIG = `<?xml version="1.0" encoding="utf-8"?>
   </system.webServer>
 </configuration>
 `;
+
+// The types an upload takes when neither the field nor the project names any (functions.asp
+// holds the same list), and the types a browser runs as part of the site (HTML, SVG, XML,
+// scripts), taken only where the field's own list names them.
+const DEFAULT_UPLOAD_TYPES = ['jpg', 'jpeg', 'jpe', 'png', 'gif', 'bmp', 'webp', 'tif', 'tiff', 'ico', 'pdf', 'txt', 'csv', 'rtf', 'doc', 'docx', 'xls', 'xlsx', 'ppt', 'pptx', 'odt', 'ods', 'odp'];
+const ACTIVE_TYPES = ['htm', 'html', 'xhtml', 'xht', 'mht', 'mhtml', 'svg', 'svgz', 'xml', 'xsl', 'xslt', 'js', 'mjs', 'hta', 'swf', 'jsp', 'cgi', 'pl', 'py', 'sh'];
 
 // The script and server types refused as uploads (functions.asp holds the same list).
 const SCRIPT_TYPES = ['asp', 'asa', 'aspx', 'ashx', 'asmx', 'axd', 'cer', 'cdx', 'config', 'shtml', 'shtm', 'stm', 'php', 'exe', 'dll', 'bat', 'cmd', 'com', 'vbs', 'vbe', 'wsf', 'htr', 'ps1'];
@@ -227,4 +253,4 @@ function folderConfigs(data, withFields) {
   return [...out].map(([outputName, content]) => ({ outputName, content }));
 }
 
-module.exports = { prepareObject, guardForm, keyCheckVbs, adminAccountGuardVbs, keyOrder, folderConfigs, uploadConfig, CLOSED_CONFIG, SCRIPT_TYPES };
+module.exports = { prepareObject, guardForm, keyCheckVbs, adminAccountGuardVbs, keyOrder, folderConfigs, uploadConfig, CLOSED_CONFIG, SCRIPT_TYPES, DEFAULT_UPLOAD_TYPES };

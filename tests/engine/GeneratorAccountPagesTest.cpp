@@ -149,8 +149,8 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
     const QString account = page("account.asp");
     expectContains(account, "Function hv_SamePassword(a, b, caseSensitive)", "account");
     expectContains(page("functions.asp"), "Function hv_Md5(s)", "functions");
-    expectContains(account, "hv_LoginLocked = (CLng(count) >= 3)", "account");
-    expectContains(account, "If hv_Seconds() - CDbl(last) > 10 * 60 Then Exit Function", "account");
+    expectContains(account, "hv_LoginLocked = (CLng(e(1)) >= 3)", "account");
+    expectContains(account, "If hv_Seconds() - CDbl(e(2)) > 10 * 60 Then Exit Function", "account");
     expectContains(
         account,
         R"(hv_Command(conn, "UPDATE ""employees"" SET ""Title"" = ? WHERE ""LoginName"" = ?"))",
@@ -392,7 +392,7 @@ TEST_F(GeneratorAccountPages, SessionLimitPasswordExpiryAndAccountActionsAreWrit
     EXPECT_LT(guard, actions.indexOf("Select Case hv_action"));
     expectContains(actions, "If hv_name = \"\" Or Not hv_UserExists(hv_name) Then", "actions");
     expectContains(actions, "hv_SetUserState hv_name, \"LoginSessions\", \"\"", "actions");
-    expectContains(actions, "hv_SetUserState hv_name, \"LoginRetryCount\", \"\"", "actions");
+    expectContains(actions, "hv_SetUserState hv_name, \"LoginRetry\", \"\"", "actions");
     expectContains(actions, "hv_SetUserState hv_name, \"PasswordExpired\", \"1\"", "actions");
     expectContains(actions, "hv_message = hv_RegisterMail(hv_name, hv_UserEmail(hv_name))",
                    "actions");

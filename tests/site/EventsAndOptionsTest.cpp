@@ -507,12 +507,17 @@ const Case cases[] = {
          EXPECT_PAGE_RAN(r);
          const QString cookie = EventsAndOptions::setCookie(r, "hv_remember");
          EXPECT_FALSE(cookie.isEmpty()) << r.body.toStdString();
+         t.runner().clearSession();
+         r = t.getWithCookie("login.asp", "hv_remember", cookie);
+         EXPECT_PAGE_RAN(r);
+         EXPECT_EQ(r.status, 302);
+         // After the logout the cookie saved before it signs in no more.
          r = t.post("logout.asp", {});
          EXPECT_PAGE_RAN(r);
          t.runner().clearSession();
          r = t.getWithCookie("login.asp", "hv_remember", cookie);
          EXPECT_PAGE_RAN(r);
-         EXPECT_EQ(r.status, 302);
+         EXPECT_EQ(r.status, 200);
      }},
     {"Track login/logout activities records each sign-in and sign-out",
      [](EventsAndOptions& t) {
@@ -578,9 +583,16 @@ const Case cases[] = {
          QString tampered = cookie;
          tampered[tampered.size() - 1] =
              tampered.endsWith(QLatin1Char('0')) ? QLatin1Char('1') : QLatin1Char('0');
+         // (the cookie: kind "h" or "u", the name in hexadecimal, the last day, the digest)
+         const QStringList parts = cookie.split(QLatin1Char('.'));
+         ASSERT_EQ(parts.size(), 4) << cookie.toStdString();
+         EXPECT_EQ(parts[0], QStringLiteral("h"));
          const QString otherName =
-             QStringLiteral("00630068006900640069") + cookie.mid(cookie.indexOf(QLatin1Char('.')));
-         for (const QString& bad : {tampered, otherName, QStringLiteral("x.y.z"), QString()}) {
+             QStringList{parts[0], QStringLiteral("00630068006900640069"), parts[2], parts[3]}.join(
+                 QLatin1Char('.'));
+         const QString otherKind = QStringLiteral("u") + cookie.mid(1);
+         for (const QString& bad :
+              {tampered, otherName, otherKind, QStringLiteral("x.y.z"), QString()}) {
              t.runner().clearSession();
              r = t.getWithCookie("login.asp", "hv_remember", bad);
              EXPECT_PAGE_RAN(r);

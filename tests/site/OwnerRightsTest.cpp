@@ -195,6 +195,30 @@ TEST_F(OwnerRights, ARememberedSignInKeepsTheUsersOwnOrders)
     EXPECT_EQ(shownOrders(get("orderslist.asp").body), (QList<int>{1, 3}));
 }
 
+// A signed-in user whose user ID field is empty owns no record at all.
+TEST_F(OwnerRights, AUserWithoutAUserIdOwnsNothing)
+{
+    // The user ID is ReportsTo here: Chidi's is his own ID, Lucie has none.
+    scalar(QStringLiteral("UPDATE employees SET ReportsTo = EmployeeID WHERE EmployeeID = 2"));
+    scalar(QStringLiteral("UPDATE employees SET ReportsTo = NULL WHERE EmployeeID = 3"));
+    withAccounts("Both");
+    project()->Database()->SetUserIdField(QStringLiteral("ReportsTo"));
+    auto orders = table("orders");
+    orders->SetProperty(QStringLiteral("TblSecurity"),
+                        QStringLiteral("0,\"Default\",0;1,\"Clerk\",111"));
+    orders->SetProperty(QStringLiteral("TblUserIDFld"), QStringLiteral("EmployeeID"));
+    orders->SetProperty(QStringLiteral("TblListPageExport"), true);
+    orders->SetProperty(QStringLiteral("TblExportCSV"), true);
+    start();
+    signIn("lucie", "demo-lucie");
+    EXPECT_TRUE(shownOrders(get("orderslist.asp").body).isEmpty());
+    EXPECT_TRUE(shownOrders(get("orderslist.asp", {{"export", "csv"}}).body).isEmpty());
+    for (const char* page : {"ordersview.asp", "ordersedit.asp"})
+        EXPECT_EQ(get(page, {{"k0", "2"}}).status, 403) << page;
+    signIn("chidi", "demo-chidi");
+    EXPECT_EQ(shownOrders(get("orderslist.asp").body), (QList<int>{1, 3}));
+}
+
 // A parent user ID field: a user owns their child users' orders too.
 TEST_F(OwnerRights, AParentSeesTheOrdersOfTheUsersReportingToThem)
 {

@@ -129,6 +129,78 @@ TEST_F(SiteSafety, AFieldWithoutItsOwnTypesTakesTheProjectsAllowedTypes)
     EXPECT_EQ(customerCount(), 5);
 }
 
+TEST_F(SiteSafety, WithoutAllowedTypesAnUploadIsAPictureOrADocumentAndPagesOnlyByTheFieldsOwnList)
+{
+    struct Case {
+        const char* own;     // the field's allowed types
+        const char* project; // the project's
+        QStringList taken, refused;
+    };
+    const Case cases[] = {
+        {"", "",
+         {"logo.png", "scan.JPG", "report.pdf", "sheet.xlsx", "letter.docx", "notes.txt"},
+         {"page.html", "page.htm", "page.xhtml", "image.svg", "data.xml", "app.js", "tool.zip"}},
+        {"", "svg, png", {"logo.png"}, {"image.svg", "report.pdf"}},
+        {"svg, html", "", {"image.svg", "page.html"}, {"logo.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.own) + " / " + c.project);
+        notesAsUpload(c.own);
+        project()->SetProperty(QStringLiteral("AllowedFileTypes"), QString::fromLatin1(c.project));
+        start();
+        const int before = customerCount();
+        for (const QString& name : c.refused) {
+            const site::PageResponse r = upload("Upload Ltd", qPrintable(name), "<svg/>");
+            EXPECT_PAGE_RAN(r);
+            EXPECT_TRUE(r.body.contains(QLatin1String("File type is not allowed")))
+                << name.toStdString();
+            EXPECT_TRUE(r.savedFiles.isEmpty()) << name.toStdString();
+        }
+        EXPECT_EQ(customerCount(), before);
+        for (const QString& name : c.taken) {
+            const site::PageResponse r = upload("Upload Ltd", qPrintable(name), "data");
+            EXPECT_PAGE_RAN(r);
+            EXPECT_EQ(r.status, 302) << name.toStdString() << r.body.toStdString();
+        }
+        EXPECT_EQ(customerCount(), before + int(c.taken.size()));
+    }
+    // What the folder serves is read as the type it is sent as.
+    EXPECT_TRUE(fileText(webRoot() + QStringLiteral("/demo/uploads/web.config"))
+                    .contains(QLatin1String(
+                        "<add name=\"X-Content-Type-Options\" value=\"nosniff\" />")));
+}
+
+// ---- Every page
+
+TEST_F(SiteSafety, EveryPageRefusesFramesAndSniffingAndACsvCellIsNeverAFormula)
+{
+    table("customers")->SetProperty(QStringLiteral("TblListPageExport"), true);
+    table("customers")->SetProperty(QStringLiteral("TblExportCSV"), true);
+    secure("Both");
+    for (const char* name : {"=HYPERLINK(\"http://evil.example\")", "+1+2", "-3+4", "@SUM(A1)"})
+        QSqlQuery(m_db).exec(
+            QStringLiteral("INSERT INTO customers (CompanyName, City) VALUES ('%1', '-')")
+                .arg(QLatin1String(name)));
+    ASSERT_EQ(login("root", "r00t-pw").status, 302);
+    for (const auto& [page, query] : {std::pair{"login.asp", NameValues{}},
+                                      {"customerslist.asp", NameValues{}},
+                                      {"customersview.asp", NameValues{{"k0", "1"}}},
+                                      {"customerslist.asp", NameValues{{"export", "csv"}}}}) {
+        SCOPED_TRACE(page);
+        const site::PageResponse r = get(page, query);
+        EXPECT_PAGE_RAN(r);
+        const QString headers = r.headers.join('\n');
+        EXPECT_TRUE(headers.contains(QLatin1String("X-Frame-Options: DENY"))) << headers.toStdString();
+        EXPECT_TRUE(headers.contains(QLatin1String("frame-ancestors 'none'")));
+        EXPECT_TRUE(headers.contains(QLatin1String("X-Content-Type-Options: nosniff")));
+    }
+    const QString csv = get("customerslist.asp", {{"export", "csv"}}).body;
+    for (const char* cell : {"\"'=HYPERLINK(\"\"http://evil.example\"\")\"", "\"'+1+2\"", "\"'-3+4\"",
+                             "\"'@SUM(A1)\""})
+        EXPECT_TRUE(csv.contains(QLatin1String(cell))) << cell << "\n" << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QLatin1String("\"Alder & Finch\""))) << csv.toStdString();
+}
+
 // ---- Passwords
 
 TEST_F(SiteSafety, APasswordInTheWrongCaseIsRefused)

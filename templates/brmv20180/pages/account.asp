@@ -67,11 +67,10 @@ Sub hv_SetUserState(n, key, value)
 	End If
 End Sub
 
-' A token as it is kept: hashed where passwords are, so the stored state opens no link.
+' A token as it is kept: hashed, whatever the password setting, so the stored state opens no link.
 Function hv_KeptToken(t)
-{{#account.hashed}}	hv_KeptToken = hv_Md5(t)
-{{/account.hashed}}{{^account.hashed}}	hv_KeptToken = t
-{{/account.hashed}}End Function
+	hv_KeptToken = hv_Md5(t)
+End Function
 
 ' Starts a one-time link of the user's (reset or activation): a new token, kept with its time.
 Function hv_NewLink(n, key)
@@ -92,14 +91,21 @@ Function hv_LinkValid(n, key, t)
 	hv_LinkValid = (hv_Seconds() - CDbl(parts(1)) <= {{account.linkHours}} * 3600)
 End Function
 
-' The address of a page of the site, for links in messages.
+' The address of a page of the site, for links in messages: on the project's site address where
+' it has one, else on the server's own address, never on the host the request names (its Host
+' header is the sender's to choose).
 Function hv_SiteUrl(page)
-	Dim s, port, p
-	If LCase(Request.ServerVariables("HTTPS")) = "on" Then s = "https://" Else s = "http://"
-	s = s & Request.ServerVariables("SERVER_NAME")
-	port = Request.ServerVariables("SERVER_PORT")
-	If port <> "80" And port <> "443" Then s = s & ":" & port
-	p = Request.ServerVariables("URL")
+	Dim s, port, p, host
+	s = {{account.siteOriginVbs}}
+	If s = "" Then
+		If LCase(hv_Str(Request.ServerVariables("HTTPS"))) = "on" Then s = "https://" Else s = "http://"
+		host = hv_Str(Request.ServerVariables("LOCAL_ADDR"))
+		If InStr(host, ":") > 0 Then host = "[" & host & "]"
+		s = s & host
+		port = hv_Str(Request.ServerVariables("SERVER_PORT"))
+		If port <> "80" And port <> "443" And port <> "" Then s = s & ":" & port
+	End If
+	p = hv_Str(Request.ServerVariables("URL"))
 	hv_SiteUrl = s & Left(p, InStrRev(p, "/")) & page
 End Function
 
@@ -202,28 +208,64 @@ Function hv_CaptchaPassed()
 	hv_CaptchaPassed = (expected <> "" And Trim(hv_Str(Request.Form("hv_captcha"))) = expected)
 End Function
 {{/account.captcha}}{{#account.retry}}
-' True while the account is locked: {{account.retry.max}} failed attempts, the last one less than {{account.retry.minutes}} minutes ago.
-Function hv_LoginLocked(n)
-	Dim count, last
-	hv_LoginLocked = False
-	count = hv_UserState(n, "LoginRetryCount")
-	last = hv_UserState(n, "LastBadLoginTime")
-	If count = "" Or last = "" Or Not IsNumeric(count) Or Not IsNumeric(last) Then Exit Function
-	If hv_Seconds() - CDbl(last) > {{account.retry.minutes}} * 60 Then Exit Function
-	hv_LoginLocked = (CLng(count) >= {{account.retry.max}})
+' Failed logins are counted per account and client address ("address,count,seconds" entries
+' joined by ";"), so that wrong passwords from one place lock the account there only; a name
+' that is no account is never counted and leaves nothing behind.
+Function hv_LoginRetryEntry(n, ByRef others)
+	Dim entry, parts, addr
+	addr = hv_Str(Request.ServerVariables("REMOTE_ADDR"))
+	hv_LoginRetryEntry = Empty
+	others = ""
+	For Each entry In Split(hv_UserState(n, "LoginRetry"), ";")
+		parts = Split(entry, ",")
+		If UBound(parts) = 2 Then
+			If IsNumeric(parts(1)) And IsNumeric(parts(2)) Then
+				If parts(0) = addr Then
+					hv_LoginRetryEntry = parts
+				ElseIf hv_Seconds() - CDbl(parts(2)) <= {{account.retry.minutes}} * 60 Then
+					others = others & entry & ";"
+				End If
+			End If
+		End If
+	Next
 End Function
 
-' Counts a failed attempt; one after the window starts the count again.
+' True while the account is locked for this client: {{account.retry.max}} failed attempts from its address, the last one less than {{account.retry.minutes}} minutes ago.
+Function hv_LoginLocked(n)
+	Dim e, others
+	hv_LoginLocked = False
+	e = hv_LoginRetryEntry(n, others)
+	If IsEmpty(e) Then Exit Function
+	If hv_Seconds() - CDbl(e(2)) > {{account.retry.minutes}} * 60 Then Exit Function
+	hv_LoginLocked = (CLng(e(1)) >= {{account.retry.max}})
+End Function
+
+' True for the name of an account: the hard-coded administrator{{#account.useTable}} or a user of the user table{{/account.useTable}}.
+Function hv_AccountKnown(n)
+	hv_AccountKnown = False
+{{#account.hardCode}}	If StrComp(n, {{security.adminUserVbs}}, vbTextCompare) = 0 Then hv_AccountKnown = True
+{{/account.hardCode}}{{#account.useTable}}	If Not hv_AccountKnown Then hv_AccountKnown = hv_UserExists(n)
+{{/account.useTable}}End Function
+
+' Counts a failed attempt from this client; one after the window starts the count again.
 Sub hv_LoginFailed(n)
-	Dim count, last
-	count = hv_UserState(n, "LoginRetryCount")
-	last = hv_UserState(n, "LastBadLoginTime")
-	If count = "" Or Not IsNumeric(count) Then count = 0
-	If last <> "" And IsNumeric(last) Then
-		If hv_Seconds() - CDbl(last) > {{account.retry.minutes}} * 60 Then count = 0
+	Dim e, others, count
+	If Not hv_AccountKnown(n) Then Exit Sub
+	e = hv_LoginRetryEntry(n, others)
+	count = 0
+	If Not IsEmpty(e) Then
+		If hv_Seconds() - CDbl(e(2)) <= {{account.retry.minutes}} * 60 Then count = CLng(e(1))
 	End If
-	hv_SetUserState n, "LoginRetryCount", CLng(count) + 1
-	hv_SetUserState n, "LastBadLoginTime", hv_Seconds()
+	' (the entries of the last addresses only: the state stays small under any attack)
+	If UBound(Split(others, ";")) >= 50 Then others = Mid(others, InStr(others, ";") + 1)
+	hv_SetUserState n, "LoginRetry", others & hv_Str(Request.ServerVariables("REMOTE_ADDR")) & "," & (count + 1) & "," & hv_Seconds()
+End Sub
+
+' Clears the failed attempts of this client after a login.
+Sub hv_LoginSucceeded(n)
+	Dim e, others
+	e = hv_LoginRetryEntry(n, others)
+	If Not IsEmpty(e) Then hv_SetUserState n, "LoginRetry", others
 End Sub
 {{/account.retry}}{{#account.session}}
 ' The user's open sessions ("token:seconds" joined by "|"), without those idle for more than {{account.session.minutes}} minutes.
@@ -325,7 +367,7 @@ Function hv_CheckedLogin(n, p)
 {{/account.retry}}		hv_CheckedLogin = "Incorrect user name or password."
 		Exit Function
 	End If
-{{#account.retry}}	If hv_UserState(n, "LoginRetryCount") <> "" Then hv_SetUserState n, "LoginRetryCount", ""
+{{#account.retry}}	hv_LoginSucceeded n
 {{/account.retry}}{{#account.activation}}	If Not hv_IsActivated(n) Then
 		Session.Contents.RemoveAll
 		hv_CheckedLogin = "This account has not been activated yet."

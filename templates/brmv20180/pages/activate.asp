@@ -22,9 +22,7 @@ If hv_LinkValid(hv_name, "ActivateToken", Request.QueryString("t")) Then
 	conn.Close
 	hv_SetUserState hv_name, "ActivateToken", ""
 	hv_done = True
-{{#loginAfter}}	Session("hv_Status") = "login"
-	Session("hv_UserName") = hv_name
-	Session("hv_UserLevel") = 0
+{{#loginAfter}}	hv_SignIn hv_name, 0, "u"
 {{#account.session}}	If Not hv_OpenSession(hv_name) Then Session.Contents.RemoveAll
 {{/account.session}}{{/loginAfter}}End If
 %>

@@ -1,6 +1,11 @@
 <%
 ' Common functions of the site.
 {{pageSetupVbs}}{{languagesVbs}}
+' No page of the site is shown inside another site's frame, and every answer is read as the type
+' it names.
+Response.AddHeader "X-Frame-Options", "DENY"
+Response.AddHeader "Content-Security-Policy", "frame-ancestors 'none'"
+Response.AddHeader "X-Content-Type-Options", "nosniff"
 ' A page opened in the list's dialog ("modal=1"): it writes its content only, and its forms post
 ' back into the dialog.
 Dim hv_Modal: hv_Modal = (Request.QueryString("modal") = "1")
@@ -308,9 +313,10 @@ Function hv_CheckUpload(errors, name, allowed, maxSize, caption)
 	If IsEmpty(f) Then Exit Function
 	' The type is read from the name the file is saved under.
 	ext = hv_FileExtension(hv_SafeFileName(f(0)))
+	If allowed = "" Then allowed = hv_DefaultUploadTypes
 	If hv_ScriptName(hv_SafeFileName(f(0))) Then
 		hv_CheckUpload = hv_AddError(hv_CheckUpload, "File type is not allowed - " & caption)
-	ElseIf allowed <> "" Then
+	Else
 		If Not hv_InList(LCase(Replace(Replace(allowed, " ", ""), ".", "")), ext) Then hv_CheckUpload = hv_AddError(hv_CheckUpload, "File type is not allowed - " & caption)
 	End If
 	If maxSize > 0 And f(2) > maxSize Then hv_CheckUpload = hv_AddError(hv_CheckUpload, "File is too large - " & caption)
@@ -319,6 +325,9 @@ End Function
 ' The types that the web server runs or treats as its own: never taken as an upload, whatever
 ' the allowed types say.
 Const hv_ScriptTypes = "asp,asa,aspx,ashx,asmx,axd,cer,cdx,config,shtml,shtm,stm,php,exe,dll,bat,cmd,com,vbs,vbe,wsf,htr,ps1"
+
+' The types an upload takes where no allowed types are set: pictures and office documents.
+Const hv_DefaultUploadTypes = "{{uploadDefaultTypes}}"
 
 ' The extension of a file name, in lower case, "" when it has none.
 Function hv_FileExtension(s)
@@ -573,9 +582,15 @@ Function hv_NumericPager(start, pageSize, total, keep)
 	hv_NumericPager = s
 End Function
 
-' A value of a CSV line: quoted, inner quotes doubled.
+' A value of a CSV line: quoted, inner quotes doubled; a text that a spreadsheet would take for
+' a formula (starting with =, +, - or @) is kept as text by a leading "'" (numbers stay numbers).
 Function hv_CsvValue(v)
-	hv_CsvValue = """" & Replace(hv_Str(v), """", """""") & """"
+	Dim s
+	s = hv_Str(v)
+	If VarType(v) = vbString And s <> "" Then
+		If InStr("=+-@", Left(s, 1)) > 0 Then s = "'" & s
+	End If
+	hv_CsvValue = """" & Replace(s, """", """""") & """"
 End Function
 
 ' Writes up to count records of a list page as a download (csv, xml, html, excel or word) and
@@ -1183,6 +1198,29 @@ Sub hv_AuditLoginLogout(action, n)
 {{/audit.toDatabase}}End Sub
 {{/loginOptions.audit}}{{/audit.error}}{{/audit}}%>
 {{#security}}<%
+' A signed-in session belongs to the browser that signed in: it keeps the value of the random
+' cookie set at the sign-in, and a request without that cookie (a session ID planted or taken
+' from elsewhere) finds the session signed out.
+If Session("hv_Status") = "login" Then
+	If Len(hv_Str(Session("hv_SignInKey"))) <> 64 Or StrComp(hv_Str(Request.Cookies("hv_signin")), hv_Str(Session("hv_SignInKey")), vbBinaryCompare) <> 0 Then Session.Contents.RemoveAll
+End If
+
+' Signs a user in, in a fresh session: nothing of the visitor's earlier session stays. kind is
+' "h" for the hard-coded administrator, "u" for an account of the user table.
+Sub hv_SignIn(n, level, kind)
+	Dim key, secure
+	Session.Contents.RemoveAll
+	key = hv_RandomHex()
+	Session("hv_SignInKey") = key
+	Session("hv_Status") = "login"
+	Session("hv_UserName") = n
+	Session("hv_UserLevel") = level
+	Session("hv_AccountKind") = kind
+	secure = ""
+	If LCase(hv_Str(Request.ServerVariables("HTTPS"))) = "on" Then secure = "; Secure"
+	Response.AddHeader "Set-Cookie", "hv_signin=" & key & "; Path=/; HttpOnly; SameSite=Lax" & secure
+End Sub
+
 ' The signed-in user's level: -1 for the administrator, -2 when nobody is signed in.
 Function hv_UserLevelId()
 	hv_UserLevelId = -2
@@ -1421,7 +1459,8 @@ Function hv_OwnerValue(v)
 	If hv_UserLevelId() = -1 Then hv_OwnerValue = v Else hv_OwnerValue = hv_UserId()
 End Function
 
-{{/owner}}{{#security.hashed}}' The MD5 hash of a text (UTF-8) as lower-case hexadecimal: the form the user table keeps.
+{{/owner}}' The MD5 hash of a text (UTF-8) as lower-case hexadecimal: the form the user table keeps
+' hashed passwords in, and that of the tokens the site keeps.
 Function hv_Md5(s)
 	Dim enc, md5, bytes, i, h
 	Set enc = Server.CreateObject("System.Text.UTF8Encoding")
@@ -1434,12 +1473,14 @@ Function hv_Md5(s)
 	hv_Md5 = h
 End Function
 
-{{/security.hashed}}' A page to return to after the login: a path on this site only, else the start page.
+' A page to return to after the login: a path on this site only ("/..." but never "//host/...",
+' no "\", no scheme, no control character), else the start page.
 Function hv_ReturnUrl(ByVal v)
 	hv_ReturnUrl = hv_PageToDest & "default.asp"
 	v = hv_Str(v)
 	If v = "" Then Exit Function
 	If Left(v, 1) <> "/" Or Left(v, 2) = "//" Or InStr(v, "\") > 0 Or InStr(v, ":") > 0 Then Exit Function
+	If hv_Match(v, "[\x00-\x1F\x7F]") Then Exit Function
 	hv_ReturnUrl = v
 End Function
 %>

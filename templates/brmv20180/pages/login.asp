@@ -12,13 +12,18 @@ Dim hv_PageToDest: hv_PageToDest = ""
 {{/loginOptions.loginConnection}}{{#account}}<!--#include file="account.asp"-->
 {{/account}}<%
 Dim hv_name, hv_error, hv_return
-hv_return = hv_ReturnUrl(Request("return"))
+' (the return address only from the query string or the login form, never from a cookie)
+hv_return = hv_ReturnUrl(hv_Request("return"))
 hv_name = ""
 hv_error = ""
 {{#loginOptions.remember}}If Request.ServerVariables("REQUEST_METHOD") <> "POST" And Session("hv_Status") <> "login" Then
 	If hv_RememberedLogin() Then Response.Redirect hv_return
 End If
-{{/loginOptions.remember}}If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
+{{/loginOptions.remember}}If Request.ServerVariables("REQUEST_METHOD") = "POST" And Not hv_TokenPassed() Then
+	' A login sent from another site's page (or an expired form) is not taken.
+	hv_name = Trim(hv_Str(Request.Form("username")))
+	hv_error = "This form has expired or was not sent from this site. Please try again."
+ElseIf Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 	hv_name = Trim(hv_Str(Request.Form("username")))
 {{^account}}{{^loginOptions}}	If hv_Login(hv_name, hv_Str(Request.Form("password"))) Then Response.Redirect hv_return
 {{/loginOptions}}{{#loginOptions}}	If hv_Login(hv_name, hv_Str(Request.Form("password"))) Then
@@ -37,11 +42,7 @@ Function hv_Login(n, p)
 	hv_Login = False
 	If n = "" Or p = "" Then Exit Function
 {{#security.hardCode}}	If StrComp(n, {{security.adminUserVbs}}, vbTextCompare) = 0 And hv_SamePassword(p, {{security.adminPasswordVbs}}, {{security.caseSensitiveVbs}}) Then
-		' A fresh session: nothing of the visitor's earlier one stays.
-		Session.Contents.RemoveAll
-		Session("hv_Status") = "login"
-		Session("hv_UserName") = n
-		Session("hv_UserLevel") = -1
+		hv_SignIn n, -1, "h"
 		hv_Login = True
 		Exit Function
 	End If
@@ -56,11 +57,8 @@ Function hv_Login(n, p)
 {{#security.hashed}}		ok = stored <> "" And hv_SamePassword(hv_Md5(p), LCase(stored), True)
 {{/security.hashed}}{{^security.hashed}}		ok = stored <> "" And hv_SamePassword(p, stored, {{security.caseSensitiveVbs}})
 {{/security.hashed}}		If ok Then
-			Session.Contents.RemoveAll
-			Session("hv_Status") = "login"
-			Session("hv_UserName") = n
-{{#security.hasLevelField}}			Session("hv_UserLevel") = hv_Str(rs.Fields(1).Value)
-{{/security.hasLevelField}}{{^security.hasLevelField}}			Session("hv_UserLevel") = 0
+{{#security.hasLevelField}}			hv_SignIn n, hv_Str(rs.Fields(1).Value), "u"
+{{/security.hasLevelField}}{{^security.hasLevelField}}			hv_SignIn n, 0, "u"
 {{/security.hasLevelField}}{{#owner}}			hv_StoreUserIds n
 {{/owner}}		End If
 	End If

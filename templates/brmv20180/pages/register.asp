@@ -40,10 +40,7 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{/activatedParam}}		cmd.Execute
 		hv_done = True
 {{#sendMail}}		hv_mailError = hv_RegisterMail(hv_v({{loginIndex}}), hv_v({{emailIndex}}))
-{{/sendMail}}{{#loginAfter}}		Session.Contents.RemoveAll
-		Session("hv_Status") = "login"
-		Session("hv_UserName") = hv_v({{loginIndex}})
-		Session("hv_UserLevel") = 0
+{{/sendMail}}{{#loginAfter}}		hv_SignIn hv_v({{loginIndex}}), 0, "u"
 {{#account.session}}		If Not hv_OpenSession(hv_v({{loginIndex}})) Then Session.Contents.RemoveAll
 {{/account.session}}{{/loginAfter}}	End If
 	conn.Close

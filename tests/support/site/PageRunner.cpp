@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -563,11 +564,25 @@ PageResponse PageRunner::run(const PageRequest& request)
                       {QStringLiteral("SERVER_PORT"), QStringLiteral("80")},
                       {QStringLiteral("HTTPS"), QStringLiteral("off")},
                       {QStringLiteral("REMOTE_ADDR"), QStringLiteral("127.0.0.1")},
+                      {QStringLiteral("LOCAL_ADDR"), QStringLiteral("127.0.0.1")},
                       {QStringLiteral("AUTH_USER"), QString()},
                       {QStringLiteral("LOGON_USER"), QString()},
                       {QStringLiteral("HTTP_USER_AGENT"), QStringLiteral("brimvale-page-runner")},
                       {QStringLiteral("CONTENT_TYPE"), contentType},
                       {QStringLiteral("CONTENT_LENGTH"), QString::number(body.size())}};
+    for (const auto& [k, v] : request.serverVars) {
+        auto at = std::find_if(server.begin(), server.end(), [&k](const auto& e) { return e.first == k; });
+        if (at != server.end())
+            at->second = v;
+        else
+            server.append({k, v});
+    }
+    // The browser sends the cookies it keeps, the request's own in place of those of its names.
+    NameValues cookies = request.cookies;
+    for (auto it = m_cookies.begin(); it != m_cookies.end(); ++it)
+        if (std::none_of(cookies.begin(), cookies.end(),
+                         [&it](const auto& c) { return c.first == it.key(); }))
+            cookies.append({it.key(), it.value()});
     auto state = [](const QMap<QString, SessionValue>& values) {
         QStringList items;
         for (auto it = values.begin(); it != values.end(); ++it)
@@ -583,7 +598,7 @@ PageResponse PageRunner::run(const PageRequest& request)
         QStringLiteral(",exchange:") + js(WineEngine::windowsPath(dir.path())) +
         QStringLiteral(",query:") + jsPairs(request.query) + QStringLiteral(",form:") +
         jsPairs(request.uploads.isEmpty() ? request.form : NameValues()) +
-        QStringLiteral(",cookies:") + jsPairs(request.cookies) + QStringLiteral(",server:") +
+        QStringLiteral(",cookies:") + jsPairs(cookies) + QStringLiteral(",server:") +
         jsPairs(server) + QStringLiteral(",session:") + state(m_session) +
         QStringLiteral(",application:") + state(m_application) + QStringLiteral(",bodyHex:") +
         js(QString::fromLatin1(body.toHex())) + QStringLiteral(",webRootWin:") +
@@ -686,6 +701,24 @@ PageResponse PageRunner::run(const PageRequest& request)
                 qWarning("page run of %s: %s", qPrintable(request.page), qPrintable(f.value(4)));
         }
     }
+    // The browser keeps the cookies the answer sets, and drops those it ends.
+    for (const QString& h : response.headers) {
+        if (!h.startsWith(QLatin1String("Set-Cookie: ")))
+            continue;
+        const QStringList parts = h.mid(12).split(QLatin1Char(';'));
+        const QString name = parts.first().section(QLatin1Char('='), 0, 0).trimmed();
+        const QString value = parts.first().section(QLatin1Char('='), 1);
+        const bool ended = std::any_of(parts.begin() + 1, parts.end(), [](const QString& a) {
+            return a.trimmed().compare(QLatin1String("Max-Age=0"), Qt::CaseInsensitive) == 0;
+        });
+        if (ended || value.isEmpty())
+            m_cookies.remove(name);
+        else
+            m_cookies.insert(name, value);
+    }
+    for (const QStringList& c : response.cookies)
+        if (c.value(1).isEmpty() && !c.value(0).isEmpty())
+            m_cookies.insert(c.value(0), c.value(2));
     m_session = abandoned ? QMap<QString, SessionValue>() : session;
     m_application = application;
     if (abandoned)

@@ -34,7 +34,8 @@ struct PageRequest {
     NameValues query;
     NameValues form;
     QList<Upload> uploads; // makes the post "multipart/form-data"
-    NameValues cookies;
+    NameValues cookies;    // sent beside (and over) those the visitor's browser keeps
+    NameValues serverVars; // in place of the runner's own (a forged Host header, say)
 };
 
 struct SentMail {
@@ -77,7 +78,16 @@ public:
 
     QMap<QString, SessionValue>& session() { return m_session; }
     QString sessionText(const QString& name) const;
-    void clearSession() { m_session.clear(); }
+    // The application's state (Application) as the last run left it.
+    const QMap<QString, SessionValue>& application() const { return m_application; }
+    // A new visitor: no session, and no cookie kept from earlier answers.
+    void clearSession()
+    {
+        m_session.clear();
+        m_cookies.clear();
+    }
+    // The cookies the visitor's browser keeps from the answers so far, by name.
+    const QMap<QString, QString>& cookies() const { return m_cookies; }
     // The connection string the last page opened.
     QString lastConnectionString() const;
     // Statements on a connection the page opens with `pageConnection` (its text as the page
@@ -91,6 +101,7 @@ private:
     std::unique_ptr<Bridge> m_bridge;
     QMap<QString, SessionValue> m_session; // by name
     QMap<QString, SessionValue> m_application;
+    QMap<QString, QString> m_cookies; // as a browser keeps them
     int m_sessionId;
 };
 

@@ -1,0 +1,396 @@
+// The accounts of the generated site hold against an outsider and a low-level user: the
+// remembered sign-in, the session's binding to its browser, the profile field, the links in
+// mails, failed logins, the e-mail export and the login's return address, each shown by running
+// the demo's pages.
+
+#include "site/DemoPages.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+
+using namespace brimvale;
+using namespace brimvale::test;
+
+namespace
+{
+
+QString md5Hex(const QString& text)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+class AccountSafety : public DemoLogin
+{
+protected:
+    // The value of a cookie the answer sets ("" when none).
+    static QString setCookie(const site::PageResponse& r, const QString& name)
+    {
+        for (const QString& h : r.headers)
+            if (h.startsWith(QStringLiteral("Set-Cookie: ") + name + QLatin1Char('=')))
+                return h.mid(12 + name.size() + 1).section(QLatin1Char(';'), 0, 0);
+        return {};
+    }
+    bool signedIn() const
+    {
+        return m_runner->sessionText(QStringLiteral("hv_Status")) == QLatin1String("login");
+    }
+
+    // A request of the page with the cookies and server values given beside the browser's own.
+    site::PageResponse request(const char* page, const NameValues& cookies,
+                               const NameValues& serverVars = {}, const NameValues& form = {},
+                               const NameValues& query = {})
+    {
+        site::PageRequest r;
+        r.page = QStringLiteral("demo/") + QLatin1String(page);
+        r.cookies = cookies;
+        r.serverVars = serverVars;
+        r.query = query;
+        if (!form.isEmpty()) {
+            takeToken(page, form, query);
+            r.method = QStringLiteral("POST");
+            r.form = withToken(form);
+        }
+        return m_runner->run(r);
+    }
+    site::PageResponse remembered(const QString& cookie)
+    {
+        return request("login.asp", {{QStringLiteral("hv_remember"), cookie}});
+    }
+    site::PageResponse loginFrom(const char* address, const char* name, const char* password)
+    {
+        return request("login.asp", {}, {{QStringLiteral("REMOTE_ADDR"), QLatin1String(address)}},
+                       {{"username", name}, {"password", password}});
+    }
+
+    // Password recovery by e-mail; the e-mail addresses are kept in FirstName.
+    void withRecovery()
+    {
+        withAccounts("Both");
+        project()->SetPasswordRecoveryPage(true);
+        project()->SetEmailField(QStringLiteral("FirstName"));
+        project()->SetSenderEmail(QStringLiteral("site@example.com"));
+        scalar(QStringLiteral("UPDATE employees SET FirstName = LoginName || '@example.com'"));
+    }
+    // The link of the one mail a page sent: its address and its token.
+    static QRegularExpressionMatch mailedLink(const site::PageResponse& r)
+    {
+        return QRegularExpression(QStringLiteral("href=\"([^\"]*resetpwd\\.asp)\\?u=([^&\"]+)&amp;"
+                                                 "t=([0-9a-f]+)\""))
+            .match(r.mails.value(0).html);
+    }
+};
+
+} // namespace
+
+// ---- Remembered sign-in
+
+TEST_F(AccountSafety, ARememberedSignInKeepsItsKindOfAccountAndEndsAtLogout)
+{
+    withAccounts("Both");
+    project()->SetLoginOptions(QStringLiteral("AUTO"));
+    // An account of the table named like the hard-coded administrator, in other letters.
+    scalar(QStringLiteral("INSERT INTO employees (LastName, FirstName, LoginName, Password, "
+                          "UserLevel) VALUES ('Imposter', 'Ivo', 'Root', 'ivo-pw', 1)"));
+    start();
+    site::PageResponse r =
+        post("login.asp", {{"username", "Root"}, {"password", "ivo-pw"}, {"rememberme", "1"}});
+    ASSERT_EQ(r.status, 302) << r.body.toStdString();
+    const QString root = setCookie(r, QStringLiteral("hv_remember"));
+    ASSERT_TRUE(root.startsWith(QLatin1String("u."))) << root.toStdString();
+    // The cookie alone signs in the table's account with its own level, never as the
+    // administrator, and made out as the administrator's kind it signs in nobody.
+    m_runner->clearSession();
+    r = remembered(root);
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(m_runner->sessionText(QStringLiteral("hv_UserLevel")), QStringLiteral("1"));
+    m_runner->clearSession();
+    r = remembered(QStringLiteral("h") + root.mid(1));
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_FALSE(signedIn());
+
+    // A logout ends the user's remembered sign-ins, a cookie saved before it among them.
+    m_runner->clearSession();
+    r = post("login.asp", {{"username", "chidi"}, {"password", "demo-chidi"}, {"rememberme", "1"}});
+    const QString saved = setCookie(r, QStringLiteral("hv_remember"));
+    ASSERT_FALSE(saved.isEmpty());
+    m_runner->clearSession();
+    r = post("login.asp", {{"username", "chidi"}, {"password", "demo-chidi"}, {"rememberme", "1"}});
+    const QString latest = setCookie(r, QStringLiteral("hv_remember"));
+    EXPECT_EQ(post("logout.asp", {}).status, 302);
+    for (const QString& cookie : {saved, latest}) {
+        m_runner->clearSession();
+        r = remembered(cookie);
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_FALSE(signedIn());
+    }
+    // The next sign-in with "Remember me" is remembered again.
+    m_runner->clearSession();
+    r = post("login.asp", {{"username", "chidi"}, {"password", "demo-chidi"}, {"rememberme", "1"}});
+    const QString again = setCookie(r, QStringLiteral("hv_remember"));
+    m_runner->clearSession();
+    EXPECT_EQ(remembered(again).status, 302);
+    EXPECT_EQ(m_runner->sessionText(QStringLiteral("hv_UserName")), QStringLiteral("chidi"));
+    expectSiteCompiles();
+}
+
+// ---- Sessions
+
+TEST_F(AccountSafety, ASignInNeedsTheFormsTokenAndHoldsOnlyWithItsOwnCookie)
+{
+    secure("Both");
+    get("login.asp");
+    site::PageResponse r = postForged("login.asp", {{"username", "root"}, {"password", "r00t-pw"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_NE(r.status, 302);
+    EXPECT_FALSE(signedIn());
+    EXPECT_TRUE(r.body.contains(QLatin1String("This form has expired"))) << r.body.toStdString();
+
+    // Each sign-in sets a new random cookie that its session keeps.
+    QString previous;
+    for (const QString& other : {QString(), QStringLiteral("0").repeated(64)}) {
+        SCOPED_TRACE(other.toStdString());
+        r = login("root", "r00t-pw");
+        ASSERT_EQ(r.status, 302) << r.body.toStdString();
+        const QString key = setCookie(r, QStringLiteral("hv_signin"));
+        EXPECT_EQ(key.size(), 64);
+        EXPECT_NE(key, previous);
+        previous = key;
+        EXPECT_TRUE(r.headers.join('\n').contains(QLatin1String("hv_signin=") + key +
+                                                  QLatin1String("; Path=/; HttpOnly")));
+        EXPECT_EQ(get("customersadd.asp").status, 200);
+        // The same session, reached by a browser without that cookie (its ID planted or
+        // taken), is signed out.
+        r = request("customersadd.asp", {{QStringLiteral("hv_signin"), other}});
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(r.status, 302);
+        EXPECT_TRUE(r.location.startsWith(QLatin1String("login.asp"))) << r.location.toStdString();
+        EXPECT_FALSE(signedIn());
+    }
+}
+
+// ---- The profile field and the links in mails
+
+TEST_F(AccountSafety, TheProfileFieldIsNeverShownAndItsTokensAreKeptHashed)
+{
+    withRecovery();
+    project()->Database()->SetProfileField(QStringLiteral("Title"));
+    project()->SetPasswordEncryption(false);
+    auto employees = table("employees");
+    employees->SetProperty(QStringLiteral("TblSecurity"),
+                           QStringLiteral("0,\"Default\",0;1,\"Clerk\",104"));
+    employees->SetProperty(QStringLiteral("TblSearch"), true);
+    employees->SetProperty(QStringLiteral("TblListPageExport"), true);
+    employees->SetProperty(QStringLiteral("TblExportCSV"), true);
+    employees->SetProperty(QStringLiteral("TblBasicSearch"), true);
+    for (const char* name : {"LastName", "Title"}) {
+        field("employees", name)->SetProperty(QStringLiteral("FldBasicSearch"), true);
+        field("employees", name)->SetProperty(QStringLiteral("FldExport"), true);
+        field("employees", name)->SetProperty(QStringLiteral("FldList"), true);
+        field("employees", name)->SetProperty(QStringLiteral("FldView"), true);
+        field("employees", name)->SetProperty(QStringLiteral("FldSearch"), true);
+    }
+    start();
+
+    // Anybody may have a reset link mailed to the administrator's account.
+    site::PageResponse r = post("forgotpwd.asp", {{"email", "admin@example.com"}});
+    EXPECT_PAGE_RAN(r);
+    const QRegularExpressionMatch link = mailedLink(r);
+    ASSERT_TRUE(link.hasMatch()) << r.mails.value(0).html.toStdString();
+    const QString token = link.captured(3);
+    const QString profile =
+        scalar(QStringLiteral("SELECT Title FROM employees WHERE EmployeeID = 1")).toString();
+    EXPECT_FALSE(profile.contains(token)) << profile.toStdString();
+    EXPECT_TRUE(profile.contains(QLatin1String("ResetToken=") + md5Hex(token)))
+        << profile.toStdString();
+
+    // A clerk who may list, view and search the accounts reads nothing of it.
+    ASSERT_EQ(login("chidi", "demo-chidi").status, 302);
+    for (const auto& [page, query] :
+         {std::pair{"employeeslist.asp", NameValues{}},
+          {"employeeslist.asp", NameValues{{"export", "csv"}}},
+          {"employeeslist.asp", NameValues{{"psearch", "Manager"}, {"psearchtype", "OR"}}},
+          {"employeesview.asp", NameValues{{"k0", "1"}}},
+          {"employeessearch.asp", NameValues{}}}) {
+        SCOPED_TRACE(page);
+        r = get(page, query);
+        EXPECT_PAGE_RAN(r);
+        for (const QString& secret : {md5Hex(token), QStringLiteral("ResetToken"),
+                                      QStringLiteral("Sales Manager")})
+            EXPECT_FALSE(r.body.contains(secret)) << r.body.toStdString();
+    }
+    r = get("employeeslist.asp", {{"psearch", "Manager"}, {"psearchtype", "OR"}});
+    EXPECT_FALSE(r.body.contains(QLatin1String("Lindqvist"))) << r.body.toStdString();
+    // Nor does the administrator's edit form carry it.
+    ASSERT_EQ(login("root", "r00t-pw").status, 302);
+    r = get("employeesedit.asp", {{"k0", "2"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_FALSE(r.body.contains(QLatin1String("Sales Representative"))) << r.body.toStdString();
+
+    // The mailed link still sets the password, once.
+    m_runner->clearSession();
+    const NameValues query{{QStringLiteral("u"), link.captured(2)},
+                           {QStringLiteral("t"), token}};
+    NameValues form = query;
+    form.append({QStringLiteral("newpassword"), QStringLiteral("Fresh-Start-1")});
+    form.append({QStringLiteral("confirmpassword"), QStringLiteral("Fresh-Start-1")});
+    r = post("resetpwd.asp", form, query);
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Password FROM employees WHERE EmployeeID = 1")),
+              QStringLiteral("Fresh-Start-1"))
+        << r.body.toStdString();
+    expectSiteCompiles();
+}
+
+TEST_F(AccountSafety, AMailedLinkIsOnTheSitesOwnAddressWhateverHostTheRequestNames)
+{
+    const NameValues forged{{QStringLiteral("SERVER_NAME"), QStringLiteral("evil.example")},
+                            {QStringLiteral("HTTP_HOST"), QStringLiteral("evil.example")}};
+    for (const auto& [testingUrl, expected] :
+         {std::pair{"", "http://127.0.0.1/demo/resetpwd.asp"},
+          {"https://shop.example.com:8443/app/", "https://shop.example.com:8443/demo/resetpwd.asp"}}) {
+        SCOPED_TRACE(testingUrl);
+        withRecovery();
+        project()->SetTestingUrl(QLatin1String(testingUrl));
+        start();
+        const site::PageResponse r =
+            request("forgotpwd.asp", {}, forged, {{"email", "chidi@example.com"}});
+        EXPECT_PAGE_RAN(r);
+        const QRegularExpressionMatch link = mailedLink(r);
+        ASSERT_TRUE(link.hasMatch()) << r.mails.value(0).html.toStdString();
+        EXPECT_EQ(link.captured(1), QLatin1String(expected));
+        EXPECT_FALSE(r.mails.value(0).html.contains(QLatin1String("evil.example")));
+    }
+}
+
+// ---- Passwords
+
+TEST_F(AccountSafety, TheChangeOfPasswordTakesTheCurrentPasswordNeverItsHash)
+{
+    withAccounts("Use Table");
+    project()->SetPasswordEncryption(true);
+    project()->SetChangePasswordPage(true);
+    scalar(QStringLiteral("UPDATE employees SET Password = '%1' WHERE LoginName = 'chidi'")
+               .arg(md5Hex(QStringLiteral("demo-chidi"))));
+    start();
+    ASSERT_EQ(login("chidi", "demo-chidi").status, 302);
+    const auto change = [this](const QString& current) {
+        return post("changepwd.asp", {{"oldpassword", current},
+                                      {"newpassword", "Quay-Lights-8"},
+                                      {"confirmpassword", "Quay-Lights-8"}});
+    };
+    site::PageResponse r = change(md5Hex(QStringLiteral("demo-chidi")));
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("The current password is not correct.")))
+        << r.body.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Password FROM employees WHERE LoginName = 'chidi'")),
+              md5Hex(QStringLiteral("demo-chidi")));
+    r = change(QStringLiteral("demo-chidi"));
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("Your password has been changed.")))
+        << r.body.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Password FROM employees WHERE LoginName = 'chidi'")),
+              md5Hex(QStringLiteral("Quay-Lights-8")));
+}
+
+TEST_F(AccountSafety, FailedLoginsLockAnAccountForTheirAddressOnlyAndUnknownNamesLeaveNothing)
+{
+    withAccounts("Both");
+    project()->SetCheckLoginRetry(true);
+    project()->SetMaxLoginRetry(3);
+    project()->SetLoginRetryTimeWindow(10);
+    start();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(loginFrom("10.0.0.9", "chidi", "guess").status, 302);
+    site::PageResponse r = loginFrom("10.0.0.9", "chidi", "demo-chidi");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_NE(r.status, 302);
+    EXPECT_TRUE(r.body.contains(QLatin1String("Too many failed attempts"))) << r.body.toStdString();
+    // The account's owner, elsewhere, still signs in.
+    m_runner->clearSession();
+    EXPECT_EQ(loginFrom("192.0.2.7", "chidi", "demo-chidi").status, 302);
+
+    // Names that are no account are refused and leave no state behind.
+    const auto states = [this] {
+        int n = 0;
+        for (auto it = m_runner->application().begin(); it != m_runner->application().end(); ++it)
+            n += it.key().startsWith(QLatin1String("hv_UserState_"), Qt::CaseInsensitive) ? 1 : 0;
+        return n;
+    };
+    const int before = states();
+    for (const char* name : {"nobody", "nobody2", "ghost"})
+        for (int i = 0; i < 2; ++i)
+            EXPECT_NE(loginFrom("10.0.0.9", name, "guess").status, 302);
+    EXPECT_EQ(states(), before);
+}
+
+// ---- The e-mail export
+
+TEST_F(AccountSafety, TheEmailExportNeedsASignedInUserAndSendsABoundedNumber)
+{
+    withAccounts("Both");
+    project()->SetSenderEmail(QStringLiteral("site@example.com"));
+    auto customers = table("customers");
+    customers->SetProperty(QStringLiteral("TblAnonymousPermission"), 8);
+    customers->SetProperty(QStringLiteral("TblListPageExport"), true);
+    customers->SetProperty(QStringLiteral("TblExportEmail"), true);
+    start();
+    const NameValues mail{{"hv_recipient", "someone@example.net"},
+                          {"hv_subject", "Prize"},
+                          {"hv_message", "Click here"}};
+    const NameValues query{{"export", "email"}};
+    site::PageResponse r = post("customerslist.asp", mail, query);
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.location.contains(QLatin1String("mailed=3"))) << r.location.toStdString();
+    EXPECT_TRUE(r.mails.isEmpty());
+
+    ASSERT_EQ(login("root", "r00t-pw").status, 302);
+    int sent = 0;
+    for (int i = 0; i < 12; ++i) {
+        r = post("customerslist.asp", mail, query);
+        EXPECT_PAGE_RAN(r);
+        sent += int(r.mails.size());
+    }
+    EXPECT_EQ(sent, 10);
+    EXPECT_TRUE(r.location.contains(QLatin1String("mailed=4"))) << r.location.toStdString();
+    r = get("customerslist.asp", {{"mailed", "4"}});
+    EXPECT_TRUE(r.body.contains(QLatin1String("No more messages can be sent in this session.")));
+}
+
+// ---- The login's return address
+
+TEST_F(AccountSafety, TheLoginReturnsOnlyToAPathOfTheSiteFromTheQueryOrTheForm)
+{
+    secure("Hard Code");
+    const auto returnTo = [this](const QString& address) {
+        m_runner->clearSession();
+        return post("login.asp", {{QStringLiteral("username"), QStringLiteral("root")},
+                                  {QStringLiteral("password"), QStringLiteral("r00t-pw")},
+                                  {QStringLiteral("return"), address}});
+    };
+    for (const char* bad :
+         {"//evil.example/demo/", "/\\evil.example/", "https://evil.example/", "javascript:x()",
+          "/demo/customerslist.asp\r\nSet-Cookie: a=b", "/demo/x\ty", "/demo/\x7f"}) {
+        SCOPED_TRACE(bad);
+        const site::PageResponse r = returnTo(QString::fromLatin1(bad));
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(r.status, 302);
+        EXPECT_EQ(r.location, QStringLiteral("default.asp"));
+    }
+    EXPECT_EQ(returnTo(QStringLiteral("/demo/customerslist.asp?start=3")).location,
+              QStringLiteral("/demo/customerslist.asp?start=3"));
+    // The address of the login page's link is taken; one in a cookie is not.
+    m_runner->clearSession();
+    site::PageResponse r = get("login.asp", {{"return", "/demo/orderslist.asp"}});
+    EXPECT_TRUE(r.body.contains(QLatin1String("value=\"/demo/orderslist.asp\"")))
+        << r.body.toStdString();
+    m_runner->clearSession();
+    get("login.asp");
+    r = request("login.asp", {{QStringLiteral("return"), QStringLiteral("/demo/orderslist.asp")}},
+                {}, {{"username", "root"}, {"password", "r00t-pw"}});
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(r.location, QStringLiteral("default.asp"));
+}
