@@ -167,10 +167,9 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
     expectContains(functions, "Server.CreateObject(\"CDO.Message\")", "functions");
     expectContains(functions, ".Item(base & \"smtpserver\") = \"mail.example.com\"", "functions");
     // Visitors who are not signed in cannot have the site mail a list anywhere.
-    expectContains(
-        functions,
-        "If Session(\"hv_Status\") <> \"login\" Then Response.Redirect back & \"&mailed=3\"",
-        "functions");
+    expectContains(functions,
+                   "If hv_UserLevelId() = -2 Then Response.Redirect back & \"&mailed=3\"",
+                   "functions");
     for (const QString& f : filesUnder(destination())) {
         const QString text = readText(destination() + f);
         if (f != "functions.asp") {

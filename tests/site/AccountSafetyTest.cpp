@@ -218,8 +218,8 @@ TEST_F(AccountSafety, TheProfileFieldIsNeverShownAndItsTokensAreKeptHashed)
         SCOPED_TRACE(page);
         r = get(page, query);
         EXPECT_PAGE_RAN(r);
-        for (const QString& secret : {md5Hex(token), QStringLiteral("ResetToken"),
-                                      QStringLiteral("Sales Manager")})
+        for (const QString& secret :
+             {md5Hex(token), QStringLiteral("ResetToken"), QStringLiteral("Sales Manager")})
             EXPECT_FALSE(r.body.contains(secret)) << r.body.toStdString();
     }
     r = get("employeeslist.asp", {{"psearch", "Manager"}, {"psearchtype", "OR"}});
@@ -232,8 +232,7 @@ TEST_F(AccountSafety, TheProfileFieldIsNeverShownAndItsTokensAreKeptHashed)
 
     // The mailed link still sets the password, once.
     m_runner->clearSession();
-    const NameValues query{{QStringLiteral("u"), link.captured(2)},
-                           {QStringLiteral("t"), token}};
+    const NameValues query{{QStringLiteral("u"), link.captured(2)}, {QStringLiteral("t"), token}};
     NameValues form = query;
     form.append({QStringLiteral("newpassword"), QStringLiteral("Fresh-Start-1")});
     form.append({QStringLiteral("confirmpassword"), QStringLiteral("Fresh-Start-1")});
@@ -251,7 +250,8 @@ TEST_F(AccountSafety, AMailedLinkIsOnTheSitesOwnAddressWhateverHostTheRequestNam
                             {QStringLiteral("HTTP_HOST"), QStringLiteral("evil.example")}};
     for (const auto& [testingUrl, expected] :
          {std::pair{"", "http://127.0.0.1/demo/resetpwd.asp"},
-          {"https://shop.example.com:8443/app/", "https://shop.example.com:8443/demo/resetpwd.asp"}}) {
+          {"https://shop.example.com:8443/app/",
+           "https://shop.example.com:8443/demo/resetpwd.asp"}}) {
         SCOPED_TRACE(testingUrl);
         withRecovery();
         project()->SetTestingUrl(QLatin1String(testingUrl));

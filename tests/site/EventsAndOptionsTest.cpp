@@ -491,6 +491,7 @@ const Case cases[] = {
          p->SetCheckLoginRetry(true);
          p->SetMaxLoginRetry(3);
          p->SetNoConcurrentLogin(true);
+         p->SetConcurrentUserSessionCount(2);
          p->SetPasswordExpiry(true);
          p->SetPasswordExpiryDays(30);
          for (const char* name : {"LastName", "FirstName", "LoginName", "Password", "HireDate"})

@@ -137,7 +137,8 @@ TEST_F(SiteSafety, WithoutAllowedTypesAnUploadIsAPictureOrADocumentAndPagesOnlyB
         QStringList taken, refused;
     };
     const Case cases[] = {
-        {"", "",
+        {"",
+         "",
          {"logo.png", "scan.JPG", "report.pdf", "sheet.xlsx", "letter.docx", "notes.txt"},
          {"page.html", "page.htm", "page.xhtml", "image.svg", "data.xml", "app.js", "tool.zip"}},
         {"", "svg, png", {"logo.png"}, {"image.svg", "report.pdf"}},
@@ -165,9 +166,9 @@ TEST_F(SiteSafety, WithoutAllowedTypesAnUploadIsAPictureOrADocumentAndPagesOnlyB
         EXPECT_EQ(customerCount(), before + int(c.taken.size()));
     }
     // What the folder serves is read as the type it is sent as.
-    EXPECT_TRUE(fileText(webRoot() + QStringLiteral("/demo/uploads/web.config"))
-                    .contains(QLatin1String(
-                        "<add name=\"X-Content-Type-Options\" value=\"nosniff\" />")));
+    EXPECT_TRUE(
+        fileText(webRoot() + QStringLiteral("/demo/uploads/web.config"))
+            .contains(QLatin1String("<add name=\"X-Content-Type-Options\" value=\"nosniff\" />")));
 }
 
 // ---- Every page
@@ -190,13 +191,14 @@ TEST_F(SiteSafety, EveryPageRefusesFramesAndSniffingAndACsvCellIsNeverAFormula)
         const site::PageResponse r = get(page, query);
         EXPECT_PAGE_RAN(r);
         const QString headers = r.headers.join('\n');
-        EXPECT_TRUE(headers.contains(QLatin1String("X-Frame-Options: DENY"))) << headers.toStdString();
+        EXPECT_TRUE(headers.contains(QLatin1String("X-Frame-Options: DENY")))
+            << headers.toStdString();
         EXPECT_TRUE(headers.contains(QLatin1String("frame-ancestors 'none'")));
         EXPECT_TRUE(headers.contains(QLatin1String("X-Content-Type-Options: nosniff")));
     }
     const QString csv = get("customerslist.asp", {{"export", "csv"}}).body;
-    for (const char* cell : {"\"'=HYPERLINK(\"\"http://evil.example\"\")\"", "\"'+1+2\"", "\"'-3+4\"",
-                             "\"'@SUM(A1)\""})
+    for (const char* cell : {"\"'=HYPERLINK(\"\"http://evil.example\"\")\"", "\"'+1+2\"",
+                             "\"'-3+4\"", "\"'@SUM(A1)\""})
         EXPECT_TRUE(csv.contains(QLatin1String(cell))) << cell << "\n" << csv.toStdString();
     EXPECT_TRUE(csv.contains(QLatin1String("\"Alder & Finch\""))) << csv.toStdString();
 }

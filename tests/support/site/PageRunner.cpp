@@ -571,7 +571,8 @@ PageResponse PageRunner::run(const PageRequest& request)
                       {QStringLiteral("CONTENT_TYPE"), contentType},
                       {QStringLiteral("CONTENT_LENGTH"), QString::number(body.size())}};
     for (const auto& [k, v] : request.serverVars) {
-        auto at = std::find_if(server.begin(), server.end(), [&k](const auto& e) { return e.first == k; });
+        auto at = std::find_if(server.begin(), server.end(),
+                               [&k](const auto& e) { return e.first == k; });
         if (at != server.end())
             at->second = v;
         else
