@@ -202,12 +202,15 @@ function accountContext(data, db, security, projectSettings, withFields) {
   return account;
 }
 
-// The scheme, host and port of an http or https address ("" for anything else).
+// The scheme, host and port of an http or https address ("" for anything else, and for this
+// computer's own address, which names no site that others reach).
 function siteOrigin(text) {
   const value = String(text || '').trim();
   if (!/^https?:\/\//i.test(value)) return '';
   try {
     const url = new URL(value);
+    const host = url.hostname.toLowerCase();
+    if (host === 'localhost' || host.endsWith('.localhost') || /^127\./.test(host) || host === '[::1]') return '';
     return url.username || url.password ? '' : url.origin;
   } catch (e) {
     return '';
