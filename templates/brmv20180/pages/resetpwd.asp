@@ -24,7 +24,7 @@ If hv_valid And Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{account.newPassword.checkVbs}}	If hv_errors = "" Then
 		hv_done = hv_SetPassword(hv_name, hv_new)
 		hv_SetUserState hv_name, "ResetToken", ""
-		hv_SetUserState hv_name, "LoginRetryCount", ""
+		hv_SetUserState hv_name, "LoginRetry", ""
 	End If
 End If
 %>
