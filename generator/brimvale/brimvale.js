@@ -767,7 +767,8 @@ function generate(data) {
       const key = target.toLowerCase();
       if (!dirs.has(path.dirname(target))) dirs.set(path.dirname(target), new Set());
       dirs.get(path.dirname(target)).add(path.basename(key));
-      if (f.page === 'custom') continue; // a custom file checks its own name
+      // A custom file checks its own name; a refused file of the header has only its folder.
+      if (f.page === 'custom' || String(f.outputName).endsWith('/')) continue;
       const other = first.get(key);
       if (!other) {
         first.set(key, f);
