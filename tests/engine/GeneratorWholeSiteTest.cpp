@@ -167,6 +167,22 @@ TEST_F(GeneratorWholeSite, ObjectsWhoseNamesMakeOneFileNameGetFilesOfTheirOwn)
             EXPECT_TRUE(written.contains(f->OutputName())) << f->OutputName().toStdString();
 }
 
+TEST_F(GeneratorWholeSite, TwoFilesOfOneNameAreAnErrorLineNamingBothAndNothingIsWritten)
+{
+    // Data whose files collide, letter case aside: the generator's own check.
+    ASSERT_TRUE(m_engine->UpdateOutputFiles());
+    table("products")->Files()->Item(0)->SetOutputName(QStringLiteral("Customerslist.asp"));
+    const QString script = m_engine->CreateScript();
+    const NodeRun run = brimvale::test::runNode({script});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(
+        run.output.contains("Error: The file Customerslist.asp of \"products\" has the name "
+                            "of the file customerslist.asp of \"customers\" (letter case "
+                            "aside)."))
+        << run.output.toStdString();
+    EXPECT_TRUE(filesUnder(destination()).isEmpty());
+}
+
 TEST_F(GeneratorWholeSite, AGenerationWithAnErrorLineLeavesTheSiteAsItWas)
 {
     struct Case {
@@ -249,6 +265,25 @@ TEST_F(GeneratorWholeSite, ARunStoppedAmongItsRenamesIsUndoneByTheNextRun)
     ASSERT_EQ(generateStopped(1).exitCode, -1);
     ASSERT_EQ(generate().exitCode, 0);
     EXPECT_EQ(entriesOf(m_dir.filePath("site")), QStringList{"demo"});
+}
+
+TEST_F(GeneratorWholeSite, ARunWhoseOutputIsNoLongerReadReplacesNothing)
+{
+    // The workbench gone (killed): the stylesheet and script steps would not follow the pages.
+    ASSERT_EQ(generate().exitCode, 0);
+    const QMap<QString, QByteArray> old = snapshot(destination());
+    changeEveryPage();
+    ASSERT_TRUE(m_engine->UpdateOutputFiles());
+    const QString script = m_engine->CreateScript();
+    const NodeRun run = brimvale::test::runNode(
+        {"-e",
+         "const c = require('child_process').spawn(process.execPath, [process.argv[1]], "
+         "{stdio: ['ignore', 'pipe', 'inherit']}); c.stdout.destroy(); "
+         "c.on('exit', (code) => console.log('exit ' + code));",
+         script});
+    EXPECT_TRUE(run.output.contains("exit 1")) << run.output.toStdString();
+    EXPECT_TRUE(snapshot(destination()) == old);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
 }
 
 TEST_F(GeneratorWholeSite, ScriptFoldersOfWorkbenchesNoLongerRunningAreRemoved)
