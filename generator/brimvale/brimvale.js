@@ -145,16 +145,16 @@ function rename(from, to) {
   fs.renameSync(from, to);
 }
 
+// Written straight to its name: a run stopped while it writes the journal has renamed nothing,
+// and the next run takes a journal it cannot read for one with nothing to undo.
 function writeJournal(root, pages) {
   const file = path.join(root, JOURNAL);
   const rel = (f) => path.relative(root, f);
   const entries = pages.map((p) => ({ file: rel(p.file), tmp: rel(p.tmp), old: rel(p.old), existing: p.existing }));
-  const tmp = file + '.' + process.pid + '.tmp';
   try {
-    fs.writeFileSync(tmp, JSON.stringify({ pages: entries }));
-    fs.renameSync(tmp, file);
+    fs.writeFileSync(file, JSON.stringify({ pages: entries }));
   } catch (e) {
-    removeQuietly(tmp);
+    removeQuietly(file);
     e.page = file;
     throw e;
   }
@@ -235,12 +235,13 @@ function rollBackStoppedRun(root, targets) {
       return m && m[3] === kind && path.dirname(copy) === path.dirname(target) && m[1] === path.basename(target);
     };
     if (!target || !own(tmp, 'tmp') || !own(old, 'old')) continue;
+    const placed = !fs.existsSync(tmp);
     removeQuietly(tmp);
     try {
       if (entry.existing && fs.existsSync(old)) {
         fs.renameSync(old, target);
         restored++;
-      } else if (!entry.existing && !fs.existsSync(tmp) && targets.has(target.toLowerCase())) {
+      } else if (!entry.existing && placed && targets.has(target.toLowerCase())) {
         // put in place by the stopped run where nothing was before
         if (fs.existsSync(target)) {
           fs.unlinkSync(target);
@@ -767,12 +768,13 @@ function generate(data) {
       const key = target.toLowerCase();
       if (!dirs.has(path.dirname(target))) dirs.set(path.dirname(target), new Set());
       dirs.get(path.dirname(target)).add(path.basename(key));
-      // A custom file checks its own name; a refused file of the header has only its folder.
-      if (f.page === 'custom' || String(f.outputName).endsWith('/')) continue;
+      // A refused file of the header has only its folder; a custom file checks its own name.
+      if (String(f.outputName).endsWith('/')) continue;
+      targets.add(key);
+      if (f.page === 'custom') continue;
       const other = first.get(key);
       if (!other) {
         first.set(key, f);
-        targets.add(key);
         continue;
       }
       job.run = () => {

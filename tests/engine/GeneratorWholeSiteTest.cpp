@@ -234,8 +234,16 @@ TEST_F(GeneratorWholeSite, ARunStoppedAmongItsRenamesIsUndoneByTheNextRun)
     ASSERT_EQ(generate().exitCode, 0);
     const QMap<QString, QByteArray> old = snapshot(destination());
     changeEveryPage();
-    // Stopped before the first rename, inside the renames, before the last page's.
-    for (const int stopAt : {1, 2, 31, 2 * int(old.size()) - 1}) {
+    // And a table whose pages are new, put in place last: each existing page takes two renames
+    // (the old one aside, the new one in), a new one one.
+    const BVPTablePtr extra = addTable("extra");
+    extra->SetTblView(true);
+    extra->SetTblAdd(true);
+    ASSERT_TRUE(m_engine->UpdateOutputFiles());
+    ASSERT_EQ(extra->Files()->Count(), 3);
+    const int renames = 2 * int(old.size()) + 3;
+    // Stopped before the first rename, inside the renames, before the last new page's.
+    for (const int stopAt : {1, 2, 31, renames}) {
         SCOPED_TRACE(stopAt);
         NodeRun run = generateStopped(stopAt);
         ASSERT_EQ(run.exitCode, -1) << "not stopped:\n" << run.output.toStdString();
@@ -256,7 +264,12 @@ TEST_F(GeneratorWholeSite, ARunStoppedAmongItsRenamesIsUndoneByTheNextRun)
     const NodeRun run = generate();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
-    EXPECT_EQ(snapshot(destination()).keys(), old.keys());
+    QStringList expected = old.keys();
+    expected << "extraadd.asp"
+             << "extralist.asp"
+             << "extraview.asp";
+    expected.sort();
+    EXPECT_EQ(filesUnder(destination()).join(' ').toStdString(), expected.join(' ').toStdString());
     EXPECT_TRUE(readText(destination() + "footer.asp").contains("A new footer"));
 
     // A first run into a fresh folder, stopped before its one rename, leaves its pages in a
