@@ -64,9 +64,11 @@ constexpr const char* PageKinds[] = {"list", "view", "add", "edit", "delete", "s
 
 bool isPageObject(const BVPTable& t)
 {
-    const QString kind = t.TblType().toUpper();
-    return kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW") ||
-           kind == QLatin1String("CUSTOMVIEW") || kind == QLatin1String("LINKTABLE");
+    const QString kind = t.TblType();
+    for (const char* k : {"TABLE", "VIEW", "CUSTOMVIEW", "LINKTABLE"})
+        if (kind.compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 // A report (one page over its source object's records) and a custom file (a page of the
@@ -207,39 +209,48 @@ bool hasSiteFiles(const BVPTable& t)
 FileNameParts fileNameParts(const BVPProject& p)
 {
     FileNameParts parts;
-    QSet<QString> taken;
-    auto keyOf = [](const BVPTable& t, const QString& part) {
-        QString folder;
-        relativeFolder(t.TblOutputFolder(), folder);
-        return (folder + (isReport(t) ? QLatin1String("\nrpt\n") : QLatin1String("\npages\n")) +
-                part)
-            .toLower();
+    QSet<QString> taken; // folder, kind and file-name part, in lower case
+    struct Later {
+        const BVPTable* table;
+        QString part;
+        QString scope;
     };
-    std::vector<const BVPTable*> later;
-    for (const BVPTablePtr& t : p.Database()->Tables()->items()) {
+    std::vector<Later> later;
+    const std::vector<BVPTablePtr>& tables = p.Database()->Tables()->items();
+    parts.reserve(qsizetype(tables.size()));
+    taken.reserve(qsizetype(tables.size()));
+    auto take = [&taken](const QString& key) {
+        const qsizetype before = taken.size();
+        taken.insert(key);
+        return taken.size() > before;
+    };
+    for (const BVPTablePtr& t : tables) {
         if (!hasSiteFiles(*t))
             continue;
-        const QString part = fileNamePart(t->TblName());
-        if (part == t->TblName() && !taken.contains(keyOf(*t, part))) {
-            taken.insert(keyOf(*t, part));
+        QString folder;
+        relativeFolder(t->TblOutputFolder(), folder);
+        const QLatin1String kind = isReport(*t) ? QLatin1String("\nrpt\n") : QLatin1String("\n");
+        QString scope = folder.isEmpty() ? QString(kind) : (folder + kind).toLower();
+        QString part = fileNamePart(t->TblName());
+        if (part == t->TblName() && take(scope + part.toLower()))
             parts.insert(t.get(), part);
-        } else
-            later.push_back(t.get());
+        else
+            later.push_back({t.get(), std::move(part), std::move(scope)});
     }
-    for (const BVPTable* t : later) {
-        const QString part = fileNamePart(t->TblName());
-        QString unique = part;
-        if (taken.contains(keyOf(*t, unique))) {
-            const QByteArray digest =
-                QCryptographicHash::hash(t->TblName().toUtf8(), QCryptographicHash::Sha1).toHex();
-            unique = part + '_' + QString::fromLatin1(digest.left(4));
-            if (taken.contains(keyOf(*t, unique)))
-                unique = part + '_' + QString::fromLatin1(digest.left(8));
-            for (int n = 2; taken.contains(keyOf(*t, unique)); ++n)
-                unique = part + '_' + QString::fromLatin1(digest.left(8)) + QString::number(n);
+    for (const Later& l : later) {
+        QString unique = l.part;
+        if (!take(l.scope + unique.toLower())) {
+            const QString digest = QString::fromLatin1(
+                QCryptographicHash::hash(l.table->TblName().toUtf8(), QCryptographicHash::Sha1)
+                    .toHex());
+            unique = l.part + '_' + digest.left(4);
+            if (!take(l.scope + unique.toLower())) {
+                unique = l.part + '_' + digest.left(8);
+                for (int n = 2; !take(l.scope + unique.toLower()); ++n)
+                    unique = l.part + '_' + digest.left(8) + QString::number(n);
+            }
         }
-        taken.insert(keyOf(*t, unique));
-        parts.insert(t, unique);
+        parts.insert(l.table, unique);
     }
     return parts;
 }
