@@ -128,25 +128,60 @@ function preparePage(file, data, listed) {
   return page;
 }
 
+// The renames that put a run's pages in place are listed first in a journal in the destination
+// (paths relative to it). A run stopped among them leaves the journal behind, and the next run
+// into the destination puts every page it names back as it was (rollBackStoppedRun), so the site
+// is never left part old and part new.
+const JOURNAL = '.brimvale-renames.journal';
+// The names of a run's page copies beside their targets: <name>.<process>.<random>.tmp/.old.
+const COPY_NAME = /^(.+)\.(\d+)\.[0-9a-z]{1,6}\.(tmp|old)$/;
+
+// A test stops the run, as a kill would, before the given rename of its pages (1 is the first).
+const STOP_AT_RENAME = Number(process.env.BRIMVALE_TEST_STOP_AT_RENAME) || 0;
+let renames = 0;
+
+function rename(from, to) {
+  if (STOP_AT_RENAME && ++renames === STOP_AT_RENAME) process.kill(process.pid, 'SIGKILL');
+  fs.renameSync(from, to);
+}
+
+// Written straight to its name: a run stopped while it writes the journal has renamed nothing,
+// and the next run takes a journal it cannot read for one with nothing to undo.
+function writeJournal(root, pages) {
+  const file = path.join(root, JOURNAL);
+  const rel = (f) => path.relative(root, f);
+  const entries = pages.map((p) => ({ file: rel(p.file), tmp: rel(p.tmp), old: rel(p.old), existing: p.existing }));
+  try {
+    fs.writeFileSync(file, JSON.stringify({ pages: entries }));
+  } catch (e) {
+    removeQuietly(file);
+    e.page = file;
+    throw e;
+  }
+  return file;
+}
+
 // Puts every prepared page in place. An existing target is moved aside and removed once all
 // pages are in place: replacing it by a rename straight over it makes some file systems flush
 // each file on the spot. When one cannot be put in place, the pages already replaced get their
 // old files back and the error is thrown with the page's `file`.
-function commitPages(pages) {
+function commitPages(root, pages) {
+  if (!pages.length) return;
+  const journal = writeJournal(root, pages);
   let at = 0;
   try {
     for (; at < pages.length; at++) {
       const page = pages[at];
       if (page.existing) {
         try {
-          fs.renameSync(page.file, page.old);
+          rename(page.file, page.old);
         } catch (e) {
           if (e.code !== 'ENOENT') throw e; // else removed since the listing
           page.existing = false;
         }
       }
       try {
-        fs.renameSync(page.tmp, page.file);
+        rename(page.tmp, page.file);
       } catch (e) {
         if (page.existing) fs.renameSync(page.old, page.file);
         throw e;
@@ -164,10 +199,111 @@ function commitPages(pages) {
       }
     }
     discardPages(pages.slice(at));
+    removeQuietly(journal);
     e.page = pages[at].file;
     throw e;
   }
+  // Every page is in place: the run no longer needs its way back.
+  removeQuietly(journal);
   for (const page of pages) if (page.existing) removeQuietly(page.old);
+}
+
+// Puts back the pages of a run stopped among its renames, as its journal lists them, and
+// returns how many were put back. `targets`: the files of this run (lower case), the only ones
+// a page that was new may be removed from.
+function rollBackStoppedRun(root, targets) {
+  const file = path.join(root, JOURNAL);
+  let entries;
+  try {
+    entries = JSON.parse(fs.readFileSync(file, 'utf8')).pages;
+  } catch (e) {
+    if (e.code === 'ENOENT') return 0;
+    entries = [];
+  }
+  const inside = (rel) => {
+    const f = typeof rel === 'string' ? path.resolve(root, rel) : '';
+    return f.startsWith(root + path.sep) ? f : null;
+  };
+  let restored = 0;
+  for (const entry of Array.isArray(entries) ? entries.slice().reverse() : []) {
+    const target = inside(entry && entry.file);
+    const tmp = inside(entry && entry.tmp);
+    const old = inside(entry && entry.old);
+    // Only a page's own copies, beside it.
+    const own = (copy, kind) => {
+      const m = copy && COPY_NAME.exec(path.basename(copy));
+      return m && m[3] === kind && path.dirname(copy) === path.dirname(target) && m[1] === path.basename(target);
+    };
+    if (!target || !own(tmp, 'tmp') || !own(old, 'old')) continue;
+    const placed = !fs.existsSync(tmp);
+    removeQuietly(tmp);
+    try {
+      if (entry.existing && fs.existsSync(old)) {
+        fs.renameSync(old, target);
+        restored++;
+      } else if (!entry.existing && placed && targets.has(target.toLowerCase())) {
+        // put in place by the stopped run where nothing was before
+        if (fs.existsSync(target)) {
+          fs.unlinkSync(target);
+          restored++;
+        }
+      }
+    } catch (ignored) {
+      // left as the stopped run left it; this run writes it again
+    }
+  }
+  removeQuietly(file);
+  return restored;
+}
+
+// Removes the page copies that runs no longer running left beside the files of this run (a run
+// that was stopped cannot remove its own): `dirs` maps each folder to the names (lower case) the
+// run writes there.
+function removeLeftCopies(dirs, boundary) {
+  for (const [dir, names] of dirs) {
+    let entries;
+    try {
+      if (!fs.lstatSync(dir).isDirectory()) continue;
+      checkWithin(boundary, dir);
+      entries = fs.readdirSync(dir);
+    } catch (e) {
+      continue; // a folder still to make, or one the run refuses
+    }
+    for (const name of entries) {
+      const m = COPY_NAME.exec(name);
+      if (m && names.has(m[1].toLowerCase()) && !processRuns(Number(m[2]))) removeQuietly(path.join(dir, name));
+    }
+  }
+}
+
+// Removes the staging folders beside the destination that runs no longer running left.
+function removeLeftStaging(destination) {
+  const root = path.resolve(destination);
+  const parent = path.dirname(root);
+  if (parent === root) return;
+  const prefix = '.' + path.basename(root) + '.';
+  let entries;
+  try {
+    entries = fs.readdirSync(parent, { withFileTypes: true });
+  } catch (e) {
+    return;
+  }
+  for (const entry of entries) {
+    if (!entry.isDirectory() || !entry.name.startsWith(prefix)) continue;
+    const m = /^(\d+)\.[0-9a-z]{1,6}\.tmp$/.exec(entry.name.slice(prefix.length));
+    if (m && !processRuns(Number(m[1]))) removeTree(path.join(parent, entry.name));
+  }
+}
+
+// Whether a process of that id runs (this one does; one of another user counts).
+function processRuns(pid) {
+  if (!pid || pid === process.pid) return true;
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch (e) {
+    return e.code === 'EPERM';
+  }
 }
 
 function discardPages(pages) {
@@ -314,7 +450,7 @@ function stagingFolder(destination) {
 // moved one by one, each replacing its target in one rename.
 function publishStaging(staging) {
   try {
-    fs.renameSync(staging.folder, staging.root);
+    rename(staging.folder, staging.root);
     return;
   } catch (e) {
     // moved file by file below
@@ -616,6 +752,44 @@ function generate(data) {
     return null; // written by a post-step: only its folder
   }
 
+  // Every file of the run has a name of its own (letter case aside, as on Windows): a second file
+  // of a name is an error line naming both, and the run writes nothing.
+  const root = path.resolve(destination);
+  const targets = new Set();
+  const dirs = new Map(); // folder -> the names the run writes there (lower case)
+  {
+    const ownerOf = new Map();
+    for (const o of data.objects || []) for (const f of o.files || []) ownerOf.set(f, o.name);
+    const who = (f) => (ownerOf.has(f) ? 'of "' + ownerOf.get(f) + '"' : 'of the site');
+    const first = new Map();
+    for (const job of jobs) {
+      const f = job.file;
+      const target = underDestination(destination, f.outputName);
+      if (!target) continue;
+      const key = target.toLowerCase();
+      if (!dirs.has(path.dirname(target))) dirs.set(path.dirname(target), new Set());
+      dirs.get(path.dirname(target)).add(path.basename(key));
+      // A refused file of the header has only its folder; a custom file checks its own name.
+      if (String(f.outputName).endsWith('/')) continue;
+      targets.add(key);
+      if (f.page === 'custom') continue;
+      const other = first.get(key);
+      if (!other) {
+        first.set(key, f);
+        continue;
+      }
+      job.run = () => {
+        throw new GenerationError('The file ' + f.outputName + ' ' + who(f) + ' has the name of the file ' + other.outputName + ' ' + who(other) +
+          ' (letter case aside).');
+      };
+    }
+  }
+  // What stopped runs left: their renames undone, their copies and staging folders removed.
+  const restored = rollBackStoppedRun(root, targets);
+  if (restored) line('A stopped generation was undone: ' + restored + (restored === 1 ? ' file' : ' files') + ' put back as ' + (restored === 1 ? 'it was' : 'they were') + ' before it.');
+  removeLeftCopies(dirs, boundary);
+  removeLeftStaging(destination);
+
   const staging = stagingFolder(destination);
   if (!staging) {
     try {
@@ -626,7 +800,6 @@ function generate(data) {
   }
   let errors = 0;
   let written = 0;
-  let writeFailed = false;
   const folders = new Map(); // folder -> its listing before the run
   const pages = []; // prepared beside their targets, put in place at the end
   let done = false;
@@ -656,23 +829,26 @@ function generate(data) {
         errors++;
         if (e instanceof GenerationError) line('Error: ' + e.message);
         else if (e && e.code) {
-          writeFailed = true;
           line('Error: Failed to write ' + (target || f.outputName) + ': ' + reason(e));
         } else throw e;
       }
     });
-    if (!writeFailed && !staging) {
+    // A run with an error line puts no page in place, nor one whose console is gone (the
+    // stylesheet and script steps that follow the pages would not run): the site stays whole,
+    // as it was.
+    flushLines();
+    if (!errors && outFailed) errors++;
+    if (!errors && !staging) {
       try {
-        commitPages(pages);
+        commitPages(root, pages);
       } catch (e) {
         if (!e.code) throw e;
         errors++;
-        writeFailed = true;
         line('Error: Failed to write ' + e.page + ': ' + reason(e));
       }
     }
-    if (writeFailed) line('No page was replaced: ' + destination + ' holds what it held before this run.');
-    done = !writeFailed;
+    if (errors) line('No page was replaced: ' + destination + ' holds what it held before this run.');
+    done = !errors;
   } finally {
     // A run that could not write every page, or stopped, puts none of them in place.
     if (staging) {

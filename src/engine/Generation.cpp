@@ -13,19 +13,28 @@
 #include "platform/ConnectionString.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <initializer_list>
 #include <string_view>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/types.h>
+#endif
 
 using namespace brimvale::engine;
 
@@ -55,9 +64,11 @@ constexpr const char* PageKinds[] = {"list", "view", "add", "edit", "delete", "s
 
 bool isPageObject(const BVPTable& t)
 {
-    const QString kind = t.TblType().toUpper();
-    return kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW") ||
-           kind == QLatin1String("CUSTOMVIEW") || kind == QLatin1String("LINKTABLE");
+    const QString kind = t.TblType();
+    for (const char* k : {"TABLE", "VIEW", "CUSTOMVIEW", "LINKTABLE"})
+        if (kind.compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 // A report (one page over its source object's records) and a custom file (a page of the
@@ -116,11 +127,11 @@ QString fileNamePart(const QString& name)
     return out;
 }
 
-QString pageFileName(const BVPProject& p, const QString& object, const QString& page)
+// The file name of an object's page; `name` is the object's file-name part (fileNameParts).
+QString pageFileName(const BVPProject& p, const QString& name, const QString& page)
 {
     const QString mode = p.OutputFileNameMode();
     const QString part = fileNamePart(p.OutputFileNamePart());
-    const QString name = fileNamePart(object);
     QString file;
     if (mode.compare(QLatin1String("Prefix"), Qt::CaseInsensitive) == 0)
         file = part + name + page;
@@ -134,13 +145,17 @@ QString pageFileName(const BVPProject& p, const QString& object, const QString& 
     return p.LowercaseFileNames() ? file.toLower() : file;
 }
 
+// The file-name part of each object (fileNamePart of its name) that the site gives files.
+using FileNameParts = QHash<const BVPTable*, QString>;
+
 // The one file of a report or custom file, and its page kind ("report" or "custom"); an
 // empty name for any other object.
-QString singlePageFile(const BVPProject& p, const BVPTable& t, QString& page)
+QString singlePageFile(const BVPProject& p, const BVPTable& t, const FileNameParts& parts,
+                       QString& page)
 {
     if (isReport(t)) {
         page = QStringLiteral("report");
-        return pageFileName(p, t.TblName(), QStringLiteral("rpt"));
+        return pageFileName(p, parts.value(&t, fileNamePart(t.TblName())), QStringLiteral("rpt"));
     }
     if (isCustomFile(t)) {
         page = QStringLiteral("custom");
@@ -178,6 +193,66 @@ bool relativeFolder(const QString& folder, QString& out)
         return false;
     out = clean + '/';
     return true;
+}
+
+// Whether the site gives the object files (UpdateOutputFiles lists them).
+bool hasSiteFiles(const BVPTable& t)
+{
+    return (t.TblGen() || !t.SavedOutputFileList().isEmpty()) && (isPageObject(t) || isReport(t));
+}
+
+// The file-name parts of the objects with files. Two objects whose pages would have one name in
+// one folder (letter case aside, as on Windows: "a b" and "a-b", "Müller" and "M_ller") are
+// told apart: an object whose name is its file-name part keeps it, then the first in the
+// project's order; each other one gets "_" and the start of a digest of its own name, so its
+// files keep their names from run to run.
+FileNameParts fileNameParts(const BVPProject& p)
+{
+    FileNameParts parts;
+    QSet<QString> taken; // folder, kind and file-name part, in lower case
+    struct Later {
+        const BVPTable* table;
+        QString part;
+        QString scope;
+    };
+    std::vector<Later> later;
+    const std::vector<BVPTablePtr>& tables = p.Database()->Tables()->items();
+    parts.reserve(qsizetype(tables.size()));
+    taken.reserve(qsizetype(tables.size()));
+    auto take = [&taken](const QString& key) {
+        const qsizetype before = taken.size();
+        taken.insert(key);
+        return taken.size() > before;
+    };
+    for (const BVPTablePtr& t : tables) {
+        if (!hasSiteFiles(*t))
+            continue;
+        QString folder;
+        relativeFolder(t->TblOutputFolder(), folder);
+        const QLatin1String kind = isReport(*t) ? QLatin1String("\nrpt\n") : QLatin1String("\n");
+        QString scope = folder.isEmpty() ? QString(kind) : (folder + kind).toLower();
+        QString part = fileNamePart(t->TblName());
+        if (part == t->TblName() && take(scope + part.toLower()))
+            parts.insert(t.get(), part);
+        else
+            later.push_back({t.get(), std::move(part), std::move(scope)});
+    }
+    for (const Later& l : later) {
+        QString unique = l.part;
+        if (!take(l.scope + unique.toLower())) {
+            const QString digest = QString::fromLatin1(
+                QCryptographicHash::hash(l.table->TblName().toUtf8(), QCryptographicHash::Sha1)
+                    .toHex());
+            unique = l.part + '_' + digest.left(4);
+            if (!take(l.scope + unique.toLower())) {
+                unique = l.part + '_' + digest.left(8);
+                for (int n = 2; !take(l.scope + unique.toLower()); ++n)
+                    unique = l.part + '_' + digest.left(8) + QString::number(n);
+            }
+        }
+        parts.insert(l.table, unique);
+    }
+    return parts;
 }
 
 // The stored selection "id=n,...": id -> n.
@@ -487,10 +562,11 @@ bool BVP::UpdateOutputFiles()
     }
 
     QString error;
+    const FileNameParts parts = fileNameParts(p);
     for (const BVPTablePtr& t : p.Database()->Tables()->items()) {
         const bool listed = t->TblGen() || !t->SavedOutputFileList().isEmpty();
         QString folder, single;
-        const QString singleFile = singlePageFile(p, *t, single);
+        const QString singleFile = singlePageFile(p, *t, parts, single);
         if (!listed || (!isPageObject(*t) && singleFile.isEmpty())) {
             t->Files()->Clear();
             continue;
@@ -511,7 +587,7 @@ bool BVP::UpdateOutputFiles()
         } else
             for (const char* page : PageKinds)
                 if (wantsPage(*t, page, hasKey)) {
-                    ids << pageFileName(p, t->TblName(), QString::fromLatin1(page));
+                    ids << pageFileName(p, parts.value(t.get()), QString::fromLatin1(page));
                     pages << QString::fromLatin1(page);
                 }
         reshape(*t->Files(), ids);
@@ -930,6 +1006,7 @@ QByteArray BVP::GenerationData() const
 {
     const BVPProject& p = requireProject("GenerationData");
     const BVPDatabase& db = *p.Database();
+    const FileNameParts parts = fileNameParts(p);
     const QString genAll = variantToText(p.Setting(QStringLiteral("GenAll"))).trimmed().toLower();
     const bool all = genAll == QLatin1String("true") || genAll == QLatin1String("-1") ||
                      genAll == QLatin1String("1") || genAll == QLatin1String("yes");
@@ -1090,7 +1167,7 @@ QByteArray BVP::GenerationData() const
         json.key("pages").beginObject();
         QHash<QString, QString> pageOfFile;
         QString single;
-        const QString singleFile = singlePageFile(p, *t, single);
+        const QString singleFile = singlePageFile(p, *t, parts, single);
         if (!singleFile.isEmpty()) {
             json.key(single).value(true);
             pageOfFile.insert(singleFile.toLower(), single);
@@ -1102,7 +1179,7 @@ QByteArray BVP::GenerationData() const
             json.key(page).value(wanted);
             if (wanted)
                 pageOfFile.insert(
-                    pageFileName(p, t->TblName(), QString::fromLatin1(page)).toLower(),
+                    pageFileName(p, parts.value(t.get()), QString::fromLatin1(page)).toLower(),
                     QString::fromLatin1(page));
         }
         json.endObject();
@@ -1194,11 +1271,11 @@ QByteArray BVP::GenerationData() const
             anonymous = t ? t->TblAnonymousPermission() & 8 : 0;
             QString folder;
             QString single;
-            const QString singleFile = t ? singlePageFile(p, *t, single) : QString();
+            const QString singleFile = t ? singlePageFile(p, *t, parts, single) : QString();
             if (t && t->TblGen() && (isPageObject(*t) || !singleFile.isEmpty()) &&
                 relativeFolder(t->TblOutputFolder(), folder))
                 page = folder + (singleFile.isEmpty()
-                                     ? pageFileName(p, t->TblName(), QStringLiteral("list"))
+                                     ? pageFileName(p, parts.value(t.get()), QStringLiteral("list"))
                                      : singleFile);
         }
         json.key("anonymous").value(anonymous);
@@ -1227,6 +1304,39 @@ QByteArray BVP::GenerationData() const
     return json.out;
 }
 
+namespace
+{
+
+// Whether a process of that id runs (one of another user counts).
+bool processRuns(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+#else
+    Q_UNUSED(pid);
+    return true;
+#endif
+}
+
+// Removes the script folders that workbenches no longer running left behind (one stopped during
+// a generation cannot remove its own); each folder's name holds the process id of its workbench.
+void removeLeftScriptFolders()
+{
+    static const QRegularExpression name(QStringLiteral("^brimvale-gen-(\\d+)-[A-Za-z0-9]{6}$"));
+    const QDir temp(QDir::tempPath());
+    for (const QFileInfo& entry : temp.entryInfoList({QStringLiteral("brimvale-gen-*")},
+                                                     QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch m = name.match(entry.fileName());
+        if (!m.hasMatch() || entry.isSymLink())
+            continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        if (pid > 0 && pid != QCoreApplication::applicationPid() && !processRuns(pid))
+            QDir(entry.filePath()).removeRecursively();
+    }
+}
+
+} // namespace
+
 QString BVP::CreateScript()
 {
     requireProject("CreateScript");
@@ -1243,8 +1353,10 @@ QString BVP::CreateScript()
     }
 
     m_scriptFolder.reset();
-    auto folder =
-        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/brimvale-gen-XXXXXX"));
+    removeLeftScriptFolders();
+    auto folder = std::make_unique<QTemporaryDir>(
+        QDir::tempPath() + QStringLiteral("/brimvale-gen-") +
+        QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX"));
     if (!folder->isValid()) {
         fail(QStringLiteral("Failed to create a folder for the generation script: ") +
              folder->errorString());

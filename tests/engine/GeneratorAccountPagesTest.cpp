@@ -181,7 +181,7 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
     }
 }
 
-TEST_F(GeneratorAccountPages, SettingsThePagesCannotBeBuiltFromAreAnErrorLineAndTheRestIsWritten)
+TEST_F(GeneratorAccountPages, SettingsThePagesCannotBeBuiltFromAreAnErrorLineAndNothingIsWritten)
 {
     struct Case {
         const char* what;
@@ -215,8 +215,8 @@ TEST_F(GeneratorAccountPages, SettingsThePagesCannotBeBuiltFromAreAnErrorLineAnd
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.output.contains(c.error)) << run.output.toStdString();
         EXPECT_FALSE(QFileInfo::exists(destination() + "register.asp"));
-        EXPECT_TRUE(QFileInfo::exists(destination() + "login.asp"));
-        EXPECT_TRUE(QFileInfo::exists(destination() + "customerslist.asp"));
+        EXPECT_FALSE(QFileInfo::exists(destination() + "login.asp"));
+        EXPECT_FALSE(QFileInfo::exists(destination() + "customerslist.asp"));
         QDir(destination()).removeRecursively();
     }
 }

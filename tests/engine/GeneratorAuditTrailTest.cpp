@@ -81,13 +81,14 @@ TEST_F(GeneratorAuditTrail, TheTableTakesTheMappedColumns)
     expectContains(functions, "hv_AddParam cmd, 135, hv_a(0)", "functions");
     EXPECT_FALSE(functions.contains("Scripting.FileSystemObject\")\n\t' The log folder"));
 
-    // Without a table the audited pages cannot be written; the others still are.
+    // Without a table the audited pages cannot be written, and the site stays as it was.
     project()->SetAuditTrailTable("");
     run = generate();
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.output.contains("Error: The audit trail table is not set. (employees)"))
         << run.output.toStdString();
     EXPECT_FALSE(page("customersadd.asp").isEmpty());
+    EXPECT_EQ(page("functions.asp"), functions);
 }
 
 TEST_F(GeneratorAuditTrail, TheLogFolderStaysBelowTheApplicationRoot)

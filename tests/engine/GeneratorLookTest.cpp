@@ -43,7 +43,7 @@ TEST_F(GeneratorLook, TheHeaderCarriesTheSkinAndTheFrameworksStylesheets)
     EXPECT_TRUE(page("header.asp").contains("<body class=\"hold-transition layout-top-nav\">"));
 }
 
-TEST_F(GeneratorLook, ASkinTheLayoutDoesNotKnowIsAnErrorLineAndNoHeader)
+TEST_F(GeneratorLook, ASkinTheLayoutDoesNotKnowIsAnErrorLineAndNothingIsWritten)
 {
     project()->SetSetting("ThemeSkinClass", "skin-blue\"><script>x()</script>");
     const NodeRun run = generate();
@@ -53,5 +53,5 @@ TEST_F(GeneratorLook, ASkinTheLayoutDoesNotKnowIsAnErrorLineAndNoHeader)
         "project is no skin of the admin layout"))
         << run.output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(destination() + "header.asp"));
-    EXPECT_TRUE(QFileInfo::exists(destination() + "customerslist.asp"));
+    EXPECT_FALSE(QFileInfo::exists(destination() + "customerslist.asp"));
 }

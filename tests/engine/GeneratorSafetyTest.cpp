@@ -56,7 +56,8 @@ TEST_F(GeneratorSafety, ALinkOutOfTheApplicationRootIsNeverWrittenThrough)
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(QFileInfo(m_dir.filePath("site/real/customerslist.asp")).isFile());
 
-    // A folder of the site that leads out: its files are refused, nothing lands outside.
+    // A folder of the site that leads out: its files are refused, nothing lands outside, and
+    // no page is put in place.
     ASSERT_TRUE(QFile::remove(m_dir.filePath("site/demo")));
     ASSERT_TRUE(QDir().mkpath(destination()));
     ASSERT_TRUE(QFile::link(outside(), destination() + "js"));
@@ -66,7 +67,7 @@ TEST_F(GeneratorSafety, ALinkOutOfTheApplicationRootIsNeverWrittenThrough)
         run.output.contains("Error: The folder " + destination() + "js leads to " + realOutside))
         << run.output.toStdString();
     EXPECT_TRUE(entriesOf(outside()).isEmpty()) << entriesOf(outside()).join(' ').toStdString();
-    EXPECT_TRUE(QFileInfo(destination() + "customerslist.asp").isFile());
+    EXPECT_FALSE(QFileInfo(destination() + "customerslist.asp").exists());
 }
 
 TEST_F(GeneratorSafety, APackageBeyondTheUnpackingLimitsIsRefusedNamingTheEntry)

@@ -87,7 +87,7 @@ TEST_F(GeneratorSiteFiles, NamedFilesAreCopiedUnderPlainNamesAndLinkedFromTheHea
     EXPECT_EQ(page("header.asp"), plainHeader);
 }
 
-TEST_F(GeneratorSiteFiles, AValueNamingNoUsableFileIsAnErrorLineAndIsNotLinked)
+TEST_F(GeneratorSiteFiles, AValueNamingNoUsableFileIsAnErrorLineAndNothingIsWritten)
 {
     project()->SetSiteIcon(m_dir.filePath("own/missing.ico"));
     project()->SetHeaderLogo(own("notes.txt", "text"));
@@ -105,12 +105,8 @@ TEST_F(GeneratorSiteFiles, AValueNamingNoUsableFileIsAnErrorLineAndIsNotLinked)
         << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("Generation failed: 3 errors."));
 
-    // The rest of the site is written; the header links none of them.
-    const QString header = page("header.asp");
-    EXPECT_FALSE(header.isEmpty());
-    EXPECT_FALSE(header.contains("rel=\"icon\""));
-    EXPECT_FALSE(header.contains("hv-logo"));
-    EXPECT_FALSE(header.contains("relative.css"));
-    EXPECT_FALSE(page("customerslist.asp").isEmpty());
+    // The run writes nothing.
+    EXPECT_TRUE(page("header.asp").isEmpty());
+    EXPECT_TRUE(page("customerslist.asp").isEmpty());
     EXPECT_FALSE(QFileInfo::exists(destination() + "images"));
 }

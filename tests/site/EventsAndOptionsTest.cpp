@@ -387,8 +387,7 @@ const Case cases[] = {
          EXPECT_EQ(r.body.count(QLatin1String("<details class=\"hv-page\"")), 2)
              << r.body.toStdString();
      }},
-    {"An event whose code would end the page's script is refused: that object's pages are not "
-     "written",
+    {"An event whose code would end the page's script is refused: no page is written",
      [](EventsAndOptions& t) {
          t.serverEvent("Page_Unload", "common", "Response.Write \"%>\"");
          t.serverEvent("Row_Inserting", "form", "Sub Row_Inserting()\r\nEnd Sub");
@@ -396,7 +395,7 @@ const Case cases[] = {
      [](EventsAndOptions& t) {
          EXPECT_FALSE(t.exists("customerslist.asp"));
          EXPECT_FALSE(t.exists("customersadd.asp"));
-         EXPECT_TRUE(t.exists("orderslist.asp"));
+         EXPECT_FALSE(t.exists("orderslist.asp"));
      },
      "Error: The server event Page_Unload of customers holds a script delimiter"},
     {"A client script that would end its script element is refused",
@@ -406,7 +405,7 @@ const Case cases[] = {
      },
      [](EventsAndOptions& t) {
          EXPECT_FALSE(t.exists("customersadd.asp"));
-         EXPECT_TRUE(t.exists("customerslist.asp"));
+         EXPECT_FALSE(t.exists("customerslist.asp"));
      },
      "Error: The client script Form_CustomValidate of customers holds \"</script\""},
     {"A template whose script block is not closed is refused",
@@ -415,7 +414,7 @@ const Case cases[] = {
      },
      [](EventsAndOptions& t) {
          EXPECT_FALSE(t.exists("orderslist.asp"));
-         EXPECT_TRUE(t.exists("ordersview.asp"));
+         EXPECT_FALSE(t.exists("ordersview.asp"));
      },
      "Error: The list page Header template of orders opens or closes a script block"},
     {"Option Explicit: every page declares what it uses, and runs",
@@ -547,7 +546,7 @@ const Case cases[] = {
      },
      [](EventsAndOptions& t) {
          EXPECT_FALSE(t.exists("login.asp"));
-         EXPECT_TRUE(t.exists("customerslist.asp"));
+         EXPECT_FALSE(t.exists("customerslist.asp"));
      },
      "Error: The audit trail folder is not set. (Track login/logout activities)"},
     {"Remember me signs the user in again from its cookie, and only from an untouched one",

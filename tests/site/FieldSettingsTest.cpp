@@ -454,5 +454,5 @@ TEST_F(FieldSettings, AFileFactFieldThatTheTableLacksIsAnErrorLineAndNoPage)
         "The setting FldFileSizeFld of customers.Notes names no field of customers: NoSuchField")))
         << run.output.toStdString();
     EXPECT_FALSE(QFile::exists(webRoot() + QStringLiteral("/demo/customersadd.asp")));
-    EXPECT_TRUE(QFile::exists(webRoot() + QStringLiteral("/demo/customerslist.asp")));
+    EXPECT_FALSE(QFile::exists(webRoot() + QStringLiteral("/demo/customerslist.asp")));
 }

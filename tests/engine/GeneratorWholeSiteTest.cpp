@@ -1,0 +1,339 @@
+#include "GeneratorRunSupport.h"
+
+#include "engine/BVPField.h"
+#include "engine/BVPFields.h"
+#include "engine/BVPFile.h"
+#include "engine/BVPFiles.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QSet>
+
+// A generation leaves the site whole: every object gets pages of its own name, a run that reports
+// an error replaces nothing, and a run stopped while it puts its pages in place is undone by the
+// next run, which also removes what stopped runs left behind.
+
+using brimvale::test::DemoGeneratorRun;
+using brimvale::test::filesUnder;
+using brimvale::test::nodeProgram;
+using brimvale::test::NodeRun;
+using brimvale::test::readText;
+
+namespace
+{
+
+// Every file below the folder with a digest of its content.
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString& f : filesUnder(folder)) {
+        QFile file(folder + f);
+        if (file.open(QIODevice::ReadOnly))
+            out.insert(f, QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1));
+    }
+    return out;
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class GeneratorWholeSite : public DemoGeneratorRun
+{
+protected:
+    // A table of the project with a key and one text field, generated.
+    BVPTablePtr addTable(const QString& name)
+    {
+        const BVPTablePtr t = project()->Database()->Tables()->Add(name, QStringLiteral("TABLE"));
+        t->SetTblGen(true);
+        const BVPFieldPtr id = t->Fields()->Add(QStringLiteral("id"));
+        id->SetProperty(QStringLiteral("FldPrimaryKey"), true);
+        id->SetProperty(QStringLiteral("FldType"), 3);
+        const BVPFieldPtr text = t->Fields()->Add(QStringLiteral("label"));
+        text->SetProperty(QStringLiteral("FldType"), 202);
+        text->SetProperty(QStringLiteral("FldSize"), 50);
+        for (const BVPFieldPtr& f : {id, text})
+            for (const char* page : {"FldList", "FldView", "FldAdd", "FldEdit"})
+                f->SetProperty(QString::fromLatin1(page), true);
+        return t;
+    }
+
+    // The generation, stopped by a kill before the given rename of its pages when `stopAt` > 0.
+    NodeRun generateStopped(int stopAt)
+    {
+        EXPECT_TRUE(m_engine->UpdateOutputFiles()) << m_engine->LastError().toStdString();
+        const QString script = m_engine->CreateScript();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BRIMVALE_TEST_STOP_AT_RENAME"), QString::number(stopAt));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(nodeProgram(), {script});
+        NodeRun r;
+        if (!p.waitForFinished(120000))
+            return r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.output = QString::fromUtf8(p.readAll());
+        return r;
+    }
+
+    // Files of the stopped runs' making: page copies beside their targets, the journal.
+    QStringList leftovers() const
+    {
+        QStringList out;
+        for (const QString& f : filesUnder(destination()))
+            if (f.endsWith(".tmp") || f.endsWith(".old") || f.contains(".journal"))
+                out << f;
+        return out;
+    }
+
+    // A setting the generator refuses: the e-mail export of customers without a sender.
+    void emailExportWithoutSender(bool on)
+    {
+        table("customers")->SetProperty(QStringLiteral("TblListPageExport"), on);
+        table("customers")->SetProperty(QStringLiteral("TblExportEmail"), on);
+    }
+
+    // A change of the project that changes every page.
+    void changeEveryPage()
+    {
+        project()->SetFooterText(QStringLiteral("A new footer"));
+        project()->SetHtmlTitle(QStringLiteral("A new title"));
+    }
+};
+
+TEST_F(GeneratorWholeSite, ObjectsWhoseNamesMakeOneFileNameGetFilesOfTheirOwn)
+{
+    // Each group makes one file-name part: letters other than ASCII ones, blanks and marks
+    // become "_", and letter case does not tell files apart on the web server.
+    const QStringList groups[] = {
+        {"a b", "a-b", "a\nb", "A_B"},
+        {QString::fromUtf8("Müller"), "M_ller"},
+        {"%>", QString::fromUtf8("日本")},
+    };
+    QList<BVPTablePtr> added;
+    for (const QStringList& group : groups)
+        for (const QString& name : group)
+            added << addTable(name);
+    // Two objects apart only by the case of their output folders.
+    added << addTable("In Folder");
+    added.back()->SetTblOutputFolder("Sub");
+    added << addTable("In-Folder");
+    added.back()->SetTblOutputFolder("sub");
+
+    ASSERT_TRUE(m_engine->UpdateOutputFiles()) << m_engine->LastError().toStdString();
+    QSet<QString> names;
+    QHash<QString, QString> listOf;
+    for (const BVPTablePtr& t : project()->Database()->Tables()->items())
+        for (const BVPFilePtr& f : t->Files()->items()) {
+            const QString name = f->OutputName().toLower();
+            EXPECT_FALSE(names.contains(name))
+                << f->OutputName().toStdString() << " of " << t->TblName().toStdString();
+            names.insert(name);
+            if (f->Id().endsWith("list.asp"))
+                listOf.insert(t->TblName(), f->OutputName());
+        }
+    // A name that is its own file-name part keeps it, as do the names without a rival.
+    EXPECT_EQ(listOf.value("A_B"), "A_Blist.asp");
+    EXPECT_EQ(listOf.value("M_ller"), "M_llerlist.asp");
+    EXPECT_EQ(listOf.value("customers"), "customerslist.asp");
+    EXPECT_EQ(listOf.value("In Folder"), "Sub/In_Folderlist.asp");
+
+    // The names stay from run to run, and when a rival goes.
+    project()->Database()->Tables()->Find(QStringLiteral("a\nb"))->SetTblGen(false);
+    ASSERT_TRUE(m_engine->UpdateOutputFiles());
+    for (const BVPTablePtr& t : added)
+        if (t->TblGen())
+            EXPECT_EQ(t->Files()->Item(0)->OutputName(), listOf.value(t->TblName()))
+                << t->TblName().toStdString();
+    project()->Database()->Tables()->Find(QStringLiteral("a\nb"))->SetTblGen(true);
+
+    // Every page is written, each naming its own table; the run reports success.
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QStringList written = filesUnder(destination());
+    for (const QString& name :
+         {QStringLiteral("a b"), QStringLiteral("a-b"), QStringLiteral("A_B")}) {
+        const QString list = readText(destination() + listOf.value(name));
+        EXPECT_TRUE(list.contains("FROM \"\"" + name + "\"\"")) << name.toStdString();
+    }
+    for (const BVPTablePtr& t : added)
+        for (const BVPFilePtr& f : t->Files()->items())
+            EXPECT_TRUE(written.contains(f->OutputName())) << f->OutputName().toStdString();
+}
+
+TEST_F(GeneratorWholeSite, TwoFilesOfOneNameAreAnErrorLineNamingBothAndNothingIsWritten)
+{
+    // Data whose files collide, letter case aside: the generator's own check.
+    ASSERT_TRUE(m_engine->UpdateOutputFiles());
+    table("products")->Files()->Item(0)->SetOutputName(QStringLiteral("Customerslist.asp"));
+    const QString script = m_engine->CreateScript();
+    const NodeRun run = brimvale::test::runNode({script});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(
+        run.output.contains("Error: The file Customerslist.asp of \"products\" has the name "
+                            "of the file customerslist.asp of \"customers\" (letter case "
+                            "aside)."))
+        << run.output.toStdString();
+    EXPECT_TRUE(filesUnder(destination()).isEmpty());
+}
+
+TEST_F(GeneratorWholeSite, AGenerationWithAnErrorLineLeavesTheSiteAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<void(bool)> refuse;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"an e-mail export without a sender", [this](bool on) { emailExportWithoutSender(on); },
+         "Error: The e-mail export of customers needs the sender e-mail address"},
+        {"an audit trail without a folder",
+         [this](bool on) {
+             table("employees")->SetTblAuditTrail(on);
+             project()->SetAuditTrailFolder("");
+         },
+         "Error: The audit trail folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Into a fresh folder: nothing is written, and nothing is left beside it.
+        QDir(m_dir.filePath("site")).removeRecursively();
+        c.refuse(true);
+        NodeRun run = generate();
+        EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(c.error)) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("Generation failed: ")) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("No page was replaced: " + destination()))
+            << run.output.toStdString();
+        EXPECT_TRUE(filesUnder(destination()).isEmpty());
+        EXPECT_TRUE(entriesOf(m_dir.filePath("site")).isEmpty())
+            << entriesOf(m_dir.filePath("site")).join(' ').toStdString();
+
+        // Over a site: every file stays as it was.
+        c.refuse(false);
+        ASSERT_EQ(generate().exitCode, 0);
+        const QMap<QString, QByteArray> before = snapshot(destination());
+        changeEveryPage();
+        c.refuse(true);
+        run = generate();
+        EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(c.error)) << run.output.toStdString();
+        EXPECT_TRUE(snapshot(destination()) == before) << run.output.toStdString();
+        c.refuse(false);
+    }
+}
+
+TEST_F(GeneratorWholeSite, ARunStoppedAmongItsRenamesIsUndoneByTheNextRun)
+{
+    ASSERT_EQ(generate().exitCode, 0);
+    const QMap<QString, QByteArray> old = snapshot(destination());
+    changeEveryPage();
+    // And a table whose pages are new, put in place last: each existing page takes two renames
+    // (the old one aside, the new one in), a new one one.
+    const BVPTablePtr extra = addTable("extra");
+    extra->SetTblView(true);
+    extra->SetTblAdd(true);
+    ASSERT_TRUE(m_engine->UpdateOutputFiles());
+    ASSERT_EQ(extra->Files()->Count(), 3);
+    const int renames = 2 * int(old.size()) + 3;
+    // Stopped before the first rename, inside the renames, before the last new page's.
+    for (const int stopAt : {1, 2, 31, renames}) {
+        SCOPED_TRACE(stopAt);
+        NodeRun run = generateStopped(stopAt);
+        ASSERT_EQ(run.exitCode, -1) << "not stopped:\n" << run.output.toStdString();
+
+        // The next run, which ends with an error line, puts every page back and removes the
+        // copies: the whole old site.
+        emailExportWithoutSender(true);
+        run = generate();
+        EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+        if (stopAt > 1)
+            EXPECT_TRUE(run.output.contains("A stopped generation was undone: "))
+                << run.output.toStdString();
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+        EXPECT_TRUE(snapshot(destination()) == old);
+        emailExportWithoutSender(false);
+    }
+    // The next full run gives the whole new site.
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+    QStringList expected = old.keys();
+    expected << "extraadd.asp"
+             << "extralist.asp"
+             << "extraview.asp";
+    expected.sort();
+    EXPECT_EQ(filesUnder(destination()).join(' ').toStdString(), expected.join(' ').toStdString());
+    EXPECT_TRUE(readText(destination() + "footer.asp").contains("A new footer"));
+
+    // A first run into a fresh folder, stopped before its one rename, leaves its pages in a
+    // hidden folder beside the destination; the next run removes it.
+    QDir(m_dir.filePath("site")).removeRecursively();
+    ASSERT_EQ(generateStopped(1).exitCode, -1);
+    ASSERT_EQ(generate().exitCode, 0);
+    EXPECT_EQ(entriesOf(m_dir.filePath("site")), QStringList{"demo"});
+}
+
+TEST_F(GeneratorWholeSite, ARunWhoseOutputIsNoLongerReadReplacesNothing)
+{
+    // The workbench gone (killed): the stylesheet and script steps would not follow the pages.
+    ASSERT_EQ(generate().exitCode, 0);
+    const QMap<QString, QByteArray> old = snapshot(destination());
+    changeEveryPage();
+    ASSERT_TRUE(m_engine->UpdateOutputFiles());
+    const QString script = m_engine->CreateScript();
+    const NodeRun run = brimvale::test::runNode(
+        {"-e",
+         "const c = require('child_process').spawn(process.execPath, [process.argv[1]], "
+         "{stdio: ['ignore', 'pipe', 'inherit']}); c.stdout.destroy(); "
+         "c.on('exit', (code) => console.log('exit ' + code));",
+         script});
+    EXPECT_TRUE(run.output.contains("exit 1")) << run.output.toStdString();
+    EXPECT_TRUE(snapshot(destination()) == old);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+}
+
+TEST_F(GeneratorWholeSite, ScriptFoldersOfWorkbenchesNoLongerRunningAreRemoved)
+{
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    const QString temp = m_dir.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    qputenv("TMPDIR", temp.toLocal8Bit());
+    // A process that has ended, and one that runs.
+    QProcess ended;
+    qint64 endedPid = 0;
+    QObject::connect(&ended, &QProcess::started, [&] { endedPid = ended.processId(); });
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForFinished());
+    QProcess running;
+    running.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(running.waitForStarted());
+    const QString left = QStringLiteral("brimvale-gen-%1-aB3dE9").arg(endedPid);
+    const QString kept = QStringLiteral("brimvale-gen-%1-xY7zQ1").arg(running.processId());
+    for (const QString& f : {left, kept}) {
+        ASSERT_TRUE(QDir(temp).mkpath(f));
+        QFile data(temp + '/' + f + "/project.json");
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    }
+
+    ASSERT_TRUE(m_engine->UpdateOutputFiles());
+    const QString script = m_engine->CreateScript();
+    running.kill();
+    running.waitForFinished();
+    qputenv("TMPDIR", tmpBefore);
+    if (tmpBefore.isEmpty())
+        qunsetenv("TMPDIR");
+    EXPECT_TRUE(script.startsWith(
+        temp + QStringLiteral("/brimvale-gen-%1-").arg(QCoreApplication::applicationPid())))
+        << script.toStdString();
+    const QStringList entries = entriesOf(temp);
+    EXPECT_FALSE(entries.contains(left)) << entries.join(' ').toStdString();
+    EXPECT_TRUE(entries.contains(kept));
+    EXPECT_EQ(entries.size(), 2) << entries.join(' ').toStdString();
+}
