@@ -753,8 +753,8 @@ function editConflicts(ctx, oc, site) {
 // The add or edit form's question, answered before the record is written.
 function captcha(layer, oc, page) {
   const name = vbs(page + '_' + oc.obj.name);
-  layer.checkVbs = '\tIf Not hv_CaptchaPassed(' + name + ') Then hv_errors = hv_AddError(hv_errors, ' + vbs('The answer to the question is not correct.') + ')\n' + layer.checkVbs;
-  layer.formHtml += '<p class="hv-captcha"><label for="hv_captcha"><%= hv_Html(hv_CaptchaQuestion(' + name + ')) %></label>\n<input type="text" id="hv_captcha" name="hv_captcha" autocomplete="off" required></p>\n';
+  layer.checkVbs = '\tIf Not hv_FormCaptchaPassed(' + name + ') Then hv_errors = hv_AddError(hv_errors, ' + vbs('The answer to the question is not correct.') + ')\n' + layer.checkVbs;
+  layer.formHtml += '<p class="hv-captcha"><label for="hv_captcha"><%= hv_Html(hv_FormCaptchaQuestion(' + name + ')) %></label>\n<input type="text" id="hv_captcha" name="hv_captcha" autocomplete="off" required></p>\n';
 }
 
 // ---- pages -----------------------------------------------------------------------------------
