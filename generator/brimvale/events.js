@@ -144,13 +144,7 @@ function pageEvents(site, oc, page, ctx, values) {
       ctx.checkVbs = (ctx.checkVbs || '') + '\tIf hv_errors = "" Then\n\t\tIf hv_EventFalse(' + before + '()) Then hv_errors = hv_AddError(hv_errors, "' + CANCELLED[page] + '")\n\tEnd If\n';
     if (used(after)) ctx.auditAfterVbs = (ctx.auditAfterVbs || '') + '\t\t' + after + '\n';
   }
-  if (page === 'delete') {
-    const uploads = oc.fields.filter((f) => F.editTag(f) === 'FILE').map((field) => ({ field }));
-    if (uploads.length) {
-      deleteReplacedUploads(site, oc, page, ctx, uploads, oc.keys.map((k, j) => 'Request.Form("k' + j + '")'));
-      if (ctx.multiDelete) deleteReplacedUploads(site, oc, page, ctx.multiDelete, uploads, oc.keys.map((k, j) => 'hv_keys(' + j + ')'));
-    }
-  }
+  // (a deleted record's files are removed by the table's delete routine)
   for (const target of page === 'delete' ? [ctx, ctx.multiDelete].filter(Boolean) : []) {
     // The delete runs only when Row_Deleting lets it; Row_Deleted follows it.
     const deleting = target === ctx ? used('Row_Deleting') : procedures.some((p) => defines(p, 'Row_Deleting'));

@@ -10,11 +10,13 @@ const F = require('./fields');
 const FX = require('./fieldextras');
 const EV = require('./events');
 const O = require('./owner');
+const W = require('./writepath');
 
 // The fields an update page offers: those marked for it, neither keys nor binary.
 function updateFields(obj) {
   const keys = new Set((obj.keyFields || []).map((k) => String(k).toLowerCase()));
-  return (obj.fields || []).filter((f) => S.flag(f, 'FldMultiUpdate') && !keys.has(f.name.toLowerCase()) && !f.autoIncrement && !S.BINARY_TYPES.has(f.adoType));
+  // (a file is taken from an upload only, which the update page has not)
+  return (obj.fields || []).filter((f) => S.flag(f, 'FldMultiUpdate') && !keys.has(f.name.toLowerCase()) && !f.autoIncrement && !S.BINARY_TYPES.has(f.adoType) && F.editTag(f) !== 'FILE');
 }
 
 function isOn(obj) {
@@ -85,6 +87,10 @@ function updateContext(ctx, oc, site) {
   const lookups = [];
   const sqlCtx = { page: 'update', from: oc.from, q: oc.q, keys: oc.keys, paramType: oc.paramType };
   const serverChecks = EV.serverValidation(site.projectSettings);
+  const routine = W.names(obj);
+  ctx.checkRoutine = routine.check;
+  ctx.writeRoutine = routine.write;
+  ctx.writeIncludeHtml = W.includeHtml(obj, ctx.includePrefix);
   ctx.updateFields = fields.map((f) => {
     const lookup = oc.lookup(f);
     if (lookup) lookups.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n));
@@ -95,7 +101,7 @@ function updateContext(ctx, oc, site) {
       paramType: String(oc.paramType(f)),
       postVbs: postVbs(f, lookup),
       controlHtml: updateControl(f, lookup, formIndexOf),
-      checkVbs: updateCheck(f, sqlCtx, serverChecks),
+      nameVbs: vbs(f.name.toLowerCase()),
       shownVbs: lookup ? F.displayExpr(f, 'hv_v(' + f.n + ')', f.n) : 'hv_v(' + f.n + ')',
     };
   });

@@ -227,4 +227,4 @@ function folderConfigs(data, withFields) {
   return [...out].map(([outputName, content]) => ({ outputName, content }));
 }
 
-module.exports = { prepareObject, guardForm, keyCheckVbs, adminAccountGuardVbs, keyOrder, folderConfigs, uploadConfig, CLOSED_CONFIG, SCRIPT_TYPES };
+module.exports = { isUserTable, levelCheckVbs, prepareObject, guardForm, keyCheckVbs, adminAccountGuardVbs, keyOrder, folderConfigs, uploadConfig, CLOSED_CONFIG, SCRIPT_TYPES };

@@ -8,20 +8,20 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->
 <!--#include file="{{includePrefix}}conn.asp"-->
-{{#permissionVbs}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
+{{writeIncludeHtml}}{{detailIncludeHtml}}{{#permissionVbs}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
 {{/account.session}}<% hv_RequirePermission {{permissionVbs}} %>
 {{/permissionVbs}}{{#serverPageLoad}}<%
 {{serverPageLoad}}
 %>
 {{/serverPageLoad}}<%
-{{modalLookupVbs}}Dim conn, cmd, rs, hv_errors, hv_v({{valueCount}})
+{{modalLookupVbs}}Dim conn, cmd, rs, hv_errors, hv_d, hv_v({{valueCount}})
 hv_errors = ""
 {{#tbl}}{{beforeVbs}}{{/tbl}}Set conn = {{openConnectionVbs}}
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 	hv_RequireToken
 {{postVbs}}{{checkVbs}}{{#tbl}}{{checkVbs}}{{/tbl}}	If hv_errors = "" Then
-{{saveVbs}}		Set cmd = hv_Command(conn, {{insertVbs}})
-{{writeParamsVbs}}		cmd.Execute
+{{saveVbs}}{{writeVbs}}	End If
+	If hv_errors = "" Then
 {{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}{{pageEndVbs}}		conn.Close
 		If hv_Modal Then Response.Redirect {{listUrlVbs}}
 		Response.Redirect {{returnUrlVbs}}

@@ -8,7 +8,7 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->
 <!--#include file="{{includePrefix}}conn.asp"-->
-{{#permissionVbs}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
+{{writeIncludeHtml}}{{#permissionVbs}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
 {{/account.session}}<% hv_RequirePermission {{permissionVbs}} %>
 {{/permissionVbs}}{{#serverPageLoad}}<%
 {{serverPageLoad}}
@@ -28,18 +28,23 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" And Request.Form("hv_multi
 	Response.Redirect {{listUrlVbs}}
 End If
 
-' Deletes one record of the selection by its keys.
+' Deletes one record of the selection by its keys; one the user may not delete (another's, an
+' administrator's account) is left as it is.
 Sub hv_DeleteRecord(conn, hv_keys)
-	Dim cmd, rs
-{{ownerSkipVbs}}{{auditBeforeVbs}}	Set cmd = hv_Command(conn, {{deleteVbs}})
-{{#keys}}	hv_AddParam cmd, {{paramType}}, hv_keys({{k}})
-{{/keys}}	cmd.Execute
+	Dim hv_refused
+{{auditBeforeVbs}}	hv_refused = {{deleteRoutine}}(conn, hv_keys)
 {{auditAfterVbs}}End Sub
 {{/multiDelete}}If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 	hv_RequireToken
-{{auditBeforeVbs}}	Set cmd = hv_Command(conn, {{deleteVbs}})
-{{#keys}}	hv_AddParam cmd, {{paramType}}, Request.Form("k{{k}}")
-{{/keys}}	cmd.Execute
+	Dim hv_refused
+{{auditBeforeVbs}}	hv_refused = {{deleteRoutine}}(conn, {{deleteKeysVbs}})
+	If hv_refused <> "" Then
+		conn.Close
+		Response.Clear
+		Response.Status = "403 Forbidden"
+		Response.Write hv_ErrorList(hv_refused)
+		Response.End
+	End If
 {{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}{{pageEndVbs}}	conn.Close
 	Response.Redirect {{listUrlVbs}}
 End If
