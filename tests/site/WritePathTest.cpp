@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlRecord>
@@ -502,6 +503,82 @@ TEST_F(WritePath, AFileGoesOnlyWithTheLastRecordThatHoldsIt)
     EXPECT_EQ(r.status, 302) << r.body.toStdString();
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("new.txt")));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("web.config")));
+}
+
+// A lookup takes a value of its list only: a word for its integer, or a number that none of its
+// records has, gets the field's message and writes nothing.
+TEST_F(WritePath, ALookupTakesOnlyAValueOfItsList)
+{
+    configure();
+    start();
+    hashPasswords(m_db);
+    signIn(QStringLiteral("root"));
+    const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM orders")).toInt();
+    for (const char* employee : {"Chidi", "99"}) {
+        SCOPED_TRACE(employee);
+        const site::PageResponse r =
+            post("ordersadd.asp", {{"x0", "1"}, {"x1", employee}, {"x5", "5"}});
+        EXPECT_PAGE_RAN(r);
+        EXPECT_NE(r.status, 302);
+        EXPECT_TRUE(r.body.contains(QLatin1String("Incorrect value - EmployeeID")))
+            << r.body.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM orders")).toInt(), before);
+    }
+    const site::PageResponse r = post("ordersadd.asp", {{"x0", "1"}, {"x1", "3"}, {"x5", "5"}});
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM orders WHERE EmployeeID = 3")).toInt(),
+              3);
+}
+
+// Every path's write leaves an audit entry that names the signed-in user and the address.
+TEST_F(WritePath, EveryPathsWriteIsAuditedWithTheSignedInUser)
+{
+    configure();
+    project()->SetProperty(QStringLiteral("AuditTrailFolder"), QStringLiteral("logs/"));
+    table("employees")->SetProperty(QStringLiteral("TblAuditTrail"), true);
+    start();
+    hashPasswords(m_db);
+    signIn(QStringLiteral("chidi"));
+    EXPECT_EQ(post("employeesupdate.asp",
+                   {{"hv_step", "update"}, {"hv_key", "2"}, {"x1", "Okafor-M"}, {"hv_c_1", "1"}})
+                  .status,
+              302);
+    EXPECT_EQ(post("employeeslist.asp",
+                   {{"hv_gridaction", "update"},
+                    {"hv_rows", "1"},
+                    {"k0_1", "3"},
+                    {"x0_1", "Moreau-G"},
+                    {"x1_1", "Lucie"},
+                    {"x3_1", "lucie"}},
+                   {{"a", "gridedit"}})
+                  .status,
+              302);
+    site::PageResponse r =
+        post("employeesaddopt.asp",
+             {{"x0", "Option"}, {"x1", "Added"}, {"x3", "option"}, {"x4", "Option-Pw1"}});
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    const QString id =
+        text(QStringLiteral("SELECT EmployeeID FROM employees WHERE LoginName = 'option'"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(post("employeesdelete.asp", {{"hv_multi", "1"}, {"hv_key", id}}).status, 302);
+    QString log;
+    QDirIterator it(webRoot(), {QStringLiteral("audittrail_*.txt")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            log += QString::fromUtf8(f.readAll()).remove(QChar(0));
+    }
+    for (const QString& entry :
+         {QStringLiteral("chidi (127.0.0.1)\tU\temployees\tLastName\t2\tOkafor\tOkafor-M"),
+          QStringLiteral("chidi (127.0.0.1)\tU\temployees\tLastName\t3\tMoreau\tMoreau-G"),
+          QStringLiteral("chidi (127.0.0.1)\tA\temployees\tLastName\t") + id +
+              QStringLiteral("\t\tOption"),
+          QStringLiteral("chidi (127.0.0.1)\tD\temployees\tLastName\t") + id +
+              QStringLiteral("\tOption\t")})
+        EXPECT_TRUE(log.contains(entry)) << entry.toStdString() << "\n" << log.toStdString();
+    // A password is recorded as set, never with its value.
+    EXPECT_FALSE(log.contains(QLatin1String("Option-Pw1")));
 }
 
 // Every table, field and security setting on at once: the pages compile, and the list, add, edit
