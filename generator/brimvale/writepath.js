@@ -176,7 +176,7 @@ function writeContext(ctx, oc, site) {
         '\t\t' + g + ' = True',
         '\tEnd If',
         'End If');
-      fieldChecks.push('If ' + g + ' And hv_admin Then', indent(levelCheckVbs(site, oc, { i }, F.validation(f).messageVbs), 0).trimEnd(), 'End If');
+      fieldChecks.push('If ' + g + ' And hv_admin Then', indent(checksOf(site, oc, f, i, written, serverChecks) + levelCheckVbs(site, oc, { i }, F.validation(f).messageVbs), 0).trimEnd(), 'End If');
       continue;
     }
     if (owner && f === owner.field) {
