@@ -6,8 +6,6 @@
 const { html, vbs, urlPath } = require('./escape');
 const S = require('./settings');
 const { permissionVbs } = require('./security');
-const O = require('./owner');
-const L = require('./linked');
 const W = require('./writepath');
 
 
@@ -65,15 +63,7 @@ function pageContext(data, site, obj, withFields) {
   const answered = oc.fields.filter((f) => names.has(f.name.toLowerCase()) && !S.BINARY_TYPES.has(f.adoType));
   const folder = obj.outputFolder || '';
   const toDest = folder ? folder.split('/').filter(Boolean).map(() => '../').join('') : '';
-  // The record's owner, as on the add page: the user's ID from the session, never the posted
-  // value (only the administrator sets the owner field where the form holds it).
-  const owner = O.ownerOf(site, oc);
-  const extra = O.insertExtra(site, oc, fields.map((f) => f.name));
-  const columns = fields.map((f) => oc.q(f.name)).concat(extra ? [oc.q(extra.field.name)] : []);
-  const insert = 'INSERT INTO ' + oc.from + ' (' + columns.join(', ') + ') VALUES (' + columns.map(() => '?').join(', ') + ')';
   const link = oc.keys.length === 1 ? oc.keys[0] : null;
-  const posted = link ? fields.findIndex((f) => f === link) : -1;
-  const lastId = L.lastIdSql(site.dbKind);
   return Object.assign({}, site, {
     header: false,
     openConnectionVbs: oc.openConnectionVbs,

@@ -118,21 +118,6 @@ function updateControl(f, lookup, formIndexOf) {
   return F.editControl(shown, f.n, { page: 'update', validation, lookup, lookupIndex: f.n, formIndexOf });
 }
 
-// The server check of a chosen field's new value, as on the edit page (VBScript lines); a value
-// the field must not hold twice is left to the database, as the update writes it to every
-// selected record alike.
-function updateCheck(f, sqlCtx, serverChecks) {
-  const tag = F.editTag(f);
-  const settings = Object.assign({}, f.settings, { FldCheckDuplicate: false });
-  if (tag === 'FILE' || tag === 'HIDDEN') settings.FldEditTag = 'TEXT';
-  const checked = Object.assign({}, f, { settings });
-  const validation = F.validation(checked);
-  const typeKind = S.text(f, 'FldValidate').trim() ? '' : validation.kind;
-  let out = F.serverCheck(checked, f.n, serverChecks ? validation : EV.typeCheckOnly(validation, typeKind), sqlCtx);
-  if (serverChecks && F.editTag(checked) === 'PASSWORD') out += FX.passwordCheck(checked, f.n);
-  return out;
-}
-
 // The posted value of a field's control (VBScript line).
 function postVbs(f, lookup) {
   const tag = F.editTag(f);
@@ -141,14 +126,6 @@ function postVbs(f, lookup) {
   if (tag === 'CHECKBOX' && !lookup) return 'hv_v(' + n + ') = hv_FormBool("x' + n + '")';
   if (FX.htmlEditor(f, tag)) return 'hv_v(' + n + ') = hv_SafeHtml(hv_Form("x' + n + '"))';
   return 'hv_v(' + n + ') = hv_Form("x' + n + '")';
-  // (the owner of a record is changed on its edit page only)
-  const owner = O.ownerFieldName(site, oc);
-  ctx.updateFields = updateFields(obj).filter((f) => f.name.toLowerCase() !== owner).map((f) => ({
-    n: String(f.n),
-    captionHtml: html(f.caption || f.name),
-    setVbs: vbs(oc.q(f.name) + ' = ?'),
-    paramType: String(oc.paramType(f)),
-  }));
 }
 
 module.exports = { addUpdateFile, listSelection, updateContext, isOn, updateFields };

@@ -8,7 +8,6 @@ const S = require('./settings');
 const F = require('./fields');
 const { permissionVbs } = require('./security');
 const AO = require('./addoption');
-const A = require('./audit');
 const X = require('./extensions');
 const E = require('./pageextras');
 const { captionHtml } = require('./languages');
@@ -728,7 +727,6 @@ function pageContext(site, db, oc, file) {
     writeIncludeHtml: '',
     detailIncludeHtml: '',
     keyCheckVbs: ['view', 'edit', 'delete'].includes(page) ? Safety.keyCheckVbs(oc) + Safety.adminAccountGuardVbs(site, oc, page) + O.recordGuardVbs(site, oc, page) : '',
-    ownerSkipVbs: page === 'delete' ? O.skipVbs(site, oc, 2) : page === 'update' ? O.skipVbs(site, oc, 4) : '',
   };
   if (page === 'list') {
     const values = listContext(oc, site);

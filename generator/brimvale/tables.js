@@ -165,31 +165,6 @@ function gridItems(oc, fields, page, except) {
   });
 }
 
-// INSERT (add) or UPDATE by keys (edit) of one grid row whose values are in hv_v; `extra`: more
-// columns with their value expressions (a detail's link to its master).
-function rowWriteVbs(oc, items, page, extra, keyExpr, connVbs) {
-  const lines = [];
-  const conn = connVbs || 'conn';
-  const autos = LS.autoUpdates(oc).filter((x) => !(extra || []).some((e) => e.f === x.field));
-  if (page === 'add') {
-    extra = (extra || []).concat(autos.map((x) => ({ f: x.field, value: x.valueVbs })));
-    const cols = items.map((it) => it.f).concat((extra || []).map((e) => e.f));
-    lines.push('Set cmd = hv_Command(' + conn + ', ' + vbs('INSERT INTO ' + oc.from + ' (' + cols.map((f) => oc.q(f.name)).join(', ') + ') VALUES (' + cols.map(() => '?').join(', ') + ')') + ')');
-    for (const it of items) lines.push('hv_AddParam cmd, ' + oc.paramType(it.f) + ', hv_v(' + it.i + ')');
-    for (const e of extra || []) lines.push('hv_AddParam cmd, ' + oc.paramType(e.f) + ', ' + e.value);
-  } else {
-    const filter = S.text(oc.obj, 'TblFilter').trim();
-    const where = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
-    const sets = items.map((it) => oc.q(it.f.name) + ' = ?').concat(autos.map((x) => oc.q(x.field.name) + ' = ?'));
-    lines.push('Set cmd = hv_Command(' + conn + ', ' + vbs('UPDATE ' + oc.from + ' SET ' + sets.join(', ') + ' WHERE ' + where) + ')');
-    for (const it of items) lines.push('hv_AddParam cmd, ' + oc.paramType(it.f) + ', hv_v(' + it.i + ')');
-    for (const x of autos) lines.push('hv_AddParam cmd, ' + oc.paramType(x.field) + ', ' + x.valueVbs);
-    oc.keys.forEach((k, j) => lines.push('hv_AddParam cmd, ' + oc.paramType(k) + ', ' + keyExpr(j)));
-  }
-  lines.push('cmd.Execute');
-  return lines;
-}
-
 function indent(lines, tabs) {
   const pad = '\t'.repeat(tabs);
   return lines
@@ -322,7 +297,8 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
   const ownerName = O.ownerFieldName(site, oc);
   const editItems = editing ? gridItems(oc, listFields, 'edit', ownerName ? new Set([ownerName]) : null) : [];
   const addItems = adding ? gridItems(oc, oc.fields.filter((f) => shown.has(f.name.toLowerCase())), 'add') : [];
-  const ownerExtra = O.gridOwner(site, oc, addItems);
+  // (the owner's value is the write routine's; only the administrator is offered the field)
+  O.gridOwner(site, oc, addItems);
   const t = site.t;
   const keyQuery = oc.keys.map((k, j) => vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(rs.Fields(' + keyIndex[j] + ').Value))').join(' & ');
   const security = site.security;
