@@ -505,6 +505,34 @@ TEST_F(WritePath, AFileGoesOnlyWithTheLastRecordThatHoldsIt)
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("web.config")));
 }
 
+// The profile field keeps the site's own state of a user: no form writes it, the
+// administrator's neither.
+TEST_F(WritePath, TheProfileFieldIsNeverTakenFromAForm)
+{
+    configure();
+    set("employees", "Title", "FldTAEditor", false);
+    project()->Database()->SetProfileField(QStringLiteral("Title"));
+    start();
+    hashPasswords(m_db);
+    signIn(QStringLiteral("root"));
+    const QString title = QStringLiteral("SELECT Title FROM employees WHERE EmployeeID = 3");
+    const QString before = text(title);
+    EXPECT_EQ(
+        post("employeesupdate.asp",
+             {{"hv_step", "update"}, {"hv_key", "3"}, {"x3", "ResetToken=forged"}, {"hv_c_3", "1"}})
+            .status,
+        302);
+    EXPECT_EQ(post("employeesedit.asp", {{"k0", "3"},
+                                         {"x0", "Moreau"},
+                                         {"x1", "Lucie"},
+                                         {"x2", "ResetToken=forged"},
+                                         {"x3", "lucie"},
+                                         {"x5", "1"}})
+                  .status,
+              302);
+    EXPECT_EQ(text(title), before);
+}
+
 // A lookup takes a value of its list only: a word for its integer, or a number that none of its
 // records has, gets the field's message and writes nothing.
 TEST_F(WritePath, ALookupTakesOnlyAValueOfItsList)
