@@ -344,7 +344,10 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
     post.push('\tIf hv_gridAction = "update" Then');
     post.push(indent(pass(editItems, 'update'), 2).trimEnd());
     post.push('\t\tIf hv_errors = "" Then');
+    // (the rows are written together, or none when one of them is refused)
+    post.push('\t\t\thv_BeginWrites conn');
     post.push(indent(pass(editItems, 'update', mailEdit ? [mailEdit] : []), 3).trimEnd());
+    post.push('\t\t\thv_EndWrites conn, hv_errors');
     post.push('\t\t\tIf hv_errors = "" Then');
     post.push('\t\t\t\tconn.Close');
     post.push('\t\t\t\tResponse.Redirect ' + vbs(self + '?') + ' & hv_KeepQuery(hv_keep)');
@@ -356,7 +359,10 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
     post.push('\tIf hv_gridAction = "insert" Then');
     post.push(indent(pass(addItems, 'insert'), 2).trimEnd());
     post.push('\t\tIf hv_errors = "" Then');
+    // (the rows are written together, or none when one of them is refused)
+    post.push('\t\t\thv_BeginWrites conn');
     post.push(indent(pass(addItems, 'insert', mail ? [mail] : []), 3).trimEnd());
+    post.push('\t\t\thv_EndWrites conn, hv_errors');
     post.push('\t\t\tIf hv_errors = "" Then');
     post.push('\t\t\t\tconn.Close');
     post.push('\t\t\t\tResponse.Redirect ' + vbs(self + '?') + ' & hv_KeepQuery(hv_keep)');

@@ -306,11 +306,13 @@ function writeContext(ctx, oc, site) {
     '\t\thv_where = ' + ownerAnd(4),
     '\t\tcmd.CommandText = "UPDATE " & ' + vbs(oc.from) + ' & " SET " & Replace(hv_cols, ", ", " = ?, ") & " = ?" & ' + vbs(' WHERE ' + keyWhere + filterSql) + ' & hv_where',
     '\t\thv_written = hv_RunWrite(cmd)',
+    '\t\tIf hv_written < 0 Then ' + n.write + 'Or = hv_AddErrorOnce(hv_errors, hv_WriteFailed): Exit Function',
     indent(auditOf('U', true).join('\n'), 2).trimEnd(),
     removeOld(false).length ? indent(removeOld(false).join('\n'), 2).trimEnd() : '',
     '\tElse',
     '\t\tcmd.CommandText = "INSERT INTO " & ' + vbs(oc.from) + ' & " (" & hv_cols & ") VALUES (" & hv_marks & ")"',
     '\t\thv_written = hv_RunWrite(cmd)',
+    '\t\tIf hv_written < 0 Then ' + n.write + 'Or = hv_AddErrorOnce(hv_errors, hv_WriteFailed): Exit Function',
     singleKey
       ? (singleKey.autoIncrement && lastId ? '\t\tIf hv_g(' + singleKey.n + ') Then d("!key") = hv_v(' + singleKey.n + ') Else d("!key") = hv_LastId(conn, ' + vbs(lastId) + ')' : !singleKey.autoIncrement ? '\t\td("!key") = hv_v(' + singleKey.n + ')' : '')
       : '',
@@ -341,7 +343,8 @@ function writeContext(ctx, oc, site) {
       '\thv_where = ' + ownerAnd(2),
       '\tcmd.CommandText = ' + vbs('DELETE FROM ' + oc.from + ' WHERE ' + (keyWhere || '1 = 0') + filterSql) + ' & hv_where',
       '\thv_written = hv_RunWrite(cmd)',
-      '\tIf hv_written = 0 Then Exit Function',
+      '\tIf hv_written < 0 Then ' + n.remove + ' = hv_AddErrorOnce(hv_errors, hv_WriteFailed)',
+      '\tIf hv_written <= 0 Then Exit Function',
       indent(auditOf('D', false).join('\n'), 1).trimEnd(),
       removeOld(true).length ? indent(removeOld(true).join('\n'), 1).trimEnd() : '',
       'End Function',

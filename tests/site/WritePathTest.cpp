@@ -533,6 +533,78 @@ TEST_F(WritePath, TheProfileFieldIsNeverTakenFromAForm)
     EXPECT_EQ(text(title), before);
 }
 
+// The writes of one form are kept together or undone together: a grid's rows, a record with
+// its details. Here the database refuses the second row (the order has that product already).
+TEST_F(WritePath, AFormsWritesAreKeptTogetherOrNotAtAll)
+{
+    configure();
+    table("orderdetails")->SetProperty(QStringLiteral("TblGridAdd"), true);
+    table("orderdetails")->SetProperty(QStringLiteral("TblDetailAdd"), true);
+    ASSERT_TRUE(
+        project()->AddRelationship(QStringLiteral("orders"), QStringLiteral("orderdetails")));
+    project()
+        ->FindRelationship(QStringLiteral("orders"), QStringLiteral("orderdetails"))
+        ->SetFields(QStringLiteral("OrderID"), QStringLiteral("OrderID"));
+    start();
+    hashPasswords(m_db);
+    signIn(QStringLiteral("root"));
+    const auto count = [&](const char* sql) { return scalar(QLatin1String(sql)).toInt(); };
+    const int details = count("SELECT COUNT(*) FROM orderdetails");
+    site::PageResponse r = post("orderdetailslist.asp",
+                                {{"hv_gridaction", "insert"},
+                                 {"hv_rows", "2"},
+                                 {"x0_1", "2"},
+                                 {"x1_1", "5"},
+                                 {"x2_1", "40"},
+                                 {"x3_1", "1"},
+                                 {"x4_1", "0"},
+                                 {"x0_2", "2"},
+                                 {"x1_2", "2"},
+                                 {"x2_2", "10"},
+                                 {"x3_2", "1"},
+                                 {"x4_2", "0"}},
+                                {{"a", "gridadd"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_NE(r.status, 302);
+    EXPECT_TRUE(r.body.contains(QLatin1String("The database did not accept the change")))
+        << r.body.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM orderdetails"), details);
+
+    const int orders = count("SELECT COUNT(*) FROM orders");
+    r = post("ordersadd.asp", {{"x0", "1"},
+                               {"x1", "2"},
+                               {"x5", "7"},
+                               {"d0x0_1", "1"},
+                               {"d0x1_1", "18"},
+                               {"d0x2_1", "1"},
+                               {"d0x3_1", "0"},
+                               {"d0x0_2", "1"},
+                               {"d0x1_2", "18"},
+                               {"d0x2_2", "2"},
+                               {"d0x3_2", "0"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_NE(r.status, 302);
+    EXPECT_TRUE(r.body.contains(QLatin1String("The database did not accept the change")))
+        << r.body.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM orders"), orders);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM orderdetails"), details);
+    // Rows the database takes are all kept.
+    r = post("ordersadd.asp", {{"x0", "1"},
+                               {"x1", "2"},
+                               {"x5", "7"},
+                               {"d0x0_1", "1"},
+                               {"d0x1_1", "18"},
+                               {"d0x2_1", "1"},
+                               {"d0x3_1", "0"},
+                               {"d0x0_2", "2"},
+                               {"d0x1_2", "10"},
+                               {"d0x2_2", "2"},
+                               {"d0x3_2", "0"}});
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM orders"), orders + 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM orderdetails"), details + 2);
+}
+
 // A lookup takes a value of its list only: a word for its integer, or a number that none of its
 // records has, gets the field's message and writes nothing.
 TEST_F(WritePath, ALookupTakesOnlyAValueOfItsList)

@@ -20,10 +20,20 @@ Set conn = {{openConnectionVbs}}
 If Request.ServerVariables("REQUEST_METHOD") = "POST" And Request.Form("hv_multi") = "1" Then
 	hv_RequireToken
 	Dim hv_item, hv_keyValues
+	' The selected records go together, or none when the database refuses one.
+	hv_BeginWrites conn
 	For hv_item = 1 To Request.Form("hv_key").Count
 		hv_keyValues = hv_SplitKey(Request.Form("hv_key").Item(hv_item), {{keyCount}})
 		If IsArray(hv_keyValues) Then hv_DeleteRecord conn, hv_keyValues
 	Next
+	hv_EndWrites conn, ""
+	If hv_WriteFailed <> "" Then
+		conn.Close
+		Response.Clear
+		Response.Status = "409 Conflict"
+		Response.Write hv_ErrorList(hv_WriteFailed)
+		Response.End
+	End If
 {{pageEndVbs}}	conn.Close
 	Response.Redirect {{listUrlVbs}}
 End If
@@ -41,7 +51,7 @@ Sub hv_DeleteRecord(conn, hv_keys)
 	If hv_refused <> "" Then
 		conn.Close
 		Response.Clear
-		Response.Status = "403 Forbidden"
+		If hv_WriteFailed <> "" Then Response.Status = "409 Conflict" Else Response.Status = "403 Forbidden"
 		Response.Write hv_ErrorList(hv_refused)
 		Response.End
 	End If

@@ -21,9 +21,14 @@ hv_found = True
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 	hv_RequireToken
 {{postVbs}}{{checkVbs}}{{#tbl}}{{checkVbs}}{{/tbl}}	If hv_errors = "" Then
-{{saveVbs}}{{writeVbs}}	End If
+{{saveVbs}}		' The record and its details are written together, or not at all.
+		hv_BeginWrites conn
+{{writeVbs}}		If hv_errors = "" Then
+{{#tbl}}{{afterWriteVbs}}{{/tbl}}		End If
+		hv_EndWrites conn, hv_errors
+	End If
 	If hv_errors = "" Then
-{{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}{{pageEndVbs}}		conn.Close
+{{auditAfterVbs}}{{pageEndVbs}}		conn.Close
 		If hv_Modal Then Response.Redirect {{listUrlVbs}}
 		Response.Redirect {{returnUrlVbs}}
 	End If

@@ -1136,14 +1136,36 @@ Function hv_NewValues()
 	Set hv_NewValues = Server.CreateObject("Scripting.Dictionary")
 End Function
 
-' Every statement that writes runs here: the number of records it changed.
+' The message of a statement of this request that the database refused, "" while none was.
+Dim hv_WriteFailed: hv_WriteFailed = ""
+
+' Every statement that writes runs here: the number of records it changed, -1 when the database
+' refused it (its message in hv_WriteFailed; the database's own text is not shown).
 Function hv_RunWrite(cmd)
 	Dim n
 	n = 0
+	On Error Resume Next
 	cmd.Execute n
+	If Err.Number <> 0 Then
+		hv_WriteFailed = "The database did not accept the change, and nothing of it was saved."
+		n = -1
+	End If
+	On Error GoTo 0
 	If IsEmpty(n) Or IsNull(n) Then n = 0
 	hv_RunWrite = n
 End Function
+
+' The writes of one form (a record and its details, the rows of a grid, a selection) in one
+' transaction on the page's connection: kept together, or undone together when one of them
+' was refused.
+Sub hv_BeginWrites(conn)
+	hv_WriteFailed = ""
+	conn.BeginTrans
+End Sub
+
+Sub hv_EndWrites(conn, errors)
+	If hv_Str(errors) = "" And hv_WriteFailed = "" Then conn.CommitTrans Else conn.RollbackTrans
+End Sub
 
 ' The messages of a list added to another's, each once.
 Function hv_AddErrors(errors, more)

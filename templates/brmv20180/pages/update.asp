@@ -30,12 +30,19 @@ If hv_chosen And (hv_step = "update" Or hv_step = "confirm") Then
 	If hv_errors <> "" Then hv_step = ""
 End If
 If hv_step = "update" And hv_chosen Then
+	' The selected records are changed together, or none when the database refuses one.
+	hv_BeginWrites conn
 	For hv_item = 1 To Request.Form("hv_key").Count
 		hv_keyValues = hv_SplitKey(Request.Form("hv_key").Item(hv_item), {{keyCount}})
 		If IsArray(hv_keyValues) Then hv_UpdateRecord conn, hv_keyValues
 	Next
-	conn.Close
-	Response.Redirect {{listUrlVbs}}
+	hv_EndWrites conn, ""
+	If hv_WriteFailed = "" Then
+		conn.Close
+		Response.Redirect {{listUrlVbs}}
+	End If
+	hv_errors = hv_WriteFailed
+	hv_step = ""
 End If
 If hv_step <> "confirm" Or Not hv_chosen Then hv_step = ""
 {{lookupLoadVbs}}
