@@ -49,8 +49,12 @@ function fileName(obj) {
   return (obj.outputFolder || '') + String(obj.name).replace(/[^A-Za-z0-9_]/g, '_').toLowerCase() + 'write.asp';
 }
 
+// A table with pages, or a view whose pages change its records.
 function writable(obj) {
-  return obj.kind !== 'CUSTOMVIEW' && obj.kind !== 'REPORT' && (obj.files || []).some((f) => ['list', 'add', 'edit', 'delete', 'view'].includes(f.page));
+  if (obj.kind === 'CUSTOMVIEW' || obj.kind === 'REPORT') return false;
+  const editing = ['TblGridEdit', 'TblGridAdd', 'TblInlineEdit', 'TblInlineAdd', 'TblMultiUpdate', 'TblMultiDelete'].some((n) => S.flag(obj, n));
+  const pages = obj.kind === 'VIEW' && !editing ? ['add', 'edit', 'delete'] : ['list', 'add', 'edit', 'delete', 'view'];
+  return (obj.files || []).some((f) => pages.includes(f.page));
 }
 
 // Adds the write file to an object's files (always written: other objects' pages include it).
