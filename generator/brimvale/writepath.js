@@ -149,8 +149,14 @@ function writeContext(ctx, oc, site) {
     }
     if (bit !== 1 && keyCount) {
       out.push('If hv_errors = "" And UBound(keys) >= ' + (keyCount - 1) + ' Then');
-      const owns = O.ownsVbs(site, oc, bit, oc.keys.map((k, j) => 'keys(' + j + ')'));
-      if (owns) out.push('\tIf Not ' + owns + ' Then hv_errors = hv_AddErrorOnce(hv_errors, ' + vbs(NO_RIGHT) + ')');
+      // (on the routine's connection, so that it reads inside the form's transaction)
+      if (owner) {
+        const sql = 'SELECT COUNT(*) FROM ' + oc.from + ' WHERE ' + keyWhere + (filter ? ' AND (' + filter + ')' : '');
+        const args = owner.colVbs + ', ' + owner.type + ', ' + owner.viewAll + ', ' + bit;
+        out.push('\tIf hv_OwnerLimited(' + owner.viewAll + ', ' + bit + ') Then',
+          '\t\tIf hv_OwnedCount(conn, ' + vbs(sql) + ', Array(' + oc.keys.map((k) => oc.paramType(k)).join(', ') + '), Array(' + oc.keys.map((k, j) => 'keys(' + j + ')').join(', ') + '), ' + args + ') = 0 Then hv_errors = hv_AddErrorOnce(hv_errors, ' + vbs(NO_RIGHT) + ')',
+          '\tEnd If');
+      }
       if (adminAccount) out.push('\tIf hv_errors = "" And Not hv_admin Then', '\t\tIf ' + n.adminAccount + '(conn, keys) Then hv_errors = hv_AddErrorOnce(hv_errors, ' + vbs(ADMIN_ACCOUNT) + ')', '\tEnd If');
       out.push('End If');
     }
