@@ -41,6 +41,7 @@ function registerItem(f, i, ctx) {
     : '<input type="' + type + '" id="x' + i + '" name="x' + i + '"' + value + maxlength + (required ? ' required' : '') + (isPassword ? ' autocomplete="new-password"' + FX.passwordAttributes(ctx.passwordBox) : '') + '>' + (isPassword ? FX.passwordExtras(ctx.passwordBox, i) : '');
   return {
     i: String(i),
+    name: f.name,
     captionHtml: html(f.caption),
     captionVbs: vbs(f.caption),
     requiredHtml: required ? '<span class="hv-required">*</span>' : '',

@@ -6,8 +6,7 @@
 const { html, vbs, urlPath } = require('./escape');
 const S = require('./settings');
 const { permissionVbs } = require('./security');
-const O = require('./owner');
-const L = require('./linked');
+const W = require('./writepath');
 
 
 // The name of an object's add-option page (beside its add page).
@@ -64,15 +63,7 @@ function pageContext(data, site, obj, withFields) {
   const answered = oc.fields.filter((f) => names.has(f.name.toLowerCase()) && !S.BINARY_TYPES.has(f.adoType));
   const folder = obj.outputFolder || '';
   const toDest = folder ? folder.split('/').filter(Boolean).map(() => '../').join('') : '';
-  // The record's owner, as on the add page: the user's ID from the session, never the posted
-  // value (only the administrator sets the owner field where the form holds it).
-  const owner = O.ownerOf(site, oc);
-  const extra = O.insertExtra(site, oc, fields.map((f) => f.name));
-  const columns = fields.map((f) => oc.q(f.name)).concat(extra ? [oc.q(extra.field.name)] : []);
-  const insert = 'INSERT INTO ' + oc.from + ' (' + columns.join(', ') + ') VALUES (' + columns.map(() => '?').join(', ') + ')';
   const link = oc.keys.length === 1 ? oc.keys[0] : null;
-  const posted = link ? fields.findIndex((f) => f === link) : -1;
-  const lastId = L.lastIdSql(site.dbKind);
   return Object.assign({}, site, {
     header: false,
     openConnectionVbs: oc.openConnectionVbs,
@@ -82,17 +73,14 @@ function pageContext(data, site, obj, withFields) {
     permissionVbs: permissionVbs(site.security, obj, 'add'),
     valueCount: String(Math.max(fields.length - 1, 0)),
     hasFields: fields.length > 0,
-    postVbs: fields.map((f, i) => {
-      const post = '\thv_v(' + i + ') = hv_Form("x' + i + '")\n' +
-        (S.flag(f, 'FldRequired') ? '\tIf hv_v(' + i + ') = "" Then hv_aoError = ' + vbs('Please enter required field - ' + (f.caption || f.name)) + '\n' : '');
-      if (!owner || f.name.toLowerCase() !== owner.field.name.toLowerCase()) return post;
-      return '\tIf hv_UserLevelId() = -1 Then\n' + post.replace(/^\t/gm, '\t\t') + '\tElse\n\t\thv_v(' + i + ') = hv_UserId()\n\tEnd If\n';
-    }).join(''),
-    insertVbs: vbs(insert),
-    paramsVbs: fields.map((f, i) => '\t\thv_AddParam cmd, ' + oc.paramType(f) + ', hv_v(' + i + ')\n').join('') +
-      (extra ? '\t\thv_AddParam cmd, ' + oc.paramType(extra.field) + ', ' + extra.valueVbs + '\n' : ''),
-    // The new record: by its posted key, else by the database's last generated number.
-    keyVbs: !link ? '""' : posted >= 0 ? 'hv_v(' + posted + ')' : lastId ? 'hv_LastId(conn, ' + vbs(lastId) + ')' : '""',
+    // (what only the administrator or the server sets, the table's write routine decides)
+    postVbs: fields.map((f, i) => 'hv_v(' + i + ') = hv_Form("x' + i + '")\n').join(''),
+    valuesVbs: W.valuesVbs('hv_d', fields.map((f, i) => ({ name: f.name, valueVbs: 'hv_v(' + i + ')' })), true),
+    writeRoutine: W.names(obj).write,
+    writeIncludeHtml: W.includeHtml(obj, toDest),
+    // The new record: by its posted key, else by the database's last generated number, as the
+    // write routine read it.
+    keyVbs: !link ? '""' : 'hv_Str(hv_d("!key"))',
     selectVbs: link && answered.length ? vbs('SELECT ' + answered.map((f) => oc.q(f.name)).join(', ') + ' FROM ' + oc.from + ' WHERE ' + oc.q(link.name) + ' = ?') : '',
     keyParamType: link ? String(oc.paramType(link)) : '202',
     answers: answered.map((f, j) => ({ nameVbs: vbs(f.name), j: String(j) })),

@@ -58,43 +58,4 @@ function siteAudit(data) {
   return { toDatabase: false, toFile: { folderVbs: vbs(folder.slice(0, -1).replace(/\//g, '\\')) } };
 }
 
-// The statements a page runs around its write: before it (reading the old values) and after
-// it (one entry per field). Empty when the object records no audit trail.
-function pageAudit(site, oc, page, entries) {
-  if (!S.flag(oc.obj, 'TblAuditTrail')) return { auditBeforeVbs: '', auditAfterVbs: '' };
-  if (!site.audit) return { auditBeforeVbs: '', auditAfterVbs: '' };
-  if (site.audit.error) throw new GenerationError(site.audit.error + ' (' + oc.obj.name + ')');
-  const action = { add: 'A', edit: 'U', delete: 'D' }[page];
-  const indent = page === 'delete' ? '\t' : '\t\t';
-  const tableVbs = vbs(oc.obj.name);
-  const keyVbs = entries.keyVbs;
-  // The trail lies in the project's database, also for a linked table's page.
-  const auditConn = oc.link ? 'hv_OpenConnection()' : 'conn';
-  let before = '';
-  const after = [];
-  if (entries.old) {
-    // The stored values before the change, by the record's keys.
-    const cols = entries.old;
-    before += indent + 'Dim hv_old(' + Math.max(0, cols.length - 1) + ')\n';
-    before += indent + 'Set cmd = hv_Command(conn, ' + vbs('SELECT ' + cols.map((c) => CF.selectItem(oc.q, oc.field, c.field.name)).join(', ') + ' FROM ' + oc.from + ' WHERE ' + entries.keyWhere) + ')\n';
-    for (const k of entries.keyParams) before += indent + 'hv_AddParam cmd, ' + k.type + ', ' + k.value + '\n';
-    before += indent + 'Set rs = cmd.Execute()\n' + indent + 'If Not rs.EOF Then\n';
-    cols.forEach((c, n) => {
-      before += indent + '\thv_old(' + n + ') = hv_Str(rs.Fields(' + n + ').Value)\n';
-    });
-    before += indent + 'End If\n' + indent + 'rs.Close\n';
-  }
-  entries.fields.forEach((e, n) => {
-    const field = vbs(e.field.name);
-    const old = entries.old ? 'hv_old(' + n + ')' : '""';
-    const value = e.newVbs || '""';
-    // A password is recorded as changed, never with its value.
-    if (e.password) after.push(indent + 'If hv_Str(' + value + ') <> "" Then hv_AuditTrail ' + auditConn + ', "' + action + '", ' + tableVbs + ', ' + keyVbs + ', ' + field + ', "", "********"\n');
-    else if (page === 'edit' && e.keepWhenEmpty) after.push(indent + 'If hv_Str(' + value + ') <> "" And hv_Str(' + old + ') <> hv_Str(' + value + ') Then hv_AuditTrail ' + auditConn + ', "' + action + '", ' + tableVbs + ', ' + keyVbs + ', ' + field + ', ' + old + ', ' + value + '\n');
-    else if (page === 'edit') after.push(indent + 'If hv_Str(' + old + ') <> hv_Str(' + value + ') Then hv_AuditTrail ' + auditConn + ', "' + action + '", ' + tableVbs + ', ' + keyVbs + ', ' + field + ', ' + old + ', ' + value + '\n');
-    else after.push(indent + 'hv_AuditTrail ' + auditConn + ', "' + action + '", ' + tableVbs + ', ' + keyVbs + ', ' + field + ', ' + old + ', ' + value + '\n');
-  });
-  return { auditBeforeVbs: before, auditAfterVbs: after.join('') };
-}
-
-module.exports = { siteAudit, pageAudit, logFolder };
+module.exports = { siteAudit, logFolder };

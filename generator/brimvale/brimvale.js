@@ -31,9 +31,10 @@ const MU = require('./multiupdate');
 const { loginOptions } = require('./loginoptions');
 const AO = require('./addoption');
 const R = require('./reports');
+const W = require('./writepath');
 
 const ESC = '\x1b';
-const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search', 'update'];
+const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search', 'update', 'write'];
 // The project files taken from the package: pages rendered, other files copied.
 const PROJECT_TEMPLATES = {
   'default.asp': 'pages/default.asp',
@@ -717,6 +718,7 @@ function generate(data) {
   for (const c of Safety.folderConfigs(data, withFields)) jobs.push({ file: { outputName: c.outputName }, run: () => c.content });
   for (const obj of data.objects || []) {
     MU.addUpdateFile(obj, withFields);
+    W.addWriteFile(obj);
     for (const f of obj.files) {
       if (!f.generate) continue;
       if (!PAGE_KINDS.includes(f.page)) continue;

@@ -144,13 +144,7 @@ function pageEvents(site, oc, page, ctx, values) {
       ctx.checkVbs = (ctx.checkVbs || '') + '\tIf hv_errors = "" Then\n\t\tIf hv_EventFalse(' + before + '()) Then hv_errors = hv_AddError(hv_errors, "' + CANCELLED[page] + '")\n\tEnd If\n';
     if (used(after)) ctx.auditAfterVbs = (ctx.auditAfterVbs || '') + '\t\t' + after + '\n';
   }
-  if (page === 'delete') {
-    const uploads = oc.fields.filter((f) => F.editTag(f) === 'FILE').map((field) => ({ field }));
-    if (uploads.length) {
-      deleteReplacedUploads(site, oc, page, ctx, uploads, oc.keys.map((k, j) => 'Request.Form("k' + j + '")'));
-      if (ctx.multiDelete) deleteReplacedUploads(site, oc, page, ctx.multiDelete, uploads, oc.keys.map((k, j) => 'hv_keys(' + j + ')'));
-    }
-  }
+  // (a deleted record's files are removed by the table's delete routine)
   for (const target of page === 'delete' ? [ctx, ctx.multiDelete].filter(Boolean) : []) {
     // The delete runs only when Row_Deleting lets it; Row_Deleted follows it.
     const deleting = target === ctx ? used('Row_Deleting') : procedures.some((p) => defines(p, 'Row_Deleting'));
@@ -200,40 +194,6 @@ function pageEvents(site, oc, page, ctx, values) {
   v.pageFootHtml = foot.join('');
 }
 
-// "Delete file on update/delete": the files a record's upload fields name are removed from
-// their folders once the record is deleted, or once an update has stored another file in their
-// place. `uploads`: [{ field, valueVbs (the new value on the edit page) }]; `keys`: the key
-// values' expressions. Adds to the statements around the write (before: reading the names).
-function deleteReplacedUploads(site, oc, page, target, uploads, keys) {
-  if (!isTrue((site.projectSettings || {}).DeleteUploadedFiles) || !oc.keys.length) return;
-  const withFolder = uploads
-    .map((u) => Object.assign({ folderVbs: F.uploadFolder(u.field, site.projectSettings.UploadFolder) }, u))
-    .filter((u) => u.folderVbs);
-  if (!withFolder.length) return;
-  const filter = S.text(oc.obj, 'TblFilter').trim();
-  const where = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
-  const sql = 'SELECT ' + withFolder.map((u) => oc.q(u.field.name)).join(', ') + ' FROM ' + oc.from + ' WHERE ' + where;
-  const t = page === 'delete' ? '\t' : '\t\t';
-  const before = t + 'Dim hv_oldFile(' + (withFolder.length - 1) + ')\n' +
-    t + 'Set cmd = hv_Command(conn, ' + vbs(sql) + ')\n' +
-    oc.keys.map((k, j) => t + 'hv_AddParam cmd, ' + oc.paramType(k) + ', ' + keys[j] + '\n').join('') +
-    t + 'Set rs = cmd.Execute()\n' +
-    t + 'If Not rs.EOF Then\n' +
-    withFolder.map((u, j) => t + '\thv_oldFile(' + j + ') = hv_Str(rs.Fields(' + j + ').Value)\n').join('') +
-    t + 'End If\n' + t + 'rs.Close\n';
-  const after = withFolder.map((u, j) => page === 'delete'
-    ? t + 'hv_DeleteUpload ' + u.folderVbs + ', hv_oldFile(' + j + ')\n'
-    : t + 'If hv_Str(' + u.valueVbs + ') <> "" And hv_oldFile(' + j + ') <> hv_Str(' + u.valueVbs + ') Then hv_DeleteUpload ' + u.folderVbs + ', hv_oldFile(' + j + ')\n').join('');
-  target.auditBeforeVbs = before + (target.auditBeforeVbs || '');
-  target.auditAfterVbs = (target.auditAfterVbs || '') + after;
-}
-
-// The edit page's upload fields whose replaced files are removed.
-function editUploads(site, oc, ctx, items) {
-  const uploads = items.filter((it) => it.tag === 'FILE' && !it.readOnly).map((it) => ({ field: it.field, valueVbs: 'hv_v(' + it.i + ')' }));
-  if (uploads.length) deleteReplacedUploads(site, oc, 'edit', ctx, uploads, oc.keys.map((k, j) => 'hv_Form("k' + j + '")'));
-}
-
 // The project's maximum upload size (bytes) holds for every upload field that sets none.
 function defaultMaxFileSize(fields, db) {
   const max = Math.floor(Number((db || {}).maxFileSize) || 0);
@@ -271,4 +231,4 @@ function isTrue(v) {
   return v === true || ['true', '1', '-1', 'yes'].includes(String(v).toLowerCase());
 }
 
-module.exports = { editUploads, defaultMaxFileSize, pageLoad, siteEvents, pageEvents, serverProcedure, clientValidationAttr, serverValidation, typeCheckOnly, SERVER_EVENTS };
+module.exports = { defaultMaxFileSize, pageLoad, siteEvents, pageEvents, serverProcedure, clientValidationAttr, serverValidation, typeCheckOnly, SERVER_EVENTS };

@@ -307,7 +307,7 @@ function serverCheck(f, i, v, ctx) {
     let sql = 'SELECT COUNT(*) FROM ' + ctx.from + ' WHERE ' + ctx.q(f.name) + ' = ?';
     if (ctx.page === 'edit' && ctx.keys.length) sql += ' AND NOT (' + ctx.keys.map((k) => ctx.q(k.name) + ' = ?').join(' AND ') + ')';
     lines.push('If ' + val + ' <> "" Then', '\tSet cmd = hv_Command(conn, ' + vbs(sql) + ')', '\thv_AddParam cmd, ' + ctx.paramType(f) + ', ' + val);
-    if (ctx.page === 'edit') ctx.keys.forEach((k, j) => lines.push('\thv_AddParam cmd, ' + ctx.paramType(k) + ', hv_Form("k' + j + '")'));
+    if (ctx.page === 'edit') ctx.keys.forEach((k, j) => lines.push('\thv_AddParam cmd, ' + ctx.paramType(k) + ', ' + (ctx.keyVbs ? ctx.keyVbs(j) : 'hv_Form("k' + j + '")')));
     lines.push('\tIf hv_Count(cmd) > 0 Then hv_errors = hv_AddError(hv_errors, ' + vbs('Duplicate value - ' + f.caption) + ')', 'End If');
   }
   return lines.map((l) => '\t' + l + '\n').join('');

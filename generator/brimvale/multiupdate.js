@@ -10,11 +10,13 @@ const F = require('./fields');
 const FX = require('./fieldextras');
 const EV = require('./events');
 const O = require('./owner');
+const W = require('./writepath');
 
 // The fields an update page offers: those marked for it, neither keys nor binary.
 function updateFields(obj) {
   const keys = new Set((obj.keyFields || []).map((k) => String(k).toLowerCase()));
-  return (obj.fields || []).filter((f) => S.flag(f, 'FldMultiUpdate') && !keys.has(f.name.toLowerCase()) && !f.autoIncrement && !S.BINARY_TYPES.has(f.adoType));
+  // (a file is taken from an upload only, which the update page has not)
+  return (obj.fields || []).filter((f) => S.flag(f, 'FldMultiUpdate') && !keys.has(f.name.toLowerCase()) && !f.autoIncrement && !S.BINARY_TYPES.has(f.adoType) && F.editTag(f) !== 'FILE');
 }
 
 function isOn(obj) {
@@ -85,6 +87,10 @@ function updateContext(ctx, oc, site) {
   const lookups = [];
   const sqlCtx = { page: 'update', from: oc.from, q: oc.q, keys: oc.keys, paramType: oc.paramType };
   const serverChecks = EV.serverValidation(site.projectSettings);
+  const routine = W.names(obj);
+  ctx.checkRoutine = routine.check;
+  ctx.writeRoutine = routine.write;
+  ctx.writeIncludeHtml = W.includeHtml(obj, ctx.includePrefix);
   ctx.updateFields = fields.map((f) => {
     const lookup = oc.lookup(f);
     if (lookup) lookups.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n));
@@ -95,7 +101,7 @@ function updateContext(ctx, oc, site) {
       paramType: String(oc.paramType(f)),
       postVbs: postVbs(f, lookup),
       controlHtml: updateControl(f, lookup, formIndexOf),
-      checkVbs: updateCheck(f, sqlCtx, serverChecks),
+      nameVbs: vbs(f.name.toLowerCase()),
       shownVbs: lookup ? F.displayExpr(f, 'hv_v(' + f.n + ')', f.n) : 'hv_v(' + f.n + ')',
     };
   });
@@ -112,21 +118,6 @@ function updateControl(f, lookup, formIndexOf) {
   return F.editControl(shown, f.n, { page: 'update', validation, lookup, lookupIndex: f.n, formIndexOf });
 }
 
-// The server check of a chosen field's new value, as on the edit page (VBScript lines); a value
-// the field must not hold twice is left to the database, as the update writes it to every
-// selected record alike.
-function updateCheck(f, sqlCtx, serverChecks) {
-  const tag = F.editTag(f);
-  const settings = Object.assign({}, f.settings, { FldCheckDuplicate: false });
-  if (tag === 'FILE' || tag === 'HIDDEN') settings.FldEditTag = 'TEXT';
-  const checked = Object.assign({}, f, { settings });
-  const validation = F.validation(checked);
-  const typeKind = S.text(f, 'FldValidate').trim() ? '' : validation.kind;
-  let out = F.serverCheck(checked, f.n, serverChecks ? validation : EV.typeCheckOnly(validation, typeKind), sqlCtx);
-  if (serverChecks && F.editTag(checked) === 'PASSWORD') out += FX.passwordCheck(checked, f.n);
-  return out;
-}
-
 // The posted value of a field's control (VBScript line).
 function postVbs(f, lookup) {
   const tag = F.editTag(f);
@@ -135,14 +126,6 @@ function postVbs(f, lookup) {
   if (tag === 'CHECKBOX' && !lookup) return 'hv_v(' + n + ') = hv_FormBool("x' + n + '")';
   if (FX.htmlEditor(f, tag)) return 'hv_v(' + n + ') = hv_SafeHtml(hv_Form("x' + n + '"))';
   return 'hv_v(' + n + ') = hv_Form("x' + n + '")';
-  // (the owner of a record is changed on its edit page only)
-  const owner = O.ownerFieldName(site, oc);
-  ctx.updateFields = updateFields(obj).filter((f) => f.name.toLowerCase() !== owner).map((f) => ({
-    n: String(f.n),
-    captionHtml: html(f.caption || f.name),
-    setVbs: vbs(oc.q(f.name) + ' = ?'),
-    paramType: String(oc.paramType(f)),
-  }));
 }
 
 module.exports = { addUpdateFile, listSelection, updateContext, isOn, updateFields };

@@ -74,13 +74,6 @@ function recordGuardVbs(site, oc, page) {
   return 'If Not (Request.Form("hv_multi") = "1" And ' + noKeys + ') Then\n\tIf Not ' + owns + ' Then hv_NotOwned\nEnd If\n';
 }
 
-// The statement that skips one record of a selection (multiple delete or update) that is not
-// the user's; its keys are in hv_keys.
-function skipVbs(site, oc, bit) {
-  const owns = ownsVbs(site, oc, bit, oc.keys.map((k, j) => 'hv_keys(' + j + ')'));
-  return owns ? '\tIf Not ' + owns + ' Then Exit Sub\n' : '';
-}
-
 // The statement that narrows a command whose text ends in its WHERE condition to the user's
 // records of `oc`, its column written as `col` (an alias's); the parameters come last.
 function narrowVbs(site, oc, cmd, bit, alias) {
@@ -127,31 +120,6 @@ function ownedLookup(site, loc, lookup, ref) {
   lookup.ownerPlaceVbs = (text) => place(text, from) || text;
 }
 
-// The owner field of an add or edit form: only the administrator sets it, the add page writes
-// the user's ID for everybody else, and only the administrator's edit writes it.
-function guardForm(site, oc, page, items) {
-  const o = ownerOf(site, oc);
-  if (!o) return;
-  for (const it of items) {
-    if (!same(it.field.name, o.field.name) || it.readOnly) continue;
-    const v = 'hv_v(' + it.i + ')';
-    const post = it.postVbs.replace(/^\t/gm, '\t\t');
-    it.postVbs = '\tIf hv_UserLevelId() = -1 Then\n' + post + '\tElse\n' + (page === 'add' ? '\t\t' + v + ' = hv_UserId()\n' : '') + '\tEnd If\n';
-    it.checkVbs = '\tIf hv_UserLevelId() = -1 Then\n' + it.checkVbs.replace(/^\t/gm, '\t\t') + '\tEnd If\n';
-    if (page === 'edit') it.setGuard = (it.setGuard || '') + 'If hv_UserLevelId() = -1 Then ';
-    it.controlHtml = '<% If hv_UserLevelId() = -1 Then %>' + it.controlHtml + '<% Else %><span class="hv-readonly" id="x' + it.i + '"><%= hv_Html(' + v + ') %></span><% End If %>';
-    it.owner = true;
-  }
-}
-
-// The owner column of an insert whose form does not hold it: name and value (the user's ID; the
-// administrator's own where it has one).
-function insertExtra(site, oc, names) {
-  const o = ownerOf(site, oc);
-  if (!o || names.some((n) => same(n, o.field.name))) return null;
-  return { field: o.field, valueVbs: 'hv_UserId()' };
-}
-
 // A grid's insert rows: the owner's value in place of the posted one for anybody but the
 // administrator (who alone is offered the field); the extra column of the user's ID where the
 // grid does not show the field.
@@ -168,16 +136,10 @@ function gridOwner(site, oc, items) {
   return null;
 }
 
-// Statements that run only on a record of the user's (the keys' values given as expressions).
-function ownedOnly(site, oc, bit, keyValues, lines) {
-  const owns = ownsVbs(site, oc, bit, keyValues);
-  return owns ? ['If ' + owns + ' Then', ...lines, 'End If'] : lines;
-}
-
 // The owner field's name in lower case, for the grids that leave it out of their edit rows.
 function ownerFieldName(site, oc) {
   const o = ownerOf(site, oc);
   return o ? o.field.name.toLowerCase() : '';
 }
 
-module.exports = { ownedLookup, ownerSite, ownerOf, neighbourVbs, countVbs, listWhereVbs, ownsVbs, recordGuardVbs, skipVbs, narrowVbs, guardForm, insertExtra, gridOwner, ownedOnly, ownerFieldName };
+module.exports = { ownedLookup, ownerSite, ownerOf, neighbourVbs, countVbs, listWhereVbs, ownsVbs, recordGuardVbs, narrowVbs, gridOwner, ownerFieldName };

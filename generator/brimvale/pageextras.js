@@ -78,14 +78,8 @@ function deleteExtras(ctx, oc, site, globals, keyWhere, entries) {
     ctx.multiDelete = false;
     return;
   }
-  const audit = A.pageAudit(site, oc, 'delete', {
-    fields: entries,
-    old: entries,
-    keyWhere,
-    keyParams: oc.keys.map((k, j) => ({ type: oc.paramType(k), value: 'hv_keys(' + j + ')' })),
-    keyVbs: oc.keys.map((k, j) => 'hv_Str(hv_keys(' + j + '))').join(' & "," & '),
-  });
-  ctx.multiDelete = { keyCount: String(oc.keys.length), auditBeforeVbs: audit.auditBeforeVbs, auditAfterVbs: audit.auditAfterVbs };
+  // (each record through the table's delete routine)
+  ctx.multiDelete = { keyCount: String(oc.keys.length), auditBeforeVbs: '', auditAfterVbs: '' };
 }
 
 // The previous and next record links of a view or edit page, in the order of the keys.

@@ -8,7 +8,6 @@ const S = require('./settings');
 const F = require('./fields');
 const { permissionVbs } = require('./security');
 const AO = require('./addoption');
-const A = require('./audit');
 const X = require('./extensions');
 const E = require('./pageextras');
 const { captionHtml } = require('./languages');
@@ -21,6 +20,7 @@ const L = require('./linked');
 const CF = require('./customfields');
 const LS = require('./listsettings');
 const O = require('./owner');
+const W = require('./writepath');
 
 // Options of the list, view and edit pages that an object takes from the project while "use
 // global" is on.
@@ -548,30 +548,40 @@ function formContext(ctx, oc, page, site) {
       controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf, oc }) + (AO.addOptionControl(site, oc, f, i, ctx.includePrefix) || addOptionLink(oc, f, ctx.includePrefix)) + (tag === 'HIDDEN' ? '' : X.fieldHintHtml(site, obj.name, f.name)),
       clientArgs: validation.clientArgs ? { id: 'x' + i, argsJs: S.jsExpression(validation.clientArgs, 'The client-side arguments of ' + f.name) } : false,
       postVbs: post,
-      checkVbs: readOnly || tag === 'HIDDEN' ? '' : F.serverCheck(f, i, serverChecks ? validation : EV.typeCheckOnly(validation, S.text(f, 'FldValidate').trim() ? '' : validation.kind), sqlCtx) + (serverChecks && tag === 'PASSWORD' ? FX.passwordCheck(f, i) : '') + dependentCheck(oc, f, i, formIndexOf, fields, lk),
+      // (the upload's type and size; every other check is the write routine's)
+      checkVbs: readOnly || tag !== 'FILE' ? '' : F.serverCheck(f, i, serverChecks ? validation : EV.typeCheckOnly(validation, S.text(f, 'FldValidate').trim() ? '' : validation.kind), sqlCtx),
       initialVbs: initial ? initial + '\n' : '',
     };
   });
   uploadFactsOf(oc, page, items, formIndexOf);
   ctx.modalLookupVbs = FX.modalLookupAnswer(parentModalLookups(oc, items, lk, formIndexOf));
-  Safety.guardForm(site, oc, page, items, F.validation);
-  O.guardForm(site, oc, page, items);
+  // The fields that only the administrator sets are shown to everybody else; the table's write
+  // routine decides what is written.
+  const ownerName = O.ownerFieldName(site, oc);
+  for (const it of items) {
+    if (it.readOnly || !(it.field.userLevel || (ownerName && it.field.name.toLowerCase() === ownerName))) continue;
+    it.controlHtml = '<% If hv_UserLevelId() = -1 Then %>' + it.controlHtml + '<% Else %><span class="hv-readonly" id="x' + it.i + '"><%= hv_Html(hv_v(' + it.i + ')) %></span><% End If %>';
+    if (page === 'add' && it.field.userLevel) it.initialVbs = (it.initialVbs || '') + 'If hv_UserLevelId() <> -1 Then hv_v(' + it.i + ') = "0"\n';
+  }
   const visible = items.filter((it) => !it.hidden);
   const hiddenItems = items.filter((it) => it.hidden);
   const editable = items.filter((it) => !it.readOnly);
   const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ');
   const filter = S.text(obj, 'TblFilter').trim();
   const filtered = (w) => (filter ? w + ' AND (' + filter + ')' : w);
-  const paramsOf = (list) => list.map((it) => '\t\thv_AddParam cmd, ' + oc.paramType(it.field) + ', hv_v(' + it.i + ')\n').join('');
   const facts = items.flatMap((it) => it.extraFacts || []);
+  // The record goes through the table's write routine: its values checked with the page's
+  // checks first, then written once the uploads are saved.
+  const routine = W.names(obj);
+  const entries = editable.filter((it) => it.tag !== 'FILE').map((it) => ({ name: it.field.name, valueVbs: 'hv_v(' + it.i + ')' }));
+  const keysVbs = page === 'edit' ? 'Array(' + oc.keys.map((k, j) => 'hv_Form("k' + j + '")').join(', ') + ')' : 'Array()';
+  ctx.writeIncludeHtml = W.includeHtml(obj, ctx.includePrefix);
+  const checkCall = W.valuesVbs('hv_d', entries, true, 1) + W.callVbs('\thv_errors', routine.check, 'conn, "' + page + '", ' + keysVbs + ', hv_d') + '\n';
+  ctx.writeVbs = W.valuesVbs('hv_d', entries, false, 2) +
+    editable.filter((it) => it.tag === 'FILE').map((it) => '\t\thv_d(' + vbs('!' + it.field.name.toLowerCase()) + ') = hv_v(' + it.i + ')\n').join('') +
+    facts.map((x) => '\t\tIf hv_v(' + x.i + ') <> "" Then hv_d(' + vbs(x.field.name.toLowerCase()) + ') = ' + x.valueVbs + '\n').join('') +
+    W.callVbs('\t\thv_errors', routine.write, 'conn, "' + page + '", ' + keysVbs + ', hv_d') + '\n';
   if (page === 'add') {
-    const owner = O.insertExtra(site, oc, editable.map((it) => it.field.name));
-    if (owner) facts.push(owner);
-  }
-  if (page === 'add') {
-    const names = editable.map((it) => oc.q(it.field.name)).concat(facts.map((x) => oc.q(x.field.name)), autos.map((x) => oc.q(x.field.name)));
-    ctx.insertVbs = vbs('INSERT INTO ' + oc.from + ' (' + names.join(', ') + ') VALUES (' + names.map(() => '?').join(', ') + ')');
-    ctx.writeParamsVbs = paramsOf(editable) + facts.concat(autos).map((x) => '\t\thv_AddParam cmd, ' + oc.paramType(x.field) + ', ' + x.valueVbs + '\n').join('');
     const keyExprs = oc.keys.every((k) => formIndex.has(k.name.toLowerCase())) ? oc.keys.map((k) => 'hv_v(' + formIndex.get(k.name.toLowerCase()) + ')') : null;
     ctx.returnUrlVbs = returnUrl(oc, folder, S.text(obj, 'TblReturnOnAdd'), keyExprs);
     // Copy: the add page filled from the record whose keys it was given.
@@ -588,18 +598,6 @@ function formContext(ctx, oc, page, site) {
     } else ctx.copy = false;
   }
   if (page === 'edit') {
-    // A password left empty keeps the stored one.
-    const lines = [];
-    for (const it of editable) {
-      const set = 'hv_set = hv_Join(hv_set, ' + vbs(oc.q(it.field.name) + ' = ?') + ', ", "): hv_AddParam cmd, ' + oc.paramType(it.field) + ', hv_v(' + it.i + ')';
-      lines.push('\t\t' + (it.setGuard || '') + (it.password || it.tag === 'FILE' ? 'If hv_v(' + it.i + ') <> "" Then ' : '') + set + '\n');
-    }
-    // The facts of a new upload go to fields off the form.
-    for (const x of facts) lines.push('\t\tIf hv_v(' + x.i + ') <> "" Then hv_set = hv_Join(hv_set, ' + vbs(oc.q(x.field.name) + ' = ?') + ', ", "): hv_AddParam cmd, ' + oc.paramType(x.field) + ', ' + x.valueVbs + '\n');
-    for (const x of autos) lines.push('\t\thv_set = hv_Join(hv_set, ' + vbs(oc.q(x.field.name) + ' = ?') + ', ", "): hv_AddParam cmd, ' + oc.paramType(x.field) + ', ' + x.valueVbs + '\n');
-    ctx.setVbs = lines.join('');
-    ctx.updateVbs = vbs(' WHERE ' + filtered(keyWhere));
-    ctx.fromVbs = vbs(oc.from);
     ctx.returnUrlVbs = returnUrl(oc, folder, S.text(obj, 'TblReturnOnEdit'), oc.keys.map((k, j) => 'hv_Form("k' + j + '")'));
     const cols = new Columns(oc);
     items.forEach((it) => cols.add(it.field.name));
@@ -607,27 +605,12 @@ function formContext(ctx, oc, page, site) {
     ctx.loadVbs = items.filter((it) => !it.password).map((it) => '\t\thv_v(' + it.i + ') = hv_Str(rs.Fields(' + cols.add(it.field.name) + ').Value)\n').join('');
     ctx.keyWhereVbs = vbs(filtered(keyWhere));
   }
-  // The audit trail: the fields the page writes, with their old values on the edit page.
-  const keyInForm = oc.keys.length && oc.keys.every((k) => formIndex.has(k.name.toLowerCase()));
-  const audit = {
-    fields: editable.map((it) => ({ field: it.field, newVbs: 'hv_v(' + it.i + ')', password: it.password, keepWhenEmpty: it.tag === 'FILE' || Boolean(it.owner) })),
-    keyVbs: page === 'add'
-      ? (keyInForm ? oc.keys.map((k) => 'hv_Str(hv_v(' + formIndex.get(k.name.toLowerCase()) + '))').join(' & "," & ') : '""')
-      : (oc.keys.length ? oc.keys.map((k, j) => 'hv_Str(hv_Form("k' + j + '"))').join(' & "," & ') : '""'),
-  };
-  if (page === 'edit') {
-    audit.old = audit.fields;
-    audit.keyWhere = filtered(keyWhere);
-    audit.keyParams = oc.keys.map((k, j) => ({ type: oc.paramType(k), value: 'hv_Form("k' + j + '")' }));
-  }
-  Object.assign(ctx, A.pageAudit(site, oc, page, audit));
-  if (page === 'edit') EV.editUploads(site, oc, ctx, items);
   const multi = S.flag(obj, page === 'add' ? 'TblMultiPageAdd' : 'TblMultiPageEdit');
   Object.assign(ctx, {
     valueCount: String(Math.max(0, items.length - 1)),
     lookupLoadVbs: lk.code,
     postVbs: items.map((it) => it.postVbs).join(''),
-    checkVbs: items.map((it) => it.checkVbs).join(''),
+    checkVbs: items.map((it) => it.checkVbs).join('') + checkCall,
     saveVbs: items.map((it) => it.saveVbs).join(''),
     enctype: items.some((it) => it.tag === 'FILE' && !it.readOnly) ? ' enctype="multipart/form-data"' : '',
     initialVbs: items.map((it) => it.initialVbs).join(''),
@@ -741,8 +724,9 @@ function pageContext(site, db, oc, file) {
     permissionVbs: permissionVbs(site.security, obj, page),
     auditBeforeVbs: '',
     auditAfterVbs: '',
+    writeIncludeHtml: '',
+    detailIncludeHtml: '',
     keyCheckVbs: ['view', 'edit', 'delete'].includes(page) ? Safety.keyCheckVbs(oc) + Safety.adminAccountGuardVbs(site, oc, page) + O.recordGuardVbs(site, oc, page) : '',
-    ownerSkipVbs: page === 'delete' ? O.skipVbs(site, oc, 2) : page === 'update' ? O.skipVbs(site, oc, 4) : '',
   };
   if (page === 'list') {
     const values = listContext(oc, site);
@@ -754,23 +738,18 @@ function pageContext(site, db, oc, file) {
     const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
     ctx.keyWhereVbs = vbs(keyWhere);
     if (page === 'delete') {
-      ctx.deleteVbs = vbs('DELETE FROM ' + oc.from + ' WHERE ' + keyWhere);
-      const fields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType));
-      const entries = fields.map((f) => ({ field: f, newVbs: '""', password: F.editTag(f) === 'PASSWORD' }));
-      Object.assign(ctx, A.pageAudit(site, oc, page, {
-        fields: entries,
-        old: entries,
-        keyWhere,
-        keyParams: oc.keys.map((k, j) => ({ type: oc.paramType(k), value: 'Request.Form("k' + j + '")' })),
-        keyVbs: oc.keys.length ? oc.keys.map((k, j) => 'hv_Str(Request.Form("k' + j + '"))').join(' & "," & ') : '""',
-      }));
-      E.deleteExtras(ctx, oc, site, GLOBAL_OPTIONS, keyWhere, entries);
+      // (the table's delete routine: its guards, its audit entry, its files)
+      ctx.deleteRoutine = W.names(obj).remove;
+      ctx.deleteKeysVbs = 'Array(' + oc.keys.map((k, j) => 'Request.Form("k' + j + '")').join(', ') + ')';
+      ctx.writeIncludeHtml = W.includeHtml(obj, ctx.includePrefix);
+      E.deleteExtras(ctx, oc, site, GLOBAL_OPTIONS, keyWhere, []);
     }
   } else if (page === 'add' || page === 'edit') {
     EV.defaultMaxFileSize(oc.fields, db);
     formContext(ctx, oc, page, site);
   }
   else if (page === 'search') searchContext(ctx, oc);
+  else if (page === 'write') W.writeContext(ctx, oc, site);
   else if (page === 'update') MU.updateContext(ctx, oc, site);
   if (page === 'view' || page === 'delete') T.recordTable(ctx, oc, site, page, null);
   if (page === 'view' || page === 'edit') E.recordPager(ctx, oc, page, site, GLOBAL_OPTIONS);

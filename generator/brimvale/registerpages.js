@@ -5,6 +5,8 @@
 
 const S = require('./settings');
 const { formPages } = require('./pages');
+const W = require('./writepath');
+const { vbs } = require('./escape');
 
 // Sets `register.registerFormPages` of the account context: one page holding every field unless the
 // multi-page registration is on and the fields lie on more than one page.
@@ -22,6 +24,13 @@ function registerPages(site, data) {
     multiPage: () => new Set(fields.map((f) => f.field.settings.FldPageNo)).size > 1,
   };
   register.registerFormPages = formPages(oc, fields, on).map((p) => ({ openHtml: p.openHtml, closeHtml: p.closeHtml, items: p.fields }));
+  // The account is written by the user table's write routine.
+  const table = String((site.projectSettings || {}).SecurityTable || '').toLowerCase();
+  const user = (data.objects || []).find((o) => String(o.name).toLowerCase() === table);
+  register.writeRoutine = user && W.writable(user) ? W.names(user).write : '';
+  register.writeIncludeHtml = register.writeRoutine ? W.includeHtml(Object.assign({}, user, { files: [{ page: 'write', outputName: W.fileName(user) }] }), '') : '';
+  register.valuesVbs = W.valuesVbs('hv_d', items.map((it) => ({ name: it.name, valueVbs: 'hv_v(' + it.i + ')' })), true, 2);
+  register.activatedNameVbs = vbs('!' + String((site.projectSettings || {}).ActivatedField || '').trim().toLowerCase());
 }
 
 module.exports = { registerPages };

@@ -97,35 +97,6 @@ function levelCheckVbs(site, oc, it, message) {
   return lines.join('\n') + '\n';
 }
 
-// Guards the items of an add or edit form (pages.js builds them): the range of every number,
-// the hashing of the user table's password, and the user level that only the administrator
-// sets.
-function guardForm(site, oc, page, items, validationOf) {
-  for (const it of items) {
-    const f = it.field;
-    if (it.readOnly) continue;
-    const v = 'hv_v(' + it.i + ')';
-    const message = validationOf(f).messageVbs;
-    if (S.NUMERIC_TYPES.has(f.adoType) && it.tag !== 'FILE' && it.postVbs && !it.postVbs.includes('hv_FormList'))
-      it.checkVbs += '\tIf ' + v + ' <> "" And IsNumeric(' + v + ') And Not hv_InRange(' + v + ', ' + f.adoType + ') Then hv_errors = hv_AddErrorOnce(hv_errors, ' + message + ')\n';
-    if (f.userPassword && site.security.hashed) it.saveVbs += '\t\tIf ' + v + ' <> "" Then ' + v + ' = hv_Md5(' + v + ')\n';
-    if (f.userLevel) {
-      const refused = vbs('Only the administrator can set ' + f.caption + '.');
-      const post = it.postVbs.replace(/^\t/gm, '\t\t');
-      it.postVbs =
-        '\tIf hv_UserLevelId() = -1 Then\n' + post +
-        '\tElse\n' +
-        '\t\tIf hv_Str(hv_Form("x' + it.i + '")) <> "" Then hv_errors = hv_AddError(hv_errors, ' + refused + ')\n' +
-        (page === 'add' ? '\t\t' + v + ' = "0"\n' : '') +
-        '\tEnd If\n';
-      it.checkVbs += levelCheckVbs(site, oc, it, message);
-      // Only the administrator's edit writes the level.
-      if (page === 'edit') it.setGuard = 'If hv_UserLevelId() = -1 Then ';
-      it.controlHtml = '<% If hv_UserLevelId() = -1 Then %>' + it.controlHtml + '<% Else %><span class="hv-readonly" id="x' + it.i + '"><%= hv_Html(' + v + ') %></span><% End If %>';
-    }
-  }
-}
-
 // The key check of a record page: numeric keys of the request within their type's range.
 function keyCheckVbs(oc) {
   const keys = oc.keys.map((k, j) => ({ k, j })).filter(({ k }) => S.NUMERIC_TYPES.has(k.adoType));
@@ -253,4 +224,4 @@ function folderConfigs(data, withFields) {
   return [...out].map(([outputName, content]) => ({ outputName, content }));
 }
 
-module.exports = { prepareObject, guardForm, keyCheckVbs, adminAccountGuardVbs, keyOrder, folderConfigs, uploadConfig, CLOSED_CONFIG, SCRIPT_TYPES, DEFAULT_UPLOAD_TYPES };
+module.exports = { isUserTable, levelCheckVbs, prepareObject, keyCheckVbs, adminAccountGuardVbs, keyOrder, folderConfigs, uploadConfig, CLOSED_CONFIG, SCRIPT_TYPES, DEFAULT_UPLOAD_TYPES };

@@ -16,6 +16,7 @@ const CF = require('./customfields');
 const LS = require('./listsettings');
 const O = require('./owner');
 const L = require('./linked');
+const W = require('./writepath');
 
 // Blank rows of a grid add (list page, or details on the master's add page).
 const BLANK_ROWS = 3;
@@ -164,31 +165,6 @@ function gridItems(oc, fields, page, except) {
   });
 }
 
-// INSERT (add) or UPDATE by keys (edit) of one grid row whose values are in hv_v; `extra`: more
-// columns with their value expressions (a detail's link to its master).
-function rowWriteVbs(oc, items, page, extra, keyExpr, connVbs) {
-  const lines = [];
-  const conn = connVbs || 'conn';
-  const autos = LS.autoUpdates(oc).filter((x) => !(extra || []).some((e) => e.f === x.field));
-  if (page === 'add') {
-    extra = (extra || []).concat(autos.map((x) => ({ f: x.field, value: x.valueVbs })));
-    const cols = items.map((it) => it.f).concat((extra || []).map((e) => e.f));
-    lines.push('Set cmd = hv_Command(' + conn + ', ' + vbs('INSERT INTO ' + oc.from + ' (' + cols.map((f) => oc.q(f.name)).join(', ') + ') VALUES (' + cols.map(() => '?').join(', ') + ')') + ')');
-    for (const it of items) lines.push('hv_AddParam cmd, ' + oc.paramType(it.f) + ', hv_v(' + it.i + ')');
-    for (const e of extra || []) lines.push('hv_AddParam cmd, ' + oc.paramType(e.f) + ', ' + e.value);
-  } else {
-    const filter = S.text(oc.obj, 'TblFilter').trim();
-    const where = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
-    const sets = items.map((it) => oc.q(it.f.name) + ' = ?').concat(autos.map((x) => oc.q(x.field.name) + ' = ?'));
-    lines.push('Set cmd = hv_Command(' + conn + ', ' + vbs('UPDATE ' + oc.from + ' SET ' + sets.join(', ') + ' WHERE ' + where) + ')');
-    for (const it of items) lines.push('hv_AddParam cmd, ' + oc.paramType(it.f) + ', hv_v(' + it.i + ')');
-    for (const x of autos) lines.push('hv_AddParam cmd, ' + oc.paramType(x.field) + ', ' + x.valueVbs);
-    oc.keys.forEach((k, j) => lines.push('hv_AddParam cmd, ' + oc.paramType(k) + ', ' + keyExpr(j)));
-  }
-  lines.push('cmd.Execute');
-  return lines;
-}
-
 function indent(lines, tabs) {
   const pad = '\t'.repeat(tabs);
   return lines
@@ -321,14 +297,16 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
   const ownerName = O.ownerFieldName(site, oc);
   const editItems = editing ? gridItems(oc, listFields, 'edit', ownerName ? new Set([ownerName]) : null) : [];
   const addItems = adding ? gridItems(oc, oc.fields.filter((f) => shown.has(f.name.toLowerCase())), 'add') : [];
-  const ownerExtra = O.gridOwner(site, oc, addItems);
+  // (the owner's value is the write routine's; only the administrator is offered the field)
+  O.gridOwner(site, oc, addItems);
   const t = site.t;
   const keyQuery = oc.keys.map((k, j) => vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(rs.Fields(' + keyIndex[j] + ').Value))').join(' & ');
   const security = site.security;
 
   // The post: every row checked first, then every row written, then back to the list.
   const post = [];
-  post.push('Dim hv_gridMode, hv_gridAction, hv_rows, hv_r, hv_editRow, hv_errors, hv_filled');
+  values.writeIncludeHtml = W.includeHtml(obj, '../'.repeat((obj.outputFolder || '').split('/').filter(Boolean).length));
+  post.push('Dim hv_gridMode, hv_gridAction, hv_rows, hv_r, hv_editRow, hv_errors, hv_filled, hv_d');
   post.push('hv_errors = ""');
   post.push('hv_r = 0');
   post.push('hv_gridMode = hv_Operator(Request.QueryString("a"), ' + vbs(modes.join('|')) + ')');
@@ -341,6 +319,9 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
     if (editing) post.push('\tIf hv_gridAction = "update" Then hv_RequirePermission ' + permissionVbs(security, obj, 'edit'));
     if (adding) post.push('\tIf hv_gridAction = "insert" Then hv_RequirePermission ' + permissionVbs(security, obj, 'add'));
   }
+  const keyExpr = (j) => 'hv_Form("k' + j + '_" & hv_r)';
+  // Each row goes through the table's write routine: every row checked first, then written.
+  const routine = W.names(obj);
   const pass = (items, action, write) => {
     const rowLines = [];
     rowLines.push('For hv_r = 1 To hv_rows');
@@ -348,13 +329,14 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
     const filled = items.map((it) => it.filledVbs).filter(Boolean);
     rowLines.push('hv_filled = ' + (action === 'insert' ? (filled.length ? '(' + filled.join(' Or ') + ')' : 'False') : 'True'));
     rowLines.push('If hv_filled Then');
-    if (write) rowLines.push(...write);
-    else for (const it of items) rowLines.push(forRow(it.checkVbs, { row: 'hv_r' }));
+    rowLines.push(W.valuesVbs('hv_d', items.map((it) => ({ name: it.f.name, valueVbs: 'hv_v(' + it.i + ')' })), true).trimEnd());
+    const keys = action === 'insert' ? 'Array()' : 'Array(' + oc.keys.map((k, j) => keyExpr(j)).join(', ') + ')';
+    rowLines.push(W.callVbs('hv_errors', write ? routine.write : routine.check, 'conn, "' + (action === 'insert' ? 'add' : 'edit') + '", ' + keys + ', hv_d'));
+    if (write && write.length) rowLines.push('If hv_errors = "" Then', ...write, 'End If');
     rowLines.push('End If');
     rowLines.push('Next');
     return rowLines;
   };
-  const keyExpr = (j) => 'hv_Form("k' + j + '_" & hv_r)';
   const mail = mailVbs(site, oc, 'add');
   const mailEdit = mailVbs(site, oc, 'edit');
   const valueDim = 'Dim hv_v(' + Math.max(0, Math.max(editItems.length, addItems.length) - 1) + ')';
@@ -362,9 +344,14 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
     post.push('\tIf hv_gridAction = "update" Then');
     post.push(indent(pass(editItems, 'update'), 2).trimEnd());
     post.push('\t\tIf hv_errors = "" Then');
-    post.push(indent(pass(editItems, 'update', O.ownedOnly(site, oc, 4, oc.keys.map((k, j) => keyExpr(j)), rowWriteVbs(oc, editItems, 'edit', null, keyExpr).concat(mailEdit ? [mailEdit] : []))), 3).trimEnd());
-    post.push('\t\t\tconn.Close');
-    post.push('\t\t\tResponse.Redirect ' + vbs(self + '?') + ' & hv_KeepQuery(hv_keep)');
+    // (the rows are written together, or none when one of them is refused)
+    post.push('\t\t\thv_BeginWrites conn');
+    post.push(indent(pass(editItems, 'update', mailEdit ? [mailEdit] : []), 3).trimEnd());
+    post.push('\t\t\thv_EndWrites conn, hv_errors');
+    post.push('\t\t\tIf hv_errors = "" Then');
+    post.push('\t\t\t\tconn.Close');
+    post.push('\t\t\t\tResponse.Redirect ' + vbs(self + '?') + ' & hv_KeepQuery(hv_keep)');
+    post.push('\t\t\tEnd If');
     post.push('\t\tEnd If');
     post.push('\tEnd If');
   }
@@ -372,9 +359,14 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
     post.push('\tIf hv_gridAction = "insert" Then');
     post.push(indent(pass(addItems, 'insert'), 2).trimEnd());
     post.push('\t\tIf hv_errors = "" Then');
-    post.push(indent(pass(addItems, 'insert', rowWriteVbs(oc, addItems, 'add', ownerExtra).concat(mail ? [mail] : [])), 3).trimEnd());
-    post.push('\t\t\tconn.Close');
-    post.push('\t\t\tResponse.Redirect ' + vbs(self + '?') + ' & hv_KeepQuery(hv_keep)');
+    // (the rows are written together, or none when one of them is refused)
+    post.push('\t\t\thv_BeginWrites conn');
+    post.push(indent(pass(addItems, 'insert', mail ? [mail] : []), 3).trimEnd());
+    post.push('\t\t\thv_EndWrites conn, hv_errors');
+    post.push('\t\t\tIf hv_errors = "" Then');
+    post.push('\t\t\t\tconn.Close');
+    post.push('\t\t\t\tResponse.Redirect ' + vbs(self + '?') + ' & hv_KeepQuery(hv_keep)');
+    post.push('\t\t\tEnd If');
     post.push('\t\tEnd If');
     post.push('\tEnd If');
   }
@@ -590,6 +582,7 @@ function addDetails(ctx, oc, site, formIndex) {
   const loads = [];
   const dims = [];
   let needsId = false;
+  const includes = new Set();
   shown.forEach((r, d) => {
     const dc = detailContext(site, r);
     if (!dc || r.detailFields.some((f) => !dc.field(f))) return;
@@ -633,10 +626,17 @@ function addDetails(ctx, oc, site, formIndex) {
       'End If',
       'Next',
     ];
-    dims.push('Dim ' + values + '(' + Math.max(0, items.length - 1) + '), ' + row);
+    const dd = 'hv_dd' + d;
+    dims.push('Dim ' + values + '(' + Math.max(0, items.length - 1) + '), ' + row + ', ' + dd);
     const need = site.security ? [requireVbs(site, r.detailObj, 'add')] : [];
-    checks.push(indent(rows(need.concat(items.map((it) => rename(it.checkVbs)))), 1));
-    writes.push(indent(rows(rowWriteVbs(dc, items, 'add', extra, null, connFor(oc, dc)).map(rename)), 2));
+    // (each row through the detail table's write routine, its link to the master set last)
+    const routine = W.names(r.detailObj);
+    const entries = items.map((it) => ({ name: it.f.name, valueVbs: 'hv_v(' + it.i + ')' }));
+    const dconn = connFor(oc, dc);
+    checks.push(indent(rows(need.concat([rename(W.valuesVbs(dd, entries, true)), W.callVbs('hv_errors', routine.check, dconn + ', "add", Array(), ' + dd)])), 1));
+    const linkEntries = extra.filter((e) => !O.ownerOf(site, dc) || e.f !== O.ownerOf(site, dc).field).map((e) => ({ name: e.f.name, valueVbs: e.value }));
+    writes.push(indent(rows([rename(W.valuesVbs(dd, entries.concat(linkEntries), true)), W.callVbs('hv_errors', routine.write, dconn + ', "add", Array(), ' + dd)]), 2));
+    includes.add(W.includeHtml(r.detailObj, ctx.includePrefix));
     const head = items.map((it) => '<th>' + captionHtml(it.f) + '</th>').join('');
     const cellsHtml = items.map((it) => '<td>' + rename(it.controlHtml) + '</td>').join('');
     formHtml.push(
@@ -650,7 +650,10 @@ function addDetails(ctx, oc, site, formIndex) {
   if (needsId && !lastId) throw new GenerationError('The master/detail add of ' + oc.obj.name + ' needs the new key of the record, which this database does not give.');
   layer.beforeVbs += dims.join('\n') + '\n';
   layer.checkVbs += checks.join('');
-  layer.afterWriteVbs += (needsId ? '\t\tDim hv_masterId: hv_masterId = hv_LastId(conn, ' + vbs(lastId) + ')\n' : '') + writes.join('');
+  // (the master's new key as its write routine read it)
+  const keyOfWrite = oc.keys.length === 1 && oc.keys[0].autoIncrement;
+  layer.afterWriteVbs += (needsId ? '\t\tDim hv_masterId: hv_masterId = ' + (keyOfWrite ? 'hv_Str(hv_d("!key"))' : 'hv_LastId(conn, ' + vbs(lastId) + ')') + '\n' : '') + writes.join('');
+  ctx.detailIncludeHtml = [...includes].join('');
   layer.formHtml += formHtml.join('');
   layer.loadVbs += loads.join('\n') + (loads.length ? '\n' : '');
 }
@@ -678,28 +681,33 @@ function editDetails(ctx, oc, site) {
     const masterKeys = oc.keys.map((k) => 'hv_m.' + oc.q(k.name) + ' = ?');
     if (dc.from.includes(' ') || !masterKeys.length) return; // a custom view is not written
     const filter = S.text(dc.obj, 'TblFilter').trim();
-    const update = 'UPDATE ' + dc.from + ' SET ' + items.map((it) => dc.q(it.f.name) + ' = ?').join(', ') + ' WHERE ' + dc.keys.map((k) => dc.q(k.name) + ' = ?').join(' AND ') +
+    const update = 'SELECT COUNT(*) FROM ' + dc.from + ' WHERE ' + dc.keys.map((k) => dc.q(k.name) + ' = ?').join(' AND ') +
       (filter ? ' AND (' + filter + ')' : '') + ' AND EXISTS (SELECT 1 FROM ' + aliased(oc.from, 'hv_m') + ' WHERE ' + link.concat(masterKeys).join(' AND ') + ')';
     const rows = (lines) => ['For ' + row + ' = 1 To hv_PositiveInt(hv_Form("e' + d + 'rows"), 0)', ...items.map((it) => rename(it.postVbs)), ...lines, 'Next'];
     const dconn = connFor(oc, dc);
-    const setBinds = items.map((it) => 'hv_AddParam cmd, ' + dc.paramType(it.f) + ', ' + values + '(' + it.i + ')');
+    const setBinds = [];
     const keyBinds = dc.keys.map((k, j) => 'hv_AddParam cmd, ' + dc.paramType(k) + ', hv_Form("e' + d + 'k' + j + '_" & ' + row + ')');
     let write;
     if (dconn !== 'conn') {
-      const head = 'UPDATE ' + dc.from + ' SET ' + items.map((it) => dc.q(it.f.name) + ' = ?').join(', ');
+      const head = 'SELECT COUNT(*) FROM ' + dc.from;
       const rest = ' AND ' + dc.keys.map((k) => dc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
       write = crossLinkVbs(oc, dc, r, 'w' + d, 'cmd', dconn, head, setBinds, rest, keyBinds, oc.keys.map((k, j) => 'hv_Form("k' + j + '")'));
     } else {
       write = ['Set cmd = hv_Command(conn, ' + vbs(update) + ')', ...setBinds, ...keyBinds];
       oc.keys.forEach((k, j) => write.push('hv_AddParam cmd, ' + oc.paramType(k) + ', hv_Form("k' + j + '")'));
     }
-    const narrowWrite = O.narrowVbs(site, dc, 'cmd', 4);
-    if (narrowWrite) write.push(narrowWrite);
-    write.push('cmd.Execute');
-    layer.beforeVbs += 'Dim ' + values + '(' + Math.max(0, items.length - 1) + '), ' + row + ', hv_edrs' + d + '\n';
+    // A row is written, through the detail table's write routine, only while it belongs to the
+    // master.
+    const routine = W.names(r.detailObj);
+    const dd = 'hv_ed' + d;
+    const entries = items.map((it) => ({ name: it.f.name, valueVbs: 'hv_v(' + it.i + ')' }));
+    const rowKeys = 'Array(' + dc.keys.map((k, j) => 'hv_Form("e' + d + 'k' + j + '_" & ' + row + ')').join(', ') + ')';
+    write = [...write, 'If hv_Count(cmd) > 0 Then', rename(W.valuesVbs(dd, entries, true)), W.callVbs('hv_errors', routine.write, dconn + ', "edit", ' + rowKeys + ', ' + dd), 'End If'];
+    layer.beforeVbs += 'Dim ' + values + '(' + Math.max(0, items.length - 1) + '), ' + row + ', hv_edrs' + d + ', ' + dd + '\n';
     const need = site.security ? ['If ' + row + ' = 1 Then ' + requireVbs(site, r.detailObj, 'edit')] : [];
-    layer.checkVbs += indent(rows(need.concat(items.map((it) => rename(it.checkVbs)))), 1);
+    layer.checkVbs += indent(rows(need.concat([rename(W.valuesVbs(dd, entries, true)), W.callVbs('hv_errors', routine.check, dconn + ', "edit", ' + rowKeys + ', ' + dd)])), 1);
     layer.afterWriteVbs += indent(rows(write), 3);
+    ctx.detailIncludeHtml = (ctx.detailIncludeHtml || '') + (String(ctx.detailIncludeHtml || '').includes(W.includeHtml(r.detailObj, ctx.includePrefix)) ? '' : W.includeHtml(r.detailObj, ctx.includePrefix));
     for (const it of items) {
       const lookup = dc.lookup(it.f);
       if (lookup) layer.loadVbs += 'Dim ' + lookups + it.f.n + ': ' + forRow(detailLookupLoad(oc, dc, lookup, it.f.n), { lookups }) + '\n';
@@ -753,8 +761,8 @@ function editConflicts(ctx, oc, site) {
 // The add or edit form's question, answered before the record is written.
 function captcha(layer, oc, page) {
   const name = vbs(page + '_' + oc.obj.name);
-  layer.checkVbs = '\tIf Not hv_CaptchaPassed(' + name + ') Then hv_errors = hv_AddError(hv_errors, ' + vbs('The answer to the question is not correct.') + ')\n' + layer.checkVbs;
-  layer.formHtml += '<p class="hv-captcha"><label for="hv_captcha"><%= hv_Html(hv_CaptchaQuestion(' + name + ')) %></label>\n<input type="text" id="hv_captcha" name="hv_captcha" autocomplete="off" required></p>\n';
+  layer.checkVbs = '\tIf Not hv_FormCaptchaPassed(' + name + ') Then hv_errors = hv_AddError(hv_errors, ' + vbs('The answer to the question is not correct.') + ')\n' + layer.checkVbs;
+  layer.formHtml += '<p class="hv-captcha"><label for="hv_captcha"><%= hv_Html(hv_FormCaptchaQuestion(' + name + ')) %></label>\n<input type="text" id="hv_captcha" name="hv_captcha" autocomplete="off" required></p>\n';
 }
 
 // ---- pages -----------------------------------------------------------------------------------

@@ -99,14 +99,17 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
     // Registration: the marked fields but the level and activated fields, bound as parameters,
     // the new account stored not activated with its password hashed, the login name unique.
     const QString reg = page("register.asp");
-    expectContains(
-        reg,
-        R"(hv_Command(conn, "INSERT INTO ""employees"" (""LastName"", ""FirstName"", )"
-        R"x(""LoginName"", ""Password"", ""HireDate"", ""ReportsTo"") VALUES (?, ?, ?, ?, ?, ?)"))x",
-        "register");
-    EXPECT_FALSE(reg.contains("\"\"UserLevel\"\"")) << "the level is the site's to set";
-    expectContains(reg, "hv_AddParam cmd, 202, hv_StoredPassword(hv_v(3))", "register");
-    expectContains(reg, "hv_AddParam cmd, 3, \"0\"", "register");
+    // (the account goes through the user table's write routine, which binds the values, hashes
+    // the password and sets the level)
+    for (const char* entry : {"hv_d(\"lastname\") = hv_v(0)", "hv_d(\"firstname\") = hv_v(1)",
+                              "hv_d(\"loginname\") = hv_v(2)", "hv_d(\"password\") = hv_v(3)",
+                              "hv_d(\"hiredate\") = hv_v(4)", "hv_d(\"!reportsto\") = \"0\""})
+        expectContains(reg, QString::fromLatin1(entry), "register");
+    expectContains(reg, "(conn, \"register\", Array(), hv_d)", "register");
+    expectContains(reg, "<!--#include file=\"employeeswrite.asp\"-->", "register");
+    EXPECT_FALSE(reg.contains("userlevel")) << "the level is the site's to set";
+    expectContains(page("employeeswrite.asp"),
+                   "If hv_g(5) And hv_v(5) <> \"\" Then hv_v(5) = hv_Md5(hv_v(5))", "write");
     expectContains(
         reg,
         R"(hv_Command(conn, "SELECT ""LoginName"" FROM ""employees"" WHERE ""LoginName"" = ?"))",
@@ -265,8 +268,12 @@ TEST_F(GeneratorAccountPages, ListViewAndEditPagesFollowTheirPageOptions)
     expectContains(del, R"(And Request.Form("hv_multi") = "1" Then)", "delete");
     expectContains(del, "hv_keyValues = hv_SplitKey(Request.Form(\"hv_key\").Item(hv_item), 1)",
                    "delete");
-    expectContains(del, "\thv_AddParam cmd, 3, hv_keys(0)\n", "delete");
-    expectContains(del, "hv_AuditTrail conn, \"D\", \"customers\", hv_Str(hv_keys(0))", "delete");
+    // (each record through the table's delete routine, which binds its keys and audits it)
+    expectContains(del, "hv_refused = hv_Delete_customers_", "delete");
+    expectContains(del, "(conn, hv_keys)", "delete");
+    const QString write = page("customerswrite.asp");
+    expectContains(write, "\thv_AddParam cmd, 3, keys(0)\n", "write");
+    expectContains(write, "hv_AuditTrail conn, \"D\", \"customers\", hv_keyText", "write");
     EXPECT_EQ(del.count("<%"), del.count("%>"));
     const QString details = page("orderdetailslist.asp");
     expectContains(details, "hv_KeyText(Array(rs.Fields(", "orderdetails list");

@@ -42,25 +42,29 @@ TEST_F(GeneratorAuditTrail, PagesOfAnAuditedObjectWriteTheLogFiles)
         const char* page;
         const char* text;
     } cases[] = {
-        {"employeesadd.asp", "\t\tcmd.Execute\n\t\thv_AuditTrail conn, \"A\", \"employees\", \"\", "
-                             "\"LastName\", \"\", hv_v("},
-        // The edit page reads the stored values first and records only what changed.
-        {"employeesedit.asp", "\t\tDim hv_old("},
-        {"employeesedit.asp",
-         "hv_AddParam cmd, 3, hv_Form(\"k0\")\n\t\tSet rs = cmd.Execute()\n\t\tIf Not rs.EOF "
-         "Then\n\t\t\thv_old(0) = hv_Str(rs.Fields(0).Value)"},
-        {"employeesedit.asp", "If hv_Str(hv_old(0)) <> hv_Str(hv_v("},
-        {"employeesedit.asp", "Then hv_AuditTrail conn, \"U\", \"employees\", "
-                              "hv_Str(hv_Form(\"k0\")), \"LastName\", hv_old(0), hv_v("},
+        // Every path writes through the table's write routine, which records each field it
+        // writes.
+        {"employeeswrite.asp", "\t\thv_written = hv_RunWrite(cmd)\n"},
+        {"employeeswrite.asp", "If hv_g(1) Then hv_AuditTrail conn, \"A\", \"employees\", "
+                               "hv_keyText, \"LastName\", \"\", hv_v(1)"},
+        // An edit reads the stored values first and records only what changed.
+        {"employeeswrite.asp", "Dim hv_v(8), hv_g(8), hv_old("},
+        {"employeeswrite.asp", "hv_AddParam hv_oldCmd, 3, keys(0)\n\t\tSet rs = "
+                               "hv_oldCmd.Execute()\n\t\tIf Not rs.EOF Then\n\t\t\thv_old(0) = "
+                               "hv_Str(rs.Fields(0).Value)"},
+        {"employeeswrite.asp", "If hv_g(1) And hv_Str(hv_old(0)) <> hv_Str(hv_v(1)) Then "
+                               "hv_AuditTrail conn, \"U\", \"employees\", hv_keyText, "
+                               "\"LastName\", hv_old(0), hv_v(1)"},
         // A password is recorded as changed, never with its value.
-        {"employeesedit.asp", "\"Password\", \"\", \"********\""},
-        {"employeesdelete.asp", "\tcmd.Execute\n\thv_AuditTrail conn, \"D\", \"employees\", "
-                                "hv_Str(Request.Form(\"k0\")), \"EmployeeID\", hv_old(0), \"\""},
+        {"employeeswrite.asp", "\"Password\", \"\", \"********\""},
+        {"employeeswrite.asp", "\thv_AuditTrail conn, \"D\", \"employees\", hv_keyText, "
+                               "\"LastName\", hv_old(0), \"\""},
     };
     for (const Case& c : cases)
         expectContains(page(c.page), QString::fromUtf8(c.text), c.page);
-    EXPECT_FALSE(page("customersadd.asp").contains("hv_AuditTrail")) << "not audited";
-    EXPECT_FALSE(page("employeeslist.asp").contains("hv_AuditTrail"));
+    EXPECT_FALSE(page("customerswrite.asp").contains("hv_AuditTrail")) << "not audited";
+    for (const char* p : {"employeesadd.asp", "employeesedit.asp", "employeesdelete.asp"})
+        EXPECT_FALSE(page(p).contains("hv_AuditTrail")) << p << ": the write routine's";
 }
 
 TEST_F(GeneratorAuditTrail, TheTableTakesTheMappedColumns)

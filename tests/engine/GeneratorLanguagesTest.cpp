@@ -107,7 +107,9 @@ TEST_F(GeneratorLanguages, OneLanguageWritesEveryTextInTheDefaultLanguage)
     expectContains(
         add, "<button type=\"submit\">Ajouter</button> <a href=\"customerslist.asp\">Annuler</a>",
         "buttons");
-    expectContains(add, R"~(hv_AddError(hv_errors, "Nom ""requis"""))~", "error message");
+    // (the server's checks are the table's write routine's)
+    expectContains(page("customerswrite.asp"), R"~(hv_AddError(hv_errors, "Nom ""requis"""))~",
+                   "error message");
     expectContains(add, R"~(hv_PairRows(Array("DE", "Germany", "FR", "La France")))~",
                    "user values");
     expectContains(add, R"~(data-hv-page="2">Adresse</a>)~", "page name");
@@ -160,7 +162,7 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
     expectContains(list, "<th>CompanyName</th>", "untranslated caption");
     expectBalancedScript(list, "list");
     const QString add = page("customersadd.asp");
-    expectContains(add,
+    expectContains(page("customerswrite.asp"),
                    R"~(hv_AddError(hv_errors, hv_P("field|customers|companyname|FldErrMsg")))~",
                    "server message");
     expectContains(
@@ -363,11 +365,12 @@ TEST_F(GeneratorLanguages, MessagesLookupsAndDatesSpeakTheDefaultLanguage)
     };
     const QString functions = page("functions.asp");
     const Case cases[] = {
-        {add, R"~(hv_AddError(hv_errors, "Veuillez renseigner le champ obligatoire - Phone"))~"},
+        {page("customerswrite.asp"),
+         R"~(hv_AddError(hv_errors, "Veuillez renseigner le champ obligatoire - Phone"))~"},
         {add, R"~(data-hv-message="Veuillez renseigner le champ obligatoire - Phone")~"},
-        {add, R"~(hv_AddError(hv_errors, "Valeur incorrecte - Courriel"))~"},
+        {page("customerswrite.asp"), R"~(hv_AddError(hv_errors, "Valeur incorrecte - Courriel"))~"},
         {add, R"~(data-hv-message="Valeur incorrecte - Courriel")~"},
-        {add, R"~(hv_AddError(hv_errors, "City!"))~"},
+        {page("customerswrite.asp"), R"~(hv_AddError(hv_errors, "City!"))~"},
         {page("ordersadd.asp"),
          R"~(hv_LookupRows(conn, "SELECT ""CustomerID"", ""ContactName"", ""City"" FROM ""customers""", 2))~"},
         {page("header.asp"), R"~(<script>window.hv_DateOrder = "dmy";</script>)~"},
@@ -415,7 +418,7 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksMessagesLookupsAndDateOrdersUp)
     const NodeRun run = generate();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QString customers = page("customersadd.asp");
-    expectContains(customers,
+    expectContains(page("customerswrite.asp"),
                    R"~(hv_AddError(hv_errors, hv_P("M|customers|phone|EnterRequiredField")))~",
                    "server message");
     expectContains(

@@ -260,12 +260,14 @@ TEST_F(GeneratorSettings, EditTagsWithTheirAttributes)
 
     // The edit page: the stored password is never shown, an empty one keeps it, the read-only
     // field is not written.
+    // (what is written is the table's write routine's: the fields by their place in the table)
     const QString edit = page("employeesedit.asp");
-    expectContains(edit,
-                   R"~(If hv_v(4) <> "" Then hv_set = hv_Join(hv_set, """Password"" = ?", ", "))~",
+    expectContains(page("employeeswrite.asp"),
+                   R"~(If hv_g(5) And mode = "edit" And hv_v(5) = "" Then hv_g(5) = False)~",
                    "password");
     EXPECT_FALSE(edit.contains("hv_v(4) = hv_Str(rs.Fields"));
-    EXPECT_FALSE(page("customersedit.asp").contains("\"\"Phone\"\" = ?"));
+    expectContains(page("customerswrite.asp"), R"~(If mode = "edit" Then hv_g(4) = False)~",
+                   "read-only");
 }
 
 TEST_F(GeneratorSettings, ViewTagsFormatsAndAggregates)
@@ -427,22 +429,24 @@ TEST_F(GeneratorSettings, ValidationOnTheClientAndOnTheServer)
         const char* page;
         const char* text;
     };
+    // (the server's checks are the table's write routine's, the fields by their place in the
+    // table: LastName 1, FirstName 2, Title 3, LoginName 4, Password 5, UserLevel 6, ReportsTo 7)
     const Case cases[] = {
-        {"employeesedit.asp",
-         R"~(If hv_v(3) = "" Then hv_errors = hv_AddError(hv_errors, "Use your ""mail"" <address>"))~"},
-        {"employeesedit.asp",
-         R"~(If Not hv_IsValid(hv_v(3), "EMAIL", "", "") Then hv_errors = hv_AddError(hv_errors, "Use your ""mail"" <address>"))~"},
-        {"employeesedit.asp",
+        {"employeeswrite.asp",
+         R"~(If hv_v(4) = "" Then hv_errors = hv_AddError(hv_errors, "Use your ""mail"" <address>"))~"},
+        {"employeeswrite.asp",
+         R"~(If Not hv_IsValid(hv_v(4), "EMAIL", "", "") Then hv_errors = hv_AddError(hv_errors, "Use your ""mail"" <address>"))~"},
+        {"employeeswrite.asp",
          R"~(Set cmd = hv_Command(conn, "SELECT COUNT(*) FROM ""employees"" WHERE ""LoginName"" = ? AND NOT (""EmployeeID"" = ?)"))~"},
-        {"employeesadd.asp",
+        {"employeeswrite.asp",
          R"~(Set cmd = hv_Command(conn, "SELECT COUNT(*) FROM ""employees"" WHERE ""LoginName"" = ?"))~"},
-        {"employeesedit.asp",
-         R"~(If Not hv_IsValid(hv_v(5), "RANGE", "1", "9") Then hv_errors = hv_AddError(hv_errors, "Incorrect value - UserLevel"))~"},
-        {"employeesedit.asp",
-         "\tIf hv_v(1) <> \"\" Then\n\t\tIf Not IsGoodName(hv_v(1), (\"strict\")) Then"},
-        {"employeesedit.asp", R"~(If Not hv_IsValid(hv_v(2), "REGEX", ("^[A-Z]"), "") Then)~"},
+        {"employeeswrite.asp",
+         R"~(If Not hv_IsValid(hv_v(6), "RANGE", "1", "9") Then hv_errors = hv_AddError(hv_errors, "Incorrect value - UserLevel"))~"},
+        {"employeeswrite.asp",
+         "If hv_v(2) <> \"\" Then\n\t\t\tIf Not IsGoodName(hv_v(2), (\"strict\")) Then"},
+        {"employeeswrite.asp", R"~(If Not hv_IsValid(hv_v(3), "REGEX", ("^[A-Z]"), "") Then)~"},
         // An untyped number is checked by its type.
-        {"employeesedit.asp", R"~(If Not hv_IsValid(hv_v(6), "INTEGER", "", "") Then)~"},
+        {"employeeswrite.asp", R"~(If Not hv_IsValid(hv_v(7), "INTEGER", "", "") Then)~"},
         // The client checks the same.
         {"employeesedit.asp",
          R"~(name="x3" value="<%= hv_Html(hv_v(3)) %>" maxlength="32" required data-hv-required="1" data-hv-validate="EMAIL" data-hv-message="Use your &quot;mail&quot; &lt;address&gt;">)~"},
@@ -451,14 +455,14 @@ TEST_F(GeneratorSettings, ValidationOnTheClientAndOnTheServer)
          "hv_ValidateArgs[\"x1\"] = ({strict: true});\nhv_ValidateArgs[\"x2\"] = (/^[A-Z]/);\n"},
         {"employeesedit.asp",
          R"~(<label for="x3">LoginName<span class="hv-required">*</span></label>)~"},
-        {"employeesadd.asp",
-         R"~(If hv_v(4) = "" Then hv_errors = hv_AddError(hv_errors, "Please enter required field - Password"))~"},
+        {"employeeswrite.asp",
+         R"~(If hv_v(5) = "" Then hv_errors = hv_AddError(hv_errors, "Please enter required field - Password"))~"},
     };
     for (const Case& c : cases)
         expectContains(page(c.page), QString::fromUtf8(c.text), c.page);
     // On the edit page an empty password keeps the stored one, so it is not required there.
     EXPECT_FALSE(edit.contains("If hv_v(4) = \"\" Then"));
-    EXPECT_TRUE(edit.indexOf("If hv_errors = \"\" Then") > edit.indexOf("hv_IsValid(hv_v(3)"))
+    EXPECT_TRUE(edit.indexOf("hv_Write_employees_") > edit.indexOf("hv_Check_employees_"))
         << "the checks come before the update";
 }
 
@@ -671,9 +675,10 @@ TEST_F(GeneratorSettings, FileUploadsGoToTheUploadFolder)
          "\tIf hv_errors = \"\" Then\n\t\thv_v(2) = hv_SaveUpload(\"x2\", \"uploads/\")\n"},
         // Every posted value is read through the one reader of both form encodings.
         {"employeesadd.asp", "\thv_v(0) = hv_Form(\"x0\")\n"},
-        {"employeesedit.asp",
-         R"~(If hv_v(2) <> "" Then hv_set = hv_Join(hv_set, """Title"" = ?", ", "))~"},
-        {"employeesedit.asp", R"~(hv_AddParam cmd, 3, hv_Form("k0"))~"},
+        // (the saved name goes to the write routine, which keeps the stored file without one)
+        {"employeesedit.asp", "hv_d(\"!title\") = hv_v(2)"},
+        {"employeeswrite.asp", R"~(If hv_v(3) = "" Then hv_g(3) = False)~"},
+        {"employeesedit.asp", R"~(, "edit", Array(hv_Form("k0")), hv_d))~"},
     };
     for (const Case& c : cases)
         expectContains(page(c.page), QString::fromUtf8(c.text), c.page);

@@ -8,21 +8,26 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->
 <!--#include file="{{includePrefix}}conn.asp"-->
-{{#permissionVbs}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
+{{writeIncludeHtml}}{{detailIncludeHtml}}{{#permissionVbs}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
 {{/account.session}}<% hv_RequirePermission {{permissionVbs}} %>
 {{/permissionVbs}}{{#serverPageLoad}}<%
 {{serverPageLoad}}
 %>
 {{/serverPageLoad}}<%
-{{modalLookupVbs}}Dim conn, cmd, rs, hv_errors, hv_v({{valueCount}})
+{{modalLookupVbs}}Dim conn, cmd, rs, hv_errors, hv_d, hv_v({{valueCount}})
 hv_errors = ""
 {{#tbl}}{{beforeVbs}}{{/tbl}}Set conn = {{openConnectionVbs}}
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 	hv_RequireToken
 {{postVbs}}{{checkVbs}}{{#tbl}}{{checkVbs}}{{/tbl}}	If hv_errors = "" Then
-{{saveVbs}}		Set cmd = hv_Command(conn, {{insertVbs}})
-{{writeParamsVbs}}		cmd.Execute
-{{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}{{pageEndVbs}}		conn.Close
+{{saveVbs}}		' The record and its details are written together, or not at all.
+		hv_BeginWrites conn
+{{writeVbs}}		If hv_errors = "" Then
+{{#tbl}}{{afterWriteVbs}}{{/tbl}}		End If
+		hv_EndWrites conn, hv_errors
+	End If
+	If hv_errors = "" Then
+{{auditAfterVbs}}{{pageEndVbs}}		conn.Close
 		If hv_Modal Then Response.Redirect {{listUrlVbs}}
 		Response.Redirect {{returnUrlVbs}}
 	End If

@@ -9,7 +9,7 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->
 <!--#include file="{{includePrefix}}conn.asp"-->
-{{#permissionVbs}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
+{{writeIncludeHtml}}{{#permissionVbs}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
 {{/account.session}}<% hv_RequirePermission {{permissionVbs}} %>
 {{/permissionVbs}}<%
 ' A text as a JSON string (safe inside a page's script as well).
@@ -26,7 +26,7 @@ Function hv_AoJson(s)
 	hv_AoJson = """" & t & """"
 End Function
 
-Dim conn, cmd, rs, hv_aoError, hv_aoKey, hv_aoOut, hv_v({{valueCount}})
+Dim conn, cmd, rs, hv_aoError, hv_aoKey, hv_aoOut, hv_d, hv_v({{valueCount}})
 hv_aoError = ""
 Response.ContentType = "application/json"
 If Request.ServerVariables("REQUEST_METHOD") <> "POST" Then
@@ -35,14 +35,15 @@ If Request.ServerVariables("REQUEST_METHOD") <> "POST" Then
 	Response.End
 End If
 hv_RequireToken
-{{postVbs}}If hv_aoError <> "" Then
+{{postVbs}}Set conn = {{openConnectionVbs}}
+' The record goes through the table's write routine, as from its add page.
+{{valuesVbs}}hv_aoError = {{writeRoutine}}(conn, "add", Array(), hv_d)
+If hv_aoError <> "" Then
+	conn.Close
 	Response.Status = "400 Bad Request"
-	Response.Write "{""ok"":false,""error"":" & hv_AoJson(hv_aoError) & "}"
+	Response.Write "{""ok"":false,""error"":" & hv_AoJson(Replace(hv_aoError, vbLf, " ")) & "}"
 	Response.End
 End If
-Set conn = {{openConnectionVbs}}
-Set cmd = hv_Command(conn, {{insertVbs}})
-{{paramsVbs}}cmd.Execute
 hv_aoKey = {{keyVbs}}
 hv_aoOut = "{""ok"":true,""values"":{"
 {{#selectVbs}}If hv_aoKey <> "" Then

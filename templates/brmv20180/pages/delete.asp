@@ -8,7 +8,7 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->
 <!--#include file="{{includePrefix}}conn.asp"-->
-{{#permissionVbs}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
+{{writeIncludeHtml}}{{#permissionVbs}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
 {{/account.session}}<% hv_RequirePermission {{permissionVbs}} %>
 {{/permissionVbs}}{{#serverPageLoad}}<%
 {{serverPageLoad}}
@@ -20,26 +20,41 @@ Set conn = {{openConnectionVbs}}
 If Request.ServerVariables("REQUEST_METHOD") = "POST" And Request.Form("hv_multi") = "1" Then
 	hv_RequireToken
 	Dim hv_item, hv_keyValues
+	' The selected records go together, or none when the database refuses one.
+	hv_BeginWrites conn
 	For hv_item = 1 To Request.Form("hv_key").Count
 		hv_keyValues = hv_SplitKey(Request.Form("hv_key").Item(hv_item), {{keyCount}})
 		If IsArray(hv_keyValues) Then hv_DeleteRecord conn, hv_keyValues
 	Next
+	hv_EndWrites conn, ""
+	If hv_WriteFailed <> "" Then
+		conn.Close
+		Response.Clear
+		Response.Status = "409 Conflict"
+		Response.Write hv_ErrorList(hv_WriteFailed)
+		Response.End
+	End If
 {{pageEndVbs}}	conn.Close
 	Response.Redirect {{listUrlVbs}}
 End If
 
-' Deletes one record of the selection by its keys.
+' Deletes one record of the selection by its keys; one the user may not delete (another's, an
+' administrator's account) is left as it is.
 Sub hv_DeleteRecord(conn, hv_keys)
-	Dim cmd, rs
-{{ownerSkipVbs}}{{auditBeforeVbs}}	Set cmd = hv_Command(conn, {{deleteVbs}})
-{{#keys}}	hv_AddParam cmd, {{paramType}}, hv_keys({{k}})
-{{/keys}}	cmd.Execute
+	Dim hv_refused
+{{auditBeforeVbs}}	hv_refused = {{deleteRoutine}}(conn, hv_keys)
 {{auditAfterVbs}}End Sub
 {{/multiDelete}}If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 	hv_RequireToken
-{{auditBeforeVbs}}	Set cmd = hv_Command(conn, {{deleteVbs}})
-{{#keys}}	hv_AddParam cmd, {{paramType}}, Request.Form("k{{k}}")
-{{/keys}}	cmd.Execute
+	Dim hv_refused
+{{auditBeforeVbs}}	hv_refused = {{deleteRoutine}}(conn, {{deleteKeysVbs}})
+	If hv_refused <> "" Then
+		conn.Close
+		Response.Clear
+		If hv_WriteFailed <> "" Then Response.Status = "409 Conflict" Else Response.Status = "403 Forbidden"
+		Response.Write hv_ErrorList(hv_refused)
+		Response.End
+	End If
 {{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}{{pageEndVbs}}	conn.Close
 	Response.Redirect {{listUrlVbs}}
 End If

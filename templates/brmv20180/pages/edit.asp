@@ -8,27 +8,27 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->
 <!--#include file="{{includePrefix}}conn.asp"-->
-{{#permissionVbs}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
+{{writeIncludeHtml}}{{detailIncludeHtml}}{{#permissionVbs}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
 {{/account.session}}<% hv_RequirePermission {{permissionVbs}} %>
 {{/permissionVbs}}{{#serverPageLoad}}<%
 {{serverPageLoad}}
 %>
 {{/serverPageLoad}}<%
-{{modalLookupVbs}}{{keyCheckVbs}}Dim conn, cmd, rs, hv_errors, hv_found, hv_set, hv_v({{valueCount}})
+{{modalLookupVbs}}{{keyCheckVbs}}Dim conn, cmd, rs, hv_errors, hv_found, hv_d, hv_v({{valueCount}})
 hv_errors = ""
 hv_found = True
 {{#tbl}}{{beforeVbs}}{{/tbl}}Set conn = {{openConnectionVbs}}
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 	hv_RequireToken
 {{postVbs}}{{checkVbs}}{{#tbl}}{{checkVbs}}{{/tbl}}	If hv_errors = "" Then
-{{saveVbs}}{{auditBeforeVbs}}		Set cmd = hv_Command(conn, "")
-		hv_set = ""
-{{setVbs}}		If hv_set <> "" Then
-{{#keys}}			hv_AddParam cmd, {{paramType}}, hv_Form("k{{k}}")
-{{/keys}}			cmd.CommandText = "UPDATE " & {{fromVbs}} & " SET " & hv_set & {{updateVbs}}
-			cmd.Execute
-{{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}		End If
-{{pageEndVbs}}		conn.Close
+{{saveVbs}}		' The record and its details are written together, or not at all.
+		hv_BeginWrites conn
+{{writeVbs}}		If hv_errors = "" Then
+{{#tbl}}{{afterWriteVbs}}{{/tbl}}		End If
+		hv_EndWrites conn, hv_errors
+	End If
+	If hv_errors = "" Then
+{{auditAfterVbs}}{{pageEndVbs}}		conn.Close
 		If hv_Modal Then Response.Redirect {{listUrlVbs}}
 		Response.Redirect {{returnUrlVbs}}
 	End If

@@ -1145,14 +1145,83 @@ Function hv_Command(conn, sql)
 	cmd.CommandText = sql
 	Set hv_Command = cmd
 End Function
+
+' The values a page hands to a table's write routine, by field name in lower case.
+Function hv_NewValues()
+	Set hv_NewValues = Server.CreateObject("Scripting.Dictionary")
+End Function
+
+' The message of a statement of this request that the database refused, "" while none was.
+Dim hv_WriteFailed: hv_WriteFailed = ""
+
+' Every statement that writes runs here: the number of records it changed, -1 when the database
+' refused it (its message in hv_WriteFailed; the database's own text is not shown).
+Function hv_RunWrite(cmd)
+	Dim n
+	n = 0
+	On Error Resume Next
+	cmd.Execute n
+	If Err.Number <> 0 Then
+		hv_WriteFailed = "The database did not accept the change, and nothing of it was saved."
+		n = -1
+	End If
+	On Error GoTo 0
+	If IsEmpty(n) Or IsNull(n) Then n = 0
+	hv_RunWrite = n
+End Function
+
+' The writes of one form (a record and its details, the rows of a grid, a selection) in one
+' transaction on the page's connection: kept together, or undone together when one of them
+' was refused.
+Sub hv_BeginWrites(conn)
+	hv_WriteFailed = ""
+	conn.BeginTrans
+End Sub
+
+Sub hv_EndWrites(conn, errors)
+	If hv_Str(errors) = "" And hv_WriteFailed = "" Then conn.CommitTrans Else conn.RollbackTrans
+End Sub
+
+' The messages of a list added to another's, each once.
+Function hv_AddErrors(errors, more)
+	Dim m
+	hv_AddErrors = errors
+	If hv_Str(more) = "" Then Exit Function
+	For Each m In Split(more, vbLf)
+		If m <> "" Then hv_AddErrors = hv_AddErrorOnce(hv_AddErrors, m)
+	Next
+End Function
+
+' True when a value (each value of a multiple one) is one of a lookup's options.
+Function hv_InLookup(lk, v, multiple)
+	Dim p
+	hv_InLookup = True
+	If hv_Str(v) = "" Then Exit Function
+	If multiple Then
+		For Each p In Split(hv_Str(v), ",")
+			If Not lk(2).Exists(p) Then hv_InLookup = False
+		Next
+	Else
+		hv_InLookup = lk(2).Exists(hv_Str(v))
+	End If
+End Function
 {{#audit}}{{^audit.error}}
-' The audit trail: one entry per field a page added, changed or deleted, with the time, the
-' page, the user the web server authenticated, the object, the record's key and the values.
+' The signed-in user of the audit trail (the session's user name, else the user the web server
+' authenticated) and the visitor's address.
+Function hv_AuditUser()
+	Dim n
+	n = hv_Str(Session("hv_UserName"))
+	If n = "" Then n = hv_Str(Request.ServerVariables("AUTH_USER"))
+	hv_AuditUser = n & " (" & hv_Str(Request.ServerVariables("REMOTE_ADDR")) & ")"
+End Function
+
+' The audit trail: one entry per field a table's write routine added, changed or deleted, with
+' the time, the page, the user and address, the object, the record's key and the values.
 Sub hv_AuditTrail(conn, action, table, keyValue, field, oldValue, newValue)
 	Dim hv_a(8)
 	hv_a(0) = Now()
 	hv_a(1) = Request.ServerVariables("SCRIPT_NAME")
-	hv_a(2) = Request.ServerVariables("AUTH_USER")
+	hv_a(2) = hv_AuditUser()
 	hv_a(3) = action
 	hv_a(4) = table
 	hv_a(5) = field
@@ -1496,6 +1565,7 @@ Sub hv_DeleteUpload(folder, name)
 	Dim fso, n, path
 	n = hv_Str(name)
 	If n = "" Or InStr(n, "/") > 0 Or InStr(n, "\") > 0 Or InStr(n, ":") > 0 Or InStr(n, "..") > 0 Then Exit Sub
+	If LCase(n) = "web.config" Or Left(n, 1) = "." Then Exit Sub
 	folder = Replace(hv_Str(folder), "\", "/")
 	If InStr(folder, "..") > 0 Or InStr(folder, ":") > 0 Or Left(folder, 1) = "/" Then Exit Sub
 	If folder <> "" And Right(folder, 1) <> "/" Then folder = folder & "/"

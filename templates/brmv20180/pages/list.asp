@@ -8,7 +8,7 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->
 <!--#include file="{{includePrefix}}conn.asp"-->
-{{#permissionVbs}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
+{{writeIncludeHtml}}{{#permissionVbs}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
 {{/account.session}}<% hv_RequirePermission {{permissionVbs}} %>
 {{/permissionVbs}}{{#serverPageLoad}}<%
 {{serverPageLoad}}

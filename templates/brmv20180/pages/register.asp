@@ -9,8 +9,8 @@ Dim hv_PageToDest: hv_PageToDest = ""
 <!--#include file="functions.asp"-->
 <!--#include file="conn.asp"-->
 <!--#include file="account.asp"-->
-{{#account.register}}<%
-Dim conn, cmd, rs, hv_errors, hv_done, hv_mailError, hv_v({{valueCount}})
+{{#account.register}}{{writeIncludeHtml}}{{/account.register}}{{#account.register}}<%
+Dim conn, cmd, rs, hv_errors, hv_done, hv_mailError, hv_d, hv_v({{valueCount}})
 hv_errors = ""
 hv_done = False
 hv_mailError = ""
@@ -32,13 +32,18 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 		If Not rs.EOF Then hv_errors = hv_AddError(hv_errors, "This user name is already taken.")
 		rs.Close
 	End If
-	If hv_errors = "" Then
-		Set cmd = hv_Command(conn, {{insertVbs}})
+{{#writeRoutine}}	If hv_errors = "" Then
+		' The account goes through the user table's write routine.
+{{valuesVbs}}{{#activatedParam}}		hv_d({{activatedNameVbs}}) = "0"
+{{/activatedParam}}		hv_errors = {{writeRoutine}}(conn, "register", Array(), hv_d)
+	End If
+{{/writeRoutine}}	If hv_errors = "" Then
+{{^writeRoutine}}		Set cmd = hv_Command(conn, {{insertVbs}})
 {{#items}}{{#isPassword}}		hv_AddParam cmd, 202, hv_StoredPassword(hv_v({{i}}))
 {{/isPassword}}{{^isPassword}}		hv_AddParam cmd, {{paramType}}, hv_v({{i}})
 {{/isPassword}}{{/items}}{{#activatedParam}}		hv_AddParam cmd, {{paramType}}, "0"
 {{/activatedParam}}		cmd.Execute
-		hv_done = True
+{{/writeRoutine}}		hv_done = True
 {{#sendMail}}		hv_mailError = hv_RegisterMail(hv_v({{loginIndex}}), hv_v({{emailIndex}}))
 {{/sendMail}}{{#loginAfter}}		hv_SignIn hv_v({{loginIndex}}), 0, "u"
 {{#account.session}}		If Not hv_OpenSession(hv_v({{loginIndex}})) Then Session.Contents.RemoveAll

@@ -8,7 +8,7 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->
 <!--#include file="{{includePrefix}}conn.asp"-->
-{{#permissionVbs}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
+{{writeIncludeHtml}}{{#permissionVbs}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
 {{/account.session}}<% hv_RequirePermission {{permissionVbs}} %>
 {{/permissionVbs}}<%
 ' The selection comes from the list's form only.
@@ -26,29 +26,40 @@ hv_chosen = False
 hv_errors = ""
 Set conn = {{openConnectionVbs}}
 If hv_chosen And (hv_step = "update" Or hv_step = "confirm") Then
-{{#updateFields}}	If Request.Form("hv_c_{{n}}") = "1" Then
-{{checkVbs}}	End If
-{{/updateFields}}	If hv_errors <> "" Then hv_step = ""
+	hv_errors = hv_AddErrors(hv_errors, {{checkRoutine}}(conn, "edit", Array(), hv_ChosenValues()))
+	If hv_errors <> "" Then hv_step = ""
 End If
 If hv_step = "update" And hv_chosen Then
+	' The selected records are changed together, or none when the database refuses one.
+	hv_BeginWrites conn
 	For hv_item = 1 To Request.Form("hv_key").Count
 		hv_keyValues = hv_SplitKey(Request.Form("hv_key").Item(hv_item), {{keyCount}})
 		If IsArray(hv_keyValues) Then hv_UpdateRecord conn, hv_keyValues
 	Next
-	conn.Close
-	Response.Redirect {{listUrlVbs}}
+	hv_EndWrites conn, ""
+	If hv_WriteFailed = "" Then
+		conn.Close
+		Response.Redirect {{listUrlVbs}}
+	End If
+	hv_errors = hv_WriteFailed
+	hv_step = ""
 End If
 If hv_step <> "confirm" Or Not hv_chosen Then hv_step = ""
 {{lookupLoadVbs}}
-' Writes the chosen fields to one record of the selection, by its keys.
+' The chosen fields' new values, by field name.
+Function hv_ChosenValues()
+	Dim d
+	Set d = hv_NewValues()
+{{#updateFields}}	If Request.Form("hv_c_{{n}}") = "1" Then d({{nameVbs}}) = hv_v({{n}})
+{{/updateFields}}	Set hv_ChosenValues = d
+End Function
+
+' Writes the chosen fields to one record of the selection, by its keys, through the table's write
+' routine; a record the user may not change (another's, an administrator's account) is left as
+' it is.
 Sub hv_UpdateRecord(conn, hv_keys)
-	Dim cmd, hv_set
-{{ownerSkipVbs}}	Set cmd = hv_Command(conn, "")
-	hv_set = ""
-{{#updateFields}}	If Request.Form("hv_c_{{n}}") = "1" Then hv_set = hv_Join(hv_set, {{setVbs}}, ", "): hv_AddParam cmd, {{paramType}}, hv_v({{n}})
-{{/updateFields}}	cmd.CommandText = {{updateStartVbs}} & hv_set & {{updateWhereVbs}}
-{{#keys}}	hv_AddParam cmd, {{paramType}}, hv_keys({{k}})
-{{/keys}}	cmd.Execute
+	Dim hv_refused
+	hv_refused = {{writeRoutine}}(conn, "edit", hv_keys, hv_ChosenValues())
 End Sub
 
 ' The selection and the chosen values, carried to the next step.
