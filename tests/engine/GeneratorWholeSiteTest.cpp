@@ -267,7 +267,8 @@ TEST_F(GeneratorWholeSite, ARunStoppedAmongItsRenamesIsUndoneByTheNextRun)
     QStringList expected = old.keys();
     expected << "extraadd.asp"
              << "extralist.asp"
-             << "extraview.asp";
+             << "extraview.asp"
+             << "extrawrite.asp";
     expected.sort();
     EXPECT_EQ(filesUnder(destination()).join(' ').toStdString(), expected.join(' ').toStdString());
     EXPECT_TRUE(readText(destination() + "footer.asp").contains("A new footer"));
