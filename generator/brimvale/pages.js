@@ -116,7 +116,7 @@ function objectContext(site, mainDb, obj, objects) {
   // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
     obj, q, from, tableRef, fields, field, keys, files, urlOf, paramType, option, objects,
-    link, openConnectionVbs: L.openVbs(link),
+    link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKind(db),
     // a field's value in a condition or sort: a custom field's expression, else its name
     column: (f) => CF.columnSql(q, f),
     projectSettings: site.projectSettings || {},
@@ -138,6 +138,24 @@ function objectContext(site, mainDb, obj, objects) {
     },
   };
   return oc;
+}
+
+// How a list reads only its page on a database: "limit" (LIMIT/OFFSET), "fetch" (OFFSET ...
+// FETCH, SQL Server 2012 and Oracle 12c on), "top" (the first records up to the page's end:
+// Access and older SQL Servers), or "" (every record read, the page skipping to its first).
+function pagingKind(d) {
+  const kind = String((d && d.kind) || '');
+  const version = String((d && d.version) || '');
+  if (['sqlite', 'mysql', 'postgresql'].includes(kind)) return 'limit';
+  if (kind === 'access') return 'top';
+  const year = /\b(?:19|20)(\d\d)\b/.exec(version);
+  const major = /\b(\d+)(?:\.\d+|[cgi]\b)/.exec(version);
+  if (kind === 'mssql') {
+    if (year) return Number(year[1]) >= 12 && Number(year[1]) < 90 ? 'fetch' : 'top';
+    return major && Number(major[1]) >= 11 ? 'fetch' : 'top';
+  }
+  if (kind === 'oracle') return major && Number(major[1]) >= 12 ? 'fetch' : '';
+  return '';
 }
 
 // The columns of a page's record set: field names in order, each added once.
@@ -257,6 +275,8 @@ function listContext(oc, site) {
   const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n)));
   const values = {
     selectVbs: vbs(cols.select()),
+    countVbs: vbs('SELECT COUNT(*) FROM ' + oc.from),
+    pagingKindVbs: vbs(oc.pagingKind),
     lookupLoadVbs: lk.code + searchLk.code,
     whereVbs: search.where.join('\n') + '\n',
     orderVbs: order.join('\n') + '\n',

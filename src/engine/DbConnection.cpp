@@ -315,6 +315,9 @@ bool DbConnection::openPlan(const ConnectionPlan& plan, const TConnectionInfo& v
         ok = db.open();
         if (!ok)
             driverMessage = db.lastError().text().trimmed();
+        // SQLite keeps the database's foreign keys only when the connection asks.
+        else if (plan.driver == DbDriver::Sqlite)
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     }
     if (!ok) {
         QSqlDatabase::removeDatabase(name);
