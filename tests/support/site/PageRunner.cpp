@@ -438,6 +438,35 @@ private:
         }
     }
 
+    // The statement as the connection's driver takes it. Qt's ODBC layer hands a text
+    // parameter to the MariaDB driver with its terminating NUL, which that driver stores and
+    // compares as a character: there each text parameter is taken without it.
+    static QString forDriver(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+    {
+        if (!db.databaseName().contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) &&
+            !db.databaseName().contains(QLatin1String("MySQL"), Qt::CaseInsensitive))
+            return sql;
+        QString out;
+        QChar quote;
+        int n = 0;
+        for (const QChar c : sql) {
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+                quote = c;
+            } else if (c == QLatin1Char('?')) {
+                const QVariant& v = values.value(n++);
+                if (!v.isNull() && v.metaType().id() == QMetaType::QString) {
+                    out += QStringLiteral("TRIM(TRAILING CHAR(0 USING utf8mb4) FROM ?)");
+                    continue;
+                }
+            }
+            out += c;
+        }
+        return out;
+    }
+
     QString answer(const QString& request)
     {
         QStringList lines = request.split(QLatin1Char('\n'));
@@ -498,18 +527,21 @@ private:
             return QStringLiteral("({error:%1})").arg(js(QStringLiteral("unknown request ") + op));
         const QString sql = lines.value(2);
         const int count = lines.value(3).toInt();
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            return QStringLiteral("({error:%1})")
-                .arg(js(q.lastError().text() + QStringLiteral(" in: ") + sql));
+        QVariantList values;
         for (int i = 0; i < count; ++i) {
             const int at = 4 + i * 3;
-            q.addBindValue(parameter(lines.value(at), lines.value(at + 1) == QLatin1String("1"),
-                                     lines.value(at + 2), &error));
+            values << parameter(lines.value(at), lines.value(at + 1) == QLatin1String("1"),
+                                lines.value(at + 2), &error);
             if (!error.isEmpty())
                 return QStringLiteral("({error:%1})").arg(js(error));
         }
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(forDriver(db, sql, values)))
+            return QStringLiteral("({error:%1})")
+                .arg(js(q.lastError().text() + QStringLiteral(" in: ") + sql));
+        for (const QVariant& v : std::as_const(values))
+            q.addBindValue(v);
         if (!q.exec())
             return QStringLiteral("({error:%1})")
                 .arg(js(q.lastError().text() + QStringLiteral(" in: ") + sql));
