@@ -273,11 +273,13 @@ function listContext(oc, site) {
   const exports = listExports(oc, listFields, cols);
   const extendedFields = search.extended ? search.fields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
   const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n)));
+  const pageLk = pageLookups(oc, listFields, lk, extendedFields);
   const values = {
     selectVbs: vbs(cols.select()),
+    pageLookupVbs: pageLk.code,
     countVbs: vbs('SELECT COUNT(*) FROM ' + oc.from),
     pagingKindVbs: vbs(oc.pagingKind),
-    lookupLoadVbs: lk.code + searchLk.code,
+    lookupLoadVbs: pageLk.rest + searchLk.code,
     whereVbs: search.where.join('\n') + '\n',
     orderVbs: order.join('\n') + '\n',
     ...paging.values,
@@ -309,6 +311,24 @@ function listContext(oc, site) {
   MU.listSelection(values, oc, keyIndex);
   T.listTable(values, oc, site, cols, listFields, keyIndex, lk);
   return values;
+}
+
+// The lookups of a list whose labels are read for the page's records only (the page reads its
+// records in SQL, and no form on the list offers the lookup's options), and the loads of the rest.
+function pageLookups(oc, listFields, lk, extendedFields) {
+  const forms = ['TblGridEdit', 'TblGridAdd', 'TblInlineEdit', 'TblInlineAdd', 'TblInlineCopy', 'TblMultiUpdate'].some((name) => S.flag(oc.obj, name));
+  const searched = new Set(extendedFields.map((f) => f.n));
+  const paged = [];
+  const rest = [];
+  for (const f of listFields) {
+    if (!lk.index.has(f.n)) continue;
+    const lookup = oc.lookup(f);
+    const pagedLoad = ['limit', 'fetch'].includes(oc.pagingKind) && !forms && !searched.has(f.n) && !f.custom ? F.pageLookupLoad(f, lookup, oc, f.n) : '';
+    if (pagedLoad) paged.push('Dim hv_lk' + f.n + ': ' + pagedLoad);
+    else rest.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n));
+  }
+  const lines = (list) => list.join('\n') + (list.length ? '\n' : '');
+  return { code: lines(paged), rest: lines(rest) };
 }
 
 // The list's columns: each field's heading (a sort link where sorting is on) and cell.

@@ -406,7 +406,7 @@ template <typename Db> QString connectionExpression(const Db& db)
                 while (cs.endsWith(QLatin1Char(' ')))
                     cs.chop(1);
                 cs += QLatin1String(cs.endsWith(QLatin1Char(';')) ? "FKSupport=True"
-                                                                   : ";FKSupport=True");
+                                                                  : ";FKSupport=True");
                 pairs = brimvale::platform::ParseConnectionString(cs);
             }
             for (const brimvale::platform::ConnStrPair& p : pairs) {

@@ -6,6 +6,7 @@
 #include "site/SiteCompiler.h"
 #include "support/KindDatabases.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -51,8 +52,10 @@ protected:
     }
     void setField(const char* t, const char* f, const char* setting, const QVariant& value)
     {
-        table(t)->Fields()->Item(QString::fromLatin1(f))->SetProperty(QString::fromLatin1(setting),
-                                                                      value);
+        table(t)
+            ->Fields()
+            ->Item(QString::fromLatin1(f))
+            ->SetProperty(QString::fromLatin1(setting), value);
     }
     void lookup(const char* t, const char* f, const char* linkTable, const char* linkField,
                 const char* display)
@@ -107,8 +110,8 @@ protected:
     {
         if (m_runner->sessionText(QStringLiteral("hv_FormToken")).isEmpty())
             get(page, query);
-        form.append({QStringLiteral("hv_token"),
-                     m_runner->sessionText(QStringLiteral("hv_FormToken"))});
+        form.append(
+            {QStringLiteral("hv_token"), m_runner->sessionText(QStringLiteral("hv_FormToken"))});
         return m_runner->post(QStringLiteral("music/") + page, form, query);
     }
 
@@ -167,25 +170,27 @@ TEST_P(DatabaseKinds, EveryPageRunsOnTheFixturesShapes)
              // 24 albums: pages at 1, 11 and 21; next and last after the numbers.
              EXPECT_TRUE(r.body.contains(QLatin1String("href=\"?start=11\">2</a>")));
              EXPECT_TRUE(r.body.contains(QLatin1String("href=\"?start=21\">3</a>")));
-             EXPECT_TRUE(r.body.contains(
-                 QLatin1String("class=\"hv-page hv-last\" href=\"?start=21\"")));
+             EXPECT_TRUE(
+                 r.body.contains(QLatin1String("class=\"hv-page hv-last\" href=\"?start=21\"")));
              EXPECT_FALSE(r.body.contains(QLatin1String("hv-first")));
          }},
-        {"list, last page", [&] {
+        {"list, last page",
+         [&] {
              const PageResponse r = get(QStringLiteral("albumslist.asp"), {{"start", "21"}});
              EXPECT_PAGE_RAN(r);
              EXPECT_EQ(albumsShown(r.body),
                        QStringList({"Album 22", "Album 23", "Album 24", "Album 25"}))
                  << r.body.toStdString();
-             EXPECT_TRUE(r.body.contains(
-                 QLatin1String("class=\"hv-page hv-first\" href=\"?start=1\"")));
+             EXPECT_TRUE(
+                 r.body.contains(QLatin1String("class=\"hv-page hv-first\" href=\"?start=1\"")));
              EXPECT_TRUE(r.body.contains(
                  QLatin1String("class=\"hv-page hv-previous\" href=\"?start=11\"")));
              EXPECT_FALSE(r.body.contains(QLatin1String("hv-next")));
          }},
-        {"quick search ignores case, and the filter still holds", [&] {
-             PageResponse r = get(QStringLiteral("trackslist.asp"),
-                                  {{"psearch", "love"}, {"psearchtype", "="}});
+        {"quick search ignores case, and the filter still holds",
+         [&] {
+             PageResponse r =
+                 get(QStringLiteral("trackslist.asp"), {{"psearch", "love"}, {"psearchtype", "="}});
              EXPECT_PAGE_RAN(r);
              for (const char* name : {"Love Me Do", "LOVE Song", "Lovely Day", "Endless love"})
                  EXPECT_TRUE(r.body.contains(QLatin1String(name))) << name << r.body.toStdString();
@@ -194,7 +199,8 @@ TEST_P(DatabaseKinds, EveryPageRunsOnTheFixturesShapes)
              EXPECT_PAGE_RAN(r);
              EXPECT_FALSE(r.body.contains(QLatin1String(">Hidden<"))) << r.body.toStdString();
          }},
-        {"view of a composite key, and of a long text", [&] {
+        {"view of a composite key, and of a long text",
+         [&] {
              PageResponse r = get(QStringLiteral("tracksview.asp"), {{"k0", "1"}, {"k1", "2"}});
              EXPECT_PAGE_RAN(r);
              EXPECT_TRUE(r.body.contains(QLatin1String("LOVE Song"))) << r.body.toStdString();
@@ -203,18 +209,18 @@ TEST_P(DatabaseKinds, EveryPageRunsOnTheFixturesShapes)
              EXPECT_PAGE_RAN(r);
              EXPECT_TRUE(r.body.contains(LongNotes().toHtmlEscaped())) << r.body.size();
          }},
-        {"view of a self-reference", [&] {
+        {"view of a self-reference",
+         [&] {
              const PageResponse r = get(QStringLiteral("employeesview.asp"), {{"k0", "3"}});
              EXPECT_PAGE_RAN(r);
              EXPECT_TRUE(r.body.contains(QLatin1String("Bo Strand"))) << r.body.toStdString();
          }},
-        {"add: an exact amount, a date and Unicode as typed", [&] {
+        {"add: an exact amount, a date and Unicode as typed",
+         [&] {
              const QString title = QString::fromUtf8("\xce\xa9mega \xe2\x80\x93 \xc3\xbcn\xc3\xaf");
-             const PageResponse r = post(QStringLiteral("albumsadd.asp"),
-                                         {{"x0", title},
-                                          {"x1", "12345678.905"},
-                                          {"x2", "2024-02-29"},
-                                          {"x3", "new"}});
+             const PageResponse r =
+                 post(QStringLiteral("albumsadd.asp"),
+                      {{"x0", title}, {"x1", "12345678.905"}, {"x2", "2024-02-29"}, {"x3", "new"}});
              EXPECT_PAGE_RAN(r);
              EXPECT_EQ(r.status, 302) << r.body.toStdString();
              EXPECT_EQ(text(QStringLiteral("SELECT title FROM albums WHERE notes = 'new'")), title);
@@ -226,7 +232,8 @@ TEST_P(DatabaseKinds, EveryPageRunsOnTheFixturesShapes)
              EXPECT_TRUE(text(QStringLiteral("SELECT released FROM albums WHERE notes = 'new'"))
                              .startsWith(QLatin1String("2024-02-29")));
          }},
-        {"edit", [&] {
+        {"edit",
+         [&] {
              const PageResponse r = post(QStringLiteral("albumsedit.asp"),
                                          {{"k0", "3"},
                                           {"x0", "Album 03 (remastered)"},
@@ -242,7 +249,8 @@ TEST_P(DatabaseKinds, EveryPageRunsOnTheFixturesShapes)
                  text(QStringLiteral("SELECT price FROM albums WHERE album_id = 3")).toDouble(),
                  0.125);
          }},
-        {"delete of a composite key", [&] {
+        {"delete of a composite key",
+         [&] {
              const PageResponse r = post(QStringLiteral("tracksdelete.asp"),
                                          {{"k0", "2"}, {"k1", "1"}}, {{"k0", "2"}, {"k1", "1"}});
              EXPECT_PAGE_RAN(r);
@@ -250,9 +258,10 @@ TEST_P(DatabaseKinds, EveryPageRunsOnTheFixturesShapes)
              EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tracks WHERE album_id = 2")), 1);
              EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tracks")), 5);
          }},
-        {"master/detail: the album's tracks listed from its link, and added with it", [&] {
-             PageResponse r = get(QStringLiteral("trackslist.asp"),
-                                  {{"showmaster", "albums"}, {"fk0", "1"}});
+        {"master/detail: the album's tracks listed from its link, and added with it",
+         [&] {
+             PageResponse r =
+                 get(QStringLiteral("trackslist.asp"), {{"showmaster", "albums"}, {"fk0", "1"}});
              EXPECT_PAGE_RAN(r);
              EXPECT_TRUE(r.body.contains(QLatin1String("Lovely Day"))) << r.body.toStdString();
              EXPECT_FALSE(r.body.contains(QLatin1String("Quiet")));
@@ -308,6 +317,17 @@ TEST_P(DatabaseKinds, AListPageReadsOnlyItsRecords)
         EXPECT_LE(most, 11) << r.queries.size();
         EXPECT_GT(most, 0);
     }
+    // The tracks' album titles: those of the page's tracks (albums 1 to 3), not all 25.
+    const PageResponse r = get(QStringLiteral("trackslist.asp"));
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("Album 02"))) << r.body.toStdString();
+    EXPECT_FALSE(r.body.contains(QLatin1String("Album 04")));
+    // (the lookup's statement is the one that reads the titles)
+    int lookupRows = -1;
+    for (const auto& [sql, rows] : r.queries)
+        if (sql.contains(QLatin1String("title")))
+            lookupRows = std::max(lookupRows, rows);
+    EXPECT_EQ(lookupRows, 3);
 }
 
 // Values that break SQL put together by hand, through every page that takes a typed value or
@@ -336,15 +356,51 @@ TEST_P(HostileValues, SearchesAndTextKeysTakeThemAsValues)
             const PageResponse r = get(QString::fromLatin1(page), query);
             EXPECT_PAGE_RAN(r);
             for (int j = 0; j < labels.size(); ++j)
-                EXPECT_EQ(r.body.contains(labels[j]), i == j)
-                    << labels[j].toStdString() << "\n"
-                    << r.body.toStdString();
+                EXPECT_EQ(r.body.contains(labels[j]), i == j) << labels[j].toStdString() << "\n"
+                                                              << r.body.toStdString();
             EXPECT_FALSE(r.body.contains(QLatin1String("Plain label")));
         }
     }
 }
 
+// The database's own refusal: with its foreign keys on (the site's SQLite connection asks for
+// them), a master with details is not deleted; an error the page meets is told at the page's
+// line, not at one of the common functions.
+TEST_P(DatabaseKinds, AMasterWithDetailsIsNotDeletedAndAnErrorNamesThePage)
+{
+    configure();
+    start();
+    if (HasFatalFailure())
+        return;
+    const PageResponse r = post(QStringLiteral("albumsdelete.asp"), {{"k0", "1"}}, {{"k0", "1"}});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM albums WHERE album_id = 1")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tracks WHERE album_id = 1")), 3);
+    for (const site::SiteProblem& p : r.problems) {
+        EXPECT_EQ(p.file, QStringLiteral("music/albumsdelete.asp")) << p.text().toStdString();
+        EXPECT_GT(p.line, 0);
+    }
+}
+
+// The compile check of a site named by a path relative to the working folder.
+using SiteCheck = DatabaseKinds;
+
+TEST_P(SiteCheck, TakesARelativePath)
+{
+    start();
+    if (HasFatalFailure())
+        return;
+    QProcess p;
+    p.setWorkingDirectory(m_dir.path());
+    p.start(QStringLiteral(BRIMVALE_SITE_CHECK), {QStringLiteral("site")});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String(" 0 problems"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QLatin1String("cannot be read"))) << out.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Sqlite, HostileValues, ::testing::Values(DbKind::Sqlite), KindLabel);
+INSTANTIATE_TEST_SUITE_P(Sqlite, SiteCheck, ::testing::Values(DbKind::Sqlite), KindLabel);
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DatabaseKinds,
                          ::testing::Values(DbKind::Sqlite, DbKind::Postgres, DbKind::MariaDb),

@@ -40,7 +40,8 @@ inline const char* KindName(DbKind kind)
 inline QString AlbumTitle(int id)
 {
     if (id == 1)
-        return QString::fromUtf8("\xc3\x86r\xc3\xb8 \xe2\x80\x93 Caf\xc3\xa9 \xe6\x9d\xb1\xe4\xba\xac");
+        return QString::fromUtf8(
+            "\xc3\x86r\xc3\xb8 \xe2\x80\x93 Caf\xc3\xa9 \xe6\x9d\xb1\xe4\xba\xac");
     if (id == 13)
         return QStringLiteral("Hidden");
     return QStringLiteral("Album %1").arg(id, 2, 10, QLatin1Char('0'));
@@ -76,10 +77,10 @@ public:
             QSqlDatabase::removeDatabase(m_native);
         }
         if (!m_databaseName.isEmpty())
-            onServer(m_kind == DbKind::Postgres
-                         ? QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
-                               .arg(m_databaseName)
-                         : QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_databaseName));
+            onServer(
+                m_kind == DbKind::Postgres
+                    ? QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_databaseName)
+                    : QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_databaseName));
     }
 
     DbKind kind() const { return m_kind; }
@@ -116,7 +117,8 @@ public:
             const QString error = onServer(
                 m_kind == DbKind::Postgres
                     ? QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(m_databaseName)
-                    : QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(m_databaseName));
+                    : QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4")
+                          .arg(m_databaseName));
             if (!error.isEmpty())
                 return QStringLiteral("cannot create the database: ") + error;
         }
@@ -152,11 +154,11 @@ public:
         if (!m_native.isEmpty())
             return QSqlDatabase::database(m_native);
         m_native = QStringLiteral("kind-db-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
-        QSqlDatabase db = QSqlDatabase::addDatabase(
-            m_kind == DbKind::Sqlite     ? QStringLiteral("QSQLITE")
-            : m_kind == DbKind::Postgres ? QStringLiteral("QPSQL")
-                                         : QStringLiteral("QMYSQL"),
-            m_native);
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(m_kind == DbKind::Sqlite     ? QStringLiteral("QSQLITE")
+                                      : m_kind == DbKind::Postgres ? QStringLiteral("QPSQL")
+                                                                   : QStringLiteral("QMYSQL"),
+                                      m_native);
         if (m_kind == DbKind::Sqlite) {
             db.setDatabaseName(m_file);
         } else {
@@ -192,19 +194,18 @@ public:
         engine.NewProject(QStringLiteral("music"));
         bool ok = false;
         if (m_kind == DbKind::Sqlite) {
-            ok = engine.ConnectDatabase(QString(), QStringLiteral("CONNECTIONSTRING"),
-                                        QStringLiteral("db"), QString(), false,
-                                        QStringLiteral("Driver={SQLite3};Database=") + m_file,
-                                        QString(), QString(), QString(), QString(), QString(),
-                                        QString(), QString(), QString(), QString());
+            ok = engine.ConnectDatabase(
+                QString(), QStringLiteral("CONNECTIONSTRING"), QStringLiteral("db"), QString(),
+                false, QStringLiteral("Driver={SQLite3};Database=") + m_file, QString(), QString(),
+                QString(), QString(), QString(), QString(), QString(), QString(), QString());
         } else {
             const DbServer& s = server();
-            ok = engine.ConnectDatabase(
-                m_databaseName,
-                m_kind == DbKind::Postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("MySQL"),
-                QString(), QString(), false, QString(), QString(), s.host(),
-                QString::number(s.port()), s.user(), s.password(), QString(), QString(), QString(),
-                QString());
+            ok = engine.ConnectDatabase(m_databaseName,
+                                        m_kind == DbKind::Postgres ? QStringLiteral("PostgreSQL")
+                                                                   : QStringLiteral("MySQL"),
+                                        QString(), QString(), false, QString(), QString(), s.host(),
+                                        QString::number(s.port()), s.user(), s.password(),
+                                        QString(), QString(), QString(), QString());
         }
         if (!ok)
             *error = engine.LastError();
@@ -309,8 +310,8 @@ private:
                                      "0.5, '2001-01-01', 'note' FROM n")
                           .arg(m_albums));
         for (int id = 1; id <= m_albums; ++id) {
-            const QString price = QStringLiteral("%1.%2").arg(id * 3).arg(id % 1000, 3, 10,
-                                                                          QLatin1Char('0'));
+            const QString price =
+                QStringLiteral("%1.%2").arg(id * 3).arg(id % 1000, 3, 10, QLatin1Char('0'));
             const QString released = QStringLiteral("2001-%1-%2")
                                          .arg(1 + id % 12, 2, 10, QLatin1Char('0'))
                                          .arg(1 + id % 28, 2, 10, QLatin1Char('0'));
@@ -365,7 +366,8 @@ inline void TickEverything(BVP& engine, const QString& folder)
     for (int i = 0; i < tables->Count(); ++i) {
         auto t = tables->Item(i);
         engine.LoadTable(t->TblName());
-        for (const char* page : {"TblGen", "TblView", "TblAdd", "TblEdit", "TblDelete", "TblSearch"})
+        for (const char* page :
+             {"TblGen", "TblView", "TblAdd", "TblEdit", "TblDelete", "TblSearch"})
             t->SetProperty(QLatin1String(page), true);
         auto fields = t->Fields();
         for (int j = 0; j < fields->Count(); ++j)

@@ -67,13 +67,17 @@ Function hv_Like(col)
 ' first records up to the page's last), else every record (the page skips to its first).
 Function hv_PageSql(sql, kind, first, count)
 	hv_PageSql = sql
+	' (an OFFSET also where every record is read: the statement may stand in a derived table)
+	If kind = "fetch" Then
+		If InStr(1, sql, " ORDER BY ", vbTextCompare) = 0 Then hv_PageSql = sql & " ORDER BY (SELECT NULL)"
+		hv_PageSql = hv_PageSql & " OFFSET " & CLng(first - 1) & " ROWS"
+		If count < 2147483647 Then hv_PageSql = hv_PageSql & " FETCH NEXT " & CLng(count) & " ROWS ONLY"
+		Exit Function
+	End If
 	If count >= 2147483647 Then Exit Function
 	Select Case kind
 	Case "limit"
 		hv_PageSql = sql & " LIMIT " & CLng(count) & " OFFSET " & CLng(first - 1)
-	Case "fetch"
-		If InStr(1, sql, " ORDER BY ", vbTextCompare) = 0 Then hv_PageSql = sql & " ORDER BY (SELECT NULL)"
-		hv_PageSql = hv_PageSql & " OFFSET " & CLng(first - 1) & " ROWS FETCH NEXT " & CLng(count) & " ROWS ONLY"
 	Case "top"
 		If CDbl(first) + count - 1 < 2147483647 And UCase(Left(sql, 7)) = "SELECT " Then hv_PageSql = "SELECT TOP " & CLng(first + count - 1) & " " & Mid(sql, 8)
 	End Select
@@ -818,6 +822,30 @@ Function hv_LookupRows(conn, sql, displayCount)
 		Next
 	End If
 	hv_LookupRows = Array(displayCount, rows, d)
+End Function
+
+' A lookup's rows for the values a list page shows: the lookup's SQL around the page's own
+' statement (cmd), which is run with the page's parameters as the link values' source.
+Function hv_PageLookupRows(conn, head, tail, displayCount, cmd)
+	Dim lcmd, i, p, copy, rs, rows, d, r
+	Set lcmd = hv_Command(conn, head & cmd.CommandText & tail)
+	For i = 0 To cmd.Parameters.Count - 1
+		Set p = cmd.Parameters(i)
+		Set copy = lcmd.CreateParameter(p.Name, p.Type, p.Direction, p.Size, p.Value)
+		copy.Precision = p.Precision
+		copy.NumericScale = p.NumericScale
+		lcmd.Parameters.Append copy
+	Next
+	Set d = Server.CreateObject("Scripting.Dictionary")
+	Set rs = lcmd.Execute()
+	If rs.EOF Then rows = Empty Else rows = rs.GetRows()
+	rs.Close
+	If Not IsEmpty(rows) Then
+		For r = 0 To UBound(rows, 2)
+			If Not d.Exists(hv_Str(rows(0, r))) Then d.Add hv_Str(rows(0, r)), hv_RowLabel(rows, r, displayCount)
+		Next
+	End If
+	hv_PageLookupRows = Array(displayCount, rows, d)
 End Function
 
 ' The options of a field's user values, given as value, label, value, label...

@@ -36,7 +36,7 @@ End If
 {{/numericPager}}If where <> "" Then sql = sql & " WHERE " & where
 {{orderVbs}}' The page's records only (one more tells whether a next page follows).
 cmd.CommandText = hv_PageSql(sql, {{pagingKindVbs}}, start, pageSize + 1)
-Set rs = cmd.Execute()
+{{pageLookupVbs}}Set rs = cmd.Execute()
 {{recordsetSelectedVbs}}n = 1
 Do While n < hv_PageSkip({{pagingKindVbs}}, start) And Not rs.EOF
 	rs.MoveNext

@@ -113,10 +113,8 @@ QString forRun(QString code)
     // line, where the web server reports it (a raise in the stand-ins would be told at a line
     // of theirs). Lines with a comment, a continuation or a one-line If are left as they are.
     static const QRegularExpression databaseCall(
-        QStringLiteral(R"(^([ 	]*)((?:Set[ 	]+[A-Za-z_][A-Za-z0-9_]*[ 	]*=[ 	]*)?)"
-                       R"([A-Za-z_][A-Za-z0-9_]*\.(?:Execute|Open)[^'
-]*?)[ 	]*(
-?)$)"),
+        QStringLiteral(R"(^([ \t]*)((?:Set[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*=[ \t]*)?)"
+                       R"([A-Za-z_][A-Za-z0-9_]*\.(?:Execute|Open)\b[^'\r\n]*?)[ \t]*(\r?)$)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     QString out;
     out.reserve(code.size() + 4096);
@@ -201,7 +199,15 @@ public:
     void mapConnection(const QString& pageConnection, const QString& odbcConnection)
     {
         std::lock_guard lock(m_mutex);
-        m_mapped.insert(pageConnection.trimmed().toLower(), odbcConnection);
+        m_mapped.insert(mappingKey(pageConnection), odbcConnection);
+    }
+    // A page connection as the mapping knows it: without regard to case, and without the
+    // SQLite driver's foreign-key option, which the site adds to the database's own string.
+    static QString mappingKey(const QString& pageConnection)
+    {
+        static const QRegularExpression fk(QStringLiteral(R"(;\s*FKSupport\s*=[^;]*)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+        return QString(pageConnection).remove(fk).trimmed().toLower();
     }
     // The folder of the next run's calls.
     void beginRun(const QString& folder)
@@ -278,7 +284,7 @@ private:
         QString odbc = m_connection;
         {
             std::lock_guard lock(m_mutex);
-            odbc = m_mapped.value(pageConnection.trimmed().toLower(), m_connection);
+            odbc = m_mapped.value(mappingKey(pageConnection), m_connection);
         }
         // The SQLite driver's foreign-key option as the page's connection sets it.
         static const QRegularExpression fk(QStringLiteral(R"((?:^|;)\s*FKSupport\s*=\s*([^;]*))"),
@@ -382,8 +388,7 @@ private:
         }
     }
 
-    QVariant parameter(const QString& typeAndScale, bool null, const QString& text,
-                       QString* error)
+    QVariant parameter(const QString& typeAndScale, bool null, const QString& text, QString* error)
     {
         const int t = typeAndScale.section(QLatin1Char(':'), 0, 0).toInt();
         const QString scale = typeAndScale.section(QLatin1Char(':'), 1);
@@ -411,8 +416,7 @@ private:
         case 139: {
             // Exact: the digits as given, to the parameter's scale (a currency has four places;
             // a decimal without a scale set is bound as a whole number, as ADO's is).
-            const QString exact =
-                roundedDecimal(text, t == 6 ? 4 : qBound(0, scale.toInt(), 38));
+            const QString exact = roundedDecimal(text, t == 6 ? 4 : qBound(0, scale.toInt(), 38));
             if (exact.isEmpty())
                 *error = QStringLiteral(
                     "Application uses a value of the wrong type for the current operation.");
@@ -583,7 +587,8 @@ private:
     QMap<QString, QString> m_mapped;  // page connection text (lower case) -> ODBC connection
     QMap<QString, QString> m_dbNames; // ODBC connection -> its open database's name
     QString m_folder;                 // the exchange folder of the run going on
-    QList<QPair<QString, int>> m_queries; // of the run going on
+    // The statements of the run going on.
+    QList<QPair<QString, int>> m_queries;
 };
 
 PageRunner::PageRunner(const QString& webRoot, const QString& databaseConnection)
