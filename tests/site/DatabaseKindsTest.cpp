@@ -237,7 +237,7 @@ TEST_P(DatabaseKinds, EveryPageRunsOnTheFixturesShapes)
              const PageResponse r = post(QStringLiteral("albumsedit.asp"),
                                          {{"k0", "3"},
                                           {"x0", "Album 03 (remastered)"},
-                                          {"x1", "0.125"},
+                                          {"x1", "123456789012345.678"},
                                           {"x2", "2002-03-04"},
                                           {"x3", "note 3"}},
                                          {{"k0", "3"}});
@@ -245,9 +245,13 @@ TEST_P(DatabaseKinds, EveryPageRunsOnTheFixturesShapes)
              EXPECT_EQ(r.status, 302) << r.body.toStdString();
              EXPECT_EQ(text(QStringLiteral("SELECT title FROM albums WHERE album_id = 3")),
                        QStringLiteral("Album 03 (remastered)"));
-             EXPECT_DOUBLE_EQ(
-                 text(QStringLiteral("SELECT price FROM albums WHERE album_id = 3")).toDouble(),
-                 0.125);
+             // (more digits than a double holds; SQLite itself keeps a double)
+             const QString price =
+                 text(QStringLiteral("SELECT price FROM albums WHERE album_id = 3"));
+             if (GetParam() == DbKind::Sqlite)
+                 EXPECT_DOUBLE_EQ(price.toDouble(), 123456789012345.678);
+             else
+                 EXPECT_EQ(price, QStringLiteral("123456789012345.678"));
          }},
         {"delete of a composite key",
          [&] {

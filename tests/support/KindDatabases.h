@@ -183,6 +183,7 @@ public:
     QString text(const QString& sql)
     {
         QSqlQuery q(native());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision); // exact numbers as their digits
         if (!q.exec(sql) || !q.next())
             return {};
         return q.value(0).toString();
@@ -265,7 +266,7 @@ private:
                            "REFERENCES employees (emp_id))") +
                 engine,
             QStringLiteral("CREATE TABLE albums (%1, title VARCHAR(160) NOT NULL, price "
-                           "DECIMAL(12,3) NULL, released DATE NULL, notes TEXT NULL)")
+                           "DECIMAL(18,3) NULL, released DATE NULL, notes TEXT NULL)")
                     .arg(autoKey) +
                 engine,
             QStringLiteral("CREATE TABLE tracks (album_id INT NOT NULL, track_no INT NOT NULL, "
