@@ -307,6 +307,9 @@ TEST_P(DatabaseKinds, EveryPageRunsOnTheFixturesShapes)
 TEST_P(DatabaseKinds, AListPageReadsOnlyItsRecords)
 {
     configure();
+    set("albums", "TblListPageExport", true);
+    set("albums", "TblExportCSV", true);
+    set("albums", "TblExportType", "ALL");
     start();
     if (HasFatalFailure())
         return;
@@ -321,6 +324,16 @@ TEST_P(DatabaseKinds, AListPageReadsOnlyItsRecords)
         EXPECT_LE(most, 11) << r.queries.size();
         EXPECT_GT(most, 0);
     }
+    // An export of all records reads them all.
+    const PageResponse csv = get(QStringLiteral("albumslist.asp"), {{"export", "csv"}});
+    EXPECT_PAGE_RAN(csv);
+    EXPECT_TRUE(csv.body.contains(QLatin1String("Album 25"))) << csv.body.toStdString();
+    EXPECT_TRUE(csv.body.contains(QLatin1String("Album 02")));
+    int exported = 0;
+    for (const auto& [sql, rows] : csv.queries)
+        if (sql.contains(QLatin1String("albums")))
+            exported = std::max(exported, rows);
+    EXPECT_EQ(exported, 24);
     // The tracks' album titles: those of the page's tracks (albums 1 to 3), not all 25.
     const PageResponse r = get(QStringLiteral("trackslist.asp"));
     EXPECT_PAGE_RAN(r);
