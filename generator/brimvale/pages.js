@@ -141,8 +141,9 @@ function objectContext(site, mainDb, obj, objects) {
 }
 
 // How a list reads only its page on a database: "limit" (LIMIT/OFFSET), "fetch" (OFFSET ...
-// FETCH, SQL Server 2012 and Oracle 12c on), "top" (the first records up to the page's end:
-// Access and older SQL Servers), or "" (every record read, the page skipping to its first).
+// FETCH of SQL Server 2012 on), "offset" (the same of Oracle 12c on), "top" (the first records
+// up to the page's end: Access and older SQL Servers), or "" (every record read, the page
+// skipping to its first).
 function pagingKind(d) {
   const kind = String((d && d.kind) || '');
   const version = String((d && d.version) || '');
@@ -154,7 +155,7 @@ function pagingKind(d) {
     if (year) return Number(year[1]) >= 12 && Number(year[1]) < 90 ? 'fetch' : 'top';
     return major && Number(major[1]) >= 11 ? 'fetch' : 'top';
   }
-  if (kind === 'oracle') return major && Number(major[1]) >= 12 ? 'fetch' : '';
+  if (kind === 'oracle') return major && Number(major[1]) >= 12 ? 'offset' : '';
   return '';
 }
 
@@ -323,7 +324,7 @@ function pageLookups(oc, listFields, lk, extendedFields) {
   for (const f of listFields) {
     if (!lk.index.has(f.n)) continue;
     const lookup = oc.lookup(f);
-    const pagedLoad = ['limit', 'fetch'].includes(oc.pagingKind) && !forms && !searched.has(f.n) && !f.custom ? F.pageLookupLoad(f, lookup, oc, f.n) : '';
+    const pagedLoad = ['limit', 'fetch', 'offset'].includes(oc.pagingKind) && !forms && !searched.has(f.n) && !f.custom ? F.pageLookupLoad(f, lookup, oc, f.n) : '';
     if (pagedLoad) paged.push('Dim hv_lk' + f.n + ': ' + pagedLoad);
     else rest.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n));
   }

@@ -218,9 +218,11 @@ TEST_P(DatabaseKinds, EveryPageRunsOnTheFixturesShapes)
         {"add: an exact amount, a date and Unicode as typed",
          [&] {
              const QString title = QString::fromUtf8("\xce\xa9mega \xe2\x80\x93 \xc3\xbcn\xc3\xaf");
-             const PageResponse r =
-                 post(QStringLiteral("albumsadd.asp"),
-                      {{"x0", title}, {"x1", "12345678.905"}, {"x2", "2024-02-29"}, {"x3", "new"}});
+             const PageResponse r = post(QStringLiteral("albumsadd.asp"), {{"x0", title},
+                                                                           {"x1", "12345678.905"},
+                                                                           {"x2", "2024-02-29"},
+                                                                           {"x3", "new"},
+                                                                           {"x4", "1"}});
              EXPECT_PAGE_RAN(r);
              EXPECT_EQ(r.status, 302) << r.body.toStdString();
              EXPECT_EQ(text(QStringLiteral("SELECT title FROM albums WHERE notes = 'new'")), title);
@@ -231,6 +233,11 @@ TEST_P(DatabaseKinds, EveryPageRunsOnTheFixturesShapes)
                  << price.toStdString();
              EXPECT_TRUE(text(QStringLiteral("SELECT released FROM albums WHERE notes = 'new'"))
                              .startsWith(QLatin1String("2024-02-29")));
+             // (a Boolean in the database's own form)
+             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM albums WHERE notes = 'new' AND "
+                                            "in_stock = %1")
+                                 .arg(GetParam() == DbKind::Postgres ? "TRUE" : "1")),
+                       1);
          }},
         {"edit",
          [&] {

@@ -266,7 +266,8 @@ private:
                            "REFERENCES employees (emp_id))") +
                 engine,
             QStringLiteral("CREATE TABLE albums (%1, title VARCHAR(160) NOT NULL, price "
-                           "DECIMAL(18,3) NULL, released DATE NULL, notes TEXT NULL)")
+                           "DECIMAL(18,3) NULL, released DATE NULL, notes TEXT NULL, "
+                           "in_stock BOOLEAN NULL)")
                     .arg(autoKey) +
                 engine,
             QStringLiteral("CREATE TABLE tracks (album_id INT NOT NULL, track_no INT NOT NULL, "

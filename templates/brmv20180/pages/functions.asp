@@ -63,13 +63,15 @@ Function hv_Like(col)
 {{/caseBlindLower}}End Function
 
 ' The list's SQL (ORDER BY included) reading count records from record first, where the
-' database can say so: kind "limit" (LIMIT/OFFSET), "fetch" (OFFSET ... FETCH), "top" (the
-' first records up to the page's last), else every record (the page skips to its first).
+' database can say so: kind "limit" (LIMIT/OFFSET), "fetch" or "offset" (OFFSET ... FETCH of
+' SQL Server and Oracle), "top" (the first records up to the page's last), else every record
+' (the page skips to its first).
 Function hv_PageSql(sql, kind, first, count)
 	hv_PageSql = sql
 	' (an OFFSET also where every record is read: the statement may stand in a derived table)
-	If kind = "fetch" Then
-		If InStr(1, sql, " ORDER BY ", vbTextCompare) = 0 Then hv_PageSql = sql & " ORDER BY (SELECT NULL)"
+	If kind = "fetch" Or kind = "offset" Then
+		' (SQL Server's OFFSET needs an ORDER BY; Oracle's does not)
+		If kind = "fetch" And InStr(1, sql, " ORDER BY ", vbTextCompare) = 0 Then hv_PageSql = sql & " ORDER BY (SELECT NULL)"
 		hv_PageSql = hv_PageSql & " OFFSET " & CLng(first - 1) & " ROWS"
 		If count < 2147483647 Then hv_PageSql = hv_PageSql & " FETCH NEXT " & CLng(count) & " ROWS ONLY"
 		Exit Function
@@ -86,7 +88,7 @@ End Function
 ' The record the list's first row is among what its SQL read: 1 where the SQL starts at the
 ' page, else the page's first.
 Function hv_PageSkip(kind, first)
-	If kind = "limit" Or kind = "fetch" Then hv_PageSkip = 1 Else hv_PageSkip = first
+	If kind = "limit" Or kind = "fetch" Or kind = "offset" Then hv_PageSkip = 1 Else hv_PageSkip = first
 End Function
 
 ' The query string entries of the named request values that are not empty, each after "&".
