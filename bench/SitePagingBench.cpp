@@ -105,4 +105,4 @@ BENCHMARK(BM_SiteListPaging)
     ->Apply(PagingArgs)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(5);
+    ->Iterations(bench::SmokeMode() ? 1 : 5);
