@@ -661,6 +661,11 @@ Function hv_SizeText(size)
 	If size = 2147483647 Then hv_SizeText = "ALL" Else hv_SizeText = CStr(size)
 End Function
 
+' A link of the numeric pager to page p (its first record).
+Function hv_PagerLink(p, pageSize, keep, cls, label, mark)
+	hv_PagerLink = "<a class=""hv-page " & cls & """ href=""?start=" & ((p - 1) * pageSize + 1) & keep & """ aria-label=""" & label & """>" & mark & "</a> "
+End Function
+
 ' The numbered links of a pager: up to ten pages around the current one.
 Function hv_NumericPager(start, pageSize, total, keep)
 	Dim pages, current, first, last, p, s
@@ -686,11 +691,6 @@ Function hv_NumericPager(start, pageSize, total, keep)
 	Next
 	If current < pages Then s = s & hv_PagerLink(current + 1, pageSize, keep, "hv-next", "Next", "&rsaquo;") & hv_PagerLink(pages, pageSize, keep, "hv-last", "Last", "&raquo;")
 	hv_NumericPager = s
-End Function
-
-' A link of the numeric pager to page p (its first record).
-Function hv_PagerLink(p, pageSize, keep, cls, label, mark)
-	hv_PagerLink = "<a class=""hv-page " & cls & """ href=""?start=" & ((p - 1) * pageSize + 1) & keep & """ aria-label=""" & label & """>" & mark & "</a> "
 End Function
 
 ' A value of a CSV line: quoted, inner quotes doubled.
