@@ -82,8 +82,7 @@ void BM_SiteListPaging(benchmark::State& state)
             if (sql.contains(QLatin1String("albums")) && !sql.contains(QLatin1String("COUNT(")))
                 read = std::max(read, rows);
     }
-    // The records the page's statement returned: the page's 20, and one that tells whether a
-    // next page follows.
+    // The records the page's statement returned: the page's 20.
     state.counters["page_rows_read"] = read;
     state.counters["table_records"] = albums;
 }

@@ -42,8 +42,8 @@ TEST_F(GeneratorPaging, EachDatabaseKindReadsItsPageInItsOwnForm)
         const NodeRun run = generate();
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
         const QString list = page("customerslist.asp");
-        EXPECT_TRUE(list.contains(QStringLiteral("hv_PageSql(sql, \"%1\", start, pageSize + 1)")
-                                      .arg(QLatin1String(c.kind))))
+        EXPECT_TRUE(list.contains(
+            QStringLiteral("hv_PageSql(sql, \"%1\", start, pageSize").arg(QLatin1String(c.kind))))
             << list.toStdString();
     }
 }

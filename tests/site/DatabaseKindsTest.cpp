@@ -310,7 +310,7 @@ TEST_P(DatabaseKinds, EveryPageRunsOnTheFixturesShapes)
 }
 
 // A list page reads its own records only: the statement that reads the records returns the
-// page's rows (one more tells whether a next page follows), the total comes from a count.
+// page's rows, the numbered pager's total comes from a count.
 TEST_P(DatabaseKinds, AListPageReadsOnlyItsRecords)
 {
     configure();
@@ -328,8 +328,8 @@ TEST_P(DatabaseKinds, AListPageReadsOnlyItsRecords)
         for (const auto& [sql, rows] : r.queries)
             if (sql.contains(QLatin1String("FROM")) && sql.contains(QLatin1String("albums")))
                 most = std::max(most, rows);
-        EXPECT_LE(most, 11) << r.queries.size();
-        EXPECT_GT(most, 0);
+        // (ten a page; 24 albums, so the last page holds four)
+        EXPECT_EQ(most, QLatin1String(first) == QLatin1String("1") ? 10 : 4);
     }
     // An export of all records reads them all.
     const PageResponse csv = get(QStringLiteral("albumslist.asp"), {{"export", "csv"}});

@@ -34,8 +34,8 @@ End If
 	hv_total = hv_Count(cmd)
 End If
 {{/numericPager}}If where <> "" Then sql = sql & " WHERE " & where
-{{orderVbs}}' The page's records only (one more tells whether a next page follows).
-cmd.CommandText = hv_PageSql(sql, {{pagingKindVbs}}, start, pageSize + 1)
+{{orderVbs}}' The page's records only (without the count, one more tells whether a next page follows).
+cmd.CommandText = hv_PageSql(sql, {{pagingKindVbs}}, start, pageSize{{^numericPager}} + 1{{/numericPager}})
 {{pageLookupVbs}}Set rs = cmd.Execute()
 {{recordsetSelectedVbs}}n = 1
 Do While n < hv_PageSkip({{pagingKindVbs}}, start) And Not rs.EOF
