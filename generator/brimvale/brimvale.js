@@ -11,6 +11,7 @@ const { html, vbs, urlPath } = require('./escape');
 const { GenerationError } = require('./errors');
 const { objectContext, pageContext, GLOBAL_OPTIONS } = require('./pages');
 const L = require('./linked');
+const S = require('./settings');
 const { registerPages } = require('./registerpages');
 const { securityContext } = require('./security');
 const { ownerSite } = require('./owner');
@@ -31,7 +32,6 @@ const MU = require('./multiupdate');
 const { loginOptions } = require('./loginoptions');
 const AO = require('./addoption');
 const R = require('./reports');
-const S = require('./settings');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search', 'update'];
