@@ -11,6 +11,7 @@ const { html, vbs, urlPath } = require('./escape');
 const { GenerationError } = require('./errors');
 const { objectContext, pageContext, GLOBAL_OPTIONS } = require('./pages');
 const L = require('./linked');
+const S = require('./settings');
 const { registerPages } = require('./registerpages');
 const { securityContext } = require('./security');
 const { ownerSite } = require('./owner');
@@ -688,6 +689,8 @@ function generate(data) {
   const objects = new Map((data.objects || []).map((o) => [String(o.name).toLowerCase(), o]));
   // Another object's context (a detail's on its master's pages).
   site.dbKind = db.kind;
+  // Text search that ignores case where LIKE does not (PostgreSQL, Oracle).
+  site.caseBlindLower = ['postgresql', 'oracle'].includes(db.kind);
   site.objectContextOf = (o) => objectContext(site, db, tags.attach(languages.applyToObject(withFields(o))), objects);
 
   // Project files first, then each object's pages in turn; an object's context (its fields
@@ -874,13 +877,23 @@ const COMMA = 0x2c;
 const objectLines = new WeakMap(); // object read without its fields -> { bytes, start, fieldsAt, end }
 
 function readData(bytes) {
+  let data = null;
   try {
-    const data = readObjectLines(bytes);
-    if (data) return data;
+    data = readObjectLines(bytes);
   } catch (e) {
     // not in that layout after all
   }
-  return JSON.parse(bytes.toString('utf8'));
+  if (!data) data = JSON.parse(bytes.toString('utf8'));
+  for (const obj of data.objects || []) withSqlFilter(obj);
+  return data;
+}
+
+// The table filter as SQL: the Filter Editor writes it as a double-quoted server-script string,
+// whose text is the condition (a filter written as plain SQL is taken as it is).
+function withSqlFilter(obj) {
+  if (obj && obj.settings && typeof obj.settings.TblFilter === 'string') obj.settings.TblFilter = S.filterSql(obj.settings.TblFilter);
+  if (obj && obj.source && typeof obj.source.filter === 'string') obj.source.filter = S.filterSql(obj.source.filter);
+  return obj;
 }
 
 function readObjectLines(bytes) {
@@ -923,7 +936,7 @@ function withFields(obj) {
   try {
     fields = JSON.parse(line.bytes.toString('utf8', line.fieldsAt + FIELDS_KEY.length, line.end - 1));
   } catch (e) {
-    return JSON.parse(line.bytes.toString('utf8', line.start, line.end));
+    return withSqlFilter(JSON.parse(line.bytes.toString('utf8', line.start, line.end)));
   }
   return Object.assign({}, obj, { fields });
 }

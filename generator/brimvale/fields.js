@@ -567,7 +567,21 @@ function searchControls(f, ctx) {
   return out;
 }
 
+// The load of a table lookup for one list page's records only: its SQL limited to the link
+// values the page's own statement reads, in two parts around that statement (a VBScript
+// statement), or '' when the lookup cannot be limited so (another database, owned records,
+// texts by language).
+function pageLookupLoad(f, lookup, oc, n) {
+  if (!lookup || lookup.kind !== 'table' || lookup.ownerArgsVbs || lookup.connVbs || !lookup.sql || lookup.sqlVbs !== vbs(lookup.sql)) return '';
+  const mark = '\u0001';
+  const sql = lookupSql(f, oc, lookup.display, lookup.fills, [oc.q(S.text(f, 'FldLinkFld')) + ' IN (SELECT hv_p.' + oc.q(f.name) + ' FROM (' + mark + ') hv_p)']);
+  const at = sql.indexOf(mark);
+  if (at < 0) return '';
+  return 'hv_lk' + n + ' = hv_PageLookupRows(conn, ' + vbs(sql.slice(0, at)) + ', ' + vbs(sql.slice(at + 1)) + ', ' + lookup.display.length + ', cmd)';
+}
+
 module.exports = {
+  pageLookupLoad,
   editTag,
   searchOperators,
   lookupOf,

@@ -116,7 +116,7 @@ function objectContext(site, mainDb, obj, objects) {
   // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
     obj, q, from, tableRef, fields, field, keys, files, urlOf, paramType, option, objects,
-    link, openConnectionVbs: L.openVbs(link),
+    link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKind(db),
     // a field's value in a condition or sort: a custom field's expression, else its name
     column: (f) => CF.columnSql(q, f),
     projectSettings: site.projectSettings || {},
@@ -138,6 +138,25 @@ function objectContext(site, mainDb, obj, objects) {
     },
   };
   return oc;
+}
+
+// How a list reads only its page on a database: "limit" (LIMIT/OFFSET), "fetch" (OFFSET ...
+// FETCH of SQL Server 2012 on), "offset" (the same of Oracle 12c on), "top" (the first records
+// up to the page's end: Access and older SQL Servers), or "" (every record read, the page
+// skipping to its first).
+function pagingKind(d) {
+  const kind = String((d && d.kind) || '');
+  const version = String((d && d.version) || '');
+  if (['sqlite', 'mysql', 'postgresql'].includes(kind)) return 'limit';
+  if (kind === 'access') return 'top';
+  const year = /\b(?:19|20)(\d\d)\b/.exec(version);
+  const major = /\b(\d+)(?:\.\d+|[cgi]\b)/.exec(version);
+  if (kind === 'mssql') {
+    if (year) return Number(year[1]) >= 12 && Number(year[1]) < 90 ? 'fetch' : 'top';
+    return major && Number(major[1]) >= 11 ? 'fetch' : 'top';
+  }
+  if (kind === 'oracle') return major && Number(major[1]) >= 12 ? 'offset' : '';
+  return '';
 }
 
 // The columns of a page's record set: field names in order, each added once.
@@ -255,9 +274,13 @@ function listContext(oc, site) {
   const exports = listExports(oc, listFields, cols);
   const extendedFields = search.extended ? search.fields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
   const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n)));
+  const pageLk = pageLookups(oc, listFields, lk, extendedFields);
   const values = {
     selectVbs: vbs(cols.select()),
-    lookupLoadVbs: lk.code + searchLk.code,
+    pageLookupVbs: pageLk.code,
+    countVbs: vbs('SELECT COUNT(*) FROM ' + oc.from),
+    pagingKindVbs: vbs(oc.pagingKind),
+    lookupLoadVbs: pageLk.rest + searchLk.code,
     whereVbs: search.where.join('\n') + '\n',
     orderVbs: order.join('\n') + '\n',
     ...paging.values,
@@ -289,6 +312,24 @@ function listContext(oc, site) {
   MU.listSelection(values, oc, keyIndex);
   T.listTable(values, oc, site, cols, listFields, keyIndex, lk);
   return values;
+}
+
+// The lookups of a list whose labels are read for the page's records only (the page reads its
+// records in SQL, and no form on the list offers the lookup's options), and the loads of the rest.
+function pageLookups(oc, listFields, lk, extendedFields) {
+  const forms = ['TblGridEdit', 'TblGridAdd', 'TblInlineEdit', 'TblInlineAdd', 'TblInlineCopy', 'TblMultiUpdate'].some((name) => S.flag(oc.obj, name));
+  const searched = new Set(extendedFields.map((f) => f.n));
+  const paged = [];
+  const rest = [];
+  for (const f of listFields) {
+    if (!lk.index.has(f.n)) continue;
+    const lookup = oc.lookup(f);
+    const pagedLoad = ['limit', 'fetch', 'offset'].includes(oc.pagingKind) && !forms && !searched.has(f.n) && !f.custom ? F.pageLookupLoad(f, lookup, oc, f.n) : '';
+    if (pagedLoad) paged.push('Dim hv_lk' + f.n + ': ' + pagedLoad);
+    else rest.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n));
+  }
+  const lines = (list) => list.join('\n') + (list.length ? '\n' : '');
+  return { code: lines(paged), rest: lines(rest) };
 }
 
 // The list's columns: each field's heading (a sort link where sorting is on) and cell.

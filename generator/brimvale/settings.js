@@ -122,6 +122,14 @@ function vbsExpression(value, what) {
   return '(' + t + ')';
 }
 
+// The SQL of a table filter: a filter that is one double-quoted server-script string (as the
+// Filter Editor writes it) is its text; any other is taken as written.
+function filterSql(stored) {
+  const t = String(stored || '').trim();
+  const m = /^"((?:[^"]|"")*)"$/.exec(t);
+  return m ? m[1].replace(/""/g, '"').trim() : t;
+}
+
 // A JavaScript expression of the developer's (the client-side arguments), placed in a script
 // element: it must not end that element or the server script block.
 function jsExpression(value, what) {
@@ -158,6 +166,7 @@ module.exports = {
   userValues,
   pageLabels,
   vbsExpression,
+  filterSql,
   jsExpression,
   functionName,
 };

@@ -169,6 +169,12 @@ bool TdmUniDac::Open(const QString& providerName, const QString& server, const Q
             driverMessage = db.lastError().text().trimmed();
         } else {
             QSqlQuery q(db);
+            // SQLite keeps the database's foreign keys only when the connection asks.
+            if (plan.params.driver == QLatin1String("QSQLITE") ||
+                (plan.params.driver == QLatin1String("QODBC") &&
+                 platform::ConnectionStringValue(plan.params.database, QStringLiteral("Driver"))
+                     .contains(QLatin1String("SQLite"), Qt::CaseInsensitive)))
+                q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
             for (const QString& sql : plan.sessionSql) {
                 if (!q.exec(sql)) {
                     driverMessage = q.lastError().text().trimmed();

@@ -315,6 +315,12 @@ bool DbConnection::openPlan(const ConnectionPlan& plan, const TConnectionInfo& v
         ok = db.open();
         if (!ok)
             driverMessage = db.lastError().text().trimmed();
+        // SQLite keeps the database's foreign keys only when the connection asks.
+        else if (plan.params.driver == QLatin1String("QSQLITE") ||
+                 (plan.params.driver == QLatin1String("QODBC") &&
+                  platform::ConnectionStringValue(plan.params.database, QStringLiteral("Driver"))
+                      .contains(QLatin1String("SQLite"), Qt::CaseInsensitive)))
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     }
     if (!ok) {
         QSqlDatabase::removeDatabase(name);

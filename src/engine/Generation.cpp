@@ -470,12 +470,20 @@ template <typename Db> QString connectionExpression(const Db& db)
     if (!stored.isEmpty()) {
         // A relative file of the SQLite ODBC driver (the demo's "Driver={SQLite3};Database=
         // demo.db") lies beside the project: the site maps it to its own folder.
-        const QString& cs = db.ConnectionString();
-        const QList<brimvale::platform::ConnStrPair> pairs =
+        QString cs = db.ConnectionString();
+        QList<brimvale::platform::ConnStrPair> pairs =
             brimvale::platform::ParseConnectionString(cs);
         if (brimvale::platform::LookupValue(pairs, {"Provider"}).trimmed().isEmpty() &&
             brimvale::platform::LookupValue(pairs, {"Driver"})
                 .contains(QLatin1String("SQLite"), Qt::CaseInsensitive)) {
+            // SQLite keeps the database's foreign keys only when the connection asks.
+            if (brimvale::platform::LookupValue(pairs, {"FKSupport"}).trimmed().isEmpty()) {
+                while (cs.endsWith(QLatin1Char(' ')))
+                    cs.chop(1);
+                cs += QLatin1String(cs.endsWith(QLatin1Char(';')) ? "FKSupport=True"
+                                                                  : ";FKSupport=True");
+                pairs = brimvale::platform::ParseConnectionString(cs);
+            }
             for (const brimvale::platform::ConnStrPair& p : pairs) {
                 const QString file = p.value.trimmed();
                 if (p.key.trimmed().compare(QLatin1String("Database"), Qt::CaseInsensitive) != 0 ||
@@ -498,7 +506,8 @@ template <typename Db> QString connectionExpression(const Db& db)
         file.replace('\\', '/');
         const QString name = file.section('/', -1);
         return vbsLiteral(QStringLiteral("Driver={SQLite3 ODBC Driver};Database=")) +
-               QStringLiteral(" & hv_ServerMapPath(") + vbsLiteral(name) + ')';
+               QStringLiteral(" & hv_ServerMapPath(") + vbsLiteral(name) + ')' +
+               QStringLiteral(" & ") + vbsLiteral(QStringLiteral(";FKSupport=True"));
     }
     return {};
 }
@@ -1045,6 +1054,7 @@ QByteArray BVP::GenerationData() const
     json.key("database").beginObject();
     json.key("type").value(db.DatabaseType());
     json.key("kind").value(kind);
+    json.key("version").value(db.DatabaseVersion());
     json.key("quoteStart").value(quoteStart);
     json.key("quoteEnd").value(quoteEnd);
     json.key("schema").value(db.Schema());
@@ -1064,6 +1074,7 @@ QByteArray BVP::GenerationData() const
         json.key("varName").value(link->VarName());
         json.key("type").value(link->DatabaseType());
         json.key("kind").value(linkKind);
+        json.key("version").value(link->DatabaseVersion());
         json.key("quoteStart").value(linkStart);
         json.key("quoteEnd").value(linkEnd);
         json.key("schema").value(link->Schema());

@@ -122,6 +122,12 @@ TEST(DataModule, SqliteFileForLocalWork)
     TdmUniDac dm;
     ASSERT_TRUE(dm.Open("SQLite", "", "", dir.filePath("local.db"), "", "", ""))
         << dm.ErrorText().toStdString();
+    {
+        // (the database's foreign keys are kept)
+        QSqlQuery q(dm.Connection());
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA foreign_keys")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+    }
     ExerciseProvider(dm, QString());
 }
 

@@ -346,6 +346,11 @@ TEST(SiteConnection, ExpressionFromTheStoredConnection)
         {"ODBC", "", "", "", "DSN=a;\r\nPWD=%>",
          R"("DSN=a;" & ChrW(13) & ChrW(10) & "PWD=%" & ">")"},
         {"ODBC", "", "", "", "", ""},
+        // SQLite turns the database's foreign keys on.
+        {"CONNECTIONSTRING", "", "", "", "Driver={SQLite3};Database=shop.db",
+         R"("Driver={SQLite3};Database=" & hv_ServerMapPath("shop.db") & ";FKSupport=True")"},
+        {"CONNECTIONSTRING", "", "", "", "Driver={SQLite3};Database=/d/s.db;FKSupport=0",
+         R"("Driver={SQLite3};Database=/d/s.db;FKSupport=0")"},
     };
     for (const Case& c : cases) {
         BVPDatabase db(state);

@@ -769,7 +769,7 @@ TEST_F(GeneratorSettings, PageOptionsOfTheObjectOrOfTheProject)
         list,
         R"~(<option value="ALL"<%= hv_Selected(hv_SizeText(pageSize), "ALL") %>>All</option>)~",
         "ALL choice");
-    expectContains(list, "rs.CursorLocation = 3", "numbered pager reads the count");
+    expectContains(list, "hv_total = hv_Count(cmd)", "numbered pager reads the count");
     expectContains(list, "hv_NumericPager(start, pageSize, hv_total,", "numbered pager");
     expectContains(list,
                    R"~(hv_exportAs = hv_Operator(Request.QueryString("export"), "print|csv"))~",

@@ -149,6 +149,20 @@ TEST_F(SchemaConnectionDbTest, OpensSqliteThroughEveryRoute)
     }
 }
 
+// SQLite enforces the database's foreign keys only on a connection that asks.
+TEST_F(SchemaConnectionDbTest, SqliteConnectionsKeepTheForeignKeys)
+{
+    for (const TConnectionInfo& v :
+         {sqliteFile(m_file), connStr(OdbcEnvironment::connectionString(m_file))}) {
+        SCOPED_TRACE(v.dbType.toStdString());
+        DbConnection c;
+        ASSERT_TRUE(c.open(v)) << c.errorText().toStdString();
+        QSqlQuery q(c.database());
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA foreign_keys")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+    }
+}
+
 TEST_F(SchemaConnectionDbTest, ClosingRemovesTheUniqueConnection)
 {
     QString firstName;

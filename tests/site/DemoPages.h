@@ -121,6 +121,18 @@ protected:
         return q.value(0);
     }
     int customerCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toInt(); }
+    // Removes the order lines of the orders `where` selects (and with `orders`, those orders),
+    // so that the site, which keeps the database's foreign keys, may delete them (or their
+    // customers).
+    void freeOrders(const QString& where, bool orders = false)
+    {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("DELETE FROM orderdetails WHERE OrderID IN (SELECT OrderID FROM "
+                              "orders WHERE %1)")
+                   .arg(where));
+        if (orders)
+            q.exec(QStringLiteral("DELETE FROM orders WHERE ") + where);
+    }
 
     // The customers' names in the order the page shows them.
     static QStringList shownCompanies(const QString& body)

@@ -194,7 +194,8 @@ TEST_F(LinkedAndCustomFields, WithoutAMappedConnectionALinkedPageReadsTheRunners
     const PageResponse r = get("partnerslist.asp");
     EXPECT_PAGE_RAN(r);
     EXPECT_TRUE(r.body.contains(QLatin1String("Main Gamma"))) << r.body.toStdString();
-    EXPECT_EQ(m_runner->lastConnectionString(), m_partnersConnection);
+    // (the site keeps the database's foreign keys)
+    EXPECT_EQ(m_runner->lastConnectionString(), m_partnersConnection + ";FKSupport=True");
 }
 
 // The demo's orders as details of the linked partners (a partner's ID in the order's employee):

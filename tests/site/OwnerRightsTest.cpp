@@ -137,6 +137,7 @@ TEST_F(OwnerRights, EachEmployeeSeesAndChangesOnlyTheirOwnOrders)
     EXPECT_DOUBLE_EQ(freight(2), 11.61);
     postFreight(1, QStringLiteral("5"));
     EXPECT_DOUBLE_EQ(freight(1), 5);
+    freeOrders(QStringLiteral("OrderID IN (2, 3, 4)"));
     post("ordersdelete.asp", {{"k0", "4"}});
     post("ordersdelete.asp", {{"hv_multi", "1"}, {"hv_key", "2"}, {"hv_key", "3"}});
     EXPECT_EQ(orderCount(QStringLiteral("OrderID IN (2, 4)")), 2);

@@ -103,6 +103,7 @@ TEST_F(DemoPages, TheDeletePageDeletesOnlyAfterTheConfirmingPost)
     EXPECT_PAGE_RAN(r);
     EXPECT_TRUE(r.body.contains(QLatin1String("Blue Mill Foods")));
     EXPECT_EQ(customerCount(), 4);
+    freeOrders(QStringLiteral("CustomerID = 4"), true);
     r = post("customersdelete.asp", {{"k0", "4"}}, {{"k0", "4"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_EQ(r.status, 302);

@@ -398,6 +398,7 @@ TEST_F(SiteSafety, MultipleDeleteTakesTheTokenToo)
     site::PageResponse r = postForged("customersdelete.asp", {{"hv_multi", "1"}, {"hv_key", "1"}});
     EXPECT_EQ(r.status, 403);
     EXPECT_EQ(customerCount(), 4);
+    freeOrders(QStringLiteral("CustomerID = 1"), true);
     r = post("customersdelete.asp", {{"hv_multi", "1"}, {"hv_key", "1"}});
     EXPECT_EQ(r.status, 302);
     EXPECT_EQ(customerCount(), 3);

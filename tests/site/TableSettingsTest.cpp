@@ -269,6 +269,7 @@ TEST_F(TableSettings, MailsGoOutOnAddEditAndDelete)
     setTable("customers", "TblSendMailOnDelete", true);
     start();
     expectSiteCompiles();
+    freeOrders(QStringLiteral("CustomerID = 3"), true);
     struct Case {
         const char* page;
         NameValues form;

@@ -50,12 +50,50 @@ Function hv_PositiveInt(v, d)
 	End If
 End Function
 
+' Conditions joined by AND; an empty part adds nothing.
 Function hv_AndWhere(w, c)
-	If w = "" Then
+	If hv_Str(c) = "" Then
+		hv_AndWhere = w
+	ElseIf hv_Str(w) = "" Then
 		hv_AndWhere = c
 	Else
 		hv_AndWhere = w & " AND " & c
 	End If
+End Function
+
+' A text condition that ignores case on the site's database: "col LIKE ?".
+Function hv_Like(col)
+{{#caseBlindLower}}	hv_Like = "LOWER(" & col & ") LIKE LOWER(?)"
+{{/caseBlindLower}}{{^caseBlindLower}}	hv_Like = col & " LIKE ?"
+{{/caseBlindLower}}End Function
+
+' The list's SQL (ORDER BY included) reading count records from record first, where the
+' database can say so: kind "limit" (LIMIT/OFFSET), "fetch" or "offset" (OFFSET ... FETCH of
+' SQL Server and Oracle), "top" (the first records up to the page's last), else every record
+' (the page skips to its first).
+Function hv_PageSql(sql, kind, first, count)
+	hv_PageSql = sql
+	' (an OFFSET also where every record is read: the statement may stand in a derived table)
+	If kind = "fetch" Or kind = "offset" Then
+		' (SQL Server's OFFSET needs an ORDER BY; Oracle's does not)
+		If kind = "fetch" And InStr(1, sql, " ORDER BY ", vbTextCompare) = 0 Then hv_PageSql = sql & " ORDER BY (SELECT NULL)"
+		hv_PageSql = hv_PageSql & " OFFSET " & CLng(first - 1) & " ROWS"
+		If count < 2147483647 Then hv_PageSql = hv_PageSql & " FETCH NEXT " & CLng(count) & " ROWS ONLY"
+		Exit Function
+	End If
+	If count >= 2147483647 Then Exit Function
+	Select Case kind
+	Case "limit"
+		hv_PageSql = sql & " LIMIT " & CLng(count) & " OFFSET " & CLng(first - 1)
+	Case "top"
+		If CDbl(first) + count - 1 < 2147483647 And UCase(Left(sql, 7)) = "SELECT " Then hv_PageSql = "SELECT TOP " & CLng(first + count - 1) & " " & Mid(sql, 8)
+	End Select
+End Function
+
+' The record the list's first row is among what its SQL read: 1 where the SQL starts at the
+' page, else the page's first.
+Function hv_PageSkip(kind, first)
+	If kind = "limit" Or kind = "fetch" Or kind = "offset" Then hv_PageSkip = 1 Else hv_PageSkip = first
 End Function
 
 ' The query string entries of the named request values that are not empty, each after "&".
@@ -90,10 +128,22 @@ Sub hv_AddParam(cmd, adoType, ByVal v)
 		If Not IsNull(v) Then
 			If hv_InRange(v, adoType) Then v = CLng(v) Else v = Null
 		End If
-	Case 4, 5, 6, 14, 19, 20, 21, 131, 139
+	Case 19, 20, 21
 		t = 5
 		If Not IsNull(v) Then
 			If hv_InRange(v, adoType) Then v = CDbl(v) Else v = Null
+		End If
+	Case 4, 5
+		t = 5
+		If Not IsNull(v) Then
+			If hv_InRange(v, adoType) Then v = CDbl(v) Else v = Null
+		End If
+	Case 6, 14, 131, 139
+		' Exact numbers go as their digits, with their precision and scale: never through a
+		' double, which would lose the last places of a large amount.
+		t = 131
+		If Not IsNull(v) Then
+			If hv_InRange(v, adoType) Then v = hv_DecimalText(v) Else v = Null
 		End If
 	Case 11
 		t = 11
@@ -110,8 +160,67 @@ Sub hv_AddParam(cmd, adoType, ByVal v)
 		size = Len(hv_Str(v))
 		If size < 1 Then size = 1
 	End Select
-	cmd.Parameters.Append cmd.CreateParameter("p" & cmd.Parameters.Count, t, 1, size, v)
+	Dim p
+	Set p = cmd.CreateParameter("p" & cmd.Parameters.Count, t, 1, size, v)
+	If t = 131 Then
+		p.Precision = hv_DecimalDigits(v, True)
+		p.NumericScale = hv_DecimalDigits(v, False)
+	End If
+	cmd.Parameters.Append p
 End Sub
+
+' A number's plain digits: sign, whole part and fraction with the locale's separator, no
+' grouping and no exponent (what the provider reads back exactly).
+Function hv_DecimalText(ByVal v)
+	Dim sep, t, i, c, out, seen
+	sep = Mid(CStr(0.5), 2, 1)
+	If VarType(v) = vbString Then
+		t = Trim(v)
+		' The typed text as written: "." and the locale's separator are both taken.
+		If sep <> "." Then
+			If InStr(t, sep) = 0 Then t = Replace(t, ".", sep)
+		End If
+	Else
+		t = CStr(v)
+	End If
+	If InStr(1, t, "E", vbTextCompare) > 0 Then t = CStr(CDbl(t))
+	out = "": seen = False
+	For i = 1 To Len(t)
+		c = Mid(t, i, 1)
+		If c >= "0" And c <= "9" Then
+			out = out & c
+		ElseIf (c = "-" Or c = "+") And out = "" Then
+			If c = "-" Then out = "-"
+		ElseIf c = sep And Not seen Then
+			out = out & sep
+			seen = True
+		End If
+	Next
+	If out = "" Or out = "-" Then out = "0"
+	hv_DecimalText = out
+End Function
+
+' The precision (all digits) or the scale (digits after the separator) of a number's text.
+Function hv_DecimalDigits(t, precision)
+	Dim sep, at, whole, fraction
+	sep = Mid(CStr(0.5), 2, 1)
+	t = Replace(hv_Str(t), "-", "")
+	at = InStr(t, sep)
+	If at > 0 Then
+		whole = Left(t, at - 1): fraction = Mid(t, at + 1)
+	Else
+		whole = t: fraction = ""
+	End If
+	Do While Len(whole) > 1 And Left(whole, 1) = "0"
+		whole = Mid(whole, 2)
+	Loop
+	If precision Then
+		hv_DecimalDigits = Len(whole) + Len(fraction)
+		If hv_DecimalDigits < 1 Then hv_DecimalDigits = 1
+	Else
+		hv_DecimalDigits = Len(fraction)
+	End If
+End Function
 
 ' True when a value is a number that the column type can hold: whole numbers for the integer
 ' types, within each type's range (bounds written as doubles, so that no comparison overflows).
@@ -463,14 +572,17 @@ Function hv_Condition(cmd, col, op, adoType, v, v2)
 	Case "=", "<>", "<", "<=", ">", ">="
 		hv_Condition = col & " " & op & " ?"
 		hv_AddParam cmd, adoType, v
-	Case "LIKE", "NOT LIKE"
-		hv_Condition = col & " " & op & " ?"
+	Case "LIKE"
+		hv_Condition = hv_Like(col)
+		hv_AddParam cmd, 202, "%" & v & "%"
+	Case "NOT LIKE"
+		hv_Condition = "NOT " & hv_Like(col)
 		hv_AddParam cmd, 202, "%" & v & "%"
 	Case "STARTS WITH"
-		hv_Condition = col & " LIKE ?"
+		hv_Condition = hv_Like(col)
 		hv_AddParam cmd, 202, v & "%"
 	Case "ENDS WITH"
-		hv_Condition = col & " LIKE ?"
+		hv_Condition = hv_Like(col)
 		hv_AddParam cmd, 202, "%" & v
 	Case "BETWEEN"
 		If hv_Str(v2) = "" Then Exit Function
@@ -514,7 +626,7 @@ Function hv_QuickSearch(cmd, cols, types, text, kind)
 			For i = 0 To UBound(cols)
 				cond = ""
 				If types(i) = 202 Then
-					cond = cols(i) & " LIKE ?"
+					cond = hv_Like(cols(i))
 					hv_AddParam cmd, 202, "%" & w & "%"
 				ElseIf types(i) = 7 Then
 {{#localeDates}}					If Not IsNull(hv_ParseDate(w)) Then
@@ -558,6 +670,11 @@ Function hv_SizeText(size)
 	If size = 2147483647 Then hv_SizeText = "ALL" Else hv_SizeText = CStr(size)
 End Function
 
+' A link of the numeric pager to page p (its first record).
+Function hv_PagerLink(p, pageSize, keep, cls, label, mark)
+	hv_PagerLink = "<a class=""hv-page " & cls & """ href=""?start=" & ((p - 1) * pageSize + 1) & keep & """ aria-label=""" & label & """>" & mark & "</a> "
+End Function
+
 ' The numbered links of a pager: up to ten pages around the current one.
 Function hv_NumericPager(start, pageSize, total, keep)
 	Dim pages, current, first, last, p, s
@@ -572,6 +689,8 @@ Function hv_NumericPager(start, pageSize, total, keep)
 	last = first + 9
 	If last > pages Then last = pages
 	s = ""
+	' First and previous before the numbers, next and last after them, where there are such.
+	If current > 1 Then s = s & hv_PagerLink(1, pageSize, keep, "hv-first", "First", "&laquo;") & hv_PagerLink(current - 1, pageSize, keep, "hv-previous", "Previous", "&lsaquo;")
 	For p = first To last
 		If p = current Then
 			s = s & "<span class=""hv-page hv-current"">" & p & "</span> "
@@ -579,6 +698,7 @@ Function hv_NumericPager(start, pageSize, total, keep)
 			s = s & "<a class=""hv-page"" href=""?start=" & ((p - 1) * pageSize + 1) & keep & """>" & p & "</a> "
 		End If
 	Next
+	If current < pages Then s = s & hv_PagerLink(current + 1, pageSize, keep, "hv-next", "Next", "&rsaquo;") & hv_PagerLink(pages, pageSize, keep, "hv-last", "Last", "&raquo;")
 	hv_NumericPager = s
 End Function
 
@@ -719,6 +839,30 @@ Function hv_LookupRows(conn, sql, displayCount)
 		Next
 	End If
 	hv_LookupRows = Array(displayCount, rows, d)
+End Function
+
+' A lookup's rows for the values a list page shows: the lookup's SQL around the page's own
+' statement (cmd), which is run with the page's parameters as the link values' source.
+Function hv_PageLookupRows(conn, head, tail, displayCount, cmd)
+	Dim lcmd, i, p, copy, rs, rows, d, r
+	Set lcmd = hv_Command(conn, head & cmd.CommandText & tail)
+	For i = 0 To cmd.Parameters.Count - 1
+		Set p = cmd.Parameters(i)
+		Set copy = lcmd.CreateParameter(p.Name, p.Type, p.Direction, p.Size, p.Value)
+		copy.Precision = p.Precision
+		copy.NumericScale = p.NumericScale
+		lcmd.Parameters.Append copy
+	Next
+	Set d = Server.CreateObject("Scripting.Dictionary")
+	Set rs = lcmd.Execute()
+	If rs.EOF Then rows = Empty Else rows = rs.GetRows()
+	rs.Close
+	If Not IsEmpty(rows) Then
+		For r = 0 To UBound(rows, 2)
+			If Not d.Exists(hv_Str(rows(0, r))) Then d.Add hv_Str(rows(0, r)), hv_RowLabel(rows, r, displayCount)
+		Next
+	End If
+	hv_PageLookupRows = Array(displayCount, rows, d)
 End Function
 
 ' The options of a field's user values, given as value, label, value, label...

@@ -24,19 +24,21 @@ Set conn = {{openConnectionVbs}}
 {{lookupLoadVbs}}{{#tbl}}{{beforeVbs}}{{/tbl}}sql = {{selectVbs}}
 Set cmd = hv_Command(conn, "")
 where = ""
-{{whereVbs}}If where <> "" Then sql = sql & " WHERE " & where
-{{orderVbs}}cmd.CommandText = sql
-{{#numericPager}}Set rs = Server.CreateObject("ADODB.Recordset")
-rs.CursorLocation = 3
-rs.Open cmd
-hv_total = rs.RecordCount
-{{/numericPager}}{{^numericPager}}Set rs = cmd.Execute()
-{{/numericPager}}{{recordsetSelectedVbs}}If hv_exportAs <> "" And {{exportAllVbs}} Then
+{{whereVbs}}If hv_exportAs <> "" And {{exportAllVbs}} Then
 	start = 1
 	pageSize = 2147483647
 End If
-n = 1
-Do While n < start And Not rs.EOF
+{{#numericPager}}If hv_exportAs = "" Then
+	cmd.CommandText = {{countVbs}}
+	If where <> "" Then cmd.CommandText = cmd.CommandText & " WHERE " & where
+	hv_total = hv_Count(cmd)
+End If
+{{/numericPager}}If where <> "" Then sql = sql & " WHERE " & where
+{{orderVbs}}' The page's records only (without the count, one more tells whether a next page follows).
+cmd.CommandText = hv_PageSql(sql, {{pagingKindVbs}}, start, pageSize{{^numericPager}} + 1{{/numericPager}})
+{{pageLookupVbs}}Set rs = cmd.Execute()
+{{recordsetSelectedVbs}}n = 1
+Do While n < hv_PageSkip({{pagingKindVbs}}, start) And Not rs.EOF
 	rs.MoveNext
 	n = n + 1
 Loop

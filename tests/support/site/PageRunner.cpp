@@ -110,7 +110,64 @@ QString forRun(QString code)
     code.replace(indexed, QStringLiteral(".\\1.Item("));
     code.replace(executeCall, QStringLiteral(".Execute(hvt_Optional)"));
     code.replace(executeBare, QStringLiteral(".Execute hvt_Optional"));
-    return code;
+    // A statement of its own line that runs SQL keeps the database's error and raises it on that
+    // line, where the web server reports it (a raise in the stand-ins would be told at a line
+    // of theirs). Lines with a comment, a continuation or a one-line If are left as they are.
+    static const QRegularExpression databaseCall(
+        QStringLiteral(R"(^([ \t]*)((?:Set[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*=[ \t]*)?)"
+                       R"([A-Za-z_][A-Za-z0-9_]*\.(?:Execute|Open)\b[^'\r\n]*?)[ \t]*(\r?)$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    QString out;
+    out.reserve(code.size() + 4096);
+    qsizetype at = 0;
+    for (auto it = databaseCall.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString statement = m.captured(2) + m.captured(3);
+        out += QStringView(code).mid(at, m.capturedStart() - at);
+        if (statement.endsWith(QLatin1Char('_')) || statement.contains(QLatin1Char(':')))
+            out += m.captured(0);
+        else
+            out += m.captured(1) + QStringLiteral("hvt_DbDefer: ") + statement +
+                   QStringLiteral(": If hvt_DbFailed() Then Err.Raise &H80004005, \"Microsoft "
+                                  "OLE DB Provider for ODBC Drivers\", hvt_DbTake()") +
+                   m.captured(4);
+        at = m.capturedEnd();
+    }
+    out += QStringView(code).mid(at);
+    return out;
+}
+
+// An exact number's text rounded half away from zero to `scale` places, as a provider binds a
+// decimal parameter of that scale; empty when the text is no plain number.
+QString roundedDecimal(const QString& text, int scale)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?)(\d*)(?:\.(\d*))?\s*$)"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        return {};
+    const bool negative = m.captured(1) == QLatin1String("-");
+    QString whole = m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2);
+    QString fraction = m.captured(3);
+    const bool up = fraction.size() > scale && fraction.at(scale) >= QLatin1Char('5');
+    fraction = fraction.left(scale).leftJustified(scale, QLatin1Char('0'));
+    QString digits = whole + fraction;
+    if (up) {
+        qsizetype i = digits.size() - 1;
+        while (i >= 0 && digits.at(i) == QLatin1Char('9'))
+            digits[i--] = QLatin1Char('0');
+        if (i < 0)
+            digits.prepend(QLatin1Char('1'));
+        else
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+    }
+    whole = digits.left(digits.size() - scale);
+    fraction = digits.right(scale);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    QString out = (negative ? QStringLiteral("-") : QString()) + whole;
+    if (scale > 0)
+        out += QLatin1Char('.') + fraction;
+    return out;
 }
 
 } // namespace
@@ -143,13 +200,28 @@ public:
     void mapConnection(const QString& pageConnection, const QString& odbcConnection)
     {
         std::lock_guard lock(m_mutex);
-        m_mapped.insert(pageConnection.trimmed().toLower(), odbcConnection);
+        m_mapped.insert(mappingKey(pageConnection), odbcConnection);
+    }
+    // A page connection as the mapping knows it: without regard to case, and without the
+    // SQLite driver's foreign-key option, which the site adds to the database's own string.
+    static QString mappingKey(const QString& pageConnection)
+    {
+        static const QRegularExpression fk(QStringLiteral(R"(;\s*FKSupport\s*=[^;]*)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+        return QString(pageConnection).remove(fk).trimmed().toLower();
     }
     // The folder of the next run's calls.
     void beginRun(const QString& folder)
     {
         std::lock_guard lock(m_mutex);
         m_folder = folder;
+        m_queries.clear();
+    }
+    // The statements of the run so far, with the rows each returned.
+    QList<QPair<QString, int>> queries()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_queries;
     }
     // A fresh database connection for the next page, as each request opens its own. Returns
     // once no call of the run is being answered any more.
@@ -213,8 +285,15 @@ private:
         QString odbc = m_connection;
         {
             std::lock_guard lock(m_mutex);
-            odbc = m_mapped.value(pageConnection.trimmed().toLower(), m_connection);
+            odbc = m_mapped.value(mappingKey(pageConnection), m_connection);
         }
+        // The SQLite driver's foreign-key option as the page's connection sets it.
+        static const QRegularExpression fk(QStringLiteral(R"((?:^|;)\s*FKSupport\s*=\s*([^;]*))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+        if (const QRegularExpressionMatch m = fk.match(pageConnection);
+            m.hasMatch() && odbc.contains(QLatin1String("SQLite"), Qt::CaseInsensitive) &&
+            !fk.match(odbc).hasMatch())
+            odbc += QStringLiteral(";FKSupport=") + m.captured(1).trimmed();
         QString name = m_dbNames.value(odbc);
         if (name.isEmpty()) {
             name = QStringLiteral("page-bridge-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
@@ -270,8 +349,13 @@ private:
                 QStringLiteral("1899-12-30 ") + v.toTime().toString(QStringLiteral("HH:mm:ss"))));
         case QMetaType::QByteArray:
             return QStringLiteral("{b:%1}").arg(js(QString::fromLatin1(v.toByteArray().toHex())));
-        default:
-            return js(v.toString());
+        default: {
+            // The MariaDB driver hands text on with its terminating NUL; a provider never does.
+            QString text = v.toString();
+            while (text.endsWith(QChar(0)))
+                text.chop(1);
+            return js(text);
+        }
         }
     }
 
@@ -305,9 +389,10 @@ private:
         }
     }
 
-    QVariant parameter(const QString& type, bool null, const QString& text, QString* error)
+    QVariant parameter(const QString& typeAndScale, bool null, const QString& text, QString* error)
     {
-        const int t = type.toInt();
+        const int t = typeAndScale.section(QLatin1Char(':'), 0, 0).toInt();
+        const QString scale = typeAndScale.section(QLatin1Char(':'), 1);
         if (null)
             return QVariant(QMetaType::fromType<QString>());
         switch (t) {
@@ -326,12 +411,20 @@ private:
                     "Application uses a value of the wrong type for the current operation.");
             return n;
         }
-        case 4:
-        case 5:
         case 6:
         case 14:
         case 131:
         case 139: {
+            // Exact: the digits as given, to the parameter's scale (a currency has four places;
+            // a decimal without a scale set is bound as a whole number, as ADO's is).
+            const QString exact = roundedDecimal(text, t == 6 ? 4 : qBound(0, scale.toInt(), 38));
+            if (exact.isEmpty())
+                *error = QStringLiteral(
+                    "Application uses a value of the wrong type for the current operation.");
+            return exact;
+        }
+        case 4:
+        case 5: {
             bool ok = false;
             const double d = text.trimmed().toDouble(&ok);
             if (!ok)
@@ -340,7 +433,7 @@ private:
             return d;
         }
         case 11:
-            return text == QLatin1String("1") ? 1 : 0;
+            return text == QLatin1String("1");
         case 128:
         case 204:
         case 205:
@@ -348,6 +441,35 @@ private:
         default:
             return text;
         }
+    }
+
+    // The statement as the connection's driver takes it. Qt's ODBC layer hands a text
+    // parameter to the MariaDB driver with its terminating NUL, which that driver stores and
+    // compares as a character: there each text parameter is taken without it.
+    static QString forDriver(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+    {
+        if (!db.databaseName().contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) &&
+            !db.databaseName().contains(QLatin1String("MySQL"), Qt::CaseInsensitive))
+            return sql;
+        QString out;
+        QChar quote;
+        int n = 0;
+        for (const QChar c : sql) {
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+                quote = c;
+            } else if (c == QLatin1Char('?')) {
+                const QVariant& v = values.value(n++);
+                if (!v.isNull() && v.metaType().id() == QMetaType::QString) {
+                    out += QStringLiteral("TRIM(TRAILING CHAR(0 USING utf8mb4) FROM ?)");
+                    continue;
+                }
+            }
+            out += c;
+        }
+        return out;
     }
 
     QString answer(const QString& request)
@@ -410,23 +532,29 @@ private:
             return QStringLiteral("({error:%1})").arg(js(QStringLiteral("unknown request ") + op));
         const QString sql = lines.value(2);
         const int count = lines.value(3).toInt();
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            return QStringLiteral("({error:%1})")
-                .arg(js(q.lastError().text() + QStringLiteral(" in: ") + sql));
+        QVariantList values;
         for (int i = 0; i < count; ++i) {
             const int at = 4 + i * 3;
-            q.addBindValue(parameter(lines.value(at), lines.value(at + 1) == QLatin1String("1"),
-                                     lines.value(at + 2), &error));
+            values << parameter(lines.value(at), lines.value(at + 1) == QLatin1String("1"),
+                                lines.value(at + 2), &error);
             if (!error.isEmpty())
                 return QStringLiteral("({error:%1})").arg(js(error));
         }
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(forDriver(db, sql, values)))
+            return QStringLiteral("({error:%1})")
+                .arg(js(q.lastError().text() + QStringLiteral(" in: ") + sql));
+        for (const QVariant& v : std::as_const(values))
+            q.addBindValue(v);
         if (!q.exec())
             return QStringLiteral("({error:%1})")
                 .arg(js(q.lastError().text() + QStringLiteral(" in: ") + sql));
-        if (!q.isSelect())
+        if (!q.isSelect()) {
+            std::lock_guard lock(m_mutex);
+            m_queries.append({sql, -1});
             return QStringLiteral("({affected:%1})").arg(q.numRowsAffected());
+        }
         const QSqlRecord rec = q.record();
         QStringList cols;
         for (int c = 0; c < rec.count(); ++c)
@@ -440,6 +568,10 @@ private:
             for (int c = 0; c < rec.count(); ++c)
                 cells << jsValue(q.value(c));
             rows << QLatin1Char('[') + cells.join(QLatin1Char(',')) + QLatin1Char(']');
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_queries.append({sql, int(rows.size())});
         }
         return QStringLiteral("({affected:-1,cols:[%1],rows:[%2]})")
             .arg(cols.join(QLatin1Char(',')), rows.join(QLatin1Char(',')));
@@ -456,6 +588,8 @@ private:
     QMap<QString, QString> m_mapped;  // page connection text (lower case) -> ODBC connection
     QMap<QString, QString> m_dbNames; // ODBC connection -> its open database's name
     QString m_folder;                 // the exchange folder of the run going on
+    // The statements of the run going on.
+    QList<QPair<QString, int>> m_queries;
 };
 
 PageRunner::PageRunner(const QString& webRoot, const QString& databaseConnection)
@@ -640,6 +774,7 @@ PageResponse PageRunner::run(const PageRequest& request)
         m_bridge->beginRun(dir.path());
     }
     m_bridge->endRun();
+    response.queries = m_bridge->queries();
     const bool whole = result.contains(QLatin1String("\r\nend\t1\r\n"));
     // Wine's process can stay after the host is done (seen under load): a result that is
     // whole is the page's answer all the same.

@@ -54,6 +54,9 @@ struct PageResponse {
     QStringList savedFiles;
     QVector<SiteProblem> problems; // the page refused, or an error raised while it ran
     QString failure;               // the engine could not run the page at all
+    // Each statement the page ran, with the rows it returned (-1 for a statement that returns
+    // none), in order.
+    QList<QPair<QString, int>> queries;
 
     bool ok() const { return failure.isEmpty() && problems.isEmpty(); }
     QString problemText() const;

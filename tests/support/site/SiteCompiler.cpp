@@ -24,8 +24,10 @@ QString CompileReport::text() const
     return lines.join(QLatin1Char('\n'));
 }
 
-QStringList SitePages(const QString& webRoot)
+QStringList SitePages(const QString& root)
 {
+    // A relative root is taken from the working folder, as the pages' own names are.
+    const QString webRoot = QFileInfo(root).absoluteFilePath();
     QStringList all;
     QDirIterator it(webRoot, {QStringLiteral("*.asp")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
@@ -113,8 +115,9 @@ CompileReport CompilePrograms(const QVector<AspProgram>& programs)
     return report;
 }
 
-CompileReport CompileSite(const QString& webRoot)
+CompileReport CompileSite(const QString& root)
 {
+    const QString webRoot = QFileInfo(root).absoluteFilePath();
     QVector<AspProgram> programs;
     for (const QString& page : SitePages(webRoot))
         programs << ReadAspPage(webRoot, page);

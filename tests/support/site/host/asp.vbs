@@ -5,6 +5,25 @@
 Dim hvt_Optional
 Dim hvt_ConnectionUsed
 
+' A database error of a statement the harness marked (hvt_DbDefer): kept here, and raised by
+' the page's own line after the call, so that the error is told at the page's line as the web
+' server tells it, not at the stand-in's.
+Dim hvt_DbDeferred, hvt_DbPending
+hvt_DbDeferred = False
+hvt_DbPending = ""
+Sub hvt_DbDefer()
+	hvt_DbDeferred = True
+	hvt_DbPending = ""
+End Sub
+Function hvt_DbFailed()
+	hvt_DbDeferred = False
+	hvt_DbFailed = (hvt_DbPending <> "")
+End Function
+Function hvt_DbTake()
+	hvt_DbTake = hvt_DbPending
+	hvt_DbPending = ""
+End Function
+
 Function hvt_DateText(d)
 	hvt_DateText = Year(d) & "-" & Right("0" & Month(d), 2) & "-" & Right("0" & Day(d), 2) & " " & _
 		Right("0" & Hour(d), 2) & ":" & Right("0" & Minute(d), 2) & ":" & Right("0" & Second(d), 2)
@@ -559,6 +578,8 @@ Class hvt_Command
 		For i = 0 To m_parameters.Count - 1
 			Set p = m_parameters(i)
 			v = p.Value
+			' An exact number's parameter carries its scale, as the provider rounds to it.
+			hvtHost.ParamScale p.NumericScale
 			If IsNull(v) Or IsEmpty(v) Then
 				hvtHost.Param p.Type, True, ""
 			ElseIf VarType(v) = vbDate Then
@@ -568,6 +589,8 @@ Class hvt_Command
 			ElseIf VarType(v) = vbString Then
 				If hvtHost.IsBytes(v) Then
 					hvtHost.Param p.Type, False, "hex:" & hvtHost.BytesHex(v)
+				ElseIf p.Type = 131 Or p.Type = 14 Or p.Type = 139 Or p.Type = 6 Then
+					hvtHost.Param p.Type, False, Replace(v, Mid(CStr(0.5), 2, 1), ".")
 				Else
 					hvtHost.Param p.Type, False, v
 				End If
@@ -645,6 +668,12 @@ Class hvt_Recordset
 	Public Sub hvt_Load(id, counted)
 		Dim e
 		e = hvtHost.ResultError(id)
+		If e <> "" And hvt_DbDeferred Then
+			hvt_DbPending = e
+			m_id = id
+			m_state = 0
+			Exit Sub
+		End If
 		If e <> "" Then Err.Raise &H80004005, "Microsoft OLE DB Provider for ODBC Drivers", e
 		m_id = id
 		m_cols = hvtHost.ColumnCount(id)

@@ -179,6 +179,7 @@ for (var di = 0; di < req.session.length; di++)
 var body = [], ended = false, status = "200 OK", headers = [], cookies = [], mails = [], files = [];
 var streams = [], results = [];
 var pendingParams = [];
+var pendingScale = "";
 
 var host = {
     // Response
@@ -264,7 +265,8 @@ var host = {
     },
     BytesHex: function (b) { return hex(bytesOf(b) || ""); },
     // database
-    Param: function (type, isNull, text) { pendingParams.push([String(type), isNull ? "1" : "0", String(text)]); },
+    ParamScale: function (scale) { pendingScale = scale === null || scale === undefined || String(scale) === "" ? "" : String(scale); },
+    Param: function (type, isNull, text) { pendingParams.push([String(type) + (pendingScale === "" ? "" : ":" + pendingScale), isNull ? "1" : "0", String(text)]); pendingScale = ""; },
     ClearParams: function () { pendingParams = []; },
     Query: function (connection, sql) {
         var lines = ["query", String(connection), String(sql), String(pendingParams.length)];

@@ -1,0 +1,431 @@
+// The generated site on each database kind the tests reach: a small music store made on SQLite,
+// PostgreSQL and MariaDB, configured as a user would, generated, and run page by page through
+// each kind's ODBC driver.
+
+#include "site/PageRunner.h"
+#include "site/SiteCompiler.h"
+#include "support/KindDatabases.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <functional>
+
+using namespace brimvale;
+using namespace brimvale::test;
+using site::NameValues;
+using site::PageResponse;
+
+namespace
+{
+
+class DatabaseKinds : public ::testing::TestWithParam<DbKind>
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+            GTEST_SKIP() << "node is not installed";
+        m_db = std::make_unique<KindDatabase>(GetParam(), m_dir.path());
+        if (const QString why = m_db->unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        const QString error = m_db->create();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        QString connectError;
+        ASSERT_TRUE(m_db->connect(m_engine, &connectError)) << connectError.toStdString();
+        TickEverything(m_engine, m_dir.path());
+    }
+    void TearDown() override
+    {
+        m_runner.reset();
+        m_db.reset();
+    }
+
+    BVPTablePtr table(const char* name) const
+    {
+        return m_engine.Project()->Database()->Tables()->Find(QString::fromLatin1(name));
+    }
+    void set(const char* t, const char* setting, const QVariant& value)
+    {
+        table(t)->SetProperty(QString::fromLatin1(setting), value);
+    }
+    void setField(const char* t, const char* f, const char* setting, const QVariant& value)
+    {
+        table(t)
+            ->Fields()
+            ->Item(QString::fromLatin1(f))
+            ->SetProperty(QString::fromLatin1(setting), value);
+    }
+    void lookup(const char* t, const char* f, const char* linkTable, const char* linkField,
+                const char* display)
+    {
+        setField(t, f, "FldEditTag", "SELECT");
+        setField(t, f, "FldLookupType", "Table");
+        setField(t, f, "FldLinkTableName", linkTable);
+        setField(t, f, "FldLinkFld", linkField);
+        setField(t, f, "FldLinkDispFld1", display);
+    }
+
+    // The settings of the shapes under test: the albums filtered by a quoted string, ten a
+    // page with numbered pages, searched quickly; tracks as their details, searched; the
+    // employees' boss (a self-reference) and the tracks' album as lookups.
+    void configure()
+    {
+        set("albums", "TblFilter", "\"title <> 'Hidden'\"");
+        set("albums", "TblRecPerPage", 10);
+        set("albums", "TblPagerStyle", 1);
+        set("albums", "TblBasicSearch", true);
+        setField("albums", "title", "FldBasicSearch", true);
+        set("tracks", "TblBasicSearch", true);
+        setField("tracks", "name", "FldBasicSearch", true);
+        lookup("tracks", "album_id", "albums", "album_id", "title");
+        lookup("employees", "reports_to", "employees", "emp_id", "name");
+        ASSERT_TRUE(m_engine.Project()->AddRelationship(QStringLiteral("albums"),
+                                                        QStringLiteral("tracks")));
+        m_engine.Project()
+            ->FindRelationship(QStringLiteral("albums"), QStringLiteral("tracks"))
+            ->SetFields(QStringLiteral("album_id"), QStringLiteral("album_id"));
+        set("tracks", "TblDetailView", true);
+        set("tracks", "TblDetailAdd", true);
+        set("genres", "TblBasicSearch", true);
+        setField("genres", "code", "FldBasicSearch", true);
+        setField("genres", "label", "FldBasicSearch", true);
+    }
+
+    void start()
+    {
+        const QString error = GenerateSite(m_engine);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        m_runner = std::make_unique<site::PageRunner>(webRoot(), m_db->odbcConnection());
+    }
+    QString webRoot() const { return m_dir.filePath(QStringLiteral("site")); }
+
+    PageResponse get(const QString& page, const NameValues& query = {})
+    {
+        return m_runner->get(QStringLiteral("music/") + page, query);
+    }
+    // A post from the page's own form, with the token a first look at the page gives.
+    PageResponse post(const QString& page, NameValues form, const NameValues& query = {})
+    {
+        if (m_runner->sessionText(QStringLiteral("hv_FormToken")).isEmpty())
+            get(page, query);
+        form.append(
+            {QStringLiteral("hv_token"), m_runner->sessionText(QStringLiteral("hv_FormToken"))});
+        return m_runner->post(QStringLiteral("music/") + page, form, query);
+    }
+
+    QString text(const QString& sql) { return m_db->text(sql); }
+    int count(const QString& sql) { return text(sql).toInt(); }
+
+    // The album titles a list shows, in its order.
+    static QStringList albumsShown(const QString& body)
+    {
+        static const QRegularExpression title(QStringLiteral(R"(Album (\d\d))"));
+        QStringList out;
+        for (auto it = title.globalMatch(body); it.hasNext();)
+            if (const QString t = it.next().captured(0); !out.contains(t))
+                out << t;
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<KindDatabase> m_db;
+    BVP m_engine;
+    std::unique_ptr<site::PageRunner> m_runner;
+};
+
+std::string KindLabel(const ::testing::TestParamInfo<DbKind>& info)
+{
+    return KindName(info.param);
+}
+
+} // namespace
+
+// One table of cases: each page kind on the fixture's shapes, in turn on one site (later cases
+// see what earlier ones wrote).
+TEST_P(DatabaseKinds, EveryPageRunsOnTheFixturesShapes)
+{
+    configure();
+    start();
+    if (HasFatalFailure())
+        return;
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases{
+        {"list, first page: the filter's quoted string hides one album; numbered pages",
+         [&] {
+             const PageResponse r = get(QStringLiteral("albumslist.asp"));
+             EXPECT_PAGE_RAN(r);
+             // (the server writes Latin-1 letters as character references)
+             EXPECT_TRUE(r.body.contains(QString::fromUtf8("&#198;r&#248; \xe2\x80\x93 "
+                                                           "Caf&#233; \xe6\x9d\xb1\xe4\xba\xac")))
+                 << r.body.toStdString();
+             EXPECT_EQ(albumsShown(r.body),
+                       QStringList({"Album 02", "Album 03", "Album 04", "Album 05", "Album 06",
+                                    "Album 07", "Album 08", "Album 09", "Album 10"}));
+             EXPECT_FALSE(r.body.contains(QLatin1String("Hidden")));
+             // 24 albums: pages at 1, 11 and 21; next and last after the numbers.
+             EXPECT_TRUE(r.body.contains(QLatin1String("href=\"?start=11\">2</a>")));
+             EXPECT_TRUE(r.body.contains(QLatin1String("href=\"?start=21\">3</a>")));
+             EXPECT_TRUE(
+                 r.body.contains(QLatin1String("class=\"hv-page hv-last\" href=\"?start=21\"")));
+             EXPECT_FALSE(r.body.contains(QLatin1String("hv-first")));
+         }},
+        {"list, last page",
+         [&] {
+             const PageResponse r = get(QStringLiteral("albumslist.asp"), {{"start", "21"}});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_EQ(albumsShown(r.body),
+                       QStringList({"Album 22", "Album 23", "Album 24", "Album 25"}))
+                 << r.body.toStdString();
+             EXPECT_TRUE(
+                 r.body.contains(QLatin1String("class=\"hv-page hv-first\" href=\"?start=1\"")));
+             EXPECT_TRUE(r.body.contains(
+                 QLatin1String("class=\"hv-page hv-previous\" href=\"?start=11\"")));
+             EXPECT_FALSE(r.body.contains(QLatin1String("hv-next")));
+         }},
+        {"quick search ignores case, and the filter still holds",
+         [&] {
+             PageResponse r =
+                 get(QStringLiteral("trackslist.asp"), {{"psearch", "love"}, {"psearchtype", "="}});
+             EXPECT_PAGE_RAN(r);
+             for (const char* name : {"Love Me Do", "LOVE Song", "Lovely Day", "Endless love"})
+                 EXPECT_TRUE(r.body.contains(QLatin1String(name))) << name << r.body.toStdString();
+             EXPECT_FALSE(r.body.contains(QLatin1String("Hate Mail")));
+             r = get(QStringLiteral("albumslist.asp"), {{"psearch", "HIDDEN"}});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_FALSE(r.body.contains(QLatin1String(">Hidden<"))) << r.body.toStdString();
+         }},
+        {"view of a composite key, and of a long text",
+         [&] {
+             PageResponse r = get(QStringLiteral("tracksview.asp"), {{"k0", "1"}, {"k1", "2"}});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_TRUE(r.body.contains(QLatin1String("LOVE Song"))) << r.body.toStdString();
+             EXPECT_FALSE(r.body.contains(QLatin1String("Lovely Day")));
+             r = get(QStringLiteral("albumsview.asp"), {{"k0", "2"}});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_TRUE(r.body.contains(LongNotes().toHtmlEscaped())) << r.body.size();
+         }},
+        {"view of a self-reference",
+         [&] {
+             const PageResponse r = get(QStringLiteral("employeesview.asp"), {{"k0", "3"}});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_TRUE(r.body.contains(QLatin1String("Bo Strand"))) << r.body.toStdString();
+         }},
+        {"add: an exact amount, a date and Unicode as typed",
+         [&] {
+             const QString title = QString::fromUtf8("\xce\xa9mega \xe2\x80\x93 \xc3\xbcn\xc3\xaf");
+             const PageResponse r = post(QStringLiteral("albumsadd.asp"), {{"x0", title},
+                                                                           {"x1", "12345678.905"},
+                                                                           {"x2", "2024-02-29"},
+                                                                           {"x3", "new"},
+                                                                           {"x4", "1"}});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_EQ(r.status, 302) << r.body.toStdString();
+             EXPECT_EQ(text(QStringLiteral("SELECT title FROM albums WHERE notes = 'new'")), title);
+             const QString price =
+                 text(QStringLiteral("SELECT price FROM albums WHERE notes = 'new'"));
+             EXPECT_TRUE(price == QLatin1String("12345678.905") ||
+                         price == QLatin1String("12345678.9050"))
+                 << price.toStdString();
+             EXPECT_TRUE(text(QStringLiteral("SELECT released FROM albums WHERE notes = 'new'"))
+                             .startsWith(QLatin1String("2024-02-29")));
+             // (a Boolean in the database's own form)
+             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM albums WHERE notes = 'new' AND "
+                                            "in_stock = %1")
+                                 .arg(GetParam() == DbKind::Postgres ? "TRUE" : "1")),
+                       1);
+         }},
+        {"edit",
+         [&] {
+             const PageResponse r = post(QStringLiteral("albumsedit.asp"),
+                                         {{"k0", "3"},
+                                          {"x0", "Album 03 (remastered)"},
+                                          {"x1", "123456789012345.678"},
+                                          {"x2", "2002-03-04"},
+                                          {"x3", "note 3"}},
+                                         {{"k0", "3"}});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_EQ(r.status, 302) << r.body.toStdString();
+             EXPECT_EQ(text(QStringLiteral("SELECT title FROM albums WHERE album_id = 3")),
+                       QStringLiteral("Album 03 (remastered)"));
+             // (more digits than a double holds; SQLite itself keeps a double)
+             const QString price =
+                 text(QStringLiteral("SELECT price FROM albums WHERE album_id = 3"));
+             if (GetParam() == DbKind::Sqlite)
+                 EXPECT_DOUBLE_EQ(price.toDouble(), 123456789012345.678);
+             else
+                 EXPECT_EQ(price, QStringLiteral("123456789012345.678"));
+         }},
+        {"delete of a composite key",
+         [&] {
+             const PageResponse r = post(QStringLiteral("tracksdelete.asp"),
+                                         {{"k0", "2"}, {"k1", "1"}}, {{"k0", "2"}, {"k1", "1"}});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_EQ(r.status, 302) << r.body.toStdString();
+             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tracks WHERE album_id = 2")), 1);
+             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tracks")), 5);
+         }},
+        {"master/detail: the album's tracks listed from its link, and added with it",
+         [&] {
+             PageResponse r =
+                 get(QStringLiteral("trackslist.asp"), {{"showmaster", "albums"}, {"fk0", "1"}});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_TRUE(r.body.contains(QLatin1String("Lovely Day"))) << r.body.toStdString();
+             EXPECT_FALSE(r.body.contains(QLatin1String("Quiet")));
+             r = get(QStringLiteral("albumsadd.asp"));
+             EXPECT_PAGE_RAN(r);
+             QStringList inputs;
+             static const QRegularExpression row(QStringLiteral("name=\"(d0x\\d+)_1\""));
+             for (auto it = row.globalMatch(r.body); it.hasNext();)
+                 inputs << it.next().captured(1);
+             ASSERT_GE(inputs.size(), 2) << r.body.toStdString();
+             r = post(QStringLiteral("albumsadd.asp"),
+                      {{"x0", "With tracks"},
+                       {"x1", "9.5"},
+                       {"x2", "2020-01-01"},
+                       {"x3", "md"},
+                       {inputs[inputs.size() - 2] + QStringLiteral("_1"), "1"},
+                       {inputs.last() + QStringLiteral("_1"), "Opening"},
+                       {inputs[inputs.size() - 2] + QStringLiteral("_2"), "2"},
+                       {inputs.last() + QStringLiteral("_2"), "Closing"}});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_EQ(r.status, 302) << r.body.toStdString();
+             const QString id = text(QStringLiteral("SELECT album_id FROM albums WHERE title = "
+                                                    "'With tracks'"));
+             ASSERT_FALSE(id.isEmpty());
+             EXPECT_EQ(text(QStringLiteral("SELECT name FROM tracks WHERE album_id = %1 AND "
+                                           "track_no = 2")
+                                .arg(id)),
+                       QStringLiteral("Closing"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+    }
+}
+
+// A list page reads its own records only: the statement that reads the records returns the
+// page's rows, the numbered pager's total comes from a count.
+TEST_P(DatabaseKinds, AListPageReadsOnlyItsRecords)
+{
+    configure();
+    set("albums", "TblListPageExport", true);
+    set("albums", "TblExportCSV", true);
+    set("albums", "TblExportType", "ALL");
+    start();
+    if (HasFatalFailure())
+        return;
+    for (const char* first : {"1", "21"}) {
+        SCOPED_TRACE(first);
+        const PageResponse r = get(QStringLiteral("albumslist.asp"), {{"start", first}});
+        EXPECT_PAGE_RAN(r);
+        int most = 0;
+        for (const auto& [sql, rows] : r.queries)
+            if (sql.contains(QLatin1String("FROM")) && sql.contains(QLatin1String("albums")))
+                most = std::max(most, rows);
+        // (ten a page; 24 albums, so the last page holds four)
+        EXPECT_EQ(most, QLatin1String(first) == QLatin1String("1") ? 10 : 4);
+    }
+    // An export of all records reads them all.
+    const PageResponse csv = get(QStringLiteral("albumslist.asp"), {{"export", "csv"}});
+    EXPECT_PAGE_RAN(csv);
+    EXPECT_TRUE(csv.body.contains(QLatin1String("Album 25"))) << csv.body.toStdString();
+    EXPECT_TRUE(csv.body.contains(QLatin1String("Album 02")));
+    int exported = 0;
+    for (const auto& [sql, rows] : csv.queries)
+        if (sql.contains(QLatin1String("albums")))
+            exported = std::max(exported, rows);
+    EXPECT_EQ(exported, 24);
+    // The tracks' album titles: those of the page's tracks (albums 1 to 3), not all 25.
+    const PageResponse r = get(QStringLiteral("trackslist.asp"));
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("Album 02"))) << r.body.toStdString();
+    EXPECT_FALSE(r.body.contains(QLatin1String("Album 04")));
+    // (the lookup's statement is the one that reads the titles)
+    int lookupRows = -1;
+    for (const auto& [sql, rows] : r.queries)
+        if (sql.contains(QLatin1String("title")))
+            lookupRows = std::max(lookupRows, rows);
+    EXPECT_EQ(lookupRows, 3);
+}
+
+// Values that break SQL put together by hand, through every page that takes a typed value or
+// a text key: each finds its own record and no other.
+using HostileValues = DatabaseKinds;
+
+TEST_P(HostileValues, SearchesAndTextKeysTakeThemAsValues)
+{
+    configure();
+    start();
+    if (HasFatalFailure())
+        return;
+    const QStringList labels{QStringLiteral("Label of it's"), QStringLiteral("Label of or"),
+                             QStringLiteral("Label of script end %&gt;")};
+    const QStringList keys = HostileKeys();
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString& value = keys[i];
+        SCOPED_TRACE(value.toStdString());
+        const std::vector<std::pair<const char*, NameValues>> pages{
+            {"genresview.asp", {{"k0", value}}},
+            {"genreslist.asp", {{"psearch", value}, {"psearchtype", "="}}},
+            {"genreslist.asp", {{"z0", value}}},
+        };
+        for (const auto& [page, query] : pages) {
+            SCOPED_TRACE(page + std::string(" ") + query.first().first.toStdString());
+            const PageResponse r = get(QString::fromLatin1(page), query);
+            EXPECT_PAGE_RAN(r);
+            for (int j = 0; j < labels.size(); ++j)
+                EXPECT_EQ(r.body.contains(labels[j]), i == j) << labels[j].toStdString() << "\n"
+                                                              << r.body.toStdString();
+            EXPECT_FALSE(r.body.contains(QLatin1String("Plain label")));
+        }
+    }
+}
+
+// The database's own refusal: with its foreign keys on (the site's SQLite connection asks for
+// them), a master with details is not deleted; an error the page meets is told at the page's
+// line, not at one of the common functions.
+TEST_P(DatabaseKinds, AMasterWithDetailsIsNotDeletedAndAnErrorNamesThePage)
+{
+    configure();
+    start();
+    if (HasFatalFailure())
+        return;
+    const PageResponse r = post(QStringLiteral("albumsdelete.asp"), {{"k0", "1"}}, {{"k0", "1"}});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM albums WHERE album_id = 1")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tracks WHERE album_id = 1")), 3);
+    for (const site::SiteProblem& p : r.problems) {
+        EXPECT_EQ(p.file, QStringLiteral("music/albumsdelete.asp")) << p.text().toStdString();
+        EXPECT_GT(p.line, 0);
+    }
+}
+
+// The compile check of a site named by a path relative to the working folder.
+using SiteCheck = DatabaseKinds;
+
+TEST_P(SiteCheck, TakesARelativePath)
+{
+    start();
+    if (HasFatalFailure())
+        return;
+    QProcess p;
+    p.setWorkingDirectory(m_dir.path());
+    p.start(QStringLiteral(BRIMVALE_SITE_CHECK), {QStringLiteral("site")});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String(" 0 problems"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QLatin1String("cannot be read"))) << out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, HostileValues, ::testing::Values(DbKind::Sqlite), KindLabel);
+INSTANTIATE_TEST_SUITE_P(Sqlite, SiteCheck, ::testing::Values(DbKind::Sqlite), KindLabel);
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DatabaseKinds,
+                         ::testing::Values(DbKind::Sqlite, DbKind::Postgres, DbKind::MariaDb),
+                         KindLabel);
