@@ -496,6 +496,7 @@ TEST_F(WritePath, AFileGoesOnlyWithTheLastRecordThatHoldsIt)
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("new.txt")));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("notes-1.txt"))); // customer 3's still
     // The last record that holds it takes it along; a multiple delete as well.
+    freeOrders(QStringLiteral("CustomerID IN (1, 3)"), true);
     r = post("customersdelete.asp", {{"k0", "3"}});
     EXPECT_EQ(r.status, 302) << r.body.toStdString();
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("notes-1.txt")));
