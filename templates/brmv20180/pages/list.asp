@@ -26,10 +26,15 @@ Set cmd = hv_Command(conn, "")
 where = ""
 {{whereVbs}}If where <> "" Then sql = sql & " WHERE " & where
 {{orderVbs}}cmd.CommandText = sql
-{{#numericPager}}Set rs = Server.CreateObject("ADODB.Recordset")
+{{#numericPager}}If hv_exportAs <> "" And hv_exportAs <> "print" Then
+	' An export reads its records as it writes them (a client cursor would hold them all).
+	Set rs = cmd.Execute()
+Else
+Set rs = Server.CreateObject("ADODB.Recordset")
 rs.CursorLocation = 3
 rs.Open cmd
 hv_total = rs.RecordCount
+End If
 {{/numericPager}}{{^numericPager}}Set rs = cmd.Execute()
 {{/numericPager}}{{recordsetSelectedVbs}}If hv_exportAs <> "" And {{exportAllVbs}} Then
 	start = 1

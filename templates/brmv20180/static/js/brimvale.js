@@ -1,4 +1,4 @@
-/* Site script: marks the current menu entry, confirms deletions and saves, checks forms before
+/* Site script: confirms deletions and saves, checks forms before
    they are sent, switches the pages of multi-page forms, filters the options of lists that
    follow another list and fills fields from a chosen lookup record. */
 var hv_ValidateArgs = window.hv_ValidateArgs || {};
@@ -114,15 +114,6 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
     window.alert(messages.join('\n'));
     if (first && first.focus) first.focus();
     return false;
-  }
-
-  function markCurrentMenuEntry() {
-    var here = window.location.pathname.split('/').pop().toLowerCase();
-    var links = document.querySelectorAll('.hv-menu a');
-    for (var i = 0; i < links.length; i++) {
-      var target = links[i].getAttribute('href').split('/').pop().toLowerCase();
-      if (target && here.indexOf(target.replace(/list\.asp$/, '')) === 0) links[i].className += ' hv-current';
-    }
   }
 
   function setUpForms(root) {
@@ -281,7 +272,6 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
 
   document.addEventListener('DOMContentLoaded', function () {
     highlight();
-    markCurrentMenuEntry();
     setUpForms();
     setUpPages();
     setUpParents();
