@@ -18,6 +18,7 @@
 #include "site/WineEngine.h"
 #include "support/OdbcEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -77,8 +78,11 @@ void fill(BVP& engine, const QString& folder, int n, bool addOption)
         table->SetTblCaption(QStringLiteral("Table %1").arg(t));
         table->SetTblGen(true);
         table->SetTblKeyFields(QStringLiteral("id"));
-        if (addOption)
+        if (addOption) {
+            // The add-option page stands beside the table's add page.
+            table->SetProperty(QStringLiteral("TblAdd"), true);
             table->SetProperty(QStringLiteral("TblAddOption"), true);
+        }
         for (int f = 0; f < FieldCount; ++f) {
             const BVPFieldPtr field = table->Fields()->Add(
                 f == 0 ? QStringLiteral("id") : QStringLiteral("field_%1").arg(f));

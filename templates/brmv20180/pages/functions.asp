@@ -413,7 +413,7 @@ End Function
 ' application until the file changes; the items closed to the anonymous visitor only after
 ' login, the item of the current page marked.
 Function hv_Menu()
-	Dim fso, path, file, stamp, stream, line, tab, key, marks, parts, here, i, at, link, out
+	Dim fso, path, file, stamp, stream, text, line, tab, key, marks, parts, here, i, at, link, out
 	hv_Menu = ""
 	Set fso = Server.CreateObject("Scripting.FileSystemObject")
 	path = Server.MapPath(hv_PageToDest & "hv_menu/menu.txt")
@@ -423,12 +423,13 @@ Function hv_Menu()
 	If hv_Str(Application("hv_MenuStamp")) <> stamp Then
 		Application.Lock
 		Set stream = fso.OpenTextFile(path, 1, False, -1)
-		Do While Not stream.AtEndOfStream
-			line = stream.ReadLine
+		text = ""
+		If Not stream.AtEndOfStream Then text = stream.ReadAll
+		stream.Close
+		For Each line In Split(text, vbCrLf)
 			tab = InStr(line, vbTab)
 			If tab > 1 Then Application("hv_Menu|" & Left(line, tab - 1)) = Mid(line, tab + 1)
-		Loop
-		stream.Close
+		Next
 		Application("hv_MenuStamp") = stamp
 		Application.UnLock
 	End If
