@@ -338,9 +338,11 @@ void BM_SiteScale_GenerationVsWriter(benchmark::State& state)
 
 // ---- Export ---------------------------------------------------------------------------------
 
+// (BRIMVALE_BENCH_EXPORT_RECORDS sets another number, to see how the export grows.)
 int ExportRecords()
 {
-    return bench::SmokeMode() ? 1000 : 100000;
+    const int asked = qEnvironmentVariableIntValue("BRIMVALE_BENCH_EXPORT_RECORDS");
+    return asked > 0 ? asked : bench::SmokeMode() ? 1000 : 100000;
 }
 
 // The demo with its customers' list exporting all records, over a database whose customers
@@ -413,7 +415,8 @@ double EnginePeakMegabytes(const std::function<void()>& work)
                 // Only the runs of this program (its children's children).
                 const QByteArray text = status.readAll();
                 bool ours = false;
-                qint64 ppid = text.mid(text.indexOf("PPid:") + 5).trimmed().split('\n')[0].toLongLong();
+                qint64 ppid =
+                    text.mid(text.indexOf("PPid:") + 5).trimmed().split('\n')[0].toLongLong();
                 for (int up = 0; up < 4 && ppid > 1 && !ours; ++up) {
                     ours = ppid == self;
                     QFile parent(QStringLiteral("/proc/%1/status").arg(ppid));
@@ -440,8 +443,8 @@ double EnginePeakMegabytes(const std::function<void()>& work)
 
 void BM_SiteExportAllRecords(benchmark::State& state)
 {
-    ExportSite& site = bench::Fixture<ExportSite>("site-export",
-                                                  [] { return std::make_unique<ExportSite>(); });
+    ExportSite& site =
+        bench::Fixture<ExportSite>("site-export", [] { return std::make_unique<ExportSite>(); });
     if (!site.error.isEmpty()) {
         state.SkipWithError(site.error.toUtf8().constData());
         return;
@@ -477,7 +480,10 @@ void BM_SiteExportAllRecords(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SiteScale_CompiledBytes)->Apply(SiteSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SiteScale_CompiledBytes)
+    ->Apply(SiteSizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_SiteScale_GenerationCpuAddOption)
     ->Apply(SiteSizes)
     ->Unit(benchmark::kMillisecond)

@@ -10,8 +10,8 @@ using brimvale::test::DemoGeneratorRun;
 using brimvale::test::expectContains;
 using brimvale::test::nodeProgram;
 using brimvale::test::NodeRun;
-using brimvale::test::readText;
 using brimvale::test::readMenuFile;
+using brimvale::test::readText;
 using brimvale::test::runNode;
 
 namespace
@@ -217,10 +217,12 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
                    "French option");
     // The menu's file holds its texts in each language; the pages look none up.
     const QString menu = readMenuFile(destination());
-    const QString frenchMenu = menu.section(QStringLiteral("\r\nall|fr\t"), 1).section("\r\n", 0, 0);
+    const QString frenchMenu =
+        menu.section(QStringLiteral("\r\nall|fr\t"), 1).section("\r\n", 0, 0);
     EXPECT_TRUE(frenchMenu.contains(QStringLiteral("Aide"))) << menu.toStdString();
-    EXPECT_FALSE(menu.section(QStringLiteral("all|en\t"), 1).section("\r\n", 0, 0).contains(
-        QStringLiteral("Aide")));
+    EXPECT_FALSE(menu.section(QStringLiteral("all|en\t"), 1)
+                     .section("\r\n", 0, 0)
+                     .contains(QStringLiteral("Aide")));
     EXPECT_FALSE(french.contains(QStringLiteral("menu|7||MenuText")));
     expectBalancedScript(header, "header");
 }

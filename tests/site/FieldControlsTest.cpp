@@ -353,7 +353,8 @@ TEST_F(FieldControls, APageInTheListsDialogWritesItsContentOnlyAndReturnsToTheLi
     EXPECT_PAGE_RAN(r);
     EXPECT_TRUE(r.body.contains(QLatin1String("window.hv_ModalPage"))) << r.body.toStdString();
     for (const char* part : {"js/fields.js", "js/addoption.js", "js/dialog.js"})
-        EXPECT_TRUE(r.body.contains(QStringLiteral("<script src=\"%1\"></script>").arg(QLatin1String(part))))
+        EXPECT_TRUE(r.body.contains(
+            QStringLiteral("<script src=\"%1\"></script>").arg(QLatin1String(part))))
             << part;
     // A page without a dialog or field controls loads the site's script alone.
     r = get("orderdetailslist.asp");

@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -605,8 +606,9 @@ PageResponse PageRunner::run(const PageRequest& request)
     for (int attempt = 0; attempt < 4; ++attempt) {
         ran = WineEngine::shared().runHost(
             WineEngine::hostFolder() + QStringLiteral("/run.js"),
-            {WineEngine::windowsPath(requestFile), WineEngine::windowsPath(resultFile)}, 60000,
-            &failure);
+            {WineEngine::windowsPath(requestFile), WineEngine::windowsPath(resultFile)},
+            // a minute, or what BRIMVALE_PAGE_TIMEOUT_S asks for a long run (a large export)
+            1000 * std::max(60, qEnvironmentVariableIntValue("BRIMVALE_PAGE_TIMEOUT_S")), &failure);
         if (!QFileInfo::exists(resultFile))
             continue;
         result = WineEngine::readText(resultFile);
