@@ -1,5 +1,6 @@
 #include "site/DemoPages.h"
 
+#include "engine/BVPLanguage.h"
 #include "engine/BVPMenu.h"
 #include "engine/BVPMenus.h"
 #include "engine/TableMenuItems.h"
@@ -154,4 +155,31 @@ TEST_F(DemoPages, TheMenuComesFromItsFileMarksTheCurrentPageAndFollowsTheFile)
     EXPECT_PAGE_RAN(r);
     EXPECT_FALSE(navOf(r.body).contains(QLatin1String("productslist.asp")));
     EXPECT_TRUE(navOf(r.body).contains(QLatin1String("orderslist.asp")));
+}
+
+TEST_F(DemoPages, TheMenusFileHoldsItsTextsInEveryLanguageOfTheSite)
+{
+    const BVPProjectPtr p = project();
+    p->SetLanguageFiles(QStringLiteral("english.xml,german.xml"));
+    p->SetDefaultLanguage(QStringLiteral("german.xml"));
+    p->SetMultiLanguage(true);
+    p->Language()->SetTablePhrase(QStringLiteral("de"), QStringLiteral("customers"),
+                                  QStringLiteral("TblCaption"), QStringLiteral("Kunden & Co"));
+    p->Language()->SetTablePhrase(QStringLiteral("en"), QStringLiteral("customers"),
+                                  QStringLiteral("TblCaption"), QStringLiteral("Our customers"));
+    start();
+    expectSiteCompiles();
+
+    site::PageResponse r = get("orderslist.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(navOf(r.body).contains(QLatin1String("customerslist.asp\">Kunden &amp; Co</a>")))
+        << navOf(r.body).toStdString();
+    r = get("orderslist.asp", {{"lang", "en"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(navOf(r.body).contains(QLatin1String("customerslist.asp\">Our customers</a>")))
+        << navOf(r.body).toStdString();
+    EXPECT_FALSE(navOf(r.body).contains(QLatin1String("Kunden")));
+    // The visitor's language stays with the session.
+    r = get("productslist.asp");
+    EXPECT_TRUE(navOf(r.body).contains(QLatin1String(">Our customers</a>")));
 }

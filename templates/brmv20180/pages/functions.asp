@@ -410,8 +410,8 @@ Function hv_Selected(cur, v)
 End Function
 
 ' The site's menu for this visitor, from its file (hv_menu/menu.txt): read once and kept in the
-' application until the file changes; the items closed to the anonymous visitor only after
-' login, the item of the current page marked.
+' application (under the file's path, should two sites share one) until the file changes; the
+' items closed to the anonymous visitor only after login, the item of the current page marked.
 Function hv_Menu()
 	Dim fso, path, file, stamp, stream, text, line, tab, key, marks, parts, here, i, at, link, out
 	hv_Menu = ""
@@ -420,7 +420,7 @@ Function hv_Menu()
 	If Not fso.FileExists(path) Then Exit Function
 	Set file = fso.GetFile(path)
 	stamp = CStr(file.DateLastModified) & "|" & CStr(file.Size)
-	If hv_Str(Application("hv_MenuStamp")) <> stamp Then
+	If hv_Str(Application("hv_MenuStamp|" & path)) <> stamp Then
 		Application.Lock
 		Set stream = fso.OpenTextFile(path, 1, False, -1)
 		text = ""
@@ -428,21 +428,21 @@ Function hv_Menu()
 		stream.Close
 		For Each line In Split(text, vbCrLf)
 			tab = InStr(line, vbTab)
-			If tab > 1 Then Application("hv_Menu|" & Left(line, tab - 1)) = Mid(line, tab + 1)
+			If tab > 1 Then Application("hv_Menu|" & path & "|" & Left(line, tab - 1)) = Mid(line, tab + 1)
 		Next
-		Application("hv_MenuStamp") = stamp
+		Application("hv_MenuStamp|" & path) = stamp
 		Application.UnLock
 	End If
 	key = "open|"
 {{#security}}	If Session("hv_Status") = "login" Then key = "all|"
-{{/security}}	out = hv_Str(Application("hv_Menu|" & key & {{menuLanguageVbs}}))
+{{/security}}	out = hv_Str(Application("hv_Menu|" & path & "|" & key & {{menuLanguageVbs}}))
 	' The page's path below the site's folder.
 	parts = Split(LCase(hv_Str(Request.ServerVariables("SCRIPT_NAME"))), "/")
 	here = parts(UBound(parts))
 	For i = 1 To Len(hv_PageToDest) \ 3
 		If UBound(parts) - i >= 0 Then here = parts(UBound(parts) - i) & "/" & here
 	Next
-	marks = hv_Str(Application("hv_Menu|marks"))
+	marks = hv_Str(Application("hv_Menu|" & path & "|marks"))
 	at = InStr(1, marks, "|" & here & ">", vbBinaryCompare)
 	If at > 0 Then
 		at = at + Len(here) + 2
