@@ -397,34 +397,25 @@ struct ExportSite {
     }
 };
 
-// The largest resident size of the script engine's processes while `work` runs, in megabytes.
+// The largest resident size of the script engine's processes that run this program's pages
+// (their command line names this tree's page host) while `work` runs, in megabytes.
 double EnginePeakMegabytes(const std::function<void()>& work)
 {
     std::atomic<bool> done{false};
     std::atomic<long> peak{0};
-    const auto self = QCoreApplication::applicationPid();
+    const QByteArray host =
+        site::WineEngine::windowsPath(site::WineEngine::hostFolder() + QStringLiteral("/run.js"))
+            .toUtf8();
     std::thread watcher([&] {
         while (!done) {
             for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
                 QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
-                if (!cmd.open(QIODevice::ReadOnly) || !cmd.readAll().contains("run.js"))
+                if (!cmd.open(QIODevice::ReadOnly) || !cmd.readAll().contains(host))
                     continue;
                 QFile status(QStringLiteral("/proc/%1/status").arg(pid));
                 if (!status.open(QIODevice::ReadOnly))
                     continue;
-                // Only the runs of this program (its children's children).
                 const QByteArray text = status.readAll();
-                bool ours = false;
-                qint64 ppid =
-                    text.mid(text.indexOf("PPid:") + 5).trimmed().split('\n')[0].toLongLong();
-                for (int up = 0; up < 4 && ppid > 1 && !ours; ++up) {
-                    ours = ppid == self;
-                    QFile parent(QStringLiteral("/proc/%1/status").arg(ppid));
-                    if (!parent.open(QIODevice::ReadOnly))
-                        break;
-                    const QByteArray p = parent.readAll();
-                    ppid = p.mid(p.indexOf("PPid:") + 5).trimmed().split('\n')[0].toLongLong();
-                }
                 const qsizetype at = text.indexOf("VmRSS:");
                 if (at < 0)
                     continue;
