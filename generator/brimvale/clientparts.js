@@ -14,21 +14,30 @@ const PARTS = [
   { file: 'js/dialog.js', markers: ['hv_ModalPage'] },
 ];
 
-const FOOTER = /<!--#include file="[^"]*footer\.asp"-->/;
+const FOOTER_END = 'footer.asp"-->';
+const INCLUDE = '<!--#include file="';
 // Every marker, found in one pass over the page.
 const MARKERS = new RegExp([...new Set(PARTS.flatMap((p) => p.markers))].join('|'), 'g');
+
+// Where the page includes its footer (the include's start), or -1.
+function footerAt(text) {
+  const end = text.indexOf(FOOTER_END);
+  if (end < 0) return -1;
+  const at = text.lastIndexOf(INCLUDE, end);
+  return at >= 0 && !text.slice(at + INCLUDE.length, end).includes('"') ? at : -1;
+}
 
 // The page's text with the tags of the parts it needs.
 function withClientParts(text) {
   if (typeof text !== 'string') return text;
-  const footer = FOOTER.exec(text);
-  if (!footer) return text;
+  const at = footerAt(text);
+  if (at < 0) return text;
   const found = new Set(text.match(MARKERS));
   if (!found.size) return text;
   const tags = PARTS.filter((p) => p.markers.some((m) => found.has(m)))
     .map((p) => '<script src="<%= hv_PageToDest %>' + p.file + '"></script>\n')
     .join('');
-  return text.slice(0, footer.index) + tags + text.slice(footer.index);
+  return text.slice(0, at) + tags + text.slice(at);
 }
 
 module.exports = { withClientParts, CLIENT_PARTS: PARTS.map((p) => p.file) };
