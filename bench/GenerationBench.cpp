@@ -17,8 +17,9 @@
 // Generating the list pages of a project of 1,000 tables (20 in smoke mode) with 30 fields
 // each: the engine's share (output files, project data and script), the node run of the
 // generator, and a baseline node script that writes the same bytes to the same files (the
-// goal: the generator's run at most 2 times the baseline's). The baseline has read its input
-// (the bytes and their index) before its timed part starts, so only the writing is measured.
+// goal: the generator's run at most 2 times the baseline's). Both are timed from the start of
+// their node process to its end, so both pay node's start-up and the reading of their input
+// (counter startup_paid = 1 on each); SiteScaleBench measures the ratio net of the start-up.
 // Compare BM_GeneratorRun with BM_BaselineWrite (pages replaced) and BM_GeneratorRunFresh with
 // BM_BaselineWriteFresh (an empty destination).
 
@@ -78,10 +79,13 @@ int runNode(const QStringList& arguments)
 }
 
 // Runs the baseline script. It reads its input, says "ready" and waits for a line before it
-// writes; with a state, only the writing and the process's end are timed.
+// writes; with a state, the whole process is timed, from its start to its end, as the
+// generator's is.
 int runBaseline(const QString& script, benchmark::State* state)
 {
     QProcess p;
+    if (state)
+        state->ResumeTiming();
     p.start(QStandardPaths::findExecutable(QStringLiteral("node")), {script});
     QByteArray said;
     while (!said.contains("ready\n") && p.waitForReadyRead(-1))
@@ -90,8 +94,6 @@ int runBaseline(const QString& script, benchmark::State* state)
         p.waitForFinished(-1);
         return -1;
     }
-    if (state)
-        state->ResumeTiming();
     p.write("go\n");
     p.closeWriteChannel();
     p.waitForFinished(-1);
@@ -248,6 +250,7 @@ void BM_GeneratorRun(benchmark::State& state)
     for (auto _ : state)
         if (runNode({s.script}) != 0)
             state.SkipWithError("the generator failed");
+    state.counters["startup_paid"] = 1;
 }
 
 // Every list page changes between runs (a caption of each table alternates), so each run
@@ -276,6 +279,7 @@ void BM_GeneratorRunChanged(benchmark::State& state)
         t->Fields()->Item(1)->SetFldCaption(QStringLiteral("Field 1"));
     s.engine.UpdateOutputFiles();
     s.script = s.engine.CreateScript();
+    state.counters["startup_paid"] = 1;
 }
 
 // Into an empty destination.
@@ -293,6 +297,7 @@ void BM_GeneratorRunFresh(benchmark::State& state)
         if (runNode({s.script}) != 0)
             state.SkipWithError("the generator failed");
     }
+    state.counters["startup_paid"] = 1;
 }
 
 void BM_BaselineWriteFresh(benchmark::State& state)
@@ -309,6 +314,7 @@ void BM_BaselineWriteFresh(benchmark::State& state)
             state.SkipWithError("the baseline failed");
         state.ResumeTiming();
     }
+    state.counters["startup_paid"] = 1;
 }
 
 void BM_BaselineWrite(benchmark::State& state)
@@ -324,6 +330,7 @@ void BM_BaselineWrite(benchmark::State& state)
             state.SkipWithError("the baseline failed");
         state.ResumeTiming();
     }
+    state.counters["startup_paid"] = 1;
 }
 
 } // namespace

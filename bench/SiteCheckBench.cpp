@@ -110,6 +110,9 @@ void BM_SiteListPageRun(benchmark::State& state)
         bytes = r.body.size();
     }
     state.counters["page_chars"] = double(bytes);
+    // The bytes the page compiles per request (the page with its includes).
+    state.counters["compiled_bytes"] = double(
+        site::ReadAspPage(site->webRoot, QStringLiteral("demo/customerslist.asp")).code.size());
 }
 
 } // namespace

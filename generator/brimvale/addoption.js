@@ -7,6 +7,7 @@ const { html, vbs, urlPath } = require('./escape');
 const S = require('./settings');
 const { permissionVbs } = require('./security');
 const W = require('./writepath');
+const { allowAddTo } = require('./fieldscan');
 
 
 // The name of an object's add-option page (beside its add page).
@@ -27,13 +28,7 @@ function offers(obj) {
 
 // The lookup fields of the project whose "Allow add" posts to the add-option page of `obj`.
 function allowAddFields(data, obj, withFields) {
-  const out = [];
-  for (const o of data.objects || []) {
-    for (const f of withFields(o).fields || []) {
-      if (S.flag(f, 'FldAllowAdd') && S.text(f, 'FldLinkTableName').toLowerCase() === String(obj.name).toLowerCase()) out.push(f);
-    }
-  }
-  return out;
+  return allowAddTo(data, obj, withFields);
 }
 
 // The fields an answer may name: the link and display fields of the lookups that add here.

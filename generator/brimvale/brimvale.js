@@ -19,6 +19,7 @@ const { userPrivContext } = require('./userpriv');
 const { siteAudit } = require('./audit');
 const X = require('./extensions');
 const { siteMenu } = require('./menu');
+const { withClientParts } = require('./clientparts');
 const { siteAssets } = require('./siteassets');
 const { siteLook } = require('./look');
 const { accountContext } = require('./account');
@@ -48,6 +49,9 @@ const PROJECT_TEMPLATES = {
 const SECURITY_PAGES = ['login.asp', 'logout.asp'];
 const PROJECT_COPIES = {
   'js/brimvale.js': 'static/js/brimvale.js',
+  'js/fields.js': 'static/js/fields.js',
+  'js/addoption.js': 'static/js/addoption.js',
+  'js/dialog.js': 'static/js/dialog.js',
   'css/site.scss': 'static/css/site.scss',
 };
 const MARKER = '.brimvale-package.json';
@@ -412,6 +416,8 @@ function compiled(cache, name, cacheOf) {
   let fn;
   try {
     fn = compile(readCached(cache, name, cacheOf).toString('utf8'), path.join(cache, name));
+    // A page loads the parts of the site's script it uses.
+    if (name.endsWith('.asp')) fn = ((render) => (ctx) => withClientParts(render(ctx)))(fn);
   } catch (e) {
     if (e instanceof TemplateError) throw new TemplateMissing('Template ' + e.message);
     throw e;

@@ -316,6 +316,9 @@ class SiteLanguages {
     site.langAttr = '';
     site.languageSelector = false;
     site.clientPhrasesHtml = '';
+    // The languages of the menu's file (one text for all when the site has one language).
+    site.menuLanguages = this.mode === 'multi' ? this.list.map((l) => l.id) : [''];
+    site.menuLanguageVbs = this.mode === 'multi' ? 'hv_Lang' : '""';
     if (this.mode === 'none') return;
     const project = data.project || {};
     const title = this.ownHtml('project', '', '', 'BodyTitle', project.htmlTitle || project.name || 'Brimvale');
@@ -323,9 +326,15 @@ class SiteLanguages {
     const footer = this.ownHtml('project', '', '', 'FooterText', ((project.settings || {}).FooterText) || '');
     if (footer !== null) site.footerHtml = footer + X.backToTopHtml(data);
     for (const entry of site.menu) {
-      let text = null;
-      if (entry.menuId !== undefined) text = this.ownHtml('menu', String(entry.menuId), '', 'MenuText', entry.text);
-      else if (entry.objectName !== undefined) text = this.ownHtml('table', entry.objectName, '', 'TblCaption', entry.text);
+      const own = entry.menuId !== undefined ? ['menu', String(entry.menuId), '', 'MenuText'] : entry.objectName !== undefined ? ['table', entry.objectName, '', 'TblCaption'] : null;
+      if (!own) continue;
+      // The menu's file holds the texts of every language (the pages look none up).
+      if (this.mode === 'multi') {
+        const texts = this.ownTexts(...own, entry.text);
+        if (texts) entry.captionsHtml = new Map([...texts].map(([l, t]) => [l, html(t)]));
+        continue;
+      }
+      const text = this.ownHtml(...own, entry.text);
       if (text !== null) entry.captionHtml = text;
     }
     if (this.mode === 'single') {

@@ -8,6 +8,7 @@ const fs = require('fs');
 const path = require('path');
 const { html } = require('./escape');
 const { GenerationError } = require('./errors');
+const { menuFiles } = require('./menufile');
 
 // Package file, site file; in the order the header links them.
 const FRAMEWORK_STYLESHEETS = [
@@ -37,6 +38,8 @@ function siteLook(data, cache, site) {
   }));
   const { skin, error } = skinClass(named.ThemeSkinClass);
   for (const entry of site.menu || []) entry.loginOnly = !!site.security && !entry.anonymous;
+  // The menu's file, which the header reads.
+  copies.push(...menuFiles(site, site.menuLanguages || [''], data.objects));
   return {
     links: {
       frameworkCss: present.map(([, to]) => ({ hrefAttr: html(to) })),

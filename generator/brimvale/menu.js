@@ -80,7 +80,10 @@ function fromItems(items) {
       }
       // Bit 8 of the item's mask: the anonymous visitor may list it.
       const anonymous = m.anonymous === undefined || (Number(m.anonymous) & 8) !== 0;
-      out.push(entry(level, m.text, link, relative, m.group, m.iconClass, { menuId: m.id }, anonymous));
+      const e = entry(level, m.text, link, relative, m.group, m.iconClass, { menuId: m.id }, anonymous);
+      // The page the item links to, below the site's folder (it marks the current item).
+      if (relative) e.page = isTableItem(m) ? String(m.page) : link;
+      out.push(e);
       walk(node.children, level + 1);
     }
   };
@@ -99,7 +102,9 @@ function siteMenu(items, objects) {
     if (page && !covered.has(String(obj.name).toLowerCase())) {
       // Open to the anonymous visitor as far as the object's list is (bit 8 of its mask).
       const anonymous = (Number((obj.settings || {}).TblAnonymousPermission) & 8) !== 0;
-      out.push(entry(0, obj.caption, urlPath(page.outputName), true, false, '', { objectName: obj.name }, anonymous));
+      const e = entry(0, obj.caption, urlPath(page.outputName), true, false, '', { objectName: obj.name }, anonymous);
+      e.page = String(page.outputName);
+      out.push(e);
     }
   }
   return out;

@@ -10,6 +10,7 @@ const { vbs, sqlIdentifier } = require('./escape');
 const S = require('./settings');
 const { readPermissionText } = require('./security');
 const { logFolder } = require('./audit');
+const { scanFields } = require('./fieldscan');
 
 const same = (a, b) => String(a || '').toLowerCase() === String(b || '').toLowerCase();
 
@@ -206,14 +207,12 @@ function folderConfigs(data, withFields) {
   const settings = (data.project && data.project.settings) || {};
   const out = new Map();
   const uploads = [];
-  for (const o of data.objects || [])
-    for (const f of withFields(o).fields || []) {
-      if (String((f.settings || {}).FldEditTag || '').toUpperCase() !== 'FILE') continue;
-      const own = String((f.settings || {}).FldUploadFolder || '').trim();
-      const literal = /^"([^"]*)"$/.exec(own);
-      if (literal) uploads.push(plainFolder(literal[1]));
-      else if (!own) uploads.push(plainFolder(settings.UploadFolder));
-    }
+  for (const f of scanFields(data, withFields).uploads) {
+    const own = String((f.settings || {}).FldUploadFolder || '').trim();
+    const literal = /^"([^"]*)"$/.exec(own);
+    if (literal) uploads.push(plainFolder(literal[1]));
+    else if (!own) uploads.push(plainFolder(settings.UploadFolder));
+  }
   for (const folder of uploads) if (folder) out.set(folder + 'web.config', uploadConfig());
   if ((data.objects || []).some((o) => S.flag(o, 'TblAuditTrail')) && !S.truthy(settings.AuditTrailToDatabase)) {
     const log = logFolder(settings.AuditTrailFolder);

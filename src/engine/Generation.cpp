@@ -57,6 +57,8 @@ constexpr ProjectFileEntry ProjectFiles[] = {
     {"conn.asp", "conn.asp", false},           {"js/brimvale.js", "js/brimvale.js", false},
     {"css/site.scss", "css/site.scss", false}, {"@css", "css/brimvale.css", false},
     {"@bundlejs", "js/bundle.min.js", false},  {"@bundlecss", "css/bundle.min.css", false},
+    {"js/fields.js", "js/fields.js", false},   {"js/addoption.js", "js/addoption.js", false},
+    {"js/dialog.js", "js/dialog.js", false},
 };
 
 // The page kinds of an object, in output order.

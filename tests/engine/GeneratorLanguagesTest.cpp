@@ -10,6 +10,7 @@ using brimvale::test::DemoGeneratorRun;
 using brimvale::test::expectContains;
 using brimvale::test::nodeProgram;
 using brimvale::test::NodeRun;
+using brimvale::test::readMenuFile;
 using brimvale::test::readText;
 using brimvale::test::runNode;
 
@@ -216,8 +217,15 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
     expectContains(header,
                    R"~(<option value="fr"<%= hv_Selected(hv_Lang, "fr") %>>Français</option>)~",
                    "French option");
-    expectContains(header, R"~(<%= hv_Html(hv_P("menu|7||MenuText")) %>)~", "menu text");
-    expectContains(french, R"~(hv_Phrases("menu|7||MenuText") = "Aide")~", "French menu text");
+    // The menu's file holds its texts in each language; the pages look none up.
+    const QString menu = readMenuFile(destination());
+    const QString frenchMenu =
+        menu.section(QStringLiteral("\r\nall|fr\t"), 1).section("\r\n", 0, 0);
+    EXPECT_TRUE(frenchMenu.contains(QStringLiteral("Aide"))) << menu.toStdString();
+    EXPECT_FALSE(menu.section(QStringLiteral("all|en\t"), 1)
+                     .section("\r\n", 0, 0)
+                     .contains(QStringLiteral("Aide")));
+    EXPECT_FALSE(french.contains(QStringLiteral("menu|7||MenuText")));
     expectBalancedScript(header, "header");
 }
 

@@ -40,6 +40,16 @@ inline QString readText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// The site's menu file (UTF-16 after its byte order mark), as text.
+inline QString readMenuFile(const QString& destination)
+{
+    QFile f(destination + QStringLiteral("hv_menu/menu.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray raw = f.readAll().mid(2);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
+}
+
 // Fails the test, going on, when `page` does not hold `text`; `where` names the check.
 inline void expectContains(const QString& page, const QString& text, const char* where)
 {

@@ -46,6 +46,16 @@ QString readText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// The site's menu file (UTF-16 after its byte order mark), as text.
+QString readMenuFile(const QString& destination)
+{
+    QFile f(destination + QStringLiteral("hv_menu/menu.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray raw = f.readAll().mid(2);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
+}
+
 QStringList filesUnder(const QString& folder)
 {
     QStringList out;
@@ -130,7 +140,9 @@ TEST_F(GeneratorRun, WritesThePagesOfEveryGeneratedObject)
         R"(sql = "SELECT ""CompanyName"", ""ContactName"", ""City"", ""Country"", ""CustomerID"" FROM ""customers"")"))
         << list.toStdString();
     EXPECT_TRUE(list.contains("<!--#include file=\"header.asp\"-->"));
-    EXPECT_TRUE(readText(destination() + "header.asp").contains(">Customers</a>"));
+    // The menu is in its own file, which the header reads when a page runs.
+    EXPECT_TRUE(readMenuFile(destination()).contains(">Customers</a>"));
+    EXPECT_FALSE(readText(destination() + "header.asp").contains(">Customers</a>"));
 }
 
 TEST_F(GeneratorRun, EverySiteScriptPassesNodeCheck)

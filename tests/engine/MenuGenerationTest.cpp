@@ -1,19 +1,21 @@
 #include "GeneratorRunSupport.h"
 
 // The site's menu as the generated header and start page show it: the project's menu items in
-// tree order with their links and captions escaped for the page, hidden items left out.
+// tree order with their links and captions escaped for the page, hidden items left out. The
+// menu is a file of its own (hv_menu/menu.txt) that the pages read when they run; in it "<~>"
+// stands for the path from the page to the site's folder.
 
 using brimvale::test::DemoGeneratorRun;
 using brimvale::test::NodeRun;
+using brimvale::test::readMenuFile;
 
 namespace
 {
 
-QString menuOf(const QString& header)
+// The items a logged-in user sees (the line "all|" of the menu's file).
+QString menuOf(const QString& destination)
 {
-    const int start = header.indexOf("hv-menu\"><div class=\"container-fluid\">");
-    const int end = header.indexOf("</nav>", start);
-    return start < 0 || end < 0 ? QString() : header.mid(start, end - start);
+    return readMenuFile(destination).section(QStringLiteral("all|\t"), 1).section("\r\n", 0, 0);
 }
 
 } // namespace
@@ -46,15 +48,15 @@ TEST_F(MenuGeneration, HeaderListsTheMenuItemsInTreeOrderEscapedForTheirPlace)
     const NodeRun run = generate();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QString header = page("header.asp");
-    const QString menu = menuOf(header);
-    ASSERT_FALSE(menu.isEmpty()) << header.toStdString();
+    const QString menu = menuOf(destination());
+    ASSERT_FALSE(menu.isEmpty()) << readMenuFile(destination()).toStdString();
 
     const QStringList expected = {
         R"(<li class="hv-menu-item hv-menu-level-0 hv-menu-group"><i class="fa fa-link&quot; onclick=&quot;x"></i> Links &quot;here&quot;</li>)",
-        R"(<li class="hv-menu-item hv-menu-level-1"><a href="<%= hv_PageToDest %>help/page one.asp">Local</a></li>)",
+        R"(<li class="hv-menu-item hv-menu-level-1"><a href="<~>help/page one.asp">Local</a></li>)",
         R"(<li class="hv-menu-item hv-menu-level-1"><a href="https://example.com/?q=a&amp;b=&quot;&lt;c&gt;&quot;">Search</a></li>)",
-        R"(<li class="hv-menu-item hv-menu-level-0"><a href="<%= hv_PageToDest %>orderslist.asp">Orders &amp; &lt;more&gt;</a></li>)",
-        R"(<li class="hv-menu-item hv-menu-level-0"><a href="<%= hv_PageToDest %>SalesReport.asp">Sales</a></li>)",
+        R"(<li class="hv-menu-item hv-menu-level-0"><a href="<~>orderslist.asp">Orders &amp; &lt;more&gt;</a></li>)",
+        R"(<li class="hv-menu-item hv-menu-level-0"><a href="<~>SalesReport.asp">Sales</a></li>)",
     };
     int at = 0;
     for (const QString& line : expected) {
@@ -69,15 +71,14 @@ TEST_F(MenuGeneration, HeaderListsTheMenuItemsInTreeOrderEscapedForTheirPlace)
         EXPECT_FALSE(menu.contains(QLatin1String(absent))) << absent;
     // Objects with a list page that no item stands for still follow at the top level.
     EXPECT_TRUE(menu.contains(">Customers</a></li>")) << menu.toStdString();
-    // The page's script blocks stay balanced whatever the captions hold.
+    // No caption opens a script block; the header and the start page hold no item.
+    EXPECT_FALSE(menu.contains("<%"));
     EXPECT_EQ(header.count("<%"), header.count("%>"));
-
-    // The start page lists the same items, its links relative to the site's folder.
     const QString start = page("default.asp");
-    EXPECT_TRUE(start.contains(
-        R"(<li class="hv-menu-level-0"><a href="orderslist.asp">Orders &amp; &lt;more&gt;</a></li>)"))
-        << start.toStdString();
-    EXPECT_FALSE(start.contains("secret.asp"));
+    for (const QString& p : {header, start}) {
+        EXPECT_TRUE(p.contains("<%= hv_Menu() %>"));
+        EXPECT_FALSE(p.contains("Orders &amp; &lt;more&gt;"));
+    }
 }
 
 TEST_F(MenuGeneration, WithoutMenuItemsEveryListPageIsInTheMenu)
@@ -85,7 +86,7 @@ TEST_F(MenuGeneration, WithoutMenuItemsEveryListPageIsInTheMenu)
     ASSERT_EQ(project()->MenuCount(), 0);
     const NodeRun run = generate();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    const QString menu = menuOf(page("header.asp"));
-    EXPECT_TRUE(menu.contains(R"(<a href="<%= hv_PageToDest %>customerslist.asp">Customers</a>)"))
+    const QString menu = menuOf(destination());
+    EXPECT_TRUE(menu.contains(R"(<a href="<~>customerslist.asp">Customers</a>)"))
         << menu.toStdString();
 }

@@ -115,6 +115,9 @@ TEST_F(FieldControls, TheAccountPagesCheckThePasswordsStrengthWhenTheFieldAsksFo
         EXPECT_TRUE(r.body.contains(QStringLiteral("id=\"%1\" name=\"%1\"").arg(box)))
             << page << r.body.toStdString();
         EXPECT_TRUE(r.body.contains(QLatin1String("data-hv-pwd-strength=\"1\""))) << page;
+        // with the part of the site's script that works the meter and the generator
+        EXPECT_TRUE(r.body.contains(QLatin1String("<script src=\"js/fields.js\"></script>")))
+            << page;
         EXPECT_TRUE(r.body.contains(
             QStringLiteral("<span class=\"hv-pwd-meter\" id=\"%1_strength\"").arg(box)))
             << page;
@@ -349,6 +352,15 @@ TEST_F(FieldControls, APageInTheListsDialogWritesItsContentOnlyAndReturnsToTheLi
     r = get("customerslist.asp");
     EXPECT_PAGE_RAN(r);
     EXPECT_TRUE(r.body.contains(QLatin1String("window.hv_ModalPage"))) << r.body.toStdString();
+    for (const char* part : {"js/fields.js", "js/addoption.js", "js/dialog.js"})
+        EXPECT_TRUE(r.body.contains(
+            QStringLiteral("<script src=\"%1\"></script>").arg(QLatin1String(part))))
+            << part;
+    // A page without a dialog or field controls loads the site's script alone.
+    r = get("orderdetailslist.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("<script src=\"js/brimvale.js\"></script>")));
+    EXPECT_FALSE(r.body.contains(QLatin1String("js/dialog.js"))) << r.body.toStdString();
 }
 
 TEST_F(FieldControls, TheUpdatePageInTheDialogKeepsItsModalMode)
@@ -462,9 +474,14 @@ modal.open(dialog, 'customersedit.asp?k0=1').then(function () {
     ASSERT_TRUE(dir.isValid());
     QFile file(dir.filePath(QStringLiteral("modal.js")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    QFile script(webRoot() + QStringLiteral("/demo/js/brimvale.js"));
-    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-    file.write(QByteArray(harness) + script.readAll() + cases);
+    // The site's script with the parts the list loads for its dialog.
+    QByteArray scripts;
+    for (const char* part : {"brimvale.js", "fields.js", "dialog.js"}) {
+        QFile script(webRoot() + QStringLiteral("/demo/js/") + QLatin1String(part));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << part;
+        scripts += script.readAll();
+    }
+    file.write(QByteArray(harness) + scripts + cases);
     file.close();
     const NodeRun run = runNode({file.fileName()});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();

@@ -2,6 +2,9 @@
 #include "site/SiteCompiler.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace brimvale;
 using namespace brimvale::test;
@@ -230,4 +233,44 @@ TEST_F(DemoPages, EveryPageRunsWithoutAnError)
             EXPECT_PAGE_RAN(r) << page.toStdString() << " with its keys";
         }
     }
+}
+
+// An export of all records flushes as it goes (every 250 records) and reads its records through
+// a forward cursor: every record comes once, after the heading, across the flushes and the
+// windows in which the harness hands out a large result (500 rows).
+TEST_F(DemoPages, AnExportOfAllRecordsSendsEveryRecordOnce)
+{
+    OdbcEnvironment::runSql(
+        databaseFile(), QStringLiteral("DELETE FROM orderdetails; DELETE FROM orders; "
+                                       "DELETE FROM customers; "
+                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                       "FROM n WHERE i < 1234) INSERT INTO customers "
+                                       "(CustomerID, CompanyName, ContactName, City, Country) "
+                                       "SELECT i, 'Company ' || i, 'Contact', 'City', 'Land' "
+                                       "FROM n;"));
+    auto customers = table("customers");
+    customers->SetProperty(QStringLiteral("TblListPageExport"), true);
+    customers->SetProperty(QStringLiteral("TblExportCSV"), true);
+    customers->SetProperty(QStringLiteral("TblExportType"), QStringLiteral("ALL"));
+    customers->SetProperty(QStringLiteral("TblRecPerPage"), 10);
+    start();
+    const site::PageResponse r = get("customerslist.asp", {{"export", "csv"}});
+    EXPECT_PAGE_RAN(r);
+    const QStringList lines = r.body.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1235) << r.body.left(2000).toStdString();
+    EXPECT_FALSE(lines[0].contains(QLatin1String("Company "))) << "the heading first";
+    QList<int> seen;
+    const QRegularExpression company(QStringLiteral("Company (\\d+)"));
+    for (const QString& line : lines.mid(1))
+        seen << company.match(line).captured(1).toInt();
+    std::sort(seen.begin(), seen.end());
+    QList<int> all;
+    for (int i = 1; i <= 1234; ++i)
+        all << i;
+    EXPECT_EQ(seen, all);
+    // The list itself still shows one page.
+    const site::PageResponse list = get("customerslist.asp");
+    EXPECT_PAGE_RAN(list);
+    EXPECT_TRUE(list.body.contains(QLatin1String("Company 1<"))) << list.body.toStdString();
+    EXPECT_FALSE(list.body.contains(QLatin1String("Company 1234<")));
 }

@@ -1,5 +1,6 @@
 #include "site/DemoPages.h"
 
+#include "engine/BVPLanguage.h"
 #include "engine/BVPMenu.h"
 #include "engine/BVPMenus.h"
 #include "engine/TableMenuItems.h"
@@ -109,4 +110,76 @@ TEST_F(DemoLogin, AMenuItemClosedToTheAnonymousUserShowsOnlyAfterLogin)
     EXPECT_PAGE_RAN(r);
     nav = navOf(r.body);
     EXPECT_TRUE(nav.contains(QLatin1String("orderslist.asp"))) << nav.toStdString();
+}
+
+TEST_F(DemoPages, TheMenuComesFromItsFileMarksTheCurrentPageAndFollowsTheFile)
+{
+    const BVPProjectPtr p = project();
+    brimvale::engine::AddTableMenuItems(*p);
+    start();
+    // The page's program holds no item of the menu: the header reads them when the page runs.
+    const site::AspProgram program = site::ReadAspPage(webRoot(), "demo/customerslist.asp");
+    EXPECT_FALSE(program.code.contains(QLatin1String("hv-menu-item")));
+    EXPECT_FALSE(program.code.contains(QLatin1String("productslist.asp")));
+
+    // The item of the page's table is marked, on its list and on its other pages alike.
+    struct Case {
+        const char* page;
+        const char* marked;
+    };
+    for (const Case& c : {Case{"customerslist.asp", "customerslist.asp"},
+                          Case{"customersadd.asp", "customerslist.asp"},
+                          Case{"orderslist.asp", "orderslist.asp"}, Case{"default.asp", ""}}) {
+        SCOPED_TRACE(c.page);
+        const site::PageResponse r = get(c.page);
+        EXPECT_PAGE_RAN(r);
+        const QString nav = navOf(r.body);
+        EXPECT_TRUE(nav.contains(QLatin1String("productslist.asp"))) << nav.toStdString();
+        if (*c.marked) {
+            EXPECT_TRUE(nav.contains(QStringLiteral("<a class=\"hv-current\" href=\"%1\">")
+                                         .arg(QLatin1String(c.marked))))
+                << nav.toStdString();
+            EXPECT_EQ(nav.count(QLatin1String("hv-current")), 1) << nav.toStdString();
+        } else {
+            EXPECT_FALSE(nav.contains(QLatin1String("hv-current"))) << nav.toStdString();
+        }
+    }
+
+    // The application keeps the menu it read until the file changes: a new generation that
+    // hides an item shows on the next page.
+    const BVPMenuPtr products = itemFor(p, "products");
+    ASSERT_TRUE(products);
+    rewrite(p, products, products->DisplayOrder(), false, products->Anonymous());
+    generateSite();
+    const site::PageResponse r = get("customerslist.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_FALSE(navOf(r.body).contains(QLatin1String("productslist.asp")));
+    EXPECT_TRUE(navOf(r.body).contains(QLatin1String("orderslist.asp")));
+}
+
+TEST_F(DemoPages, TheMenusFileHoldsItsTextsInEveryLanguageOfTheSite)
+{
+    const BVPProjectPtr p = project();
+    p->SetLanguageFiles(QStringLiteral("english.xml,german.xml"));
+    p->SetDefaultLanguage(QStringLiteral("german.xml"));
+    p->SetMultiLanguage(true);
+    p->Language()->SetTablePhrase(QStringLiteral("de"), QStringLiteral("customers"),
+                                  QStringLiteral("TblCaption"), QStringLiteral("Kunden & Co"));
+    p->Language()->SetTablePhrase(QStringLiteral("en"), QStringLiteral("customers"),
+                                  QStringLiteral("TblCaption"), QStringLiteral("Our customers"));
+    start();
+    expectSiteCompiles();
+
+    site::PageResponse r = get("orderslist.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(navOf(r.body).contains(QLatin1String("customerslist.asp\">Kunden &amp; Co</a>")))
+        << navOf(r.body).toStdString();
+    r = get("orderslist.asp", {{"lang", "en"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(navOf(r.body).contains(QLatin1String("customerslist.asp\">Our customers</a>")))
+        << navOf(r.body).toStdString();
+    EXPECT_FALSE(navOf(r.body).contains(QLatin1String("Kunden")));
+    // The visitor's language stays with the session.
+    r = get("productslist.asp");
+    EXPECT_TRUE(navOf(r.body).contains(QLatin1String(">Our customers</a>")));
 }

@@ -527,6 +527,49 @@ Function hv_Selected(cur, v)
 	If hv_Str(cur) = hv_Str(v) Then hv_Selected = " selected" Else hv_Selected = ""
 End Function
 
+' The site's menu for this visitor, from its file (hv_menu/menu.txt): read once and kept in the
+' application (under the file's path, should two sites share one) until the file changes; the
+' items closed to the anonymous visitor only after login, the item of the current page marked.
+Function hv_Menu()
+	Dim fso, path, file, stamp, stream, text, line, tab, key, marks, parts, here, i, at, link, out
+	hv_Menu = ""
+	Set fso = Server.CreateObject("Scripting.FileSystemObject")
+	path = Server.MapPath(hv_PageToDest & "hv_menu/menu.txt")
+	If Not fso.FileExists(path) Then Exit Function
+	Set file = fso.GetFile(path)
+	stamp = CStr(file.DateLastModified) & "|" & CStr(file.Size)
+	If hv_Str(Application("hv_MenuStamp|" & path)) <> stamp Then
+		Application.Lock
+		Set stream = fso.OpenTextFile(path, 1, False, -1)
+		text = ""
+		If Not stream.AtEndOfStream Then text = stream.ReadAll
+		stream.Close
+		For Each line In Split(text, vbCrLf)
+			tab = InStr(line, vbTab)
+			If tab > 1 Then Application("hv_Menu|" & path & "|" & Left(line, tab - 1)) = Mid(line, tab + 1)
+		Next
+		Application("hv_MenuStamp|" & path) = stamp
+		Application.UnLock
+	End If
+	key = "open|"
+{{#security}}	If Session("hv_Status") = "login" Then key = "all|"
+{{/security}}	out = hv_Str(Application("hv_Menu|" & path & "|" & key & {{menuLanguageVbs}}))
+	' The page's path below the site's folder.
+	parts = Split(LCase(hv_Str(Request.ServerVariables("SCRIPT_NAME"))), "/")
+	here = parts(UBound(parts))
+	For i = 1 To Len(hv_PageToDest) \ 3
+		If UBound(parts) - i >= 0 Then here = parts(UBound(parts) - i) & "/" & here
+	Next
+	marks = hv_Str(Application("hv_Menu|" & path & "|marks"))
+	at = InStr(1, marks, "|" & here & ">", vbBinaryCompare)
+	If at > 0 Then
+		at = at + Len(here) + 2
+		link = Mid(marks, at, InStr(at, marks, "|") - at)
+		out = Replace(out, "<a href=""<~>" & link & """>", "<a class=""hv-current"" href=""<~>" & link & """>", 1, 1, vbBinaryCompare)
+	End If
+	hv_Menu = Replace(out, "<~>", hv_PageToDest)
+End Function
+
 ' An operator or kind of the request when it is one of the allowed ("|"-separated), else "".
 Function hv_Operator(v, allowed)
 	Dim a
@@ -774,6 +817,8 @@ Sub hv_Export(rs, format, name, captions, columns, count)
 			Response.Write "</tr>" & vbCrLf
 		End If
 		n = n + 1
+		' Sent on every few hundred records, so the response never holds the whole export.
+		If n Mod 250 = 0 Then Response.Flush
 		rs.MoveNext
 	Loop
 	If format = "xml" Then

@@ -216,6 +216,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_folder = folder;
         m_queries.clear();
+        m_heldRows.clear();
     }
     // The statements of the run so far, with the rows each returned.
     QList<QPair<QString, int>> queries()
@@ -511,6 +512,12 @@ private:
                     .arg(js(QStringLiteral("File could not be opened.")));
             return QStringLiteral("({hex:%1})").arg(js(QString::fromLatin1(f.readAll().toHex())));
         }
+        if (op == QLatin1String("rows")) {
+            // the next window of a result's rows
+            const QStringList rows = m_heldRows.value(lines.value(1).toInt());
+            return QStringLiteral("({rows:[%1]})")
+                .arg(rows.mid(lines.value(2).toInt(), RowWindow).join(QLatin1Char(',')));
+        }
         {
             std::lock_guard lock(m_mutex);
             m_lastConnection = lines.value(1);
@@ -573,9 +580,23 @@ private:
             std::lock_guard lock(m_mutex);
             m_queries.append({sql, int(rows.size())});
         }
-        return QStringLiteral("({affected:-1,cols:[%1],rows:[%2]})")
-            .arg(cols.join(QLatin1Char(',')), rows.join(QLatin1Char(',')));
+        // A large result goes to the page a window of rows at a time, as a server's cursor
+        // hands them out, so the page's engine holds no more of it than the window.
+        const qsizetype total = rows.size();
+        int held = 0;
+        if (total > RowWindow) {
+            held = ++m_lastHeld;
+            m_heldRows.insert(held, rows);
+            rows = rows.mid(0, RowWindow);
+        }
+        return QStringLiteral("({affected:-1,cols:[%1],total:%2,held:%3,rows:[%4]})")
+            .arg(cols.join(QLatin1Char(',')), QString::number(total), QString::number(held),
+                 rows.join(QLatin1Char(',')));
     }
+
+    static constexpr int RowWindow = 500;
+    QHash<int, QStringList> m_heldRows; // the rows of a run's large results, by their number
+    int m_lastHeld = 0;
 
     QString m_webRoot;
     QString m_connection;
@@ -755,8 +776,9 @@ PageResponse PageRunner::run(const PageRequest& request)
     for (int attempt = 0; attempt < 4; ++attempt) {
         ran = WineEngine::shared().runHost(
             WineEngine::hostFolder() + QStringLiteral("/run.js"),
-            {WineEngine::windowsPath(requestFile), WineEngine::windowsPath(resultFile)}, 60000,
-            &failure);
+            {WineEngine::windowsPath(requestFile), WineEngine::windowsPath(resultFile)},
+            // a minute, or what BRIMVALE_PAGE_TIMEOUT_S asks for a long run (a large export)
+            1000 * std::max(60, qEnvironmentVariableIntValue("BRIMVALE_PAGE_TIMEOUT_S")), &failure);
         if (!QFileInfo::exists(resultFile))
             continue;
         result = WineEngine::readText(resultFile);
@@ -822,7 +844,10 @@ PageResponse PageRunner::run(const PageRequest& request)
         else if (key == QLatin1String("application"))
             application.insert(f.value(0), SessionValue{f.value(1), f.value(2)});
         else if (key == QLatin1String("body"))
-            response.body = value;
+            response.body += value;
+        else if (key == QLatin1String("flushed")) // what the page sent before its end
+            response.body =
+                WineEngine::readText(resultFile + QStringLiteral(".body")) + response.body;
         else if (key == QLatin1String("error")) {
             // what, line, column, number, description, text of the line
             const int at = f.value(1).toInt();

@@ -5,7 +5,8 @@
 //   site-check <web root> --run <page> --database <ODBC connection string>
 //              [--get name=value ...] [--post name=value ...]
 //                                             runs the page (web-root relative) as one request
-//                                             and prints its status, location and body
+//                                             and prints its status, the bytes it
+//                                             compiles, its location and body
 //   site-check --stop-engine                  stops the engine's server kept for a test run
 
 #include "site/PageRunner.h"
@@ -72,6 +73,9 @@ int main(int argc, char** argv)
         for (const auto& p : r.problems)
             err << p.text() << "\n";
         out << "status: " << r.statusText << "\n";
+        // what the page compiles per request: the page with its includes
+        out << "compiled: " << brimvale::site::ReadAspPage(args[0], request.page).code.size()
+            << " bytes\n";
         if (!r.location.isEmpty())
             out << "location: " << r.location << "\n";
         out << "\n" << r.body << "\n";

@@ -243,6 +243,7 @@ Class hvt_Response
 		hvtHost.Clear
 	End Sub
 	Public Sub Flush()
+		hvtHost.Flush
 	End Sub
 	' "Response.End": End is a word of the language, so the harness calls this one.
 	Public Sub hvt_End()

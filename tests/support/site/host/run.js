@@ -176,6 +176,17 @@ var dates = {}; // session dates, rebuilt on first read: name -> "yyyy-mm-dd hh:
 for (var di = 0; di < req.session.length; di++)
     if (req.session[di][1] == "d") dates["$" + req.session[di][0].toLowerCase()] = req.session[di][2];
 
+// What the page flushed goes to "<result file>.body", so the engine holds only what follows.
+var flushedTo = null;
+// A result's row r; a large one comes in windows from the harness.
+function rowOf(id, r) {
+    var res = results[id], from = res.from || 0;
+    if (r < from || r >= from + res.rows.length) {
+        res.rows = bridge(["rows", String(res.held), String(r)]).rows;
+        res.from = from = r;
+    }
+    return res.rows[r - from];
+}
 var body = [], ended = false, status = "200 OK", headers = [], cookies = [], mails = [], files = [];
 var streams = [], results = [];
 var pendingParams = [];
@@ -185,6 +196,12 @@ var host = {
     // Response
     Write: function (s) { if (!ended) body.push(String(s)); },
     Clear: function () { body = []; },
+    Flush: function () {
+        if (ended) return;
+        if (!flushedTo) flushedTo = fso.CreateTextFile(args(1) + ".body", true, true);
+        flushedTo.Write(body.join(""));
+        body = [];
+    },
     End: function () { ended = true; },
     Ended: function () { return ended; },
     Redirect: function (url) { if (!ended) { status = "302 Object moved"; headers.push(["Location", String(url)]); body = []; } },
@@ -282,9 +299,9 @@ var host = {
     ColumnName: function (id, c) { return results[id].cols[c][0]; },
     ColumnType: function (id, c) { return results[id].cols[c][1]; },
     ColumnSize: function (id, c) { return results[id].cols[c][2]; },
-    RowCount: function (id) { return results[id].rows.length; },
-    Cell: function (id, r, c) { var v = results[id].rows[r][c]; return v !== null && typeof v == "object" ? (v.d !== undefined ? v.d : kBytes + unhex(v.b)) : v; },
-    CellKind: function (id, r, c) { var v = results[id].rows[r][c]; return v === null ? "null" : typeof v == "object" ? (v.d !== undefined ? "d" : "b") : typeof v; }
+    RowCount: function (id) { return results[id].total !== undefined ? results[id].total : results[id].rows.length; },
+    Cell: function (id, r, c) { var v = rowOf(id, r)[c]; return v !== null && typeof v == "object" ? (v.d !== undefined ? v.d : kBytes + unhex(v.b)) : v; },
+    CellKind: function (id, r, c) { var v = rowOf(id, r)[c]; return v === null ? "null" : typeof v == "object" ? (v.d !== undefined ? "d" : "b") : typeof v; }
 };
 sc.AddObject("hvtHost", host, false);
 
@@ -343,6 +360,7 @@ for (var a = 0; a < akeys.length; a++) {
 } catch (hostError) {
     put("error", "host\t0\t0\t0\t" + (hostError.message || hostError.description || "") + " (" + ((hostError.number >>> 0).toString(16)) + ", at " + stage + ")" + "\t");
 }
+if (flushedTo) { flushedTo.Close(); put("flushed", "1"); }
 put("body", body.join(""));
 // The last line: the result is whole.
 put("end", "1");

@@ -1,0 +1,43 @@
+'use strict';
+// The site's script comes in parts: js/brimvale.js, which the header loads on every page, and
+// the parts below, which a page loads only when it holds what they work on (a page that shows
+// other pages in a dialog over itself loads them all, for what those pages hold). Their tags go
+// just before the page's footer, within the same condition (a page fetched into a dialog gets
+// neither), and run before the page's DOMContentLoaded, as the header's script does.
+
+const PARTS = [
+  {
+    file: 'js/fields.js',
+    markers: ['hv-modal-lookup', 'hv-suggest', 'data-hv-parents', 'hv-dropdown', 'data-hv-pwd-strength', 'hv-gen-pwd', 'data-hv-editor', 'data-hv-max-files', 'hv_ModalPage'],
+  },
+  { file: 'js/addoption.js', markers: ['hv-add-option-dialog', 'hv_ModalPage'] },
+  { file: 'js/dialog.js', markers: ['hv_ModalPage'] },
+];
+
+const FOOTER_END = 'footer.asp"-->';
+const INCLUDE = '<!--#include file="';
+// Every marker, found in one pass over the page.
+const MARKERS = new RegExp([...new Set(PARTS.flatMap((p) => p.markers))].join('|'), 'g');
+
+// Where the page includes its footer (the include's start), or -1.
+function footerAt(text) {
+  const end = text.indexOf(FOOTER_END);
+  if (end < 0) return -1;
+  const at = text.lastIndexOf(INCLUDE, end);
+  return at >= 0 && !text.slice(at + INCLUDE.length, end).includes('"') ? at : -1;
+}
+
+// The page's text with the tags of the parts it needs.
+function withClientParts(text) {
+  if (typeof text !== 'string') return text;
+  const at = footerAt(text);
+  if (at < 0) return text;
+  const found = new Set(text.match(MARKERS));
+  if (!found.size) return text;
+  const tags = PARTS.filter((p) => p.markers.some((m) => found.has(m)))
+    .map((p) => '<script src="<%= hv_PageToDest %>' + p.file + '"></script>\n')
+    .join('');
+  return text.slice(0, at) + tags + text.slice(at);
+}
+
+module.exports = { withClientParts, CLIENT_PARTS: PARTS.map((p) => p.file) };
