@@ -9,6 +9,7 @@
 #include "platform/gui/MessageService.h"
 
 #include "support/DbServers.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QCheckBox>
@@ -270,7 +271,7 @@ TEST_F(DatabasePageConnectTest, PostgreSqlThroughAConnectionString)
     auto& pg = PostgresServer::shared();
     REQUIRE_SERVER(pg);
     if (!brimvale::test::OdbcDriverInstalled("psqlodbcw.so"))
-        GTEST_SKIP() << "PostgreSQL ODBC driver not installed";
+        BRIMVALE_MISSING_TOOL("PostgreSQL ODBC driver not installed");
     const QString name = UniqueName("page_pg_");
     ASSERT_TRUE(CreateServerDatabase(pg, true, name));
     const QString connStr = QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;"
@@ -303,7 +304,7 @@ TEST_F(DatabasePageConnectTest, UnknownPostgreSqlDatabaseShowsTheEngineError)
     auto& pg = PostgresServer::shared();
     REQUIRE_SERVER(pg);
     if (!brimvale::test::OdbcDriverInstalled("psqlodbcw.so"))
-        GTEST_SKIP() << "PostgreSQL ODBC driver not installed";
+        BRIMVALE_MISSING_TOOL("PostgreSQL ODBC driver not installed");
     connectRaw(QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=nosuch_db;"
                               "Uid=%3;Pwd=%4")
                    .arg(pg.host())
@@ -324,7 +325,8 @@ TEST_F(DatabasePageConnectTest, MariaDbAsMySqlRefillsListsAndRefusesAWrongPasswo
     auto& my = MariaDbServer::shared();
     REQUIRE_SERVER(my);
     if (m_page.cbDbType()->findText("MySQL") < 0)
-        GTEST_SKIP() << "no MySQL client (MariaDB ODBC driver and Qt's MySQL driver) installed";
+        BRIMVALE_MISSING_TOOL(
+            "no MySQL client (MariaDB ODBC driver and Qt's MySQL driver) installed");
     const QString name = UniqueName("page_my_");
     ASSERT_TRUE(CreateServerDatabase(my, false, name));
 

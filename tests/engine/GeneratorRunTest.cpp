@@ -1,5 +1,6 @@
 #include "GenerationSupport.h"
 #include "engine/GeneratorPaths.h"
+#include "support/MissingTool.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -80,7 +81,7 @@ protected:
     void SetUp() override
     {
         if (nodeProgram().isEmpty())
-            GTEST_SKIP() << "node is not installed";
+            BRIMVALE_MISSING_TOOL("node is not installed");
         DemoGeneration::SetUp();
     }
 
@@ -341,7 +342,7 @@ TEST_F(GeneratorRun, DataReadByObjectOrWholeGivesTheSameSite)
 TEST(GeneratorTemplates, CompiledTemplatesRenderEveryConstruct)
 {
     if (nodeProgram().isEmpty())
-        GTEST_SKIP() << "node is not installed";
+        BRIMVALE_MISSING_TOOL("node is not installed");
     const QString templateModule =
         QStringLiteral(BRIMVALE_PROGRAM_DIR "/node/node_modules/brimvale/template.js");
     struct Case {

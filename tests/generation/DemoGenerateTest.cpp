@@ -11,6 +11,7 @@
 #include "generation/GenerateCommand.h"
 #include "generation/TemplatePackage.h"
 #include "platform/gui/MessageService.h"
+#include "support/MissingTool.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,7 +131,7 @@ TEST_F(DemoGenerateTest, GenerateLastRunsTheEnginesScriptWithNode)
 {
     const QString node = QStandardPaths::findExecutable("node");
     if (node.isEmpty())
-        GTEST_SKIP() << "node is not installed";
+        BRIMVALE_MISSING_TOOL("node is not installed");
     GenerateHost host;
     host.pageValues = [&] {
         GeneratePageValues page;
