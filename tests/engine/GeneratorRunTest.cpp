@@ -134,6 +134,21 @@ TEST_F(GeneratorRun, WritesThePagesOfEveryGeneratedObject)
     EXPECT_TRUE(readText(destination() + "header.asp").contains(">Customers</a>"));
 }
 
+TEST_F(GeneratorRun, FilesUntickedInTheSelectionAreNotWritten)
+{
+    // The file selection's choices as it stores them: a page of an object and a common file.
+    table("customers")->SetOutputFileList(QStringLiteral("customersedit.asp=0"));
+    m_engine->Project()->SetOutputFileList(QStringLiteral("default.asp=0"));
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QStringList written = filesUnder(destination());
+    EXPECT_FALSE(written.contains("customersedit.asp"));
+    EXPECT_FALSE(written.contains("default.asp"));
+    for (const char* page : {"customerslist.asp", "customersview.asp", "header.asp"})
+        EXPECT_TRUE(written.contains(QString::fromLatin1(page))) << page;
+    EXPECT_FALSE(run.output.contains("Generating customersedit.asp")) << run.output.toStdString();
+}
+
 TEST_F(GeneratorRun, EverySiteScriptPassesNodeCheck)
 {
     ASSERT_EQ(generate().exitCode, 0);
