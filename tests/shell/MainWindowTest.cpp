@@ -430,6 +430,9 @@ TEST_F(MainWindowTest, SaveGenerateAndThePageCommandsFollowTheProjectAndThePage)
     EXPECT_FALSE(form.Action("FileSaveItem")->isEnabled());
     EXPECT_FALSE(form.Action("dxBarBtnGen")->isEnabled());
     EXPECT_FALSE(generate->isEnabled());
+    form.FileMenuPopup(); // as the File menu opens
+    for (const char* name : {"FileSaveItem", "FileSaveAsItem", "Close1"})
+        EXPECT_FALSE(form.Action(name)->isEnabled()) << name;
 }
 
 TEST_F(MainWindowTest, FailedOpenShowsTheEngineErrorAndLeavesNoProject)
