@@ -161,4 +161,15 @@ TEST_F(DemoGenerateTest, GenerateLastRunsTheEnginesScriptWithNode)
     EXPECT_FALSE(m_engine->GetSetting("GenAll").toBool());
     EXPECT_FALSE(QDir(m_dir.filePath("site")).entryList(QStringList{"*.asp"}).isEmpty())
         << lines.join("\n").toStdString();
+
+    // Once the project is saved, a run that stores nothing new (Generate All, F9, included)
+    // leaves it unmodified.
+    ASSERT_TRUE(m_engine->SaveProject(m_dir.filePath("demo.bvp")));
+    command.dxBarBtnGenerateLastClick();
+    EXPECT_FALSE(m_engine->Modified());
+    command.dxBarBtnGenerateAllClick();
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join("|").toStdString();
+    EXPECT_EQ(command.ProgressForm(), nullptr) << lines.join("\n").toStdString();
+    EXPECT_FALSE(m_engine->Modified());
+    EXPECT_FALSE(m_engine->GetSetting("GenAll").toBool());
 }
