@@ -272,6 +272,11 @@ void EditTagPanel::ShowPage(const QString& tag)
     m_tag = tag.toUpper();
     const BVPFieldPtr field = CurrentField();
     if (m_tag.isEmpty() || !field) {
+        // Without a field the panel shows nothing; a field without a tag says why.
+        m_notApplicable->setText(!field ? QString()
+                                 : fieldtags::IsFieldUpdatable(*field)
+                                     ? tr("The field has no edit tag.")
+                                     : tr("The field is not updatable."));
         m_stack->setCurrentWidget(m_notApplicable);
         return;
     }
