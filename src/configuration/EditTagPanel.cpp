@@ -9,6 +9,8 @@
 #include "platform/gui/PropertyGrid.h"
 #include "shell/FieldTypeSets.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -242,6 +244,13 @@ void EditTagPanel::SetContext(const FieldTagContext* context)
     Row("vgrEditTemplate")->SetButtonEnabled(0, m_context && m_context->pickCustomTag);
     Row("vgrEditTemplate")->SetButtonEnabled(1, editor);
     Row("vgrErrorMsg")->SetButtonEnabled(0, m_context && m_context->showPropertyEditor);
+}
+
+QSize EditTagPanel::minimumSizeHint() const
+{
+    QSize size = QWidget::minimumSizeHint();
+    size.setWidth(std::max(size.width(), m_toolbar->sizeHint().width()));
+    return size;
 }
 
 PropertyGridRow* EditTagPanel::Row(const QString& name) const

@@ -39,6 +39,9 @@ public:
     platform::PropertyGrid* vgEditTag() const { return m_grid; }
     QLabel* lbEditTagNA() const { return m_notApplicable; }
     QStackedWidget* Pages() const { return m_stack; }
+    // As wide as the toolbar with every tag: none goes behind its overflow button, however
+    // the panels beside it are laid out.
+    QSize minimumSizeHint() const override;
     platform::PropertyGridRow* Row(const QString& name) const;
 
     // Builds the page of an edit tag for the current field (TEXT ... HIDDEN); an empty tag

@@ -13,7 +13,12 @@
 #include "support/OdbcEnvironment.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QDockWidget>
 #include <QFile>
+#include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 using namespace brimvale;
@@ -175,4 +180,30 @@ TEST_F(FieldTagPanelsDemoTest, ViewTagPanelFollowsTheObjectChosenNext)
     SelectField("products", "ProductName");
     EXPECT_TRUE(Fields().ViewTag()->vgViewTag()->isEnabled());
     EXPECT_EQ(suffix->Text(), "kg");
+}
+
+// Every tag of the Edit Tag toolbar stays on it in the window's default size, the Lookup Table
+// panel open beside it included: none goes behind the toolbar's overflow button.
+TEST_F(FieldTagPanelsDemoTest, EditTagToolbarKeepsEveryTagInTheDefaultSize)
+{
+    const QString project = CopyDemo();
+    Start();
+    ASSERT_TRUE(Form().OpenProjFile(project, false));
+    const BVPTablesPtr tables = Form().Project()->Database()->Tables();
+    const BVPFieldPtr customer = tables->Find("orders")->Fields()->Item("CustomerID");
+    customer->SetFldEditTag("SELECT");
+    customer->SetFldLookupType("Table");
+    Form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
+    SelectField("orders", "CustomerID");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Fields().dpLookupTable()->isVisible());
+    QToolBar* bar = Fields().EditTag()->EditTagBar();
+    for (QAction* tag : Fields().EditTag()->Buttons()->actions()) {
+        QWidget* button = bar->widgetForAction(tag);
+        ASSERT_NE(button, nullptr) << tag->text().toStdString();
+        EXPECT_TRUE(button->isVisible())
+            << tag->text().toStdString() << " at width " << bar->width();
+    }
+    EXPECT_TRUE(Button("EditTagSelect")->isChecked());
 }
