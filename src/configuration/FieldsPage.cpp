@@ -63,7 +63,6 @@ protected:
     }
 
 public:
-
     // Where a drop at the viewport point ends, and the row it names.
     FieldsPage::DropPlace PlaceAt(const QPoint& pos, int& row) const
     {

@@ -413,8 +413,8 @@ TEST_F(MainWindowTest, SaveGenerateAndThePageCommandsFollowTheProjectAndThePage)
     // (either may be off on its own page for other reasons).
     const QStringList tableCommands{"dxBarBtnTableOptions", "dxBarBtnRptTblSettings",
                                     "dxBarBtnMasterDetail", "dxBarBtnRelationships"};
-    const QStringList fieldCommands{"dxBarBtnViewTag", "dxBarBtnEditTag",
-                                    "dxBarBtnRptFldSettings", "dxBarBtnXMLSettings"};
+    const QStringList fieldCommands{"dxBarBtnViewTag", "dxBarBtnEditTag", "dxBarBtnRptFldSettings",
+                                    "dxBarBtnXMLSettings"};
     form.pcMain()->setCurrentWidget(form.tsGrids());
     form.PageControl1()->setCurrentWidget(&form.FieldsPage());
     ASSERT_EQ(form.PageControl1()->currentWidget(), &form.FieldsPage());
