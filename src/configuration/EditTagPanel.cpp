@@ -5,18 +5,17 @@
 #include "configuration/FieldTagRules.h"
 #include "configuration/TableRules.h"
 #include "engine/BVP.h"
+#include "platform/gui/FlowLayout.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/PropertyGrid.h"
 #include "shell/FieldTypeSets.h"
-
-#include <algorithm>
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QStackedWidget>
-#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -130,16 +129,21 @@ const char* const ValidationRowNames[] = {
 } // namespace
 
 EditTagPanel::EditTagPanel(QWidget* parent)
-    : QWidget(parent), m_toolbar(new QToolBar(tr("EditTag"), this)),
-      m_buttons(new QActionGroup(this)), m_stack(new QStackedWidget(this)),
-      m_grid(new PropertyGrid), m_notApplicable(new QLabel)
+    : QWidget(parent), m_toolbar(new QWidget(this)), m_buttons(new QActionGroup(this)),
+      m_stack(new QStackedWidget(this)), m_grid(new PropertyGrid), m_notApplicable(new QLabel)
 {
     setObjectName("EditTagPanel");
     m_toolbar->setObjectName("EditTag");
+    auto* bar = new platform::FlowLayout(m_toolbar);
     m_buttons->setExclusive(true);
     const QStringList& captions = fieldtags::EditTagCaptions();
     for (const QString& caption : captions) {
-        QAction* button = m_toolbar->addAction(caption);
+        auto* button = new QAction(caption, this);
+        auto* toolButton = new QToolButton(m_toolbar);
+        toolButton->setDefaultAction(button);
+        toolButton->setAutoRaise(true);
+        toolButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->addWidget(toolButton);
         button->setObjectName(QStringLiteral("EditTag") + caption);
         button->setCheckable(true);
         m_buttons->addAction(button);
@@ -244,13 +248,6 @@ void EditTagPanel::SetContext(const FieldTagContext* context)
     Row("vgrEditTemplate")->SetButtonEnabled(0, m_context && m_context->pickCustomTag);
     Row("vgrEditTemplate")->SetButtonEnabled(1, editor);
     Row("vgrErrorMsg")->SetButtonEnabled(0, m_context && m_context->showPropertyEditor);
-}
-
-QSize EditTagPanel::minimumSizeHint() const
-{
-    QSize size = QWidget::minimumSizeHint();
-    size.setWidth(std::max(size.width(), m_toolbar->sizeHint().width()));
-    return size;
 }
 
 PropertyGridRow* EditTagPanel::Row(const QString& name) const

@@ -18,8 +18,10 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QTest>
-#include <QToolBar>
+#include <QToolButton>
+
 #include <QTreeWidget>
+#include <algorithm>
 
 using namespace brimvale;
 using brimvale::test::ShellWindowTest;
@@ -198,12 +200,15 @@ TEST_F(FieldTagPanelsDemoTest, EditTagToolbarKeepsEveryTagInTheDefaultSize)
     SelectField("orders", "CustomerID");
     QCoreApplication::processEvents();
     EXPECT_TRUE(Fields().dpLookupTable()->isVisible());
-    QToolBar* bar = Fields().EditTag()->EditTagBar();
+    QWidget* bar = Fields().EditTag()->EditTagBar();
+    const QList<QToolButton*> buttons = bar->findChildren<QToolButton*>();
     for (QAction* tag : Fields().EditTag()->Buttons()->actions()) {
-        QWidget* button = bar->widgetForAction(tag);
-        ASSERT_NE(button, nullptr) << tag->text().toStdString();
-        EXPECT_TRUE(button->isVisible())
-            << tag->text().toStdString() << " at width " << bar->width();
+        const auto button = std::find_if(buttons.begin(), buttons.end(), [tag](QToolButton* b) {
+            return b->defaultAction() == tag;
+        });
+        ASSERT_NE(button, buttons.end()) << tag->text().toStdString();
+        EXPECT_TRUE((*button)->isVisible()) << tag->text().toStdString();
+        EXPECT_TRUE(bar->rect().contains((*button)->geometry())) << tag->text().toStdString();
     }
     EXPECT_TRUE(Button("EditTagSelect")->isChecked());
 }
