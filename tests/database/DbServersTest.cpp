@@ -131,6 +131,12 @@ const ServerKind kServerKinds[] = {
      "SELECT DATABASE(), CURRENT_USER()", "bv_inj@%"},
 };
 
+// The case's name in the test's output.
+void PrintTo(const ServerKind& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class DbServers : public ::testing::TestWithParam<ServerKind>
 {
 };

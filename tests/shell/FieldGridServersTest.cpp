@@ -103,6 +103,12 @@ const ServerCase kServerCases[] = {
       {"flag", "BasicSearchColumn", ""}}},
 };
 
+// The case's name in the test's output.
+void PrintTo(const ServerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class FieldGridServers : public ::testing::TestWithParam<ServerCase>
 {
 };
