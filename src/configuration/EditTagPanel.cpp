@@ -5,6 +5,7 @@
 #include "configuration/FieldTagRules.h"
 #include "configuration/TableRules.h"
 #include "engine/BVP.h"
+#include "platform/gui/FlowLayout.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/PropertyGrid.h"
 #include "shell/FieldTypeSets.h"
@@ -14,7 +15,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QStackedWidget>
-#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -128,16 +129,21 @@ const char* const ValidationRowNames[] = {
 } // namespace
 
 EditTagPanel::EditTagPanel(QWidget* parent)
-    : QWidget(parent), m_toolbar(new QToolBar(tr("EditTag"), this)),
-      m_buttons(new QActionGroup(this)), m_stack(new QStackedWidget(this)),
-      m_grid(new PropertyGrid), m_notApplicable(new QLabel)
+    : QWidget(parent), m_toolbar(new QWidget(this)), m_buttons(new QActionGroup(this)),
+      m_stack(new QStackedWidget(this)), m_grid(new PropertyGrid), m_notApplicable(new QLabel)
 {
     setObjectName("EditTagPanel");
     m_toolbar->setObjectName("EditTag");
+    auto* bar = new platform::FlowLayout(m_toolbar);
     m_buttons->setExclusive(true);
     const QStringList& captions = fieldtags::EditTagCaptions();
     for (const QString& caption : captions) {
-        QAction* button = m_toolbar->addAction(caption);
+        auto* button = new QAction(caption, this);
+        auto* toolButton = new QToolButton(m_toolbar);
+        toolButton->setDefaultAction(button);
+        toolButton->setAutoRaise(true);
+        toolButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->addWidget(toolButton);
         button->setObjectName(QStringLiteral("EditTag") + caption);
         button->setCheckable(true);
         m_buttons->addAction(button);
@@ -272,6 +278,11 @@ void EditTagPanel::ShowPage(const QString& tag)
     m_tag = tag.toUpper();
     const BVPFieldPtr field = CurrentField();
     if (m_tag.isEmpty() || !field) {
+        // Without a field the panel shows nothing; a field without a tag says why.
+        m_notApplicable->setText(!field ? QString()
+                                 : fieldtags::IsFieldUpdatable(*field)
+                                     ? tr("The field has no edit tag.")
+                                     : tr("The field is not updatable."));
         m_stack->setCurrentWidget(m_notApplicable);
         return;
     }

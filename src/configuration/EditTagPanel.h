@@ -34,7 +34,9 @@ public:
     // when their dialogs are at hand.
     void SetContext(const FieldTagContext* context);
 
-    QToolBar* EditTagBar() const { return m_toolbar; }
+    // The bar of tags: every tag on it at any width (a narrow panel puts them on more rows),
+    // none behind an overflow button.
+    QWidget* EditTagBar() const { return m_toolbar; }
     QActionGroup* Buttons() const { return m_buttons; }
     platform::PropertyGrid* vgEditTag() const { return m_grid; }
     QLabel* lbEditTagNA() const { return m_notApplicable; }
@@ -99,7 +101,7 @@ private:
     BVPFieldPtr CurrentField() const;
 
     const FieldTagContext* m_context = nullptr;
-    QToolBar* m_toolbar;
+    QWidget* m_toolbar;
     QActionGroup* m_buttons;
     QStackedWidget* m_stack;
     platform::PropertyGrid* m_grid;

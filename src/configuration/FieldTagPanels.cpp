@@ -250,7 +250,10 @@ void FieldTagPanels::SetTagButtons(const QString& barName, const QString& tag, b
 void FieldTagPanels::UpdateTagToolbar(const QString& tag, bool reShow)
 {
     const int kind = fieldtags::GetTagKind(tag);
-    if (kind == 1) {
+    if (kind == 1 && !CurrentField()) {
+        // No field to give a tag to: every button is off, as the View Tag page is.
+        SetTagButtons(QStringLiteral("EditTag"), QString(), true, false, false);
+    } else if (kind == 1) {
         const FocusedFieldRow row = FocusedRow();
         const fieldtags::TypeFlags flags = fieldtags::TypeFlagsOfText(row.dataType);
         if (tag.isEmpty())

@@ -48,6 +48,21 @@ class FieldGridView : public QTreeView
 public:
     explicit FieldGridView(FieldsPage* page) : m_page(page) {}
 
+protected:
+    // Taking the focus makes no row current: without one (after a change of table) the view
+    // would pick the first, and the focus a click on the header brings would move the focused
+    // field, fill the tag panels and lay the rows out anew under the pointer.
+    void focusInEvent(QFocusEvent* event) override
+    {
+        if (currentIndex().isValid()) {
+            QTreeView::focusInEvent(event);
+            return;
+        }
+        QAbstractScrollArea::focusInEvent(event);
+        viewport()->update();
+    }
+
+public:
     // Where a drop at the viewport point ends, and the row it names.
     FieldsPage::DropPlace PlaceAt(const QPoint& pos, int& row) const
     {

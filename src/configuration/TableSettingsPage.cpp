@@ -220,6 +220,9 @@ void TableSettingsPage::BuildRows()
     Row("vgrTblExtSearchFldPerRow")->SetTag(1);
     Row("vgrBasicSearchType")->SetItems({"Any word", "All words", "Exact match"});
     Row("vgrTblMultiPageType")->SetItems({"Tabs", "Pills", "Accordion"});
+    // An empty type follows the project's Multi-Page type; Del empties a type once chosen.
+    Row("vgrTblMultiPageType")->SetClearOnDelete(true);
+    Row("vgrTblMultiPageType")->SetHint(tr("Empty (Del) follows the project's Multi-Page type"));
     Row("vgrTableSort")->SetReadOnly(true);
     Row("vgrMultiPageLabels")->SetReadOnly(true);
     // The caption editor comes with its own page.

@@ -1,6 +1,7 @@
 #include "database/ConnectionFieldsEditor.h"
 
 #include "database/ConnectionInfo.h"
+#include "database/ConnectionStringBox.h"
 #include "database/DataModule.h"
 #include "database/DatabaseLookups.h"
 #include "database/DatabaseLookupsBox.h"
@@ -68,14 +69,25 @@ ConnectionFieldsEditor::ConnectionFieldsEditor(const ConnectionEditorSetup& setu
       m_edUID(Named(new QLineEdit, "edUID")), m_edPWD(Named(new QLineEdit, "edPWD")),
       m_cbDbName(Named(new DatabaseLookupsBox, "cbDbName")),
       m_cbSchema(Named(new DatabaseLookupsBox, "cbSchema")),
-      m_edConnStr(Named(new DatabaseLookupsBox, "edConnStr")),
-      m_connStrButton(EllipsisButton("edConnStrButton"))
+      m_edConnStr(Named(new ConnectionStringBox, "edConnStr")),
+      m_connStrButton(EllipsisButton("edConnStrButton")),
+      m_connStrShow(Named(new QToolButton, "edConnStrShow"))
 {
     m_edPWD->setEchoMode(QLineEdit::Password);
     m_fileRow = Row(m_fileOpenEdit, m_fileOpenButton);
     m_mappathRow = Row(m_edMappath, new QLabel(tr("(relative to application root)")));
     m_dsnRow = Row(m_edDSN, m_dsnButton);
     m_connStrRow = Row(m_edConnStr, m_connStrButton);
+    // The password in the connection string shows only on demand.
+    m_connStrShow->setText(tr("Show"));
+    m_connStrShow->setToolTip(tr("Show the password"));
+    m_connStrShow->setCheckable(true);
+    m_connStrRow->layout()->addWidget(m_connStrShow);
+    connect(m_connStrShow, &QToolButton::toggled, this, [this](bool shown) {
+        m_edConnStr->SetShown(shown);
+        m_connStrShow->setText(shown ? tr("Hide") : tr("Show"));
+        m_connStrShow->setToolTip(shown ? tr("Hide the password") : tr("Show the password"));
+    });
 
     m_form->addRow(tr("Database type"), m_cbDbType);
     m_form->addRow(tr("Database file"), m_fileRow);
@@ -142,7 +154,7 @@ ConnectionFields ConnectionFieldsEditor::Fields() const
     f.dsn = m_edDSN->currentText();
     f.uid = m_edUID->text();
     f.pwd = m_edPWD->text();
-    f.connStr = m_edConnStr->currentText();
+    f.connStr = m_edConnStr->Text();
     return f;
 }
 
@@ -157,7 +169,9 @@ QWidget* ConnectionFieldsEditor::Control(const QString& objectName) const
 void ConnectionFieldsEditor::SetFieldText(const QString& objectName, const QString& text)
 {
     QWidget* w = Control(objectName);
-    if (auto* box = qobject_cast<QComboBox*>(w)) {
+    if (w == m_edConnStr) {
+        m_edConnStr->SetText(text);
+    } else if (auto* box = qobject_cast<QComboBox*>(w)) {
         if (box->isEditable())
             box->setEditText(text);
         else
@@ -170,6 +184,8 @@ void ConnectionFieldsEditor::SetFieldText(const QString& objectName, const QStri
 QString ConnectionFieldsEditor::FieldText(const QString& objectName) const
 {
     QWidget* w = Control(objectName);
+    if (w == m_edConnStr)
+        return m_edConnStr->Text();
     if (const auto* box = qobject_cast<const QComboBox*>(w))
         return box->currentText();
     if (const auto* edit = qobject_cast<const QLineEdit*>(w))
@@ -217,7 +233,9 @@ void ConnectionFieldsEditor::ClearFields()
         if (w == m_cbDbType)
             continue;
         const QSignalBlocker blocker(w);
-        if (auto* edit = qobject_cast<QLineEdit*>(w))
+        if (w == m_edConnStr)
+            m_edConnStr->SetText(QString());
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
             edit->clear();
         else if (auto* box = qobject_cast<QComboBox*>(w))
             box->setEditText(QString());

@@ -24,6 +24,7 @@ class SettingsStore;
 namespace brimvale::database
 {
 
+class ConnectionStringBox;
 class DatabaseLookupsBox;
 class TdmUniDac;
 
@@ -63,7 +64,8 @@ public:
     QLineEdit* edPWD() const { return m_edPWD; }
     DatabaseLookupsBox* cbDbName() const { return m_cbDbName; }
     DatabaseLookupsBox* cbSchema() const { return m_cbSchema; }
-    DatabaseLookupsBox* edConnStr() const { return m_edConnStr; }
+    ConnectionStringBox* edConnStr() const { return m_edConnStr; }
+    QToolButton* edConnStrShow() const { return m_connStrShow; }
     QToolButton* ConnStrButton() const { return m_connStrButton; }
 
     // Every field the connection is read from (the type list first, the switch last).
@@ -134,8 +136,9 @@ private:
     QLineEdit* m_edPWD;
     DatabaseLookupsBox* m_cbDbName;
     DatabaseLookupsBox* m_cbSchema;
-    DatabaseLookupsBox* m_edConnStr;
+    ConnectionStringBox* m_edConnStr;
     QToolButton* m_connStrButton;
+    QToolButton* m_connStrShow;
     QWidget* m_connStrRow;
 };
 

@@ -1,6 +1,7 @@
 #include "database/DatabaseConnectionDialog.h"
 
 #include "database/ConnectionFieldsEditor.h"
+#include "database/ConnectionStringBox.h"
 #include "database/DataModule.h"
 #include "database/DatabaseLookups.h"
 #include "database/DatabaseLookupsBox.h"

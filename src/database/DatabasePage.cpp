@@ -1,6 +1,7 @@
 #include "database/DatabasePage.h"
 
 #include "database/ConnectionFieldsEditor.h"
+#include "database/ConnectionStringBox.h"
 #include "database/DataModule.h"
 #include "database/DatabaseLookups.h"
 #include "database/DatabaseLookupsBox.h"
@@ -675,7 +676,7 @@ void DatabasePage::edConnStrButtonClick()
     // A cancelled builder empties the field.
     const std::optional<QString> result =
         m_fields->AskConnectionString(m_host.buildConnectionString);
-    m_fields->edConnStr()->setEditText(result.value_or(QString()));
+    m_fields->edConnStr()->SetText(result.value_or(QString()));
     UpdateConnString();
 }
 

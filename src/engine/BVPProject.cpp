@@ -286,5 +286,8 @@ void BVPProject::SetSetting(const QString& name, const QVariant& value)
             return;
         current = value;
     }
-    touch();
+    // "GenAll" is the flag of one Generate All run, set before it and cleared after it: it is
+    // no change of the project's, and a saved project stays unmodified.
+    if (name.compare(QLatin1String("GenAll"), Qt::CaseInsensitive) != 0)
+        touch();
 }

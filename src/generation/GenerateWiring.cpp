@@ -39,6 +39,7 @@ public:
     ~ProgressConsole() override
     {
         if (m_form) {
+            m_form->SetRunning(false);
             m_form->close();
             delete m_form.data();
         }
@@ -51,7 +52,11 @@ public:
 
     QObject* Window() override { return m_form; }
     void SetCaption(const QString& caption) override { m_form->setWindowTitle(caption); }
-    void Show() override { m_form->show(); }
+    void Show() override
+    {
+        m_form->SetRunning(true);
+        m_form->show();
+    }
     void AddLine(const QString& text, bool error) override
     {
         m_form->AddMessageToConsole(text, error ? TFontType::ftError : TFontType::ftNormal);

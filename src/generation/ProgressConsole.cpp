@@ -161,6 +161,7 @@ void TProgressForm::SetProgress(int percent)
 
 void TProgressForm::SetCloseButton()
 {
+    m_running = false;
     m_btnCancel->setText(tr("Close"));
     m_btnCancel->setEnabled(true);
 }
@@ -205,8 +206,8 @@ void TProgressForm::showEvent(QShowEvent* event)
 
 void TProgressForm::closeEvent(QCloseEvent* event)
 {
-    if (m_worker && m_worker->Running()) {
-        event->ignore(); // a running child is stopped by Cancel only
+    if (m_running || (m_worker && m_worker->Running())) {
+        event->ignore(); // a run is stopped by Cancel only
         return;
     }
     if (m_placementStore) {

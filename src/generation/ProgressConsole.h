@@ -73,8 +73,12 @@ public:
     // Clamped to 0..100; 100 clears the task-bar progress.
     void SetProgress(int percent);
     void btnCancelClick();
-    // After the run: the button turns into "Close".
+    // After the run: the button turns into "Close" (and the run is over, see SetRunning).
     void SetCloseButton();
+    // While a run goes, from its start to its end, a request to close the window is ignored:
+    // Cancel stops the run.
+    void SetRunning(bool running) { m_running = running; }
+    bool IsRunning() const { return m_running; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -94,6 +98,7 @@ private:
     QString m_consoleMessage;
     bool m_hasError = false;
     bool m_aborted = false;
+    bool m_running = false;
 };
 
 } // namespace brimvale::generation

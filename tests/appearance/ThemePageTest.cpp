@@ -25,6 +25,8 @@
 
 #include <memory>
 
+#include "support/ModalDialogs.h"
+
 using namespace brimvale::appearance;
 
 namespace
@@ -205,15 +207,16 @@ TEST_F(ThemePageTest, UserStylesheetButtonsChooseAndEditTheFile)
     // mode, which saves the file on OK.
     int opened = 0;
     const auto editWith = [&](const QString& text) {
-        QTimer::singleShot(0, &m_page, [&, text] {
-            auto* editor = m_page.findChild<TfrmCodeEditor*>();
-            ASSERT_TRUE(editor && editor->isVisible());
-            ++opened;
-            EXPECT_EQ(editor->Language(), TpsLanguage::psCSS);
-            EXPECT_EQ(editor->smEditor()->text(), "p { margin: 0; }");
-            editor->smEditor()->setText(text);
-            editor->done(QDialog::Accepted);
-        });
+        brimvale::test::WhenDialogShown([&] { return m_page.findChild<TfrmCodeEditor*>(); },
+                                        [&, text](QDialog*) {
+                                            auto* editor = m_page.findChild<TfrmCodeEditor*>();
+                                            ++opened;
+                                            EXPECT_EQ(editor->Language(), TpsLanguage::psCSS);
+                                            EXPECT_EQ(editor->smEditor()->text(),
+                                                      "p { margin: 0; }");
+                                            editor->smEditor()->setText(text);
+                                            editor->done(QDialog::Accepted);
+                                        });
     };
     auto* edit = m_page.findChild<QToolButton*>("edCSSEditButton");
     css->setText("   ");

@@ -377,10 +377,13 @@ TEST_F(AdvancedSecurityTest, LoginRowsRoundTripAndExpiryMustBeWhole)
 {
     Project()->SetMaxLoginRetry(3);
     Project()->SetRegisterPageEmail(true);
+    Project()->SetPasswordCaseSensitive(false);
     Table("users")->Fields()->Item("Email")->SetFldRegister(true);
     m_page.SetDialogRunner([](TfrmAdvSecu& d) {
         EXPECT_EQ(d.LoginRow("edFields")->Value().toString(), "Email");
         EXPECT_TRUE(d.LoginRow("chkRegPageEmail")->Value().toBool());
+        EXPECT_FALSE(d.LoginRow("chkCaseSensitive")->Value().toBool());
+        d.LoginRow("chkCaseSensitive")->SetValue("True");
         d.LoginRow("edMaxLoginRetry")->SetValue("many");
         d.LoginRow("edTimeWindow")->SetValue("15");
         d.LoginRow("chkMd5")->SetValue("True");
@@ -393,6 +396,7 @@ TEST_F(AdvancedSecurityTest, LoginRowsRoundTripAndExpiryMustBeWhole)
     EXPECT_EQ(Project()->MaxLoginRetry(), 3);
     EXPECT_EQ(Project()->LoginRetryTimeWindow(), 15);
     EXPECT_TRUE(Project()->PasswordEncryption());
+    EXPECT_TRUE(Project()->PasswordCaseSensitive());
     EXPECT_TRUE(Table("users")->Fields()->Item("UserLevel")->FldRequired());
     EXPECT_EQ(m_boxes.last().text, "Please enter sender email address.");
 

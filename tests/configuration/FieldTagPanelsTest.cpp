@@ -65,7 +65,7 @@ protected:
         FieldTagContext c;
         c.engine = [this] { return m_engine; };
         c.currentTable = [this] { return m_table; };
-        c.currentField = [this] { return m_table->Fields()->Current(); };
+        c.currentField = [this] { return m_noField ? nullptr : m_table->Fields()->Current(); };
         c.showAgainMessage = [this](int id, MsgDlgType, const QString&) { m_shown << id; };
         c.showExpressionHint = [this](const QString& text, int id) {
             if (!text.isEmpty())
@@ -110,6 +110,7 @@ protected:
 
     BVPPtr m_engine = std::make_shared<BVP>();
     BVPTablePtr m_table;
+    bool m_noField = false; // as after a change of table, before a field is focused
     EditTagPanel m_edit;
     ViewTagPanel m_view;
     QDockWidget m_userValues;
@@ -166,7 +167,7 @@ TEST_F(FieldTagPanelsTest, ToolbarsAndPagesFollowTheFocusedField)
     EXPECT_EQ(m_panels->GetDownTagCaption("EditTag"), "");
     EXPECT_FALSE(m_edit.IsGridShown());
     EXPECT_EQ(m_edit.Pages()->currentWidget(), m_edit.lbEditTagNA());
-    EXPECT_EQ(m_edit.lbEditTagNA()->text(), "The field is not updatable.");
+    EXPECT_EQ(m_edit.lbEditTagNA()->text(), "The field has no edit tag."); // it is updatable
     // Without a tag the file rule does not apply: every button of a non-binary field is on.
     EXPECT_TRUE(EditButton("File")->isEnabled());
     EXPECT_TRUE(EditButton("Radio")->isEnabled());
@@ -175,6 +176,25 @@ TEST_F(FieldTagPanelsTest, ToolbarsAndPagesFollowTheFocusedField)
     EXPECT_FALSE(EditButton("File")->isEnabled()); // numeric: not file-capable
     EXPECT_TRUE(m_userValues.isHidden());
     EXPECT_TRUE(m_lookup.isHidden());
+
+    // A field the database fills has no tag to edit; without a current field (another table
+    // shown) the panel shows nothing and offers no tag.
+    Field("ProductID")->SetFldEditTag("NO");
+    Focus("ProductID");
+    EXPECT_EQ(m_edit.lbEditTagNA()->text(), "The field is not updatable.");
+    m_noField = true;
+    m_panels->RefreshTagToolbars();
+    EXPECT_EQ(m_edit.Pages()->currentWidget(), m_edit.lbEditTagNA());
+    EXPECT_EQ(m_edit.lbEditTagNA()->text(), "");
+    for (QAction* button : m_edit.Buttons()->actions()) {
+        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+        EXPECT_FALSE(button->isChecked()) << button->text().toStdString();
+    }
+    EXPECT_FALSE(m_view.vgViewTag()->isEnabled());
+    m_noField = false;
+    Focus("Stock");
+    EXPECT_TRUE(EditButton("Text")->isChecked());
+    EXPECT_TRUE(EditButton("Radio")->isEnabled());
     EXPECT_EQ(m_messages.count(), 0);
 }
 

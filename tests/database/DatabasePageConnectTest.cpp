@@ -9,6 +9,7 @@
 #include "platform/gui/MessageService.h"
 
 #include "support/DbServers.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QCheckBox>
@@ -27,6 +28,11 @@
 #include <QUuid>
 
 #include <cstdlib>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -270,7 +276,7 @@ TEST_F(DatabasePageConnectTest, PostgreSqlThroughAConnectionString)
     auto& pg = PostgresServer::shared();
     REQUIRE_SERVER(pg);
     if (!brimvale::test::OdbcDriverInstalled("psqlodbcw.so"))
-        GTEST_SKIP() << "PostgreSQL ODBC driver not installed";
+        BRIMVALE_MISSING_TOOL("PostgreSQL ODBC driver not installed");
     const QString name = UniqueName("page_pg_");
     ASSERT_TRUE(CreateServerDatabase(pg, true, name));
     const QString connStr = QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;"
@@ -303,7 +309,7 @@ TEST_F(DatabasePageConnectTest, UnknownPostgreSqlDatabaseShowsTheEngineError)
     auto& pg = PostgresServer::shared();
     REQUIRE_SERVER(pg);
     if (!brimvale::test::OdbcDriverInstalled("psqlodbcw.so"))
-        GTEST_SKIP() << "PostgreSQL ODBC driver not installed";
+        BRIMVALE_MISSING_TOOL("PostgreSQL ODBC driver not installed");
     connectRaw(QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=nosuch_db;"
                               "Uid=%3;Pwd=%4")
                    .arg(pg.host())
@@ -324,7 +330,8 @@ TEST_F(DatabasePageConnectTest, MariaDbAsMySqlRefillsListsAndRefusesAWrongPasswo
     auto& my = MariaDbServer::shared();
     REQUIRE_SERVER(my);
     if (m_page.cbDbType()->findText("MySQL") < 0)
-        GTEST_SKIP() << "no MySQL client (MariaDB ODBC driver and Qt's MySQL driver) installed";
+        BRIMVALE_MISSING_TOOL(
+            "no MySQL client (MariaDB ODBC driver and Qt's MySQL driver) installed");
     const QString name = UniqueName("page_my_");
     ASSERT_TRUE(CreateServerDatabase(my, false, name));
 
@@ -431,6 +438,44 @@ TEST_F(DatabasePageConnectTest, LayoutFollowsTheType)
     EXPECT_FALSE(m_page.mmConnStr()->toPlainText().contains("s3cret"));
     EXPECT_TRUE(m_page.SiteConnString().contains("s3cret"));
     EXPECT_EQ(m_page.GetDatabaseName(), "SHOP");
+}
+
+// The connection string's password is masked in its field as in the memo, and shown only on
+// demand; the connection takes the string as typed either way.
+TEST_F(DatabasePageConnectTest, TheConnectionStringsPasswordShowsOnlyOnDemand)
+{
+    selectType("Connection String");
+    const QString connStr =
+        "Driver={PostgreSQL Unicode};Server=db;Database=shop;Uid=web;Pwd=s3cret";
+    m_page.SetFieldText("edConnStr", connStr);
+    auto* box = m_page.findChild<QComboBox*>("edConnStr");
+    auto* show = m_page.findChild<QToolButton*>("edConnStrShow");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(show, nullptr);
+    EXPECT_FALSE(box->currentText().contains("s3cret")) << box->currentText().toStdString();
+    EXPECT_TRUE(box->currentText().contains("Uid=web"));
+    EXPECT_TRUE(box->lineEdit()->isReadOnly()); // a masked text is not typed over
+    EXPECT_FALSE(m_page.mmConnStr()->toPlainText().contains("s3cret"));
+    EXPECT_EQ(m_page.Fields().connStr, connStr);
+    EXPECT_EQ(m_page.FieldText("edConnStr"), connStr);
+
+    show->click();
+    EXPECT_EQ(box->currentText(), connStr);
+    EXPECT_FALSE(box->lineEdit()->isReadOnly());
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), "Driver={SQLite3};Database=shop.db;Pwd=x1");
+    EXPECT_EQ(m_page.Fields().connStr, "Driver={SQLite3};Database=shop.db;Pwd=x1");
+    show->click();
+    EXPECT_FALSE(box->currentText().contains("x1")) << box->currentText().toStdString();
+    EXPECT_EQ(m_page.Fields().connStr, "Driver={SQLite3};Database=shop.db;Pwd=x1");
+
+    // A string without a password stays as typed and can be edited at once.
+    m_page.SetFieldText("edConnStr", "DSN=Shop");
+    EXPECT_EQ(box->currentText(), "DSN=Shop");
+    EXPECT_FALSE(box->lineEdit()->isReadOnly());
+    m_page.ClearFields();
+    EXPECT_EQ(m_page.Fields().connStr, "");
+    EXPECT_EQ(box->currentText(), "");
 }
 
 // With few rows shown on a tall page, each label stays beside its field.

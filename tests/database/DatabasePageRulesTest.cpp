@@ -6,6 +6,7 @@
 #include "database/DatabaseLookups.h"
 #include "database/InstalledClients.h"
 
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QMap>
@@ -329,7 +330,7 @@ TEST(InstalledClients, ReadsUnixOdbcsDriverList)
 {
     ASSERT_FALSE(brimvale::test::OdbcTestConfig().isEmpty());
     if (!brimvale::test::OdbcDriverInstalled("libmaodbc.so"))
-        GTEST_SKIP() << "MariaDB ODBC driver not installed";
+        BRIMVALE_MISSING_TOOL("MariaDB ODBC driver not installed");
     QString name;
     EXPECT_TRUE(FindMySQLDriver(name));
     EXPECT_EQ(name, "MariaDB Unicode");

@@ -2,6 +2,7 @@
 #include "engine/DbConnection.h"
 
 #include "support/DbServers.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QSqlDatabase>
@@ -75,108 +76,146 @@ QString Translated(const QString& connStr, const QString& sql)
 // A password that would add keys to a naively joined connection string.
 const QString kEvilPassword = QStringLiteral("p;Database=other}={x");
 
-TEST(DbServers, PostgresAnswersThroughQtAndOdbc)
+// One server kind: its server, the drivers that reach it, and how a user with a hostile
+// password is made there and named in the connection string.
+struct ServerKind {
+    const char* name;
+    DbServer& (*server)();
+    const char* qtDriver;
+    const char* odbcLibrary;
+    const char* odbcDriver;
+    // The identity query and what it answers, after "1|" and the database's name.
+    const char* identitySql;
+    const char* identityTail;
+    // Makes the user bv_inj with the password (and a database "other" it must not reach).
+    QStringList (*makeUser)(const QString& password);
+    // The string that reaches the server's database as bv_inj.
+    QString (*connectionString)(const DbServer& server, const QString& password);
+    const char* whoSql;
+    const char* whoTail; // after the database's name and "|"
+};
+
+const ServerKind kServerKinds[] = {
+    {"Postgres", []() -> DbServer& { return PostgresServer::shared(); }, "QPSQL", "psqlodbcw.so",
+     "PostgreSQL Unicode", "SELECT 1, current_database()", "",
+     [](const QString& password) {
+         return QStringList{"CREATE DATABASE other",
+                            QString("CREATE ROLE bv_inj LOGIN PASSWORD '%1'").arg(password)};
+     },
+     [](const DbServer& pg, const QString& password) {
+         return QString("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;"
+                        "Uid=bv_inj;Pwd=%4")
+             .arg(pg.host())
+             .arg(pg.port())
+             .arg(pg.database(), QuoteOdbcValue(password));
+     },
+     "SELECT current_database(), current_user", "bv_inj"},
+    // The page's MySQL string.
+    {"MariaDb", []() -> DbServer& { return MariaDbServer::shared(); }, "QMYSQL", "libmaodbc.so",
+     "MariaDB Unicode", "SELECT 1, DATABASE(), VERSION() LIKE '%MariaDB%'", "|1",
+     [](const QString& password) {
+         return QStringList{QString("CREATE DATABASE other; CREATE USER 'bv_inj'@'%' "
+                                    "IDENTIFIED BY '%1'; GRANT ALL ON *.* TO 'bv_inj'@'%';")
+                                .arg(password)};
+     },
+     [](const DbServer& my, const QString& password) {
+         ConnectionFields f;
+         f.dbType = "MySQL";
+         f.server = my.host();
+         f.port = QString::number(my.port());
+         f.database = my.database();
+         f.uid = "bv_inj";
+         f.pwd = password;
+         return WorkbenchConnectionString(f, {"MariaDB Unicode", ""}, true);
+     },
+     "SELECT DATABASE(), CURRENT_USER()", "bv_inj@%"},
+};
+
+// The case's name in the test's output.
+void PrintTo(const ServerKind& c, std::ostream* out)
 {
-    PostgresServer& pg = PostgresServer::shared();
-    REQUIRE_SERVER(pg);
-    QtSqlConnectionParams p{"QPSQL",   pg.host(),     pg.port(), pg.database(),
-                            pg.user(), pg.password(), {}};
-    EXPECT_EQ(FirstRow(p, "SELECT 1, current_database()"), "1|" + pg.database());
+    *out << c.name;
+}
+
+class DbServers : public ::testing::TestWithParam<ServerKind>
+{
+};
+
+} // namespace
+
+TEST_P(DbServers, AnswersThroughQtAndOdbc)
+{
+    const ServerKind& k = GetParam();
+    DbServer& server = k.server();
+    REQUIRE_SERVER(server);
+    QtSqlConnectionParams p{k.qtDriver,
+                            server.host(),
+                            server.port(),
+                            server.database(),
+                            server.user(),
+                            server.password(),
+                            {}};
+    EXPECT_EQ(FirstRow(p, k.identitySql), "1|" + server.database() + k.identityTail);
     p.password = "wrong";
     EXPECT_TRUE(FirstRow(p, "SELECT 1").startsWith("error: "));
 
-    if (!OdbcDriverInstalled("psqlodbcw.so"))
-        GTEST_SKIP() << "psqlODBC not installed";
+    if (!OdbcDriverInstalled(k.odbcLibrary))
+        BRIMVALE_MISSING_TOOL(std::string(k.odbcDriver) + " ODBC driver not installed");
     OdbcTestConfig();
-    const QString cs = QString("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;"
-                               "Uid=%4;Pwd=%5")
-                           .arg(pg.host())
-                           .arg(pg.port())
-                           .arg(pg.database(), pg.user(), pg.password());
+    const QString cs = QString("Driver={%1};Server=%2;Port=%3;Database=%4;Uid=%5;Pwd=%6")
+                           .arg(QLatin1String(k.odbcDriver), server.host())
+                           .arg(server.port())
+                           .arg(server.database(), server.user(), server.password());
     EXPECT_EQ(FirstRowOverOdbc(cs, "SELECT 1"), "1");
 }
 
-TEST(DbServers, MariaDbAnswersThroughQtAndOdbc)
+// A password full of separators opens the intended database as the intended user, through
+// Qt's driver and through the ODBC driver alike.
+TEST_P(DbServers, ConnectionStringKeepsThePasswordWhole)
 {
-    MariaDbServer& my = MariaDbServer::shared();
-    REQUIRE_SERVER(my);
-    QtSqlConnectionParams p{"QMYSQL",  my.host(),     my.port(), my.database(),
-                            my.user(), my.password(), {}};
-    EXPECT_EQ(FirstRow(p, "SELECT 1, DATABASE(), VERSION() LIKE '%MariaDB%'"),
-              "1|" + my.database() + "|1");
-
-    if (!OdbcDriverInstalled("libmaodbc.so"))
-        GTEST_SKIP() << "MariaDB Connector/ODBC not installed";
-    OdbcTestConfig();
-    const QString cs = QString("Driver={MariaDB Unicode};Server=%1;Port=%2;Database=%3;"
-                               "Uid=%4;Pwd=%5")
-                           .arg(my.host())
-                           .arg(my.port())
-                           .arg(my.database(), my.user(), my.password());
-    EXPECT_EQ(FirstRowOverOdbc(cs, "SELECT 1"), "1");
+    const ServerKind& k = GetParam();
+    DbServer& server = k.server();
+    REQUIRE_SERVER(server);
+    for (const QString& sql : k.makeUser(kEvilPassword)) {
+        QString output;
+        ASSERT_TRUE(server.adminSql(sql, &output)) << output.toStdString();
+    }
+    const QString cs = k.connectionString(server, kEvilPassword);
+    const QString expected = server.database() + "|" + k.whoTail;
+    EXPECT_EQ(Translated(cs, k.whoSql), expected);
+    if (OdbcDriverInstalled(k.odbcLibrary)) {
+        OdbcTestConfig();
+        EXPECT_EQ(FirstRowOverOdbc(cs, k.whoSql), expected);
+    }
 }
 
-// The page's MySQL string with a password full of separators opens the intended database as
-// the intended user, through Qt's driver and through the ODBC driver alike.
-TEST(DbServers, MariaDbWorkbenchStringKeepsThePasswordWhole)
-{
-    MariaDbServer& my = MariaDbServer::shared();
-    REQUIRE_SERVER(my);
-    QString output;
-    ASSERT_TRUE(my.adminSql(QString("CREATE DATABASE other; CREATE USER 'bv_inj'@'%' "
-                                    "IDENTIFIED BY '%1'; GRANT ALL ON *.* TO 'bv_inj'@'%';")
-                                .arg(kEvilPassword),
-                            &output))
-        << output.toStdString();
+INSTANTIATE_TEST_SUITE_P(Kinds, DbServers, ::testing::ValuesIn(kServerKinds),
+                         [](const ::testing::TestParamInfo<ServerKind>& info) {
+                             return std::string(info.param.name);
+                         });
 
+TEST(DbServersStrings, APortOutOfRangeIsRefusedBeforeConnecting)
+{
     ConnectionFields f;
     f.dbType = "MySQL";
-    f.server = my.host();
-    f.port = QString::number(my.port());
-    f.database = my.database();
-    f.uid = "bv_inj";
-    f.pwd = kEvilPassword;
-    const QString cs = WorkbenchConnectionString(f, {"MariaDB Unicode", ""}, true);
-    const QString expected = my.database() + "|bv_inj@%";
-    EXPECT_EQ(Translated(cs, "SELECT DATABASE(), CURRENT_USER()"), expected);
-    if (OdbcDriverInstalled("libmaodbc.so")) {
-        OdbcTestConfig();
-        EXPECT_EQ(FirstRowOverOdbc(cs, "SELECT DATABASE(), CURRENT_USER()"), expected);
-    }
+    f.server = "127.0.0.1";
     f.port = "70000";
+    f.database = "shop";
+    f.uid = "web";
+    f.pwd = kEvilPassword;
     EXPECT_EQ(Translated(WorkbenchConnectionString(f, {"MariaDB Unicode", ""}, true), "SELECT 1"),
               "error: Port number must be from 1 to 65535: \"70000\".");
 }
 
-TEST(DbServers, PostgresConnectionStringKeepsThePasswordWhole)
+namespace
 {
-    PostgresServer& pg = PostgresServer::shared();
-    REQUIRE_SERVER(pg);
-    QString output;
-    ASSERT_TRUE(pg.adminSql("CREATE DATABASE other", &output)) << output.toStdString();
-    ASSERT_TRUE(
-        pg.adminSql(QString("CREATE ROLE bv_inj LOGIN PASSWORD '%1'").arg(kEvilPassword), &output))
-        << output.toStdString();
-
-    const QString cs = QString("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;"
-                               "Uid=bv_inj;Pwd=%4")
-                           .arg(pg.host())
-                           .arg(pg.port())
-                           .arg(pg.database(), QuoteOdbcValue(kEvilPassword));
-    const QString expected = pg.database() + "|bv_inj";
-    EXPECT_EQ(Translated(cs, "SELECT current_database(), current_user"), expected);
-    if (OdbcDriverInstalled("psqlodbcw.so")) {
-        OdbcTestConfig();
-        EXPECT_EQ(FirstRowOverOdbc(cs, "SELECT current_database(), current_user"), expected);
-    }
-}
 
 // A data source of the private ODBC configuration, reached from the page's ODBC string, sees
 // what Qt's SQLite driver wrote into the file.
 TEST(DbServers, OdbcDataSourceFromThePageString)
 {
     if (!OdbcDriverInstalled("libsqlite3odbc.so"))
-        GTEST_SKIP() << "SQLite ODBC driver not installed";
+        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
     const QString dir = OdbcTestConfig();
     ASSERT_FALSE(dir.isEmpty());
     const QString file = dir + "/dsn.db";

@@ -4,6 +4,7 @@
 #include "engine/BVP.h"
 #include "platform/gui/MessageService.h"
 #include "support/DbServers.h"
+#include "support/MissingTool.h"
 
 #include <QComboBox>
 #include <QSqlDatabase>
@@ -75,7 +76,7 @@ TEST(DoView, PostgreSqlTakesTheDirectRouteUnlessItConnectsThroughAUrl)
 {
     PostgresServer& server = PostgresServer::shared();
     if (!server.binariesFound())
-        GTEST_SKIP() << server.error().toStdString();
+        BRIMVALE_MISSING_TOOL(server.error().toStdString());
     ASSERT_TRUE(server.running()) << server.error().toStdString();
     ViewSource source;
     source.databaseCount = 1;

@@ -14,6 +14,7 @@
 #include "platform/gui/MessageService.h"
 
 #include "support/DbServers.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QAction>
@@ -60,7 +61,7 @@ protected:
     {
         OdbcEnvironment& env = OdbcEnvironment::instance();
         if (!env.driverAvailable())
-            GTEST_SKIP() << "SQLite ODBC driver missing";
+            BRIMVALE_MISSING_TOOL("SQLite ODBC driver missing");
         ASSERT_TRUE(m_dir.isValid());
         m_settings = std::make_unique<platform::SettingsStore>(m_dir.filePath("settings.ini"));
         m_rates = env.createSqliteDatabase(QString::fromUtf8(kRatesSql));
@@ -425,7 +426,7 @@ TEST_F(LinkTablesDialog, PostgreSqlThroughPsqlOdbc)
     auto& pg = PostgresServer::shared();
     REQUIRE_SERVER(pg);
     if (!brimvale::test::OdbcDriverInstalled("psqlodbcw.so"))
-        GTEST_SKIP() << "psqlODBC missing";
+        BRIMVALE_MISSING_TOOL("psqlODBC missing");
     const QString name = UniqueName("link_pg_");
     ASSERT_TRUE(pg.adminSql(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, pg.user())));
     brimvale::test::RunStatements(

@@ -6,6 +6,7 @@
 #include "database/ViewSqlRoutes.h"
 #include "engine/BVP.h"
 #include "support/DbServers.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QSqlDatabase>
@@ -207,7 +208,7 @@ TEST(PasswordRoutesSqlite, ThePasswordCannotNameAnotherFile)
 {
     ASSERT_FALSE(OdbcTestConfig().isEmpty());
     if (!OdbcDriverInstalled(QStringLiteral("libsqlite3odbc.so")))
-        GTEST_SKIP() << "SQLite ODBC driver not installed";
+        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("right.db"));
     {

@@ -11,6 +11,7 @@
 #include "engine/BVPProject.h"
 #include "engine/BVPTables.h"
 #include "support/DbServers.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QSqlDatabase>
@@ -71,7 +72,7 @@ TEST(UserLevelTables, MigrationOnSqliteThroughOdbcWritesEveryRowOnce)
 {
     auto& env = brimvale::test::OdbcEnvironment::instance();
     if (!env.driverAvailable())
-        GTEST_SKIP() << "SQLite ODBC driver not installed";
+        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
     const QString file = env.createSqliteDatabase(
         "CREATE TABLE orders (id INTEGER PRIMARY KEY);"
         "CREATE TABLE customers (id INTEGER PRIMARY KEY);"

@@ -4,6 +4,7 @@
 #include "platform/gui/MessageService.h"
 
 #include "support/DbServers.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QSqlDatabase>
@@ -51,7 +52,7 @@ protected:
                 db.setDatabaseName(file);
             } else {
                 if (!OdbcDriverInstalled("libsqlite3odbc.so"))
-                    GTEST_SKIP() << "SQLite ODBC driver not installed";
+                    BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
                 ASSERT_FALSE(OdbcTestConfig().isEmpty());
                 db = QSqlDatabase::addDatabase("QODBC", m_connection);
                 db.setDatabaseName("Driver=SQLite3;Database=" + file);

@@ -1,5 +1,6 @@
 #include "engine/AdoTypes.h"
 #include "engine/BVP.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QTemporaryDir>
@@ -62,7 +63,7 @@ protected:
     void SetUp() override
     {
         if (GetParam() != Route::Sqlite && !OdbcEnvironment::instance().driverAvailable())
-            GTEST_SKIP() << "SQLite ODBC driver not installed";
+            BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
         m_file = OdbcEnvironment::instance().createSqliteDatabase(QString::fromUtf8(kShopSql));
         m_connect = connectFor(GetParam(), m_file);
         m_engine.NewProject(QStringLiteral("shop"));

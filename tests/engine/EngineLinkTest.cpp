@@ -2,6 +2,7 @@
 // adding linked tables with their fields, changing and removing linked databases.
 
 #include "engine/BVP.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,7 @@ protected:
     {
         OdbcEnvironment& env = OdbcEnvironment::instance();
         if (!env.driverAvailable())
-            GTEST_SKIP() << "SQLite ODBC driver missing";
+            BRIMVALE_MISSING_TOOL("SQLite ODBC driver missing");
         m_own = env.createSqliteDatabase(QStringLiteral("CREATE TABLE orders (id INTEGER);"));
         m_rates = env.createSqliteDatabase(QString::fromUtf8(kRatesSql));
         m_dsn = QStringLiteral("bv_link_%1").arg(++s_count) +

@@ -123,10 +123,14 @@ TEST(EngineProperties, ModifiedOnlyWhenAValueChanges)
     EXPECT_FALSE(engine.Modified());
 
     // Adding objects and named settings counts; the same setting value again does not.
-    engine.SetSetting(QStringLiteral("GenAll"), true);
+    engine.SetSetting(QStringLiteral("NodeMaxOldSpaceSize"), 4096);
     EXPECT_TRUE(engine.Modified());
     ASSERT_TRUE(engine.SaveProject(file));
-    engine.SetSetting(QStringLiteral("genall"), true);
+    engine.SetSetting(QStringLiteral("nodemaxoldspacesize"), 4096);
+    EXPECT_FALSE(engine.Modified());
+    // The flag of a Generate All run is no change of the project's.
+    engine.SetSetting(QStringLiteral("GenAll"), true);
+    engine.SetSetting(QStringLiteral("GenAll"), false);
     EXPECT_FALSE(engine.Modified());
     newTable(engine);
     EXPECT_TRUE(engine.Modified());

@@ -204,23 +204,36 @@ TEST(EngineSave, AFailedSaveLeavesTheOldFileAsItWas)
 
 TEST(EngineSave, AnUnwritableFolderFailsWithoutDamage)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+    // The folder of the new file is a regular file, the saved project: no user, root included,
+    // can write under it. A read-only folder stops the others too.
     QTemporaryDir dir;
-    const QString sub = dir.filePath(QStringLiteral("ro"));
-    QDir().mkpath(sub);
-    const QString file = sub + QStringLiteral("/p.bvp");
+    const QString file = dir.filePath(QStringLiteral("p.bvp"));
     BVP engine;
     engine.NewProject(QStringLiteral("p"));
     saveWithTitle(engine, file, QStringLiteral("old"));
     const QByteArray before = readAll(file);
+    engine.Project()->SetHtmlTitle(QStringLiteral("new"));
+    EXPECT_FALSE(engine.SaveProject(file + QStringLiteral("/p.bvp")));
+    EXPECT_FALSE(engine.LastError().isEmpty());
+    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("p.bvp")})); // nothing left behind
+    EXPECT_TRUE(engine.Modified());
+
+    if (geteuid() == 0)
+        return; // root writes into read-only folders
+    const QString sub = dir.filePath(QStringLiteral("ro"));
+    QDir().mkpath(sub);
+    const QString inside = sub + QStringLiteral("/p.bvp");
+    saveWithTitle(engine, inside, QStringLiteral("old"));
+    const QByteArray kept = readAll(inside);
     QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     engine.Project()->SetHtmlTitle(QStringLiteral("new"));
-    EXPECT_FALSE(engine.SaveProject(file));
+    EXPECT_FALSE(engine.SaveProject(inside));
     QFile::setPermissions(sub,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(engine.LastError().isEmpty());
-    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(readAll(inside), kept);
 }
 
 TEST(EngineSave, SavingWithoutAProjectIsMisuse)

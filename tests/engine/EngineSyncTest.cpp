@@ -116,6 +116,20 @@ TEST_F(EngineSync, ReportsAndAppliesExactlyTheChangesAndKeepsEveryOtherSetting)
     EXPECT_EQ(m_engine.Synchronize(), 0) << "the project now matches the database";
 }
 
+TEST_F(EngineSync, AFieldGoneFromTheDatabaseIsReportedAndRemoved)
+{
+    alter(QStringLiteral("DROP VIEW customer_names; DROP TABLE customers;"
+                         "CREATE TABLE customers (CustomerID INTEGER PRIMARY KEY);"
+                         "CREATE VIEW customer_names AS SELECT CustomerID FROM customers;"));
+    ASSERT_TRUE(m_engine.SynchronizeDatabase(true)) << m_engine.LastError().toStdString();
+    const QString report = readAll(m_engine.Project()->SyncReport());
+    EXPECT_TRUE(report.contains("Table changed: customers\n    field removed: CompanyName"))
+        << report.toStdString();
+    const BVPTablePtr customers = db()->Tables()->Find(QStringLiteral("customers"));
+    EXPECT_FALSE(customers->Fields()->Exists(QStringLiteral("CompanyName")));
+    EXPECT_EQ(customers->TblCaption(), "Clients");
+}
+
 // With dynamic loading the objects already loaded are compared and refreshed, read together;
 // the others only follow the object list.
 TEST_F(EngineSync, WithDynamicLoadingTheLoadedObjectsAreComparedAndKeepTheirSettings)

@@ -3,6 +3,7 @@
 // Runs the generator with the real node on the demo project's script and reads what it wrote.
 
 #include "GenerationSupport.h"
+#include "support/MissingTool.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -75,7 +76,7 @@ protected:
     void SetUp() override
     {
         if (nodeProgram().isEmpty())
-            GTEST_SKIP() << "node is not installed";
+            BRIMVALE_MISSING_TOOL("node is not installed");
         DemoGeneration::SetUp();
     }
 

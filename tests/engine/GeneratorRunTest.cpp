@@ -1,5 +1,6 @@
 #include "GenerationSupport.h"
 #include "engine/GeneratorPaths.h"
+#include "support/MissingTool.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -90,7 +91,7 @@ protected:
     void SetUp() override
     {
         if (nodeProgram().isEmpty())
-            GTEST_SKIP() << "node is not installed";
+            BRIMVALE_MISSING_TOOL("node is not installed");
         DemoGeneration::SetUp();
     }
 
@@ -143,6 +144,21 @@ TEST_F(GeneratorRun, WritesThePagesOfEveryGeneratedObject)
     // The menu is in its own file, which the header reads when a page runs.
     EXPECT_TRUE(readMenuFile(destination()).contains(">Customers</a>"));
     EXPECT_FALSE(readText(destination() + "header.asp").contains(">Customers</a>"));
+}
+
+TEST_F(GeneratorRun, FilesUntickedInTheSelectionAreNotWritten)
+{
+    // The file selection's choices as it stores them: a page of an object and a common file.
+    table("customers")->SetOutputFileList(QStringLiteral("customersedit.asp=0"));
+    m_engine->Project()->SetOutputFileList(QStringLiteral("default.asp=0"));
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QStringList written = filesUnder(destination());
+    EXPECT_FALSE(written.contains("customersedit.asp"));
+    EXPECT_FALSE(written.contains("default.asp"));
+    for (const char* page : {"customerslist.asp", "customersview.asp", "header.asp"})
+        EXPECT_TRUE(written.contains(QString::fromLatin1(page))) << page;
+    EXPECT_FALSE(run.output.contains("Generating customersedit.asp")) << run.output.toStdString();
 }
 
 TEST_F(GeneratorRun, EverySiteScriptPassesNodeCheck)
@@ -353,7 +369,7 @@ TEST_F(GeneratorRun, DataReadByObjectOrWholeGivesTheSameSite)
 TEST(GeneratorTemplates, CompiledTemplatesRenderEveryConstruct)
 {
     if (nodeProgram().isEmpty())
-        GTEST_SKIP() << "node is not installed";
+        BRIMVALE_MISSING_TOOL("node is not installed");
     const QString templateModule =
         QStringLiteral(BRIMVALE_PROGRAM_DIR "/node/node_modules/brimvale/template.js");
     struct Case {

@@ -1,4 +1,5 @@
 #include "engine/DbConnection.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QSqlDatabase>
@@ -121,7 +122,7 @@ protected:
     void SetUp() override
     {
         if (!OdbcEnvironment::instance().driverAvailable())
-            GTEST_SKIP() << "SQLite ODBC driver not installed";
+            BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
         m_file = OdbcEnvironment::instance().createSqliteDatabase(
             "CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT);"
             "INSERT INTO items(name) VALUES ('a'), ('b');");

@@ -1,6 +1,7 @@
 #include "engine/SchemaReader.h"
 #include "engine/AdoTypes.h"
 #include "engine/DbConnection.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ protected:
     void SetUp() override
     {
         if (GetParam() == Route::Odbc && !OdbcEnvironment::instance().driverAvailable())
-            GTEST_SKIP() << "SQLite ODBC driver not installed";
+            BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
         TConnectionInfo v;
         if (GetParam() == Route::Sqlite) {
             v.dbType = "SQLITE";
@@ -318,7 +319,7 @@ protected:
     void SetUp() override
     {
         if (GetParam() == Route::Odbc && !OdbcEnvironment::instance().driverAvailable())
-            GTEST_SKIP() << "SQLite ODBC driver not installed";
+            BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
         QString sql = QString::fromUtf8(kSchemaSql);
         for (int i = 0; i < 12; ++i)
             sql += QStringLiteral("CREATE TABLE many_%1(id INTEGER PRIMARY KEY, x%1 TEXT, "

@@ -2,6 +2,7 @@
 // the MariaDB ODBC driver, against the server of tests/support/DbServers.h.
 
 #include "SchemaServerSupport.h"
+#include "support/MissingTool.h"
 
 using namespace brimvale::test;
 
@@ -104,7 +105,7 @@ protected:
     {
         REQUIRE_SERVER(Server());
         if (GetParam() == Route::Odbc && !QFileInfo::exists(OdbcDriverPath("libmaodbc.so")))
-            GTEST_SKIP() << "MariaDB ODBC driver not installed";
+            BRIMVALE_MISSING_TOOL("MariaDB ODBC driver not installed");
         PrepareDatabase();
         ASSERT_TRUE(m_connection.open(RouteValues(GetParam())))
             << m_connection.errorText().toStdString();

@@ -2,6 +2,7 @@
 // ODBC driver, against the server of tests/support/DbServers.h.
 
 #include "SchemaServerSupport.h"
+#include "support/MissingTool.h"
 
 using namespace brimvale::test;
 
@@ -83,7 +84,7 @@ protected:
     {
         REQUIRE_SERVER(Server());
         if (GetParam() == Route::Odbc && !QFileInfo::exists(OdbcDriverPath("psqlodbcw.so")))
-            GTEST_SKIP() << "PostgreSQL ODBC driver not installed";
+            BRIMVALE_MISSING_TOOL("PostgreSQL ODBC driver not installed");
         PrepareDatabase();
     }
 

@@ -11,6 +11,7 @@
 #include "generation/GenerateCommand.h"
 #include "generation/TemplatePackage.h"
 #include "platform/gui/MessageService.h"
+#include "support/MissingTool.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,7 +131,7 @@ TEST_F(DemoGenerateTest, GenerateLastRunsTheEnginesScriptWithNode)
 {
     const QString node = QStandardPaths::findExecutable("node");
     if (node.isEmpty())
-        GTEST_SKIP() << "node is not installed";
+        BRIMVALE_MISSING_TOOL("node is not installed");
     GenerateHost host;
     host.pageValues = [&] {
         GeneratePageValues page;
@@ -160,4 +161,15 @@ TEST_F(DemoGenerateTest, GenerateLastRunsTheEnginesScriptWithNode)
     EXPECT_FALSE(m_engine->GetSetting("GenAll").toBool());
     EXPECT_FALSE(QDir(m_dir.filePath("site")).entryList(QStringList{"*.asp"}).isEmpty())
         << lines.join("\n").toStdString();
+
+    // Once the project is saved, a run that stores nothing new (Generate All, F9, included)
+    // leaves it unmodified.
+    ASSERT_TRUE(m_engine->SaveProject(m_dir.filePath("demo.bvp")));
+    command.dxBarBtnGenerateLastClick();
+    EXPECT_FALSE(m_engine->Modified());
+    command.dxBarBtnGenerateAllClick();
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join("|").toStdString();
+    EXPECT_EQ(command.ProgressForm(), nullptr) << lines.join("\n").toStdString();
+    EXPECT_FALSE(m_engine->Modified());
+    EXPECT_FALSE(m_engine->GetSetting("GenAll").toBool());
 }

@@ -217,6 +217,21 @@ TEST(ProgressConsoleTest, CancelBetweenStepsWaitsForTheAbortCheck)
     EXPECT_TRUE(console.isVisible());
 }
 
+// A close request (the window manager's, the title bar's) does nothing while a run goes, also
+// between its steps when no child runs; once the run is over the console closes.
+TEST(ProgressConsoleTest, CloseIsIgnoredUntilTheRunEnds)
+{
+    TProgressForm console;
+    console.show();
+    console.SetRunning(true);
+    EXPECT_FALSE(console.close());
+    EXPECT_TRUE(console.isVisible());
+    console.SetCloseButton(); // the run ended with an error line or an abort
+    EXPECT_FALSE(console.IsRunning());
+    EXPECT_TRUE(console.close());
+    EXPECT_FALSE(console.isVisible());
+}
+
 #include "generation/NodeRun.h"
 
 TEST(NodeRunTest, OutcomesOfTheNodeRun)

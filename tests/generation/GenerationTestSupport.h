@@ -2,6 +2,7 @@
 
 #include "QtPrinters.h"
 #include "generation/NodeTools.h"
+#include "support/MissingTool.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,13 +46,13 @@ inline QByteArray ReadFile(const QString& path)
 // registry); CI installs them.
 #define BRIMVALE_REQUIRE_NODE()                                                                    \
     if (::brimvale::generation::test::Node().isEmpty())                                            \
-    GTEST_SKIP() << "node is not in the node folder"
+    BRIMVALE_MISSING_TOOL("node is not in the node folder")
 #define BRIMVALE_REQUIRE_NODE_TOOL(tool)                                                           \
     if (::brimvale::generation::NodeToolScript(::brimvale::generation::test::NodeFolder(), tool)   \
             .isEmpty())                                                                            \
-    GTEST_SKIP() << "the node tools are not installed"
+    BRIMVALE_MISSING_TOOL("the node tools are not installed")
 #define BRIMVALE_REQUIRE_SASSC()                                                                   \
     if (::brimvale::generation::SasscProgram().isEmpty())                                          \
-    GTEST_SKIP() << "sassc is not installed"
+    BRIMVALE_MISSING_TOOL("sassc is not installed")
 
 } // namespace brimvale::generation::test

@@ -1,13 +1,18 @@
 #include "platform/gui/PropertyGrid.h"
 #include "platform/gui/BandHeader.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace brimvale::platform;
@@ -304,4 +309,134 @@ TEST(PropertyGridEditors, RemoveRowTakesItsChildrenWithIt)
     ASSERT_EQ(grid.Rows().size(), 1u);
     EXPECT_EQ(grid.Rows().front(), other);
     EXPECT_EQ(grid.Tree()->topLevelItemCount(), 1);
+}
+
+namespace
+{
+
+// A grid shown in an active window, as the user meets it: the wheel and the keys reach the
+// widget under the pointer or with the focus.
+struct ShownGrid : ::testing::Test {
+    QStringList changes;
+    QStringList ended; // outlives the window, whose editors end their edits as it goes
+    QWidget window;
+    PropertyGrid* grid = new PropertyGrid(&window);
+
+    void SetUp() override
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(grid);
+        QObject::connect(grid, &PropertyGrid::ValueChanged, grid, [this](PropertyGridRow* row) {
+            changes << row->objectName() + "=" + row->Text();
+        });
+        QObject::connect(grid, &PropertyGrid::EditEnded, grid,
+                         [this](PropertyGridRow* row) { ended << row->objectName(); });
+    }
+    void Show()
+    {
+        window.resize(320, 160);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    // One notch of the wheel over a widget, delivered as the application delivers it.
+    static void Wheel(QWidget* widget, int delta)
+    {
+        const QPointF at = QRectF(widget->rect()).center();
+        QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &event);
+    }
+};
+
+} // namespace
+
+TEST_F(ShownGrid, TheWheelScrollsPastListsAndChangesOnlyTheFocusedOne)
+{
+    std::vector<PropertyGridRow*> lists;
+    for (int i = 0; i < 30; ++i) {
+        PropertyGridRow* row =
+            grid->AddRow(nullptr, QString("vgrList%1").arg(i), PropertyKind::FixedList, "List");
+        row->SetItems({"Tabs", "Pills", "Accordion"});
+        row->SetValue("Pills");
+        lists.push_back(row);
+    }
+    PropertyGridRow* editable =
+        grid->AddRow(nullptr, "vgrEditable", PropertyKind::EditableList, "Editable");
+    editable->SetItems({"List Page", "View Page"});
+    editable->SetValue("List Page");
+    grid->MoveRow(editable, 2);
+    Show();
+    grid->Tree()->setFocus();
+    QScrollBar* bar = grid->Tree()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    auto* box = qobject_cast<QComboBox*>(lists[1]->Editor());
+    Wheel(box, -120);
+    Wheel(editable->Editor()->findChild<QLineEdit*>(), -120);
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(lists[1]->Text(), "Pills");
+    EXPECT_EQ(box->currentText(), "Pills");
+    EXPECT_EQ(editable->EditText(), "List Page");
+    EXPECT_GT(bar->value(), 0); // the grid scrolled instead
+    EXPECT_FALSE(box->hasFocus());
+
+    // The list being edited takes the wheel.
+    box->setFocus();
+    const int scrolled = bar->value();
+    Wheel(box, -120);
+    EXPECT_EQ(changes, QStringList({"vgrList1=Accordion"}));
+    EXPECT_EQ(bar->value(), scrolled);
+}
+
+TEST_F(ShownGrid, ArrowKeysEndTheEditAndTakeTheEditorWithTheHighlight)
+{
+    PropertyGridRow* general = grid->AddCategory("vgrGeneral", "General");
+    PropertyGridRow* name = grid->AddRow(general, "vgrFieldName", PropertyKind::Text, "Field Name");
+    PropertyGridRow* caption =
+        grid->AddRow(general, "vgrCaption", PropertyKind::ButtonText, "Caption", 1);
+    PropertyGridRow* off = grid->AddRow(general, "vgrOff", PropertyKind::Text, "Disabled");
+    PropertyGridRow* expression =
+        grid->AddRow(general, "vgrExpression", PropertyKind::Text, "Expression");
+    PropertyGridRow* kind = grid->AddRow(general, "vgrKind", PropertyKind::FixedList, "Kind");
+    PropertyGridRow* perRow = grid->AddRow(general, "vgrPerRow", PropertyKind::Spin, "Per row");
+    kind->SetItems({"Tabs", "Pills"});
+    kind->SetValue("Tabs");
+    perRow->SetRange(1, 9);
+    perRow->SetValue(3);
+    off->SetEnabled(false);
+    Show();
+
+    auto typeHere = [](const QString& text) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    };
+    auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    name->Editor()->setFocus();
+    typeHere("total");
+    press(Qt::Key_Down);
+    typeHere("Total");
+    press(Qt::Key_Down); // over the disabled row
+    typeHere("a+b");
+    EXPECT_EQ(name->Text(), "total");
+    EXPECT_EQ(caption->Text(), "Total");
+    EXPECT_EQ(expression->Text(), "a+b");
+    EXPECT_EQ(off->Text(), "");
+    EXPECT_EQ(grid->FocusedRow(), expression);
+    EXPECT_EQ(ended, QStringList({"vgrFieldName", "vgrCaption"}));
+
+    // A list moves on without changing its value; a spin row keeps its arrows; Up goes back.
+    press(Qt::Key_Down);
+    EXPECT_EQ(grid->FocusedRow(), kind);
+    press(Qt::Key_Down);
+    EXPECT_EQ(kind->Text(), "Tabs");
+    EXPECT_EQ(grid->FocusedRow(), perRow);
+    press(Qt::Key_Up);
+    EXPECT_EQ(perRow->Value().toInt(), 4);
+    EXPECT_EQ(grid->FocusedRow(), perRow);
+    expression->Editor()->setFocus();
+    press(Qt::Key_Up); // over the disabled row again
+    typeHere("Sum");
+    EXPECT_EQ(caption->Text(), "Sum");
+    EXPECT_EQ(expression->Text(), "a+b");
+    EXPECT_EQ(name->Text(), "total");
 }

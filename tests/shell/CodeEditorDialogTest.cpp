@@ -24,6 +24,8 @@
 
 #include <functional>
 
+#include "support/ModalDialogs.h"
+
 using namespace brimvale::appearance;
 
 namespace
@@ -32,11 +34,12 @@ namespace
 // Runs the action once the dialog's modal loop runs, then closes it with the result.
 void CloseWith(TfrmCodeEditor& dialog, int result, std::function<void()> action = {})
 {
-    QTimer::singleShot(0, &dialog, [&dialog, result, action] {
-        if (action)
-            action();
-        dialog.done(result);
-    });
+    brimvale::test::WhenDialogShown([&dialog] { return &dialog; },
+                                    [result, action](QDialog* shown) {
+                                        if (action)
+                                            action();
+                                        shown->done(result);
+                                    });
 }
 
 } // namespace
@@ -100,20 +103,18 @@ TEST(CodeEditorDialogTest, ScriptAndStylesheetListsAreEditedAndWrittenBack)
     project->SetGlobalStylesheet("x.css");
 
     // Unchanged lists are not written back.
-    QTimer::singleShot(0, [] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* dlg = qobject_cast<TfrmCodeEditor*>(w); dlg && dlg->isVisible()) {
-                EXPECT_EQ(dlg->smScript()->text(), "a.js\r\nb.js");
-                EXPECT_FALSE(dlg->PageVisible(dlg->tsCode()));
-                EXPECT_EQ(dlg->windowTitle(), "Scripts & Stylesheets");
-                // Move up on the first line changes nothing; Move down moves it.
-                dlg->smScript()->setCursorPosition(0, 0);
-                TfrmCodeEditor::MoveCurrentLine(dlg->smScript(), -1);
-                EXPECT_FALSE(dlg->smScript()->isModified());
-                TfrmCodeEditor::MoveCurrentLine(dlg->smScript(), 1);
-                dlg->accept();
-            }
-        }
+    brimvale::test::OnNextModalDialog([](QDialog* shown) {
+        auto* dlg = qobject_cast<TfrmCodeEditor*>(shown);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->smScript()->text(), "a.js\r\nb.js");
+        EXPECT_FALSE(dlg->PageVisible(dlg->tsCode()));
+        EXPECT_EQ(dlg->windowTitle(), "Scripts & Stylesheets");
+        // Move up on the first line changes nothing; Move down moves it.
+        dlg->smScript()->setCursorPosition(0, 0);
+        TfrmCodeEditor::MoveCurrentLine(dlg->smScript(), -1);
+        EXPECT_FALSE(dlg->smScript()->isModified());
+        TfrmCodeEditor::MoveCurrentLine(dlg->smScript(), 1);
+        dlg->accept();
     });
     EditScriptsAndStylesheets(project, nullptr);
     EXPECT_EQ(project->GlobalScripts(), "b.js|a.js");
@@ -157,8 +158,8 @@ namespace
 // Runs the action on the code editor once its modal loop runs, then closes it with the result.
 void CloseActiveEditorWith(int result, std::function<void(TfrmCodeEditor&)> action)
 {
-    QTimer::singleShot(0, qApp, [result, action] {
-        auto* editor = qobject_cast<TfrmCodeEditor*>(QApplication::activeModalWidget());
+    brimvale::test::OnNextModalDialog([result, action](QDialog* shown) {
+        auto* editor = qobject_cast<TfrmCodeEditor*>(shown);
         ASSERT_NE(editor, nullptr);
         action(*editor);
         editor->done(result);

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace brimvale;
+using brimvale::test::DbServer;
 using brimvale::test::MariaDbServer;
 using brimvale::test::PostgresServer;
 using brimvale::test::RunStatements;
@@ -44,69 +47,108 @@ QString Cell(FieldsPage& page, const char* field, const char* column)
 
 } // namespace
 
-TEST(FieldGridServers, MariaDbColumnTypes)
+namespace
 {
-    MariaDbServer& server = MariaDbServer::shared();
-    REQUIRE_SERVER(server);
-    const QString database = UniqueName("bv_fields_");
-    RunStatements("QMYSQL", server, server.database(),
-                  {QStringLiteral("CREATE DATABASE %1").arg(database)});
-    RunStatements("QMYSQL", server, database,
-                  {"CREATE TABLE kinds (id int PRIMARY KEY, kind enum('a','b'), yr year, "
-                   "tags set('x','y'), n int, memo text, name varchar(20), flag tinyint(1))"});
-    BVP engine;
-    engine.NewProject("servers");
-    ASSERT_TRUE(engine.ConnectDatabase(database, "MySQL", {}, {}, false, {}, {}, server.host(),
-                                       QString::number(server.port()), server.user(),
-                                       server.password(), {}, {}, {}, {}))
-        << engine.LastError().toStdString();
-    FieldsPage page;
-    Attach(page, engine);
-    ASSERT_TRUE(page.ShowFieldGrid("kinds", true));
-    EXPECT_EQ(Cell(page, "id", "PrimaryKeyColumn"), "True");
-    for (const char* column : {"kind", "yr", "tags", "memo"})
-        EXPECT_EQ(Cell(page, column, "PrimaryKeyColumn"), "") << column;
-    EXPECT_EQ(Cell(page, "n", "PrimaryKeyColumn"), "False");
-    EXPECT_EQ(Cell(page, "name", "PrimaryKeyColumn"), "False");
-    EXPECT_EQ(Cell(page, "n", "DataTypeColumn"), "4-Byte integer (adInteger)");
-    EXPECT_TRUE(Cell(page, "memo", "DataTypeColumn").startsWith("Memo"))
-        << Cell(page, "memo", "DataTypeColumn").toStdString();
-    EXPECT_TRUE(Cell(page, "name", "DataTypeColumn").startsWith("String"))
-        << Cell(page, "name", "DataTypeColumn").toStdString();
-    RunStatements("QMYSQL", server, server.database(),
-                  {QStringLiteral("DROP DATABASE %1").arg(database)});
+
+// What a cell shows: the text, or (prefix) how it begins.
+struct CellCase {
+    const char* field;
+    const char* column;
+    const char* text;
+    bool prefix = false;
+};
+
+// One server kind: its server, the table made there, and the cells the grid shows for it.
+struct ServerCase {
+    const char* name;
+    DbServer& (*server)();
+    const char* qtDriver;
+    const char* databaseType;
+    const char* table;
+    std::vector<CellCase> cells;
+};
+
+const ServerCase kServerCases[] = {
+    {"MariaDb",
+     []() -> DbServer& { return MariaDbServer::shared(); },
+     "QMYSQL",
+     "MySQL",
+     "CREATE TABLE kinds (id int PRIMARY KEY, kind enum('a','b'), yr year, tags set('x','y'), "
+     "n int, memo text, name varchar(20), flag tinyint(1))",
+     {{"id", "PrimaryKeyColumn", "True"},
+      {"kind", "PrimaryKeyColumn", ""},
+      {"yr", "PrimaryKeyColumn", ""},
+      {"tags", "PrimaryKeyColumn", ""},
+      {"memo", "PrimaryKeyColumn", ""},
+      {"n", "PrimaryKeyColumn", "False"},
+      {"name", "PrimaryKeyColumn", "False"},
+      {"n", "DataTypeColumn", "4-Byte integer (adInteger)"},
+      {"memo", "DataTypeColumn", "Memo", true},
+      {"name", "DataTypeColumn", "String", true}}},
+    {"Postgres",
+     []() -> DbServer& { return PostgresServer::shared(); },
+     "QPSQL",
+     "PostgreSQL",
+     "CREATE TABLE kinds (id serial PRIMARY KEY, name varchar(20), memo text, flag boolean, "
+     "amount numeric(10,2), at timestamp, data bytea)",
+     {{"id", "PrimaryKeyColumn", "True"},
+      {"name", "PrimaryKeyColumn", "False"},
+      {"amount", "PrimaryKeyColumn", "False"},
+      {"memo", "PrimaryKeyColumn", ""},
+      {"flag", "PrimaryKeyColumn", ""},
+      {"at", "PrimaryKeyColumn", ""},
+      {"data", "PrimaryKeyColumn", ""},
+      {"flag", "DataTypeColumn", "Boolean (adBoolean)"},
+      {"data", "SearchColumn", ""},
+      {"flag", "BasicSearchColumn", ""}}},
+};
+
+// The case's name in the test's output.
+void PrintTo(const ServerCase& c, std::ostream* out)
+{
+    *out << c.name;
 }
 
-TEST(FieldGridServers, PostgresColumnTypes)
+class FieldGridServers : public ::testing::TestWithParam<ServerCase>
 {
-    PostgresServer& server = PostgresServer::shared();
+};
+
+} // namespace
+
+TEST_P(FieldGridServers, ColumnTypes)
+{
+    const ServerCase& c = GetParam();
+    DbServer& server = c.server();
     REQUIRE_SERVER(server);
     const QString database = UniqueName("bv_fields_");
-    RunStatements("QPSQL", server, server.database(),
+    RunStatements(c.qtDriver, server, server.database(),
                   {QStringLiteral("CREATE DATABASE %1").arg(database)});
-    RunStatements("QPSQL", server, database,
-                  {"CREATE TABLE kinds (id serial PRIMARY KEY, name varchar(20), memo text, "
-                   "flag boolean, amount numeric(10,2), at timestamp, data bytea)"});
+    RunStatements(c.qtDriver, server, database, {QString::fromLatin1(c.table)});
     BVP engine;
     engine.NewProject("servers");
-    ASSERT_TRUE(engine.ConnectDatabase(database, "PostgreSQL", {}, {}, false, {}, {}, server.host(),
-                                       QString::number(server.port()), server.user(),
+    ASSERT_TRUE(engine.ConnectDatabase(database, c.databaseType, {}, {}, false, {}, {},
+                                       server.host(), QString::number(server.port()), server.user(),
                                        server.password(), {}, {}, {}, {}))
         << engine.LastError().toStdString();
     {
         FieldsPage page;
         Attach(page, engine);
         ASSERT_TRUE(page.ShowFieldGrid("kinds", true));
-        EXPECT_EQ(Cell(page, "id", "PrimaryKeyColumn"), "True");
-        EXPECT_EQ(Cell(page, "name", "PrimaryKeyColumn"), "False");
-        EXPECT_EQ(Cell(page, "amount", "PrimaryKeyColumn"), "False");
-        for (const char* column : {"memo", "flag", "at", "data"})
-            EXPECT_EQ(Cell(page, column, "PrimaryKeyColumn"), "") << column;
-        EXPECT_EQ(Cell(page, "flag", "DataTypeColumn"), "Boolean (adBoolean)");
-        EXPECT_EQ(Cell(page, "data", "SearchColumn"), "");
-        EXPECT_EQ(Cell(page, "flag", "BasicSearchColumn"), "");
+        for (const CellCase& cell : c.cells) {
+            const QString text = Cell(page, cell.field, cell.column);
+            if (cell.prefix)
+                EXPECT_TRUE(text.startsWith(QLatin1String(cell.text)))
+                    << cell.field << " " << cell.column << ": " << text.toStdString();
+            else
+                EXPECT_EQ(text, QLatin1String(cell.text)) << cell.field << " " << cell.column;
+        }
     }
     engine.CloseDatabase();
-    RunStatements("QPSQL", server, server.database(),
+    RunStatements(c.qtDriver, server, server.database(),
                   {QStringLiteral("DROP DATABASE %1").arg(database)});
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FieldGridServers, ::testing::ValuesIn(kServerCases),
+                         [](const ::testing::TestParamInfo<ServerCase>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -26,6 +26,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <QFocusEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -154,6 +155,22 @@ TEST_F(FieldGridTest, SelectingAnObjectFillsBothGridsAndAFieldNodeFocusesItsRow)
     auto* unsupported = form.PageControl1()->findChild<configuration::UnsupportedFieldsPage*>();
     EXPECT_TRUE(form.PageControl1()->isTabVisible(form.PageControl1()->indexOf(unsupported)));
     EXPECT_EQ(page.FocusedRow(), -1); // the object node focuses no row
+    // Taking the focus (a click on the header, the window coming to the front) makes no row
+    // current either, so the first right-click on the header opens its menu over rows that
+    // stay where they are.
+    for (Qt::FocusReason reason :
+         {Qt::MouseFocusReason, Qt::ActiveWindowFocusReason, Qt::OtherFocusReason}) {
+        QFocusEvent focus(QEvent::FocusIn, reason);
+        QApplication::sendEvent(page.FieldGrid(), &focus);
+    }
+    EXPECT_EQ(page.FocusedRow(), -1);
+    EXPECT_EQ(Table(form, "products")->Fields()->Current(), nullptr);
+    QHeaderView* header = page.FieldGrid()->header();
+    emit header->customContextMenuRequested(
+        QPoint(header->sectionViewportPosition(Column(page, "ListColumn")) + 2, 2));
+    EXPECT_TRUE(page.FieldGridPopupMenu()->isVisible());
+    page.FieldGridPopupMenu()->hide();
+    EXPECT_EQ(page.FocusedRow(), -1);
 
     EXPECT_EQ(Cell(page, "ProductID", "PrimaryKeyColumn"), "True");
     EXPECT_EQ(page.FieldModel()->Image(Row(page, "ProductID")), 38);

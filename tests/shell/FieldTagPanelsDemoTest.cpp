@@ -13,8 +13,15 @@
 #include "support/OdbcEnvironment.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QDockWidget>
 #include <QFile>
+#include <QTest>
+#include <QToolButton>
+
 #include <QTreeWidget>
+#include <algorithm>
 
 using namespace brimvale;
 using brimvale::test::ShellWindowTest;
@@ -175,4 +182,33 @@ TEST_F(FieldTagPanelsDemoTest, ViewTagPanelFollowsTheObjectChosenNext)
     SelectField("products", "ProductName");
     EXPECT_TRUE(Fields().ViewTag()->vgViewTag()->isEnabled());
     EXPECT_EQ(suffix->Text(), "kg");
+}
+
+// Every tag of the Edit Tag toolbar stays on it in the window's default size, the Lookup Table
+// panel open beside it included: none goes behind the toolbar's overflow button.
+TEST_F(FieldTagPanelsDemoTest, EditTagToolbarKeepsEveryTagInTheDefaultSize)
+{
+    const QString project = CopyDemo();
+    Start();
+    ASSERT_TRUE(Form().OpenProjFile(project, false));
+    const BVPTablesPtr tables = Form().Project()->Database()->Tables();
+    const BVPFieldPtr customer = tables->Find("orders")->Fields()->Item("CustomerID");
+    customer->SetFldEditTag("SELECT");
+    customer->SetFldLookupType("Table");
+    Form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
+    SelectField("orders", "CustomerID");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Fields().dpLookupTable()->isVisible());
+    QWidget* bar = Fields().EditTag()->EditTagBar();
+    const QList<QToolButton*> buttons = bar->findChildren<QToolButton*>();
+    for (QAction* tag : Fields().EditTag()->Buttons()->actions()) {
+        const auto button = std::find_if(buttons.begin(), buttons.end(), [tag](QToolButton* b) {
+            return b->defaultAction() == tag;
+        });
+        ASSERT_NE(button, buttons.end()) << tag->text().toStdString();
+        EXPECT_TRUE((*button)->isVisible()) << tag->text().toStdString();
+        EXPECT_TRUE(bar->rect().contains((*button)->geometry())) << tag->text().toStdString();
+    }
+    EXPECT_TRUE(Button("EditTagSelect")->isChecked());
 }

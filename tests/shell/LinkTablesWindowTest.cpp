@@ -8,6 +8,7 @@
 #include "database/DatabaseConnectionDialog.h"
 #include "database/LinkTablesDialog.h"
 #include "shell/ObjectTreePanel.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QComboBox>
@@ -76,7 +77,7 @@ protected:
 TEST_F(LinkTablesWindowTest, TickedTablesOfASecondSqliteFileEnterTreeGridAndObjectList)
 {
     if (!OdbcEnvironment::instance().driverAvailable())
-        GTEST_SKIP() << "SQLite ODBC driver missing";
+        BRIMVALE_MISSING_TOOL("SQLite ODBC driver missing");
     const QString project = CopyDemo();
     const QString other = OdbcEnvironment::instance().createSqliteDatabase(
         QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT);"

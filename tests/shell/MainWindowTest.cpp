@@ -17,6 +17,7 @@
 #include "shell/ProductInfo.h"
 #include "shell/ProjectLifecycle.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -394,6 +395,44 @@ TEST_F(MainWindowTest, CommandLineProjectOpensWhenTheWindowIsShown)
     EXPECT_TRUE(form.Action("FileSaveItem")->isEnabled());
     form.FileMenuPopup();
     EXPECT_TRUE(form.Action("Close1")->isEnabled());
+}
+
+TEST_F(MainWindowTest, SaveGenerateAndThePageCommandsFollowTheProjectAndThePage)
+{
+    const QString file = SaveProject("plain.bvp", "Plain");
+    TMainForm& form = Start();
+    ASSERT_TRUE(form.OpenProjFile(file, false));
+    auto* generate = form.findChild<QAbstractButton*>("BtnGenerate");
+    ASSERT_NE(generate, nullptr);
+    EXPECT_TRUE(form.Action("FileSaveItem")->isEnabled());
+    // Without a database there is nothing to generate.
+    EXPECT_FALSE(form.Action("dxBarBtnGen")->isEnabled());
+    EXPECT_FALSE(generate->isEnabled());
+
+    // The table commands never on the Fields page, the field commands never on the Tables page
+    // (either may be off on its own page for other reasons).
+    const QStringList tableCommands{"dxBarBtnTableOptions", "dxBarBtnRptTblSettings",
+                                    "dxBarBtnMasterDetail", "dxBarBtnRelationships"};
+    const QStringList fieldCommands{"dxBarBtnViewTag", "dxBarBtnEditTag", "dxBarBtnRptFldSettings",
+                                    "dxBarBtnXMLSettings"};
+    form.pcMain()->setCurrentWidget(form.tsGrids());
+    form.PageControl1()->setCurrentWidget(&form.FieldsPage());
+    ASSERT_EQ(form.PageControl1()->currentWidget(), &form.FieldsPage());
+    for (const QString& name : tableCommands)
+        EXPECT_FALSE(form.Action(name)->isEnabled()) << name.toStdString();
+    EXPECT_TRUE(form.Action("dxBarBtnViewTag")->isEnabled());
+    form.PageControl1()->setCurrentWidget(&form.TablesPage());
+    for (const QString& name : fieldCommands)
+        EXPECT_FALSE(form.Action(name)->isEnabled()) << name.toStdString();
+    EXPECT_TRUE(form.Action("dxBarBtnTableOptions")->isEnabled());
+
+    ASSERT_TRUE(form.CloseProj(false));
+    EXPECT_FALSE(form.Action("FileSaveItem")->isEnabled());
+    EXPECT_FALSE(form.Action("dxBarBtnGen")->isEnabled());
+    EXPECT_FALSE(generate->isEnabled());
+    form.FileMenuPopup(); // as the File menu opens
+    for (const char* name : {"FileSaveItem", "FileSaveAsItem", "Close1"})
+        EXPECT_FALSE(form.Action(name)->isEnabled()) << name;
 }
 
 TEST_F(MainWindowTest, FailedOpenShowsTheEngineErrorAndLeavesNoProject)

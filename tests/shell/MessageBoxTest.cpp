@@ -19,6 +19,8 @@
 
 #include <functional>
 
+#include "support/ModalDialogs.h"
+
 namespace
 {
 
@@ -29,15 +31,9 @@ void sendKey(QWidget* widget, QEvent::Type type, int key)
     QApplication::sendEvent(widget, &event);
 }
 
-void onNextBox(std::function<void(QDialog*)> action, int attempts = 200)
+void onNextBox(std::function<void(QDialog*)> action)
 {
-    QTimer::singleShot(5, qApp, [action, attempts] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog)
-            action(dialog);
-        else if (attempts > 0)
-            onNextBox(action, attempts - 1);
-    });
+    brimvale::test::OnNextModalDialog(std::move(action));
 }
 
 QPushButton* button(QWidget* dialog, const char* name)

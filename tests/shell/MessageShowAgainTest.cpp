@@ -2,6 +2,7 @@
 #include "shell/MessageBox.h"
 #include "shell/ShellMessageService.h"
 #include "shell/ShowAgainMessages.h"
+#include "support/ModalDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,9 +98,7 @@ TEST_F(ShowAgainTest, RealBoxTickedAndClosedWithOkSilencesTheId)
 {
     ShellMessageService shell;
     ScopedMessageService scope(shell);
-    QTimer::singleShot(20, qApp, [] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
+    brimvale::test::OnNextModalDialog([](QDialog* dialog) {
         dialog->findChild<QCheckBox*>("ShowAgainCheckBox")->click();
         dialog->findChild<QPushButton*>("btnOK")->click();
     });

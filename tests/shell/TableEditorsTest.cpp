@@ -380,6 +380,12 @@ TEST_F(TableEditorsTest, TableTabShowsEachKindsRowsAndWritesByName)
     EXPECT_EQ(Table(form, "orders")->TblReturnOnAdd(), "default.asp");
     row("vgrBasicSearchType")->PickItem("All words");
     EXPECT_EQ(Table(form, "orders")->TblBasicSearchType(), "AND");
+    // A Multi-Page type once chosen can be emptied again, to follow the project's.
+    row("vgrTblMultiPageType")->PickItem("Pills");
+    EXPECT_EQ(Table(form, "orders")->TblMultiPageType(), "Pills");
+    row("vgrTblMultiPageType")->PressDelete();
+    EXPECT_EQ(Table(form, "orders")->TblMultiPageType(), "");
+    EXPECT_EQ(row("vgrTblMultiPageType")->EditText(), "");
 
     // "Fields per row (Extended)": a partial text is not written and shows no box.
     Table(form, "orders")->SetTblExtSearchFldPerRow(2);

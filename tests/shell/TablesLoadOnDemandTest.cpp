@@ -7,6 +7,7 @@
 #include "platform/gui/MessageService.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/Main.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QDir>
@@ -105,7 +106,7 @@ TEST_F(TablesLoadOnDemandTest, PostgresTableLoadsWhenItsCellIsClicked)
     using brimvale::test::PostgresServer;
     PostgresServer& server = PostgresServer::shared();
     if (!server.binariesFound())
-        GTEST_SKIP() << server.error().toStdString();
+        BRIMVALE_MISSING_TOOL(server.error().toStdString());
     ASSERT_TRUE(server.running()) << server.error().toStdString();
     brimvale::test::RunStatements(
         "QPSQL", server, server.database(),

@@ -9,6 +9,7 @@
 #include "shell/MainChrome.h"
 #include "shell/ObjectTreePanel.h"
 #include "support/DbServers.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -143,7 +144,7 @@ TEST_P(ViewCommandsServers, CreateAlterAndDropFromTheTree)
     DbServer& db = server();
     REQUIRE_SERVER(db);
     if (postgres() && !brimvale::test::OdbcDriverInstalled("psqlodbcw.so"))
-        GTEST_SKIP() << "PostgreSQL ODBC driver not installed";
+        BRIMVALE_MISSING_TOOL("PostgreSQL ODBC driver not installed");
     m_database = UniqueName("bv_views_");
     RunStatements(driver(), db, db.database(),
                   {QStringLiteral("CREATE DATABASE %1").arg(m_database)});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MissingTool.h"
+
 // Real database servers for the tests: PostgreSQL and MariaDB on 127.0.0.1 and a free port,
 // with their data in a temporary folder.
 //
@@ -34,7 +36,7 @@ class QTemporaryDir;
 
 #define REQUIRE_SERVER(server)                                                                     \
     if (!(server).binariesFound())                                                                 \
-        GTEST_SKIP() << (server).error().toStdString();                                            \
+        BRIMVALE_MISSING_TOOL((server).error().toStdString());                                     \
     ASSERT_TRUE((server).running()) << (server).error().toStdString()
 
 namespace brimvale::test

@@ -1,5 +1,6 @@
 #include "platform/gui/PropertyGrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -12,10 +13,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <optional>
@@ -297,6 +300,9 @@ void PropertyGridRow::CreateEditor()
             box->setEditable(m_kind == PropertyKind::EditableList);
             box->addItems(m_items);
         }
+        // A list takes the focus from a click or a key, never from the wheel, so that
+        // scrolling the grid past it leaves its value alone.
+        box->setFocusPolicy(Qt::StrongFocus);
         connect(box, &QComboBox::activated, this, [this, box](int index) {
             if (m_readOnly) {
                 ShowValue();
@@ -309,8 +315,7 @@ void PropertyGridRow::CreateEditor()
                 if (!m_readOnly)
                     UserEdited(text);
             });
-            connect(edit, &QLineEdit::editingFinished, this,
-                    [this] { emit m_grid->EditEnded(this); });
+            connect(edit, &QLineEdit::editingFinished, this, [this] { CommitEdit(); });
             watch(edit);
         }
         editor = box;
@@ -318,6 +323,7 @@ void PropertyGridRow::CreateEditor()
     }
     case PropertyKind::CompletingList: {
         auto* box = new QComboBox;
+        box->setFocusPolicy(Qt::StrongFocus);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->addItems(m_items);
@@ -333,12 +339,7 @@ void PropertyGridRow::CreateEditor()
         QLineEdit* edit = box->lineEdit();
         connect(edit, &QLineEdit::textEdited, this,
                 [this](const QString& text) { CompletingTyped(text); });
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
-            // Only an item is a value: anything else typed shows the value again.
-            if (edit->text() != m_value.toString())
-                ShowValue();
-            emit m_grid->EditEnded(this);
-        });
+        connect(edit, &QLineEdit::editingFinished, this, [this] { CommitEdit(); });
         watch(edit);
         editor = box;
         break;
@@ -517,6 +518,9 @@ void PropertyGridRow::TypeText(const QString& text)
 
 void PropertyGridRow::CommitEdit()
 {
+    // A completing list takes only an item: anything else typed shows the value again.
+    if (m_kind == PropertyKind::CompletingList && EditText() != m_value.toString())
+        ShowValue();
     if (m_kind == PropertyKind::Spin && m_enabled && !m_readOnly) {
         const QString text = EditText();
         const std::optional<int> number = ParseWhole(text);
@@ -815,8 +819,74 @@ bool PropertyGrid::eventFilter(QObject* watched, QEvent* event)
             }
             return true;
         }
+        const auto modifiers = static_cast<QKeyEvent*>(event)->modifiers();
+        if (row && (key == Qt::Key_Up || key == Qt::Key_Down) &&
+            !(modifiers & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))) {
+            MoveEditor(row, key == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+    } else if (event->type() == QEvent::Wheel) {
+        // The wheel scrolls the grid; only the editor being edited takes it.
+        PropertyGridRow* row = RowOfEditor(watched);
+        QWidget* focus = QApplication::focusWidget();
+        if (row && row->m_editor &&
+            !(focus && (focus == row->m_editor || row->m_editor->isAncestorOf(focus)))) {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            QWidget* viewport = m_tree->viewport();
+            QWheelEvent forwarded(viewport->mapFromGlobal(wheel->globalPosition()),
+                                  wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                                  wheel->buttons(), wheel->modifiers(), wheel->phase(),
+                                  wheel->inverted(), wheel->source());
+            QCoreApplication::sendEvent(viewport, &forwarded);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void PropertyGrid::MoveEditor(PropertyGridRow* from, int step)
+{
+    const QPointer<PropertyGridRow> left(from);
+    from->CommitEdit();
+    if (!left || !from->m_item)
+        return;
+    QTreeWidgetItem* item = from->m_item;
+    do
+        item = step > 0 ? m_tree->itemBelow(item) : m_tree->itemAbove(item);
+    while (item && item->isDisabled());
+    if (!item)
+        return;
+    PropertyGridRow* to = RowOfItem(item);
+    // The edit just ended is not ended again when its editor loses the focus.
+    std::vector<QObject*> blocked{from->m_editor};
+    if (from->m_editor) {
+        for (QLineEdit* edit : from->m_editor->findChildren<QLineEdit*>())
+            blocked.push_back(edit);
+    }
+    for (QObject* object : blocked) {
+        if (object)
+            object->blockSignals(true);
+    }
+    m_tree->setCurrentItem(item, ValueColumn);
+    m_tree->scrollToItem(item);
+    QWidget* target = to && to->m_editor && to->m_enabled ? to->m_editor : nullptr;
+    if (target && !qobject_cast<QComboBox*>(target) && !qobject_cast<QLineEdit*>(target)) {
+        if (auto* edit = target->findChild<QLineEdit*>())
+            target = edit;
+        else if (auto* box = target->findChild<QCheckBox*>())
+            target = box;
+    }
+    if (target) {
+        target->setFocus(Qt::TabFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(target))
+            edit->selectAll();
+    } else {
+        m_tree->setFocus(Qt::TabFocusReason);
+    }
+    for (QObject* object : blocked) {
+        if (object && left)
+            object->blockSignals(false);
+    }
 }
 
 } // namespace brimvale::platform

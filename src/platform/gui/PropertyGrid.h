@@ -234,6 +234,9 @@ private:
     PropertyGridRow* RowOfEditor(const QObject* editor) const;
     // A printable key typed while the tree has the focus goes to the focused row's text.
     bool TypeIntoFocusedRow(const QKeyEvent& key);
+    // Up or Down in a row's editor: the edit ends and the editor of the row above or below
+    // takes the focus with the highlight.
+    void MoveEditor(PropertyGridRow* from, int step);
 
     QTreeWidget* m_tree;
     std::vector<PropertyGridRow*> m_rows;

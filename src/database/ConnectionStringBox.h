@@ -1,0 +1,39 @@
+#pragma once
+
+#include "database/DatabaseLookupsBox.h"
+
+namespace brimvale::database
+{
+
+// The connection-string field: a history box whose password stays masked (as in the preview)
+// until the user asks to see it. The box keeps the text as typed; Text is what the connection
+// uses, whatever the box shows. A masked text that holds a password cannot be typed over: the
+// user shows it first.
+class ConnectionStringBox : public DatabaseLookupsBox
+{
+    Q_OBJECT
+
+public:
+    explicit ConnectionStringBox(QWidget* parent = nullptr);
+
+    QString Text() const { return m_text; }
+    // Sets the text (the box's editTextChanged is sent as for any change).
+    void SetText(const QString& text);
+    bool IsShown() const { return m_shown; }
+    void SetShown(bool shown);
+    // Whether the box now shows the password masked.
+    bool IsMasked() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void TextChanged(const QString& text);
+    void ShowText();
+
+    QString m_text;
+    bool m_shown = false;
+    bool m_showing = false;
+};
+
+} // namespace brimvale::database
