@@ -5,6 +5,7 @@
 #include "site/PageRunner.h"
 #include "site/SiteCompiler.h"
 #include "support/KindDatabases.h"
+#include "support/MissingTool.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -26,10 +27,10 @@ protected:
     void SetUp() override
     {
         if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
-            GTEST_SKIP() << "node is not installed";
+            BRIMVALE_MISSING_TOOL("node");
         m_db = std::make_unique<KindDatabase>(GetParam(), m_dir.path());
         if (const QString why = m_db->unavailable(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
+            BRIMVALE_MISSING_TOOL(why.toStdString());
         const QString error = m_db->create();
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         QString connectError;
