@@ -46,7 +46,8 @@ struct PageResponse {
     int status = 0;
     QString statusText;
     QString location; // of a redirect
-    QString contentType;
+    QString contentType; // with "; charset=" and the page's charset, when it names one
+    int codePage = 0;    // the code page the page answers in (0: none set)
     QString body;
     QStringList headers;        // "Name: value"
     QList<QStringList> cookies; // name, key ("" for the value), value
