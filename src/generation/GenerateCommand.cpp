@@ -387,14 +387,12 @@ void GenerateCommand::Road(bool interactive)
             QString error;
             QStringList kept;
             if (ClearDestinationFolder(project.DestinationFolder(), project.ApplicationRoot(),
-                                       &error,
-                                       ProjectDataPaths(project, project.ApplicationRoot()),
+                                       &error, ProjectDataPaths(project, project.ApplicationRoot()),
                                        &kept)) {
                 console.AddLine(QStringLiteral("Cleared ") + project.DestinationFolder(), false);
                 for (const QString& path : kept)
-                    console.AddLine(QStringLiteral("Kept ") + path +
-                                        QStringLiteral(" (project data)"),
-                                    false);
+                    console.AddLine(
+                        QStringLiteral("Kept ") + path + QStringLiteral(" (project data)"), false);
             } else {
                 console.AddLine(error, false);
             }

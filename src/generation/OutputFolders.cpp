@@ -185,9 +185,9 @@ bool ClearDestinationFolder(const QString& destination, const QString& root, QSt
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         const QString path = entry.absoluteFilePath();
-        const bool holdsKept = std::any_of(keptPaths.begin(), keptPaths.end(), [&](const QString& k) {
-            return IsWithin(k, path + '/', true);
-        });
+        const bool holdsKept =
+            std::any_of(keptPaths.begin(), keptPaths.end(),
+                        [&](const QString& k) { return IsWithin(k, path + '/', true); });
         if (holdsKept) {
             if (kept)
                 *kept << path;

@@ -141,7 +141,8 @@ TEST_F(PageOptions, EachOptionShowsOnThePageItChanges)
          },
          "customersadd.asp",
          {},
-         {QStringLiteral("name=\"x0\""), QStringLiteral("title=\"The firm&#39;s &quot;name&quot;\"")},
+         {QStringLiteral("name=\"x0\""),
+          QStringLiteral("title=\"The firm&#39;s &quot;name&quot;\"")},
          {}},
         {"Charset and CodePage",
          [](PageOptions& t) {
@@ -205,7 +206,8 @@ TEST_F(PageOptions, EachOptionShowsOnThePageItChanges)
         EXPECT_EQ(r.status, c.status) << r.body.toStdString();
         EXPECT_EQ(r.location, QLatin1String(c.location));
         for (const QString& text : c.shows)
-            EXPECT_TRUE(r.body.contains(text)) << text.toStdString() << "\n" << r.body.toStdString();
+            EXPECT_TRUE(r.body.contains(text)) << text.toStdString() << "\n"
+                                               << r.body.toStdString();
         for (const QString& text : c.hides)
             EXPECT_FALSE(r.body.contains(text)) << text.toStdString();
     }
@@ -216,8 +218,8 @@ TEST_F(PageOptions, AnInlineDeleteRemovesTheRecordAndReturnsToTheList)
     setTable("customers", "TblInlineDelete", true);
     start();
     expectSiteCompiles();
-    ASSERT_TRUE(get("customerslist.asp").body.contains(
-        QLatin1String("action=\"customersdelete.asp?k0=4\"")));
+    ASSERT_TRUE(get("customerslist.asp")
+                    .body.contains(QLatin1String("action=\"customersdelete.asp?k0=4\"")));
     // The list's form posts the keys with the visit's token.
     const site::PageResponse r = post("customersdelete.asp", {{"k0", "4"}}, {{"k0", "4"}});
     EXPECT_PAGE_RAN(r);
@@ -301,5 +303,6 @@ TEST_F(PageOptions, ThePagesAnswerInTheProjectsCodePageAndCharset)
     project()->SetCharset(QStringLiteral("utf-8\"><script>"));
     const NodeRun run = generate();
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_TRUE(run.output.contains(QLatin1String("is not a charset name"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QLatin1String("is not a charset name")))
+        << run.output.toStdString();
 }
