@@ -403,8 +403,9 @@ function listRecordLinks(oc, site, folder, keyIndex) {
   if (oc.files.has('add') && S.flag(oc.obj, 'TblCopy')) links.push({ urlAttr: url('add'), labelHtml: site.t.Copy, keyQueryExpr, extra: '&amp;copy=1' });
   if (oc.files.has('delete')) {
     // Inline delete: the list's own button posts the record's keys to the delete page, asked
-    // for in a confirmation dialog, and the visitor comes back to the list.
-    const inlineDeletePost = S.truthy(oc.option('TblInlineDelete'))
+    // for in a confirmation dialog, and the visitor comes back to the list. The table's own
+    // box counts also under the global options, which do not compare it.
+    const inlineDeletePost = S.truthy(oc.option('TblInlineDelete')) || S.flag(oc.obj, 'TblInlineDelete')
       ? { keyFieldsHtml: oc.keys.map((k, j) => '<input type="hidden" name="k' + j + '" value="<%= hv_Html(hv_Str(rs.Fields(' + keyIndex[j] + ').Value)) %>">').join('') }
       : false;
     links.push({ urlAttr: url('delete'), labelHtml: site.t.Delete, keyQueryExpr, extra: '', inlineDeletePost });

@@ -84,6 +84,15 @@ TEST_F(PageOptions, EachOptionShowsOnThePageItChanges)
          {},
          {inlineDelete, keyField},
          {}},
+        {"TblInlineDelete under the global options, which do not compare it",
+         [](PageOptions& t) {
+             t.useGlobal();
+             t.setTable("customers", "TblInlineDelete", true);
+         },
+         "customerslist.asp",
+         {},
+         {inlineDelete},
+         {}},
         {"TblPagerBtnDropdown, previous and next",
          [](PageOptions& t) {
              t.setTable("customers", "TblRecPerPage", 2);
