@@ -34,6 +34,7 @@ const { loginOptions } = require('./loginoptions');
 const AO = require('./addoption');
 const R = require('./reports');
 const W = require('./writepath');
+const { siteEncoding } = require('./charset');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search', 'update', 'write'];
@@ -577,7 +578,8 @@ function siteContext(data) {
     footerHtml: html(settings.FooterText || '') + X.backToTopHtml(data),
     extensions: data.extensions || [],
     menu,
-    startUrlVbs: start && !String(project.startPage || '').trim() ? vbs(start) : '',
+    startUrlVbs: startUrlVbs(project.startPage, start),
+    ...siteEncoding(project, settings),
     connectionString: conn || '""',
     hasConnection: conn !== '',
     appRootExpr: appRootExpression(data.paths),
@@ -597,6 +599,18 @@ function siteContext(data) {
     clientGlobalCode: [storedCode(data.codes, 'Client', 'Global', 'Global Code'),
       storedCode(data.codes, 'Client', 'Global', 'Startup Script')].filter(Boolean).join('\r\n'),
   };
+}
+
+// Where the site starts: the project's start page (a page of the site, as the Generate page
+// names it), else the default object's list page; none when that is the start page itself.
+function startUrlVbs(startPage, defaultList) {
+  const named = String(startPage || '').trim();
+  if (/[\r\n\0]/.test(named) || named.includes('%>'))
+    throw new GenerationError('The start page holds a line break or "%>".');
+  const url = named || defaultList;
+  if (!url) return '';
+  const page = url.replace(/^(\.\/|\/)+/, '').split(/[?#]/)[0].toLowerCase();
+  return page === '' || page === 'default.asp' ? '' : vbs(url);
 }
 
 // What every page does first: the script timeout (seconds; the default 90 when none is stored)

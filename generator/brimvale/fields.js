@@ -327,6 +327,13 @@ function customAttributes(f, name) {
   return value ? ' <%= ' + S.vbsExpression(value, 'The custom attributes of ' + f.name) + ' %>' : '';
 }
 
+// The edit tag's title (its tooltip): the field's own text, or its phrase in the site's language.
+function titleAttribute(f) {
+  if (f.titleHtml !== undefined) return f.titleHtml ? ' title="' + f.titleHtml + '"' : '';
+  const title = S.text(f, 'FldTitle').trim();
+  return title ? ' title="' + html(title) + '"' : '';
+}
+
 function sizeAttr(name, n) {
   return n > 0 ? ' ' + name + '="' + n + '"' : '';
 }
@@ -352,7 +359,7 @@ function builtInControl(f, i, ctx) {
   const id = 'x' + i;
   const cur = 'hv_v(' + i + ')';
   const v = ctx.validation;
-  const custom = customAttributes(f, 'FldEditCustomAttributes');
+  const custom = titleAttribute(f) + customAttributes(f, 'FldEditCustomAttributes');
   const lookup = ctx.lookup;
   const multiple = isMultiple(f);
   const clientAttr = clientAttributes(v, tag === 'PASSWORD' && ctx.page === 'edit');

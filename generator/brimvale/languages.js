@@ -243,6 +243,8 @@ class SiteLanguages {
       if (fieldCaption !== null) f.captionHtml = fieldCaption;
       const alt = this.ownHtml('field', obj.name, f.name, 'FldAlt', (f.settings || {}).FldAlt);
       if (alt !== null) f.altHtml = alt;
+      const title = this.ownHtml('field', obj.name, f.name, 'FldTitle', (f.settings || {}).FldTitle);
+      if (title !== null) f.titleHtml = title;
       const userValues = (f.settings || {}).FldUserValues;
       if (userValues) {
         // The labels of the field's user values.

@@ -26,6 +26,7 @@ function objectExtras(obj, projectSettings, globals) {
     editPager: keyed && hasPage(obj, 'edit') && opt('TblEditPagePager'),
     emailExport: hasPage(obj, 'list') && opt('TblListPageExport') && opt('TblExportEmail'),
     pdfExport: hasPage(obj, 'list') && opt('TblListPageExport') && opt('TblExportPDF'),
+    viewPdfExport: hasPage(obj, 'view') && opt('TblViewPageExport') && opt('TblExportPDF'),
   };
 }
 
@@ -38,7 +39,7 @@ function siteExtras(data, site, globals) {
     extras.multiDelete = extras.multiDelete || x.multiDelete || MU.isOn(obj);
     extras.recordPager = extras.recordPager || x.viewPager || x.editPager;
     extras.emailExport = extras.emailExport || x.emailExport;
-    extras.pdfExport = extras.pdfExport || x.pdfExport;
+    extras.pdfExport = extras.pdfExport || x.pdfExport || x.viewPdfExport;
   }
   if (extras.emailExport || (site.account && site.account.mail)) extras.mail = mailContext(site.projectSettings || {});
   return extras.multiDelete || extras.recordPager || extras.emailExport || extras.pdfExport || extras.mail ? extras : null;

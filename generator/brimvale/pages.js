@@ -442,7 +442,15 @@ function listRecordLinks(oc, site, folder, keyIndex) {
   if (oc.files.has('view')) links.push({ urlAttr: url('view'), labelHtml: site.t.View, keyQueryExpr, extra: '' });
   if (oc.files.has('edit')) links.push({ urlAttr: url('edit'), labelHtml: site.t.Edit, keyQueryExpr, extra: '' });
   if (oc.files.has('add') && S.flag(oc.obj, 'TblCopy')) links.push({ urlAttr: url('add'), labelHtml: site.t.Copy, keyQueryExpr, extra: '&amp;copy=1' });
-  if (oc.files.has('delete')) links.push({ urlAttr: url('delete'), labelHtml: site.t.Delete, keyQueryExpr, extra: '' });
+  if (oc.files.has('delete')) {
+    // Inline delete: the list's own button posts the record's keys to the delete page, asked
+    // for in a confirmation dialog, and the visitor comes back to the list. The table's own
+    // box counts also under the global options, which do not compare it.
+    const inlineDeletePost = S.truthy(oc.option('TblInlineDelete')) || S.flag(oc.obj, 'TblInlineDelete')
+      ? { keyFieldsHtml: oc.keys.map((k, j) => '<input type="hidden" name="k' + j + '" value="<%= hv_Html(hv_Str(rs.Fields(' + keyIndex[j] + ').Value)) %>">').join('') }
+      : false;
+    links.push({ urlAttr: url('delete'), labelHtml: site.t.Delete, keyQueryExpr, extra: '', inlineDeletePost });
+  }
   if (!links.length) return false;
   const linkClass = S.truthy(oc.option('TblLinkButton')) ? 'hv-link hv-button' : 'hv-link';
   return { links, linkClass, dropdown: S.truthy(oc.option('TblListOptionBtnDropdown')) };
@@ -468,6 +476,8 @@ function listPaging(oc, site) {
     pageSizes: sizes.length ? { sizes: sizes.map((s) => ({ size: s, label: s === 'ALL' ? 'All' : s, sizeVbs: vbs(s) })) } : false,
     // 1 numbered pages (the record count is read), else previous and next.
     numericPager: Number(oc.option('TblPagerStyle')) === 1,
+    // the pager's links in a drop-down under the current page's number
+    pagerDropdown: S.truthy(oc.option('TblPagerBtnDropdown')),
     cards: perRowCards > 0 ? { perRow: String(perRowCards) } : false,
     table: perRowCards === 0,
   };
@@ -491,6 +501,25 @@ function listExports(oc, listFields, cols) {
     exportCaptionsVbs: 'Array(' + captions.join(', ') + ')',
     exportColumnsVbs: 'Array(' + columns.join(', ') + ')',
     exportNameVbs: vbs(String(oc.obj.name).replace(/[^A-Za-z0-9_]/g, '_')),
+  };
+}
+
+// Export from the view page: the record in the formats chosen for the object's exports (PDF
+// among them), its fields those the view page shows.
+function viewExport(oc, shownFields, cols) {
+  if (!S.truthy(oc.option('TblViewPageExport'))) return false;
+  const formats = EXPORT_FORMATS.filter(([name]) => S.truthy(oc.option(name))).map(([, format, label]) => ({ format, labelHtml: html(label) }));
+  if (S.truthy(oc.option('TblExportPDF'))) formats.push({ format: 'pdf', labelHtml: 'PDF' });
+  if (!formats.length || !oc.keys.length) return false;
+  return {
+    formats,
+    dropdown: S.truthy(oc.option('TblExportOptionBtnDropdown')),
+    pdf: formats.some((f) => f.format === 'pdf'),
+    formatsVbs: vbs(formats.map((f) => f.format).join('|')),
+    keyQueryVbs: oc.keys.map((k, j) => vbs('&k' + j + '=') + ' & Server.URLEncode(hv_Str(Request.QueryString("k' + j + '")))').join(' & '),
+    captionsVbs: 'Array(' + shownFields.map((f) => vbs(f.caption)).join(', ') + ')',
+    columnsVbs: 'Array(' + shownFields.map((f) => cols.add(f.name)).join(', ') + ')',
+    nameVbs: vbs(String(oc.obj.name).replace(/[^A-Za-z0-9_]/g, '_')),
   };
 }
 
@@ -525,6 +554,7 @@ function recordContext(ctx, oc, page, site) {
     cellHtml: F.viewCell(f, (name) => cols.value(name), { page, lookupIndex: lk.index.get(f.n), projectUploadFolder: site.projectSettings.UploadFolder, fieldOf: oc.field, lookupIndexOf: (g) => lk.index.get(g.n) }),
   }));
   oc.keys.forEach((k) => cols.add(k.name));
+  if (page === 'view') ctx.viewExport = viewExport(oc, shownFields, cols);
   Object.assign(ctx, {
     selectVbs: vbs(cols.select()),
     lookupLoadVbs: lk.code,

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace brimvale::generation
 {
 
@@ -152,7 +154,8 @@ OutputFolderResult PrepareOutputFolders(const QString& root, const OutputFolderV
     return result;
 }
 
-bool ClearDestinationFolder(const QString& destination, const QString& root, QString* error)
+bool ClearDestinationFolder(const QString& destination, const QString& root, QString* error,
+                            const QStringList& keep, QStringList* kept)
 {
     const QString base = NormalizedRoot(root);
     const QString folder = QDir::cleanPath(Slashes(destination.trimmed()));
@@ -172,11 +175,24 @@ bool ClearDestinationFolder(const QString& destination, const QString& root, QSt
     if (realBase.isEmpty() || !IsWithin(realFolder, realBase + '/', false))
         return refuse(QStringLiteral("The folder ") + folder +
                       QStringLiteral(" is not below the application root and is not cleared."));
+    QStringList keptPaths;
+    for (const QString& path : keep)
+        if (!path.trimmed().isEmpty())
+            keptPaths << RealPathOf(QDir::cleanPath(Slashes(path.trimmed())));
     QDir dir(realFolder);
     bool ok = true;
     const QFileInfoList entries =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
+        const QString path = entry.absoluteFilePath();
+        const bool holdsKept =
+            std::any_of(keptPaths.begin(), keptPaths.end(),
+                        [&](const QString& k) { return IsWithin(k, path + '/', true); });
+        if (holdsKept) {
+            if (kept)
+                *kept << path;
+            continue;
+        }
         if (entry.isDir() && !entry.isSymLink())
             ok = QDir(entry.absoluteFilePath()).removeRecursively() && ok;
         else

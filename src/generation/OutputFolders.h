@@ -73,7 +73,9 @@ OutputFolderResult PrepareOutputFolders(const QString& root, const OutputFolderV
 
 // Clears the destination before a generation ("ClearFolder"): removes what it holds, keeping
 // the folder. Refused (false with `error`) for a folder that is not strictly below the root,
-// for the root itself and for a folder that does not exist.
-bool ClearDestinationFolder(const QString& destination, const QString& root, QString* error);
+// for the root itself and for a folder that does not exist. An entry that is one of the `keep`
+// paths, or a folder holding one, stays as it is (its path is added to `kept`).
+bool ClearDestinationFolder(const QString& destination, const QString& root, QString* error,
+                            const QStringList& keep = {}, QStringList* kept = nullptr);
 
 } // namespace brimvale::generation

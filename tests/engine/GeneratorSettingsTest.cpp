@@ -731,7 +731,8 @@ TEST_F(GeneratorSettings, DefaultTableHighlightAndAddOption)
     project()->SetStartPage("welcome.asp");
     run = generate();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_FALSE(page("default.asp").contains("Response.Redirect"));
+    expectContains(page("default.asp"), R"~(<% Response.Redirect "welcome.asp" %>)~",
+                   "the project's start page");
 }
 
 TEST_F(GeneratorSettings, PageOptionsOfTheObjectOrOfTheProject)

@@ -388,3 +388,55 @@ TEST_F(GenerateCommandTest, ASecondRequestDuringARunIsRefused)
     EXPECT_EQ(m_steps.filter("node").size(), 1);
     EXPECT_FALSE(m_command->Running());
 }
+
+TEST_F(GenerateCommandTest, ClearFolderEmptiesTheDestinationButForTheProjectsData)
+{
+    const QString dest = m_dir.filePath("site/admin");
+    const auto write = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    };
+    const QStringList stale{dest + "/stale.asp", dest + "/old/list.asp", dest + "/.hidden"};
+    const QStringList data{dest + "/uploads/photo.png", dest + "/data/shop.db", dest + "/Shop.bvp",
+                           m_dir.filePath("site/keep.txt")};
+    BVPProject& project = *m_engine->Project();
+    project.SetUploadFolder("admin/uploads/");
+    project.Database()->SetConnectionString("Driver={SQLite3};Database=data/shop.db");
+    project.setFileName(dest + "/Shop.bvp");
+
+    struct Case {
+        const char* what;
+        QVariant clear;
+        QString destination;
+        bool cleared;
+        QString line;
+    };
+    const Case cases[] = {
+        {"unticked", 0, dest, false, QString()},
+        {"ticked", 1, dest, true, "Kept " + dest + "/uploads (project data)"},
+        {"ticked, the destination is the root", 1, m_dir.filePath("site"), false,
+         "The folder " + m_dir.filePath("site") +
+             " is not below the application root and is not cleared."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& path : stale + data)
+            write(path);
+        m_engine->SetSetting("ClearFolder", c.clear);
+        m_page.destinationFolder = c.destination;
+        m_lines.clear();
+        m_steps.clear();
+        Command().BtnGenerateClick();
+        EXPECT_TRUE(m_steps.contains("node gen.js")) << m_steps.join("|").toStdString();
+        for (const QString& path : stale)
+            EXPECT_EQ(QFileInfo::exists(path), !c.cleared) << path.toStdString();
+        EXPECT_TRUE(QFileInfo(dest).isDir());
+        for (const QString& path : data)
+            EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        if (!c.line.isEmpty())
+            EXPECT_TRUE(m_lines.contains(c.line)) << m_lines.join("|").toStdString();
+        EXPECT_EQ(m_lines.last(), "Starting generation...");
+    }
+}

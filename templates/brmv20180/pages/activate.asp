@@ -2,8 +2,8 @@
 {{#optionExplicit}}<% Option Explicit %>
 {{/optionExplicit}}<%
 ' The activation page: the link of the registration message activates the account.
-Response.CodePage = 65001
-Response.Charset = "utf-8"
+Response.CodePage = {{codePage}}
+Response.Charset = {{charsetVbs}}
 Dim hv_PageToDest: hv_PageToDest = ""
 %>
 <!--#include file="functions.asp"-->

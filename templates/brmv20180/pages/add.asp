@@ -2,8 +2,8 @@
 {{#optionExplicit}}<% Option Explicit %>
 {{/optionExplicit}}<%
 ' {{objectCaptionText}}: add page.
-Response.CodePage = 65001
-Response.Charset = "utf-8"
+Response.CodePage = {{codePage}}
+Response.Charset = {{charsetVbs}}
 Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->

@@ -3,8 +3,8 @@
 {{/optionExplicit}}<%
 ' {{objectCaptionText}}: add-option page. Inserts the record posted by the "Add new" form of a
 ' lookup and answers the new option as JSON.
-Response.CodePage = 65001
-Response.Charset = "utf-8"
+Response.CodePage = {{codePage}}
+Response.Charset = {{charsetVbs}}
 Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->

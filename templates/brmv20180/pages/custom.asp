@@ -2,8 +2,8 @@
 {{#includeFiles}}{{#optionExplicit}}<% Option Explicit %>
 {{/optionExplicit}}<%
 ' {{objectCaptionText}}: custom file.
-Response.CodePage = 65001
-Response.Charset = "utf-8"
+Response.CodePage = {{codePage}}
+Response.Charset = {{charsetVbs}}
 Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->

@@ -2,8 +2,8 @@
 {{#optionExplicit}}<% Option Explicit %>
 {{/optionExplicit}}<%
 ' The password-recovery page: a link to set a new password is sent to the account's address.
-Response.CodePage = 65001
-Response.Charset = "utf-8"
+Response.CodePage = {{codePage}}
+Response.Charset = {{charsetVbs}}
 Dim hv_PageToDest: hv_PageToDest = ""
 %>
 <!--#include file="functions.asp"-->

@@ -354,7 +354,7 @@ Sub hv_ReadMultipart()
 			If hv_mpFiles.Exists(name) Then hv_KeepMoreFile name, Array(hv_HeaderParam(header, "filename"), bStart - 1, bLen)
 			If Not hv_mpFiles.Exists(name) Then hv_mpFiles.Add name, Array(hv_HeaderParam(header, "filename"), bStart - 1, bLen)
 		Else
-			v = hv_StreamText(hv_mpStream, bStart - 1, bLen, "utf-8")
+			v = hv_StreamText(hv_mpStream, bStart - 1, bLen, "{{charsetHtml}}")
 			If hv_mpText.Exists(name) Then hv_mpText(name) = hv_mpText(name) & vbNullChar & v Else hv_mpText.Add name, v
 		End If
 		pos = nextPos + 2
@@ -786,9 +786,9 @@ Sub hv_Export(rs, format, name, captions, columns, count)
 		Next
 		Response.Write line & vbCrLf
 	ElseIf format = "xml" Then
-		Response.Write "<?xml version=""1.0"" encoding=""utf-8""?>" & vbCrLf & "<table name=""" & hv_Html(name) & """>" & vbCrLf
+		Response.Write "<?xml version=""1.0"" encoding=""{{charsetHtml}}""?>" & vbCrLf & "<table name=""" & hv_Html(name) & """>" & vbCrLf
 	Else
-		Response.Write "<html><head><meta charset=""utf-8""></head><body><table border=""1""><tr>"
+		Response.Write "<html><head><meta charset=""{{charsetHtml}}""></head><body><table border=""1""><tr>"
 		For i = 0 To UBound(captions)
 			Response.Write "<th>" & hv_Html(captions(i)) & "</th>"
 		Next

@@ -1,7 +1,7 @@
 <!DOCTYPE html>
 <html{{langAttr}}>
 <head>
-<meta charset="utf-8">
+<meta charset="{{charsetHtml}}">
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title>{{titleHtml}}</title>
 {{#siteIconHref}}<link rel="icon" href="<%= hv_PageToDest %>{{siteIconHref}}">

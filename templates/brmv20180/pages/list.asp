@@ -2,8 +2,8 @@
 {{#optionExplicit}}<% Option Explicit %>
 {{/optionExplicit}}<%
 ' {{objectCaptionText}}: list page.
-Response.CodePage = 65001
-Response.Charset = "utf-8"
+Response.CodePage = {{codePage}}
+Response.Charset = {{charsetVbs}}
 Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->
@@ -78,17 +78,17 @@ Loop
 {{/multiUpdate}}{{#userActions}}<% Dim hv_admin: hv_admin = (hv_exportAs = "" And hv_UserLevelId() = -1)
 If hv_admin Then %><form id="hv-user-actions" method="post" action="{{urlAttr}}"><%= hv_TokenField() %><input type="hidden" name="return" value="<%= hv_Html(Request.ServerVariables("URL")) %>"></form><% End If %>
 {{/userActions}}<% If hv_exportAs = "print" Then %><script>window.addEventListener("load", function () { window.print(); });</script><% End If %>
-{{#topPager}}<% If hv_exportAs = "" Then %><p class="hv-pager hv-pager-top">
+{{#topPager}}<% If hv_exportAs = "" Then %>{{^pagerDropdown}}<p class="hv-pager hv-pager-top">{{/pagerDropdown}}{{#pagerDropdown}}<div class="hv-pager hv-pager-top"><details class="hv-pager-dropdown"><summary><%= Int((start - 1) / pageSize) + 1 %></summary><span class="hv-dropdown-menu">{{/pagerDropdown}}
 {{#numericPager}}<%= hv_NumericPager(start, pageSize, hv_total, hv_KeepQuery({{searchNamesVbs}})) %>
 {{/numericPager}}{{^numericPager}}<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Previous}}</a><% End If %>
 <% If Not rs.EOF Then %><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Next}}</a><% End If %>
-{{/numericPager}}</p><% End If %>
+{{/numericPager}}{{^pagerDropdown}}</p>{{/pagerDropdown}}{{#pagerDropdown}}</span></details></div>{{/pagerDropdown}}<% End If %>
 {{/topPager}}{{#cards}}<div class="hv-cards" style="display:grid;grid-template-columns:repeat({{perRow}},minmax(0,1fr));gap:1em"{{highlightAttr}}>
 <%
 n = 0
 Do While Not rs.EOF And n < pageSize
 {{rowRenderingVbs}}%>
-<div class="hv-card">{{#selectRows}}<input type="checkbox" name="hv_key" value="<%= hv_Html(hv_KeyText(Array({{keyValuesVbs}}))) %>" form="{{formId}}" aria-label="Select">{{/selectRows}}{{#rowNumbers}}<div class="hv-rownum"><%= start + n %></div>{{/rowNumbers}}<dl>{{#columns}}<dt>{{headHtml}}</dt><dd>{{cellHtml}}</dd>{{/columns}}</dl>{{#recordLinks}}<% If hv_exportAs = "" Then %><div class="hv-links">{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}</div><% End If %>{{/recordLinks}}{{#userActions}}<div class="hv-user-actions"><% If hv_admin Then %>{{#buttons}}<button type="submit" form="hv-user-actions" name="hv_do" value="{{valueHtml}}">{{labelHtml}}</button> {{/buttons}}<% End If %></div>{{/userActions}}</div>
+<div class="hv-card">{{#selectRows}}<input type="checkbox" name="hv_key" value="<%= hv_Html(hv_KeyText(Array({{keyValuesVbs}}))) %>" form="{{formId}}" aria-label="Select">{{/selectRows}}{{#rowNumbers}}<div class="hv-rownum"><%= start + n %></div>{{/rowNumbers}}<dl>{{#columns}}<dt>{{headHtml}}</dt><dd>{{cellHtml}}</dd>{{/columns}}</dl>{{#recordLinks}}<% If hv_exportAs = "" Then %><div class="hv-links">{{#links}}{{#inlineDeletePost}}<form method="post" action="{{urlAttr}}?<%= {{keyQueryExpr}} %>" class="hv-inline-delete" data-hv-confirm="{{t.DeleteThisRecord}}" onsubmit="return window.confirm(this.getAttribute('data-hv-confirm'));"><%= hv_TokenField() %>{{inlineDeletePost.keyFieldsHtml}}<button type="submit" class="{{linkClass}}">{{labelHtml}}</button></form>{{/inlineDeletePost}}{{^inlineDeletePost}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a>{{/inlineDeletePost}} {{/links}}</div><% End If %>{{/recordLinks}}{{#userActions}}<div class="hv-user-actions"><% If hv_admin Then %>{{#buttons}}<button type="submit" form="hv-user-actions" name="hv_do" value="{{valueHtml}}">{{labelHtml}}</button> {{/buttons}}<% End If %></div>{{/userActions}}</div>
 <%
 {{accumulateVbs}}	n = n + 1
 	rs.MoveNext
@@ -102,7 +102,7 @@ Loop
 n = 0
 Do While Not rs.EOF And n < pageSize
 {{#tbl}}{{rowSetupVbs}}{{/tbl}}{{rowRenderingVbs}}%>
-<tr>{{#selectRows}}<td class="hv-select"><input type="checkbox" name="hv_key" value="<%= hv_Html(hv_KeyText(Array({{keyValuesVbs}}))) %>" form="{{formId}}" aria-label="Select"></td>{{/selectRows}}{{#rowNumbers}}<td class="hv-rownum"><%= start + n %></td>{{/rowNumbers}}{{#recordLinksLeft}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksLeft}}{{#columns}}<td{{cellAttr}}>{{cellHtml}}</td>{{/columns}}{{#recordLinksRight}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a> {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksRight}}{{#userActions}}<td class="hv-user-actions"><% If hv_admin Then %>{{#buttons}}<button type="submit" form="hv-user-actions" name="hv_do" value="{{valueHtml}}">{{labelHtml}}</button> {{/buttons}}<% End If %></td>{{/userActions}}</tr>
+<tr>{{#selectRows}}<td class="hv-select"><input type="checkbox" name="hv_key" value="<%= hv_Html(hv_KeyText(Array({{keyValuesVbs}}))) %>" form="{{formId}}" aria-label="Select"></td>{{/selectRows}}{{#rowNumbers}}<td class="hv-rownum"><%= start + n %></td>{{/rowNumbers}}{{#recordLinksLeft}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}{{#inlineDeletePost}}<form method="post" action="{{urlAttr}}?<%= {{keyQueryExpr}} %>" class="hv-inline-delete" data-hv-confirm="{{t.DeleteThisRecord}}" onsubmit="return window.confirm(this.getAttribute('data-hv-confirm'));"><%= hv_TokenField() %>{{inlineDeletePost.keyFieldsHtml}}<button type="submit" class="{{linkClass}}">{{labelHtml}}</button></form>{{/inlineDeletePost}}{{^inlineDeletePost}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a>{{/inlineDeletePost}} {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksLeft}}{{#columns}}<td{{cellAttr}}>{{cellHtml}}</td>{{/columns}}{{#recordLinksRight}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}{{#inlineDeletePost}}<form method="post" action="{{urlAttr}}?<%= {{keyQueryExpr}} %>" class="hv-inline-delete" data-hv-confirm="{{t.DeleteThisRecord}}" onsubmit="return window.confirm(this.getAttribute('data-hv-confirm'));"><%= hv_TokenField() %>{{inlineDeletePost.keyFieldsHtml}}<button type="submit" class="{{linkClass}}">{{labelHtml}}</button></form>{{/inlineDeletePost}}{{^inlineDeletePost}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a>{{/inlineDeletePost}} {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksRight}}{{#userActions}}<td class="hv-user-actions"><% If hv_admin Then %>{{#buttons}}<button type="submit" form="hv-user-actions" name="hv_do" value="{{valueHtml}}">{{labelHtml}}</button> {{/buttons}}<% End If %></td>{{/userActions}}</tr>
 <%
 {{accumulateVbs}}	n = n + 1
 	rs.MoveNext
@@ -111,11 +111,11 @@ Loop
 </tbody>
 {{#aggregateRow}}<tfoot><tr>{{#selectRows}}<td></td>{{/selectRows}}{{#rowNumbers}}<td></td>{{/rowNumbers}}{{#recordLinksLeft}}<td></td>{{/recordLinksLeft}}{{#cells}}<td>{{cellHtml}}</td>{{/cells}}{{#recordLinksRight}}<td></td>{{/recordLinksRight}}{{#userActions}}<td></td>{{/userActions}}</tr></tfoot>
 {{/aggregateRow}}</table></div>
-{{#tbl}}{{gridCloseHtml}}{{/tbl}}{{/table}}{{#bottomPager}}<% If hv_exportAs = "" Then %><p class="hv-pager">
+{{#tbl}}{{gridCloseHtml}}{{/tbl}}{{/table}}{{#bottomPager}}<% If hv_exportAs = "" Then %>{{^pagerDropdown}}<p class="hv-pager">{{/pagerDropdown}}{{#pagerDropdown}}<div class="hv-pager"><details class="hv-pager-dropdown"><summary><%= Int((start - 1) / pageSize) + 1 %></summary><span class="hv-dropdown-menu">{{/pagerDropdown}}
 {{#numericPager}}<%= hv_NumericPager(start, pageSize, hv_total, hv_KeepQuery({{searchNamesVbs}})) %>
 {{/numericPager}}{{^numericPager}}<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Previous}}</a><% End If %>
 <% If Not rs.EOF Then %><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Next}}</a><% End If %>
-{{/numericPager}}</p><% End If %>
+{{/numericPager}}{{^pagerDropdown}}</p>{{/pagerDropdown}}{{#pagerDropdown}}</span></details></div>{{/pagerDropdown}}<% End If %>
 {{/bottomPager}}{{#pageSizes}}<% If hv_exportAs = "" Then %><form method="get" action="{{selfUrlAttr}}" class="hv-page-size">
 <select name="size" data-hv-submit="1">{{#sizes}}<option value="{{size}}"<%= hv_Selected(hv_SizeText(pageSize), {{sizeVbs}}) %>>{{label}}</option>{{/sizes}}</select>
 </form><% End If %>

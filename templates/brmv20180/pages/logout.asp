@@ -1,8 +1,8 @@
 <%@ Language="VBScript" CodePage="65001" %>
 {{#optionExplicit}}<% Option Explicit %>
 {{/optionExplicit}}<%
-Response.CodePage = 65001
-Response.Charset = "utf-8"
+Response.CodePage = {{codePage}}
+Response.Charset = {{charsetVbs}}
 Dim hv_PageToDest: hv_PageToDest = ""
 %>
 <!--#include file="functions.asp"-->
@@ -27,7 +27,7 @@ End If
 <!DOCTYPE html>
 <html>
 <head>
-<meta charset="utf-8">
+<meta charset="{{charsetHtml}}">
 <title>{{t.Logout}}</title>
 </head>
 <body>

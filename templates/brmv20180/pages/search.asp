@@ -2,8 +2,8 @@
 {{#optionExplicit}}<% Option Explicit %>
 {{/optionExplicit}}<%
 ' {{objectCaptionText}}: search page.
-Response.CodePage = 65001
-Response.Charset = "utf-8"
+Response.CodePage = {{codePage}}
+Response.Charset = {{charsetVbs}}
 Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->
@@ -16,7 +16,10 @@ Set conn = {{openConnectionVbs}}
 {{/needsConnection}}{{#permissionVbs}}{{#account.session}}{{^needsConnection}}{{#account.useTable}}<!--#include file="{{includePrefix}}conn.asp"-->
 {{/account.useTable}}{{/needsConnection}}<!--#include file="{{includePrefix}}account.asp"-->
 {{/account.session}}<% hv_RequirePermission {{permissionVbs}} %>
-{{/permissionVbs}}{{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}header.asp"-->
+{{/permissionVbs}}{{#serverPageLoad}}<%
+{{serverPageLoad}}
+%>
+{{/serverPageLoad}}{{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}header.asp"-->
 <% End If %>{{/header}}<h1>{{captionHtml}}</h1>
 <form method="get" action="{{listUrlAttr}}" class="hv-form">
 {{#formPages}}{{openHtml}}{{#fields}}<p><label for="z{{s}}">{{captionHtml}}</label>

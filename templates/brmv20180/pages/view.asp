@@ -2,8 +2,8 @@
 {{#optionExplicit}}<% Option Explicit %>
 {{/optionExplicit}}<%
 ' {{objectCaptionText}}: view page.
-Response.CodePage = 65001
-Response.Charset = "utf-8"
+Response.CodePage = {{codePage}}
+Response.Charset = {{charsetVbs}}
 Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 %>
 <!--#include file="{{includePrefix}}functions.asp"-->
@@ -19,8 +19,12 @@ Set conn = {{openConnectionVbs}}
 {{lookupLoadVbs}}Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
 {{#keys}}hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
 {{/keys}}Set rs = cmd.Execute()
-%>
-{{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}header.asp"-->
+Dim hv_exportAs: hv_exportAs = ""
+{{#viewExport}}hv_exportAs = hv_Operator(Request.QueryString("export"), {{viewExport.formatsVbs}})
+{{#viewExport.pdf}}If hv_exportAs = "pdf" And Not rs.EOF Then hv_ExportPdf rs, {{viewExport.nameVbs}}, {{viewExport.captionsVbs}}, {{viewExport.columnsVbs}}, 1
+{{/viewExport.pdf}}If hv_exportAs <> "" And hv_exportAs <> "print" And Not rs.EOF Then hv_Export rs, hv_exportAs, {{viewExport.nameVbs}}, {{viewExport.captionsVbs}}, {{viewExport.columnsVbs}}, 1
+{{/viewExport}}%>
+{{#header}}<% If Not hv_Modal And hv_exportAs = "" Then %><!--#include file="{{includePrefix}}header.asp"-->
 <% End If %>{{/header}}{{templateHeaderHtml}}<h1>{{captionHtml}}</h1>
 <% If rs.EOF Then %>
 <p class="hv-message">{{t.NoRecords}}</p>
@@ -30,10 +34,11 @@ Set conn = {{openConnectionVbs}}
 {{/fields}}</table></div>
 {{closeHtml}}{{/formPages}}{{#tbl}}{{afterHtml}}{{/tbl}}<% End If %>
 {{#recordPager}}{{recordPager.html}}
-{{/recordPager}}<p class="hv-actions"><a href="{{listUrlAttr}}">{{t.BackToList}}</a></p>
+{{/recordPager}}{{#viewExport}}<% If hv_exportAs = "" Then %><div class="hv-export{{#dropdown}} hv-dropdown{{/dropdown}}">{{#dropdown}}<details><summary>{{t.Export}}</summary>{{/dropdown}}{{#formats}}<a class="hv-export-{{format}}" href="?export={{format}}<%= hv_Html({{viewExport.keyQueryVbs}}) %>">{{labelHtml}}</a> {{/formats}}{{#dropdown}}</details>{{/dropdown}}</div><% ElseIf hv_exportAs = "print" Then %><script>window.addEventListener("load", function () { window.print(); });</script><% End If %>
+{{/viewExport}}<p class="hv-actions"><a href="{{listUrlAttr}}">{{t.BackToList}}</a></p>
 <%
 rs.Close
 conn.Close
 %>
-{{pageFootHtml}}{{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}footer.asp"-->
+{{pageFootHtml}}{{#header}}<% If Not hv_Modal And hv_exportAs = "" Then %><!--#include file="{{includePrefix}}footer.asp"-->
 <% End If %>{{/header}}{{pageEndHtml}}

@@ -826,6 +826,8 @@ PageResponse PageRunner::run(const PageRequest& request)
             response.statusText = value;
         } else if (key == QLatin1String("contentType"))
             response.contentType = value;
+        else if (key == QLatin1String("codePage"))
+            response.codePage = value.toInt();
         else if (key == QLatin1String("header")) {
             response.headers << value;
             if (value.startsWith(QLatin1String("Location: ")))

@@ -46,7 +46,9 @@ struct PageResponse {
     int status = 0;
     QString statusText;
     QString location; // of a redirect
+    // with "; charset=" and the page's charset when it names one; the code page it answers in
     QString contentType;
+    int codePage = 0;
     QString body;
     QStringList headers;        // "Name: value"
     QList<QStringList> cookies; // name, key ("" for the value), value

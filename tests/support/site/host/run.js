@@ -328,7 +328,10 @@ try { sc.ExecuteStatement("hvt_Finish"); } catch (e2) { put("error", "finish\t0\
 
 put("status", status);
 var r = sc.Eval("Response.ContentType");
-put("contentType", r);
+// The charset joins the type as the server sends it; the code page is what the text is sent in.
+var charset = sc.Eval("CStr(Response.Charset)");
+put("contentType", charset ? r + "; charset=" + charset : r);
+put("codePage", sc.Eval("CStr(Response.CodePage)"));
 for (var h = 0; h < headers.length; h++) put("header", headers[h][0] + ": " + headers[h][1]);
 for (var c = 0; c < cookies.length; c++) put("cookie", cookies[c].join("\t"));
 for (var m = 0; m < mails.length; m++) put("mail", mails[m].join("\t"));
