@@ -163,6 +163,8 @@
   // A list in a drop-down panel: the button shows the chosen labels.
   function setUpDropdown(details) {
     var toggle = details.querySelector('.hv-dropdown-toggle');
+    // Only a field's drop-down has a toggle that names its choices (a list row's links have none).
+    if (!toggle) return;
     function update() {
       var labels = [];
       var checked = details.querySelectorAll('input:checked');
