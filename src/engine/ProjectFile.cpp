@@ -22,6 +22,7 @@
 #include "engine/TextPool.h"
 #include "engine/VariantText.h"
 
+#include <QByteArrayView>
 #include <QHash>
 
 #include <algorithm>
@@ -614,8 +615,8 @@ bool Reader::readProject(pugi::xml_node root, BVPProject& project)
 const unsigned ParseFlags = pugi::parse_escapes | pugi::parse_fragment;
 
 // Where the first byte lies that is not part of well-formed UTF-8 (overlong forms, surrogates
-// and code points past U+10FFFF are not); -1 when there is none. Runs of ASCII go eight bytes
-// at a time.
+// and code points past U+10FFFF are not); -1 when there is none. Only for the message: the
+// check itself is Qt's, which is faster.
 qsizetype firstInvalidUtf8(const QByteArray& data)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
@@ -704,12 +705,13 @@ bool parseDocument(pugi::xml_document& doc, QByteArray& data, bool inPlace,
     }
     // The parser takes bytes as they are: a file in another encoding would open with its
     // texts silently changed.
-    if (const qsizetype bad = firstInvalidUtf8(data); bad >= 0) {
+    if (!QByteArrayView(data).isValidUtf8()) {
+        const qsizetype bad = firstInvalidUtf8(data);
         error = QStringLiteral("The project file \"%1\" is not valid UTF-8 (line %2): it may be "
                                "written in another encoding, such as Latin-1. Save it as UTF-8 "
                                "and open it again.")
                     .arg(fileName)
-                    .arg(lineAt(original(), bad));
+                    .arg(lineAt(original(), std::max<qsizetype>(bad, 0)));
         return false;
     }
     const pugi::xml_parse_result result =
