@@ -12,13 +12,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QObject>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace brimvale::engine;
 
@@ -63,7 +67,80 @@ bool isDatabaseKind(const QString& kind)
            kind.compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
 }
 
+// The file a save replaces: `file` as an absolute path, symbolic links followed (as QSaveFile
+// does), so that a link keeps pointing at the project.
+QString saveTarget(const QString& file)
+{
+    QString target = QFileInfo(file).absoluteFilePath();
+    for (int depth = 0; depth < 32 && QFileInfo(target).isSymLink(); ++depth)
+        target = QFileInfo(target).symLinkTarget();
+    return target;
+}
+
+// Removes what a stopped save of `target` may have left: its complete new file, and the
+// temporary file of that one on a file system that cannot create unnamed files.
+void removeStoppedSave(const QString& target)
+{
+    const QString saving = target + QStringLiteral(".saving");
+    if (QFileInfo(saving).isFile())
+        QFile::remove(saving);
+    const QFileInfo info(saving);
+    const QDir folder = info.absoluteDir();
+    const QStringList pattern{info.fileName() + QStringLiteral(".??????")};
+    for (const QString& name : folder.entryList(pattern, QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(name));
+}
+
+QString lockFailure(const QLockFile& lock)
+{
+    switch (lock.error()) {
+    case QLockFile::LockFailedError:
+        return QStringLiteral("another program is saving it.");
+    case QLockFile::PermissionError:
+        return QString::fromLocal8Bit(std::strerror(EACCES));
+    default:
+        return QStringLiteral("its lock file cannot be created.");
+    }
+}
+
 } // namespace
+
+BVP::DiskStamp BVP::diskStampOf(const QString& path)
+{
+    struct stat st {
+    };
+    DiskStamp stamp;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = quint64(st.st_dev);
+    stamp.inode = quint64(st.st_ino);
+    stamp.size = qint64(st.st_size);
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+BVP::DiskStamp BVP::diskStampOf(int fileDescriptor)
+{
+    struct stat st {
+    };
+    DiskStamp stamp;
+    if (fileDescriptor < 0 || ::fstat(fileDescriptor, &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = quint64(st.st_dev);
+    stamp.inode = quint64(st.st_ino);
+    stamp.size = qint64(st.st_size);
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+void BVP::forgetDiskFile()
+{
+    m_diskFile.clear();
+    m_diskStamp = DiskStamp();
+    m_saveConflict = false;
+}
 
 BVP::BVP() : m_engine(std::make_shared<EngineShared>()) {}
 
@@ -171,6 +248,7 @@ void BVP::closeConnection()
 void BVP::NewProject(const QString& name)
 {
     beginOperation();
+    forgetDiskFile();
     closeConnection();
     m_databaseClosed = false;
     m_engine->history.clear();
@@ -188,6 +266,7 @@ void BVP::NewProject(const QString& name)
 bool BVP::OpenProject(const QString& file, bool sync)
 {
     beginOperation();
+    forgetDiskFile();
     closeConnection();
     m_databaseClosed = false;
     discardSyncReport();
@@ -204,6 +283,8 @@ bool BVP::OpenProject(const QString& file, bool sync)
         return fail(
             QStringLiteral("Cannot open the project file \"%1\": %2").arg(file, in.errorString()));
     QByteArray data = in.readAll();
+    // The version read: a later save checks that the file is still this one.
+    const DiskStamp stamp = diskStampOf(in.handle());
     in.close();
 
     QString error;
@@ -216,6 +297,8 @@ bool BVP::OpenProject(const QString& file, bool sync)
         return fail(error);
     project->setFileName(info.absoluteFilePath());
     m_project = std::move(project);
+    m_diskFile = saveTarget(file);
+    m_diskStamp = stamp;
     // Automatic synchronisation: its outcome is the report (SyncReport), never a failed open.
     m_syncError.clear();
     if (sync && m_project->AutoSynchronize() && m_project->hasDatabase()) {
@@ -226,12 +309,34 @@ bool BVP::OpenProject(const QString& file, bool sync)
     return true;
 }
 
-bool BVP::SaveProject(const QString& file)
+bool BVP::SaveProject(const QString& file, bool overwriteChanged)
 {
     beginOperation();
+    m_saveConflict = false;
     BVPProject& project = requireProject("SaveProject");
     if (file.trimmed().isEmpty())
         return fail(QStringLiteral("No file name was given to save the project to."));
+    const QString target = saveTarget(file);
+    const auto cannotSave = [&](const QString& reason) {
+        return fail(QStringLiteral("Cannot save the project to \"%1\": %2").arg(file, reason));
+    };
+    // One save of a file at a time, among programs too, so that no other save comes between
+    // the check below and the rename that ends this one.
+    QLockFile lock(target + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0); // stale only when its program is gone
+    if (!lock.tryLock(10000))
+        return cannotSave(lockFailure(lock));
+    if (!overwriteChanged && target == m_diskFile && m_diskStamp.exists) {
+        const DiskStamp now = diskStampOf(target);
+        if (now.exists && now != m_diskStamp) {
+            m_saveConflict = true;
+            return fail(QStringLiteral("The project file \"%1\" has been changed by another "
+                                       "program since it was opened or last saved.")
+                            .arg(file));
+        }
+    }
+    removeStoppedSave(target);
+
     // Saved into another folder, a database file named relative to the project's folder is
     // written relative to the new one, so the copy still opens its database.
     const QString oldFolder = projectFolder();
@@ -245,15 +350,25 @@ bool BVP::SaveProject(const QString& file)
         database.SetPhysicalPath(rebased(oldPhysicalPath, oldFolder, newFolder));
         database.SetConnectionString(rebasedConnectionString(oldConnStr, oldFolder, newFolder));
     }
-    // The replaced file becomes a saved version just before the new one takes its place; a
-    // version that cannot be kept does not stop the save.
+    // The new file is written whole under a name of its own first; the replaced file becomes a
+    // saved version just before the new one takes its place (a version that cannot be kept
+    // does not stop the save).
+    const QString saving = target + QStringLiteral(".saving");
     QString created;
     QString error;
     const auto write = [&](QIODevice& out) { return ProjectFile::write(project, out); };
-    const bool saved = writeAtomically(file, write, error, [&] {
+    bool saved = writeAtomically(saving, write, error);
+    if (saved) {
         QString historyError;
         ProjectHistory::keep(file, m_maxBackupCount, historyError, &created);
-    });
+        errno = 0;
+        if (std::rename(QFile::encodeName(saving).constData(),
+                        QFile::encodeName(target).constData()) != 0) {
+            error = QString::fromLocal8Bit(std::strerror(errno));
+            QFile::remove(saving);
+            saved = false;
+        }
+    }
     if (!saved) {
         if (!created.isEmpty())
             QFile::remove(created);
@@ -262,8 +377,10 @@ bool BVP::SaveProject(const QString& file)
             database.SetPhysicalPath(oldPhysicalPath);
             database.SetConnectionString(oldConnStr);
         }
-        return fail(QStringLiteral("Cannot save the project to \"%1\": %2").arg(file, error));
+        return cannotSave(error);
     }
+    m_diskFile = target;
+    m_diskStamp = diskStampOf(target);
     project.setFileName(QFileInfo(file).absoluteFilePath());
     project.state()->modified = false;
     return true;
@@ -272,6 +389,7 @@ bool BVP::SaveProject(const QString& file)
 void BVP::ClearProject()
 {
     beginOperation();
+    forgetDiskFile();
     closeConnection();
     m_databaseClosed = false;
     m_engine->history.clear();

@@ -74,7 +74,15 @@ public:
     // Writes the project to `file` atomically (a new file renamed over the old one, readable
     // by its owner only), keeping the replaced file as a saved version (ProjectHistory.h).
     // On success the project is no longer modified.
-    bool SaveProject(const QString& file);
+    // When `file` is the one the project was opened from or last saved to, and another program
+    // has changed or replaced it since, nothing is written unless `overwriteChanged`: the
+    // result is false, SaveConflict() true and LastError says so.
+    // The new file is first complete under the name `file` + ".saving", then renamed; a copy of
+    // that name left by a save that was stopped is removed by the next save. Two programs
+    // saving one file take turns (a lock file `file` + ".lock" while a save runs).
+    bool SaveProject(const QString& file, bool overwriteChanged = false);
+    // Whether the last SaveProject was refused because the file changed on disk.
+    bool SaveConflict() const { return m_saveConflict; }
     void ClearProject();
     bool Modified() const;
     bool ProjectOpen() const { return m_project != nullptr; }
@@ -327,6 +335,18 @@ private:
     void writeSyncReport(const std::vector<brimvale::engine::SyncChange>& changes);
     void discardSyncReport();
 
+    // Which version of a file on disk: a save by another program rewrites it (another time or
+    // size) or replaces it (another file number).
+    struct DiskStamp {
+        bool exists = false;
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, modifiedNs = 0;
+        bool operator==(const DiskStamp&) const = default;
+    };
+    static DiskStamp diskStampOf(const QString& path);
+    static DiskStamp diskStampOf(int fileDescriptor);
+    void forgetDiskFile();
+
     std::shared_ptr<brimvale::engine::EngineShared> m_engine;
     BVPProjectPtr m_project;
     std::unique_ptr<brimvale::engine::DbConnection> m_connection;
@@ -336,6 +356,11 @@ private:
     bool m_databaseClosed = false;
     int m_maxBackupCount = 50;
     QString m_syncError;
+    // The file the project was last opened from or saved to (symbolic links followed), and
+    // which version of it that was.
+    QString m_diskFile;
+    DiskStamp m_diskStamp;
+    bool m_saveConflict = false;
     QString m_installFolder;
     QString m_userFolder;
     QString m_baseFolder;

@@ -92,6 +92,36 @@ void planNative(DbDriver driver, const platform::ServerTarget& t, bool requireDa
     p.options = platform::NativeConnectOptions(p.driver);
 }
 
+// The database file a plan opens when its kind keeps the database in one file: SQLite through
+// QSQLITE or its ODBC driver (named in the connection string `source` or in its data source)
+// and Access; empty for the server kinds.
+QString databaseFileOf(const ConnectionPlan& plan, const QString& source)
+{
+    if (plan.driver == DbDriver::Sqlite)
+        return plan.params.database;
+    if (plan.driver != DbDriver::Odbc)
+        return QString();
+    const QString& odbc = plan.params.database;
+    if (plan.kindName == platform::OdbcKindName(platform::OdbcKind::Access))
+        return platform::ConnectionStringValue(odbc, QStringLiteral("DBQ"));
+    const QString file = platform::ConnectionStringValue(odbc, QStringLiteral("Database"));
+    const QString driver = platform::ConnectionStringValue(source, QStringLiteral("Driver"));
+    if (!driver.isEmpty())
+        return containsWord(driver, "SQLite") ? file : QString();
+    // A data source: its driver and file are in odbc.ini, unless the string names the file.
+    const QString dsn = platform::ConnectionStringValue(source, QStringLiteral("DSN"));
+    if (dsn.isEmpty())
+        return QString();
+    const QString odbcIni = QStringLiteral("SOFTWARE\\ODBC\\ODBC.INI\\");
+    if (!containsWord(
+            platform::ReadLocalMachineString(odbcIni + QStringLiteral("ODBC Data Sources"), dsn),
+            "SQLite"))
+        return QString();
+    return file.isEmpty()
+               ? platform::ReadLocalMachineString(odbcIni + dsn, QStringLiteral("Database"))
+               : file;
+}
+
 void planOdbcKind(platform::OdbcKind kind, const platform::ServerTarget& t,
                   const QtSqlTranslation& how, ConnectionPlan& plan)
 {
@@ -100,6 +130,7 @@ void planOdbcKind(platform::OdbcKind kind, const platform::ServerTarget& t,
     plan.kindName = platform::OdbcKindName(kind);
     addSecret(plan.secrets, t.password);
     platform::OdbcKindConnection(kind, t, how, plan.params, plan.error);
+    plan.databaseFile = databaseFileOf(plan, QString());
 }
 
 // What the translation of a connection string gave, as a plan.
@@ -113,6 +144,7 @@ void planTranslated(const QString& connStr, const QtSqlTranslation& how, Connect
     if (params.driver == QLatin1String("QSQLITE")) {
         plan.driver = DbDriver::Sqlite;
         plan.kindName = QStringLiteral("SQLite");
+        plan.databaseFile = params.database;
         return;
     }
     plan.driver = DbDriver::Odbc;
@@ -127,6 +159,7 @@ void planTranslated(const QString& connStr, const QtSqlTranslation& how, Connect
         plan.kindName = platform::OdbcKindName(platform::OdbcKind::Access);
     else
         plan.kindName = QStringLiteral("ODBC");
+    plan.databaseFile = databaseFileOf(plan, connStr);
 }
 
 ConnectionPlan planFor(const TConnectionInfo& values, const QStringList* odbcDrivers,
@@ -219,6 +252,14 @@ ConnectionPlan planFor(const TConnectionInfo& values, const QStringList* odbcDri
 
 } // namespace
 
+QString DriverMessageText(const QString& driverMessage)
+{
+    if (driverMessage.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
+        driverMessage.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive))
+        return QStringLiteral("The database is locked by another program.");
+    return driverMessage;
+}
+
 QSqlDatabase AddQtSqlDatabase(const QtSqlConnectionParams& params, const QString& connectionName)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(params.driver, connectionName);
@@ -290,21 +331,11 @@ bool DbConnection::openPlan(const ConnectionPlan& plan, const TConnectionInfo& v
             QStringLiteral("The database driver %1 is not installed.").arg(plan.params.driver);
         return false;
     }
-    if (plan.driver == DbDriver::Sqlite) {
-        // QSQLITE creates a missing file on open; opening a project's database must not.
-        const QString& file = plan.params.database;
-        if (!QFileInfo::exists(file)) {
-            m_error = QStringLiteral("The SQLite database file '%1' does not exist.").arg(file);
-            return false;
-        }
-    }
-    if (plan.kindName == QLatin1String("Microsoft Access")) {
-        const QString file =
-            platform::ConnectionStringValue(plan.params.database, QStringLiteral("DBQ"));
-        if (!QFileInfo::exists(file)) {
-            m_error = QStringLiteral("The Access database file '%1' does not exist.").arg(file);
-            return false;
-        }
+    // SQLite (through QSQLITE or its ODBC driver alike) creates a missing file on open, and a
+    // project would then read an empty database: a file that is gone is an error.
+    if (!plan.databaseFile.isEmpty() && !QFileInfo::exists(plan.databaseFile)) {
+        m_error = QStringLiteral("The database file '%1' does not exist.").arg(plan.databaseFile);
+        return false;
     }
 
     const QString name = nextConnectionName();
@@ -343,7 +374,10 @@ bool DbConnection::openPlan(const ConnectionPlan& plan, const TConnectionInfo& v
         }
         // The driver's reason stays; a password it repeats is masked.
         const QString detail = platform::MaskSecrets(driverMessage, plan.secrets);
-        m_error = detail.isEmpty() ? what : what + u' ' + detail;
+        if (DriverMessageText(detail) != detail)
+            m_error = DriverMessageText(detail);
+        else
+            m_error = detail.isEmpty() ? what : what + u' ' + detail;
         return false;
     }
     m_name = name;

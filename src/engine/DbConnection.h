@@ -34,6 +34,10 @@
 //   - dbType "ODBC": dbName is the ODBC data source name; dbUID and dbPWD are the user and
 //     password.
 //   - any other text: open() fails with "Database type '<dbType>' is not supported yet."
+// A database kept in one file (SQLite through QSQLITE, its ODBC driver or a data source of it;
+// Access) whose file does not exist is not opened: open() fails with "The database file
+// '<file>' does not exist." and nothing is created. A statement on a SQLite database waits a
+// few seconds for a lock another program holds (platform::kSqliteBusyTimeoutMs), then fails.
 // Connection strings are built and translated by platform/ConnectionString.h: each value is
 // quoted for its syntax, so a value can never add keys.
 // A port is used only when it is a whole number from 1 to 65535; any other text is an error,
@@ -52,6 +56,8 @@ struct ConnectionPlan {
     platform::QtSqlConnectionParams params; // QPSQL and QMYSQL: the port is always set
     QString kindName;    // "PostgreSQL", "MySQL", "Microsoft SQL Server", ... for messages
     QStringList secrets; // texts that must never appear in messages (passwords)
+    // The file of a database kept in one file (SQLite, Access); empty for the server kinds.
+    QString databaseFile;
     QString error;
 };
 
@@ -66,6 +72,11 @@ ConnectionPlan planConnection(const TConnectionInfo& values, const QStringList& 
 // database, or to dbName when given). System databases are left out; the names come sorted.
 // On failure the list is empty and `error` says why (without the password).
 QStringList listDatabaseNames(const TConnectionInfo& values, QString& error);
+
+// What the program says for a driver's message: SQLite's "database is locked" and "database
+// table is locked" (through QSQLITE or its ODBC driver, once the busy timeout has passed)
+// become "The database is locked by another program."; any other message stays as it is.
+QString DriverMessageText(const QString& driverMessage);
 
 // Adds a QtSql connection named connectionName, set up from params but not opened.
 QSqlDatabase AddQtSqlDatabase(const platform::QtSqlConnectionParams& params,

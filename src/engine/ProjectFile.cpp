@@ -22,6 +22,7 @@
 #include "engine/TextPool.h"
 #include "engine/VariantText.h"
 
+#include <QByteArrayView>
 #include <QHash>
 
 #include <algorithm>
@@ -113,6 +114,15 @@ void writeFiles(ProjectFileSink& out, const BVPFiles& files)
 
 // ---- Reading ---------------------------------------------------------------------------------
 
+// The project's own element is required: without it the file would open as a project without
+// a name, which can be neither saved nor closed with a question.
+QString noProjectElement(const QString& fileName)
+{
+    return QStringLiteral("The project file \"%1\" has no <Project> element: it is damaged or not "
+                          "a project file.")
+        .arg(fileName);
+}
+
 // strcmp(a, b) == 0 for the short names of the file, without a library call.
 inline bool sameName(const char* a, const char* b)
 {
@@ -121,6 +131,28 @@ inline bool sameName(const char* a, const char* b)
         ++b;
     }
     return *a == *b;
+}
+
+// A name in lower case, for finding names that differ only in letter case. Names in ASCII
+// (nearly all) are lowered without the Unicode case tables, and one already in lower case is
+// shared, not copied.
+QString lowerName(const QString& name)
+{
+    const char16_t* chars = reinterpret_cast<const char16_t*>(name.utf16());
+    const qsizetype length = name.size();
+    bool upper = false;
+    for (qsizetype i = 0; i < length; ++i) {
+        if (chars[i] >= 0x80)
+            return name.toLower();
+        upper = upper || (chars[i] >= u'A' && chars[i] <= u'Z');
+    }
+    if (!upper)
+        return name;
+    QString lower(length, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(lower.data());
+    for (qsizetype i = 0; i < length; ++i)
+        out[i] = chars[i] >= u'A' && chars[i] <= u'Z' ? char16_t(chars[i] + 32) : chars[i];
+    return lower;
 }
 
 // The file's bytes as they were before parsing in place changed them (for line numbers).
@@ -169,6 +201,12 @@ private:
                         .arg(m_fileName, QString::fromUtf8(attr.name()), QLatin1String(iface),
                              where(node)));
     }
+    // XML allows an attribute once per element; the parser keeps both, so the reader says so.
+    bool attributeTwice(pugi::xml_node node, pugi::xml_attribute attr)
+    {
+        return fail(QStringLiteral("The project file \"%1\" gives the attribute \"%2\" twice (%3).")
+                        .arg(m_fileName, QString::fromUtf8(attr.name()), where(node)));
+    }
     bool badValue(pugi::xml_node node, pugi::xml_attribute attr, const char* type)
     {
         return fail(QStringLiteral("The project file \"%1\" gives the %2 property \"%3\" the "
@@ -197,6 +235,10 @@ private:
         int texts = 0;
         int numbers = 0;
         std::vector<size_t> nameLength; // of each property's name
+        // Which element last set each property (a number per element read), so a property
+        // given twice in one element is found without a search.
+        std::vector<unsigned> setIn;
+        unsigned element = 0;
         bool isNamed(const PropertyTable& table, int index, const char* name, size_t length) const
         {
             return nameLength[size_t(index)] == length &&
@@ -220,7 +262,7 @@ private:
     const QString& m_fileName;
     QString& m_error;
     std::vector<std::pair<const PropertyTable*, std::unique_ptr<Hints>>> m_hints;
-    QHash<QString, QString> m_tableNames; // by the name in lower case
+    QHash<QString, int> m_tableNames; // by the name in lower case: the object's position + 1
 };
 
 bool Reader::readProps(pugi::xml_node node, PropertySet& props)
@@ -230,6 +272,11 @@ bool Reader::readProps(pugi::xml_node node, PropertySet& props)
     // Elements of one kind mostly carry the same attributes: make room for as many texts and
     // numbers as the last one had.
     props.reserve(cache.texts, cache.numbers);
+    if (++cache.element == 0) {
+        std::fill(cache.setIn.begin(), cache.setIn.end(), 0u);
+        cache.element = 1;
+    }
+    const unsigned element = cache.element;
     int texts = 0, numbers = 0;
     int previous = -1;
     for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
@@ -262,6 +309,9 @@ bool Reader::readProps(pugi::xml_node node, PropertySet& props)
             followers.first = index;
         }
         previous = index;
+        if (cache.setIn[size_t(index)] == element)
+            return attributeTwice(node, attr);
+        cache.setIn[size_t(index)] = element;
         const PropertyDef& def = table.at(index);
         const char* text = attr.value();
         switch (def.type) {
@@ -320,6 +370,7 @@ Reader::Hints& Reader::hintsFor(const PropertyTable& table)
     hints->pools.resize(size_t(table.size()));
     hints->after.resize(size_t(table.size()) + 1);
     hints->nameLength.resize(size_t(table.size()));
+    hints->setIn.resize(size_t(table.size()));
     for (int i = 0; i < table.size(); ++i)
         hints->nameLength[size_t(i)] = std::strlen(table.at(i).name);
     m_hints.emplace_back(&table, std::move(hints));
@@ -336,6 +387,10 @@ bool Reader::readFixed(pugi::xml_node node, std::initializer_list<const char*> a
             return fail(QStringLiteral("The project file \"%1\" contains the unknown attribute "
                                        "\"%2\" (%3).")
                             .arg(m_fileName, QString::fromUtf8(attr.name()), where(node)));
+        for (pugi::xml_attribute before = node.first_attribute(); before != attr;
+             before = before.next_attribute())
+            if (std::strcmp(before.name(), attr.name()) == 0)
+                return attributeTwice(node, attr);
     }
     return true;
 }
@@ -369,13 +424,15 @@ bool Reader::readTable(pugi::xml_node node, BVPDatabase& db,
     if (!readProps(node, table->properties()))
         return false;
     const QString tableName = table->TblName();
-    if (const auto seen = m_tableNames.constFind(tableName.toLower());
-        seen != m_tableNames.constEnd())
-        return sameNameTwice(node, "objects", *seen, tableName);
-    m_tableNames.insert(tableName.toLower(), tableName);
+    // Each name is lower-cased once; the slot holds the position of the object of that name.
+    int& tableSlot = m_tableNames[lowerName(tableName)];
+    if (tableSlot != 0)
+        return sameNameTwice(node, "objects",
+                             db.Tables()->items()[size_t(tableSlot - 1)]->TblName(), tableName);
+    tableSlot = db.Tables()->Count() + 1;
     BVPFields& fields = *table->Fields();
     BVPFiles& files = *table->Files();
-    QHash<QString, QString> fieldNames;
+    QHash<QString, int> fieldNames;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
@@ -385,10 +442,11 @@ bool Reader::readTable(pugi::xml_node node, BVPDatabase& db,
             if (!readProps(child, field->properties()) || !readChildren(child, nullptr))
                 return false;
             const QString fieldName = field->FldName();
-            if (const auto seen = fieldNames.constFind(fieldName.toLower());
-                seen != fieldNames.constEnd())
-                return sameNameTwice(child, "fields", *seen, fieldName);
-            fieldNames.insert(fieldName.toLower(), fieldName);
+            int& fieldSlot = fieldNames[lowerName(fieldName)];
+            if (fieldSlot != 0)
+                return sameNameTwice(child, "fields",
+                                     fields.items()[size_t(fieldSlot - 1)]->FldName(), fieldName);
+            fieldSlot = fields.Count() + 1;
             fields.append(std::move(field));
         } else if (std::strcmp(name, "File") == 0) {
             auto file = std::make_shared<BVPFile>(state);
@@ -547,10 +605,65 @@ bool Reader::readProject(pugi::xml_node root, BVPProject& project)
             return unknownElement(node);
         }
     }
+    if (!seenProject)
+        return fail(noProjectElement(m_fileName));
     return true;
 }
 
-const unsigned ParseFlags = pugi::parse_escapes; // no whitespace conversion in attributes
+// No whitespace conversion in attributes. As a fragment, text outside the root element is kept
+// (a document parse drops it silently), so that the reader can refuse it.
+const unsigned ParseFlags = pugi::parse_escapes | pugi::parse_fragment;
+
+// Where the first byte lies that is not part of well-formed UTF-8 (overlong forms, surrogates
+// and code points past U+10FFFF are not); -1 when there is none. Only for the message: the
+// check itself is Qt's, which is faster.
+qsizetype firstInvalidUtf8(const QByteArray& data)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
+    const qsizetype n = data.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, p + i, sizeof(word));
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0; // no overlong form
+            else if (c == 0xED)
+                high = 0x9F; // no surrogate
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F; // nothing past U+10FFFF
+        } else {
+            return i;
+        }
+        if (i + length > n || p[i + 1] < low || p[i + 1] > high)
+            return i;
+        for (int k = 2; k < length; ++k)
+            if ((p[i + k] & 0xC0) != 0x80)
+                return i;
+        i += length;
+    }
+    return -1;
+}
 
 // Parses `data` (in place when `inPlace`: the buffer is then changed and must outlive `doc`).
 // The UTF-16 or UTF-32 form of a file, told by its byte-order mark or by the zero bytes of
@@ -590,6 +703,17 @@ bool parseDocument(pugi::xml_document& doc, QByteArray& data, bool inPlace,
                     .arg(fileName, QLatin1String(wide));
         return false;
     }
+    // The parser takes bytes as they are: a file in another encoding would open with its
+    // texts silently changed.
+    if (!QByteArrayView(data).isValidUtf8()) {
+        const qsizetype bad = firstInvalidUtf8(data);
+        error = QStringLiteral("The project file \"%1\" is not valid UTF-8 (line %2): it may be "
+                               "written in another encoding, such as Latin-1. Save it as UTF-8 "
+                               "and open it again.")
+                    .arg(fileName)
+                    .arg(lineAt(original(), std::max<qsizetype>(bad, 0)));
+        return false;
+    }
     const pugi::xml_parse_result result =
         inPlace ? doc.load_buffer_inplace(data.data(), size_t(data.size()), ParseFlags,
                                           pugi::encoding_utf8)
@@ -602,8 +726,30 @@ bool parseDocument(pugi::xml_document& doc, QByteArray& data, bool inPlace,
                     .arg(lineAt(original(), result.offset));
         return false;
     }
-    const pugi::xml_node root = doc.document_element();
-    if (!root || std::strcmp(root.name(), RootName) != 0) {
+    // One root element and nothing but comments and blanks around it.
+    pugi::xml_node root;
+    pugi::xml_node stray;
+    for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element && !root)
+            root = node;
+        else if (!stray && (node.type() == pugi::node_element || node.type() == pugi::node_pcdata ||
+                            node.type() == pugi::node_cdata))
+            stray = node;
+    }
+    if (!root) {
+        error = QStringLiteral("The project file \"%1\" is not valid XML (it may be damaged or "
+                               "cut short): no root element.")
+                    .arg(fileName);
+        return false;
+    }
+    if (stray) {
+        error = QStringLiteral("The project file \"%1\" holds content outside its root element "
+                               "(line %2): it may be damaged.")
+                    .arg(fileName)
+                    .arg(lineAt(original(), stray.offset_debug()));
+        return false;
+    }
+    if (std::strcmp(root.name(), RootName) != 0) {
         error = QStringLiteral("The file \"%1\" is not a project file (its root element is <%2>, "
                                "not <%3>).")
                     .arg(fileName, QString::fromUtf8(root.name()), QLatin1String(RootName));
@@ -629,6 +775,12 @@ bool parseDocument(pugi::xml_document& doc, QByteArray& data, bool inPlace,
             error = QStringLiteral("The project file \"%1\" contains the unknown attribute \"%2\" "
                                    "on its root element.")
                         .arg(fileName, QString::fromUtf8(a.name()));
+            return false;
+        }
+        if (a != version) {
+            error = QStringLiteral("The project file \"%1\" gives the attribute \"version\" twice "
+                                   "on its root element.")
+                        .arg(fileName);
             return false;
         }
     }
@@ -753,7 +905,14 @@ bool ProjectFile::looksLikeProject(const QByteArray& data, QString& error)
     pugi::xml_document doc;
     QByteArray copy = data;
     const OriginalBytes bytes = [&] { return data; };
-    return parseDocument(doc, copy, false, bytes, QStringLiteral("version"), error);
+    const QString name = QStringLiteral("version");
+    if (!parseDocument(doc, copy, false, bytes, name, error))
+        return false;
+    if (!doc.document_element().child("Project")) {
+        error = noProjectElement(name);
+        return false;
+    }
+    return true;
 }
 
 } // namespace brimvale::engine

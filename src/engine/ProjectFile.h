@@ -53,7 +53,8 @@ public:
     static void write(const BVPProject& project, ProjectFileSink& out);
 
     // Reads a project from file contents. On failure returns null and sets `error` to a
-    // sentence naming what is wrong (not XML, truncated, not a project file, an unknown
+    // sentence naming what is wrong (not XML, truncated, not UTF-8, content outside the root
+    // element, an attribute given twice, not a project file, no <Project> element, an unknown
     // element or property, a value that is not of the property's type). `fileName` is only
     // used in messages. The contents are parsed in place; `original` gives them back
     // unchanged for the line numbers of messages (without it a copy is kept).

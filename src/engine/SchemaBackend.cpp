@@ -19,7 +19,7 @@ using namespace ado;
 
 bool SchemaBackend::fail(const QString& message, const QString& fallback)
 {
-    m_error = message.trimmed();
+    m_error = DriverMessageText(message.trimmed());
     if (m_error.isEmpty())
         m_error = fallback;
     return false;

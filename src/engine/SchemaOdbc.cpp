@@ -243,6 +243,16 @@ bool OdbcSchema::objectsIn(const QString& schema, std::vector<SchemaObject>& out
     const QString pattern = exactName ? escapePattern(*exactName) : QStringLiteral("%");
     const QString schemaPattern = escapePattern(schema);
     const QString types = QStringLiteral("TABLE,VIEW");
+    // The SQLite driver answers a catalog call on a database another program keeps locked
+    // with no rows and no error, which would read as a database without objects: a read of
+    // its catalog first fails with the reason.
+    if (m_hideSqliteTables) {
+        Statement probe(m_dbc);
+        const QString sql = QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1");
+        if (!probe.valid() || !SQL_SUCCEEDED(SQLExecDirectW(probe.handle(), wide(sql), SQL_NTS)) ||
+            SQLFetch(probe.handle()) == SQL_ERROR)
+            return failOdbc(probe.valid() ? probe.error() : diagnostics(SQL_HANDLE_DBC, m_dbc));
+    }
     const SQLRETURN r = SQLTablesW(
         st.handle(), catalogArg(), catalogLen(), schema.isEmpty() ? nullptr : wide(schemaPattern),
         schema.isEmpty() ? 0 : SQL_NTS, wide(pattern), SQL_NTS, wide(types), SQL_NTS);

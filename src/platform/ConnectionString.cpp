@@ -1,5 +1,7 @@
 #include "platform/ConnectionString.h"
 
+#include "platform/OdbcInventory.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -65,6 +67,23 @@ QString OdbcString(const QList<ConnStrPair>& pairs)
     return parts.join(u';');
 }
 
+// Whether the pairs open a database of the SQLite ODBC driver (named, or through a data source)
+// without a "Timeout" of their own or of the data source.
+bool SqliteOdbcWithoutTimeout(const QList<ConnStrPair>& pairs)
+{
+    if (HasKey(pairs, "Timeout"))
+        return false;
+    if (HasKey(pairs, "Driver"))
+        return Contains(LookupValue(pairs, {"Driver"}), "SQLite");
+    const QString dsn = LookupValue(pairs, {"DSN"});
+    if (dsn.isEmpty())
+        return false;
+    const QString odbcIni = QStringLiteral("SOFTWARE\\ODBC\\ODBC.INI\\");
+    return Contains(ReadLocalMachineString(odbcIni + QStringLiteral("ODBC Data Sources"), dsn),
+                    "SQLite") &&
+           ReadLocalMachineString(odbcIni + dsn, QStringLiteral("Timeout")).isEmpty();
+}
+
 bool OdbcParams(QList<ConnStrPair> pairs, const QtSqlTranslation& how,
                 QtSqlConnectionParams& params, QString& error)
 {
@@ -78,6 +97,13 @@ bool OdbcParams(QList<ConnStrPair> pairs, const QtSqlTranslation& how,
             if (p.key.trimmed().compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0)
                 p.value = Resolved(p.value, how.baseFolder);
         }
+    }
+    // The SQLite ODBC driver waits 100 seconds for a locked database unless told otherwise.
+    if (SqliteOdbcWithoutTimeout(pairs)) {
+        ConnStrPair timeout;
+        timeout.key = QStringLiteral("Timeout");
+        timeout.value = QString::number(kSqliteBusyTimeoutMs);
+        pairs << timeout;
     }
     // Qt's ODBC driver puts "FILEDSN=" before a text holding ".dsn", uses a text holding
     // "DRIVER=" or "SERVER=" as the whole connection string and puts "DSN=" before any other;

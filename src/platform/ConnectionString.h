@@ -136,6 +136,11 @@ bool ToQtSqlConnection(const QString& connStr, QtSqlConnectionParams& params, QS
 
 // The login timeout every translated connection gets, in seconds.
 inline constexpr int kConnectTimeoutSeconds = 10;
+// How long a call of the SQLite ODBC driver waits for a lock another program holds before it
+// fails, in milliseconds: the "Timeout" a connection string of that driver is given when
+// neither it nor its data source sets one (the driver's own default is 100 seconds). QSQLITE
+// keeps its default of 5 seconds.
+inline constexpr int kSqliteBusyTimeoutMs = 3000;
 QString NativeConnectOptions(const QString& qtDriver);
 
 } // namespace brimvale::platform

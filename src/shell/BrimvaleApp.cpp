@@ -12,6 +12,8 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 namespace brimvale::shell
 {
 
@@ -27,6 +29,9 @@ TBrimvaleApp::TBrimvaleApp(const QString& settingsFile)
       m_arguments(QCoreApplication::arguments().mid(1)),
       m_engineFactory([] { return std::make_shared<BVP>(); })
 {
+    // A write past the file-size limit (ulimit -f) must fail with its reason, as on a full
+    // disk, instead of ending the program with the unsaved edits.
+    std::signal(SIGXFSZ, SIG_IGN);
     m_mainFormOnTaskbar = m_settings.ReadBool("Settings\\General", "MainFormOnTaskbar", false);
     // The application's title: the caption of every message box without one of its own.
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {

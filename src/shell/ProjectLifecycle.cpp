@@ -101,6 +101,12 @@ QString OverwriteQuestion(const QString& file)
     return file + QStringLiteral(" already exists. Do you want to overwrite it?");
 }
 
+QString ChangedOnDiskQuestion(const QString& file)
+{
+    return file + QStringLiteral(" has been changed by another program since it was opened or "
+                                 "last saved. Do you want to overwrite it?");
+}
+
 QString FileDoesNotExist(const QString& file)
 {
     return file + QStringLiteral(" does not exist.");
@@ -313,16 +319,24 @@ bool ProjectLifecycle::SaveToFile(const QString& fileName)
         ShowError(NoEngineText());
         return false;
     }
-    QString error;
-    {
+    const auto save = [&](bool overwriteChanged) {
         const platform::WaitCursor wait;
         const CurrentSelection::BookmarkGuard bookmark(m_selection);
         m_projectFile = fileName;
-        engine->SaveProject(fileName);
-        error = m_project ? m_project->LastError() : engine->LastError();
-        emit CaptionChanged();
-        AddToMRU(fileName);
+        engine->SaveProject(fileName, overwriteChanged);
+    };
+    save(false);
+    // Another program changed the file since it was opened or saved here: its changes are
+    // overwritten only when the user says so; otherwise the edits stay unsaved.
+    if (engine->SaveConflict()) {
+        if (AskYesNo(lifecycle_text::ChangedOnDiskQuestion(fileName), 1, MsgDlgType::Warning) !=
+            mrYes)
+            return false;
+        save(true);
     }
+    const QString error = m_project ? m_project->LastError() : engine->LastError();
+    emit CaptionChanged();
+    AddToMRU(fileName);
     if (!error.isEmpty()) {
         ShowError(error);
         return false;

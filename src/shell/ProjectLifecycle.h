@@ -58,6 +58,7 @@ namespace lifecycle_text
 {
 QString SaveQuestion(const QString& projectName);
 QString OverwriteQuestion(const QString& file);
+QString ChangedOnDiskQuestion(const QString& file);
 QString FileDoesNotExist(const QString& file);
 QString ProjectFileDoesNotExist(const QString& file);
 QString ProjectFileCannotBeRead(const QString& file);

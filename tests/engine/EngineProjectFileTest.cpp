@@ -293,6 +293,50 @@ TEST(EngineProjectFile, BadFilesAreRefusedAndLeaveNoProjectOpen)
         // Wide encodings are named, not taken for damage.
         {"utf16-le-with-mark", utf16("\xFF\xFE", true), "is not written in UTF-8 but in UTF-16"},
         {"utf16-be", utf16("", false), "is not written in UTF-8 but in UTF-16"},
+        // Without the project's own element the file would open as a nameless project.
+        {"no-project-element",
+         "<BrimvaleProject version=\"1\"><Setting name=\"GenAll\" type=\"bool\" "
+         "value=\"true\"/></BrimvaleProject>",
+         "has no <Project> element"},
+        {"root-only", "<?xml version=\"1.0\"?>\n<BrimvaleProject version=\"1\"/>\n",
+         "has no <Project> element"},
+        {"no-root-element", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- nothing -->\n",
+         "is not valid XML"},
+        // Bytes that are not UTF-8 are named with their line, never replaced silently.
+        {"latin-1",
+         "<BrimvaleProject version=\"1\">\n<Project ProjectName=\"M\xFCller\"/>"
+         "</BrimvaleProject>",
+         "is not valid UTF-8 (line 2)"},
+        {"overlong-form",
+         "<BrimvaleProject version=\"1\"><Project ProjectName=\"\xC0\xAF\"/>"
+         "</BrimvaleProject>",
+         "is not valid UTF-8 (line 1)"},
+        {"surrogate",
+         "<BrimvaleProject version=\"1\"><Project ProjectName=\"\xED\xA0\x80\"/>"
+         "</BrimvaleProject>",
+         "is not valid UTF-8"},
+        {"cut-in-a-character", goodText + "<!-- \xE2\x82", "is not valid UTF-8"},
+        // Content after (or before) the root element.
+        {"trailing-text", goodText + "junk", "holds content outside its root element"},
+        {"trailing-element", goodText + "<Project ProjectName=\"x\"/>",
+         "holds content outside its root element"},
+        {"leading-text", "junk" + goodText, "holds content outside its root element (line 1)"},
+        // An attribute given twice: XML does not allow it, and the reader would keep one of two.
+        {"twice-on-project",
+         "<BrimvaleProject version=\"1\">\n<Project ProjectName=\"a\" ProjectName=\"b\"/>"
+         "</BrimvaleProject>",
+         "gives the attribute \"ProjectName\" twice (element <Project>, line 2)"},
+        {"twice-on-table",
+         "<BrimvaleProject version=\"1\"><Project/><Database><Table TblName=\"a\" "
+         "TblCaption=\"x\" TblName=\"b\"/></Database></BrimvaleProject>",
+         "gives the attribute \"TblName\" twice (element <Table>"},
+        {"twice-on-setting",
+         "<BrimvaleProject version=\"1\"><Project/><Setting name=\"a\" type=\"text\" "
+         "value=\"1\" name=\"b\"/></BrimvaleProject>",
+         "gives the attribute \"name\" twice (element <Setting>"},
+        {"twice-on-root",
+         "<BrimvaleProject version=\"1\" version=\"1\"><Project/></BrimvaleProject>",
+         "gives the attribute \"version\" twice"},
     };
     for (const Case& c : cases) {
         const QString path =
@@ -308,6 +352,20 @@ TEST(EngineProjectFile, BadFilesAreRefusedAndLeaveNoProjectOpen)
         EXPECT_EQ(engine.DatabaseCount(), 0) << c.name;
         EXPECT_EQ(engine.Project() ? engine.Project()->LastError() : engine.LastError(),
                   engine.LastError());
+    }
+
+    // What the checks must not refuse: a byte-order mark, comments and blanks around the root,
+    // text in any script.
+    const QString fine =
+        writeFile(dir, QStringLiteral("fine.bvp"),
+                  "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- kept -->\n"
+                  "<BrimvaleProject version=\"1\"><Project ProjectName=\"M\xC3\xBCller "
+                  "\xE4\xB8\xAD \xF0\x9F\x98\x80\"/></BrimvaleProject>\n<!-- end -->\n\n");
+    {
+        BVP engine;
+        ASSERT_TRUE(engine.OpenProject(fine, false)) << engine.LastError().toStdString();
+        EXPECT_EQ(engine.Project()->ProjectName(), QString::fromUtf8("M\xC3\xBCller \xE4\xB8\xAD "
+                                                                     "\xF0\x9F\x98\x80"));
     }
 
     BVP engine;

@@ -4,12 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using brimvale::engine::ProjectHistory;
@@ -244,4 +247,96 @@ TEST(EngineSave, SavingWithoutAProjectIsMisuse)
     EXPECT_FALSE(engine.GetSetting(QStringLiteral("GenAll")).isValid());
     EXPECT_FALSE(engine.Modified());
     EXPECT_EQ(engine.DatabaseCount(), 0);
+}
+
+// Two engines on one file: a save never replaces, unasked, what the other saved since this
+// one opened or saved the file.
+TEST(EngineSave, TwoEnginesOnOneFileDoNotOverwriteEachOtherUnasked)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.bvp"));
+    BVP first;
+    first.NewProject(QStringLiteral("p"));
+    saveWithTitle(first, file, QStringLiteral("original"));
+    BVP second;
+    ASSERT_TRUE(second.OpenProject(file, false));
+    saveWithTitle(second, file, QStringLiteral("second"));
+
+    first.Project()->SetHtmlTitle(QStringLiteral("first"));
+    EXPECT_FALSE(first.SaveProject(file));
+    EXPECT_TRUE(first.SaveConflict());
+    EXPECT_EQ(first.LastError(), "The project file \"" + file +
+                                     "\" has been changed by another program since it was "
+                                     "opened or last saved.");
+    EXPECT_EQ(titleIn(file), "second");
+    EXPECT_TRUE(first.Modified());
+
+    // Told to, it overwrites; then the other one is the one asked.
+    ASSERT_TRUE(first.SaveProject(file, true)) << first.LastError().toStdString();
+    EXPECT_FALSE(first.SaveConflict());
+    EXPECT_EQ(titleIn(file), "first");
+    second.Project()->SetHtmlTitle(QStringLiteral("second again"));
+    EXPECT_FALSE(second.SaveProject(file));
+    EXPECT_TRUE(second.SaveConflict());
+    EXPECT_EQ(titleIn(file), "first");
+
+    // An engine's own saves in a row, a save as another file and back, and a file deleted
+    // meanwhile ask nothing.
+    saveWithTitle(first, file, QStringLiteral("first 2"));
+    saveWithTitle(first, file, QStringLiteral("first 3"));
+    const QString copy = dir.filePath(QStringLiteral("copy.bvp"));
+    saveWithTitle(first, copy, QStringLiteral("copy"));
+    saveWithTitle(first, file, QStringLiteral("back"));
+    ASSERT_TRUE(QFile::remove(file));
+    saveWithTitle(first, file, QStringLiteral("recreated"));
+    EXPECT_EQ(titleIn(file), "recreated");
+
+    // A file rewritten in place (another program writing the same file) is a change too.
+    {
+        QFile inPlace(file);
+        ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite | QIODevice::Append));
+        inPlace.write("\n<!-- edited by hand -->\n");
+    }
+    EXPECT_FALSE(first.SaveProject(file));
+    EXPECT_TRUE(first.SaveConflict());
+    // Opening it again takes the file as it now is.
+    ASSERT_TRUE(first.OpenProject(file, false));
+    saveWithTitle(first, file, QStringLiteral("reopened"));
+}
+
+// A save that was stopped (the program killed) before its last rename leaves its complete new
+// file, or the unfinished one, and its lock file: the next save removes them and works.
+TEST(EngineSave, TheNextSaveRemovesWhatAStoppedSaveLeft)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.bvp"));
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    saveWithTitle(engine, file, QStringLiteral("old"));
+    const QByteArray saved = readAll(file);
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(file + QStringLiteral(".saving"), saved);
+    write(file + QStringLiteral(".saving.xQpRtz"), saved.left(100));
+    // Not left by a save: kept.
+    write(file + QStringLiteral(".backup"), saved);
+    // The lock of a program that was killed while it saved.
+    const pid_t child = fork();
+    if (child == 0) {
+        QLockFile lock(file + QStringLiteral(".lock"));
+        std::_Exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral(".lock")));
+
+    saveWithTitle(engine, file, QStringLiteral("new"));
+    EXPECT_EQ(titleIn(file), "new");
+    QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("p.bvp"), QStringLiteral("p.bvp.backup")}));
 }

@@ -1,9 +1,15 @@
 #include "engine/BVP.h"
 #include "support/OdbcEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using brimvale::test::OdbcEnvironment;
 
@@ -303,4 +309,139 @@ TEST_F(EngineSync, EachReportReplacesThePreviousOneInTheTemporaryFolder)
         ASSERT_TRUE(QFile::exists(last));
     }
     EXPECT_FALSE(QFile::exists(last));
+}
+
+// Faults of the database under a synchronisation, whatever the connection form: a database file
+// that is gone and a database another program keeps locked are errors that say so, and the
+// project keeps its objects.
+namespace
+{
+
+using brimvale::engine::TConnectionInfo;
+
+const char* const kTwoTablesSql = "CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT);"
+                                  "CREATE TABLE orders (id INTEGER PRIMARY KEY, total INTEGER);";
+
+struct ConnectionForm {
+    const char* name;
+    // The values for the database file `file`, which lies in the project's folder.
+    std::function<TConnectionInfo(const QString& file)> values;
+};
+
+TConnectionInfo sqliteValues(const QString& type, const QString& phyPath, const QString& connStr)
+{
+    TConnectionInfo v;
+    v.dbName = QStringLiteral("db");
+    v.dbType = type;
+    v.dbPhyPath = phyPath;
+    v.dbConnStr = connStr;
+    return v;
+}
+
+const ConnectionForm kForms[] = {
+    {"QSQLITE file",
+     [](const QString& file) { return sqliteValues(QStringLiteral("SQLITE"), file, {}); }},
+    {"ODBC string, file beside the project",
+     [](const QString& file) {
+         return sqliteValues(QStringLiteral("CONNECTIONSTRING"), {},
+                             QStringLiteral("Driver={SQLite3};Database=") +
+                                 QFileInfo(file).fileName());
+     }},
+    {"OLE DB string",
+     [](const QString& file) {
+         return sqliteValues(QStringLiteral("CONNECTIONSTRING"), {},
+                             QStringLiteral("Provider=SQLite;Data Source=") + file);
+     }},
+    {"ODBC data source",
+     [](const QString& file) {
+         // A data source name has at most 32 characters; each one is new to the process.
+         static int count = 0;
+         const QString dsn = QStringLiteral("sync_faults_%1").arg(++count);
+         OdbcEnvironment::instance().addDataSource(dsn, file);
+         TConnectionInfo v = sqliteValues(QStringLiteral("ODBC"), {}, {});
+         v.dbName = dsn;
+         return v;
+     }},
+};
+
+// A saved project connected to a fresh database of two tables in `dir`.
+void connectProject(BVP& engine, const QTemporaryDir& dir, const ConnectionForm& form,
+                    QString& file)
+{
+    file = dir.filePath(QStringLiteral("shop.db"));
+    OdbcEnvironment::runSql(file, QString::fromUtf8(kTwoTablesSql));
+    engine.NewProject(QStringLiteral("shop"));
+    ASSERT_TRUE(engine.SaveProject(dir.filePath(QStringLiteral("shop.bvp"))));
+    ASSERT_TRUE(engine.ConnectDatabase(form.values(file))) << engine.LastError().toStdString();
+    ASSERT_EQ(engine.Project()->Database()->Tables()->Count(), 2);
+    ASSERT_TRUE(engine.SaveProject(dir.filePath(QStringLiteral("shop.bvp"))));
+}
+
+} // namespace
+
+TEST(EngineSyncFaults, ADeletedDatabaseIsAnErrorWhateverTheConnectionForm)
+{
+    if (!OdbcEnvironment::instance().driverAvailable())
+        GTEST_SKIP() << "SQLite ODBC driver not installed";
+    for (const ConnectionForm& form : kForms) {
+        SCOPED_TRACE(form.name);
+        QTemporaryDir dir;
+        BVP engine;
+        QString file;
+        connectProject(engine, dir, form, file);
+        ASSERT_TRUE(QFile::remove(file));
+        const QString missing = "The database file '" + file + "' does not exist.";
+
+        EXPECT_EQ(engine.Synchronize(), -1);
+        EXPECT_EQ(engine.LastError(), missing);
+        EXPECT_FALSE(engine.SynchronizeDatabase(true));
+        EXPECT_EQ(engine.LastError(), missing);
+        EXPECT_EQ(engine.SynchronizeTable(QStringLiteral("orders")), -1);
+        EXPECT_FALSE(QFileInfo::exists(file)) << "nothing is created";
+        EXPECT_EQ(engine.Project()->Database()->Tables()->Count(), 2);
+        EXPECT_FALSE(engine.Modified());
+        if (engine.Project() && !engine.Project()->SyncReport().isEmpty())
+            QFile::remove(engine.Project()->SyncReport());
+    }
+}
+
+TEST(EngineSyncFaults, ALockedDatabaseFailsWithinSecondsAndSaysSo)
+{
+    if (!OdbcEnvironment::instance().driverAvailable())
+        GTEST_SKIP() << "SQLite ODBC driver not installed";
+    // The demo's form (synchronising, and comparing only) and the direct one (comparing).
+    for (const ConnectionForm* formOf : {&kForms[1], &kForms[0]}) {
+        const ConnectionForm& form = *formOf;
+        SCOPED_TRACE(form.name);
+        QTemporaryDir dir;
+        BVP engine;
+        QString file;
+        connectProject(engine, dir, form, file);
+        const QString holder = QStringLiteral("lock-holder");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
+            other.setDatabaseName(file);
+            ASSERT_TRUE(other.open());
+            QSqlQuery lock(other);
+            ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+            QElapsedTimer waited;
+            waited.start();
+            EXPECT_EQ(engine.Synchronize(), -1);
+            EXPECT_LT(waited.elapsed(), 15000) << "the wait for the lock is a few seconds";
+            EXPECT_EQ(engine.LastError(), "The database is locked by another program.");
+            if (&form == &kForms[1]) {
+                EXPECT_FALSE(engine.SynchronizeDatabase(true));
+                EXPECT_EQ(engine.LastError(), "The database is locked by another program.");
+            }
+            EXPECT_EQ(engine.Project()->Database()->Tables()->Count(), 2);
+
+            ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(holder);
+        EXPECT_EQ(engine.Synchronize(), 0) << engine.LastError().toStdString();
+        if (engine.Project() && !engine.Project()->SyncReport().isEmpty())
+            QFile::remove(engine.Project()->SyncReport());
+    }
 }

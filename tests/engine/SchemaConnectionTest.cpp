@@ -59,8 +59,11 @@ TEST(SchemaConnectionTest, PlansWhatQtSqlReceives)
         {sqliteFile("/data/shop.db"), DbDriver::Sqlite, "/data/shop.db"},
         {connStr("Provider=SQLite;Data Source=/data/shop.db"), DbDriver::Sqlite, "/data/shop.db"},
         {connStr("provider = sqlite ; Database={/data/a;b.db}"), DbDriver::Sqlite, "/data/a;b.db"},
+        // The SQLite driver waits for a lock a few seconds, not its default 100.
         {connStr("Driver=SQLite3;Database=/data/shop.db"), DbDriver::Odbc,
-         "Driver={SQLite3};Database=/data/shop.db"},
+         "Driver={SQLite3};Database=/data/shop.db;Timeout=3000"},
+        {connStr("Driver=SQLite3;Database=/data/shop.db;timeout=500"), DbDriver::Odbc,
+         "Driver={SQLite3};Database=/data/shop.db;timeout=500"},
         {connStr("DSN=Shop;UID=web"), DbDriver::Odbc, "Shop;UID=web"},
         {connStr("UID=web;DSN=Shop"), DbDriver::Odbc, "Shop;UID=web"},
         {odbcDsn("Shop"), DbDriver::Odbc, "Shop"},
@@ -195,7 +198,7 @@ TEST_F(SchemaConnectionDbTest, FailuresSayWhyWithoutThePassword)
     const QString missing = OdbcEnvironment::instance().folder() + "/missing.db";
     DbConnection c;
     EXPECT_FALSE(c.open(sqliteFile(missing)));
-    EXPECT_EQ(c.errorText(), "The SQLite database file '" + missing + "' does not exist.");
+    EXPECT_EQ(c.errorText(), "The database file '" + missing + "' does not exist.");
     EXPECT_FALSE(QFileInfo::exists(missing)) << "opening must not create the file";
 
     EXPECT_FALSE(c.open(odbcDsn("SchemaConnNoSuchDsn", "web", "Pw-9f8e7d")));

@@ -78,7 +78,8 @@ TEST(ConnectionString, PortsAreWholeNumbersInRange)
     EXPECT_FALSE(ReadPort("+5", 1, port, error));
 }
 
-// The SQLite ODBC driver's relative file is resolved against the project's folder.
+// The SQLite ODBC driver's relative file is resolved against the project's folder, and the
+// driver waits a few seconds for a lock, not its 100.
 TEST(ConnectionString, RelativeSqliteFilesFollowTheBaseFolder)
 {
     QtSqlTranslation how;
@@ -88,9 +89,10 @@ TEST(ConnectionString, RelativeSqliteFilesFollowTheBaseFolder)
     QString error;
     ASSERT_TRUE(ToQtSqlConnection("Driver={SQLite3};Database=demo.db", p, error, how));
     EXPECT_EQ(p.driver, "QODBC");
-    EXPECT_EQ(p.database, "Driver={SQLite3};Database=/srv/projects/demo/demo.db");
-    ASSERT_TRUE(ToQtSqlConnection("Driver={SQLite3};Database=/data/x.db", p, error, how));
-    EXPECT_EQ(p.database, "Driver={SQLite3};Database=/data/x.db");
+    EXPECT_EQ(p.database, "Driver={SQLite3};Database=/srv/projects/demo/demo.db;Timeout=3000");
+    ASSERT_TRUE(
+        ToQtSqlConnection("Driver={SQLite3};Database=/data/x.db;Timeout=9000", p, error, how));
+    EXPECT_EQ(p.database, "Driver={SQLite3};Database=/data/x.db;Timeout=9000");
     ASSERT_TRUE(ToQtSqlConnection("Provider=SQLite;Data Source=data/x.db", p, error, how));
     EXPECT_EQ(p.driver, "QSQLITE");
     EXPECT_EQ(p.database, "/srv/projects/demo/data/x.db");

@@ -5,6 +5,13 @@
 #include <QMenu>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+
 using namespace brimvale;
 using brimvale::test::ShellWindowTest;
 
@@ -12,6 +19,12 @@ namespace
 {
 
 using LifecycleTest = ShellWindowTest;
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 const QRegularExpression
     BracedGuid("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$");
@@ -380,4 +393,83 @@ TEST_F(LifecycleTest, OpeningWithAutoSyncReportsSuccessOrTheFailure)
     EXPECT_TRUE(m_messages.last().text.startsWith("Project could not be synchronized"))
         << m_messages.last().text.toStdString();
     EXPECT_EQ(m_messages.last().type, MsgDlgType::Warning);
+}
+
+// Two windows on one project: a save over a file another program changed since it was opened
+// or saved here asks first, and No keeps the edits unsaved.
+TEST_F(LifecycleTest, SavingOverAFileChangedElsewhereAsksFirst)
+{
+    const QString file = WriteProject(Projects() + "Shared.bvp", "Shared");
+    shell::TMainForm& form = Start();
+    ASSERT_TRUE(Form().OpenProjFile(file, false));
+    {
+        BVP other;
+        ASSERT_TRUE(other.OpenProject(file, false));
+        other.Project()->SetTemplateFile("theirs.zip");
+        ASSERT_TRUE(other.SaveProject(file));
+    }
+    form.Project()->SetTemplateFile("mine.zip");
+
+    m_messages.answer(mrNo);
+    Trigger("FileSaveItem");
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().text, shell::lifecycle_text::ChangedOnDiskQuestion(file));
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Warning);
+    EXPECT_EQ(m_messages.last().defaultButton, 1) << "No is the default";
+    EXPECT_EQ(ReadProject(file).templateFile, "theirs.zip");
+    EXPECT_TRUE(form.Engine()->Modified());
+
+    // Closing: the save question, then this one; No to it keeps the project open.
+    m_messages.answer(mrYes);
+    m_messages.answer(mrNo);
+    EXPECT_FALSE(Form().CloseProj(false));
+    EXPECT_TRUE(Lifecycle().HasProject());
+    EXPECT_EQ(ReadProject(file).templateFile, "theirs.zip");
+
+    m_messages.clear();
+    m_messages.answer(mrYes);
+    Trigger("FileSaveItem");
+    EXPECT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(ReadProject(file).templateFile, "mine.zip");
+    EXPECT_FALSE(form.Engine()->Modified());
+    // Its own file again: the next save asks nothing.
+    form.Project()->SetTemplateFile("mine2.zip");
+    Trigger("FileSaveItem");
+    EXPECT_EQ(m_messages.count(), 1) << m_messages.texts().join("\n").toStdString();
+    EXPECT_EQ(ReadProject(file).templateFile, "mine2.zip");
+}
+
+// Under a file-size limit (ulimit -f) a write past it raises SIGXFSZ, which ends a program
+// that does not ignore it. The program ignores it from its start: the save fails with its
+// reason, as on a full disk, and the edits stay open. Run in a child process, which reports
+// what it saw on its error output.
+TEST_F(LifecycleTest, ASavePastTheFileSizeLimitSaysWhyAndKeepsTheEdits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString file = Projects() + "Large.bvp";
+    const auto saveUnderTheLimit = [&] {
+        std::signal(SIGXFSZ, SIG_DFL); // as a program starts
+        shell::TMainForm& form = Start();
+        Trigger("FileNewItem");
+        m_choices.push_back(file);
+        Trigger("FileSaveAsItem");
+        const QByteArray before = ReadBytes(file);
+        form.Project()->setHasDatabase(true);
+        for (int i = 0; i < 400; ++i)
+            form.Project()->Database()->Tables()->Add(QStringLiteral("table_%1").arg(i),
+                                                      QStringLiteral("TABLE"));
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 8192;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Trigger("FileSaveItem");
+        std::fprintf(stderr, "[%s] modified=%d old file kept=%d\n",
+                     qPrintable(m_messages.texts().join(" | ")), int(form.Engine()->Modified()),
+                     int(ReadBytes(file) == before));
+        std::_Exit(0);
+    };
+    const std::string reason = std::strerror(EFBIG);
+    EXPECT_EXIT(saveUnderTheLimit(), ::testing::ExitedWithCode(0),
+                "\\[Cannot save the project to \"[^\"]*Large.bvp\": " + reason +
+                    "\\] modified=1 old file kept=1");
 }
