@@ -275,7 +275,7 @@ function writeContext(ctx, oc, site) {
   // general one (the form's values are kept, and its transaction undone).
   const refusedFields = written.filter((f) => !autoSet.has(f));
   const pattern = (f) => vbs(String(f.name).replace(/[.*+?^${}()|[\]\\]/g, '\\$&'));
-  const refusedVbs = 'hv_Refused(hv_errors, Array(' + refusedFields.map(pattern).join(', ') + '), Array(' +
+  const refusedVbs = 'hv_RefusedWrite(hv_errors, Array(' + refusedFields.map(pattern).join(', ') + '), Array(' +
     refusedFields.map((f) => F.validation(f).messageVbs).join(', ') + '), Array(' + refusedFields.map((f) => vbs('Duplicate value - ' + f.caption)).join(', ') + '))';
 
   push(adminAccount);

@@ -1188,9 +1188,9 @@ End Sub
 ' The messages of a write the database refused: the message of each field whose column its text
 ' names (patterns, messages and duplicate messages in the same order; a column is named quoted,
 ' bracketed or after its table's name), then the general one.
-Function hv_Refused(errors, columns, messages, duplicates)
+Function hv_RefusedWrite(errors, columns, messages, duplicates)
 	Dim j, re, duplicate
-	hv_Refused = errors
+	hv_RefusedWrite = errors
 	Set re = New RegExp
 	re.IgnoreCase = True
 	re.Pattern = "\bduplicate\b|\bunique\b"
@@ -1198,10 +1198,10 @@ Function hv_Refused(errors, columns, messages, duplicates)
 	For j = 0 To UBound(columns)
 		re.Pattern = "(^|[.""'`(\[])" & columns(j) & "($|[""'`)\],:;\s])"
 		If re.Test(hv_WriteRefusal) Then
-			If duplicate Then hv_Refused = hv_AddErrorOnce(hv_Refused, duplicates(j)) Else hv_Refused = hv_AddErrorOnce(hv_Refused, messages(j))
+			If duplicate Then hv_RefusedWrite = hv_AddErrorOnce(hv_RefusedWrite, duplicates(j)) Else hv_RefusedWrite = hv_AddErrorOnce(hv_RefusedWrite, messages(j))
 		End If
 	Next
-	hv_Refused = hv_AddErrorOnce(hv_Refused, hv_WriteFailed)
+	hv_RefusedWrite = hv_AddErrorOnce(hv_RefusedWrite, hv_WriteFailed)
 End Function
 
 ' True when a text is longer than a column of `size` characters (a character beyond the Basic
