@@ -6,6 +6,8 @@
 
 #include "site/DemoPages.h"
 
+#include <QFile>
+
 #include <cctype>
 #include <functional>
 
@@ -122,8 +124,8 @@ const Case kCases[] = {
     // After add: the new record's page, by the key the database gave it.
     {"after add the view page: the new record's view",
      [](WriteRefusals& t) {
-         t.table("customers")->SetProperty(QStringLiteral("TblReturnOnAdd"),
-                                           QStringLiteral("_VIEW"));
+         t.table("customers")
+             ->SetProperty(QStringLiteral("TblReturnOnAdd"), QStringLiteral("_VIEW"));
      },
      "customersadd.asp",
      {},
@@ -135,8 +137,7 @@ const Case kCases[] = {
      QStringLiteral("Fjord & Fern")},
     {"after add the edit page: the new record's edit page",
      [](WriteRefusals& t) {
-         t.table("orders")->SetProperty(QStringLiteral("TblReturnOnAdd"),
-                                        QStringLiteral("_EDIT"));
+         t.table("orders")->SetProperty(QStringLiteral("TblReturnOnAdd"), QStringLiteral("_EDIT"));
      },
      "ordersadd.asp",
      {},
@@ -270,10 +271,61 @@ const Case kCases[] = {
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Cases, WriteRefusals, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                             std::string n;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, WriteRefusals, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string n;
+    for (const char* p = info.param.name; *p; ++p)
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+});
+
+// The database's own text of a refusal, as each kind words it, names the field whose message
+// the page shows; a text that names no column, or names one only inside another word, gives the
+// general message alone.
+TEST_F(DemoPages, ARefusalsTextNamesTheFieldsOfItsColumns)
+{
+    start();
+    QFile page(webRoot() + QStringLiteral("/demo/refusal.asp"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(
+        "<%@ Language=\"VBScript\" CodePage=\"65001\" %>\n"
+        "<% Dim hv_PageToDest: hv_PageToDest = \"\" %>\n"
+        "<!--#include file=\"functions.asp\"-->\n"
+        "<% hv_WriteFailed = \"general\": hv_WriteRefusal = Request.QueryString(\"t\")\n"
+        "Response.Write Replace(hv_RefusedWrite(\"\", Array(\"CompanyName\", \"Login\\.Name\"), "
+        "Array(\"bad company\", \"bad login\"), Array(\"same company\", \"same login\")), "
+        "vbLf, \"|\") %>\n");
+    page.close();
+    const std::pair<const char*, const char*> cases[] = {
+        // SQLite
+        {"[SQLite]NOT NULL constraint failed: customers.CompanyName (19)", "bad company|general"},
+        {"[SQLite]UNIQUE constraint failed: t.CompanyName, t.Login.Name (19)",
+         "same company|same login|general"},
+        {"[SQLite]FOREIGN KEY constraint failed (19)", "general"},
+        // MariaDB
+        {"[ma-3.1.20][10.11.6-MariaDB]Duplicate entry 'x' for key 'Login.Name'",
+         "same login|general"},
+        {"[ma-3.1.20][10.11.6-MariaDB]Data too long for column 'CompanyName' at row 1",
+         "bad company|general"},
+        {"[ma-3.1.20]Cannot add or update a child row: a foreign key constraint fails "
+         "(`demo`.`orders`, CONSTRAINT `fk` FOREIGN KEY (`CompanyName`) REFERENCES `c` (`id`))",
+         "bad company|general"},
+        // PostgreSQL
+        {"ERROR: null value in column \"companyname\" of relation \"customers\" violates "
+         "not-null constraint",
+         "bad company|general"},
+        {"ERROR: duplicate key value violates unique constraint \"customers_companyname_key\"",
+         "general"},
+        // SQL Server
+        {"[Microsoft][ODBC Driver 18 for SQL Server][SQL Server]String or binary data would be "
+         "truncated in table 'demo.dbo.customers', column 'CompanyName'.",
+         "bad company|general"},
+        {"ERROR: value too long for type character varying(40)", "general"},
+        {"column OtherCompanyName is refused", "general"},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        const site::PageResponse r = get("refusal.asp", {{"t", text}});
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(r.body.trimmed(), QLatin1String(expected));
+    }
+}
