@@ -75,6 +75,9 @@ TEST_P(WriteRefusals, PageRun)
     if (c.set)
         c.set(*this);
     start();
+    // (the visit's form token, for a page that only takes posts: from its table's list)
+    if (QByteArray(c.page).endsWith("update.asp"))
+        get(QByteArray(c.page).replace("update.asp", "list.asp").constData());
     const site::PageResponse r = post(c.page, c.form, c.query);
     EXPECT_PAGE_RAN(r);
     if (c.redirect) {
@@ -267,6 +270,20 @@ const Case kCases[] = {
      {QStringLiteral("Moreau-Blanc"), QStringLiteral("chidi")},
      "SELECT LastName || '/' || LoginName FROM employees WHERE EmployeeID = 3",
      QStringLiteral("Moreau/lucie")},
+    {"multiple update: one login name for two accounts",
+     [](WriteRefusals& t) {
+         t.table("employees")->SetProperty(QStringLiteral("TblMultiUpdate"), true);
+         t.set("employees", "LoginName", "FldMultiUpdate", true);
+     },
+     "employeesupdate.asp",
+     {},
+     {{"hv_step", "update"}, {"hv_key", "2"}, {"hv_key", "3"}, {"x4", "same"}, {"hv_c_4", "1"}},
+     false,
+     QStringLiteral("Duplicate value - LoginName"),
+     {},
+     "SELECT group_concat(LoginName, '/') FROM (SELECT LoginName FROM employees ORDER BY "
+     "EmployeeID)",
+     QStringLiteral("admin/chidi/lucie")},
 };
 
 } // namespace
