@@ -222,9 +222,11 @@ function serverValidation(settings) {
   return !switchedOff(settings, 'ServerSideValidation');
 }
 
-// The checks of a field when the server does not validate: its type's kind only.
-function typeCheckOnly(validation, typeKind) {
-  return Object.assign({}, validation, { required: false, custom: '', kind: typeKind || '' });
+// The checks of a field when the server does not validate: its type's kind only, and the
+// required check of a column the database declares NOT NULL (the database refuses it empty).
+function typeCheckOnly(validation, typeKind, f) {
+  const notNull = Boolean(f && f.notNull && validation.required);
+  return Object.assign({}, validation, { required: notNull, custom: '', kind: typeKind || '' });
 }
 
 function isTrue(v) {

@@ -231,6 +231,8 @@ function returnUrl(oc, folder, stored, keyExprs) {
   if (!url) return vbs(list);
   if (page === 'list' || page === 'add') return vbs(url);
   if (!keyExprs || !keyExprs.length) return vbs(list);
+  // (a key the database gave the new record: known once it is written, else the list)
+  if (keyExprs.written) return 'hv_RecordUrl(' + vbs(url) + ', Array(' + keyExprs.join(', ') + '), ' + vbs(list) + ')';
   return vbs(url + '?') + ' & ' + keyExprs.map((e, j) => vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(' + e + '))').join(' & ');
 }
 
@@ -620,7 +622,7 @@ function formContext(ctx, oc, page, site) {
       clientArgs: validation.clientArgs ? { id: 'x' + i, argsJs: S.jsExpression(validation.clientArgs, 'The client-side arguments of ' + f.name) } : false,
       postVbs: post,
       // (the upload's type and size; every other check is the write routine's)
-      checkVbs: readOnly || tag !== 'FILE' ? '' : F.serverCheck(f, i, serverChecks ? validation : EV.typeCheckOnly(validation, S.text(f, 'FldValidate').trim() ? '' : validation.kind), sqlCtx),
+      checkVbs: readOnly || tag !== 'FILE' ? '' : F.serverCheck(f, i, serverChecks ? validation : EV.typeCheckOnly(validation, S.text(f, 'FldValidate').trim() ? '' : validation.kind, f), sqlCtx),
       initialVbs: initial ? initial + '\n' : '',
     };
   });
@@ -653,7 +655,9 @@ function formContext(ctx, oc, page, site) {
     facts.map((x) => '\t\tIf hv_v(' + x.i + ') <> "" Then hv_d(' + vbs(x.field.name.toLowerCase()) + ') = ' + x.valueVbs + '\n').join('') +
     W.callVbs('\t\thv_errors', routine.write, 'conn, "' + page + '", ' + keysVbs + ', hv_d') + '\n';
   if (page === 'add') {
-    const keyExprs = oc.keys.every((k) => formIndex.has(k.name.toLowerCase())) ? oc.keys.map((k) => 'hv_v(' + formIndex.get(k.name.toLowerCase()) + ')') : null;
+    let keyExprs = oc.keys.every((k) => formIndex.has(k.name.toLowerCase())) ? oc.keys.map((k) => 'hv_v(' + formIndex.get(k.name.toLowerCase()) + ')') : null;
+    // (the write routine leaves the key of the record it added, an auto-increment one too)
+    if (!keyExprs && oc.keys.length === 1) keyExprs = Object.assign(['hv_d("!key")'], { written: true });
     ctx.returnUrlVbs = returnUrl(oc, folder, S.text(obj, 'TblReturnOnAdd'), keyExprs);
     // Copy: the add page filled from the record whose keys it was given.
     const copy = S.flag(obj, 'TblCopy') && oc.keys.length ? new Columns(oc) : null;

@@ -271,6 +271,12 @@ function writeContext(ctx, oc, site) {
   const keyText = oc.keys.map((k, j) => 'hv_Str(keys(' + j + '))').join(' & "," & ') || '""';
   const ownerAnd = (bit) => (owner ? 'hv_OwnerAnd(cmd, ' + owner.colVbs + ', ' + owner.type + ', ' + owner.viewAll + ', ' + bit + ')' : '""');
   const filterSql = filter ? ' AND (' + filter + ')' : '';
+  // A statement the database refused: the messages of the fields its text names, then the
+  // general one (the form's values are kept, and its transaction undone).
+  const refusedFields = written.filter((f) => !autoSet.has(f));
+  const pattern = (f) => vbs(String(f.name).replace(/[.*+?^${}()|[\]\\]/g, '\\$&'));
+  const refusedVbs = 'hv_RefusedWrite(hv_errors, Array(' + refusedFields.map(pattern).join(', ') + '), Array(' +
+    refusedFields.map((f) => F.validation(f).messageVbs).join(', ') + '), Array(' + refusedFields.map((f) => vbs('Duplicate value - ' + f.caption)).join(', ') + '))';
 
   push(adminAccount);
   push(
@@ -316,13 +322,13 @@ function writeContext(ctx, oc, site) {
     '\t\thv_where = ' + ownerAnd(4),
     '\t\tcmd.CommandText = "UPDATE " & ' + vbs(oc.from) + ' & " SET " & Replace(hv_cols, ", ", " = ?, ") & " = ?" & ' + vbs(' WHERE ' + keyWhere + filterSql) + ' & hv_where',
     '\t\thv_written = hv_RunWrite(cmd)',
-    '\t\tIf hv_written < 0 Then ' + n.write + 'Or = hv_AddErrorOnce(hv_errors, hv_WriteFailed): Exit Function',
+    '\t\tIf hv_written < 0 Then ' + n.write + 'Or = ' + refusedVbs + ': Exit Function',
     indent(auditOf('U', true).join('\n'), 2).trimEnd(),
     removeOld(false).length ? indent(removeOld(false).join('\n'), 2).trimEnd() : '',
     '\tElse',
     '\t\tcmd.CommandText = "INSERT INTO " & ' + vbs(oc.from) + ' & " (" & hv_cols & ") VALUES (" & hv_marks & ")"',
     '\t\thv_written = hv_RunWrite(cmd)',
-    '\t\tIf hv_written < 0 Then ' + n.write + 'Or = hv_AddErrorOnce(hv_errors, hv_WriteFailed): Exit Function',
+    '\t\tIf hv_written < 0 Then ' + n.write + 'Or = ' + refusedVbs + ': Exit Function',
     singleKey
       ? (singleKey.autoIncrement && lastId ? '\t\tIf hv_g(' + singleKey.n + ') Then d("!key") = hv_v(' + singleKey.n + ') Else d("!key") = hv_LastId(conn, ' + vbs(lastId) + ')' : !singleKey.autoIncrement ? '\t\td("!key") = hv_v(' + singleKey.n + ')' : '')
       : '',
@@ -370,7 +376,7 @@ function checksOf(site, oc, f, i, written, serverChecks) {
   const tag = F.editTag(f);
   const validation = F.validation(f);
   const multiple = F.isMultiple(f);
-  const used = serverChecks ? validation : EV.typeCheckOnly(validation, S.text(f, 'FldValidate').trim() ? '' : validation.kind);
+  const used = serverChecks ? validation : EV.typeCheckOnly(validation, S.text(f, 'FldValidate').trim() ? '' : validation.kind, f);
   const base = { from: oc.from, q: oc.q, keys: oc.keys, paramType: oc.paramType, keyVbs: (j) => 'keys(' + j + ')' };
   const onAdd = F.serverCheck(f, i, used, Object.assign({ page: 'add' }, base));
   const onEdit = F.serverCheck(f, i, used, Object.assign({ page: 'edit' }, base));
@@ -380,9 +386,14 @@ function checksOf(site, oc, f, i, written, serverChecks) {
   // (a word given for a number or a date is no value of the column: never bound as NULL)
   if (!multiple && S.NUMERIC_TYPES.has(f.adoType))
     lines.push('If ' + v + ' <> "" And Not hv_InRange(' + v + ', ' + f.adoType + ') Then hv_errors = hv_AddErrorOnce(hv_errors, ' + validation.messageVbs + ')');
+  // (a text no longer than its column: a database that does not check it would store it whole)
+  const hashed = f.userPassword && site.security && site.security.hashed;
+  if (S.TEXT_TYPES.has(f.adoType) && !S.MEMO_TYPES.has(f.adoType) && f.size > 0 && !hashed)
+    lines.push('If hv_TooLong(' + v + ', ' + f.size + ') Then hv_errors = hv_AddErrorOnce(hv_errors, ' + validation.messageVbs + ')');
   if (!multiple && S.DATE_TYPES.has(f.adoType))
     lines.push('If Not hv_IsValid(' + v + ', "DATE", "", "") Then hv_errors = hv_AddErrorOnce(hv_errors, ' + validation.messageVbs + ')');
-  const lookup = oc.lookup(f);
+  // (a text box's lookup only suggests values unless the field forces a selection)
+  const lookup = tag === 'TEXT' && !S.flag(f, 'FldForceSelection') ? null : oc.lookup(f);
   if (lookup) {
     lines.push('If ' + v + ' <> "" Then', '\tDim hv_lk' + i, '\t' + F.lookupLoad(lookup, i),
       '\tIf Not hv_InLookup(hv_lk' + i + ', ' + v + ', ' + (multiple ? 'True' : 'False') + ') Then hv_errors = hv_AddErrorOnce(hv_errors, ' + validation.messageVbs + ')', 'End If');

@@ -1340,8 +1340,10 @@ Function hv_NewValues()
 	Set hv_NewValues = Server.CreateObject("Scripting.Dictionary")
 End Function
 
-' The message of a statement of this request that the database refused, "" while none was.
+' The message of a statement of this request that the database refused, "" while none was, and
+' the database's own text of it (never shown: it names the refused columns).
 Dim hv_WriteFailed: hv_WriteFailed = ""
+Dim hv_WriteRefusal: hv_WriteRefusal = ""
 
 ' Every statement that writes runs here: the number of records it changed, -1 when the database
 ' refused it (its message in hv_WriteFailed; the database's own text is not shown).
@@ -1352,6 +1354,7 @@ Function hv_RunWrite(cmd)
 	cmd.Execute n
 	If Err.Number <> 0 Then
 		hv_WriteFailed = "The database did not accept the change, and nothing of it was saved."
+		hv_WriteRefusal = Err.Description
 		n = -1
 	End If
 	On Error GoTo 0
@@ -1370,6 +1373,50 @@ End Sub
 Sub hv_EndWrites(conn, errors)
 	If hv_Str(errors) = "" And hv_WriteFailed = "" Then conn.CommitTrans Else conn.RollbackTrans
 End Sub
+
+' The messages of a write the database refused: the message of each field whose column its text
+' names (patterns, messages and duplicate messages in the same order; a column is named quoted,
+' bracketed or after its table's name), then the general one.
+Function hv_RefusedWrite(errors, columns, messages, duplicates)
+	Dim j, re, duplicate
+	hv_RefusedWrite = errors
+	Set re = New RegExp
+	re.IgnoreCase = True
+	re.Pattern = "\bduplicate\b|\bunique\b"
+	duplicate = re.Test(hv_WriteRefusal)
+	For j = 0 To UBound(columns)
+		re.Pattern = "(^|[.""'`(\[])" & columns(j) & "($|[""'`)\],:;\s])"
+		If re.Test(hv_WriteRefusal) Then
+			If duplicate Then hv_RefusedWrite = hv_AddErrorOnce(hv_RefusedWrite, duplicates(j)) Else hv_RefusedWrite = hv_AddErrorOnce(hv_RefusedWrite, messages(j))
+		End If
+	Next
+	hv_RefusedWrite = hv_AddErrorOnce(hv_RefusedWrite, hv_WriteFailed)
+End Function
+
+' True when a text is longer than a column of `size` characters (a character beyond the Basic
+' Multilingual Plane, two UTF-16 units, counts once).
+Function hv_TooLong(v, size)
+	Dim t, re
+	t = hv_Str(v)
+	hv_TooLong = False
+	If Len(t) <= size Then Exit Function
+	Set re = New RegExp
+	re.Global = True
+	re.Pattern = "[\uD800-\uDBFF][\uDC00-\uDFFF]"
+	hv_TooLong = (Len(t) - re.Execute(t).Count > size)
+End Function
+
+' The address of a record's page for its key values, or `other` while a value is not known.
+Function hv_RecordUrl(url, keys, other)
+	Dim j, q
+	hv_RecordUrl = other
+	q = ""
+	For j = 0 To UBound(keys)
+		If hv_Str(keys(j)) = "" Then Exit Function
+		q = q & "&k" & j & "=" & Server.URLEncode(hv_Str(keys(j)))
+	Next
+	hv_RecordUrl = url & "?" & Mid(q, 2)
+End Function
 
 ' The messages of a list added to another's, each once.
 Function hv_AddErrors(errors, more)

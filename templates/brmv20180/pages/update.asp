@@ -14,7 +14,7 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 ' The selection comes from the list's form only.
 If Request.ServerVariables("REQUEST_METHOD") <> "POST" Then Response.Redirect {{listUrlVbs}}
 hv_RequireToken
-Dim conn, cmd, hv_step, hv_item, hv_keyValues, hv_chosen, hv_errors, hv_v({{valueCount}})
+Dim conn, cmd, hv_step, hv_item, hv_keyValues, hv_chosen, hv_errors, hv_refusal, hv_v({{valueCount}})
 hv_step = Request.Form("hv_step")
 If Request.Form("hv_key").Count = 0 Then Response.Redirect {{listUrlVbs}}
 {{#updateFields}}{{postVbs}}
@@ -31,6 +31,7 @@ If hv_chosen And (hv_step = "update" Or hv_step = "confirm") Then
 End If
 If hv_step = "update" And hv_chosen Then
 	' The selected records are changed together, or none when the database refuses one.
+	hv_refusal = ""
 	hv_BeginWrites conn
 	For hv_item = 1 To Request.Form("hv_key").Count
 		hv_keyValues = hv_SplitKey(Request.Form("hv_key").Item(hv_item), {{keyCount}})
@@ -41,7 +42,8 @@ If hv_step = "update" And hv_chosen Then
 		conn.Close
 		Response.Redirect {{listUrlVbs}}
 	End If
-	hv_errors = hv_WriteFailed
+	' (the messages of the record the database refused first)
+	If hv_refusal <> "" Then hv_errors = hv_refusal Else hv_errors = hv_WriteFailed
 	hv_step = ""
 End If
 If hv_step <> "confirm" Or Not hv_chosen Then hv_step = ""
@@ -60,6 +62,7 @@ End Function
 Sub hv_UpdateRecord(conn, hv_keys)
 	Dim hv_refused
 	hv_refused = {{writeRoutine}}(conn, "edit", hv_keys, hv_ChosenValues())
+	If hv_WriteFailed <> "" And hv_refusal = "" Then hv_refusal = hv_refused
 End Sub
 
 ' The selection and the chosen values, carried to the next step.
