@@ -785,11 +785,6 @@ Sub hv_Export(rs, format, name, captions, columns, count)
 	Response.End
 End Sub
 
-' The sort direction of the request.
-Function hv_SortDir()
-	If Request.QueryString("dir") = "DESC" Then hv_SortDir = " DESC" Else hv_SortDir = " ASC"
-End Function
-
 ' The query of a column header's sort link: the other direction when it is the sorted column.
 Function hv_SortQuery(i)
 	If Request.QueryString("order") = CStr(i) And Request.QueryString("dir") <> "DESC" Then
