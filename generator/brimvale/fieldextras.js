@@ -147,6 +147,15 @@ function searchesDisplay(f) {
   );
 }
 
+// A table lookup sorted and quick-searched by its display value ("Allow sort/search", no lookup
+// filter): the first display field of the record's lookup row, read in the page's own statement
+// (so the lookup table is in the page's database).
+function sortsByDisplay(f, oc) {
+  if (f.custom || !S.flag(f, 'FldAllowSort') || S.text(f, 'FldLinkFilter').trim() || !S.text(f, 'FldLinkDispFld1')) return false;
+  const lookup = oc.lookup(f);
+  return !!lookup && lookup.kind === 'table' && !lookup.connVbs;
+}
+
 function displayColumn(f, oc) {
   const ref = oc.tableRef(S.text(f, 'FldLinkTableName'));
   // A custom view comes aliased already.
@@ -250,6 +259,7 @@ module.exports = {
   tooltipBox,
   resizedImageAttrs,
   searchesDisplay,
+  sortsByDisplay,
   displayColumn,
   uploadMultiple,
   maxFileCount,

@@ -535,7 +535,8 @@ function searchCode(f, ctx) {
   const op2 = chosenOperator(f, 'FldSrchOpr2', true);
   const opExpr = (op, name, second) => (op === 'USER SELECT' ? 'hv_Operator(Request.QueryString("' + name + n + '"), ' + vbs(searchOperators(f, second).join('|')) + ')' : vbs(op));
   // A lookup searched by its display value compares the lookup record's first display field.
-  const byDisplay = FX.searchesDisplay(f) && ctx.tableRef;
+  // So does a text operator on a lookup that sorts by its display value.
+  const byDisplay = (FX.searchesDisplay(f) && ctx.tableRef) || (TEXT_OPERATORS.includes(op1) && ctx.lookup && FX.sortsByDisplay(f, ctx));
   const col = vbs(byDisplay ? FX.displayColumn(f, ctx) : ctx.column ? ctx.column(f) : ctx.q(f.name));
   const type = byDisplay ? 202 : ctx.paramType(f);
   return 'where = hv_FieldSearch(cmd, where, ' + col + ', ' + type + ', ' + opExpr(op1, 'so', false) + ', Request.QueryString("z' + n + '"), Request.QueryString("c' + n + '"), ' + opExpr(op2, 'sp', true) + ', Request.QueryString("y' + n + '"))\n';
@@ -559,7 +560,8 @@ function searchControls(f, ctx) {
     return '<select name="' + name + n + '" class="hv-operator">' + (second ? '<option value=""></option>' : '') + opts + '</select> ';
   };
   const input = (name, def) => {
-    if (ctx.lookupIndex !== null && ctx.lookupIndex !== undefined && !FX.searchesDisplay(f))
+    const typed = FX.searchesDisplay(f) || (TEXT_OPERATORS.includes(op1) && S.flag(f, 'FldAllowSort'));
+    if (ctx.lookupIndex !== null && ctx.lookupIndex !== undefined && !typed)
       return '<select id="' + name + n + '" name="' + name + n + '"><option value=""></option>' + optionsCode(ctx.lookupIndex, value(name, def), false, []) + '</select>';
     return '<input type="text" id="' + name + n + '" name="' + name + n + '" value="<%= hv_Html(' + value(name, def) + ') %>">';
   };

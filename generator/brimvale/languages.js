@@ -26,6 +26,7 @@ const PAGE_PHRASES = {
   NoRecords: 'No records found.',
   BackToList: 'Back to list',
   ShowAll: 'Show all',
+  ResetSort: 'Reset sort',
   Previous: 'Previous',
   Next: 'Next',
   Export: 'Export',

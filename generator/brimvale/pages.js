@@ -306,6 +306,8 @@ function listContext(oc, site) {
       S.flag(obj, 'TblSearchHighlight') && (search.quick || search.fields.length)
         ? ' data-hv-highlight="<%= hv_Html(hv_HighlightWords(' + vbs(['psearch', ...search.fields.map((f) => 'z' + f.n)].join(',')) + ')) %>"'
         : '',
+    // (several sort columns: a link back to the list's own sort)
+    sortReset: sortType === 2 && columns.some((c) => S.flag(listFields[c.i], 'FldSort')),
     topPager: paging.top,
     bottomPager: paging.bottom,
     searchUrlAttr: search.advanced ? html(oc.urlOf('search', folder)) : '',
@@ -342,7 +344,10 @@ function listColumns(listFields, cols, lk, sortType, site, oc) {
     cellCtx.lookupIndex = lk.index.get(f.n);
     const cell = F.viewCell(f, valueOf, cellCtx);
     let headHtml = captionHtml(f);
-    if (sortType && S.flag(f, 'FldSort'))
+    // (several columns: the column is added to the request's sort, or its direction turned)
+    if (sortType === 2 && S.flag(f, 'FldSort'))
+      headHtml = '<a href="?<%= hv_SortQueryAdd(' + i + ') %>">' + headHtml + '</a><%= hv_SortMark(' + i + ') %>';
+    else if (sortType && S.flag(f, 'FldSort'))
       headHtml = '<a href="?order=' + i + '<%= hv_SortQuery(' + i + ') %>">' + headHtml + '</a><%= hv_SortMark(' + i + ') %>';
     return { i, headHtml, cellHtml: cell, ...LS.columnAttrs(f, oc.obj.name) };
   });
@@ -369,7 +374,9 @@ function listSearch(oc, site) {
       where.push('hv_psearch = ' + (def ? 'hv_QueryOr("psearch", ' + S.vbsExpression(def, 'The quick search default value of ' + obj.name) + ')' : 'Request.QueryString("psearch")'));
       where.push('hv_psearchtype = hv_Operator(Request.QueryString("psearchtype"), "OR|AND|=")');
       where.push('If hv_psearchtype = "" And Request.QueryString("psearchtype").Count = 0 Then hv_psearchtype = ' + vbs(type === 'OR' || type === 'AND' ? type : '=') + '');
-      where.push('where = hv_AndWhere(where, hv_QuickSearch(cmd, Array(' + qf.map((f) => vbs(oc.column(f))).join(', ') + '), Array(' + qf.map((f) => (S.TEXT_TYPES.has(f.adoType) ? 202 : S.DATE_TYPES.has(f.adoType) ? 7 : oc.paramType(f))).join(', ') + '), hv_psearch, hv_psearchtype))');
+      // (a lookup that sorts by its display value is searched by that text too)
+      const byDisplay = (f) => FX.sortsByDisplay(f, oc);
+      where.push('where = hv_AndWhere(where, hv_QuickSearch(cmd, Array(' + qf.map((f) => vbs(byDisplay(f) ? FX.displayColumn(f, oc) : oc.column(f))).join(', ') + '), Array(' + qf.map((f) => (byDisplay(f) || S.TEXT_TYPES.has(f.adoType) ? 202 : S.DATE_TYPES.has(f.adoType) ? 7 : oc.paramType(f))).join(', ') + '), hv_psearch, hv_psearchtype))');
       names.push('psearch', 'psearchtype');
     }
   }
@@ -386,22 +393,31 @@ function listSearch(oc, site) {
   return { where, names, quick, advanced, extended, fields, blank };
 }
 
-// Sort: the user's column (when sorting is on), else the fields' sort levels.
+// The SQL a field's column sorts by: a lookup's display value where it sorts by that.
+function sortColumn(oc, f) {
+  return FX.sortsByDisplay(f, oc) ? FX.displayColumn(f, oc) : oc.column(f);
+}
+
+// Sort: the user's columns (when sorting is on: one, or several with "Multiple column"), else
+// the fields' sort levels; the key columns follow, so that the pages neither repeat nor skip
+// records where the sorted values repeat. The request names columns by their position only, and
+// only the sortable ones' SQL is written into the page.
 function listOrder(oc, columns, listFields, sortType) {
   const order = [];
-  const sorted = oc.fields
+  const keys = oc.keys.map((k) => oc.column(k));
+  const levels = oc.fields
     .filter((f) => f.settings && f.settings.FldSortOrder > 0)
     .sort((a, b) => S.integer(a, 'FldSortOrder') - S.integer(b, 'FldSortOrder'))
-    .slice(0, 6)
-    .map((f) => oc.column(f) + (S.text(f, 'FldSortType').toUpperCase() === 'DESC' ? ' DESC' : ' ASC'));
-  // Without a sort of its own the list is in key order, so that its pages neither repeat nor
-  // skip records.
+    .slice(0, 6);
+  const sorted = levels.map((f) => sortColumn(oc, f) + (S.text(f, 'FldSortType').toUpperCase() === 'DESC' ? ' DESC' : ' ASC'));
+  const sortedColumns = levels.map((f) => sortColumn(oc, f));
+  for (const k of keys) if (sorted.length && !sortedColumns.includes(k)) sorted.push(k + ' ASC');
+  // Without a sort of its own the list is in key order.
   order.push('hv_orderBy = ' + vbs(sorted.length ? sorted.join(', ') : Safety.keyOrder(oc)));
-  const sortable = columns.filter((c) => sortType && S.flag(listFields[c.i], 'FldSort'));
-  if (sortable.length) {
-    order.push('Select Case Request.QueryString("order")');
-    for (const c of sortable) order.push('Case "' + c.i + '": hv_orderBy = ' + vbs(oc.column(listFields[c.i])) + ' & hv_SortDir()');
-    order.push('End Select');
+  const sortable = new Set(columns.filter((c) => sortType && S.flag(listFields[c.i], 'FldSort')).map((c) => c.i));
+  if (sortable.size) {
+    const cols = listFields.map((f, i) => (sortable.has(i) ? vbs(sortColumn(oc, f)) : '""'));
+    order.push('hv_orderBy = hv_SortOrder(Array(' + cols.join(', ') + '), ' + (sortType === 2 ? sortable.size : 1) + ', Array(' + keys.map(vbs).join(', ') + '), hv_orderBy)');
   }
   order.push('If hv_orderBy <> "" Then sql = sql & " ORDER BY " & hv_orderBy');
   return order;

@@ -89,8 +89,14 @@ TEST_F(GeneratorSettings, TableSettingsShapeTheListPage)
         "quick search");
     expectContains(list, R"~(hv_psearch = hv_QueryOr("psearch", ("Berlin")))~", "quick default");
     expectContains(list, R"~(Then hv_psearchtype = "AND")~", "quick type");
-    expectContains(list, R"~(hv_orderBy = """City"" DESC, ""CompanyName"" ASC")~", "sort levels");
-    expectContains(list, R"~(Case "3": hv_orderBy = """City""" & hv_SortDir())~", "user sort");
+    // (the key last, so that the pages neither repeat nor skip records)
+    expectContains(list,
+                   R"~(hv_orderBy = """City"" DESC, ""CompanyName"" ASC, ""CustomerID"" ASC")~",
+                   "sort levels");
+    expectContains(
+        list,
+        R"~(hv_orderBy = hv_SortOrder(Array("", "", "", """City"""), 1, Array("""CustomerID"""), hv_orderBy))~",
+        "user sort");
     expectContains(list, R"~(<th><a href="?order=3<%= hv_SortQuery(3) %>">City</a>)~", "sort link");
     expectContains(list, R"~(pageSize = hv_PageSize(Request.QueryString("size"), 5, "5,10,50"))~",
                    "page sizes");

@@ -9,7 +9,9 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <functional>
 
@@ -353,6 +355,142 @@ TEST_P(DatabaseKinds, AListPageReadsOnlyItsRecords)
         if (sql.contains(QLatin1String("title")))
             lookupRows = std::max(lookupRows, rows);
     EXPECT_EQ(lookupRows, 3);
+}
+
+// The tracks a list shows, in its order.
+static QStringList TracksShown(const QString& body)
+{
+    static const QRegularExpression name(
+        QStringLiteral(">(Love Me Do|LOVE Song|Lovely Day|Hate Mail|Endless love|Quiet)<"));
+    QStringList out;
+    for (auto it = name.globalMatch(body); it.hasNext();)
+        out << it.next().captured(1);
+    return out;
+}
+
+// Sorting by several columns, and a lookup sorted and searched by its label: the tracks' album
+// (a lookup of the albums' titles) renamed so that the titles' order differs from the keys'.
+TEST_P(DatabaseKinds, AListSortsBySeveralColumnsAndALookupByItsLabel)
+{
+    configure();
+    set("tracks", "TblSortType", 2);
+    set("tracks", "TblRecPerPage", 2);
+    set("tracks", "TblPagerStyle", 2);
+    for (const char* f : {"album_id", "track_no", "name"})
+        setField("tracks", f, "FldSort", true);
+    setField("tracks", "album_id", "FldAllowSort", true);
+    setField("tracks", "album_id", "FldBasicSearch", true);
+    setField("tracks", "album_id", "FldSrchOpr", "LIKE");
+    QSqlQuery q(m_db->native());
+    for (const auto& [id, title] : {std::pair{1, "Zulu"}, {2, "Alder"}, {3, "Mango"}})
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE albums SET title = '%1' WHERE album_id = %2")
+                               .arg(QLatin1String(title))
+                               .arg(id)))
+            << q.lastError().text().toStdString();
+    start();
+    if (HasFatalFailure())
+        return;
+    // Every page of a sort, two tracks a page, following the pager's own next link.
+    const auto walk = [&](NameValues query) {
+        QStringList shown;
+        for (int page = 0; page < 5; ++page) {
+            const PageResponse r = get(QStringLiteral("trackslist.asp"), query);
+            EXPECT_PAGE_RAN(r);
+            if (!r.ok())
+                break;
+            shown += TracksShown(r.body);
+            static const QRegularExpression next(
+                QStringLiteral("href=\"\\?start=(\\d+)([^\"]*)\">Next<"));
+            const QRegularExpressionMatch m = next.match(r.body);
+            if (!m.hasMatch())
+                break;
+            query = {{"start", m.captured(1)}};
+            for (const QString& part : m.captured(2).split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+                const QStringList kv = part.split(QLatin1Char('='));
+                if (kv.size() == 2)
+                    query.append({kv[0], QUrl::fromPercentEncoding(kv[1].toLatin1())});
+            }
+        }
+        return shown;
+    };
+    struct Case {
+        const char* name;
+        NameValues query;
+        QStringList tracks;
+    };
+    const QStringList keyOrder{"Love Me Do", "LOVE Song",    "Lovely Day",
+                               "Hate Mail",  "Endless love", "Quiet"};
+    const std::vector<Case> cases{
+        {"the list's own order: the keys'", {}, keyOrder},
+        {"the album by its title (Alder, Mango, Zulu), ties in key order",
+         {{"order", "0"}, {"dir", "ASC"}},
+         {"Hate Mail", "Endless love", "Quiet", "Love Me Do", "LOVE Song", "Lovely Day"}},
+        {"the album's title descending, then the track number descending",
+         {{"order", "0,1"}, {"dir", "DESC,DESC"}},
+         {"Lovely Day", "LOVE Song", "Love Me Do", "Quiet", "Endless love", "Hate Mail"}},
+        {"the track number, then the album's title",
+         {{"order", "1,0"}, {"dir", "ASC,ASC"}},
+         {"Hate Mail", "Quiet", "Love Me Do", "Endless love", "LOVE Song", "Lovely Day"}},
+        {"a column named twice counts once, a direction missing is ascending",
+         {{"order", "1,1,0"}, {"dir", "DESC"}},
+         {"Lovely Day", "Endless love", "LOVE Song", "Hate Mail", "Quiet", "Love Me Do"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(walk(c.query), c.tracks);
+    }
+
+    // The headings: a further column is added to the sort, the sorted one turns its direction.
+    PageResponse r = get(QStringLiteral("trackslist.asp"), {{"order", "0"}, {"dir", "ASC"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("href=\"?order=0%2C1&amp;dir=ASC%2CASC\"")))
+        << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("href=\"?order=0&amp;dir=DESC\"")));
+    EXPECT_TRUE(r.body.contains(QLatin1String("hv-sort-reset")));
+    r = get(QStringLiteral("trackslist.asp"), {{"order", "0,1"}, {"dir", "ASC,DESC"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("href=\"?order=0%2C1&amp;dir=ASC%2CASC\"")))
+        << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("&#9660;<sup class=\"hv-sort-place\">2</sup>")));
+
+    // A sort the list does not offer is refused: the page keeps its own order, and nothing of
+    // the request reaches the SQL.
+    for (const NameValues& hostile :
+         {NameValues{{"order", "1;DROP TABLE tracks"}}, NameValues{{"order", "0 DESC"}},
+          NameValues{{"order", "-1"}}, NameValues{{"order", "99"}}, NameValues{{"order", "1e0"}},
+          NameValues{{"order", "0"}, {"dir", "DESC; DROP TABLE tracks"}},
+          NameValues{{"order", "name"}}}) {
+        SCOPED_TRACE(hostile.first().second.toStdString());
+        r = get(QStringLiteral("trackslist.asp"), hostile);
+        EXPECT_PAGE_RAN(r);
+        const QStringList shown = TracksShown(r.body);
+        // (the column of the last case is offered: only its direction is refused)
+        if (hostile.size() == 1)
+            EXPECT_EQ(shown, keyOrder.mid(0, 2)) << r.body.toStdString();
+        else
+            EXPECT_EQ(shown, QStringList({"Hate Mail", "Endless love"}));
+        EXPECT_EQ(r.body.contains(QLatin1String("hv-sort-reset")), hostile.size() > 1);
+        for (const auto& [sql, rows] : r.queries)
+            EXPECT_FALSE(sql.contains(QLatin1String("DROP")) ||
+                         sql.contains(QLatin1String("1e0")) || sql.contains(QLatin1String("99")))
+                << sql.toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tracks")), 6);
+
+    // The album is searched by its title: quickly (case aside), and with the advanced search's
+    // LIKE; its key finds nothing.
+    for (const NameValues& search :
+         {NameValues{{"psearch", "alder"}, {"psearchtype", "="}},
+          NameValues{{"psearch", "ALD"}, {"psearchtype", "OR"}}, NameValues{{"z0", "Ald"}}}) {
+        SCOPED_TRACE(search.first().second.toStdString());
+        r = get(QStringLiteral("trackslist.asp"), search);
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(TracksShown(r.body), QStringList({"Hate Mail", "Endless love"}))
+            << r.body.toStdString();
+    }
+    r = get(QStringLiteral("trackslist.asp"), {{"psearch", "2"}, {"psearchtype", "="}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(TracksShown(r.body), QStringList());
 }
 
 // Values that break SQL put together by hand, through every page that takes a typed value or

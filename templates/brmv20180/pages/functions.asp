@@ -830,11 +830,6 @@ Sub hv_Export(rs, format, name, captions, columns, count)
 	Response.End
 End Sub
 
-' The sort direction of the request.
-Function hv_SortDir()
-	If Request.QueryString("dir") = "DESC" Then hv_SortDir = " DESC" Else hv_SortDir = " ASC"
-End Function
-
 ' The query of a column header's sort link: the other direction when it is the sorted column.
 Function hv_SortQuery(i)
 	If Request.QueryString("order") = CStr(i) And Request.QueryString("dir") <> "DESC" Then
@@ -844,11 +839,96 @@ Function hv_SortQuery(i)
 	End If
 End Function
 
-Function hv_SortMark(i)
-	hv_SortMark = ""
-	If Request.QueryString("order") = CStr(i) Then
-		If Request.QueryString("dir") = "DESC" Then hv_SortMark = " &#9660;" Else hv_SortMark = " &#9650;"
+' The list's sort as the request gave it and hv_SortOrder took it: column positions and their
+' directions, each comma-separated ("" while the list has its own sort).
+Dim hv_sortKeys, hv_sortDirs
+hv_sortKeys = ""
+hv_sortDirs = ""
+
+' The ORDER BY of the request's sort: the columns "order" names (positions into cols, which
+' holds the SQL of the sortable columns and "" for the others; at most most of them, each once),
+' each in its direction of "dir" (DESC, else ASC), then the key columns not among them. Anything
+' else in the request is left out; without a column it takes, the list's own order (fallback).
+Function hv_SortOrder(cols, most, keys, fallback)
+	Dim names, dirs, k, i, t, d, used, taken
+	hv_SortOrder = fallback
+	hv_sortKeys = ""
+	hv_sortDirs = ""
+	names = Split(hv_Str(Request.QueryString("order")), ",")
+	dirs = Split(hv_Str(Request.QueryString("dir")), ",")
+	used = vbLf
+	taken = ""
+	For k = 0 To UBound(names)
+		If k > 100 Then Exit For
+		t = Trim(names(k))
+		i = -1
+		If t <> "" And Len(t) <= 4 And IsNumeric(t) Then
+			If CStr(CLng(t)) = t Then i = CLng(t)
+		End If
+		If i >= 0 And i <= UBound(cols) Then
+			If cols(i) <> "" And InStr(used, vbLf & cols(i) & vbLf) = 0 And hv_ListCount(hv_sortKeys) < most Then
+				d = "ASC"
+				If k <= UBound(dirs) Then
+					If UCase(Trim(dirs(k))) = "DESC" Then d = "DESC"
+				End If
+				used = used & cols(i) & vbLf
+				taken = hv_Join(taken, cols(i) & " " & d, ", ")
+				hv_sortKeys = hv_Join(hv_sortKeys, CStr(i), ",")
+				hv_sortDirs = hv_Join(hv_sortDirs, d, ",")
+			End If
+		End If
+	Next
+	If taken = "" Then Exit Function
+	For k = 0 To UBound(keys)
+		If InStr(used, vbLf & keys(k) & vbLf) = 0 Then taken = taken & ", " & keys(k) & " ASC"
+	Next
+	hv_SortOrder = taken
+End Function
+
+' How many entries a comma-separated list holds.
+Function hv_ListCount(list)
+	If list = "" Then hv_ListCount = 0 Else hv_ListCount = UBound(Split(list, ",")) + 1
+End Function
+
+' The query of a column header's sort link where several columns sort: the list's sort with the
+' column added last (ascending), or with its direction turned when it is among them already.
+Function hv_SortQueryAdd(i)
+	Dim names, dirs, k, o, d, found
+	o = ""
+	d = ""
+	found = False
+	If hv_sortKeys <> "" Then
+		names = Split(hv_sortKeys, ",")
+		dirs = Split(hv_sortDirs, ",")
+		For k = 0 To UBound(names)
+			If names(k) = CStr(i) Then
+				found = True
+				If dirs(k) = "DESC" Then dirs(k) = "ASC" Else dirs(k) = "DESC"
+			End If
+			o = hv_Join(o, names(k), ",")
+			d = hv_Join(d, dirs(k), ",")
+		Next
 	End If
+	If Not found Then
+		o = hv_Join(o, CStr(i), ",")
+		d = hv_Join(d, "ASC", ",")
+	End If
+	hv_SortQueryAdd = "order=" & Server.URLEncode(o) & "&amp;dir=" & Server.URLEncode(d) & Replace(hv_KeepQuery(hv_keep), "&", "&amp;")
+End Function
+
+' The mark of a sorted column's heading: its direction, and its place where several columns sort.
+Function hv_SortMark(i)
+	Dim names, dirs, k
+	hv_SortMark = ""
+	If hv_sortKeys = "" Then Exit Function
+	names = Split(hv_sortKeys, ",")
+	dirs = Split(hv_sortDirs, ",")
+	For k = 0 To UBound(names)
+		If names(k) = CStr(i) Then
+			If dirs(k) = "DESC" Then hv_SortMark = " &#9660;" Else hv_SortMark = " &#9650;"
+			If UBound(names) > 0 Then hv_SortMark = hv_SortMark & "<sup class=""hv-sort-place"">" & (k + 1) & "</sup>"
+		End If
+	Next
 End Function
 
 ' Adds a value to the sums and counts of a column's aggregate.

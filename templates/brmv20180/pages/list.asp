@@ -63,7 +63,8 @@ Loop
 </form>
 {{/extendedSearch}}{{#addUrlAttr}}<p class="hv-actions"><a class="hv-add" href="{{addUrlAttr}}">{{t.Add}}</a></p>
 {{/addUrlAttr}}{{#searchUrlAttr}}<p class="hv-actions"><a class="hv-search" href="{{searchUrlAttr}}">{{t.Search}}</a></p>
-{{/searchUrlAttr}}{{#blankMessage}}<% If Not hv_searched Then %><p class="hv-message">Please enter search criteria.</p><% End If %>
+{{/searchUrlAttr}}{{#sortReset}}<% If hv_sortKeys <> "" And hv_exportAs = "" Then %><p class="hv-actions"><a class="hv-sort-reset" href="?<%= Replace(Mid(hv_KeepQuery(hv_keep), 2), "&", "&amp;") %>">{{t.ResetSort}}</a></p><% End If %>
+{{/sortReset}}{{#blankMessage}}<% If Not hv_searched Then %><p class="hv-message">Please enter search criteria.</p><% End If %>
 {{/blankMessage}}{{#exportLinks}}<% If hv_exportAs = "" Then %><div class="hv-export{{#dropdown}} hv-dropdown{{/dropdown}}">{{#dropdown}}<details><summary>{{t.Export}}</summary>{{/dropdown}}{{#formats}}<a class="hv-export-{{format}}" href="?export={{format}}<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>">{{labelHtml}}</a> {{/formats}}{{#dropdown}}</details>{{/dropdown}}</div><% End If %>
 {{/exportLinks}}{{#emailExport}}<% If hv_exportAs = "" Then %><details class="hv-export-email"><summary>Email</summary><form method="post" action="?export=email<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>" class="hv-form">
 <%= hv_TokenField() %>
