@@ -494,6 +494,17 @@ bool OdbcSchema::columns(const QString& schema, const QString* exactName,
             f.autoIncrement = facts.autoUnique;
             break;
         }
+        // The SQLite driver reports DECIMAL and MONEY columns as text, with the scale as their
+        // size: the declared type says what they hold, as it does on the native route.
+        if (m_hideSqliteTables && isTextAdoType(f.adoType)) {
+            const SqliteDeclaredType declared = adoTypeFromSqlite(f.nativeType);
+            if (isNumericAdoType(declared.adoType)) {
+                f.adoType = declared.adoType;
+                applySizes(f, declared.length, declared.length, declared.scale);
+                tables[size_t(current)].fields.push_back(std::move(f));
+                continue;
+            }
+        }
         applySizes(f, columnSize, columnSize, digits);
         tables[size_t(current)].fields.push_back(std::move(f));
     }

@@ -16,7 +16,8 @@ namespace
 const char* const kSchemaSql = R"sql(
 CREATE TABLE shop(id INTEGER PRIMARY KEY AUTOINCREMENT, v VARCHAR(50) NOT NULL DEFAULT 'x',
   n NVARCHAR(20), nv NVARCHAR, t TEXT, r REAL, num NUMERIC(10,2), b BLOB, d DATE, dt DATETIME,
-  bo BOOLEAN, bi BIGINT, c CHAR(10), noty, gen INTEGER GENERATED ALWAYS AS (id * 2) VIRTUAL);
+  bo BOOLEAN, bi BIGINT, c CHAR(10), noty, gen INTEGER GENERATED ALWAYS AS (id * 2) VIRTUAL,
+  dec DECIMAL(18,3), mo MONEY);
 CREATE TABLE comp(x INTEGER, y TEXT NOT NULL, z, PRIMARY KEY(x, y));
 CREATE TABLE rowid_alias(k INTEGER PRIMARY KEY, w);
 CREATE TABLE no_rowid(k INTEGER PRIMARY KEY, w) WITHOUT ROWID;
@@ -141,6 +142,9 @@ TEST_P(SchemaReaderTest, MapsDeclaredTypesToAdoCodes)
         {"c", adChar, 10, upd | nul | fix, adVarChar, 10, upd | nul},
         {"noty", adVarChar, 0, upd | nul, adVarChar, 0, upd | nul},
         {"gen", adInteger, 4, nul | fix, -1, 0, 0},
+        // (the driver calls these text, of the scale's size)
+        {"dec", adNumeric, 19, upd | nul | fix, adNumeric, 19, upd | nul | fix},
+        {"mo", adCurrency, 8, upd | nul | fix, adCurrency, 8, upd | nul | fix},
     };
     const SchemaTable shop = table("shop");
     EXPECT_EQ(shop.object.kind, "TABLE");
@@ -171,6 +175,10 @@ TEST_P(SchemaReaderTest, NumericPrecisionDefaultsAndNativeType)
     EXPECT_EQ(num->nativeType, "NUMERIC(10,2)");
     EXPECT_EQ(num->precision, sqlite() ? 10 : 15);
     EXPECT_EQ(num->scale, sqlite() ? 2 : 0);
+    const SchemaField* dec = field(shop, "dec");
+    ASSERT_NE(dec, nullptr);
+    EXPECT_EQ(dec->precision, 18);
+    EXPECT_EQ(dec->scale, 3);
     const SchemaField* id = field(shop, "id");
     EXPECT_EQ(id->precision, 10);
     EXPECT_EQ(id->scale, 0);
