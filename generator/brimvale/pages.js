@@ -442,7 +442,7 @@ function listRecordLinks(oc, site, folder, keyIndex) {
   if (oc.files.has('view')) links.push({ urlAttr: url('view'), labelHtml: site.t.View, keyQueryExpr, extra: '' });
   if (oc.files.has('edit')) links.push({ urlAttr: url('edit'), labelHtml: site.t.Edit, keyQueryExpr, extra: '' });
   if (oc.files.has('add') && S.flag(oc.obj, 'TblCopy')) links.push({ urlAttr: url('add'), labelHtml: site.t.Copy, keyQueryExpr, extra: '&amp;copy=1' });
-  if (oc.files.has('delete')) links.push({ urlAttr: url('delete'), labelHtml: site.t.Delete, keyQueryExpr, extra: '' });
+  if (oc.files.has('delete')) links.push({ urlAttr: url('delete'), labelHtml: site.t.Delete, keyQueryExpr, extra: '', dangerLink: true });
   if (!links.length) return false;
   const linkClass = S.truthy(oc.option('TblLinkButton')) ? 'hv-link hv-button' : 'hv-link';
   return { links, linkClass, dropdown: S.truthy(oc.option('TblListOptionBtnDropdown')) };

@@ -21,16 +21,18 @@ Set conn = {{openConnectionVbs}}
 {{/keys}}Set rs = cmd.Execute()
 %>
 {{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}header.asp"-->
-<% End If %>{{/header}}{{templateHeaderHtml}}<h1>{{captionHtml}}</h1>
+<% End If %>{{/header}}{{templateHeaderHtml}}<h1 class="hv-heading">{{captionHtml}}: {{t.ViewHeading}}</h1>
 <% If rs.EOF Then %>
-<p class="hv-message">{{t.NoRecords}}</p>
+<p class="hv-message alert alert-warning">{{t.NoRecords}}</p>
 <% Else %>
+<div class="box box-info hv-box"><div class="box-body">
 {{#formPages}}{{openHtml}}<div class="table-responsive"><table class="table table-bordered hv-record">
 {{#fields}}<tr><th>{{captionHtml}}</th><td>{{cellHtml}}</td></tr>
 {{/fields}}</table></div>
-{{closeHtml}}{{/formPages}}{{#tbl}}{{afterHtml}}{{/tbl}}<% End If %>
+{{closeHtml}}{{/formPages}}</div></div>
+{{#tbl}}{{afterHtml}}{{/tbl}}<% End If %>
 {{#recordPager}}{{recordPager.html}}
-{{/recordPager}}<p class="hv-actions"><a href="{{listUrlAttr}}">{{t.BackToList}}</a></p>
+{{/recordPager}}<p class="hv-actions"><a class="btn btn-default" href="{{listUrlAttr}}">{{t.BackToList}}</a></p>
 <%
 rs.Close
 conn.Close
