@@ -16,6 +16,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cmath>
 
 // The demo's list, add, edit and view pages as a visitor sees them: rendered with the site's
 // stylesheets by a real browser at a desktop's and a phone's width, then measured. A form's
@@ -41,7 +42,8 @@ window.addEventListener("load", function () {
     header: bg(".main-header .navbar"), content: bg(".content-wrapper"), footer: bg(".main-footer"),
     box: bg(".box"), text: getComputedStyle(document.body).color,
     heading: (document.querySelector("h1") || { textContent: "" }).textContent,
-    menu: shown("#hv-navbar"), toggle: shown(".navbar-toggle"), rows: [], buttons: [] };
+    menu: shown("#hv-navbar"), toggle: shown(".navbar-toggle"), bar: bg(".navbar-toggle .icon-bar"),
+    rows: [], buttons: [] };
   var groups = document.querySelectorAll("form.form-horizontal .form-group");
   for (var i = 0; i < groups.length; i++) {
     var l = groups[i].querySelector(".control-label"), c = groups[i].querySelector(".form-control");
@@ -86,12 +88,14 @@ QMap<QString, QString> themeRows(const QString& name)
     return rows;
 }
 
-// "rgb(r, g, b)" as its relative luminance (0 black, 1 white); -1 when it is no colour.
+// "rgb(r, g, b)" as its relative luminance (0 black, 1 white); -1 when it is no colour or
+// transparent.
 double luminance(const QString& css)
 {
     static const QRegularExpression rgb(QStringLiteral("rgba?\\((\\d+), (\\d+), (\\d+)"));
+    static const QRegularExpression clear(QStringLiteral("^rgba\\(.*, 0\\)$"));
     const QRegularExpressionMatch m = rgb.match(css);
-    if (!m.hasMatch())
+    if (!m.hasMatch() || clear.match(css).hasMatch())
         return -1;
     return (0.2126 * m.captured(1).toInt() + 0.7152 * m.captured(2).toInt() +
             0.0722 * m.captured(3).toInt()) /
@@ -130,7 +134,8 @@ protected:
         const QString css = webRoot() + QStringLiteral("/demo/css/");
         const QString site = readText(css + QStringLiteral("site.scss"));
         ASSERT_FALSE(site.isEmpty()) << "the site's own stylesheet source is written";
-        sass(filled + readText(themes + QStringLiteral("hv.scss")), css + QStringLiteral("brimvale.css"));
+        sass(filled + readText(themes + QStringLiteral("hv.scss")),
+             css + QStringLiteral("brimvale.css"));
         sass(filled + site, css + QStringLiteral("site.css"));
     }
     void sass(const QString& source, const QString& out)
@@ -155,27 +160,29 @@ protected:
     {
         QString body = r.body;
         body.insert(body.lastIndexOf(QLatin1String("</body>")), QLatin1String(Probe));
-        const QString file = webRoot() + QStringLiteral("/demo/hv-shown-") + name + QStringLiteral(".html");
+        const QString file =
+            webRoot() + QStringLiteral("/demo/hv-shown-") + name + QStringLiteral(".html");
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly) || out.write(body.toUtf8()) < 0)
             return {};
         out.close();
         // The page in a frame of the width asked for (the browser's own window is no narrower
         // than 500 pixels), which writes the page's figures into itself for the DOM dump.
-        const QString frame = webRoot() + QStringLiteral("/demo/hv-frame-") + name + QLatin1Char('-') +
-                              QLatin1String(size.name) + QStringLiteral(".html");
+        const QString frame = webRoot() + QStringLiteral("/demo/hv-frame-") + name +
+                              QLatin1Char('-') + QLatin1String(size.name) + QStringLiteral(".html");
         QFile host(frame);
         if (!host.open(QIODevice::WriteOnly))
             return {};
-        host.write(QStringLiteral("<!DOCTYPE html><html><body style=\"margin:0\"><iframe src=\"%1\" "
-                                  "style=\"border:0;display:block;width:%2px;height:%3px\"></iframe>"
-                                  "<script>window.addEventListener(\"message\", function (e) { var p = "
-                                  "document.createElement(\"pre\"); p.id = \"hv-probe\"; p.textContent = "
-                                  "e.data; document.body.appendChild(p); });</script></body></html>")
-                       .arg(QFileInfo(file).fileName())
-                       .arg(size.width)
-                       .arg(size.height)
-                       .toUtf8());
+        host.write(
+            QStringLiteral("<!DOCTYPE html><html><body style=\"margin:0\"><iframe src=\"%1\" "
+                           "style=\"border:0;display:block;width:%2px;height:%3px\"></iframe>"
+                           "<script>window.addEventListener(\"message\", function (e) { var p = "
+                           "document.createElement(\"pre\"); p.id = \"hv-probe\"; p.textContent = "
+                           "e.data; document.body.appendChild(p); });</script></body></html>")
+                .arg(QFileInfo(file).fileName())
+                .arg(size.width)
+                .arg(size.height)
+                .toUtf8());
         host.close();
         const QString url = QUrl::fromLocalFile(frame).toString();
         const QString shots = qEnvironmentVariable("BRIMVALE_SITE_SHOTS");
@@ -189,7 +196,8 @@ protected:
         static const QRegularExpression probe(QStringLiteral("<pre id=\"hv-probe\">(.*?)</pre>"));
         const QRegularExpressionMatch m = probe.match(dom);
         if (!m.hasMatch()) {
-            ADD_FAILURE() << name.toStdString() << ": the page was not measured\n" << dom.left(2000).toStdString();
+            ADD_FAILURE() << name.toStdString() << ": the page was not measured\n"
+                          << dom.left(2000).toStdString();
             return {};
         }
         QString json = m.captured(1);
@@ -203,14 +211,17 @@ protected:
         QTemporaryDir profile;
         QProcess p;
         p.setProcessChannelMode(QProcess::SeparateChannels);
-        p.start(Chromium, QStringList{QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-                                      QStringLiteral("--disable-gpu"),
-                                      QStringLiteral("--disable-background-networking"),
-                                      QStringLiteral("--no-first-run"), QStringLiteral("--hide-scrollbars"),
-                                      QStringLiteral("--user-data-dir=") + profile.path(),
-                                      QStringLiteral("--window-size=%1,%2").arg(std::max(size.width, 500)).arg(size.height),
-                                      QStringLiteral("--virtual-time-budget=5000")} +
-                              what);
+        p.start(Chromium,
+                QStringList{QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                            QStringLiteral("--disable-gpu"),
+                            QStringLiteral("--disable-background-networking"),
+                            QStringLiteral("--no-first-run"), QStringLiteral("--hide-scrollbars"),
+                            QStringLiteral("--user-data-dir=") + profile.path(),
+                            QStringLiteral("--window-size=%1,%2")
+                                .arg(std::max(size.width, 500))
+                                .arg(size.height),
+                            QStringLiteral("--virtual-time-budget=5000")} +
+                    what);
         if (!p.waitForFinished(90000)) {
             p.kill();
             p.waitForFinished();
@@ -234,10 +245,13 @@ protected:
     QList<QPair<QString, QJsonObject>> renderAll(const char* theme)
     {
         QList<QPair<QString, QJsonObject>> out;
-        const QString key = scalar(QStringLiteral("SELECT MIN(CustomerID) FROM customers")).toString();
+        const QString key =
+            scalar(QStringLiteral("SELECT MIN(CustomerID) FROM customers")).toString();
         for (const Shown& s : Pages) {
-            const bool record = QByteArray(s.page).contains("edit") || QByteArray(s.page).contains("view");
-            const site::PageResponse r = record ? get(s.page, {{QStringLiteral("k0"), key}}) : get(s.page);
+            const bool record =
+                QByteArray(s.page).contains("edit") || QByteArray(s.page).contains("view");
+            const site::PageResponse r =
+                record ? get(s.page, {{QStringLiteral("k0"), key}}) : get(s.page);
             EXPECT_PAGE_RAN(r);
             for (const Size& size : {Desktop, Phone}) {
                 const QString name = QLatin1String(theme) + QLatin1Char('-') +
@@ -256,7 +270,8 @@ protected:
         ASSERT_FALSE(m.isEmpty());
         const int width = m.value(QLatin1String("width")).toInt();
         EXPECT_NEAR(width, size.width, 20) << "the browser takes the width asked for";
-        EXPECT_LE(m.value(QLatin1String("scroll")).toInt(), width) << "nothing is wider than the window";
+        EXPECT_LE(m.value(QLatin1String("scroll")).toInt(), width)
+            << "nothing is wider than the window";
         EXPECT_EQ(m.value(QLatin1String("heading")).toString().trimmed(), QLatin1String(s.heading));
         // The menu folds under its toggle on a phone, and stands open on a desktop.
         const bool phone = size.width < 768;
@@ -269,19 +284,25 @@ protected:
             const QJsonObject b = v.toObject();
             const QString text = b.value(QLatin1String("text")).toString();
             texts << text;
-            EXPECT_GT(b.value(QLatin1String("border")).toDouble(), 0) << text.toStdString() << " has a button's border";
-            EXPECT_GE(b.value(QLatin1String("pad")).toDouble(), 4) << text.toStdString() << " has a button's padding";
-            EXPECT_NE(b.value(QLatin1String("line")).toString(), QLatin1String("underline")) << text.toStdString();
-            EXPECT_TRUE(b.value(QLatin1String("display")).toString().startsWith(QLatin1String("inline")) ||
-                        b.value(QLatin1String("float")).toString() == QLatin1String("left"))
+            EXPECT_GT(b.value(QLatin1String("border")).toDouble(), 0)
+                << text.toStdString() << " has a button's border";
+            EXPECT_GE(b.value(QLatin1String("pad")).toDouble(), 4)
+                << text.toStdString() << " has a button's padding";
+            EXPECT_NE(b.value(QLatin1String("line")).toString(), QLatin1String("underline"))
+                << text.toStdString();
+            EXPECT_TRUE(
+                b.value(QLatin1String("display")).toString().startsWith(QLatin1String("inline")) ||
+                b.value(QLatin1String("float")).toString() == QLatin1String("left"))
                 << text.toStdString() << " stands in a line of buttons";
             // (a row's actions may lie in the table's own scrolling on a phone)
             if (!b.value(QLatin1String("scrolled")).toBool())
-                EXPECT_LE(b.value(QLatin1String("right")).toDouble(), width) << text.toStdString() << " stays in the window";
+                EXPECT_LE(b.value(QLatin1String("right")).toDouble(), width)
+                    << text.toStdString() << " stays in the window";
         }
         const auto has = [&](const char* t) { return texts.contains(QLatin1String(t)); };
         if (QByteArray(s.page).contains("list"))
-            EXPECT_TRUE(has("Add") && has("View") && has("Edit") && has("Delete")) << texts.join(' ').toStdString();
+            EXPECT_TRUE(has("Add") && has("View") && has("Edit") && has("Delete"))
+                << texts.join(' ').toStdString();
         if (QByteArray(s.page).contains("add"))
             EXPECT_TRUE(has("Add") && has("Cancel")) << texts.join(' ').toStdString();
         if (QByteArray(s.page).contains("edit"))
@@ -296,7 +317,11 @@ protected:
         const QJsonArray rows = m.value(QLatin1String("rows")).toArray();
         ASSERT_GE(rows.size(), 4);
         const auto at = [](const QJsonValue& row, const char* part, const char* edge) {
-            return row.toObject().value(QLatin1String(part)).toObject().value(QLatin1String(edge)).toDouble();
+            return row.toObject()
+                .value(QLatin1String(part))
+                .toObject()
+                .value(QLatin1String(edge))
+                .toDouble();
         };
         for (const QJsonValue& row : rows) {
             EXPECT_NEAR(at(row, "control", "l"), at(rows[0], "control", "l"), 1);
@@ -338,17 +363,26 @@ TEST_F(PagesInABrowser, ThePagesLookFinishedAtADesktopsAndAPhonesWidthInALightAn
             const double footer = luminance(m.value(QLatin1String("footer")).toString());
             const double box = luminance(m.value(QLatin1String("box")).toString());
             const double text = luminance(m.value(QLatin1String("text")).toString());
+            if (name.endsWith(QLatin1String("phone"))) // the menu's toggle stands out of the bar
+            {
+                const double bar = luminance(m.value(QLatin1String("bar")).toString());
+                EXPECT_GE(bar, 0);
+                EXPECT_GT(std::abs(bar - header), 0.4);
+            }
             if (theme.dark) {
                 // Dark all through: no white bar over the dark page, light text on it.
-                EXPECT_EQ(m.value(QLatin1String("content")).toString(), QLatin1String("rgb(43, 43, 43)"));
+                EXPECT_EQ(m.value(QLatin1String("content")).toString(),
+                          QLatin1String("rgb(43, 43, 43)"));
                 EXPECT_LT(header, 0.3);
                 EXPECT_LT(footer, 0.3);
                 EXPECT_LT(box, 0.3);
                 EXPECT_GT(text, 0.7);
             } else {
                 // The primary colour's header bar over a white page and footer, dark text.
-                EXPECT_EQ(m.value(QLatin1String("header")).toString(), QLatin1String("rgb(51, 122, 183)"));
-                EXPECT_EQ(m.value(QLatin1String("content")).toString(), QLatin1String("rgb(255, 255, 255)"));
+                EXPECT_EQ(m.value(QLatin1String("header")).toString(),
+                          QLatin1String("rgb(51, 122, 183)"));
+                EXPECT_EQ(m.value(QLatin1String("content")).toString(),
+                          QLatin1String("rgb(255, 255, 255)"));
                 EXPECT_GT(footer, 0.9);
                 EXPECT_GT(box, 0.9);
                 EXPECT_LT(text, 0.2);

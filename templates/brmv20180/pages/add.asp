@@ -43,7 +43,7 @@ Else
 {{/copy}}End If
 {{lookupLoadVbs}}{{#tbl}}{{loadVbs}}{{/tbl}}%>
 {{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}header.asp"-->
-<% End If %>{{/header}}<h1 class="hv-heading">{{captionHtml}}: {{t.AddHeading}}</h1>
+<% End If %>{{/header}}<h1>{{captionHtml}}: {{t.AddHeading}}</h1>
 <%= hv_ErrorList(hv_errors) %>
 <div class="box box-success hv-box"><div class="box-body">
 <form method="post" action="{{selfUrlAttr}}<% If hv_Modal Then %>?modal=1<% End If %>" class="hv-form form-horizontal"{{confirm}}{{enctype}} novalidate>

@@ -63,7 +63,7 @@ End If
 {{/keys}}Set rs = cmd.Execute()
 %>
 {{#header}}<!--#include file="{{includePrefix}}header.asp"-->
-{{/header}}<h1 class="hv-heading">{{captionHtml}}: {{t.DeleteHeading}}</h1>
+{{/header}}<h1>{{captionHtml}}: {{t.DeleteHeading}}</h1>
 <% If rs.EOF Then %>
 <p class="hv-message alert alert-warning">{{t.NoRecords}}</p>
 <% Else %>

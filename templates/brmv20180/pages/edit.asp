@@ -43,7 +43,7 @@ Else
 End If
 {{lookupLoadVbs}}{{#tbl}}{{loadVbs}}{{/tbl}}%>
 {{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}header.asp"-->
-<% End If %>{{/header}}<h1 class="hv-heading">{{captionHtml}}: {{t.EditHeading}}</h1>
+<% End If %>{{/header}}<h1>{{captionHtml}}: {{t.EditHeading}}</h1>
 <% If Not hv_found Then %>
 <p class="hv-message alert alert-warning">{{t.NoRecords}}</p>
 <% Else %>

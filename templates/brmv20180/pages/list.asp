@@ -49,7 +49,7 @@ Loop
 {{#header}}<% If hv_exportAs = "" Then %>
 <!--#include file="{{includePrefix}}header.asp"-->
 <% End If %>
-{{/header}}{{templateHeaderHtml}}<h1 class="hv-heading">{{captionHtml}}</h1>
+{{/header}}{{templateHeaderHtml}}<h1>{{captionHtml}}</h1>
 <div class="box box-primary hv-box hv-list-box"><div class="box-body">
 {{#tbl}}{{topHtml}}{{linksHtml}}{{/tbl}}{{#quickSearch}}<form method="get" action="{{selfUrlAttr}}" class="hv-quick-search form-inline">
 <input type="search" name="psearch" value="<%= hv_Html(hv_psearch) %>" aria-label="Search" class="form-control input-sm">

@@ -17,7 +17,7 @@ Set conn = {{openConnectionVbs}}
 {{/account.useTable}}{{/needsConnection}}<!--#include file="{{includePrefix}}account.asp"-->
 {{/account.session}}<% hv_RequirePermission {{permissionVbs}} %>
 {{/permissionVbs}}{{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}header.asp"-->
-<% End If %>{{/header}}<h1 class="hv-heading">{{captionHtml}}: {{t.SearchHeading}}</h1>
+<% End If %>{{/header}}<h1>{{captionHtml}}: {{t.SearchHeading}}</h1>
 <div class="box box-primary hv-box"><div class="box-body">
 <form method="get" action="{{listUrlAttr}}" class="hv-form form-horizontal">
 {{#formPages}}{{openHtml}}{{#fields}}<div class="form-group"><label class="col-sm-3 control-label" for="z{{s}}">{{captionHtml}}</label>

@@ -21,7 +21,7 @@ Set conn = {{openConnectionVbs}}
 {{/keys}}Set rs = cmd.Execute()
 %>
 {{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}header.asp"-->
-<% End If %>{{/header}}{{templateHeaderHtml}}<h1 class="hv-heading">{{captionHtml}}: {{t.ViewHeading}}</h1>
+<% End If %>{{/header}}{{templateHeaderHtml}}<h1>{{captionHtml}}: {{t.ViewHeading}}</h1>
 <% If rs.EOF Then %>
 <p class="hv-message alert alert-warning">{{t.NoRecords}}</p>
 <% Else %>
