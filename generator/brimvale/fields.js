@@ -557,18 +557,18 @@ function searchControls(f, ctx) {
     const opts = searchOperators(f, second)
       .map((o) => '<option value="' + html(o) + '"<%= hv_Selected(Request.QueryString("' + name + n + '"), ' + vbs(o) + ') %>>' + html(o) + '</option>')
       .join('');
-    return '<select name="' + name + n + '" class="hv-operator">' + (second ? '<option value=""></option>' : '') + opts + '</select> ';
+    return '<select name="' + name + n + '" class="hv-operator form-control input-sm">' + (second ? '<option value=""></option>' : '') + opts + '</select> ';
   };
   const input = (name, def) => {
     if (ctx.lookupIndex !== null && ctx.lookupIndex !== undefined && !FX.searchesDisplay(f))
-      return '<select id="' + name + n + '" name="' + name + n + '"><option value=""></option>' + optionsCode(ctx.lookupIndex, value(name, def), false, []) + '</select>';
-    return '<input type="text" id="' + name + n + '" name="' + name + n + '" value="<%= hv_Html(' + value(name, def) + ') %>">';
+      return '<select id="' + name + n + '" name="' + name + n + '" class="form-control input-sm"><option value=""></option>' + optionsCode(ctx.lookupIndex, value(name, def), false, []) + '</select>';
+    return '<input type="text" id="' + name + n + '" name="' + name + n + '" value="<%= hv_Html(' + value(name, def) + ') %>" class="form-control input-sm">';
   };
   let out = operatorHtml(op1, 'so', false) + input('z', 'FldSrchDefault');
   if (op1 === 'BETWEEN') out += ' <span class="hv-between">and</span> ' + input('y', 'FldSrchDefault2');
   else if (op2) {
     out +=
-      ' <select name="c' + n + '" class="hv-conjunction"><option value="AND"<%= hv_Selected(Request.QueryString("c' + n + '"), "AND") %>>AND</option><option value="OR"<%= hv_Selected(Request.QueryString("c' + n + '"), "OR") %>>OR</option></select> ' +
+      ' <select name="c' + n + '" class="hv-conjunction form-control input-sm"><option value="AND"<%= hv_Selected(Request.QueryString("c' + n + '"), "AND") %>>AND</option><option value="OR"<%= hv_Selected(Request.QueryString("c' + n + '"), "OR") %>>OR</option></select> ' +
       operatorHtml(op2, 'sp', true) +
       input('y', 'FldSrchDefault2');
   } else if (op1 === 'USER SELECT') out += ' <span class="hv-between">and</span> ' + input('y', 'FldSrchDefault2');

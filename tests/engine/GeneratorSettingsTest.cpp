@@ -382,7 +382,7 @@ TEST_F(GeneratorSettings, SearchOperatorsAndDefaults)
     const QString search = page("customerssearch.asp");
     expectContains(search, R"~(value="<%= hv_Html(hv_QueryOr("z5", ("Ber" & "lin"))) %>")~",
                    "default");
-    expectContains(search, R"~(<select name="so5" class="hv-operator"><option value="=")~",
+    expectContains(search, R"~(<select name="so5" class="hv-operator form-control input-sm"><option value="=")~",
                    "operator list");
     expectContains(
         search,
@@ -514,7 +514,7 @@ TEST_F(GeneratorSettings, LookupTablesWithTheirFields)
         {"ordersview.asp", R"~(hv_Html(hv_LookupLabel(hv_lk2, rs.Fields(2).Value, False)))~"},
         // The search page offers the lookup's options.
         {"orderssearch.asp",
-         R"~(<select id="z1" name="z1"><option value=""></option><% hv_WriteOptions hv_lk1, Request.QueryString("z1"), False, "" %></select>)~"},
+         R"~(<select id="z1" name="z1" class="form-control input-sm"><option value=""></option><% hv_WriteOptions hv_lk1, Request.QueryString("z1"), False, "" %></select>)~"},
         {"orderssearch.asp", "<!--#include file=\"conn.asp\"-->"},
         {"orderdetailsadd.asp",
          R"~(><datalist id="x1_list"><% hv_WriteOptions hv_lk1, "", False, "" %></datalist>)~"},

@@ -234,12 +234,17 @@ protected:
     struct Shown {
         const char* page;
         const char* heading;
-        bool form;
+        bool form;   // its labels and boxes are measured
+        bool record; // opened for a record
+        const char* buttons;
     };
-    static constexpr Shown Pages[] = {{"customerslist.asp", "Customers", false},
-                                      {"customersadd.asp", "Customers: add", true},
-                                      {"customersedit.asp", "Customers: edit", true},
-                                      {"customersview.asp", "Customers: view", false}};
+    static constexpr Shown Pages[] = {
+        {"customerslist.asp", "Customers", false, false, "Add|Search|View|Edit|Delete"},
+        {"customersadd.asp", "Customers: add", true, false, "Add|Cancel"},
+        {"customersedit.asp", "Customers: edit", true, true, "Save|Cancel"},
+        {"customersview.asp", "Customers: view", false, true, "Back to list"},
+        {"customerssearch.asp", "Customers: search", false, false, "Search|Cancel"},
+        {"customersdelete.asp", "Customers: delete", false, true, "Delete|Cancel"}};
 
     // Every page at both widths: what the person sees, and the page's colours (for the theme).
     QList<QPair<QString, QJsonObject>> renderAll(const char* theme)
@@ -248,10 +253,8 @@ protected:
         const QString key =
             scalar(QStringLiteral("SELECT MIN(CustomerID) FROM customers")).toString();
         for (const Shown& s : Pages) {
-            const bool record =
-                QByteArray(s.page).contains("edit") || QByteArray(s.page).contains("view");
             const site::PageResponse r =
-                record ? get(s.page, {{QStringLiteral("k0"), key}}) : get(s.page);
+                s.record ? get(s.page, {{QStringLiteral("k0"), key}}) : get(s.page);
             EXPECT_PAGE_RAN(r);
             for (const Size& size : {Desktop, Phone}) {
                 const QString name = QLatin1String(theme) + QLatin1Char('-') +
@@ -299,16 +302,9 @@ protected:
                 EXPECT_LE(b.value(QLatin1String("right")).toDouble(), width)
                     << text.toStdString() << " stays in the window";
         }
-        const auto has = [&](const char* t) { return texts.contains(QLatin1String(t)); };
-        if (QByteArray(s.page).contains("list"))
-            EXPECT_TRUE(has("Add") && has("View") && has("Edit") && has("Delete"))
-                << texts.join(' ').toStdString();
-        if (QByteArray(s.page).contains("add"))
-            EXPECT_TRUE(has("Add") && has("Cancel")) << texts.join(' ').toStdString();
-        if (QByteArray(s.page).contains("edit"))
-            EXPECT_TRUE(has("Save") && has("Cancel")) << texts.join(' ').toStdString();
-        if (QByteArray(s.page).contains("view"))
-            EXPECT_TRUE(has("Back to list")) << texts.join(' ').toStdString();
+        for (const QString& wanted : QString::fromLatin1(s.buttons).split(QLatin1Char('|')))
+            EXPECT_TRUE(texts.contains(wanted))
+                << wanted.toStdString() << " among " << texts.join(' ').toStdString();
 
         if (!s.form)
             return;
