@@ -342,6 +342,11 @@ TEST_F(PagesInABrowser, ThePagesLookFinishedAtADesktopsAndAPhonesWidthInALightAn
         const char* name;
         bool dark;
     };
+    // The list with its quick search and a numbered pager over two records a page.
+    table("customers")->SetProperty(QStringLiteral("TblBasicSearch"), true);
+    field("customers", "CompanyName")->SetProperty(QStringLiteral("FldBasicSearch"), true);
+    table("customers")->SetProperty(QStringLiteral("TblRecPerPage"), 2);
+    table("customers")->SetProperty(QStringLiteral("TblPagerStyle"), 1);
     for (const Theme theme : {Theme{"silver", false}, Theme{"charcoal", true}}) {
         SCOPED_TRACE(theme.name);
         const QMap<QString, QString> rows = themeRows(QLatin1String(theme.name));
