@@ -246,6 +246,17 @@ protected:
         {"customerssearch.asp", "Customers: search", false, false, "Search|Cancel"},
         {"customersdelete.asp", "Customers: delete", false, true, "Delete|Cancel"}};
 
+    // The site generated with a theme of the workbench, its stylesheets compiled.
+    void startThemed(const char* theme)
+    {
+        const QMap<QString, QString> rows = themeRows(QLatin1String(theme));
+        ASSERT_FALSE(rows.isEmpty());
+        for (auto it = rows.begin(); it != rows.end(); ++it)
+            project()->SetSetting(it.key(), it.value());
+        start();
+        compileStyles(rows);
+    }
+
     // Every page at both widths: what the person sees, and the page's colours (for the theme).
     QList<QPair<QString, QJsonObject>> renderAll(const char* theme)
     {
@@ -349,12 +360,7 @@ TEST_F(PagesInABrowser, ThePagesLookFinishedAtADesktopsAndAPhonesWidthInALightAn
     table("customers")->SetProperty(QStringLiteral("TblPagerStyle"), 1);
     for (const Theme theme : {Theme{"silver", false}, Theme{"charcoal", true}}) {
         SCOPED_TRACE(theme.name);
-        const QMap<QString, QString> rows = themeRows(QLatin1String(theme.name));
-        ASSERT_FALSE(rows.isEmpty());
-        for (auto it = rows.begin(); it != rows.end(); ++it)
-            project()->SetSetting(it.key(), it.value());
-        start();
-        compileStyles(rows);
+        startThemed(theme.name);
         if (HasFatalFailure())
             return;
         for (const auto& [name, m] : renderAll(theme.name)) {
@@ -390,5 +396,21 @@ TEST_F(PagesInABrowser, ThePagesLookFinishedAtADesktopsAndAPhonesWidthInALightAn
             }
             (void)content;
         }
+    }
+}
+
+TEST_F(PagesInABrowser, TheLoginFormIsABoxOfItsOwnAtBothWidths)
+{
+    withAccounts("Both");
+    startThemed("silver");
+    if (HasFatalFailure())
+        return;
+    const site::PageResponse r = get("login.asp");
+    EXPECT_PAGE_RAN(r);
+    static constexpr Shown login{"login.asp", "Login", false, false, "Login"};
+    for (const Size& size : {Desktop, Phone}) {
+        SCOPED_TRACE(size.name);
+        const QJsonObject m = render(QStringLiteral("silver-login"), r, size);
+        expectLooksFinished(login, size, m);
     }
 }
