@@ -106,6 +106,7 @@ TEST_F(GeneratorLanguages, OneLanguageWritesEveryTextInTheDefaultLanguage)
     expectContains(list, ">Modifier</a>", "record link");
     expectContains(list, ">Ajouter</a>", "add link");
     const QString add = page("customersadd.asp");
+    expectContains(add, "<h1>Clients: ajouter</h1>", "heading of the page");
     expectContains(add,
                    "<button type=\"submit\" class=\"btn btn-primary\">Ajouter</button> <a "
                    "class=\"btn btn-default\" href=\"customerslist.asp\">Annuler</a>",
