@@ -161,7 +161,7 @@ TEST_F(GeneratorSettings, ReturnPagesAndMultiPageForms)
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QString add = page("employeesadd.asp");
     expectContains(add,
-                   "<ul class=\"hv-page-nav hv-pills\"><li><a href=\"#hv-page-1\" "
+                   "<ul class=\"hv-page-nav hv-pills nav nav-pills\"><li><a href=\"#hv-page-1\" "
                    "data-hv-page=\"1\">Name</a></li><li><a href=\"#hv-page-2\" "
                    "data-hv-page=\"2\">Log &lt;in&gt;</a></li></ul>",
                    "page labels");
@@ -382,8 +382,10 @@ TEST_F(GeneratorSettings, SearchOperatorsAndDefaults)
     const QString search = page("customerssearch.asp");
     expectContains(search, R"~(value="<%= hv_Html(hv_QueryOr("z5", ("Ber" & "lin"))) %>")~",
                    "default");
-    expectContains(search, R"~(<select name="so5" class="hv-operator form-control input-sm"><option value="=")~",
-                   "operator list");
+    expectContains(
+        search,
+        R"~(<select name="so5" class="hv-operator form-control input-sm"><option value="=")~",
+        "operator list");
     expectContains(
         search,
         R"~(<option value="AND"<%= hv_Selected(Request.QueryString("c6"), "AND") %>>AND</option>)~",

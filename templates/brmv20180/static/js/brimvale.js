@@ -162,6 +162,8 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
             var on = links[k].getAttribute('data-hv-page') === n;
             if (page) page.hidden = !on;
             links[k].className = on ? 'hv-active' : '';
+            /* (the framework marks the tab's item) */
+            if (links[k].parentNode.classList) links[k].parentNode.classList.toggle('active', on);
           }
         }
         for (var k = 0; k < links.length; k++) {
