@@ -10,7 +10,7 @@ packages=(
     libqscintilla2-qt6-dev qt6-webengine-dev qt6-multimedia-dev libpugixml-dev libzip-dev libssl-dev libxcb1-dev
     unixodbc unixodbc-dev odbcinst libsqliteodbc sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
-    sassc
+    sassc chromium
     postgresql mariadb-server-core mariadb-client-core odbc-postgresql odbc-mariadb
     wine wine64 libwine fonts-wine
 )

@@ -344,6 +344,12 @@ function optionsCode(n, cur, multiple, links, fills = []) {
   return '<% hv_WriteOptions hv_lk' + n + ', ' + cur + ', ' + (multiple ? 'True' : 'False') + ', ' + parent + ' %>';
 }
 
+// A control's own attributes and the framework's `form-control` class after them: a class among
+// the developer's attributes (written at run time) comes first, so it stays the one that counts.
+function formControl(custom) {
+  return custom + ' class="form-control"';
+}
+
 // The edit control of field `f` at form index `i` on an add or edit page: the developer's
 // custom edit tag or the control of its edit tag, with the field's client-side events.
 function editControl(f, i, ctx) {
@@ -360,6 +366,8 @@ function builtInControl(f, i, ctx) {
   const cur = 'hv_v(' + i + ')';
   const v = ctx.validation;
   const custom = titleAttribute(f) + customAttributes(f, 'FldEditCustomAttributes');
+  // The framework's class of a text box, list or text area (beside a class the developer gives).
+  const boxed = formControl(custom);
   const lookup = ctx.lookup;
   const multiple = isMultiple(f);
   const clientAttr = clientAttributes(v, tag === 'PASSWORD' && ctx.page === 'edit');
@@ -389,9 +397,9 @@ function builtInControl(f, i, ctx) {
     case 'HIDDEN':
       return '<input type="hidden" id="' + id + '" name="' + id + '" value="<%= hv_Html(' + cur + ') %>"' + custom + '>';
     case 'PASSWORD':
-      return '<input type="password" id="' + id + '" name="' + id + '" value="" autocomplete="new-password"' + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + maxLength(f) + FX.passwordAttributes(f) + clientAttr + custom + '>' + FX.passwordExtras(f, i);
+      return '<input type="password" id="' + id + '" name="' + id + '" value="" autocomplete="new-password"' + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + maxLength(f) + FX.passwordAttributes(f) + clientAttr + boxed + '>' + FX.passwordExtras(f, i);
     case 'TEXTAREA':
-      return '<textarea id="' + id + '" name="' + id + '"' + sizeAttr('cols', S.integer(f, 'FldTACols')) + sizeAttr('rows', S.integer(f, 'FldTARows')) + (FX.htmlEditor(f, tag) ? ' data-hv-editor="html"' : '') + clientAttr + custom + '><%= hv_Html(' + cur + ') %></textarea>';
+      return '<textarea id="' + id + '" name="' + id + '"' + sizeAttr('cols', S.integer(f, 'FldTACols')) + sizeAttr('rows', S.integer(f, 'FldTARows')) + (FX.htmlEditor(f, tag) ? ' data-hv-editor="html"' : '') + clientAttr + boxed + '><%= hv_Html(' + cur + ') %></textarea>';
     case 'FILE': {
       const exts = S.text(f, 'FldAllowedFileExt').split(',').map((e) => e.trim().replace(/^\./, '')).filter(Boolean);
       const accept = exts.length ? ' accept="' + html(exts.map((e) => '.' + e).join(',')) + '"' : '';
@@ -400,7 +408,7 @@ function builtInControl(f, i, ctx) {
     case 'SELECT': {
       const links = lookup ? parentLinks(f, lookup, ctx.formIndexOf) : [];
       const fills = multiple ? [] : fillLinks(f, lookup, ctx.formIndexOf);
-      let out = '<select id="' + id + '" name="' + id + '"' + (multiple ? ' multiple' : '') + sizeAttr('size', S.integer(f, 'FldSelectSize')) + clientAttr + custom + (links.length ? ' data-hv-parents="' + links.map((l) => 'x' + l.parent).join(',') + '"' : '') + fillsAttr(fills) + '>';
+      let out = '<select id="' + id + '" name="' + id + '"' + (multiple ? ' multiple' : '') + sizeAttr('size', S.integer(f, 'FldSelectSize')) + clientAttr + boxed + (links.length ? ' data-hv-parents="' + links.map((l) => 'x' + l.parent).join(',') + '"' : '') + fillsAttr(fills) + '>';
       if (!multiple) out += '<option value="">' + (f.pleaseSelectHtml || 'Please select') + '</option>';
       const template = lookup ? C.optionTemplate(f) : '';
       if (template) out += C.templatedOptionsCode(ctx.lookupIndex, template, cur, multiple, id, 'option', links.length || fills.length ? vbs(rowAttrSpec(links, fills)) : '""');
@@ -425,7 +433,7 @@ function builtInControl(f, i, ctx) {
       const kind = dateInput(f);
       const list = lookup ? ' list="' + id + '_list"' : '';
       const fills = tag === 'TEXT' && S.flag(f, 'FldForceSelection') ? fillLinks(f, lookup, ctx.formIndexOf) : [];
-      let out = '<input type="' + (kind || 'text') + '" id="' + id + '" name="' + id + '" value="<%= hv_Html(' + (kind ? 'hv_IsoDate(' + cur + ', "' + kind + '")' : cur) + ') %>"' + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + (kind ? '' : maxLength(f)) + list + fillsAttr(fills) + clientAttr + custom + '>';
+      let out = '<input type="' + (kind || 'text') + '" id="' + id + '" name="' + id + '" value="<%= hv_Html(' + (kind ? 'hv_IsoDate(' + cur + ', "' + kind + '")' : cur) + ') %>"' + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + (kind ? '' : maxLength(f)) + list + fillsAttr(fills) + clientAttr + boxed + '>';
       if (lookup) out += '<datalist id="' + id + '_list">' + optionsCode(ctx.lookupIndex, '""', false, [], fills) + '</datalist>';
       // A suggestion list of a set size is the page's own (a browser sizes its own list itself).
       if (lookup && tag === 'TEXT' && FX.dropdownStyle(f)) out += '<div class="hv-suggest" data-hv-for="' + id + '" style="' + FX.dropdownStyle(f) + '" hidden></div>';
@@ -557,19 +565,19 @@ function searchControls(f, ctx) {
     const opts = searchOperators(f, second)
       .map((o) => '<option value="' + html(o) + '"<%= hv_Selected(Request.QueryString("' + name + n + '"), ' + vbs(o) + ') %>>' + html(o) + '</option>')
       .join('');
-    return '<select name="' + name + n + '" class="hv-operator">' + (second ? '<option value=""></option>' : '') + opts + '</select> ';
+    return '<select name="' + name + n + '" class="hv-operator form-control input-sm">' + (second ? '<option value=""></option>' : '') + opts + '</select> ';
   };
   const input = (name, def) => {
     const typed = FX.searchesDisplay(f) || (TEXT_OPERATORS.includes(op1) && S.flag(f, 'FldAllowSort'));
     if (ctx.lookupIndex !== null && ctx.lookupIndex !== undefined && !typed)
-      return '<select id="' + name + n + '" name="' + name + n + '"><option value=""></option>' + optionsCode(ctx.lookupIndex, value(name, def), false, []) + '</select>';
-    return '<input type="text" id="' + name + n + '" name="' + name + n + '" value="<%= hv_Html(' + value(name, def) + ') %>">';
+      return '<select id="' + name + n + '" name="' + name + n + '" class="form-control input-sm"><option value=""></option>' + optionsCode(ctx.lookupIndex, value(name, def), false, []) + '</select>';
+    return '<input type="text" id="' + name + n + '" name="' + name + n + '" value="<%= hv_Html(' + value(name, def) + ') %>" class="form-control input-sm">';
   };
   let out = operatorHtml(op1, 'so', false) + input('z', 'FldSrchDefault');
   if (op1 === 'BETWEEN') out += ' <span class="hv-between">and</span> ' + input('y', 'FldSrchDefault2');
   else if (op2) {
     out +=
-      ' <select name="c' + n + '" class="hv-conjunction"><option value="AND"<%= hv_Selected(Request.QueryString("c' + n + '"), "AND") %>>AND</option><option value="OR"<%= hv_Selected(Request.QueryString("c' + n + '"), "OR") %>>OR</option></select> ' +
+      ' <select name="c' + n + '" class="hv-conjunction form-control input-sm"><option value="AND"<%= hv_Selected(Request.QueryString("c' + n + '"), "AND") %>>AND</option><option value="OR"<%= hv_Selected(Request.QueryString("c' + n + '"), "OR") %>>OR</option></select> ' +
       operatorHtml(op2, 'sp', true) +
       input('y', 'FldSrchDefault2');
   } else if (op1 === 'USER SELECT') out += ' <span class="hv-between">and</span> ' + input('y', 'FldSrchDefault2');

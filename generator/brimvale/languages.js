@@ -45,6 +45,12 @@ const PAGE_PHRASES = {
   ReportGrandSummary: 'Grand Summary',
   ReportRecord: 'record',
   ReportRecords: 'records',
+  // The headings of a table's pages, after its caption ("Customers: add").
+  AddHeading: 'add',
+  EditHeading: 'edit',
+  ViewHeading: 'view',
+  SearchHeading: 'search',
+  DeleteHeading: 'delete',
 };
 
 // The phrases of the generic validation messages (followed by " - " and the field's caption).

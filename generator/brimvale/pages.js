@@ -216,7 +216,7 @@ function formPages(oc, fields, multi) {
   if (type === 'accordion')
     return numbers.map((p, i) => ({ openHtml: '<details class="hv-page"' + (i === 0 ? ' open' : '') + '><summary>' + label(p) + '</summary>\n', closeHtml: '</details>\n', fields: groups.get(p) }));
   const kind = type === 'pills' ? 'hv-pills' : 'hv-tabs';
-  const nav = '<ul class="hv-page-nav ' + kind + '">' + numbers.map((p) => '<li><a href="#hv-page-' + p + '" data-hv-page="' + p + '">' + label(p) + '</a></li>').join('') + '</ul>\n';
+  const nav = '<ul class="hv-page-nav ' + kind + (kind === 'hv-pills' ? ' nav nav-pills' : ' nav nav-tabs') + '">' + numbers.map((p) => '<li><a href="#hv-page-' + p + '" data-hv-page="' + p + '">' + label(p) + '</a></li>').join('') + '</ul>\n';
   return numbers.map((p, i) => ({ openHtml: (i === 0 ? nav : '') + '<section class="hv-page" id="hv-page-' + p + '">\n', closeHtml: '</section>\n', fields: groups.get(p) }));
 }
 
@@ -467,7 +467,7 @@ function listRecordLinks(oc, site, folder, keyIndex) {
     const inlineDeletePost = S.truthy(oc.option('TblInlineDelete')) || S.flag(oc.obj, 'TblInlineDelete')
       ? { keyFieldsHtml: oc.keys.map((k, j) => '<input type="hidden" name="k' + j + '" value="<%= hv_Html(hv_Str(rs.Fields(' + keyIndex[j] + ').Value)) %>">').join('') }
       : false;
-    links.push({ urlAttr: url('delete'), labelHtml: site.t.Delete, keyQueryExpr, extra: '', inlineDeletePost });
+    links.push({ urlAttr: url('delete'), labelHtml: site.t.Delete, keyQueryExpr, extra: '', inlineDeletePost, dangerLink: true });
   }
   if (!links.length) return false;
   const linkClass = S.truthy(oc.option('TblLinkButton')) ? 'hv-link hv-button' : 'hv-link';

@@ -372,7 +372,7 @@ TEST_F(GeneratorAccountPages, SessionLimitPasswordExpiryAndAccountActionsAreWrit
     expectContains(users, "hv_admin = (hv_exportAs = \"\" And hv_UserLevelId() = -1)",
                    "employees list");
     const QRegularExpression button(
-        R"re(<button type="submit" form="hv-user-actions" name="hv_do" value="(\w+):<%= hv_Html\(hv_Str\(rs\.Fields\((\d+)\)\.Value\)\) %>">)re");
+        R"re(<button type="submit" form="hv-user-actions" name="hv_do" value="(\w+):<%= hv_Html\(hv_Str\(rs\.Fields\((\d+)\)\.Value\)\) %>" class="btn btn-default btn-xs">)re");
     QStringList keys;
     QSet<QString> columns;
     for (auto it = button.globalMatch(users); it.hasNext();) {

@@ -61,9 +61,10 @@ TEST_F(GeneratorLanguages, WithoutLanguagesThePagesKeepTheirOwnTexts)
     const QString header = page("header.asp");
     expectContains(header, "<html>\n", "no language attribute");
     EXPECT_FALSE(header.contains("hv-language"));
-    expectContains(page("customersadd.asp"), "<button type=\"submit\">Add</button>", "add button");
-    expectContains(page("customersview.asp"), "<p class=\"hv-message\">No records found.</p>",
-                   "message");
+    expectContains(page("customersadd.asp"),
+                   "<button type=\"submit\" class=\"btn btn-primary\">Add</button>", "add button");
+    expectContains(page("customersview.asp"),
+                   "<p class=\"hv-message alert alert-warning\">No records found.</p>", "message");
     const QString functions = page("functions.asp");
     expectContains(functions, R"~(s = y & "/" & m & "/" & dd)~", "date separator");
     EXPECT_FALSE(functions.contains("hv_ChooseLanguage"));
@@ -105,9 +106,11 @@ TEST_F(GeneratorLanguages, OneLanguageWritesEveryTextInTheDefaultLanguage)
     expectContains(list, ">Modifier</a>", "record link");
     expectContains(list, ">Ajouter</a>", "add link");
     const QString add = page("customersadd.asp");
-    expectContains(
-        add, "<button type=\"submit\">Ajouter</button> <a href=\"customerslist.asp\">Annuler</a>",
-        "buttons");
+    expectContains(add, "<h1>Clients: ajouter</h1>", "heading of the page");
+    expectContains(add,
+                   "<button type=\"submit\" class=\"btn btn-primary\">Ajouter</button> <a "
+                   "class=\"btn btn-default\" href=\"customerslist.asp\">Annuler</a>",
+                   "buttons");
     // (the server's checks are the table's write routine's)
     expectContains(page("customerswrite.asp"), R"~(hv_AddError(hv_errors, "Nom ""requis"""))~",
                    "error message");
@@ -213,7 +216,9 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
 
     const QString header = page("header.asp");
     expectContains(header, R"~(<html lang="<%= hv_Html(hv_Lang) %>">)~", "language attribute");
-    expectContains(header, "<select name=\"lang\" data-hv-submit=\"1\">", "selector");
+    expectContains(header,
+                   "<select name=\"lang\" data-hv-submit=\"1\" class=\"form-control input-sm\">",
+                   "selector");
     expectContains(header,
                    R"~(<option value="fr"<%= hv_Selected(hv_Lang, "fr") %>>Français</option>)~",
                    "French option");

@@ -102,7 +102,7 @@ TEST_F(GeneratorSettings, TableSettingsShapeTheListPage)
                    "page sizes");
     expectContains(list, R"~(If Not hv_searched Then where = hv_AndWhere(where, "1=0"))~",
                    "requires search criteria");
-    expectContains(list, "<p class=\"hv-pager hv-pager-top\">", "top pager");
+    expectContains(list, "<div class=\"hv-pager hv-pager-top\">", "top pager");
     // Row numbers, then the links on the left, with Copy going to the add page.
     expectContains(list, "<thead><tr><th class=\"hv-rownum\"></th><th></th><th>Country</th>",
                    "columns");
@@ -167,14 +167,14 @@ TEST_F(GeneratorSettings, ReturnPagesAndMultiPageForms)
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QString add = page("employeesadd.asp");
     expectContains(add,
-                   "<ul class=\"hv-page-nav hv-pills\"><li><a href=\"#hv-page-1\" "
+                   "<ul class=\"hv-page-nav hv-pills nav nav-pills\"><li><a href=\"#hv-page-1\" "
                    "data-hv-page=\"1\">Name</a></li><li><a href=\"#hv-page-2\" "
                    "data-hv-page=\"2\">Log &lt;in&gt;</a></li></ul>",
                    "page labels");
     const int second = add.indexOf("<section class=\"hv-page\" id=\"hv-page-2\">");
     ASSERT_GT(second, 0);
-    EXPECT_LT(add.indexOf("name=\"x0\""), second);        // LastName
-    EXPECT_GT(add.indexOf("<label for=\"x4\">"), second); // LoginName
+    EXPECT_LT(add.indexOf("name=\"x0\""), second); // LastName
+    EXPECT_GT(add.indexOf("for=\"x4\">"), second); // LoginName
     EXPECT_TRUE(page("employeesview.asp").contains("hv-page-nav"));
     EXPECT_FALSE(page("employeesedit.asp").contains("hv-page"));
 
@@ -226,14 +226,14 @@ TEST_F(GeneratorSettings, EditTagsWithTheirAttributes)
     };
     const Case cases[] = {
         {"employeesadd.asp",
-         R"~(<label for="x0">Last &lt;name&gt;<span class="hv-required">*</span></label>
-<input type="text" id="x0" name="x0" value="<%= hv_Html(hv_v(0)) %>" size="25" maxlength="15")~"},
+         R"~(<label class="col-sm-3 control-label" for="x0">Last &lt;name&gt;<span class="hv-required">*</span></label>
+<div class="col-sm-9"><input type="text" id="x0" name="x0" value="<%= hv_Html(hv_v(0)) %>" size="25" maxlength="15")~"},
         {"employeesadd.asp",
-         R"~(name="x1" value="<%= hv_Html(hv_v(1)) %>" maxlength="10" required data-hv-required="1" data-hv-message="Please enter required field - FirstName" <%= ("class=""wide""") %>>)~"},
+         R"~(name="x1" value="<%= hv_Html(hv_v(1)) %>" maxlength="10" required data-hv-required="1" data-hv-message="Please enter required field - FirstName" <%= ("class=""wide""") %> class="form-control">)~"},
         {"employeesadd.asp",
-         R"~(<textarea id="x2" name="x2" cols="40" rows="3"><%= hv_Html(hv_v(2)) %></textarea>)~"},
+         R"~(<textarea id="x2" name="x2" cols="40" rows="3" class="form-control"><%= hv_Html(hv_v(2)) %></textarea>)~"},
         {"employeesadd.asp",
-         R"~(<input type="password" id="x4" name="x4" value="" autocomplete="new-password" maxlength="64" required data-hv-required="1" data-hv-message="Please enter required field - Password">)~"},
+         R"~(<input type="password" id="x4" name="x4" value="" autocomplete="new-password" maxlength="64" required data-hv-required="1" data-hv-message="Please enter required field - Password" class="form-control">)~"},
         {"employeesadd.asp",
          R"~(hv_lk6 = hv_PairRows(Array("1", "Admin | root", "2", "Say ""hi"" <b>")))~"},
         {"employeesadd.asp",
@@ -246,7 +246,7 @@ TEST_F(GeneratorSettings, EditTagsWithTheirAttributes)
         {"ordersadd.asp",
          R"~(<input type="date" id="x3" name="x3" value="<%= hv_Html(hv_IsoDate(hv_v(3), "date")) %>")~"},
         {"customersadd.asp",
-         R"~(<select id="x5" name="x5" multiple size="4"><% hv_WriteOptions hv_lk6, hv_v(5), True, "" %></select>)~"},
+         R"~(<select id="x5" name="x5" multiple size="4" class="form-control"><% hv_WriteOptions hv_lk6, hv_v(5), True, "" %></select>)~"},
         {"customersadd.asp", "\thv_v(5) = hv_FormList(\"x5\")\n"},
         {"customersadd.asp", R"~(hv_WriteChoices hv_lk5, "x4", "checkbox", hv_v(4), "")~"},
         {"customersedit.asp",
@@ -388,8 +388,10 @@ TEST_F(GeneratorSettings, SearchOperatorsAndDefaults)
     const QString search = page("customerssearch.asp");
     expectContains(search, R"~(value="<%= hv_Html(hv_QueryOr("z5", ("Ber" & "lin"))) %>")~",
                    "default");
-    expectContains(search, R"~(<select name="so5" class="hv-operator"><option value="=")~",
-                   "operator list");
+    expectContains(
+        search,
+        R"~(<select name="so5" class="hv-operator form-control input-sm"><option value="=")~",
+        "operator list");
     expectContains(
         search,
         R"~(<option value="AND"<%= hv_Selected(Request.QueryString("c6"), "AND") %>>AND</option>)~",
@@ -455,12 +457,12 @@ TEST_F(GeneratorSettings, ValidationOnTheClientAndOnTheServer)
         {"employeeswrite.asp", R"~(If Not hv_IsValid(hv_v(7), "INTEGER", "", "") Then)~"},
         // The client checks the same.
         {"employeesedit.asp",
-         R"~(name="x3" value="<%= hv_Html(hv_v(3)) %>" maxlength="32" required data-hv-required="1" data-hv-validate="EMAIL" data-hv-message="Use your &quot;mail&quot; &lt;address&gt;">)~"},
+         R"~(name="x3" value="<%= hv_Html(hv_v(3)) %>" maxlength="32" required data-hv-required="1" data-hv-validate="EMAIL" data-hv-message="Use your &quot;mail&quot; &lt;address&gt;" class="form-control">)~"},
         {"employeesedit.asp", R"~(data-hv-validate="RANGE" data-hv-min="1" data-hv-max="9")~"},
         {"employeesedit.asp",
          "hv_ValidateArgs[\"x1\"] = ({strict: true});\nhv_ValidateArgs[\"x2\"] = (/^[A-Z]/);\n"},
         {"employeesedit.asp",
-         R"~(<label for="x3">LoginName<span class="hv-required">*</span></label>)~"},
+         R"~(<label class="col-sm-3 control-label" for="x3">LoginName<span class="hv-required">*</span></label>)~"},
         {"employeeswrite.asp",
          R"~(If hv_v(5) = "" Then hv_errors = hv_AddError(hv_errors, "Please enter required field - Password"))~"},
     };
@@ -511,7 +513,7 @@ TEST_F(GeneratorSettings, LookupTablesWithTheirFields)
         {"ordersadd.asp",
          R"~(Dim hv_lk1: hv_lk1 = hv_LookupRows(conn, "SELECT DISTINCT ""CustomerID"", ""CompanyName"", ""City"" FROM ""customers"" WHERE (Country = 'Germany') ORDER BY ""CompanyName"" DESC", 2))~"},
         {"ordersadd.asp",
-         R"~(<select id="x0" name="x0" required data-hv-required="1" data-hv-message="Please enter required field - CustomerID"><option value="">Please select</option><% hv_WriteOptions hv_lk1, hv_v(0), False, "" %></select>)~"},
+         R"~(<select id="x0" name="x0" required data-hv-required="1" data-hv-message="Please enter required field - CustomerID" class="form-control"><option value="">Please select</option><% hv_WriteOptions hv_lk1, hv_v(0), False, "" %></select>)~"},
         {"ordersadd.asp",
          R"~(hv_lk2 = hv_LookupRows(conn, "SELECT ""EmployeeID"", ""LastName"", ""ReportsTo"" FROM ""employees""", 1))~"},
         {"ordersadd.asp",
@@ -520,7 +522,7 @@ TEST_F(GeneratorSettings, LookupTablesWithTheirFields)
         {"ordersview.asp", R"~(hv_Html(hv_LookupLabel(hv_lk2, rs.Fields(2).Value, False)))~"},
         // The search page offers the lookup's options.
         {"orderssearch.asp",
-         R"~(<select id="z1" name="z1"><option value=""></option><% hv_WriteOptions hv_lk1, Request.QueryString("z1"), False, "" %></select>)~"},
+         R"~(<select id="z1" name="z1" class="form-control input-sm"><option value=""></option><% hv_WriteOptions hv_lk1, Request.QueryString("z1"), False, "" %></select>)~"},
         {"orderssearch.asp", "<!--#include file=\"conn.asp\"-->"},
         {"orderdetailsadd.asp",
          R"~(><datalist id="x1_list"><% hv_WriteOptions hv_lk1, "", False, "" %></datalist>)~"},
@@ -566,7 +568,7 @@ TEST_F(GeneratorSettings, AutoFillTakesTheValuesOfTheChosenLookupRecord)
         "orderdetailsadd.asp");
     expectContains(
         add,
-        R"~(<select id="x1" name="x1" required data-hv-required="1" data-hv-message="Please enter required field - ProductID" data-hv-fills="x2,x4"><option value="">Please select</option><% hv_WriteOptions hv_lk1, hv_v(1), False, "=x2:2,=x4:3" %></select>)~",
+        R"~(<select id="x1" name="x1" required data-hv-required="1" data-hv-message="Please enter required field - ProductID" class="form-control" data-hv-fills="x2,x4"><option value="">Please select</option><% hv_WriteOptions hv_lk1, hv_v(1), False, "=x2:2,=x4:3" %></select>)~",
         "orderdetailsadd.asp");
     expectContains(page("ordersadd.asp"), R"~(data-hv-fills=")~", "ordersadd.asp");
     expectContains(page("ordersadd.asp"),
@@ -670,7 +672,8 @@ TEST_F(GeneratorSettings, FileUploadsGoToTheUploadFolder)
         const char* text;
     };
     const Case cases[] = {
-        {"employeesadd.asp", R"~(class="hv-form" enctype="multipart/form-data" novalidate>)~"},
+        {"employeesadd.asp",
+         R"~(class="hv-form form-horizontal" enctype="multipart/form-data" novalidate>)~"},
         {"employeesadd.asp",
          R"~(<input type="file" id="x2" name="x2" accept=".gif,.jpg" required)~"},
         {"employeesadd.asp",
@@ -791,8 +794,9 @@ TEST_F(GeneratorSettings, PageOptionsOfTheObjectOrOfTheProject)
     expectBalancedScript(ordersList, "orderslist.asp");
     expectContains(ordersList, R"~(hv_PageSize(Request.QueryString("size"), 15, ""))~",
                    "global records per page");
-    expectContains(ordersList, "<p class=\"hv-pager hv-pager-top\">", "global top pager");
-    expectContains(ordersList, "class=\"hv-link hv-button\"", "global link buttons");
+    expectContains(ordersList, "<div class=\"hv-pager hv-pager-top\">", "global top pager");
+    expectContains(ordersList, "class=\"hv-link hv-button btn btn-default\"",
+                   "global link buttons");
     expectContains(ordersList, "grid-template-columns:repeat(3,", "three records per row");
     EXPECT_FALSE(ordersList.contains("<table class=\"table table-bordered table-hover hv-table\""));
     expectContains(ordersList, R"~(Request.QueryString("export"), "xml"))~", "global export");

@@ -73,7 +73,7 @@ protected:
     // The form name of a field's control on a page ("x3"), from its label.
     static QString inputOf(const QString& body, const QString& caption)
     {
-        const QRegularExpression label(QStringLiteral("<label for=\"(x\\d+)\">") +
+        const QRegularExpression label(QStringLiteral("<label class=\"[^\"]*\" for=\"(x\\d+)\">") +
                                        QRegularExpression::escape(caption) + QStringLiteral("\\b"));
         return label.match(body).captured(1);
     }
@@ -396,7 +396,7 @@ protected:
         const QString input = inputOf(r.body, QLatin1String(control));
         const qsizetype at = r.body.indexOf(QStringLiteral("id=\"") + input + QLatin1Char('"'));
         EXPECT_GE(at, 0) << page << " " << control << r.body.toStdString();
-        const qsizetype end = r.body.indexOf(QLatin1String("<label for="), at);
+        const qsizetype end = r.body.indexOf(QLatin1String("control-label\" for="), at);
         return shownOrders(r.body.mid(at, end < 0 ? -1 : end - at));
     }
 };

@@ -372,8 +372,8 @@ TEST_F(TableSettings, TheSearchOptionChoosesTheListsSearches)
         start();
         const site::PageResponse r = get("customerslist.asp");
         EXPECT_PAGE_RAN(r);
-        EXPECT_EQ(r.body.contains(QLatin1String("class=\"hv-quick-search\"")), c.quick);
-        EXPECT_EQ(r.body.contains(QLatin1String("class=\"hv-search\"")), c.advanced);
+        EXPECT_EQ(r.body.contains(QLatin1String("class=\"hv-quick-search form-inline\"")), c.quick);
+        EXPECT_EQ(r.body.contains(QLatin1String("class=\"hv-search btn")), c.advanced);
     }
 }
 

@@ -43,15 +43,17 @@ Else
 {{/copy}}End If
 {{lookupLoadVbs}}{{#tbl}}{{loadVbs}}{{/tbl}}%>
 {{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}header.asp"-->
-<% End If %>{{/header}}<h1>{{captionHtml}}</h1>
+<% End If %>{{/header}}<h1>{{captionHtml}}: {{t.AddHeading}}</h1>
 <%= hv_ErrorList(hv_errors) %>
-<form method="post" action="{{selfUrlAttr}}<% If hv_Modal Then %>?modal=1<% End If %>" class="hv-form"{{confirm}}{{enctype}} novalidate>
+<div class="box box-success hv-box"><div class="box-body">
+<form method="post" action="{{selfUrlAttr}}<% If hv_Modal Then %>?modal=1<% End If %>" class="hv-form form-horizontal"{{confirm}}{{enctype}} novalidate>
 <%= hv_TokenField() %>
 {{#hiddenFields}}{{controlHtml}}
-{{/hiddenFields}}{{#formPages}}{{openHtml}}{{#fields}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
-{{controlHtml}}</p>
-{{/fields}}{{closeHtml}}{{/formPages}}{{#tbl}}{{formHtml}}{{/tbl}}<p><button type="submit">{{t.Add}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
+{{/hiddenFields}}{{#formPages}}{{openHtml}}{{#fields}}<div class="form-group"><label class="col-sm-3 control-label" for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
+<div class="col-sm-9">{{controlHtml}}<span class="help-block hv-field-message"></span></div></div>
+{{/fields}}{{closeHtml}}{{/formPages}}{{#tbl}}{{formHtml}}{{/tbl}}<div class="form-group hv-form-buttons"><div class="col-sm-offset-3 col-sm-9"><button type="submit" class="btn btn-primary">{{t.Add}}</button> <a class="btn btn-default" href="{{listUrlAttr}}">{{t.Cancel}}</a></div></div>
 </form>
+</div></div>
 {{#clientArgs.length}}<script>
 var hv_ValidateArgs = window.hv_ValidateArgs || {};
 {{#clientArgs}}hv_ValidateArgs["{{id}}"] = {{argsJs}};

@@ -63,18 +63,20 @@ End If
 {{/keys}}Set rs = cmd.Execute()
 %>
 {{#header}}<!--#include file="{{includePrefix}}header.asp"-->
-{{/header}}<h1>{{captionHtml}}</h1>
+{{/header}}<h1>{{captionHtml}}: {{t.DeleteHeading}}</h1>
 <% If rs.EOF Then %>
-<p class="hv-message">{{t.NoRecords}}</p>
+<p class="hv-message alert alert-warning">{{t.NoRecords}}</p>
 <% Else %>
+<div class="box box-danger hv-box"><div class="box-body">
 <div class="table-responsive"><table class="table table-bordered hv-record">
 {{#formPages}}{{#fields}}<tr><th>{{captionHtml}}</th><td>{{cellHtml}}</td></tr>
 {{/fields}}{{/formPages}}</table></div>
 <form method="post" action="{{selfUrlAttr}}" class="hv-form">
 {{#keys}}<input type="hidden" name="k{{k}}" value="<%= hv_Html(Request.QueryString("k{{k}}")) %>">
 {{/keys}}<%= hv_TokenField() %>
-<p>{{t.DeleteThisRecord}} <button type="submit">{{t.Delete}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
+<p>{{t.DeleteThisRecord}} <button type="submit" class="btn btn-danger">{{t.Delete}}</button> <a class="btn btn-default" href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
 </form>
+</div></div>
 <% End If %>
 <%
 rs.Close

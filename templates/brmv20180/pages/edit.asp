@@ -43,19 +43,21 @@ Else
 End If
 {{lookupLoadVbs}}{{#tbl}}{{loadVbs}}{{/tbl}}%>
 {{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}header.asp"-->
-<% End If %>{{/header}}<h1>{{captionHtml}}</h1>
+<% End If %>{{/header}}<h1>{{captionHtml}}: {{t.EditHeading}}</h1>
 <% If Not hv_found Then %>
-<p class="hv-message">{{t.NoRecords}}</p>
+<p class="hv-message alert alert-warning">{{t.NoRecords}}</p>
 <% Else %>
 <%= hv_ErrorList(hv_errors) %>
-<form method="post" action="{{selfUrlAttr}}<% If hv_Modal Then %>?modal=1<% End If %>" class="hv-form"{{confirm}}{{enctype}} novalidate>
+<div class="box box-warning hv-box"><div class="box-body">
+<form method="post" action="{{selfUrlAttr}}<% If hv_Modal Then %>?modal=1<% End If %>" class="hv-form form-horizontal"{{confirm}}{{enctype}} novalidate>
 {{#keys}}<input type="hidden" name="k{{k}}" value="<%= hv_Html(hv_Request("k{{k}}")) %>">
 {{/keys}}<%= hv_TokenField() %>
 {{#tbl}}{{hiddenHtml}}{{/tbl}}{{#hiddenFields}}{{controlHtml}}
-{{/hiddenFields}}{{#formPages}}{{openHtml}}{{#fields}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
-{{controlHtml}}</p>
-{{/fields}}{{closeHtml}}{{/formPages}}{{#tbl}}{{formHtml}}{{/tbl}}<p><button type="submit">{{t.Save}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
+{{/hiddenFields}}{{#formPages}}{{openHtml}}{{#fields}}<div class="form-group"><label class="col-sm-3 control-label" for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
+<div class="col-sm-9">{{controlHtml}}<span class="help-block hv-field-message"></span></div></div>
+{{/fields}}{{closeHtml}}{{/formPages}}{{#tbl}}{{formHtml}}{{/tbl}}<div class="form-group hv-form-buttons"><div class="col-sm-offset-3 col-sm-9"><button type="submit" class="btn btn-primary">{{t.Save}}</button> <a class="btn btn-default" href="{{listUrlAttr}}">{{t.Cancel}}</a></div></div>
 </form>
+</div></div>
 {{#recordPager}}{{recordPager.html}}
 {{/recordPager}}{{#clientArgs.length}}<script>
 var hv_ValidateArgs = window.hv_ValidateArgs || {};

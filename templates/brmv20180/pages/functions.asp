@@ -565,7 +565,8 @@ Function hv_Menu()
 	If at > 0 Then
 		at = at + Len(here) + 2
 		link = Mid(marks, at, InStr(at, marks, "|") - at)
-		out = Replace(out, "<a href=""<~>" & link & """>", "<a class=""hv-current"" href=""<~>" & link & """>", 1, 1, vbBinaryCompare)
+		' (its item is the active one of the menu)
+		out = Replace(out, """><a href=""<~>" & link & """>", " active""><a class=""hv-current"" href=""<~>" & link & """>", 1, 1, vbBinaryCompare)
 	End If
 	hv_Menu = Replace(out, "<~>", hv_PageToDest)
 End Function
@@ -715,7 +716,7 @@ End Function
 
 ' A link of the numeric pager to page p (its first record).
 Function hv_PagerLink(p, pageSize, keep, cls, label, mark)
-	hv_PagerLink = "<a class=""hv-page " & cls & """ href=""?start=" & ((p - 1) * pageSize + 1) & keep & """ aria-label=""" & label & """>" & mark & "</a> "
+	hv_PagerLink = "<li><a class=""hv-page " & cls & """ href=""?start=" & ((p - 1) * pageSize + 1) & keep & """ aria-label=""" & label & """>" & mark & "</a></li>"
 End Function
 
 ' The numbered links of a pager: up to ten pages around the current one.
@@ -731,18 +732,18 @@ Function hv_NumericPager(start, pageSize, total, keep)
 	If first < 1 Then first = 1
 	last = first + 9
 	If last > pages Then last = pages
-	s = ""
+	s = "<ul class=""pagination pagination-sm"">"
 	' First and previous before the numbers, next and last after them, where there are such.
 	If current > 1 Then s = s & hv_PagerLink(1, pageSize, keep, "hv-first", "First", "&laquo;") & hv_PagerLink(current - 1, pageSize, keep, "hv-previous", "Previous", "&lsaquo;")
 	For p = first To last
 		If p = current Then
-			s = s & "<span class=""hv-page hv-current"">" & p & "</span> "
+			s = s & "<li class=""active""><span class=""hv-page hv-current"">" & p & "</span></li>"
 		Else
-			s = s & "<a class=""hv-page"" href=""?start=" & ((p - 1) * pageSize + 1) & keep & """>" & p & "</a> "
+			s = s & "<li><a class=""hv-page"" href=""?start=" & ((p - 1) * pageSize + 1) & keep & """>" & p & "</a></li>"
 		End If
 	Next
 	If current < pages Then s = s & hv_PagerLink(current + 1, pageSize, keep, "hv-next", "Next", "&rsaquo;") & hv_PagerLink(pages, pageSize, keep, "hv-last", "Last", "&raquo;")
-	hv_NumericPager = s
+	hv_NumericPager = s & "</ul>"
 End Function
 
 ' A value of a CSV line: quoted, inner quotes doubled; a text that a spreadsheet would take for
@@ -1149,11 +1150,11 @@ Function hv_ErrorList(errors)
 	Dim m, s
 	hv_ErrorList = ""
 	If errors = "" Then Exit Function
-	s = "<ul class=""hv-errors"">"
+	s = "<div class=""alert alert-danger hv-alert""><ul class=""hv-errors"">"
 	For Each m In Split(errors, vbLf)
 		s = s & "<li>" & Server.HTMLEncode(m) & "</li>"
 	Next
-	hv_ErrorList = s & "</ul>"
+	hv_ErrorList = s & "</ul></div>"
 End Function
 
 Function hv_Match(v, pattern)

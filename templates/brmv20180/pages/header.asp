@@ -23,11 +23,11 @@
 <button type="button" class="navbar-toggle collapsed" data-hv-toggle="hv-navbar" aria-controls="hv-navbar" aria-expanded="false"><span class="sr-only">Menu</span><span class="icon-bar"></span><span class="icon-bar"></span><span class="icon-bar"></span></button></div>
 <div class="collapse navbar-collapse" id="hv-navbar"><ul class="nav navbar-nav">
 <%= hv_Menu() %>
-{{#security}}<% If Session("hv_Status") = "login" Then %><li class="hv-logout"><form method="post" action="<%= hv_PageToDest %>logout.asp" class="hv-logout-form navbar-form" style="display:inline;margin:0"><%= hv_TokenField() %><button type="submit" class="hv-link btn btn-link navbar-btn">{{t.Logout}}</button></form></li><% Else %><li class="hv-login"><a href="<%= hv_PageToDest %>login.asp">{{t.Login}}</a></li><% End If %>
+{{#security}}<% If Session("hv_Status") = "login" Then %><li class="hv-logout"><form method="post" action="<%= hv_PageToDest %>logout.asp" class="hv-logout-form navbar-form" style="display:inline;margin:0"><%= hv_TokenField() %><button type="submit" class="hv-link btn btn-link navbar-btn hv-logout-button">{{t.Logout}}</button></form></li><% Else %><li class="hv-login"><a href="<%= hv_PageToDest %>login.asp">{{t.Login}}</a></li><% End If %>
 {{#account.changePassword}}<% If Session("hv_Status") = "login" Then %><li class="hv-change-password"><a href="<%= hv_PageToDest %>changepwd.asp">Change password</a></li><% End If %>
 {{/account.changePassword}}{{#userPriv}}<% If Session("hv_Status") = "login" And hv_Str(Session("hv_UserLevel")) = "-1" Then %><li class="hv-user-priv"><a href="<%= hv_PageToDest %>userpriv.asp">User Level Permissions</a></li><% End If %>
 {{/userPriv}}{{/security}}</ul></div>
 </div></nav></header>
-{{#languageSelector}}<form method="get" class="hv-language"><label>{{labelHtml}} <select name="lang" data-hv-submit="1">{{#options}}<option value="{{valueAttr}}"<%= hv_Selected(hv_Lang, {{selectedVbs}}) %>>{{nameHtml}}</option>{{/options}}</select></label></form>
+{{#languageSelector}}<form method="get" class="hv-language form-inline"><label>{{labelHtml}} <select name="lang" data-hv-submit="1" class="form-control input-sm">{{#options}}<option value="{{valueAttr}}"<%= hv_Selected(hv_Lang, {{selectedVbs}}) %>>{{nameHtml}}</option>{{/options}}</select></label></form>
 {{/languageSelector}}<div class="content-wrapper"><div class="container-fluid">
 <main class="content hv-main">

@@ -50,46 +50,47 @@ Loop
 <!--#include file="{{includePrefix}}header.asp"-->
 <% End If %>
 {{/header}}{{templateHeaderHtml}}<h1>{{captionHtml}}</h1>
-{{#tbl}}{{topHtml}}{{linksHtml}}{{/tbl}}{{#quickSearch}}<form method="get" action="{{selfUrlAttr}}" class="hv-quick-search">
-<input type="search" name="psearch" value="<%= hv_Html(hv_psearch) %>" aria-label="Search">
-<select name="psearchtype"><option value="="<%= hv_Selected(hv_psearchtype, "=") %>>Exact match</option><option value="AND"<%= hv_Selected(hv_psearchtype, "AND") %>>All words</option><option value="OR"<%= hv_Selected(hv_psearchtype, "OR") %>>Any word</option></select>
-<button type="submit">{{t.Search}}</button> <a href="{{selfUrlAttr}}">{{t.ShowAll}}</a>
+<div class="box box-primary hv-box hv-list-box"><div class="box-body">
+{{#tbl}}{{topHtml}}{{linksHtml}}{{/tbl}}{{#quickSearch}}<form method="get" action="{{selfUrlAttr}}" class="hv-quick-search form-inline">
+<input type="search" name="psearch" value="<%= hv_Html(hv_psearch) %>" aria-label="Search" class="form-control input-sm">
+<select name="psearchtype" class="form-control input-sm"><option value="="<%= hv_Selected(hv_psearchtype, "=") %>>Exact match</option><option value="AND"<%= hv_Selected(hv_psearchtype, "AND") %>>All words</option><option value="OR"<%= hv_Selected(hv_psearchtype, "OR") %>>Any word</option></select>
+<button type="submit" class="btn btn-default btn-sm">{{t.Search}}</button> <a class="btn btn-link btn-sm" href="{{selfUrlAttr}}">{{t.ShowAll}}</a>
 </form>
 {{/quickSearch}}{{#extendedSearch}}<form method="get" action="{{selfUrlAttr}}" class="hv-form hv-extended-search">
-<table class="hv-search-table">
+<table class="hv-search-table table table-condensed">
 {{#rows}}<tr>{{#cells}}<th><label for="z{{s}}">{{captionHtml}}</label></th><td>{{controlHtml}}</td>{{/cells}}</tr>
 {{/rows}}</table>
-<p><button type="submit">{{t.Search}}</button></p>
+<p><button type="submit" class="btn btn-primary btn-sm">{{t.Search}}</button></p>
 </form>
-{{/extendedSearch}}{{#addUrlAttr}}<p class="hv-actions"><a class="hv-add" href="{{addUrlAttr}}">{{t.Add}}</a></p>
-{{/addUrlAttr}}{{#searchUrlAttr}}<p class="hv-actions"><a class="hv-search" href="{{searchUrlAttr}}">{{t.Search}}</a></p>
-{{/searchUrlAttr}}{{#sortReset}}<% If hv_sortKeys <> "" And hv_exportAs = "" Then %><p class="hv-actions"><a class="hv-sort-reset" href="?<%= Replace(Mid(hv_KeepQuery(hv_keep), 2), "&", "&amp;") %>">{{t.ResetSort}}</a></p><% End If %>
-{{/sortReset}}{{#blankMessage}}<% If Not hv_searched Then %><p class="hv-message">Please enter search criteria.</p><% End If %>
+{{/extendedSearch}}{{#addUrlAttr}}<p class="hv-actions"><a class="hv-add btn btn-success btn-sm" href="{{addUrlAttr}}">{{t.Add}}</a></p>
+{{/addUrlAttr}}{{#searchUrlAttr}}<p class="hv-actions"><a class="hv-search btn btn-default btn-sm" href="{{searchUrlAttr}}">{{t.Search}}</a></p>
+{{/searchUrlAttr}}{{#sortReset}}<% If hv_sortKeys <> "" And hv_exportAs = "" Then %><p class="hv-actions"><a class="hv-sort-reset btn btn-link btn-sm" href="?<%= Replace(Mid(hv_KeepQuery(hv_keep), 2), "&", "&amp;") %>">{{t.ResetSort}}</a></p><% End If %>
+{{/sortReset}}{{#blankMessage}}<% If Not hv_searched Then %><p class="hv-message alert alert-info">Please enter search criteria.</p><% End If %>
 {{/blankMessage}}{{#exportLinks}}<% If hv_exportAs = "" Then %><div class="hv-export{{#dropdown}} hv-dropdown{{/dropdown}}">{{#dropdown}}<details><summary>{{t.Export}}</summary>{{/dropdown}}{{#formats}}<a class="hv-export-{{format}}" href="?export={{format}}<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>">{{labelHtml}}</a> {{/formats}}{{#dropdown}}</details>{{/dropdown}}</div><% End If %>
 {{/exportLinks}}{{#emailExport}}<% If hv_exportAs = "" Then %><details class="hv-export-email"><summary>Email</summary><form method="post" action="?export=email<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>" class="hv-form">
 <%= hv_TokenField() %>
 <p><label for="hv_recipient">Recipient</label> <input type="email" id="hv_recipient" name="hv_recipient"{{recipientValueAttr}} required></p>
 <p><label for="hv_subject">Subject</label> <input type="text" id="hv_subject" name="hv_subject" value="{{captionHtml}}"></p>
 <p><label for="hv_message">Message</label> <textarea id="hv_message" name="hv_message"></textarea></p>
-<p><button type="submit">Send</button></p></form></details>
-<% If Request.QueryString("mailed") = "1" Then %><p class="hv-message">The message has been sent.</p><% ElseIf Request.QueryString("mailed") = "2" Then %><p class="hv-message hv-error">The e-mail address is not valid.</p><% ElseIf Request.QueryString("mailed") = "3" Then %><p class="hv-message hv-error">Please log in to send e-mail.</p><% ElseIf Request.QueryString("mailed") = "4" Then %><p class="hv-message hv-error">No more messages can be sent in this session.</p><% ElseIf Request.QueryString("mailed") = "0" Then %><p class="hv-message hv-error">The message could not be sent.</p><% End If %>
+<p><button type="submit" class="btn btn-primary btn-sm">Send</button></p></form></details>
+<% If Request.QueryString("mailed") = "1" Then %><p class="hv-message alert alert-success">The message has been sent.</p><% ElseIf Request.QueryString("mailed") = "2" Then %><p class="hv-message hv-error alert alert-danger">The e-mail address is not valid.</p><% ElseIf Request.QueryString("mailed") = "3" Then %><p class="hv-message hv-error alert alert-danger">Please log in to send e-mail.</p><% ElseIf Request.QueryString("mailed") = "4" Then %><p class="hv-message hv-error alert alert-danger">No more messages can be sent in this session.</p><% ElseIf Request.QueryString("mailed") = "0" Then %><p class="hv-message hv-error alert alert-danger">The message could not be sent.</p><% End If %>
 <% End If %>
-{{/emailExport}}{{#multiDelete}}<% If hv_exportAs = "" Then %><form id="hv-multi-delete" method="post" action="{{deleteUrlAttr}}" onsubmit="return window.confirm('Delete the selected records?');"><input type="hidden" name="hv_multi" value="1"><%= hv_TokenField() %><p class="hv-actions"><button type="submit">Delete selected records</button></p></form><% End If %>
+{{/emailExport}}{{#multiDelete}}<% If hv_exportAs = "" Then %><form id="hv-multi-delete" method="post" action="{{deleteUrlAttr}}" onsubmit="return window.confirm('Delete the selected records?');"><input type="hidden" name="hv_multi" value="1"><%= hv_TokenField() %><p class="hv-actions"><button type="submit" class="btn btn-danger btn-sm">Delete selected records</button></p></form><% End If %>
 {{/multiDelete}}{{#multiUpdate}}<% If hv_exportAs = "" Then %>{{formHtml}}{{modalHtml}}<% End If %>
 {{/multiUpdate}}{{#userActions}}<% Dim hv_admin: hv_admin = (hv_exportAs = "" And hv_UserLevelId() = -1)
 If hv_admin Then %><form id="hv-user-actions" method="post" action="{{urlAttr}}"><%= hv_TokenField() %><input type="hidden" name="return" value="<%= hv_Html(Request.ServerVariables("URL")) %>"></form><% End If %>
 {{/userActions}}<% If hv_exportAs = "print" Then %><script>window.addEventListener("load", function () { window.print(); });</script><% End If %>
-{{#topPager}}<% If hv_exportAs = "" Then %>{{^pagerDropdown}}<p class="hv-pager hv-pager-top">{{/pagerDropdown}}{{#pagerDropdown}}<div class="hv-pager hv-pager-top"><details class="hv-pager-dropdown"><summary><%= Int((start - 1) / pageSize) + 1 %></summary><span class="hv-dropdown-menu">{{/pagerDropdown}}
+{{#topPager}}<% If hv_exportAs = "" Then %><div class="hv-pager hv-pager-top">{{#pagerDropdown}}<details class="hv-pager-dropdown"><summary><%= Int((start - 1) / pageSize) + 1 %></summary><span class="hv-dropdown-menu">{{/pagerDropdown}}
 {{#numericPager}}<%= hv_NumericPager(start, pageSize, hv_total, hv_KeepQuery({{searchNamesVbs}})) %>
-{{/numericPager}}{{^numericPager}}<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Previous}}</a><% End If %>
-<% If Not rs.EOF Then %><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Next}}</a><% End If %>
-{{/numericPager}}{{^pagerDropdown}}</p>{{/pagerDropdown}}{{#pagerDropdown}}</span></details></div>{{/pagerDropdown}}<% End If %>
+{{/numericPager}}{{^numericPager}}<ul class="pager"><% If start > 1 Then %><li class="previous"><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Previous}}</a></li><% End If %>
+<% If Not rs.EOF Then %><li class="next"><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Next}}</a></li><% End If %></ul>
+{{/numericPager}}{{#pagerDropdown}}</span></details>{{/pagerDropdown}}</div><% End If %>
 {{/topPager}}{{#cards}}<div class="hv-cards" style="display:grid;grid-template-columns:repeat({{perRow}},minmax(0,1fr));gap:1em"{{highlightAttr}}>
 <%
 n = 0
 Do While Not rs.EOF And n < pageSize
 {{rowRenderingVbs}}%>
-<div class="hv-card">{{#selectRows}}<input type="checkbox" name="hv_key" value="<%= hv_Html(hv_KeyText(Array({{keyValuesVbs}}))) %>" form="{{formId}}" aria-label="Select">{{/selectRows}}{{#rowNumbers}}<div class="hv-rownum"><%= start + n %></div>{{/rowNumbers}}<dl>{{#columns}}<dt>{{headHtml}}</dt><dd>{{cellHtml}}</dd>{{/columns}}</dl>{{#recordLinks}}<% If hv_exportAs = "" Then %><div class="hv-links">{{#links}}{{#inlineDeletePost}}<form method="post" action="{{urlAttr}}?<%= {{keyQueryExpr}} %>" class="hv-inline-delete" data-hv-confirm="{{t.DeleteThisRecord}}" onsubmit="return window.confirm(this.getAttribute('data-hv-confirm'));"><%= hv_TokenField() %>{{inlineDeletePost.keyFieldsHtml}}<button type="submit" class="{{linkClass}}">{{labelHtml}}</button></form>{{/inlineDeletePost}}{{^inlineDeletePost}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a>{{/inlineDeletePost}} {{/links}}</div><% End If %>{{/recordLinks}}{{#userActions}}<div class="hv-user-actions"><% If hv_admin Then %>{{#buttons}}<button type="submit" form="hv-user-actions" name="hv_do" value="{{valueHtml}}">{{labelHtml}}</button> {{/buttons}}<% End If %></div>{{/userActions}}</div>
+<div class="hv-card box box-solid"><div class="box-body">{{#selectRows}}<input type="checkbox" name="hv_key" value="<%= hv_Html(hv_KeyText(Array({{keyValuesVbs}}))) %>" form="{{formId}}" aria-label="Select">{{/selectRows}}{{#rowNumbers}}<div class="hv-rownum"><%= start + n %></div>{{/rowNumbers}}<dl>{{#columns}}<dt>{{headHtml}}</dt><dd>{{cellHtml}}</dd>{{/columns}}</dl>{{#recordLinks}}<% If hv_exportAs = "" Then %><div class="hv-links btn-group btn-group-xs">{{#links}}{{#inlineDeletePost}}<form method="post" action="{{urlAttr}}?<%= {{keyQueryExpr}} %>" class="hv-inline-delete" data-hv-confirm="{{t.DeleteThisRecord}}" onsubmit="return window.confirm(this.getAttribute('data-hv-confirm'));"><%= hv_TokenField() %>{{inlineDeletePost.keyFieldsHtml}}<button type="submit" class="{{linkClass}} btn btn-danger">{{labelHtml}}</button></form>{{/inlineDeletePost}}{{^inlineDeletePost}}<a class="{{linkClass}} btn {{#dangerLink}}btn-danger{{/dangerLink}}{{^dangerLink}}btn-default{{/dangerLink}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a>{{/inlineDeletePost}} {{/links}}</div><% End If %>{{/recordLinks}}{{#userActions}}<div class="hv-user-actions"><% If hv_admin Then %>{{#buttons}}<button type="submit" form="hv-user-actions" name="hv_do" value="{{valueHtml}}" class="btn btn-default btn-xs">{{labelHtml}}</button> {{/buttons}}<% End If %></div>{{/userActions}}</div></div>
 <%
 {{accumulateVbs}}	n = n + 1
 	rs.MoveNext
@@ -103,7 +104,7 @@ Loop
 n = 0
 Do While Not rs.EOF And n < pageSize
 {{#tbl}}{{rowSetupVbs}}{{/tbl}}{{rowRenderingVbs}}%>
-<tr>{{#selectRows}}<td class="hv-select"><input type="checkbox" name="hv_key" value="<%= hv_Html(hv_KeyText(Array({{keyValuesVbs}}))) %>" form="{{formId}}" aria-label="Select"></td>{{/selectRows}}{{#rowNumbers}}<td class="hv-rownum"><%= start + n %></td>{{/rowNumbers}}{{#recordLinksLeft}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}{{#inlineDeletePost}}<form method="post" action="{{urlAttr}}?<%= {{keyQueryExpr}} %>" class="hv-inline-delete" data-hv-confirm="{{t.DeleteThisRecord}}" onsubmit="return window.confirm(this.getAttribute('data-hv-confirm'));"><%= hv_TokenField() %>{{inlineDeletePost.keyFieldsHtml}}<button type="submit" class="{{linkClass}}">{{labelHtml}}</button></form>{{/inlineDeletePost}}{{^inlineDeletePost}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a>{{/inlineDeletePost}} {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksLeft}}{{#columns}}<td{{cellAttr}}>{{cellHtml}}</td>{{/columns}}{{#recordLinksRight}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary>&#8942;</summary>{{/dropdown}}{{#links}}{{#inlineDeletePost}}<form method="post" action="{{urlAttr}}?<%= {{keyQueryExpr}} %>" class="hv-inline-delete" data-hv-confirm="{{t.DeleteThisRecord}}" onsubmit="return window.confirm(this.getAttribute('data-hv-confirm'));"><%= hv_TokenField() %>{{inlineDeletePost.keyFieldsHtml}}<button type="submit" class="{{linkClass}}">{{labelHtml}}</button></form>{{/inlineDeletePost}}{{^inlineDeletePost}}<a class="{{linkClass}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a>{{/inlineDeletePost}} {{/links}}{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksRight}}{{#userActions}}<td class="hv-user-actions"><% If hv_admin Then %>{{#buttons}}<button type="submit" form="hv-user-actions" name="hv_do" value="{{valueHtml}}">{{labelHtml}}</button> {{/buttons}}<% End If %></td>{{/userActions}}</tr>
+<tr>{{#selectRows}}<td class="hv-select"><input type="checkbox" name="hv_key" value="<%= hv_Html(hv_KeyText(Array({{keyValuesVbs}}))) %>" form="{{formId}}" aria-label="Select"></td>{{/selectRows}}{{#rowNumbers}}<td class="hv-rownum"><%= start + n %></td>{{/rowNumbers}}{{#recordLinksLeft}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary class="btn btn-default btn-xs">&#8942;</summary><div class="hv-dropdown-menu">{{/dropdown}}{{^dropdown}}<div class="btn-group btn-group-xs hv-row-actions">{{/dropdown}}{{#links}}{{#inlineDeletePost}}<form method="post" action="{{urlAttr}}?<%= {{keyQueryExpr}} %>" class="hv-inline-delete" data-hv-confirm="{{t.DeleteThisRecord}}" onsubmit="return window.confirm(this.getAttribute('data-hv-confirm'));"><%= hv_TokenField() %>{{inlineDeletePost.keyFieldsHtml}}<button type="submit" class="{{linkClass}} btn btn-danger">{{labelHtml}}</button></form>{{/inlineDeletePost}}{{^inlineDeletePost}}<a class="{{linkClass}} btn {{#dangerLink}}btn-danger{{/dangerLink}}{{^dangerLink}}btn-default{{/dangerLink}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a>{{/inlineDeletePost}} {{/links}}</div>{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksLeft}}{{#columns}}<td{{cellAttr}}>{{cellHtml}}</td>{{/columns}}{{#recordLinksRight}}<td class="hv-links">{{#dropdown}}<details class="hv-dropdown"><summary class="btn btn-default btn-xs">&#8942;</summary><div class="hv-dropdown-menu">{{/dropdown}}{{^dropdown}}<div class="btn-group btn-group-xs hv-row-actions">{{/dropdown}}{{#links}}{{#inlineDeletePost}}<form method="post" action="{{urlAttr}}?<%= {{keyQueryExpr}} %>" class="hv-inline-delete" data-hv-confirm="{{t.DeleteThisRecord}}" onsubmit="return window.confirm(this.getAttribute('data-hv-confirm'));"><%= hv_TokenField() %>{{inlineDeletePost.keyFieldsHtml}}<button type="submit" class="{{linkClass}} btn btn-danger">{{labelHtml}}</button></form>{{/inlineDeletePost}}{{^inlineDeletePost}}<a class="{{linkClass}} btn {{#dangerLink}}btn-danger{{/dangerLink}}{{^dangerLink}}btn-default{{/dangerLink}}" href="{{urlAttr}}?<%= {{keyQueryExpr}} %>{{extra}}">{{labelHtml}}</a>{{/inlineDeletePost}} {{/links}}</div>{{#dropdown}}</details>{{/dropdown}}</td>{{/recordLinksRight}}{{#userActions}}<td class="hv-user-actions"><% If hv_admin Then %>{{#buttons}}<button type="submit" form="hv-user-actions" name="hv_do" value="{{valueHtml}}" class="btn btn-default btn-xs">{{labelHtml}}</button> {{/buttons}}<% End If %></td>{{/userActions}}</tr>
 <%
 {{accumulateVbs}}	n = n + 1
 	rs.MoveNext
@@ -112,15 +113,16 @@ Loop
 </tbody>
 {{#aggregateRow}}<tfoot><tr>{{#selectRows}}<td></td>{{/selectRows}}{{#rowNumbers}}<td></td>{{/rowNumbers}}{{#recordLinksLeft}}<td></td>{{/recordLinksLeft}}{{#cells}}<td>{{cellHtml}}</td>{{/cells}}{{#recordLinksRight}}<td></td>{{/recordLinksRight}}{{#userActions}}<td></td>{{/userActions}}</tr></tfoot>
 {{/aggregateRow}}</table></div>
-{{#tbl}}{{gridCloseHtml}}{{/tbl}}{{/table}}{{#bottomPager}}<% If hv_exportAs = "" Then %>{{^pagerDropdown}}<p class="hv-pager">{{/pagerDropdown}}{{#pagerDropdown}}<div class="hv-pager"><details class="hv-pager-dropdown"><summary><%= Int((start - 1) / pageSize) + 1 %></summary><span class="hv-dropdown-menu">{{/pagerDropdown}}
+{{#tbl}}{{gridCloseHtml}}{{/tbl}}{{/table}}{{#bottomPager}}<% If hv_exportAs = "" Then %><div class="hv-pager">{{#pagerDropdown}}<details class="hv-pager-dropdown"><summary><%= Int((start - 1) / pageSize) + 1 %></summary><span class="hv-dropdown-menu">{{/pagerDropdown}}
 {{#numericPager}}<%= hv_NumericPager(start, pageSize, hv_total, hv_KeepQuery({{searchNamesVbs}})) %>
-{{/numericPager}}{{^numericPager}}<% If start > 1 Then %><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Previous}}</a><% End If %>
-<% If Not rs.EOF Then %><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Next}}</a><% End If %>
-{{/numericPager}}{{^pagerDropdown}}</p>{{/pagerDropdown}}{{#pagerDropdown}}</span></details></div>{{/pagerDropdown}}<% End If %>
-{{/bottomPager}}{{#pageSizes}}<% If hv_exportAs = "" Then %><form method="get" action="{{selfUrlAttr}}" class="hv-page-size">
-<select name="size" data-hv-submit="1">{{#sizes}}<option value="{{size}}"<%= hv_Selected(hv_SizeText(pageSize), {{sizeVbs}}) %>>{{label}}</option>{{/sizes}}</select>
+{{/numericPager}}{{^numericPager}}<ul class="pager"><% If start > 1 Then %><li class="previous"><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Previous}}</a></li><% End If %>
+<% If Not rs.EOF Then %><li class="next"><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Next}}</a></li><% End If %></ul>
+{{/numericPager}}{{#pagerDropdown}}</span></details>{{/pagerDropdown}}</div><% End If %>
+{{/bottomPager}}{{#pageSizes}}<% If hv_exportAs = "" Then %><form method="get" action="{{selfUrlAttr}}" class="hv-page-size form-inline">
+<select name="size" data-hv-submit="1" class="form-control input-sm">{{#sizes}}<option value="{{size}}"<%= hv_Selected(hv_SizeText(pageSize), {{sizeVbs}}) %>>{{label}}</option>{{/sizes}}</select>
 </form><% End If %>
-{{/pageSizes}}<%
+{{/pageSizes}}</div></div>
+<%
 rs.Close
 conn.Close
 %>

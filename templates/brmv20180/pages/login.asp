@@ -68,19 +68,23 @@ Function hv_Login(n, p)
 {{/security.useTable}}End Function
 %>
 {{#header}}<!--#include file="header.asp"-->
-{{/header}}<h1>{{t.Login}}</h1>
-<% If hv_error <> "" Then %><p class="hv-message hv-error"><%= hv_Html(hv_error) %></p><% End If %>
+{{/header}}<div class="login-box hv-login-box">
+<h1>{{t.Login}}</h1>
+<% If hv_error <> "" Then %><p class="hv-message hv-error alert alert-danger"><%= hv_Html(hv_error) %></p><% End If %>
+<div class="box box-primary hv-box"><div class="box-body">
 <form method="post" action="login.asp" class="hv-form hv-login">
 <%= hv_TokenField() %>
 <input type="hidden" name="return" value="<%= hv_Html(hv_return) %>">
-<p><label for="username">{{t.UserName}}</label>
-<input type="text" id="username" name="username" value="<%= hv_Html(hv_name) %>" autocomplete="username" required></p>
-<p><label for="password">{{t.Password}}</label>
-<input type="password" id="password" name="password" autocomplete="current-password" required></p>
+<div class="form-group"><label class="control-label" for="username">{{t.UserName}}</label>
+<input type="text" id="username" name="username" value="<%= hv_Html(hv_name) %>" autocomplete="username" required class="form-control"></div>
+<div class="form-group"><label class="control-label" for="password">{{t.Password}}</label>
+<input type="password" id="password" name="password" autocomplete="current-password" required class="form-control"></div>
 {{#account.loginCaptcha}}<%= hv_CaptchaHtml() %>
-{{/account.loginCaptcha}}{{#loginOptions.remember}}<p><label><input type="checkbox" name="rememberme" value="1"> Remember me</label></p>
-{{/loginOptions.remember}}<p><button type="submit">{{t.Login}}</button></p>
+{{/account.loginCaptcha}}{{#loginOptions.remember}}<div class="checkbox"><label><input type="checkbox" name="rememberme" value="1"> Remember me</label></div>
+{{/loginOptions.remember}}<p><button type="submit" class="btn btn-primary">{{t.Login}}</button></p>
 </form>
+</div></div>
 {{#account.links}}<p class="hv-account-links">{{#account.register}}<a href="register.asp">Register</a> {{/account.register}}{{#account.recovery}}<a href="forgotpwd.asp">Forgot password</a>{{/account.recovery}}</p>
-{{/account.links}}{{#header}}<!--#include file="footer.asp"-->
+{{/account.links}}</div>
+{{#header}}<!--#include file="footer.asp"-->
 {{/header}}

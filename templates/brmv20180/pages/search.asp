@@ -20,11 +20,13 @@ Set conn = {{openConnectionVbs}}
 {{serverPageLoad}}
 %>
 {{/serverPageLoad}}{{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}header.asp"-->
-<% End If %>{{/header}}<h1>{{captionHtml}}</h1>
-<form method="get" action="{{listUrlAttr}}" class="hv-form">
-{{#formPages}}{{openHtml}}{{#fields}}<p><label for="z{{s}}">{{captionHtml}}</label>
-{{controlHtml}}</p>
-{{/fields}}{{closeHtml}}{{/formPages}}<p><button type="submit">{{t.Search}}</button> <a href="{{listUrlAttr}}">{{t.Cancel}}</a></p>
+<% End If %>{{/header}}<h1>{{captionHtml}}: {{t.SearchHeading}}</h1>
+<div class="box box-primary hv-box"><div class="box-body">
+<form method="get" action="{{listUrlAttr}}" class="hv-form form-horizontal">
+{{#formPages}}{{openHtml}}{{#fields}}<div class="form-group"><label class="col-sm-3 control-label" for="z{{s}}">{{captionHtml}}</label>
+<div class="col-sm-9 hv-search-controls">{{controlHtml}}</div></div>
+{{/fields}}{{closeHtml}}{{/formPages}}<div class="form-group hv-form-buttons"><div class="col-sm-offset-3 col-sm-9"><button type="submit" class="btn btn-primary">{{t.Search}}</button> <a class="btn btn-default" href="{{listUrlAttr}}">{{t.Cancel}}</a></div></div>
 </form>
+</div></div>
 {{#header}}<% If Not hv_Modal Then %><!--#include file="{{includePrefix}}footer.asp"-->
 <% End If %>{{/header}}{{pageEndHtml}}

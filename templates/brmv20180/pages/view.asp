@@ -25,17 +25,19 @@ Dim hv_exportAs: hv_exportAs = ""
 {{/viewExport.pdf}}If hv_exportAs <> "" And hv_exportAs <> "print" And Not rs.EOF Then hv_Export rs, hv_exportAs, {{viewExport.nameVbs}}, {{viewExport.captionsVbs}}, {{viewExport.columnsVbs}}, 1
 {{/viewExport}}%>
 {{#header}}<% If Not hv_Modal And hv_exportAs = "" Then %><!--#include file="{{includePrefix}}header.asp"-->
-<% End If %>{{/header}}{{templateHeaderHtml}}<h1>{{captionHtml}}</h1>
+<% End If %>{{/header}}{{templateHeaderHtml}}<h1>{{captionHtml}}: {{t.ViewHeading}}</h1>
 <% If rs.EOF Then %>
-<p class="hv-message">{{t.NoRecords}}</p>
+<p class="hv-message alert alert-warning">{{t.NoRecords}}</p>
 <% Else %>
+<div class="box box-info hv-box"><div class="box-body">
 {{#formPages}}{{openHtml}}<div class="table-responsive"><table class="table table-bordered hv-record">
 {{#fields}}<tr><th>{{captionHtml}}</th><td>{{cellHtml}}</td></tr>
 {{/fields}}</table></div>
-{{closeHtml}}{{/formPages}}{{#tbl}}{{afterHtml}}{{/tbl}}<% End If %>
+{{closeHtml}}{{/formPages}}</div></div>
+{{#tbl}}{{afterHtml}}{{/tbl}}<% End If %>
 {{#recordPager}}{{recordPager.html}}
 {{/recordPager}}{{#viewExport}}<% If hv_exportAs = "" Then %><div class="hv-export{{#dropdown}} hv-dropdown{{/dropdown}}">{{#dropdown}}<details><summary>{{t.Export}}</summary>{{/dropdown}}{{#formats}}<a class="hv-export-{{format}}" href="?export={{format}}<%= hv_Html({{viewExport.keyQueryVbs}}) %>">{{labelHtml}}</a> {{/formats}}{{#dropdown}}</details>{{/dropdown}}</div><% ElseIf hv_exportAs = "print" Then %><script>window.addEventListener("load", function () { window.print(); });</script><% End If %>
-{{/viewExport}}<p class="hv-actions"><a href="{{listUrlAttr}}">{{t.BackToList}}</a></p>
+{{/viewExport}}<p class="hv-actions"><a class="btn btn-default" href="{{listUrlAttr}}">{{t.BackToList}}</a></p>
 <%
 rs.Close
 conn.Close

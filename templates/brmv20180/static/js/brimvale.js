@@ -96,6 +96,15 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
     return true;
   }
 
+  /* A refused field's row of the form shows the refusal under its control. */
+  function markGroup(control, message) {
+    var group = control.closest ? control.closest('.form-group') : null;
+    if (!group) return;
+    group.classList.toggle('has-error', message !== '');
+    var help = group.querySelector('.hv-field-message');
+    if (help) help.textContent = message;
+  }
+
   function checkForm(form) {
     var controls = form.querySelectorAll('[data-hv-validate], [data-hv-required]');
     var messages = [];
@@ -105,6 +114,7 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
       var value = valueOf(c);
       var bad = (c.hasAttribute('data-hv-required') && value === '') || !valid(c, value);
       if (c.classList) c.classList.toggle('hv-invalid', bad);
+      markGroup(c, bad ? c.getAttribute('data-hv-message') || 'Incorrect value' : '');
       if (bad) {
         messages.push(c.getAttribute('data-hv-message') || 'Incorrect value');
         if (!first) first = c;
@@ -152,6 +162,8 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
             var on = links[k].getAttribute('data-hv-page') === n;
             if (page) page.hidden = !on;
             links[k].className = on ? 'hv-active' : '';
+            /* (the framework marks the tab's item) */
+            if (links[k].parentNode.classList) links[k].parentNode.classList.toggle('active', on);
           }
         }
         for (var k = 0; k < links.length; k++) {
