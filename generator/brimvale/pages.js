@@ -276,7 +276,7 @@ function listContext(oc, site) {
   const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n)));
   const pageLk = pageLookups(oc, listFields, lk, extendedFields);
   const values = {
-    selectVbs: vbs(cols.select()),
+    selectVbs: '', // (the columns are complete only after the table's parts: T.listTable)
     pageLookupVbs: pageLk.code,
     countVbs: vbs('SELECT COUNT(*) FROM ' + oc.from),
     pagingKindVbs: vbs(oc.pagingKind),
