@@ -37,9 +37,41 @@ const SERVER_EVENTS = {
 const CANCELLED = { add: 'Insert cancelled', edit: 'Update cancelled' };
 
 function storedCode(codes, scriptType, codeType, name, table) {
-  const c = (codes || []).find((x) => x.scriptType === scriptType && x.codeType === codeType &&
-    x.name === name && (table === undefined || String(x.table).toLowerCase() === String(table).toLowerCase()));
+  const c = table === undefined ? (codes || []).find((x) => x.scriptType === scriptType && x.codeType === codeType && x.name === name) : tableCode(codes, scriptType, codeType, name, table);
   return c ? String(c.code || '').trim() : '';
+}
+
+// The first of the codes of that script type, code type and name for the table (letter case
+// aside), or undefined. Each page asks for its table's codes by name: a list of codes is indexed
+// once, so a project with codes for many tables is not searched whole for each page.
+const codeIndexes = new WeakMap(); // list of codes -> Map of key -> first code
+const codeKey = (scriptType, codeType, name, table) => JSON.stringify([scriptType, codeType, name, String(table).toLowerCase()]);
+
+function tableCode(codes, scriptType, codeType, name, table) {
+  const list = codes || [];
+  if (typeof scriptType !== 'string' || typeof codeType !== 'string' || typeof name !== 'string')
+    return list.find((x) => x.scriptType === scriptType && x.codeType === codeType && x.name === name && String(x.table).toLowerCase() === String(table).toLowerCase());
+  let index = codeIndexes.get(list);
+  if (!index) {
+    index = new Map();
+    for (const x of list) {
+      if (!x || typeof x.scriptType !== 'string' || typeof x.codeType !== 'string' || typeof x.name !== 'string') continue;
+      const key = codeKey(x.scriptType, x.codeType, x.name, x.table);
+      if (!index.has(key)) index.set(key, x);
+    }
+    codeIndexes.set(list, index);
+  }
+  return index.get(codeKey(scriptType, codeType, name, table));
+}
+
+// The codes of a page kind (their id), one list for each kind and list of codes.
+const codeGroups = new WeakMap(); // list of codes -> Map of id -> its codes
+function codesOf(codes, id) {
+  const list = codes || [];
+  let groups = codeGroups.get(list);
+  if (!groups) codeGroups.set(list, (groups = new Map()));
+  if (!groups.has(id)) groups.set(id, list.filter((c) => String(c.id) === id));
+  return groups.get(id);
 }
 
 function defines(code, name) {
@@ -180,12 +212,12 @@ function pageEvents(site, oc, page, ctx, values) {
     }
   }
   if (group) {
-    const startup = storedCode((site.codes || []).filter((c) => String(c.id) === group), 'Client', 'Table', 'Startup Script', owner);
+    const startup = storedCode(codesOf(site.codes, group), 'Client', 'Table', 'Startup Script', owner);
     if (startup)
       foot.push('<script>\nwindow.addEventListener("load", function () {\n' + clientCode(startup, 'The client startup script of ' + owner) + '\n});\n</script>\n');
   }
   if (page === 'list' || page === 'view') {
-    const templates = (site.codes || []).filter((c) => String(c.id) === page);
+    const templates = codesOf(site.codes, page);
     const header = storedCode(templates, 'Template', 'Table', 'Header', owner);
     const footer = storedCode(templates, 'Template', 'Table', 'Footer', owner);
     v.templateHeaderHtml = header ? templateCode(header, 'The ' + page + ' page Header template of ' + owner) + '\n' : '';
@@ -231,4 +263,4 @@ function isTrue(v) {
   return v === true || ['true', '1', '-1', 'yes'].includes(String(v).toLowerCase());
 }
 
-module.exports = { defaultMaxFileSize, pageLoad, siteEvents, pageEvents, serverProcedure, clientValidationAttr, serverValidation, typeCheckOnly, SERVER_EVENTS };
+module.exports = { defaultMaxFileSize, pageLoad, siteEvents, pageEvents, serverProcedure, tableCode, clientValidationAttr, serverValidation, typeCheckOnly, SERVER_EVENTS };

@@ -730,8 +730,7 @@ function searchContext(ctx, oc) {
 
 // The developer's per-object code of that script type and name, trimmed; '' when none.
 function objectCode(codes, scriptType, name, object) {
-  const c = (codes || []).find((x) => x.scriptType === scriptType && x.codeType === 'Table' &&
-    x.name === name && String(x.table).toLowerCase() === String(object).toLowerCase());
+  const c = EV.tableCode(codes, scriptType, 'Table', name, object);
   return c ? String(c.code || '').trim() : '';
 }
 
