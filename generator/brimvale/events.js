@@ -42,26 +42,28 @@ function storedCode(codes, scriptType, codeType, name, table) {
 }
 
 // The first of the codes of that script type, code type and name for the table (letter case
-// aside), or undefined. Each page asks for its table's codes by name: a list of codes is indexed
-// once, so a project with codes for many tables is not searched whole for each page.
-const codeIndexes = new WeakMap(); // list of codes -> Map of key -> first code
-const codeKey = (scriptType, codeType, name, table) => JSON.stringify([scriptType, codeType, name, String(table).toLowerCase()]);
+// aside), or undefined. Each page asks for its table's codes by name: a long list of codes is
+// grouped by table once, so a project with codes for many tables is not searched whole for
+// each page.
+const codesByTable = new WeakMap(); // list of codes -> Map of table (lower case) -> its codes in order
 
 function tableCode(codes, scriptType, codeType, name, table) {
   const list = codes || [];
-  if (typeof scriptType !== 'string' || typeof codeType !== 'string' || typeof name !== 'string')
-    return list.find((x) => x.scriptType === scriptType && x.codeType === codeType && x.name === name && String(x.table).toLowerCase() === String(table).toLowerCase());
-  let index = codeIndexes.get(list);
-  if (!index) {
-    index = new Map();
+  const same = (x) => x.scriptType === scriptType && x.codeType === codeType && x.name === name;
+  // (a short list is searched: grouping it would cost more than it saves)
+  if (list.length < 16) return list.find((x) => same(x) && String(x.table).toLowerCase() === String(table).toLowerCase());
+  let byTable = codesByTable.get(list);
+  if (!byTable) {
+    byTable = new Map();
     for (const x of list) {
-      if (!x || typeof x.scriptType !== 'string' || typeof x.codeType !== 'string' || typeof x.name !== 'string') continue;
-      const key = codeKey(x.scriptType, x.codeType, x.name, x.table);
-      if (!index.has(key)) index.set(key, x);
+      if (!x) continue;
+      const key = String(x.table).toLowerCase();
+      if (!byTable.has(key)) byTable.set(key, []);
+      byTable.get(key).push(x);
     }
-    codeIndexes.set(list, index);
+    codesByTable.set(list, byTable);
   }
-  return index.get(codeKey(scriptType, codeType, name, table));
+  return (byTable.get(String(table).toLowerCase()) || []).find(same);
 }
 
 // The codes of a page kind (their id), one list for each kind and list of codes.
