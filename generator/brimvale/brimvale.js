@@ -790,6 +790,7 @@ function generate(data) {
     for (const job of jobs) {
       const f = job.file;
       const target = underDestination(destination, f.outputName);
+      job.target = target; // (the run's loop below takes it from here)
       if (!target) continue;
       const key = target.toLowerCase();
       if (!dirs.has(path.dirname(target))) dirs.set(path.dirname(target), new Set());
@@ -831,7 +832,7 @@ function generate(data) {
   try {
     jobs.forEach((job, n) => {
       const f = job.file;
-      const target = underDestination(destination, f.outputName);
+      const target = job.target;
       try {
         if (!target) throw new GenerationError('The output file "' + f.outputName + '" is not a plain path below the destination.');
         // Into a fresh destination the files go to the staging folder, moved into place at the end.
@@ -948,10 +949,16 @@ function readObjectLines(bytes) {
 }
 
 // The object with its fields: the rest of its line after "fields", or (when more follows the
-// fields) the whole line.
-function withFields(obj) {
+// fields) the whole line. With `mentions` (texts such as '"FldEditTag"'), an object whose fields'
+// text holds none of them comes without fields: a pass that looks for fields with those
+// settings then reads only the objects that may have one.
+function withFields(obj, mentions) {
   const line = objectLines.get(obj);
   if (line === undefined) return obj;
+  if (mentions) {
+    const text = line.bytes.subarray(line.fieldsAt, line.end);
+    if (!mentions.some((m) => text.includes(m))) return Object.assign({}, obj, { fields: [] });
+  }
   let fields;
   try {
     fields = JSON.parse(line.bytes.toString('utf8', line.fieldsAt + FIELDS_KEY.length, line.end - 1));

@@ -3,9 +3,12 @@
 
 const HTML = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 
+const HTML_SPECIAL = /[&<>"']/;
+
 // HTML text and double-quoted attribute values.
 function html(value) {
-  return String(value).replace(/[&<>"']/g, (c) => HTML[c]);
+  const text = String(value);
+  return HTML_SPECIAL.test(text) ? text.replace(/[&<>"']/g, (c) => HTML[c]) : text;
 }
 
 // A VBScript string literal (quotes included). Double quotes are doubled; line breaks and other
@@ -15,7 +18,7 @@ const VBS_SPECIAL = /[\x00-\x1f\x7f\u2028\u2029]|%>/;
 
 function vbs(value) {
   const text = String(value);
-  if (!VBS_SPECIAL.test(text)) return '"' + text.replace(/"/g, '""') + '"';
+  if (!VBS_SPECIAL.test(text)) return '"' + (text.includes('"') ? text.replace(/"/g, '""') : text) + '"';
   const parts = [];
   let literal = '';
   const flush = () => {

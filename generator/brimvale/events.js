@@ -37,9 +37,43 @@ const SERVER_EVENTS = {
 const CANCELLED = { add: 'Insert cancelled', edit: 'Update cancelled' };
 
 function storedCode(codes, scriptType, codeType, name, table) {
-  const c = (codes || []).find((x) => x.scriptType === scriptType && x.codeType === codeType &&
-    x.name === name && (table === undefined || String(x.table).toLowerCase() === String(table).toLowerCase()));
+  const c = table === undefined ? (codes || []).find((x) => x.scriptType === scriptType && x.codeType === codeType && x.name === name) : tableCode(codes, scriptType, codeType, name, table);
   return c ? String(c.code || '').trim() : '';
+}
+
+// The first of the codes of that script type, code type and name for the table (letter case
+// aside), or undefined. Each page asks for its table's codes by name: a long list of codes is
+// grouped by table once, so a project with codes for many tables is not searched whole for
+// each page.
+const codesByTable = new WeakMap(); // list of codes -> Map of table (lower case) -> its codes in order
+
+function tableCode(codes, scriptType, codeType, name, table) {
+  const list = codes || [];
+  const same = (x) => x.scriptType === scriptType && x.codeType === codeType && x.name === name;
+  // (a short list is searched: grouping it would cost more than it saves)
+  if (list.length < 16) return list.find((x) => same(x) && String(x.table).toLowerCase() === String(table).toLowerCase());
+  let byTable = codesByTable.get(list);
+  if (!byTable) {
+    byTable = new Map();
+    for (const x of list) {
+      if (!x) continue;
+      const key = String(x.table).toLowerCase();
+      if (!byTable.has(key)) byTable.set(key, []);
+      byTable.get(key).push(x);
+    }
+    codesByTable.set(list, byTable);
+  }
+  return (byTable.get(String(table).toLowerCase()) || []).find(same);
+}
+
+// The codes of a page kind (their id), one list for each kind and list of codes.
+const codeGroups = new WeakMap(); // list of codes -> Map of id -> its codes
+function codesOf(codes, id) {
+  const list = codes || [];
+  let groups = codeGroups.get(list);
+  if (!groups) codeGroups.set(list, (groups = new Map()));
+  if (!groups.has(id)) groups.set(id, list.filter((c) => String(c.id) === id));
+  return groups.get(id);
 }
 
 function defines(code, name) {
@@ -180,12 +214,12 @@ function pageEvents(site, oc, page, ctx, values) {
     }
   }
   if (group) {
-    const startup = storedCode((site.codes || []).filter((c) => String(c.id) === group), 'Client', 'Table', 'Startup Script', owner);
+    const startup = storedCode(codesOf(site.codes, group), 'Client', 'Table', 'Startup Script', owner);
     if (startup)
       foot.push('<script>\nwindow.addEventListener("load", function () {\n' + clientCode(startup, 'The client startup script of ' + owner) + '\n});\n</script>\n');
   }
   if (page === 'list' || page === 'view') {
-    const templates = (site.codes || []).filter((c) => String(c.id) === page);
+    const templates = codesOf(site.codes, page);
     const header = storedCode(templates, 'Template', 'Table', 'Header', owner);
     const footer = storedCode(templates, 'Template', 'Table', 'Footer', owner);
     v.templateHeaderHtml = header ? templateCode(header, 'The ' + page + ' page Header template of ' + owner) + '\n' : '';
@@ -233,4 +267,4 @@ function isTrue(v) {
   return v === true || ['true', '1', '-1', 'yes'].includes(String(v).toLowerCase());
 }
 
-module.exports = { defaultMaxFileSize, pageLoad, siteEvents, pageEvents, serverProcedure, clientValidationAttr, serverValidation, typeCheckOnly, SERVER_EVENTS };
+module.exports = { defaultMaxFileSize, pageLoad, siteEvents, pageEvents, serverProcedure, tableCode, clientValidationAttr, serverValidation, typeCheckOnly, SERVER_EVENTS };

@@ -6,6 +6,8 @@
 const S = require('./settings');
 
 const scans = new WeakMap(); // project data -> its scan
+// The settings the scan reads: a table whose fields' data names neither is passed over.
+const SCANNED = ['"FldAllowAdd"', '"FldEditTag"'];
 
 // data: the project data; withFields: gives an object with its fields.
 function scanFields(data, withFields) {
@@ -13,7 +15,7 @@ function scanFields(data, withFields) {
   if (scan) return scan;
   scan = { allowAdd: new Map(), uploads: [] };
   for (const o of data.objects || []) {
-    for (const f of withFields(o).fields || []) {
+    for (const f of withFields(o, SCANNED).fields || []) {
       if (S.flag(f, 'FldAllowAdd')) {
         const to = S.text(f, 'FldLinkTableName').toLowerCase();
         if (!scan.allowAdd.has(to)) scan.allowAdd.set(to, []);

@@ -2,7 +2,6 @@
 // The login's own options: "Track login/logout activities" of the audit trail (an entry for
 // each sign-in and sign-out) and "Remember me" (a cookie that signs the user in again).
 
-const crypto = require('crypto');
 const S = require('./settings');
 const { vbs } = require('./escape');
 const { GenerationError } = require('./errors');
@@ -22,6 +21,8 @@ function loginOptions(site) {
     throw new GenerationError((site.audit && site.audit.error ? site.audit.error : 'The audit trail is not set up.') + ' (Track login/logout activities)');
   const toDatabase = audit && Boolean(site.audit.toDatabase);
   const account = site.account || {};
+  // (loaded here: most runs have neither option, and the module costs every run's start)
+  const crypto = require('crypto');
   return {
     audit,
     remember: remember ? true : false,

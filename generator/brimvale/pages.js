@@ -278,7 +278,7 @@ function listContext(oc, site) {
   const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n)));
   const pageLk = pageLookups(oc, listFields, lk, extendedFields);
   const values = {
-    selectVbs: vbs(cols.select()),
+    selectVbs: '', // (the columns are complete only after the table's parts: T.listTable)
     pageLookupVbs: pageLk.code,
     countVbs: vbs('SELECT COUNT(*) FROM ' + oc.from),
     pagingKindVbs: vbs(oc.pagingKind),
@@ -780,8 +780,7 @@ function searchContext(ctx, oc) {
 
 // The developer's per-object code of that script type and name, trimmed; '' when none.
 function objectCode(codes, scriptType, name, object) {
-  const c = (codes || []).find((x) => x.scriptType === scriptType && x.codeType === 'Table' &&
-    x.name === name && String(x.table).toLowerCase() === String(object).toLowerCase());
+  const c = EV.tableCode(codes, scriptType, 'Table', name, object);
   return c ? String(c.code || '').trim() : '';
 }
 

@@ -369,6 +369,14 @@ function writeContext(ctx, oc, site) {
   ctx.routineVbs = lines.join('\n');
 }
 
+// The written fields by their names in lower case, made once for each routine's list.
+const byNameOf = new WeakMap();
+function writtenByName(written) {
+  let byName = byNameOf.get(written);
+  if (!byName) byNameOf.set(written, (byName = new Map(written.map((x) => [x.name.toLowerCase(), x]))));
+  return byName;
+}
+
 // The checks of one field's value in hv_v(i) (VBScript lines): type, range, required, the
 // field's own validation, its lookup's list, the password's strength.
 function checksOf(site, oc, f, i, written, serverChecks) {
@@ -398,7 +406,7 @@ function checksOf(site, oc, f, i, written, serverChecks) {
     lines.push('If ' + v + ' <> "" Then', '\tDim hv_lk' + i, '\t' + F.lookupLoad(lookup, i),
       '\tIf Not hv_InLookup(hv_lk' + i + ', ' + v + ', ' + (multiple ? 'True' : 'False') + ') Then hv_errors = hv_AddErrorOnce(hv_errors, ' + validation.messageVbs + ')', 'End If');
   }
-  const byName = new Map(written.map((x) => [x.name.toLowerCase(), x]));
+  const byName = writtenByName(written);
   if (lookup && lookup.kind === 'table') {
     const parents = [];
     for (let k = 1; k <= 4; k++) {

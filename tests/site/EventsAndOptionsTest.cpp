@@ -167,6 +167,41 @@ const Case cases[] = {
          EXPECT_EQ(added.status, 302);
          EXPECT_EQ(t.runner().sessionText("unloads"), QStringLiteral("+"));
      }},
+    {"Among the events of many tables each page runs its own table's, named in any letter case",
+     [](EventsAndOptions& t) {
+         // (enough codes that the generator looks them up by table)
+         for (const char* other : {"products", "employees", "orderdetails", "orderlist",
+                                   "productsales", "archive_1", "archive_2", "archive_3"}) {
+             t.code("Server", "Table", "Row_Rendering", "list", other,
+                    QStringLiteral("Response.Write \"[row-%1]\"").arg(QLatin1String(other)));
+             t.code("Server", "Table", "Page_Load", "common", other,
+                    QStringLiteral("Response.Write \"[load-%1]\"").arg(QLatin1String(other)));
+         }
+         t.code("Server", "Table", "Row_Rendering", "list", "CUSTOMERS",
+                "Response.Write \"[row-customers]\"");
+         // Of two codes of one event and table, the first counts.
+         t.code("Server", "Table", "Row_Rendering", "list", "Customers",
+                "Response.Write \"[second]\"");
+         t.code("Server", "Table", "Page_Load", "common", "Orders",
+                "Response.Write \"[load-orders]\"");
+     },
+     [](EventsAndOptions& t) {
+         const site::PageResponse customers = t.get("customerslist.asp");
+         EXPECT_PAGE_RAN(customers);
+         const QString body = customers.body;
+         EXPECT_TRUE(body.contains(QLatin1String("[row-customers]"))) << body.toStdString();
+         for (const char* absent : {"[second]", "[row-products]", "[load-"})
+             EXPECT_FALSE(body.contains(QLatin1String(absent))) << absent;
+         const site::PageResponse products = t.get("productslist.asp");
+         EXPECT_PAGE_RAN(products);
+         EXPECT_TRUE(products.body.contains(QLatin1String("[row-products]")));
+         EXPECT_TRUE(products.body.contains(QLatin1String("[load-products]")));
+         EXPECT_FALSE(products.body.contains(QLatin1String("[row-customers]")));
+         const site::PageResponse orders = t.get("orderslist.asp");
+         EXPECT_PAGE_RAN(orders);
+         EXPECT_TRUE(orders.body.contains(QLatin1String("[load-orders]")));
+         EXPECT_FALSE(orders.body.contains(QLatin1String("[row-")));
+     }},
     {"Page_Loading and Page_Unloaded run around every page, in either form of their code",
      [](EventsAndOptions& t) {
          t.code("Server", "Global", "Page_Loading", "", "", "Response.Write \"[loading]\"");
