@@ -494,6 +494,18 @@ bool OdbcSchema::columns(const QString& schema, const QString* exactName,
             f.autoIncrement = facts.autoUnique;
             break;
         }
+        // The SQLite driver reports a declared type it does not know (DECIMAL(18,3)) as a text
+        // of the scale's length: the declaration itself says what the column is, as when the
+        // file is read directly.
+        if (m_hideSqliteTables) {
+            const SqliteDeclaredType declared = adoTypeFromSqlite(f.nativeType);
+            if (declared.adoType == adNumeric) {
+                f.adoType = declared.adoType;
+                applySizes(f, declared.length, declared.length, declared.scale);
+                tables[size_t(current)].fields.push_back(std::move(f));
+                continue;
+            }
+        }
         applySizes(f, columnSize, columnSize, digits);
         tables[size_t(current)].fields.push_back(std::move(f));
     }
