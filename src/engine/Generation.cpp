@@ -1219,8 +1219,8 @@ QByteArray BVP::GenerationData() const
             json.key("adoType").value(f->FldType());
             json.key("size").value(f->FldSize());
             // An exact number's digits, which the write routine checks against the column.
-            if (const int type = f->FldType(); (type == 14 || type == 131 || type == 139) &&
-                                               f->FldPrecision() > 0) {
+            if (const int type = f->FldType();
+                (type == 14 || type == 131 || type == 139) && f->FldPrecision() > 0) {
                 json.key("precision").value(f->FldPrecision());
                 json.key("scale").value(f->FldScale());
             }

@@ -361,8 +361,8 @@ TEST_P(DatabaseKinds, TheDatabasesRefusalsAreAnsweredWithMessages)
          "tracksadd.asp",
          {{"x0", "1"}, {"x1", "2"}, {"x2", "Kept track"}},
          {},
-         {QStringLiteral("Duplicate value - album_id"), QStringLiteral("Duplicate value - track_no"),
-          general},
+         {QStringLiteral("Duplicate value - album_id"),
+          QStringLiteral("Duplicate value - track_no"), general},
          {},
          {QStringLiteral("Kept track")},
          "SELECT COUNT(*) FROM tracks WHERE name = 'Kept track'",
@@ -432,7 +432,8 @@ TEST_P(DatabaseKinds, TheDatabasesRefusalsAreAnsweredWithMessages)
         for (const QString& m : std::as_const(messages))
             EXPECT_TRUE(r.body.contains(m)) << m.toStdString() << "\n" << r.body.toStdString();
         for (const QString& typed : c.kept)
-            EXPECT_TRUE(r.body.contains(typed)) << typed.toStdString() << "\n" << r.body.toStdString();
+            EXPECT_TRUE(r.body.contains(typed)) << typed.toStdString() << "\n"
+                                                << r.body.toStdString();
         for (const char* own : {"constraint", "ERROR:", "Duplicate entry", "[SQLite]", "MariaDB",
                                 "overflow", "too long"})
             EXPECT_FALSE(r.body.contains(QLatin1String(own), Qt::CaseInsensitive))
@@ -561,4 +562,3 @@ INSTANTIATE_TEST_SUITE_P(Sqlite, SiteCheck, ::testing::Values(DbKind::Sqlite), K
 INSTANTIATE_TEST_SUITE_P(Kinds, DatabaseKinds,
                          ::testing::Values(DbKind::Sqlite, DbKind::Postgres, DbKind::MariaDb),
                          KindLabel);
-
