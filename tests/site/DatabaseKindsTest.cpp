@@ -557,7 +557,10 @@ TEST_P(SiteCheck, TakesARelativePath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, HostileValues, ::testing::Values(DbKind::Sqlite), KindLabel);
-INSTANTIATE_TEST_SUITE_P(Sqlite, SiteCheck, ::testing::Values(DbKind::Sqlite), KindLabel);
+// (each kind's site, generated from that kind's own column types)
+INSTANTIATE_TEST_SUITE_P(Kinds, SiteCheck,
+                         ::testing::Values(DbKind::Sqlite, DbKind::Postgres, DbKind::MariaDb),
+                         KindLabel);
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DatabaseKinds,
                          ::testing::Values(DbKind::Sqlite, DbKind::Postgres, DbKind::MariaDb),
