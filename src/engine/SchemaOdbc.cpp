@@ -494,9 +494,9 @@ bool OdbcSchema::columns(const QString& schema, const QString* exactName,
             f.autoIncrement = facts.autoUnique;
             break;
         }
-        // The SQLite driver reports a declared type it does not know (DECIMAL(18,3)) as a text
-        // of the scale's length: the declaration itself says what the column is, as when the
-        // file is read directly.
+        // The SQLite driver reports an exact number its own way (NUMERIC(10,2) as a double,
+        // DECIMAL(18,3) as a text of three characters): the declaration says what the column
+        // is, as when the file is read directly.
         if (m_hideSqliteTables) {
             const SqliteDeclaredType declared = adoTypeFromSqlite(f.nativeType);
             if (declared.adoType == adNumeric) {
