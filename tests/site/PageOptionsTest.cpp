@@ -229,7 +229,9 @@ TEST_F(PageOptions, AnInlineDeleteRemovesTheRecordAndReturnsToTheList)
     expectSiteCompiles();
     ASSERT_TRUE(get("customerslist.asp")
                     .body.contains(QLatin1String("action=\"customersdelete.asp?k0=4\"")));
-    // The list's form posts the keys with the visit's token.
+    // The list's form posts the keys with the visit's token (the customer's orders freed first:
+    // the site keeps the database's foreign keys).
+    freeOrders(QStringLiteral("CustomerID = 4"), true);
     const site::PageResponse r = post("customersdelete.asp", {{"k0", "4"}}, {{"k0", "4"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_EQ(r.status, 302) << r.body.toStdString();
