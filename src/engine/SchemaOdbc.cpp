@@ -494,10 +494,10 @@ bool OdbcSchema::columns(const QString& schema, const QString* exactName,
             f.autoIncrement = facts.autoUnique;
             break;
         }
-        // The SQLite driver reports an exact number its own way (NUMERIC(10,2) as a double,
-        // DECIMAL(18,3) as a text of three characters): the declaration says what the column
-        // is, as when the file is read directly.
-        if (m_hideSqliteTables) {
+        // The SQLite driver reports a DECIMAL(18,3) column as a text of three characters (its
+        // NUMERIC as a double): the declaration says what the column is, as when the file is
+        // read directly.
+        if (m_hideSqliteTables && isTextAdoType(f.adoType)) {
             const SqliteDeclaredType declared = adoTypeFromSqlite(f.nativeType);
             if (declared.adoType == adNumeric) {
                 f.adoType = declared.adoType;
