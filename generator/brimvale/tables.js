@@ -641,7 +641,9 @@ function addDetails(ctx, oc, site, formIndex) {
     const cellsHtml = items.map((it) => '<td>' + rename(it.controlHtml) + '</td>').join('');
     formHtml.push(
       '<section class="hv-detail hv-detail-add"><h2>' + captionHtml(r.detailObj) + '</h2>\n<table class="hv-table hv-detail-table"><thead><tr>' + head + '</tr></thead><tbody>\n' +
-        '<% For ' + row + ' = 1 To ' + BLANK_ROWS + '\n' + items.map((it) => rename(it.initialVbs)).join('\n') + '\n%><tr>' + cellsHtml + '</tr>\n<% Next %></tbody></table></section>\n'
+        // (a refused form shows its rows as they were typed)
+        '<% For ' + row + ' = 1 To ' + BLANK_ROWS + '\nIf Request.ServerVariables("REQUEST_METHOD") = "POST" Then\n' + items.map((it) => rename(it.postVbs)).join('\n') +
+        '\nElse\n' + items.map((it) => rename(it.initialVbs)).join('\n') + '\nEnd If\n%><tr>' + cellsHtml + '</tr>\n<% Next %></tbody></table></section>\n'
     );
   });
   if (!formHtml.length) return;

@@ -275,8 +275,11 @@ function writeContext(ctx, oc, site) {
   // general one (the form's values are kept, and its transaction undone).
   const refusedFields = written.filter((f) => !autoSet.has(f));
   const pattern = (f) => vbs(String(f.name).replace(/[.*+?^${}()|[\]\\]/g, '\\$&'));
-  const refusedVbs = 'hv_RefusedWrite(hv_errors, Array(' + refusedFields.map(pattern).join(', ') + '), Array(' +
-    refusedFields.map((f) => F.validation(f).messageVbs).join(', ') + '), Array(' + refusedFields.map((f) => vbs('Duplicate value - ' + f.caption)).join(', ') + '))';
+  // (a duplicate of the primary key is told by the key's name alone on some servers)
+  const primary = refusedFields.filter((f) => oc.keys.includes(f));
+  const named = refusedFields.concat(primary);
+  const refusedVbs = 'hv_RefusedWrite(hv_errors, Array(' + refusedFields.map(pattern).concat(primary.map(() => '"PRIMARY"')).join(', ') + '), Array(' +
+    named.map((f) => F.validation(f).messageVbs).join(', ') + '), Array(' + named.map((f) => vbs('Duplicate value - ' + f.caption)).join(', ') + '))';
 
   push(adminAccount);
   push(
@@ -398,6 +401,10 @@ function checksOf(site, oc, f, i, written, serverChecks) {
   const hashed = f.userPassword && site.security && site.security.hashed;
   if (S.TEXT_TYPES.has(f.adoType) && !S.MEMO_TYPES.has(f.adoType) && f.size > 0 && !hashed)
     lines.push('If hv_TooLong(' + v + ', ' + f.size + ') Then hv_errors = hv_AddErrorOnce(hv_errors, ' + validation.messageVbs + ')');
+  // (an exact number with more whole digits than its column holds: a database that does not
+  // check it would store it whole)
+  if (!multiple && [14, 131, 139].includes(f.adoType) && f.precision > 0)
+    lines.push('If hv_OverPrecision(' + v + ', ' + f.precision + ', ' + (f.scale || 0) + ') Then hv_errors = hv_AddErrorOnce(hv_errors, ' + validation.messageVbs + ')');
   if (!multiple && S.DATE_TYPES.has(f.adoType))
     lines.push('If Not hv_IsValid(' + v + ', "DATE", "", "") Then hv_errors = hv_AddErrorOnce(hv_errors, ' + validation.messageVbs + ')');
   // (a text box's lookup only suggests values unless the field forces a selection)

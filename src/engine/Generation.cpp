@@ -1218,6 +1218,12 @@ QByteArray BVP::GenerationData() const
             json.key("caption").value(f->FldCaption().isEmpty() ? f->FldName() : f->FldCaption());
             json.key("adoType").value(f->FldType());
             json.key("size").value(f->FldSize());
+            // An exact number's digits, which the write routine checks against the column.
+            if (const int type = f->FldType();
+                (type == 14 || type == 131 || type == 139) && f->FldPrecision() > 0) {
+                json.key("precision").value(f->FldPrecision());
+                json.key("scale").value(f->FldScale());
+            }
             // Flags that are off are left out (the data of a large project stays small).
             auto flag = [&](const char* name, bool on) {
                 if (on)

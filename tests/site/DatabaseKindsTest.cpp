@@ -312,6 +312,138 @@ TEST_P(DatabaseKinds, EveryPageRunsOnTheFixturesShapes)
     }
 }
 
+// The database's refusals, each answered by the page with the field's message or the table's:
+// no script error and none of the database's own text, the form kept with what was typed, and
+// nothing of the change written (the database is looked at afterwards). The tracks' album is a
+// plain text box here, so that a missing album reaches the database.
+TEST_P(DatabaseKinds, TheDatabasesRefusalsAreAnsweredWithMessages)
+{
+    configure();
+    setField("tracks", "album_id", "FldEditTag", "TEXT");
+    start();
+    if (HasFatalFailure())
+        return;
+    const QString general = QStringLiteral("The database did not accept the change");
+    const QString longTitle(161, QLatin1Char('T'));
+    // The inputs of the first detail row of the album's add form (track number and name).
+    QStringList detail;
+    {
+        const PageResponse r = get(QStringLiteral("albumsadd.asp"));
+        static const QRegularExpression row(QStringLiteral("name=\"(d0x\\d+)_1\""));
+        for (auto it = row.globalMatch(r.body); it.hasNext();)
+            detail << it.next().captured(1);
+        ASSERT_GE(detail.size(), 2) << r.body.toStdString();
+    }
+    const QString trackNo = detail[detail.size() - 2];
+    const QString trackName = detail.last();
+    struct Case {
+        const char* name;
+        const char* page;
+        NameValues form;
+        NameValues query;
+        // Messages the page shows on every kind, and those shown where the database's text
+        // names the column (not SQLite's foreign-key text).
+        QStringList messages;
+        QStringList namedMessages;
+        QStringList kept;
+        const char* check;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {"add: a duplicate text key",
+         "genresadd.asp",
+         {{"x0", "plain"}, {"x1", "Kept label"}},
+         {},
+         {QStringLiteral("Duplicate value - code"), general},
+         {},
+         {QStringLiteral("Kept label")},
+         "SELECT COUNT(*) FROM genres WHERE label = 'Kept label'",
+         QStringLiteral("0")},
+        {"add: a duplicate of a composite key",
+         "tracksadd.asp",
+         {{"x0", "1"}, {"x1", "2"}, {"x2", "Kept track"}},
+         {},
+         {QStringLiteral("Duplicate value - album_id"),
+          QStringLiteral("Duplicate value - track_no"), general},
+         {},
+         {QStringLiteral("Kept track")},
+         "SELECT COUNT(*) FROM tracks WHERE name = 'Kept track'",
+         QStringLiteral("0")},
+        {"add: a detail whose master is missing",
+         "tracksadd.asp",
+         {{"x0", "999"}, {"x1", "1"}, {"x2", "Orphan track"}},
+         {},
+         {general},
+         {QStringLiteral("Incorrect value - album_id")},
+         {QStringLiteral("Orphan track")},
+         "SELECT COUNT(*) FROM tracks WHERE name = 'Orphan track'",
+         QStringLiteral("0")},
+        {"delete: a master that has details",
+         "albumsdelete.asp",
+         {{"k0", "1"}},
+         {{"k0", "1"}},
+         {general},
+         {},
+         {},
+         "SELECT COUNT(*) FROM tracks WHERE album_id = 1 AND EXISTS (SELECT 1 FROM albums WHERE "
+         "album_id = 1)",
+         QStringLiteral("3")},
+        {"add: a text over its column's size",
+         "albumsadd.asp",
+         {{"x0", longTitle}, {"x1", "1.5"}, {"x3", "kept long"}},
+         {},
+         {QStringLiteral("Incorrect value - title")},
+         {},
+         {longTitle, QStringLiteral("kept long")},
+         "SELECT COUNT(*) FROM albums WHERE notes = 'kept long'",
+         QStringLiteral("0")},
+        {"add: a decimal over its precision",
+         "albumsadd.asp",
+         {{"x0", "Too dear"}, {"x1", "1234567890123456.5"}, {"x3", "kept dear"}},
+         {},
+         {QStringLiteral("Incorrect value - price")},
+         {},
+         {QStringLiteral("Too dear"), QStringLiteral("1234567890123456.5")},
+         "SELECT COUNT(*) FROM albums WHERE notes = 'kept dear'",
+         QStringLiteral("0")},
+        {"master/detail add: a failing detail row leaves nothing saved",
+         "albumsadd.asp",
+         {{"x0", "Failing tracks"},
+          {"x1", "2.5"},
+          {"x3", "kept master"},
+          {trackNo + QStringLiteral("_1"), "1"},
+          {trackName + QStringLiteral("_1"), "First take"},
+          {trackNo + QStringLiteral("_2"), "1"},
+          {trackName + QStringLiteral("_2"), "Same number"}},
+         {},
+         {general},
+         {},
+         {QStringLiteral("Failing tracks"), QStringLiteral("Same number")},
+         "SELECT (SELECT COUNT(*) FROM albums WHERE title = 'Failing tracks') + (SELECT COUNT(*) "
+         "FROM tracks WHERE name IN ('First take', 'Same number'))",
+         QStringLiteral("0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PageResponse r = post(QString::fromLatin1(c.page), c.form, c.query);
+        EXPECT_PAGE_RAN(r);
+        EXPECT_NE(r.status, 302) << r.location.toStdString();
+        QStringList messages = c.messages;
+        if (GetParam() != DbKind::Sqlite)
+            messages += c.namedMessages;
+        for (const QString& m : std::as_const(messages))
+            EXPECT_TRUE(r.body.contains(m)) << m.toStdString() << "\n" << r.body.toStdString();
+        for (const QString& typed : c.kept)
+            EXPECT_TRUE(r.body.contains(typed)) << typed.toStdString() << "\n"
+                                                << r.body.toStdString();
+        for (const char* own : {"constraint", "ERROR:", "Duplicate entry", "[SQLite]", "MariaDB",
+                                "overflow", "too long"})
+            EXPECT_FALSE(r.body.contains(QLatin1String(own), Qt::CaseInsensitive))
+                << own << " (the database's own text is not shown)";
+        EXPECT_EQ(text(QLatin1String(c.check)), c.expected);
+    }
+}
+
 // A list page reads its own records only: the statement that reads the records returns the
 // page's rows, the numbered pager's total comes from a count.
 TEST_P(DatabaseKinds, AListPageReadsOnlyItsRecords)
@@ -563,7 +695,10 @@ TEST_P(SiteCheck, TakesARelativePath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, HostileValues, ::testing::Values(DbKind::Sqlite), KindLabel);
-INSTANTIATE_TEST_SUITE_P(Sqlite, SiteCheck, ::testing::Values(DbKind::Sqlite), KindLabel);
+// (each kind's site, generated from that kind's own column types)
+INSTANTIATE_TEST_SUITE_P(Kinds, SiteCheck,
+                         ::testing::Values(DbKind::Sqlite, DbKind::Postgres, DbKind::MariaDb),
+                         KindLabel);
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DatabaseKinds,
                          ::testing::Values(DbKind::Sqlite, DbKind::Postgres, DbKind::MariaDb),

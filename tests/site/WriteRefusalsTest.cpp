@@ -332,6 +332,27 @@ TEST_F(DemoPages, ARefusalsTextNamesTheFieldsOfItsColumns)
          "bad company|general"},
         {"ERROR: duplicate key value violates unique constraint \"customers_companyname_key\"",
          "general"},
+        // As the servers' drivers word them (captured through the harness)
+        {"[SQLite]UNIQUE constraint failed: customers.CompanyName (19)", "same company|general"},
+        {"ERROR: duplicate key value violates unique constraint \"t_pkey\"\nDETAIL: Key "
+         "(companyname, login.name)=(Login.Name, x) already exists.;\nError while executing the "
+         "query",
+         "same company|same login|general"},
+        {"ERROR: insert or update on table \"t\" violates foreign key constraint \"t_fkey\"\n"
+         "DETAIL: Key (companyname)=(9) is not present in table \"c\".;\nError while executing "
+         "the query",
+         "bad company|general"},
+        {"ERROR: null value in column \"x\" of relation \"t\" violates not-null constraint\n"
+         "DETAIL: Failing row contains (1, CompanyName, null).;\nError while executing the query",
+         "general"},
+        {"[ma-3.1.15][10.11.19-MariaDB-0+deb12u1]Duplicate entry 'CompanyName' for key "
+         "'PRIMARY'",
+         "general"},
+        {"[ma-3.1.15][10.11.19-MariaDB-0+deb12u1]Out of range value for column 'CompanyName' at "
+         "row 1",
+         "bad company|general"},
+        {"[ma-3.1.15][10.11.19-MariaDB-0+deb12u1]Column 'CompanyName' cannot be null",
+         "bad company|general"},
         // SQL Server
         {"[Microsoft][ODBC Driver 18 for SQL Server][SQL Server]String or binary data would be "
          "truncated in table 'demo.dbo.customers', column 'CompanyName'.",

@@ -1457,17 +1457,25 @@ End Sub
 
 ' The messages of a write the database refused: the message of each field whose column its text
 ' names (patterns, messages and duplicate messages in the same order; a column is named quoted,
-' bracketed or after its table's name), then the general one.
+' bracketed, after its table's name or in a list of columns), then the general one. The values
+' the text repeats (a duplicate key's, a failing row's) are no names.
 Function hv_RefusedWrite(errors, columns, messages, duplicates)
-	Dim j, re, duplicate
+	Dim j, re, duplicate, t
 	hv_RefusedWrite = errors
 	Set re = New RegExp
 	re.IgnoreCase = True
+	t = hv_Str(hv_WriteRefusal)
+	re.Pattern = "\)=\(.*\) (already exists|is not present|is still referenced)"
+	t = re.Replace(t, ") $1")
+	re.Pattern = "(Failing row contains|duplicate key value is) \(.*\)"
+	t = re.Replace(t, "$1")
+	re.Pattern = "Duplicate entry '.*' for key"
+	t = re.Replace(t, "Duplicate entry for key")
 	re.Pattern = "\bduplicate\b|\bunique\b"
-	duplicate = re.Test(hv_WriteRefusal)
+	duplicate = re.Test(t)
 	For j = 0 To UBound(columns)
-		re.Pattern = "(^|[.""'`(\[])" & columns(j) & "($|[""'`)\],:;\s])"
-		If re.Test(hv_WriteRefusal) Then
+		re.Pattern = "(^|[.""'`(\[]|, )" & columns(j) & "($|[""'`)\],:;\s])"
+		If re.Test(t) Then
 			If duplicate Then hv_RefusedWrite = hv_AddErrorOnce(hv_RefusedWrite, duplicates(j)) Else hv_RefusedWrite = hv_AddErrorOnce(hv_RefusedWrite, messages(j))
 		End If
 	Next
@@ -1485,6 +1493,21 @@ Function hv_TooLong(v, size)
 	re.Global = True
 	re.Pattern = "[\uD800-\uDBFF][\uDC00-\uDFFF]"
 	hv_TooLong = (Len(t) - re.Execute(t).Count > size)
+End Function
+
+' True when a number has more whole digits than a column of `precision` digits with `scale`
+' of them after the separator holds ("" and a text that is no number are no such number).
+Function hv_OverPrecision(v, precision, scale)
+	Dim t, at
+	hv_OverPrecision = False
+	If Not hv_InRange(v, 131) Then Exit Function
+	t = Replace(hv_DecimalText(v), "-", "")
+	at = InStr(t, Mid(CStr(0.5), 2, 1))
+	If at > 0 Then t = Left(t, at - 1)
+	Do While Left(t, 1) = "0"
+		t = Mid(t, 2)
+	Loop
+	hv_OverPrecision = (Len(t) > precision - scale)
 End Function
 
 ' The address of a record's page for its key values, or `other` while a value is not known.

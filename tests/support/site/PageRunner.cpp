@@ -549,14 +549,19 @@ private:
         }
         QSqlQuery q(db);
         q.setForwardOnly(true);
+        // What the provider reports to the page: the driver's own text, as ADO gives it, without
+        // the statement (whose column names the page would take for the refused ones).
+        const auto refused = [&q] {
+            const QSqlError e = q.lastError();
+            const QString own = e.databaseText().trimmed();
+            return QStringLiteral("({error:%1})").arg(js(own.isEmpty() ? e.text() : own));
+        };
         if (!q.prepare(forDriver(db, sql, values)))
-            return QStringLiteral("({error:%1})")
-                .arg(js(q.lastError().text() + QStringLiteral(" in: ") + sql));
+            return refused();
         for (const QVariant& v : std::as_const(values))
             q.addBindValue(v);
         if (!q.exec())
-            return QStringLiteral("({error:%1})")
-                .arg(js(q.lastError().text() + QStringLiteral(" in: ") + sql));
+            return refused();
         if (!q.isSelect()) {
             std::lock_guard lock(m_mutex);
             m_queries.append({sql, -1});
