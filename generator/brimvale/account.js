@@ -37,8 +37,8 @@ function registerItem(f, i, ctx) {
   const maxlength = S.TEXT_TYPES.has(f.adoType) && !S.MEMO_TYPES.has(f.adoType) && f.size > 0 ? ' maxlength="' + f.size + '"' : '';
   const value = isPassword ? '' : ' value="<%= hv_Html(hv_v(' + i + ')) %>"';
   const control = tag === 'TEXTAREA' || S.MEMO_TYPES.has(f.adoType)
-    ? '<textarea id="x' + i + '" name="x' + i + '"' + (required ? ' required' : '') + '><%= hv_Html(hv_v(' + i + ')) %></textarea>'
-    : '<input type="' + type + '" id="x' + i + '" name="x' + i + '"' + value + maxlength + (required ? ' required' : '') + (isPassword ? ' autocomplete="new-password"' + FX.passwordAttributes(ctx.passwordBox) : '') + '>' + (isPassword ? FX.passwordExtras(ctx.passwordBox, i) : '');
+    ? '<textarea id="x' + i + '" name="x' + i + '"' + (required ? ' required' : '') + ' class="form-control"><%= hv_Html(hv_v(' + i + ')) %></textarea>'
+    : '<input type="' + type + '" id="x' + i + '" name="x' + i + '"' + value + maxlength + (required ? ' required' : '') + (isPassword ? ' autocomplete="new-password"' + FX.passwordAttributes(ctx.passwordBox) : '') + ' class="form-control">' + (isPassword ? FX.passwordExtras(ctx.passwordBox, i) : '');
   return {
     i: String(i),
     name: f.name,

@@ -600,6 +600,8 @@ function formContext(ctx, oc, page, site) {
   const lk = lookupLoads(oc, fields);
   const sqlCtx = { page, from: oc.from, q: oc.q, keys: oc.keys, paramType: oc.paramType };
   const serverChecks = EV.serverValidation(site.projectSettings);
+  // (a field the write routine refused: its group marked, its message in its help block)
+  const refusedArgs = vbs(W.names(obj).write) + ', ';
   const items = fields.map((f, i) => {
     const validation = F.validation(f);
     const tag = F.editTag(f);
@@ -634,6 +636,8 @@ function formContext(ctx, oc, page, site) {
       password: tag === 'PASSWORD',
       captionHtml: captionHtml(f),
       requiredHtml: validation.required ? '<span class="hv-required">*</span>' : '',
+      refusedClassHtml: '<%= hv_FieldClass(' + refusedArgs + f.n + ') %>',
+      refusedMessageHtml: '<%= hv_FieldMessage(' + refusedArgs + f.n + ') %>',
       controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf, oc }) + (AO.addOptionControl(site, oc, f, i, ctx.includePrefix) || addOptionLink(oc, f, ctx.includePrefix)) + (tag === 'HIDDEN' ? '' : X.fieldHintHtml(site, obj.name, f.name)),
       clientArgs: validation.clientArgs ? { id: 'x' + i, argsJs: S.jsExpression(validation.clientArgs, 'The client-side arguments of ' + f.name) } : false,
       postVbs: post,

@@ -122,6 +122,9 @@ function writeContext(ctx, oc, site) {
   const admin = security ? '(hv_UserLevelId() = -1)' : 'True';
   const lines = [];
   const push = (text) => lines.push(text);
+  // A field's checks, marking the field with the messages they add (for the form shown again).
+  const markVbs = vbs(n.write);
+  const marked = (i, block) => (block.length ? ['hv_was = hv_errors', ...block, 'hv_FieldRefused ' + markVbs + ', ' + i + ', hv_was, hv_errors'] : []);
 
   // ---- the administrator's account
   const adminAccount = levelField && keyCount
@@ -186,7 +189,7 @@ function writeContext(ctx, oc, site) {
         '\t\t' + g + ' = True',
         '\tEnd If',
         'End If');
-      fieldChecks.push('If ' + g + ' And hv_admin Then', indent(checksOf(site, oc, f, i, written, serverChecks) + levelCheckVbs(site, oc, { i }, F.validation(f).messageVbs), 0).trimEnd(), 'End If');
+      fieldChecks.push(...marked(i, ['If ' + g + ' And hv_admin Then', indent(checksOf(site, oc, f, i, written, serverChecks) + levelCheckVbs(site, oc, { i }, F.validation(f).messageVbs), 0).trimEnd(), 'End If']));
       continue;
     }
     if (owner && f === owner.field) {
@@ -198,7 +201,7 @@ function writeContext(ctx, oc, site) {
         '\t' + g + ' = True',
         'End If');
       // (the user's own ID needs no check)
-      fieldChecks.push('If ' + g + ' And hv_admin Then', indent(checksOf(site, oc, f, i, written, serverChecks), 0).trimEnd(), 'End If');
+      fieldChecks.push(...marked(i, ['If ' + g + ' And hv_admin Then', indent(checksOf(site, oc, f, i, written, serverChecks), 0).trimEnd(), 'End If']));
       continue;
     }
     if (tag === 'FILE') {
@@ -221,10 +224,12 @@ function writeContext(ctx, oc, site) {
       if (FX.htmlEditor(f, tag)) fieldRead.push('If ' + g + ' Then ' + v + ' = hv_SafeHtml(' + v + ')');
     }
     if (S.flag(f, 'FldReadOnly')) fieldRead.push('If mode = "edit" Then ' + g + ' = False');
+    const own = [];
     if (loginField && f === loginField && adminName)
-      fieldChecks.push('If ' + g + ' Then', '\tIf LCase(Trim(' + v + ')) = ' + vbs(adminName.toLowerCase()) + ' Then hv_errors = hv_AddErrorOnce(hv_errors, ' + vbs('This user name is already taken.') + ')', 'End If');
+      own.push('If ' + g + ' Then', '\tIf LCase(Trim(' + v + ')) = ' + vbs(adminName.toLowerCase()) + ' Then hv_errors = hv_AddErrorOnce(hv_errors, ' + vbs('This user name is already taken.') + ')', 'End If');
     const checks = checksOf(site, oc, f, i, written, serverChecks);
-    if (checks.trim()) fieldChecks.push('If ' + g + ' Then', indent(checks, 0).trimEnd(), 'End If');
+    if (checks.trim()) own.push('If ' + g + ' Then', indent(checks, 0).trimEnd(), 'End If');
+    fieldChecks.push(...marked(i, own));
   }
   for (const x of autos) transforms.push('hv_v(' + x.field.n + ') = ' + x.valueVbs, 'hv_g(' + x.field.n + ') = True');
 
@@ -278,8 +283,10 @@ function writeContext(ctx, oc, site) {
   // (a duplicate of the primary key is told by the key's name alone on some servers)
   const primary = refusedFields.filter((f) => oc.keys.includes(f));
   const named = refusedFields.concat(primary);
-  const refusedVbs = 'hv_RefusedWrite(hv_errors, Array(' + refusedFields.map(pattern).concat(primary.map(() => '"PRIMARY"')).join(', ') + '), Array(' +
-    named.map((f) => F.validation(f).messageVbs).join(', ') + '), Array(' + named.map((f) => vbs('Duplicate value - ' + f.caption)).join(', ') + '))';
+  const refusedMessages = 'Array(' + named.map((f) => F.validation(f).messageVbs).join(', ') + '), Array(' + named.map((f) => vbs('Duplicate value - ' + f.caption)).join(', ') + ')';
+  const refusedVbs = 'hv_RefusedWrite(hv_errors, Array(' + refusedFields.map(pattern).concat(primary.map(() => '"PRIMARY"')).join(', ') + '), ' + refusedMessages + ')';
+  // (and the fields it named marked)
+  const refusedAt = (result) => result + ' = ' + refusedVbs + ': hv_MarkRefusals ' + markVbs + ', ' + result + ', Array(' + named.map((f) => f.n).join(', ') + '), ' + refusedMessages + ': Exit Function';
 
   push(adminAccount);
   push(
@@ -294,7 +301,7 @@ function writeContext(ctx, oc, site) {
   );
   push([
     'Function ' + n.write + 'Or(conn, mode, keys, d, write)',
-    '\tDim hv_v(' + last + '), hv_g(' + last + '), hv_old(' + Math.max(0, oldCols.length - 1) + '), hv_errors, hv_admin, cmd, rs, hv_oldCmd, hv_cols, hv_marks, hv_where, hv_keyText, hv_written',
+    '\tDim hv_v(' + last + '), hv_g(' + last + '), hv_old(' + Math.max(0, oldCols.length - 1) + '), hv_errors, hv_admin, cmd, rs, hv_oldCmd, hv_cols, hv_marks, hv_where, hv_keyText, hv_written, hv_was',
     '\thv_errors = ""',
     '\thv_admin = ' + admin,
     '\tIf Not IsArray(keys) Then keys = Array()',
@@ -325,13 +332,13 @@ function writeContext(ctx, oc, site) {
     '\t\thv_where = ' + ownerAnd(4),
     '\t\tcmd.CommandText = "UPDATE " & ' + vbs(oc.from) + ' & " SET " & Replace(hv_cols, ", ", " = ?, ") & " = ?" & ' + vbs(' WHERE ' + keyWhere + filterSql) + ' & hv_where',
     '\t\thv_written = hv_RunWrite(cmd)',
-    '\t\tIf hv_written < 0 Then ' + n.write + 'Or = ' + refusedVbs + ': Exit Function',
+    '\t\tIf hv_written < 0 Then ' + refusedAt(n.write + 'Or'),
     indent(auditOf('U', true).join('\n'), 2).trimEnd(),
     removeOld(false).length ? indent(removeOld(false).join('\n'), 2).trimEnd() : '',
     '\tElse',
     '\t\tcmd.CommandText = "INSERT INTO " & ' + vbs(oc.from) + ' & " (" & hv_cols & ") VALUES (" & hv_marks & ")"',
     '\t\thv_written = hv_RunWrite(cmd)',
-    '\t\tIf hv_written < 0 Then ' + n.write + 'Or = ' + refusedVbs + ': Exit Function',
+    '\t\tIf hv_written < 0 Then ' + refusedAt(n.write + 'Or'),
     singleKey
       ? (singleKey.autoIncrement && lastId ? '\t\tIf hv_g(' + singleKey.n + ') Then d("!key") = hv_v(' + singleKey.n + ') Else d("!key") = hv_LastId(conn, ' + vbs(lastId) + ')' : !singleKey.autoIncrement ? '\t\td("!key") = hv_v(' + singleKey.n + ')' : '')
       : '',

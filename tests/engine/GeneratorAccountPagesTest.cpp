@@ -114,7 +114,10 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
         reg,
         R"(hv_Command(conn, "SELECT ""LoginName"" FROM ""employees"" WHERE ""LoginName"" = ?"))",
         "register");
-    expectContains(reg, R"(<label for="x0">Last &lt;Name&gt; &quot;x&quot;<span)", "register");
+    expectContains(
+        reg,
+        R"(<label class="col-sm-3 control-label" for="x0">Last &lt;Name&gt; &quot;x&quot;<span)",
+        "register");
     expectContains(reg, R"(hv_AddError(hv_errors, "Please enter " & "Last <Name> ""x""" & "."))",
                    "register");
     expectContains(reg, R"(<input type="password" id="c3" name="c3")", "register");

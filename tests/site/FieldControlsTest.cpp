@@ -398,6 +398,45 @@ TEST_F(FieldControls, TheUpdatePageInTheDialogKeepsItsModalMode)
         42);
 }
 
+// The account pages are boxed horizontal forms on the framework's controls, their refusals in
+// the page's alert list and their outcome in an alert of its own.
+TEST_F(FieldControls, TheAccountPagesAreBoxedFormsOnTheFrameworksMarkup)
+{
+    accounts(false);
+    const std::pair<const char*, const char*> forms[] = {
+        {"register.asp", "x3"}, {"forgotpwd.asp", "email"}, {"changepwd.asp", "oldpassword"}};
+    for (const auto& [page, first] : forms) {
+        if (QLatin1String(page) == QLatin1String("changepwd.asp")) {
+            ASSERT_EQ(login("chidi", "demo-chidi").status, 302);
+        }
+        const site::PageResponse r = get(page);
+        EXPECT_PAGE_RAN(r) << page;
+        for (const QString& part :
+             {QStringLiteral("<div class=\"box box-primary hv-box\"><div class=\"box-body\">"),
+              QStringLiteral(" form-horizontal\""),
+              QStringLiteral("<div class=\"form-group\"><label class=\"col-sm-3 control-label\" "
+                             "for=\"%1\">")
+                  .arg(QLatin1String(first)),
+              QStringLiteral("id=\"%1\" name=\"%1\"").arg(QLatin1String(first)),
+              QStringLiteral("<button type=\"submit\" class=\"btn btn-primary\">")})
+            EXPECT_TRUE(r.body.contains(part)) << page << ": " << part.toStdString();
+        EXPECT_FALSE(r.body.contains(QLatin1String("<p><label"))) << page;
+    }
+    site::PageResponse r = post("changepwd.asp", {{"oldpassword", "demo-chidi"},
+                                                  {"newpassword", "Quay-Lights-8"},
+                                                  {"confirmpassword", "Quay-Lights-9"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("<div class=\"alert alert-danger hv-alert\"><ul "
+                                              "class=\"hv-errors\"><li>The two passwords are not "
+                                              "the same.</li>")))
+        << r.body.toStdString();
+    r = changePassword("demo-chidi", "Quay-Lights-8");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String(
+        "<p class=\"hv-message alert alert-success\">Your password has been changed.</p>")))
+        << r.body.toStdString();
+}
+
 } // namespace
 } // namespace brimvale::test
 

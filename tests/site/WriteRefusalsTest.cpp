@@ -367,3 +367,65 @@ TEST_F(DemoPages, ARefusalsTextNamesTheFieldsOfItsColumns)
         EXPECT_EQ(r.body.trimmed(), QLatin1String(expected));
     }
 }
+
+// The form shown again after a refusal marks each refused field: its group gets the framework's
+// error class and its own message goes into its help block, beside the page's list; a field that
+// was not refused stays unmarked.
+TEST_F(WriteRefusals, ARefusedFieldIsMarkedOnTheForm)
+{
+    textLookup("customers", "City", "customers", "City", "City", true);
+    start();
+    struct Marked {
+        const char* name;
+        const char* page;
+        NameValues form;
+        const char* field;
+        QString message;
+        // (the one field marked; a database's refusal marks each field its text names)
+        bool alone = true;
+    };
+    const Marked cases[] = {
+        {"required", "customersadd.asp", {{"x0", ""}, {"x1", "Kept"}}, "x0", kRequired},
+        {"too long, edit page",
+         "customersedit.asp",
+         {{"k0", "1"}, {"x0", kLong}},
+         "x0",
+         kIncorrectName},
+        {"outside a forced lookup",
+         "customersadd.asp",
+         {{"x0", "Oslo Co"}, {"x4", "Oslo"}},
+         "x4",
+         QStringLiteral("Incorrect value - City")},
+        {"not a number",
+         "ordersadd.asp",
+         {{"x0", "2"}, {"x5", "much"}},
+         "x5",
+         QStringLiteral("Incorrect value - Freight")},
+        {"the database's refusal naming its column",
+         "employeesadd.asp",
+         {{"x0", "Ny"}, {"x1", "Nils"}, {"x3", "chidi"}, {"x4", "Nils-Pw1"}},
+         "x3",
+         QStringLiteral("Duplicate value - LoginName"),
+         false},
+    };
+    const QString group =
+        QStringLiteral("<div class=\"form-group has-error\"><label class=\"col-sm-3 "
+                       "control-label\" for=\"%1\">");
+    const QString help = QStringLiteral("<span class=\"help-block hv-field-message\">");
+    for (const Marked& c : cases) {
+        SCOPED_TRACE(c.name);
+        const site::PageResponse r = post(c.page, c.form);
+        EXPECT_PAGE_RAN(r);
+        ASSERT_NE(r.status, 302) << r.location.toStdString();
+        EXPECT_TRUE(r.body.contains(QStringLiteral("<li>") + c.message)) << r.body.toStdString();
+        const qsizetype at = r.body.indexOf(group.arg(QLatin1String(c.field)));
+        ASSERT_GE(at, 0) << r.body.toStdString();
+        const qsizetype from = r.body.indexOf(help, at) + help.size();
+        ASSERT_GE(from, help.size());
+        EXPECT_EQ(r.body.mid(from, r.body.indexOf(QLatin1String("</span>"), from) - from),
+                  c.message);
+        if (c.alone)
+            EXPECT_EQ(r.body.count(QLatin1String("form-group has-error")), 1)
+                << r.body.toStdString();
+    }
+}

@@ -29,10 +29,10 @@ If hv_LinkValid(hv_name, "ActivateToken", Request.QueryString("t")) Then
 {{#header}}<!--#include file="header.asp"-->
 {{/header}}<h1>Activate account</h1>
 <% If hv_done Then %>
-<p class="hv-message">Your account has been activated.</p>
+<p class="hv-message alert alert-success">Your account has been activated.</p>
 <% Else %>
-<p class="hv-message hv-error">This link is not valid or has expired.</p>
+<p class="hv-message hv-error alert alert-danger">This link is not valid or has expired.</p>
 <% End If %>
-<p><a href="login.asp">{{t.Login}}</a></p>
+<p><a class="btn btn-primary" href="login.asp">{{t.Login}}</a></p>
 {{#header}}<!--#include file="footer.asp"-->
 {{/header}}{{/account.activation}}

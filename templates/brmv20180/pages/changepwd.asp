@@ -38,21 +38,23 @@ End If
 {{#header}}<!--#include file="header.asp"-->
 {{/header}}<h1>Change password</h1>
 <% If hv_done Then %>
-<p class="hv-message">Your password has been changed.</p>
+<p class="hv-message alert alert-success">Your password has been changed.</p>
 <% Else %>
-{{#account.expiry}}<% If Session("hv_PasswordExpired") = True Then %><p class="hv-message hv-error">Your password has expired. Please change it.</p><% End If %>
+{{#account.expiry}}<% If Session("hv_PasswordExpired") = True Then %><p class="hv-message hv-error alert alert-warning">Your password has expired. Please change it.</p><% End If %>
 {{/account.expiry}}<%= hv_ErrorList(hv_errors) %>
-<form method="post" action="changepwd.asp" class="hv-form hv-change-password" novalidate>
+<div class="box box-primary hv-box"><div class="box-body">
+<form method="post" action="changepwd.asp" class="hv-form hv-change-password form-horizontal" novalidate>
 <%= hv_TokenField() %>
-<p><label for="oldpassword">Current password<span class="hv-required">*</span></label>
-<input type="password" id="oldpassword" name="oldpassword" autocomplete="current-password" required></p>
-<p><label for="newpassword">New password<span class="hv-required">*</span></label>
-<input type="password" id="newpassword" name="newpassword" autocomplete="new-password" required{{account.newPassword.attrsHtml}}>{{account.newPassword.extrasHtml}}</p>
-<p><label for="confirmpassword">Confirm password<span class="hv-required">*</span></label>
-<input type="password" id="confirmpassword" name="confirmpassword" autocomplete="new-password" required></p>
+<div class="form-group"><label class="col-sm-3 control-label" for="oldpassword">Current password<span class="hv-required">*</span></label>
+<div class="col-sm-9"><input type="password" id="oldpassword" name="oldpassword" autocomplete="current-password" required class="form-control"><span class="help-block hv-field-message"></span></div></div>
+<div class="form-group"><label class="col-sm-3 control-label" for="newpassword">New password<span class="hv-required">*</span></label>
+<div class="col-sm-9"><input type="password" id="newpassword" name="newpassword" autocomplete="new-password" required{{account.newPassword.attrsHtml}} class="form-control">{{account.newPassword.extrasHtml}}<span class="help-block hv-field-message"></span></div></div>
+<div class="form-group"><label class="col-sm-3 control-label" for="confirmpassword">Confirm password<span class="hv-required">*</span></label>
+<div class="col-sm-9"><input type="password" id="confirmpassword" name="confirmpassword" autocomplete="new-password" required class="form-control"><span class="help-block hv-field-message"></span></div></div>
 {{#captcha}}<%= hv_CaptchaHtml() %>
-{{/captcha}}<p><button type="submit">Change password</button></p>
+{{/captcha}}<div class="form-group hv-form-buttons"><div class="col-sm-offset-3 col-sm-9"><button type="submit" class="btn btn-primary">Change password</button></div></div>
 </form>
+</div></div>
 <% End If %>
 {{#header}}<!--#include file="footer.asp"-->
 {{/header}}{{/account.changePassword}}

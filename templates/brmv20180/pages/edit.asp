@@ -53,8 +53,8 @@ End If
 {{#keys}}<input type="hidden" name="k{{k}}" value="<%= hv_Html(hv_Request("k{{k}}")) %>">
 {{/keys}}<%= hv_TokenField() %>
 {{#tbl}}{{hiddenHtml}}{{/tbl}}{{#hiddenFields}}{{controlHtml}}
-{{/hiddenFields}}{{#formPages}}{{openHtml}}{{#fields}}<div class="form-group"><label class="col-sm-3 control-label" for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
-<div class="col-sm-9">{{controlHtml}}<span class="help-block hv-field-message"></span></div></div>
+{{/hiddenFields}}{{#formPages}}{{openHtml}}{{#fields}}<div class="form-group{{refusedClassHtml}}"><label class="col-sm-3 control-label" for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
+<div class="col-sm-9">{{controlHtml}}<span class="help-block hv-field-message">{{refusedMessageHtml}}</span></div></div>
 {{/fields}}{{closeHtml}}{{/formPages}}{{#tbl}}{{formHtml}}{{/tbl}}<div class="form-group hv-form-buttons"><div class="col-sm-offset-3 col-sm-9"><button type="submit" class="btn btn-primary">{{t.Save}}</button> <a class="btn btn-default" href="{{listUrlAttr}}">{{t.Cancel}}</a></div></div>
 </form>
 </div></div>

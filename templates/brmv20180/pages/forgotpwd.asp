@@ -36,16 +36,18 @@ End If
 {{#header}}<!--#include file="header.asp"-->
 {{/header}}<h1>Forgot password</h1>
 <% If hv_done Then %>
-<p class="hv-message">If an account has this e-mail address, a message with a link to set a new password has been sent to it.</p>
+<p class="hv-message alert alert-info">If an account has this e-mail address, a message with a link to set a new password has been sent to it.</p>
 <% Else %>
 <%= hv_ErrorList(hv_errors) %>
-<form method="post" action="forgotpwd.asp" class="hv-form hv-forgot-password" novalidate>
+<div class="box box-primary hv-box"><div class="box-body">
+<form method="post" action="forgotpwd.asp" class="hv-form hv-forgot-password form-horizontal" novalidate>
 <%= hv_TokenField() %>
-<p><label for="email">E-mail address<span class="hv-required">*</span></label>
-<input type="email" id="email" name="email" value="<%= hv_Html(hv_address) %>" autocomplete="email" required></p>
+<div class="form-group"><label class="col-sm-3 control-label" for="email">E-mail address<span class="hv-required">*</span></label>
+<div class="col-sm-9"><input type="email" id="email" name="email" value="<%= hv_Html(hv_address) %>" autocomplete="email" required class="form-control"><span class="help-block hv-field-message"></span></div></div>
 {{#captcha}}<%= hv_CaptchaHtml() %>
-{{/captcha}}<p><button type="submit">Send</button> <a href="login.asp">{{t.Login}}</a></p>
+{{/captcha}}<div class="form-group hv-form-buttons"><div class="col-sm-offset-3 col-sm-9"><button type="submit" class="btn btn-primary">Send</button> <a class="btn btn-default" href="login.asp">{{t.Login}}</a></div></div>
 </form>
+</div></div>
 <% End If %>
 {{#header}}<!--#include file="footer.asp"-->
 {{/header}}{{/account.recovery}}

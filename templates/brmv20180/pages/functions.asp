@@ -1157,6 +1157,51 @@ Function hv_ErrorList(errors)
 	hv_ErrorList = s & "</ul></div>"
 End Function
 
+' The messages of the fields a write routine refused, by the routine and the field's number, so
+' that the form shown again marks each refused field with its own message.
+Dim hv_fieldRefusals
+
+Sub hv_MarkField(routine, i, msg)
+	Dim k
+	If hv_Str(msg) = "" Then Exit Sub
+	If Not IsObject(hv_fieldRefusals) Then Set hv_fieldRefusals = CreateObject("Scripting.Dictionary")
+	k = routine & ":" & i
+	If hv_fieldRefusals.Exists(k) Then hv_fieldRefusals(k) = hv_AddErrorOnce(hv_fieldRefusals(k), msg) Else hv_fieldRefusals.Add k, msg
+End Sub
+
+' Marks a field with the messages its checks added to the list (`was`: the list before them).
+Sub hv_FieldRefused(routine, i, was, errors)
+	Dim more
+	If errors = was Or Left(errors, Len(was)) <> was Then Exit Sub
+	more = Mid(errors, Len(was) + 1)
+	If Left(more, 1) = vbLf Then more = Mid(more, 2)
+	hv_MarkField routine, i, more
+End Sub
+
+' Marks the fields whose message (or duplicate message) a refused write's list holds.
+Sub hv_MarkRefusals(routine, errors, fields, messages, duplicates)
+	Dim m, j
+	For Each m In Split(hv_Str(errors), vbLf)
+		For j = 0 To UBound(fields)
+			If m = messages(j) Or m = duplicates(j) Then hv_MarkField routine, fields(j), m
+		Next
+	Next
+End Sub
+
+' " has-error" for a field's form group when the routine refused the field, else "".
+Function hv_FieldClass(routine, i)
+	hv_FieldClass = ""
+	If Not IsObject(hv_fieldRefusals) Then Exit Function
+	If hv_fieldRefusals.Exists(routine & ":" & i) Then hv_FieldClass = " has-error"
+End Function
+
+' The messages of a refused field for its help block (HTML), "" for any other.
+Function hv_FieldMessage(routine, i)
+	hv_FieldMessage = ""
+	If Not IsObject(hv_fieldRefusals) Then Exit Function
+	If hv_fieldRefusals.Exists(routine & ":" & i) Then hv_FieldMessage = Replace(Server.HTMLEncode(hv_fieldRefusals(routine & ":" & i)), vbLf, "<br>")
+End Function
+
 Function hv_Match(v, pattern)
 	Dim re
 	Set re = New RegExp

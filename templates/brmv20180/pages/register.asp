@@ -56,20 +56,22 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{#header}}<!--#include file="header.asp"-->
 {{/header}}<h1>Register</h1>
 <% If hv_done Then %>
-<p class="hv-message">{{#account.activation}}Your account has been registered. Please activate it with the link sent to your e-mail address.{{/account.activation}}{{^account.activation}}Your account has been registered.{{/account.activation}}</p>
-<% If hv_mailError <> "" Then %><p class="hv-message hv-error"><%= hv_Html(hv_mailError) %></p><% End If %>
-<p><a href="login.asp">{{t.Login}}</a></p>
+<p class="hv-message alert alert-success">{{#account.activation}}Your account has been registered. Please activate it with the link sent to your e-mail address.{{/account.activation}}{{^account.activation}}Your account has been registered.{{/account.activation}}</p>
+<% If hv_mailError <> "" Then %><p class="hv-message hv-error alert alert-danger"><%= hv_Html(hv_mailError) %></p><% End If %>
+<p><a class="btn btn-primary" href="login.asp">{{t.Login}}</a></p>
 <% Else %>
 <%= hv_ErrorList(hv_errors) %>
-<form method="post" action="register.asp" class="hv-form hv-register"{{confirm}} novalidate>
+<div class="box box-primary hv-box"><div class="box-body">
+<form method="post" action="register.asp" class="hv-form hv-register form-horizontal"{{confirm}} novalidate>
 <%= hv_TokenField() %>
-{{#registerFormPages}}{{openHtml}}{{#items}}<p><label for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
-{{controlHtml}}</p>
-{{#confirm}}<p><label for="c{{i}}">Confirm password<span class="hv-required">*</span></label>
-<input type="password" id="c{{i}}" name="c{{i}}" autocomplete="new-password" required></p>
+{{#registerFormPages}}{{openHtml}}{{#items}}<div class="form-group"><label class="col-sm-3 control-label" for="x{{i}}">{{captionHtml}}{{requiredHtml}}</label>
+<div class="col-sm-9">{{controlHtml}}<span class="help-block hv-field-message"></span></div></div>
+{{#confirm}}<div class="form-group"><label class="col-sm-3 control-label" for="c{{i}}">Confirm password<span class="hv-required">*</span></label>
+<div class="col-sm-9"><input type="password" id="c{{i}}" name="c{{i}}" autocomplete="new-password" required class="form-control"><span class="help-block hv-field-message"></span></div></div>
 {{/confirm}}{{/items}}{{closeHtml}}{{/registerFormPages}}{{#captcha}}<%= hv_CaptchaHtml() %>
-{{/captcha}}<p><button type="submit">Register</button> <a href="login.asp">{{t.Login}}</a></p>
+{{/captcha}}<div class="form-group hv-form-buttons"><div class="col-sm-offset-3 col-sm-9"><button type="submit" class="btn btn-primary">Register</button> <a class="btn btn-default" href="login.asp">{{t.Login}}</a></div></div>
 </form>
+</div></div>
 <% End If %>
 {{#header}}<!--#include file="footer.asp"-->
 {{/header}}{{/account.register}}

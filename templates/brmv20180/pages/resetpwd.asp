@@ -31,23 +31,25 @@ End If
 {{#header}}<!--#include file="header.asp"-->
 {{/header}}<h1>Set a new password</h1>
 <% If hv_done Then %>
-<p class="hv-message">Your password has been changed.</p>
-<p><a href="login.asp">{{t.Login}}</a></p>
+<p class="hv-message alert alert-success">Your password has been changed.</p>
+<p><a class="btn btn-primary" href="login.asp">{{t.Login}}</a></p>
 <% ElseIf Not hv_valid Then %>
-<p class="hv-message hv-error">This link is not valid or has expired.</p>
-<p><a href="forgotpwd.asp">Forgot password</a></p>
+<p class="hv-message hv-error alert alert-danger">This link is not valid or has expired.</p>
+<p><a class="btn btn-default" href="forgotpwd.asp">Forgot password</a></p>
 <% Else %>
 <%= hv_ErrorList(hv_errors) %>
-<form method="post" action="resetpwd.asp" class="hv-form hv-reset-password" novalidate>
+<div class="box box-primary hv-box"><div class="box-body">
+<form method="post" action="resetpwd.asp" class="hv-form hv-reset-password form-horizontal" novalidate>
 <%= hv_TokenField() %>
 <input type="hidden" name="u" value="<%= hv_Html(hv_name) %>">
 <input type="hidden" name="t" value="<%= hv_Html(hv_token) %>">
-<p><label for="newpassword">New password<span class="hv-required">*</span></label>
-<input type="password" id="newpassword" name="newpassword" autocomplete="new-password" required{{account.newPassword.attrsHtml}}>{{account.newPassword.extrasHtml}}</p>
-<p><label for="confirmpassword">Confirm password<span class="hv-required">*</span></label>
-<input type="password" id="confirmpassword" name="confirmpassword" autocomplete="new-password" required></p>
-<p><button type="submit">Save</button></p>
+<div class="form-group"><label class="col-sm-3 control-label" for="newpassword">New password<span class="hv-required">*</span></label>
+<div class="col-sm-9"><input type="password" id="newpassword" name="newpassword" autocomplete="new-password" required{{account.newPassword.attrsHtml}} class="form-control">{{account.newPassword.extrasHtml}}<span class="help-block hv-field-message"></span></div></div>
+<div class="form-group"><label class="col-sm-3 control-label" for="confirmpassword">Confirm password<span class="hv-required">*</span></label>
+<div class="col-sm-9"><input type="password" id="confirmpassword" name="confirmpassword" autocomplete="new-password" required class="form-control"><span class="help-block hv-field-message"></span></div></div>
+<div class="form-group hv-form-buttons"><div class="col-sm-offset-3 col-sm-9"><button type="submit" class="btn btn-primary">Save</button></div></div>
 </form>
+</div></div>
 <% End If %>
 {{#header}}<!--#include file="footer.asp"-->
 {{/header}}{{/account.recovery}}

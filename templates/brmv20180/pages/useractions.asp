@@ -50,8 +50,8 @@ End If
 %>
 {{#header}}<!--#include file="header.asp"-->
 {{/header}}<h1>Accounts</h1>
-<p class="hv-message<% If hv_failed Then %> hv-error<% End If %>"><%= hv_Html(hv_message) %></p>
-<p><a href="<%= hv_Html(hv_return) %>">Back</a></p>
+<p class="hv-message alert<% If hv_failed Then %> hv-error alert-danger<% Else %> alert-success<% End If %>"><%= hv_Html(hv_message) %></p>
+<p><a class="btn btn-default" href="<%= hv_Html(hv_return) %>">Back</a></p>
 {{#header}}<!--#include file="footer.asp"-->
 {{/header}}{{#resend}}<%
 {{registerMailFunction}}%>
