@@ -10,27 +10,13 @@
 // stands in an escaped text). The file lives in a folder whose web.config serves nothing.
 
 const { html } = require('./escape');
+const { closedConfig } = require('./safety');
 
 const FOLDER = 'hv_menu/';
 const FILE = FOLDER + 'menu.txt';
 const DEST = '<~>';
 
-const CLOSED_CONFIG = `<?xml version="1.0" encoding="utf-8"?>
-<!-- The site's menu: read by its pages, never served. -->
-<configuration>
-  <system.webServer>
-    <handlers accessPolicy="None" />
-    <security>
-      <requestFiltering>
-        <fileExtensions allowUnlisted="false" />
-        <hiddenSegments>
-          <add segment="web.config" />
-        </hiddenSegments>
-      </requestFiltering>
-    </security>
-  </system.webServer>
-</configuration>
-`;
+const CLOSED_CONFIG = closedConfig("The site's menu: read by its pages, never served.");
 
 // A value that stays on its line and inside its field.
 function flat(text) {

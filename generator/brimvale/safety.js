@@ -159,8 +159,11 @@ const UPLOAD_CONFIG = `<?xml version="1.0" encoding="utf-8"?>
 </configuration>
 `;
 
-const CLOSED_CONFIG = `<?xml version="1.0" encoding="utf-8"?>
-<!-- The site's log: written by its pages, never served. -->
+// The web.config of a folder whose files the pages read or write and the server never serves;
+// `what` says which folder it is.
+function closedConfig(what) {
+  return `<?xml version="1.0" encoding="utf-8"?>
+<!-- ${what} -->
 <configuration>
   <system.webServer>
     <handlers accessPolicy="None" />
@@ -175,6 +178,9 @@ const CLOSED_CONFIG = `<?xml version="1.0" encoding="utf-8"?>
   </system.webServer>
 </configuration>
 `;
+}
+
+const CLOSED_CONFIG = closedConfig("The site's log: written by its pages, never served.");
 
 // The types an upload takes when neither the field nor the project names any (functions.asp
 // holds the same list), and the types a browser runs as part of the site (HTML, SVG, XML,
@@ -223,4 +229,4 @@ function folderConfigs(data, withFields) {
   return [...out].map(([outputName, content]) => ({ outputName, content }));
 }
 
-module.exports = { isUserTable, levelCheckVbs, prepareObject, keyCheckVbs, adminAccountGuardVbs, keyOrder, folderConfigs, uploadConfig, CLOSED_CONFIG, SCRIPT_TYPES, DEFAULT_UPLOAD_TYPES };
+module.exports = { isUserTable, levelCheckVbs, prepareObject, keyCheckVbs, adminAccountGuardVbs, keyOrder, folderConfigs, uploadConfig, closedConfig, CLOSED_CONFIG, SCRIPT_TYPES, DEFAULT_UPLOAD_TYPES };
