@@ -105,13 +105,13 @@ QString lockFailure(const QLockFile& lock)
 
 } // namespace
 
-BVP::DiskStamp BVP::diskStampOf(const QString& path)
+namespace
 {
-    struct stat st {
-    };
-    DiskStamp stamp;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return stamp;
+
+// The stamp (BVP::DiskStamp) of a file as stat or fstat gave it.
+template <class Stamp> Stamp stampOf(const struct stat& st)
+{
+    Stamp stamp;
     stamp.exists = true;
     stamp.device = quint64(st.st_dev);
     stamp.inode = quint64(st.st_ino);
@@ -120,19 +120,24 @@ BVP::DiskStamp BVP::diskStampOf(const QString& path)
     return stamp;
 }
 
+} // namespace
+
+BVP::DiskStamp BVP::diskStampOf(const QString& path)
+{
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return stampOf<DiskStamp>(st);
+}
+
 BVP::DiskStamp BVP::diskStampOf(int fileDescriptor)
 {
     struct stat st {
     };
-    DiskStamp stamp;
     if (fileDescriptor < 0 || ::fstat(fileDescriptor, &st) != 0)
-        return stamp;
-    stamp.exists = true;
-    stamp.device = quint64(st.st_dev);
-    stamp.inode = quint64(st.st_ino);
-    stamp.size = qint64(st.st_size);
-    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return stamp;
+        return {};
+    return stampOf<DiskStamp>(st);
 }
 
 void BVP::forgetDiskFile()
