@@ -3,7 +3,10 @@
 #include "engine/BVP.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -225,6 +228,54 @@ double PeakMegabytes(const std::function<void()>& work)
     if (!reset || before < 0 || peak < 0)
         return -1;
     return double(peak - before) / 1024.0;
+}
+
+QString WriteBaseline(const QString& folder, const QString& site, bool waitsForStart)
+{
+    QFile blob(folder + "/baseline.bin");
+    if (!blob.open(QIODevice::WriteOnly))
+        return {};
+    QJsonArray index;
+    QDirIterator it(site, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray data = f.readAll();
+        blob.write(data);
+        index.append(QJsonArray{path, double(data.size())});
+    }
+    blob.close();
+    QFile idx(folder + "/baseline.json");
+    if (!idx.open(QIODevice::WriteOnly))
+        return {};
+    idx.write(QJsonDocument(index).toJson(QJsonDocument::Compact));
+    idx.close();
+    const QString script = folder + "/baseline.js";
+    QFile js(script);
+    if (!js.open(QIODevice::WriteOnly))
+        return {};
+    js.write("'use strict';\n"
+             "const fs = require('fs');\n"
+             "const path = require('path');\n"
+             "const index = JSON.parse(fs.readFileSync(__dirname + '/baseline.json', 'utf8'));\n"
+             "const blob = fs.readFileSync(__dirname + '/baseline.bin');\n");
+    if (waitsForStart)
+        js.write("process.stdout.write('ready\\n');\n"
+                 "fs.readSync(0, Buffer.alloc(8), 0, 8, null);\n");
+    js.write("const folders = new Set();\n"
+             "let at = 0;\n"
+             "for (const [file, length] of index) {\n"
+             "  const folder = path.dirname(file);\n"
+             "  if (!folders.has(folder)) {\n"
+             "    fs.mkdirSync(folder, { recursive: true });\n"
+             "    folders.add(folder);\n"
+             "  }\n"
+             "  fs.writeFileSync(file, blob.subarray(at, at + length));\n"
+             "  at += length;\n"
+             "}\n");
+    return script;
 }
 
 } // namespace brimvale::bench

@@ -72,6 +72,11 @@ int RealViewCount(int tables);
 // A project made the way a user makes one: a new project connected to the SQLite file (every
 // table read), a few settings changed, saved to `projectFile`. Fails the process on error.
 void MakeConnectedProject(const QString& databaseFile, const QString& projectFile);
+// A node script (returned: its path) that writes the files under `site` back to the same
+// places from one blob and its index, making the folders it needs as it goes, as the generator
+// does: the baseline of the generation benchmarks. With `waitsForStart` it says "ready" once
+// loaded and writes only after a line on its input, so that a run can time the writing alone.
+QString WriteBaseline(const QString& folder, const QString& site, bool waitsForStart);
 
 // The peak of the process's resident memory above what it held before, in megabytes, while
 // `work` runs (freed memory is handed back first, so earlier runs do not hide the cost);

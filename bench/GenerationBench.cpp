@@ -6,8 +6,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
@@ -115,56 +113,6 @@ QMap<QString, QByteArray> readTree(const QString& folder)
     return tree;
 }
 
-// The baseline: one file with every written file's bytes, an index of paths and lengths, and
-// a script that writes them back, making the folders it needs as it goes (as the generator
-// does).
-QString writeBaseline(const QString& folder, const QString& site)
-{
-    QFile blob(folder + "/baseline.bin");
-    if (!blob.open(QIODevice::WriteOnly))
-        return {};
-    QJsonArray index;
-    QDirIterator it(site, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray data = f.readAll();
-        blob.write(data);
-        index.append(QJsonArray{path, double(data.size())});
-    }
-    blob.close();
-    QFile idx(folder + "/baseline.json");
-    if (!idx.open(QIODevice::WriteOnly))
-        return {};
-    idx.write(QJsonDocument(index).toJson(QJsonDocument::Compact));
-    idx.close();
-    const QString script = folder + "/baseline.js";
-    QFile js(script);
-    if (!js.open(QIODevice::WriteOnly))
-        return {};
-    js.write("'use strict';\n"
-             "const fs = require('fs');\n"
-             "const path = require('path');\n"
-             "const index = JSON.parse(fs.readFileSync(__dirname + '/baseline.json', 'utf8'));\n"
-             "const blob = fs.readFileSync(__dirname + '/baseline.bin');\n"
-             "process.stdout.write('ready\\n');\n"
-             "fs.readSync(0, Buffer.alloc(8), 0, 8, null);\n"
-             "const folders = new Set();\n"
-             "let at = 0;\n"
-             "for (const [file, length] of index) {\n"
-             "  const folder = path.dirname(file);\n"
-             "  if (!folders.has(folder)) {\n"
-             "    fs.mkdirSync(folder, { recursive: true });\n"
-             "    folders.add(folder);\n"
-             "  }\n"
-             "  fs.writeFileSync(file, blob.subarray(at, at + length));\n"
-             "  at += length;\n"
-             "}\n");
-    return script;
-}
-
 Setup& setup()
 {
     static Setup s;
@@ -192,7 +140,7 @@ Setup& setup()
         for (const QString& name : scriptDir.entryList(QDir::Files))
             QFile::copy(scriptDir.filePath(name), s.dir.filePath(name));
     }
-    s.baseline = writeBaseline(s.dir.path(), s.dir.filePath("site"));
+    s.baseline = brimvale::bench::WriteBaseline(s.dir.path(), s.dir.filePath("site"), true);
     if (s.baseline.isEmpty())
         return s;
     // The comparison is fair only when the baseline leaves exactly the generator's files.

@@ -20,11 +20,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -239,54 +236,6 @@ void BM_SiteScale_GenerationCpuAddOption(benchmark::State& state)
     state.counters["cpu_ms_per_table"] = cpu * 1000.0 / double(state.range(0));
 }
 
-// A node script that writes the site's files (read from one blob and its index) to the same
-// places, making the folders it needs, as the generator does; it reads its input after its
-// start, as the generator reads its data.
-QString WriteBaseline(const QString& folder, const QString& site)
-{
-    QFile blob(folder + "/baseline.bin");
-    if (!blob.open(QIODevice::WriteOnly))
-        return {};
-    QJsonArray index;
-    QDirIterator it(site, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray data = f.readAll();
-        blob.write(data);
-        index.append(QJsonArray{path, double(data.size())});
-    }
-    blob.close();
-    QFile idx(folder + "/baseline.json");
-    if (!idx.open(QIODevice::WriteOnly))
-        return {};
-    idx.write(QJsonDocument(index).toJson(QJsonDocument::Compact));
-    idx.close();
-    const QString script = folder + "/baseline.js";
-    QFile js(script);
-    if (!js.open(QIODevice::WriteOnly))
-        return {};
-    js.write("'use strict';\n"
-             "const fs = require('fs');\n"
-             "const path = require('path');\n"
-             "const index = JSON.parse(fs.readFileSync(__dirname + '/baseline.json', 'utf8'));\n"
-             "const blob = fs.readFileSync(__dirname + '/baseline.bin');\n"
-             "const folders = new Set();\n"
-             "let at = 0;\n"
-             "for (const [file, length] of index) {\n"
-             "  const folder = path.dirname(file);\n"
-             "  if (!folders.has(folder)) {\n"
-             "    fs.mkdirSync(folder, { recursive: true });\n"
-             "    folders.add(folder);\n"
-             "  }\n"
-             "  fs.writeFileSync(file, blob.subarray(at, at + length));\n"
-             "  at += length;\n"
-             "}\n");
-    return script;
-}
-
 // Generator, writer and node's bare start-up in one loop, each a fresh node process into an
 // emptied destination: the writer pays the start-up the generator pays (startup_paid = 1), and
 // the net ratio takes it off both.
@@ -295,7 +244,7 @@ void BM_SiteScale_GenerationVsWriter(benchmark::State& state)
     ScaleSite* site = scaleSite(state, false);
     if (!site)
         return;
-    const QString baseline = WriteBaseline(site->dir.path(), site->webRoot);
+    const QString baseline = bench::WriteBaseline(site->dir.path(), site->webRoot, false);
     if (baseline.isEmpty()) {
         state.SkipWithError("the baseline could not be written");
         return;
