@@ -35,6 +35,7 @@ const AO = require('./addoption');
 const R = require('./reports');
 const W = require('./writepath');
 const { siteEncoding } = require('./charset');
+const RG = require('./routinegroups');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search', 'update', 'write'];
@@ -722,6 +723,12 @@ function generate(data) {
     // The files the header links to come with it.
     if (f.id === 'header.asp')
       for (const a of assets.copies.concat(look.copies)) jobs.push({ file: { outputName: a.outputName }, run: a.read });
+    // The shared routines' group files come with functions.asp, beside it.
+    if (f.id === 'functions.asp') {
+      const dir = String(f.outputName).includes('/') ? String(f.outputName).replace(/[^/]*$/, '') : '';
+      for (const g of RG.GROUPS.map(RG.groupFile).concat(RG.ALL_FILE))
+        jobs.push({ file: { outputName: dir + g }, routines: true, run: () => routineGroups().fileText(g) });
+    }
   }
   if (site.security) {
     for (const name of SECURITY_PAGES)
@@ -753,9 +760,64 @@ function generate(data) {
   // The texts of every page are known once the pages are written: the common functions, which
   // hold them in each language, come last.
   if (languages.mode === 'multi') jobs.sort((a, b) => (a.file.id === 'functions.asp') - (b.file.id === 'functions.asp'));
+  // The shared routines in their groups: taken from functions.asp as the site has it (its texts
+  // of the languages aside, which the groups do not hold).
+  let groups = null;
+  function routineGroups() {
+    if (!groups) {
+      const f = (data.files || []).find((x) => x.id === 'functions.asp') || { id: 'functions.asp' };
+      groups = new RG.RoutineGroups(compiled(cache, PROJECT_TEMPLATES['functions.asp'], memo)(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs: '' })));
+    }
+    return groups;
+  }
+  // The files a page may include, by their path below the destination (lower case): the jobs of
+  // the run, and every table's write file.
+  const includable = new Map();
+  for (const job of jobs) if (!job.routines) includable.set(String(job.file.outputName).toLowerCase(), job);
+  for (const obj of data.objects || [])
+    for (const f of obj.files || [])
+      if (f.page === 'write' && !includable.has(String(f.outputName).toLowerCase())) includable.set(String(f.outputName).toLowerCase(), { file: f, obj });
+  const includedNames = new Map();
+  // The routine names an included file mentions; the file's text is kept for its own job. Null
+  // for a file that is not the site's or cannot be written (its own job reports it).
+  function namesOfInclude(name) {
+    if (includedNames.has(name)) return includedNames.get(name);
+    const job = includable.get(name);
+    let names = null;
+    if (job && job.file.page !== 'custom') {
+      try {
+        if (job.content === undefined) job.content = render(job, true);
+        if (typeof job.content === 'string') names = RG.namesOf(job.content);
+      } catch (e) {
+        if (!(e instanceof GenerationError) || e instanceof TemplateMissing) throw e;
+        job.content = undefined;
+      }
+    }
+    includedNames.set(name, names);
+    return names;
+  }
+  function render(job, early) {
+    if (job.content !== undefined) {
+      const c = job.content;
+      job.content = undefined;
+      return c;
+    }
+    const f = job.file;
+    let content = job.run ? job.run() : job.obj ? objectPage(job.obj, f, early) : projectFile(f);
+    // A page includes the groups of shared routines it can call (a custom file all of them).
+    if (typeof content === 'string' && !job.routines && /\.asp$/i.test(String(f.outputName)))
+      content = RG.withGroups(routineGroups(), content, String(f.outputName), namesOfInclude, f.page === 'custom');
+    return content;
+  }
+
   let current = null;
   let currentContext = null;
-  function objectPage(obj, f) {
+  function objectPage(obj, f, early) {
+    // A file another page includes, written ahead of its turn, leaves the current object as it is.
+    if (early && current !== obj) {
+      const oc = objectContext(site, db, tags.attach(languages.applyToObject(withFields(obj))), objects);
+      return compiled(cache, 'pages/' + f.page + '.asp', memo)(pageContext(site, db, oc, f));
+    }
     if (obj.outputFolder && !/^([A-Za-z0-9_\-. ]+\/)+$/.test(obj.outputFolder))
       throw new GenerationError('The output folder "' + obj.outputFolder + '" of ' + obj.name + ' is not a plain folder below the destination.');
     if (current !== obj) {
@@ -771,7 +833,9 @@ function generate(data) {
     if (PROJECT_TEMPLATES[f.id]) {
       if (f.id === 'conn.asp' && !site.hasConnection)
         throw new GenerationError('The project has no site connection string for ' + f.outputName + '.');
-      return compiled(cache, PROJECT_TEMPLATES[f.id], memo)(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs: f.id === 'functions.asp' ? languages.functionsVbs() : '' }));
+      if (f.id === 'functions.asp')
+        return new RG.RoutineGroups(compiled(cache, PROJECT_TEMPLATES[f.id], memo)(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs: languages.functionsVbs() }))).fileText(RG.CORE_FILE);
+      return compiled(cache, PROJECT_TEMPLATES[f.id], memo)(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs: '' }));
     }
     if (PROJECT_COPIES[f.id]) return readCached(cache, PROJECT_COPIES[f.id], memo);
     return null; // written by a post-step: only its folder
@@ -844,7 +908,7 @@ function generate(data) {
           if (!staging) checkWithin(boundary, dir);
           folders.set(dir, staging ? null : listing(dir));
         }
-        const content = job.run ? job.run() : job.obj ? objectPage(job.obj, f) : projectFile(f);
+        const content = render(job);
         if (content === null) return;
         progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
         if (staging) fs.writeFileSync(file, content);

@@ -34,6 +34,7 @@ Function hv_Html(v)
 	hv_Html = Server.HTMLEncode(hv_Str(v))
 End Function
 
+'#group format
 '" checked" for a true value.
 Function hv_Checked(v)
 	hv_Checked = ""
@@ -42,6 +43,7 @@ Function hv_Checked(v)
 	End If
 End Function
 
+'#group core
 ' A whole number of at least 1 from a request value, else the default.
 Function hv_PositiveInt(v, d)
 	hv_PositiveInt = d
@@ -61,6 +63,7 @@ Function hv_AndWhere(w, c)
 	End If
 End Function
 
+'#group list
 ' A text condition that ignores case on the site's database: "col LIKE ?".
 Function hv_Like(col)
 {{#caseBlindLower}}	hv_Like = "LOWER(" & col & ") LIKE LOWER(?)"
@@ -108,6 +111,7 @@ Function hv_KeepQuery(names)
 	hv_KeepQuery = s
 End Function
 
+'#group core
 ' Appends a parameter of the field's ADO type; an empty value is Null. Values are always
 ' passed as parameters, never joined into the SQL text.
 Sub hv_AddParam(cmd, adoType, ByVal v)
@@ -262,6 +266,7 @@ Function hv_InRange(ByVal v, adoType)
 	hv_InRange = True
 End Function
 
+'#group request
 ' A request value: the posted one when the form holds it, else the query string's.
 Function hv_Request(name)
 	If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
@@ -271,6 +276,7 @@ Function hv_Request(name)
 	End If
 End Function
 
+'#group core
 ' The query string value, or the default when the request has none.
 Function hv_QueryOr(name, d)
 	If Request.QueryString(name).Count > 0 Then
@@ -284,6 +290,7 @@ Function hv_Max(a, b)
 	If a > b Then hv_Max = a Else hv_Max = b
 End Function
 
+'#group request
 ' A form with a file upload ("multipart/form-data") is read once, here: its text entries
 ' (repeated values separated by NUL) and its files (name, start and length in the request).
 Dim hv_mpRead, hv_mpText, hv_mpFiles, hv_mpStream
@@ -401,6 +408,7 @@ Function hv_FormBool(name)
 	If hv_Form(name) = "1" Then hv_FormBool = "1" Else hv_FormBool = "0"
 End Function
 
+'#group upload
 ' The file uploaded in a form entry: Array(file name, start, length), or Empty.
 Function hv_UploadOf(name)
 	Dim f
@@ -518,6 +526,7 @@ Function hv_SaveUpload(name, folder)
 	hv_SaveUpload = base
 End Function
 
+'#group core
 Function hv_InList(list, v)
 	hv_InList = InStr(1, "," & hv_Str(list) & ",", "," & hv_Str(v) & ",", vbBinaryCompare) > 0
 End Function
@@ -593,6 +602,7 @@ Function hv_Count(cmd)
 	rs.Close
 End Function
 
+'#group write
 ' The key the database gave the record just inserted on the connection.
 Function hv_LastId(conn, sql)
 	Dim rs
@@ -602,6 +612,7 @@ Function hv_LastId(conn, sql)
 	rs.Close
 End Function
 
+'#group list
 ' A search condition on a column with one of the search operators; its values are added to the
 ' command as parameters. An unknown operator or an empty value gives no condition.
 Function hv_Condition(cmd, col, op, adoType, v, v2)
@@ -746,6 +757,7 @@ Function hv_NumericPager(start, pageSize, total, keep)
 	hv_NumericPager = s & "</ul>"
 End Function
 
+'#group export
 ' A value of a CSV line: quoted, inner quotes doubled; a text that a spreadsheet would take for
 ' a formula (starting with =, +, - or @) is kept as text by a leading "'" (numbers stay numbers).
 Function hv_CsvValue(v)
@@ -831,6 +843,7 @@ Sub hv_Export(rs, format, name, captions, columns, count)
 	Response.End
 End Sub
 
+'#group list
 ' The query of a column header's sort link: the other direction when it is the sorted column.
 Function hv_SortQuery(i)
 	If Request.QueryString("order") = CStr(i) And Request.QueryString("dir") <> "DESC" Then
@@ -952,6 +965,7 @@ Function hv_AggregateValue(s, c, kind)
 	End Select
 End Function
 
+'#group lookup
 ' The options of a lookup table: Array(display field count, rows of GetRows, value -> label).
 Function hv_LookupRows(conn, sql, displayCount)
 	Dim rs, rows, d, r
@@ -1110,6 +1124,7 @@ End Sub
 
 {{fieldFunctions}}
 
+'#group form
 ' Adds a message to the error list (one per line).
 Function hv_AddError(errors, msg)
 	hv_AddError = hv_Join(errors, msg, vbLf)
@@ -1202,6 +1217,7 @@ Function hv_FieldMessage(routine, i)
 	If hv_fieldRefusals.Exists(routine & ":" & i) Then hv_FieldMessage = Replace(Server.HTMLEncode(hv_fieldRefusals(routine & ":" & i)), vbLf, "<br>")
 End Function
 
+'#group core
 Function hv_Match(v, pattern)
 	Dim re
 	Set re = New RegExp
@@ -1211,6 +1227,7 @@ Function hv_Match(v, pattern)
 	hv_Match = re.Test(hv_Str(v))
 End Function
 
+'#group form
 Function hv_CheckCreditCard(v)
 	Dim s, i, d, sum, alt
 	s = Replace(Replace(hv_Str(v), " ", ""), "-", "")
@@ -1262,6 +1279,7 @@ Function hv_IsValid(v, kind, a1, a2)
 	End Select
 End Function
 
+'#group format
 Function hv_Pad(n, w)
 	hv_Pad = Right(String(w, "0") & CStr(n), w)
 End Function
@@ -1318,6 +1336,7 @@ Function hv_FormatDate(v, n)
 {{/localeDates}}	End Select
 End Function
 {{#localeDates}}
+'#group core
 ' A date in the order and with the separator of the visitor's locale, with its time when it has
 ' one (withTime); the server's own short date when the locale names no order.
 Function hv_LocaleDate(d, withTime)
@@ -1385,6 +1404,7 @@ Function hv_ParseDate(v)
 	If t <> "" Then hv_ParseDate = CDate(CDbl(hv_ParseDate) + CDbl(TimeValue(t)))
 End Function
 {{/localeDates}}
+'#group format
 ' The first n characters of a text, with "..." when it was longer.
 Function hv_Truncate(v, n)
 	hv_Truncate = hv_Str(v)
@@ -1411,6 +1431,7 @@ Function hv_SafeUrl(u)
 	End Select
 End Function
 
+'#group core
 ' 64 random hexadecimal digits, from two system GUIDs.
 Function hv_RandomHex()
 	Dim t, i
@@ -1432,6 +1453,7 @@ Function hv_TokenField()
 	hv_TokenField = "<input type=""hidden"" name=""hv_token"" value=""" & hv_FormToken() & """>"
 End Function
 
+'#group request
 ' True for a POST that carries the session's form token.
 Function hv_TokenPassed()
 	Dim t
@@ -1452,6 +1474,7 @@ Sub hv_RequireToken()
 	Response.End
 End Sub
 
+'#group core
 ' A new command on the connection with the SQL text.
 Function hv_Command(conn, sql)
 	Dim cmd
@@ -1461,6 +1484,7 @@ Function hv_Command(conn, sql)
 	Set hv_Command = cmd
 End Function
 
+'#group write
 ' The values a page hands to a table's write routine, by field name in lower case.
 Function hv_NewValues()
 	Set hv_NewValues = Server.CreateObject("Scripting.Dictionary")
@@ -1555,6 +1579,7 @@ Function hv_OverPrecision(v, precision, scale)
 	hv_OverPrecision = (Len(t) > precision - scale)
 End Function
 
+'#group list
 ' The address of a record's page for its key values, or `other` while a value is not known.
 Function hv_RecordUrl(url, keys, other)
 	Dim j, q
@@ -1567,6 +1592,7 @@ Function hv_RecordUrl(url, keys, other)
 	hv_RecordUrl = url & "?" & Mid(q, 2)
 End Function
 
+'#group write
 ' The messages of a list added to another's, each once.
 Function hv_AddErrors(errors, more)
 	Dim m
@@ -1590,6 +1616,7 @@ Function hv_InLookup(lk, v, multiple)
 		hv_InLookup = lk(2).Exists(hv_Str(v))
 	End If
 End Function
+'#group audit
 {{#audit}}{{^audit.error}}
 ' The signed-in user of the audit trail (the session's user name, else the user the web server
 ' authenticated) and the visitor's address.
@@ -1651,6 +1678,7 @@ Sub hv_AuditLoginLogout(action, n)
 {{/audit.toDatabase}}{{^audit.toDatabase}}	hv_AuditTrail Empty, action, "", n, "", "", ""
 {{/audit.toDatabase}}End Sub
 {{/loginOptions.audit}}{{/audit.error}}{{/audit}}%>
+'#group core
 {{#security}}<%
 ' A signed-in session belongs to the browser that signed in: it keeps the value of the random
 ' cookie set at the sign-in, and a request without that cookie (a session ID planted or taken
@@ -1735,7 +1763,9 @@ Sub hv_RequirePermission(bit, tableName, masks)
 	Response.End
 End Sub
 
-{{#owner}}' The signed-in user's ID (the user table's user ID field) and parent user ID, kept in the
+{{#owner}}
+'#group owner
+' The signed-in user's ID (the user table's user ID field) and parent user ID, kept in the
 ' session from the sign-in.
 Sub hv_StoreUserIds(n)
 	Dim conn, cmd, rs
@@ -1913,7 +1943,9 @@ Function hv_OwnerValue(v)
 	If hv_UserLevelId() = -1 Then hv_OwnerValue = v Else hv_OwnerValue = hv_UserId()
 End Function
 
-{{/owner}}' The MD5 hash of a text (UTF-8) as lower-case hexadecimal: the form the user table keeps
+{{/owner}}
+'#group login
+' The MD5 hash of a text (UTF-8) as lower-case hexadecimal: the form the user table keeps
 ' hashed passwords in, and that of the tokens the site keeps.
 Function hv_Md5(s)
 	Dim enc, md5, bytes, i, h
@@ -1938,12 +1970,16 @@ Function hv_ReturnUrl(ByVal v)
 	hv_ReturnUrl = v
 End Function
 %>
-{{/security}}{{extraFunctions}}{{tableFunctionsText}}{{#serverGlobalCode}}<%
+{{/security}}{{extraFunctions}}{{tableFunctionsText}}
+'#group core
+{{#serverGlobalCode}}<%
 {{serverGlobalCode}}
 %>
 {{/serverGlobalCode}}{{#events.globalEventsVbs}}<%
 {{events.globalEventsVbs}}%>
-{{/events.globalEventsVbs}}{{#deleteUploads}}<%
+{{/events.globalEventsVbs}}
+'#group upload
+{{#deleteUploads}}<%
 ' Removes a file the site stored in an upload folder: only a plain file name is taken, and only
 ' from that folder below the site; a file that is gone already is no error.
 Sub hv_DeleteUpload(folder, name)
