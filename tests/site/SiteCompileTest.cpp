@@ -61,6 +61,12 @@ TEST(SiteCompileCheck, RefusesWhatTheServerWouldRefuseAtItsLine)
          "Name redefined: 'TOTAL'"},
         {"\"%>\" ends the script inside a string", "<% Dim s\ns = \"50%> off\" %>\n", "p.asp", 0,
          ""},
+        // The engine compiles a call of a missing routine and fails only when the line runs.
+        {"a site routine no include defines",
+         "<!--#include file=\"inc.asp\"-->\n<%\nIf False Then\n  hv_Export\n  hv_Import 1\nEnd If\n%>\n",
+         "p.asp", 5, "Name undefined: 'hv_Import'"},
+        {"a site routine in a function's result", "<% x = Len(HV_Lookup(1)) %>\n", "p.asp", 1,
+         "Name undefined: 'HV_Lookup'"},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
@@ -89,7 +95,10 @@ TEST(SiteCompileCheck, KeepsWhatTheServerAccepts)
           "<%\nClass Box\n  Private m_a, m_b\n  Public Property Get A()\n    A = m_a\n"
           "  End Property\n  Public Property Let A(v)\n    m_a = v\n  End Property\nEnd Class\n"
           "Dim total\nFunction Sum(total)\n  Dim x\n  Sum = total\nEnd Function\n"
-          "Sub Show()\n  Dim x\nEnd Sub\n%>\n<%= Sum(1) %>\n");
+          "Sub Show()\n  Dim x\nEnd Sub\n%>\n<%= Sum(1) %>\n"
+          // site names in strings, comments and members, and one defined after its use
+          "<% Session(\"hv_Status\") = \"\" ' hv_Gone\nx = o.hv_member\nhv_Later\n"
+          "Sub hv_Later()\nEnd Sub\n%>\n");
     const site::CompileReport report = site::CompileSite(dir.path());
     ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
     EXPECT_EQ(report.pages, QStringList{"ok.asp"});

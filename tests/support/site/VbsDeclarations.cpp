@@ -1,6 +1,7 @@
 #include "site/VbsDeclarations.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 namespace brimvale::site
@@ -136,6 +137,7 @@ public:
             QString out;
             qsizetype copied = 0;
             for (const Statement& s : statements(line)) {
+                used(s.text);
                 const QString split = statement(s.text.trimmed());
                 if (!split.isEmpty() && m_line == i + 1) {
                     out += line.mid(copied, s.start - copied) + split;
@@ -147,6 +149,17 @@ public:
             result.code += rewritten + QLatin1Char('\n');
         }
         result.code.chop(1);
+        // A site routine or variable the program uses but neither it nor its includes define: the
+        // engine finds it only when the line runs.
+        for (const auto& [name, at] : m_used) {
+            if (m_declared.contains(name.toLower()))
+                continue;
+            const SourceLine from = m_p.originOf(at);
+            m_problems.push_back(
+                {from.file, from.line,
+                 QStringLiteral("Name undefined: '%1' (defined by no file the page includes)")
+                     .arg(name)});
+        }
         result.problems = m_problems;
         return result;
     }
@@ -154,9 +167,32 @@ public:
 private:
     Scope& scope() { return m_scopes.back(); }
 
+    // The site's names (hv_...) a statement uses, kept with the first line that uses each.
+    // Inside the routines of the site's shared files (functions.asp and its groups), the names of
+    // the page that calls them (its own variables) are the page's to declare.
+    void used(const QString& text)
+    {
+        if (scope().kind == Scope::Procedure) {
+            static const QRegularExpression shared(QStringLiteral(R"((^|/)functions(-\w+)?\.asp$)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+            if (shared.match(m_p.originOf(m_line).file).hasMatch())
+                return;
+        }
+        static const QRegularExpression name(QStringLiteral(R"((?<![\w.])hv_\w+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        for (auto it = name.globalMatch(text); it.hasNext();) {
+            const QString n = it.next().captured(0);
+            if (!m_usedKeys.contains(n.toLower())) {
+                m_usedKeys.insert(n.toLower());
+                m_used.push_back({n, m_line});
+            }
+        }
+    }
+
     void declare(const QString& name, const QString& what)
     {
         const QString key = name.toLower();
+        m_declared.insert(key);
         auto& names = scope().names;
         auto it = names.find(key);
         if (it != names.end() &&
@@ -271,6 +307,9 @@ private:
     QVector<Scope> m_scopes;
     QVector<SiteProblem> m_problems;
     int m_line = 0;
+    QSet<QString> m_declared; // every name declared, in any scope (lower case)
+    QSet<QString> m_usedKeys;
+    std::vector<std::pair<QString, int>> m_used;
 };
 
 } // namespace
