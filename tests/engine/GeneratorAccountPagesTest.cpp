@@ -78,7 +78,7 @@ TEST_F(GeneratorAccountPages, WithoutTheOptionsNoAccountPageIsWritten)
     const QString login = page("login.asp");
     EXPECT_FALSE(login.contains("account.asp"));
     EXPECT_TRUE(login.contains("Function hv_SamePassword(a, b, caseSensitive)"));
-    EXPECT_FALSE(page("functions.asp").contains("hv_SendMail"));
+    EXPECT_FALSE(sharedRoutines().contains("hv_SendMail"));
     EXPECT_FALSE(page("header.asp").contains("changepwd.asp"));
 }
 
@@ -154,7 +154,7 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
     EXPECT_FALSE(login.contains("Function hv_SamePassword")) << "account.asp holds it";
     const QString account = page("account.asp");
     expectContains(account, "Function hv_SamePassword(a, b, caseSensitive)", "account");
-    expectContains(page("functions.asp"), "Function hv_Md5(s)", "functions");
+    expectContains(sharedRoutines(), "Function hv_Md5(s)", "functions");
     expectContains(account, "hv_LoginLocked = (CLng(e(1)) >= 3)", "account");
     expectContains(account, "If hv_Seconds() - CDbl(e(2)) > 10 * 60 Then Exit Function", "account");
     expectContains(
@@ -168,8 +168,9 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
     expectContains(account, "hv_KeptToken = hv_Md5(t)", "account");
     expectContains(page("header.asp"), "changepwd.asp", "header");
 
-    // Mail goes through the project's server; its password is in the one include that sends.
-    const QString functions = page("functions.asp");
+    // Mail goes through the project's server; its password is in the one include that sends (the
+    // mail group of the shared routines).
+    const QString functions = sharedRoutines();
     expectContains(functions, "Server.CreateObject(\"CDO.Message\")", "functions");
     expectContains(functions, ".Item(base & \"smtpserver\") = \"mail.example.com\"", "functions");
     // Visitors who are not signed in cannot have the site mail a list anywhere.
@@ -178,7 +179,7 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
                    "functions");
     for (const QString& f : filesUnder(destination())) {
         const QString text = readText(destination() + f);
-        if (f != "functions.asp") {
+        if (f != "functions-mail.asp") {
             EXPECT_FALSE(text.contains("smtp-s3cret")) << f.toStdString();
         }
         if (f != "login.asp") {
@@ -295,7 +296,7 @@ TEST_F(GeneratorAccountPages, ListViewAndEditPagesFollowTheirPageOptions)
                    R"(ORDER BY ""OrderID"" ASC, ""ProductID"" ASC", Array(3, 3, 3), )"
                    R"(Array(hv_Request("k0"), hv_Request("k0"), hv_Request("k1"))))",
                    "orderdetails edit");
-    const QString functions = page("functions.asp");
+    const QString functions = sharedRoutines();
     EXPECT_FALSE(functions.contains("mailed=3")) << "no login on this site";
     for (const char* helper :
          {"Function hv_KeyText(keys)", "Function hv_SplitKey(v, count)",
@@ -345,7 +346,7 @@ TEST_F(GeneratorAccountPages, SessionLimitPasswordExpiryAndAccountActionsAreWrit
 
     // Every object page checks the session and sends an expired password to be changed; the
     // login goes there first.
-    const QString functions = page("functions.asp");
+    const QString functions = sharedRoutines();
     expectContains(functions, "\tIf Not hv_SessionOpen() Then\n\t\tSession.Contents.RemoveAll",
                    "functions");
     expectContains(functions,

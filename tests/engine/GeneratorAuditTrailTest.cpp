@@ -31,7 +31,7 @@ TEST_F(GeneratorAuditTrail, PagesOfAnAuditedObjectWriteTheLogFiles)
 
     NodeRun run = generate();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    const QString functions = page("functions.asp");
+    const QString functions = sharedRoutines();
     expectContains(functions,
                    "Sub hv_AuditTrail(conn, action, table, keyValue, field, oldValue, newValue)",
                    "functions");
@@ -77,7 +77,7 @@ TEST_F(GeneratorAuditTrail, TheTableTakesTheMappedColumns)
 
     NodeRun run = generate();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    const QString functions = page("functions.asp");
+    const QString functions = sharedRoutines();
     expectContains(
         functions,
         R"~(INSERT INTO ""audit_log"" (""stamp"", ""Script"", ""user_name"", ""Action"", ""Table"", ""Field"", ""KeyValue"", ""OldValue"", ""NewValue"") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?))~",
@@ -92,7 +92,7 @@ TEST_F(GeneratorAuditTrail, TheTableTakesTheMappedColumns)
     EXPECT_TRUE(run.output.contains("Error: The audit trail table is not set. (employees)"))
         << run.output.toStdString();
     EXPECT_FALSE(page("customersadd.asp").isEmpty());
-    EXPECT_EQ(page("functions.asp"), functions);
+    EXPECT_EQ(sharedRoutines(), functions);
 }
 
 TEST_F(GeneratorAuditTrail, TheLogFolderStaysBelowTheApplicationRoot)
@@ -104,6 +104,6 @@ TEST_F(GeneratorAuditTrail, TheLogFolderStaysBelowTheApplicationRoot)
         EXPECT_EQ(run.exitCode, 1) << folder;
         EXPECT_TRUE(run.output.contains("Error: The audit trail folder"))
             << run.output.toStdString();
-        EXPECT_FALSE(page("functions.asp").contains("Sub hv_AuditTrail")) << folder;
+        EXPECT_FALSE(sharedRoutines().contains("Sub hv_AuditTrail")) << folder;
     }
 }

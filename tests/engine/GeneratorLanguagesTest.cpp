@@ -65,7 +65,7 @@ TEST_F(GeneratorLanguages, WithoutLanguagesThePagesKeepTheirOwnTexts)
                    "<button type=\"submit\" class=\"btn btn-primary\">Add</button>", "add button");
     expectContains(page("customersview.asp"),
                    "<p class=\"hv-message alert alert-warning\">No records found.</p>", "message");
-    const QString functions = page("functions.asp");
+    const QString functions = sharedRoutines();
     expectContains(functions, R"~(s = y & "/" & m & "/" & dd)~", "date separator");
     EXPECT_FALSE(functions.contains("hv_ChooseLanguage"));
     EXPECT_FALSE(functions.contains("Session.LCID"));
@@ -129,7 +129,7 @@ TEST_F(GeneratorLanguages, OneLanguageWritesEveryTextInTheDefaultLanguage)
     expectContains(header, "<title>Démo &amp; Cie</title>", "site title");
     expectContains(header, "window.hv_Phrases = {", "client phrases");
     EXPECT_FALSE(header.contains("hv-language")) << "no selector with one language";
-    const QString functions = page("functions.asp");
+    const QString functions = sharedRoutines();
     expectContains(functions, "Session.LCID = 1036", "locale");
     expectContains(functions, R"~(s = y & "/" & m & "/" & dd)~", "date separator");
     EXPECT_FALSE(functions.contains("hv_ChooseLanguage"));
@@ -178,7 +178,7 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
         "user value label");
     expectBalancedScript(add, "add");
 
-    const QString functions = page("functions.asp");
+    const QString functions = sharedRoutines();
     expectContains(functions, R"~(hv_Lang = hv_ChooseLanguage(Array("en", "fr", "de"), "en"))~",
                    "languages");
     expectContains(functions, "Response.Cookies(\"hv_lang\") = hv_ChooseLanguage", "cookie");
@@ -334,7 +334,7 @@ TEST_F(GeneratorLanguages, LanguageFilesAreTextsNotCode)
         "language name");
     EXPECT_FALSE(header.contains("onmouseover"));
     EXPECT_FALSE(header.contains("Bad"));
-    const QString functions = page("functions.asp");
+    const QString functions = sharedRoutines();
     // The phrases of the site's scripts cannot end their script block.
     const int client =
         functions.indexOf(R"~(hv_Phrases("C|phrases") = )~", functions.indexOf("Case \"pt-br\""));
@@ -376,7 +376,7 @@ TEST_F(GeneratorLanguages, MessagesLookupsAndDatesSpeakTheDefaultLanguage)
         QString page;
         const char* text;
     };
-    const QString functions = page("functions.asp");
+    const QString functions = sharedRoutines();
     const Case cases[] = {
         {page("customerswrite.asp"),
          R"~(hv_AddError(hv_errors, "Veuillez renseigner le champ obligatoire - Phone"))~"},
@@ -448,7 +448,7 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksMessagesLookupsAndDateOrdersUp)
     expectContains(page("header.asp"), R"~(window.hv_DateOrder = "<%= hv_DateOrder %>";)~",
                    "client date order");
 
-    const QString functions = page("functions.asp");
+    const QString functions = sharedRoutines();
     const auto language = [&](const char* id) {
         const int at = functions.indexOf(QStringLiteral("\nCase \"%1\"").arg(id));
         EXPECT_GT(at, 0) << id;

@@ -93,6 +93,17 @@ protected:
         return readText(destination() + QString::fromLatin1(name));
     }
 
+    // The site's shared routines as one text: functions.asp and its groups beside it.
+    QString sharedRoutines() const
+    {
+        QString text = page("functions.asp");
+        for (const QString& f : QDir(destination()).entryList({QStringLiteral("functions-*.asp")},
+                                                              QDir::Files, QDir::Name))
+            if (f != QLatin1String("functions-all.asp"))
+                text += readText(destination() + f);
+        return text;
+    }
+
     BVPFieldPtr field(const char* table, const char* name) const
     {
         return this->table(table)->Fields()->Item(QString::fromLatin1(name));

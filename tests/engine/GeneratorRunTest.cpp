@@ -467,8 +467,11 @@ TEST_F(GeneratorRun, StoredEventCodeIsPlacedWhereItsEntryBelongs)
         EXPECT_TRUE(readText(destination() + page).contains("<%\nx = 1\n%>\n")) << page;
     // Another object's pages do not get it.
     EXPECT_EQ(readText(destination() + "orderslist.asp"), plainOrders);
-    EXPECT_EQ(readText(destination() + "functions.asp"),
-              plainFunctions + "<%\nFunction G()\r\nEnd Function\n%>\n");
+    // The global code goes into functions.asp, which every page includes; nothing else changes.
+    const QString global = "<%\nFunction G()\r\nEnd Function\n%>\n";
+    const QString functions = readText(destination() + "functions.asp");
+    EXPECT_TRUE(functions.contains(global));
+    EXPECT_EQ(QString(functions).replace(global, ""), plainFunctions);
     EXPECT_EQ(
         readText(destination() + "header.asp"),
         QString(plainHeader).replace("</head>", "<script>\nconsole.log(1);\n</script>\n</head>"));

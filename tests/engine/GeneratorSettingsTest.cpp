@@ -576,7 +576,7 @@ TEST_F(GeneratorSettings, AutoFillTakesTheValuesOfTheChosenLookupRecord)
     // The site script fills the controls, and the server writes the values as option data.
     const QString script = readText(destination() + "js/brimvale.js");
     EXPECT_TRUE(script.contains("data-hv-fill-")) << "site script";
-    EXPECT_TRUE(page("functions.asp").contains("\" data-hv-fill-\" & Mid(pair(0), 2)"));
+    EXPECT_TRUE(sharedRoutines().contains("\" data-hv-fill-\" & Mid(pair(0), 2)"));
 
     // With auto fill off nothing is filled.
     product->SetFldAutoFill(false);
@@ -802,12 +802,12 @@ TEST_F(GeneratorSettings, PageOptionsOfTheObjectOrOfTheProject)
     expectContains(ordersList, R"~(Request.QueryString("export"), "xml"))~", "global export");
     EXPECT_FALSE(ordersList.contains("hv_NumericPager("));
 
-    const QString functions = page("functions.asp");
+    const QString functions = sharedRoutines();
     expectContains(functions, "Server.ScriptTimeout = 300", "script timeout");
     expectContains(functions, "Response.CacheControl = \"no-cache\"", "no cache");
     project()->SetNoCache(true);
     project()->SetScriptTimeout(0);
     ASSERT_EQ(generate().exitCode, 0);
-    EXPECT_FALSE(page("functions.asp").contains("no-cache"));
-    EXPECT_FALSE(page("functions.asp").contains("ScriptTimeout"));
+    EXPECT_FALSE(sharedRoutines().contains("no-cache"));
+    EXPECT_FALSE(sharedRoutines().contains("ScriptTimeout"));
 }

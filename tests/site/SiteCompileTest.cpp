@@ -61,17 +61,23 @@ TEST(SiteCompileCheck, RefusesWhatTheServerWouldRefuseAtItsLine)
          "Name redefined: 'TOTAL'"},
         {"\"%>\" ends the script inside a string", "<% Dim s\ns = \"50%> off\" %>\n", "p.asp", 0,
          ""},
-        // The engine compiles a call of a missing routine and fails only when the line runs.
-        {"a site routine no include defines",
-         "<!--#include file=\"inc.asp\"-->\n<%\nIf False Then\n  hv_Export\n  hv_Import 1\nEnd If\n%>\n",
+        // The engine compiles a call of a missing routine and fails only when the line runs: a
+        // routine of a group of shared routines the page does not include.
+        {"a shared routine of a group the page does not include",
+         "<!--#include file=\"functions.asp\"-->\n<%\nIf False Then\n  hv_Export\n  hv_Import 1\nEnd If\n%>\n",
          "p.asp", 5, "Name undefined: 'hv_Import'"},
-        {"a site routine in a function's result", "<% x = Len(HV_Lookup(1)) %>\n", "p.asp", 1,
-         "Name undefined: 'HV_Lookup'"},
+        {"a shared variable, in a routine of an include",
+         "<!--#include file=\"functions.asp\"-->\n<!--#include file=\"inc.asp\"-->\n", "inc.asp", 4,
+         "Name undefined: 'HV_LOOKUPS'"},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
         write(dir.filePath("p.asp"), c.page);
-        write(dir.filePath("inc.asp"), "<%\n' shared\nSub hv_Export()\nEnd Sub\n%>\n");
+        write(dir.filePath("inc.asp"),
+              "<%\n' shared\nSub hv_Export()\nHV_LOOKUPS = 1\nEnd Sub\n%>\n");
+        write(dir.filePath("functions.asp"), "<%\nFunction hv_Str(v)\nEnd Function\n%>\n");
+        write(dir.filePath("functions-more.asp"),
+              "<%\nDim hv_lookups: hv_lookups = 0\nSub hv_Import(v)\nEnd Sub\n%>\n");
         const site::CompileReport report =
             site::CompilePrograms({site::ReadAspPage(dir.path(), QStringLiteral("p.asp"))});
         ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();

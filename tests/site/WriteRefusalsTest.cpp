@@ -306,7 +306,7 @@ TEST_F(DemoPages, ARefusalsTextNamesTheFieldsOfItsColumns)
     page.write(
         "<%@ Language=\"VBScript\" CodePage=\"65001\" %>\n"
         "<% Dim hv_PageToDest: hv_PageToDest = \"\" %>\n"
-        "<!--#include file=\"functions.asp\"-->\n"
+        "<!--#include file=\"functions-all.asp\"-->\n"
         "<% hv_WriteFailed = \"general\": hv_WriteRefusal = Request.QueryString(\"t\")\n"
         "Response.Write Replace(hv_RefusedWrite(\"\", Array(\"CompanyName\", \"Login\\.Name\"), "
         "Array(\"bad company\", \"bad login\"), Array(\"same company\", \"same login\")), "

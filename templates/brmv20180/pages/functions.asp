@@ -1135,6 +1135,7 @@ Function hv_AddErrorOnce(errors, msg)
 	If InStr(1, vbLf & errors & vbLf, vbLf & msg & vbLf, vbBinaryCompare) > 0 Then hv_AddErrorOnce = errors Else hv_AddErrorOnce = hv_AddError(errors, msg)
 End Function
 
+'#group core
 ' Ends the page with the message of a key of the request that is no value of its column's type
 ' (a number too large for it, say): such a key names no record, and no statement runs with it.
 Sub hv_CheckKeys(values, types, messages)
@@ -1150,6 +1151,7 @@ Sub hv_CheckKeys(values, types, messages)
 	Next
 End Sub
 
+'#group form
 ' Writes the web server's rules of a folder the site writes into (its web.config), unless the
 ' folder has them already.
 Sub hv_GuardFolder(fso, folder, rules)
@@ -1161,6 +1163,7 @@ Sub hv_GuardFolder(fso, folder, rules)
 	stream.Close
 End Sub
 
+'#group core
 Function hv_ErrorList(errors)
 	Dim m, s
 	hv_ErrorList = ""
@@ -1172,6 +1175,7 @@ Function hv_ErrorList(errors)
 	hv_ErrorList = s & "</ul></div>"
 End Function
 
+'#group form
 ' The messages of the fields a write routine refused, by the routine and the field's number, so
 ' that the form shown again marks each refused field with its own message.
 Dim hv_fieldRefusals

@@ -181,6 +181,7 @@ private:
 AspProgram convert(const QString& webRoot, const QString& page, const QString& text)
 {
     AspProgram program;
+    program.webRoot = webRoot;
     program.includes << page;
     Expanded e;
     expand(program, e, webRoot, page, text, 0);

@@ -30,6 +30,7 @@ struct AspProgram {
     QStringList includes;          // every file taken in, the page first (web-root relative)
     QVector<SiteProblem> problems; // includes that could not be read
     bool optionExplicit = false;   // the program starts with Option Explicit
+    QString webRoot;               // where the page and its includes were read
 
     SourceLine originOf(int programLine) const; // 1-based; out of range gives the page, line 0
 };

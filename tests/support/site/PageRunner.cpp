@@ -668,7 +668,7 @@ PageResponse PageRunner::run(const PageRequest& request)
     PageResponse response;
     const AspProgram program = ReadAspPage(m_webRoot, request.page);
     response.problems += program.problems;
-    const DeclarationCheck check = CheckDeclarations(program);
+    const DeclarationCheck check = CheckDeclarations(program, SharedRoutines(m_webRoot, program));
     response.problems += check.problems;
     if (!response.problems.isEmpty())
         return response;

@@ -56,7 +56,7 @@ CompileReport CompilePrograms(const QVector<AspProgram>& programs)
         const AspProgram& p = programs[i];
         report.pages << p.includes.value(0);
         report.problems += p.problems;
-        const DeclarationCheck check = CheckDeclarations(p);
+        const DeclarationCheck check = CheckDeclarations(p, SharedRoutines(p.webRoot, p));
         report.problems += check.problems;
         // The raise that stops the run once the program compiled; after Option Explicit,
         // which must stay first.

@@ -1,6 +1,11 @@
 #include "site/VbsDeclarations.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QDateTime>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <QRegularExpression>
 
@@ -109,7 +114,10 @@ struct Scope {
 class Checker
 {
 public:
-    explicit Checker(const AspProgram& p) : m_p(p) { m_scopes.push_back(Scope()); }
+    Checker(const AspProgram& p, const QSet<QString>& shared) : m_p(p), m_shared(shared)
+    {
+        m_scopes.push_back(Scope());
+    }
 
     DeclarationCheck run()
     {
@@ -168,20 +176,16 @@ private:
     Scope& scope() { return m_scopes.back(); }
 
     // The site's names (hv_...) a statement uses, kept with the first line that uses each.
-    // Inside the routines of the site's shared files (functions.asp and its groups), the names of
-    // the page that calls them (its own variables) are the page's to declare.
+    // The names of the site's shared files (functions.asp and the groups beside it) a statement
+    // uses: each must be declared by a file the page includes.
     void used(const QString& text)
     {
-        if (scope().kind == Scope::Procedure) {
-            static const QRegularExpression shared(QStringLiteral(R"((^|/)functions(-\w+)?\.asp$)"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-            if (shared.match(m_p.originOf(m_line).file).hasMatch())
-                return;
-        }
         static const QRegularExpression name(QStringLiteral(R"((?<![\w.])hv_\w+)"),
                                              QRegularExpression::CaseInsensitiveOption);
         for (auto it = name.globalMatch(text); it.hasNext();) {
             const QString n = it.next().captured(0);
+            if (!m_shared.contains(n.toLower()))
+                continue;
             if (!m_usedKeys.contains(n.toLower())) {
                 m_usedKeys.insert(n.toLower());
                 m_used.push_back({n, m_line});
@@ -304,6 +308,7 @@ private:
     }
 
     const AspProgram& m_p;
+    const QSet<QString>& m_shared;
     QVector<Scope> m_scopes;
     QVector<SiteProblem> m_problems;
     int m_line = 0;
@@ -314,9 +319,63 @@ private:
 
 } // namespace
 
-DeclarationCheck CheckDeclarations(const AspProgram& program)
+DeclarationCheck CheckDeclarations(const AspProgram& program, const QSet<QString>& sharedRoutines)
 {
-    return Checker(program).run();
+    return Checker(program, sharedRoutines).run();
+}
+
+QSet<QString> SharedRoutines(const QString& webRoot, const AspProgram& program)
+{
+    static const QRegularExpression core(QStringLiteral(R"((^|/)functions\.asp$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression defined(
+        QStringLiteral(R"(^[ \t]*(?:(?:public|private)[ \t]+)?(?:sub|function)[ \t]+(hv_\w+))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    static const QRegularExpression variables(
+        QStringLiteral(R"(^[ \t]*(?:dim|const)[ \t]+([^=\n']*))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    static const QRegularExpression name(QStringLiteral(R"(\bhv_\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    // (read once per folder and state of its files: a site's pages share them)
+    static QMutex lock;
+    static QHash<QString, QSet<QString>> known;
+    QSet<QString> names;
+    for (const QString& inc : program.includes) {
+        if (!core.match(inc).hasMatch())
+            continue;
+        const QDir dir(QFileInfo(QDir(webRoot).filePath(inc)).path());
+        const QFileInfoList files =
+            dir.entryInfoList({QStringLiteral("functions*.asp")}, QDir::Files, QDir::Name);
+        QString key = dir.absolutePath();
+        for (const QFileInfo& f : files)
+            key += QStringLiteral("|%1:%2:%3")
+                       .arg(f.fileName())
+                       .arg(f.size())
+                       .arg(f.lastModified().toMSecsSinceEpoch());
+        {
+            const QMutexLocker locked(&lock);
+            if (auto it = known.constFind(key); it != known.constEnd()) {
+                names += it.value();
+                continue;
+            }
+        }
+        QSet<QString> found;
+        for (const QFileInfo& f : files) {
+            QFile file(f.filePath());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto it = defined.globalMatch(text); it.hasNext();)
+                found.insert(it.next().captured(1).toLower());
+            for (auto it = variables.globalMatch(text); it.hasNext();)
+                for (auto n = name.globalMatch(it.next().captured(1)); n.hasNext();)
+                    found.insert(n.next().captured(0).toLower());
+        }
+        const QMutexLocker locked(&lock);
+        known.insert(key, found);
+        names += found;
+    }
+    return names;
 }
 
 } // namespace brimvale::site
