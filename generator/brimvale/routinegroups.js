@@ -12,7 +12,7 @@
 
 const GROUP_MARK = /^'#group ([a-z]+)[ \t]*\r?\n/gm;
 // The groups in the order pages include them.
-const GROUPS = ['format', 'list', 'export', 'lookup', 'request', 'form', 'upload', 'write', 'audit', 'owner', 'login', 'mail', 'more'];
+const GROUPS = ['format', 'list', 'search', 'export', 'lookup', 'request', 'form', 'upload', 'write', 'audit', 'owner', 'login', 'mail', 'more'];
 const CORE_FILE = 'functions.asp';
 const ALL_FILE = 'functions-all.asp';
 const NAME = /\bhv_\w+/gi;
@@ -148,6 +148,7 @@ function includeLines(prefix, groups) {
 // The include line of functions.asp in a page, with the prefix it has.
 const CORE_INCLUDE = /<!--#include file="((?:\.\.\/)*)functions\.asp"-->\r?\n?/;
 const INCLUDE = /<!--#include file="([^"]+)"-->/g;
+const ROUTINE_FILE = /(^|\/)functions(-[a-z]+)?\.asp$/;
 
 // The page with the group files it needs included after functions.asp; `included(name)` gives
 // the text of another file the page includes (by its path below the destination), or null.
@@ -164,7 +165,7 @@ function withGroups(groups, page, pageName, included, all) {
     let i;
     while ((i = INCLUDE.exec(page))) {
       const name = normalise(dir + i[1]);
-      if (name === null || name === CORE_FILE) continue;
+      if (name === null || ROUTINE_FILE.test(name)) continue;
       const more = included(name);
       if (more) for (const n of more) names.add(n);
     }

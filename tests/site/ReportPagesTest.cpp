@@ -221,8 +221,10 @@ TEST_F(ReportPages, AReportOverAViewNeedsTheReportsListPermission)
 
 TEST_F(ReportPages, ACustomFileRunsItsContentInTheSiteLayoutOrOnABarePage)
 {
+    // (a custom file's code may call every shared routine: the file includes all their groups)
     addCustomFile("about.asp", true,
-                  QStringLiteral("Response.Write \"<p>\" & hv_Html(\"Tea & <cake>\") & \"</p>\""),
+                  QStringLiteral("Response.Write \"<p>\" & hv_Html(\"Tea & <cake>\") & \"</p>\" & "
+                                 "hv_Truncate(\"abcdef\", 3)"),
                   "extras");
     table("about.asp")->SetTblCaption(QStringLiteral("About us"));
     addCustomFile("ping.asp", false, QStringLiteral("Response.Write \"pong\""));
@@ -232,7 +234,7 @@ TEST_F(ReportPages, ACustomFileRunsItsContentInTheSiteLayoutOrOnABarePage)
 
     site::PageResponse r = get("extras/about.asp");
     EXPECT_PAGE_RAN(r);
-    EXPECT_TRUE(r.body.contains(QLatin1String("<p>Tea &amp; &lt;cake&gt;</p>")));
+    EXPECT_TRUE(r.body.contains(QLatin1String("<p>Tea &amp; &lt;cake&gt;</p>abc...")));
     EXPECT_TRUE(r.body.contains(QLatin1String("<h1>About us</h1>")));
     // The site's layout, with the menu linking the report and both files.
     site::PageResponse list = get("customerslist.asp");

@@ -63,13 +63,14 @@ Function hv_AndWhere(w, c)
 	End If
 End Function
 
-'#group list
+'#group search
 ' A text condition that ignores case on the site's database: "col LIKE ?".
 Function hv_Like(col)
 {{#caseBlindLower}}	hv_Like = "LOWER(" & col & ") LIKE LOWER(?)"
 {{/caseBlindLower}}{{^caseBlindLower}}	hv_Like = col & " LIKE ?"
 {{/caseBlindLower}}End Function
 
+'#group list
 ' The list's SQL (ORDER BY included) reading count records from record first, where the
 ' database can say so: kind "limit" (LIMIT/OFFSET), "fetch" or "offset" (OFFSET ... FETCH of
 ' SQL Server and Oracle), "top" (the first records up to the page's last), else every record
@@ -612,7 +613,7 @@ Function hv_LastId(conn, sql)
 	rs.Close
 End Function
 
-'#group list
+'#group search
 ' A search condition on a column with one of the search operators; its values are added to the
 ' command as parameters. An unknown operator or an empty value gives no condition.
 Function hv_Condition(cmd, col, op, adoType, v, v2)
@@ -712,6 +713,7 @@ Function hv_HighlightWords(names)
 	hv_HighlightWords = s
 End Function
 
+'#group list
 ' The records per page: a size of the selectable ones when the request names one, else the default.
 Function hv_PageSize(v, d, sizes)
 	hv_PageSize = d
