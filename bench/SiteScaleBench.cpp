@@ -3,7 +3,8 @@
 // - the bytes the list page compiles per request (the page with its includes: flat), and
 //   the whole site's (linear), with the list page compiled and run under the real engine;
 // - the generator's CPU with add-option on for every table (each table's first text field
-//   a lookup of the next table with "Allow add"; linear);
+//   a lookup of the next table with "Allow add"; linear), and the bytes that site's add page
+//   compiles per request;
 // - the generator against a plain node writer of the same bytes to the same files, both
 //   started afresh, so both pay node's start-up (wall: <= 2); and the same net of node's
 //   start-up, measured in the same loop (net: <= 5);
@@ -233,6 +234,9 @@ void BM_SiteScale_GenerationCpuAddOption(benchmark::State& state)
     }
     state.counters["tables"] = double(state.range(0));
     state.counters["cpu_s"] = cpu;
+    // The bytes the first table's add page compiles per request (the page with its includes).
+    state.counters["add_page_bytes"] =
+        double(site::ReadAspPage(site->webRoot, QStringLiteral("shop/table_0add.asp")).code.size());
     state.counters["cpu_ms_per_table"] = cpu * 1000.0 / double(state.range(0));
 }
 
