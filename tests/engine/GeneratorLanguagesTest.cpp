@@ -11,6 +11,7 @@ using brimvale::test::expectContains;
 using brimvale::test::nodeProgram;
 using brimvale::test::NodeRun;
 using brimvale::test::readMenuFile;
+using brimvale::test::readPhrasesFile;
 using brimvale::test::readText;
 using brimvale::test::runNode;
 
@@ -141,8 +142,8 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
     BVPLanguage& lang = *project()->Language();
     lang.SetTablePhrase("fr", "customers", "TblCaption", "Clients");
     lang.SetTablePhrase("de", "customers", "TblCaption", "Kunden");
-    // A text that would end the server script or a VBScript literal.
-    lang.SetFieldPhrase("de", "customers", "City", "FldCaption", "Ort \"x\" %>");
+    // A text that would end the server script, a VBScript literal or a line of the texts' file.
+    lang.SetFieldPhrase("de", "customers", "City", "FldCaption", "Ort \"x\" %>\nC:\\neu\tx");
     ASSERT_TRUE(
         project()->AddMenu(7, "Help", -1, false, "", "", 0, "", "help.asp", true, 0, true, 1, ""));
     lang.SetMenuPhrase("fr", "7", "MenuText", "Aide");
@@ -187,30 +188,32 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
     const int de = functions.indexOf("Case \"de\"");
     ASSERT_GT(fr, 0);
     ASSERT_GT(de, fr);
-    const QString french = functions.mid(fr, de - fr);
-    const QString german = functions.mid(de, functions.indexOf("End Select", de) - de);
-    expectContains(french, "Session.LCID = 1036", "French locale");
-    expectContains(french, R"~(hv_Phrases("table|customers||TblCaption") = "Clients")~", "French");
-    expectContains(french, R"~(hv_Phrases("P|Edit") = "Modifier")~", "French phrase");
-    // No French caption of the field: its own caption.
-    expectContains(french, R"~(hv_Phrases("field|customers|city|FldCaption") = "City")~",
-                   "fallback");
-    expectContains(french,
-                   R"~(hv_Phrases("field|customers|companyname|FldErrMsg") = "Nom requis")~",
-                   "French message");
-    expectContains(french,
-                   R"~(hv_Phrases("field|customers|country|FldTagCaption1") = "Allemagne")~",
-                   "French label");
-    expectContains(german, R"~(hv_Phrases("field|customers|country|FldTagCaption1") = "Germany")~",
-                   "label of the field");
-    expectContains(german,
-                   R"~(hv_Phrases("field|customers|companyname|FldErrMsg") = "Name required")~",
-                   "message of the field");
-    expectContains(german, "hv_DateSep = \".\"", "German date separator");
-    expectContains(german,
-                   R"~(hv_Phrases("field|customers|city|FldCaption") = "Ort ""x"" %" & ">")~",
-                   "escaped text");
-    expectContains(german, R"~(hv_Phrases("table|customers||TblCaption") = "Kunden")~", "German");
+    expectContains(functions.mid(fr, de - fr), "Session.LCID = 1036", "French locale");
+    expectContains(functions.mid(de), "hv_DateSep = \".\"", "German date separator");
+    // The texts of each language are in its file, which the common functions read.
+    EXPECT_FALSE(functions.contains("TblCaption"));
+    const QString french = readPhrasesFile(destination(), "fr");
+    const QString german = readPhrasesFile(destination(), "de");
+    struct Case {
+        const QString& file;
+        const char* line;
+        const char* where;
+    };
+    const Case cases[] = {
+        {french, "table|customers||TblCaption\tClients", "French"},
+        {french, "P|Edit\tModifier", "French phrase"},
+        // No French caption of the field: its own caption.
+        {french, "field|customers|city|FldCaption\tCity", "fallback"},
+        {french, "field|customers|companyname|FldErrMsg\tNom requis", "French message"},
+        {french, "field|customers|country|FldTagCaption1\tAllemagne", "French label"},
+        {german, "field|customers|country|FldTagCaption1\tGermany", "label of the field"},
+        {german, "field|customers|companyname|FldErrMsg\tName required", "message of the field"},
+        // Quotes and "%>" as they stand; a backslash, a line break and a tab escaped.
+        {german, R"~(field|customers|city|FldCaption	Ort "x" %>\nC:\\neu\tx)~", "escaped text"},
+        {german, "table|customers||TblCaption\tKunden", "German"},
+    };
+    for (const Case& c : cases)
+        expectContains(c.file, QStringLiteral("\r\n%1\r\n").arg(QString::fromUtf8(c.line)), c.where);
     expectContains(functions, R"~(s = y & hv_DateSep & m & hv_DateSep & dd)~", "date format");
     expectBalancedScript(functions, "functions");
 
@@ -336,11 +339,12 @@ TEST_F(GeneratorLanguages, LanguageFilesAreTextsNotCode)
     EXPECT_FALSE(header.contains("Bad"));
     const QString functions = page("functions.asp");
     // The phrases of the site's scripts cannot end their script block.
-    const int client =
-        functions.indexOf(R"~(hv_Phrases("C|phrases") = )~", functions.indexOf("Case \"pt-br\""));
-    ASSERT_GT(client, 0);
-    const QString clientLine = functions.mid(client, functions.indexOf('\n', client) - client);
-    expectContains(clientLine, R"~(""Cancel"":""x\u003c/script>"")~", "client phrase");
+    const QString phrases = readPhrasesFile(destination(), "pt-br");
+    const int client = phrases.indexOf("\r\nC|phrases\t");
+    ASSERT_GE(client, 0) << phrases.toStdString();
+    const QString clientLine = phrases.mid(client + 2, phrases.indexOf("\r\n", client + 2) - client - 2);
+    // (the JSON's backslash escaped as the file's lines escape it)
+    expectContains(clientLine, R"~("Cancel":"x\\u003c/script>")~", "client phrase");
     EXPECT_FALSE(clientLine.contains("</script>"));
     expectContains(functions, R"~(hv_ChooseLanguage(Array("en", "pt-br"), "pt-br"))~", "languages");
     const int pt = functions.indexOf("Case \"pt-br\"");
@@ -348,7 +352,7 @@ TEST_F(GeneratorLanguages, LanguageFilesAreTextsNotCode)
     const QString portuguese = functions.mid(pt);
     expectContains(portuguese, "Session.LCID = 1046", "locale");
     expectContains(portuguese, "hv_DateSep = \"/\"", "separator that is no separator");
-    expectContains(portuguese, R"~(hv_Phrases("P|Add") = "<b>Adicionar""")~", "phrase as text");
+    expectContains(phrases, "\r\nP|Add\t<b>Adicionar\"\r\n", "phrase as text");
     expectBalancedScript(functions, "functions");
     // The page writes the phrase HTML-encoded.
     expectContains(page("customerslist.asp"), R"~(<%= hv_Html(hv_P("P|Add")) %>)~", "encoded");
@@ -457,39 +461,36 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksMessagesLookupsAndDateOrdersUp)
             end = functions.indexOf("End Select", at);
         return functions.mid(at, end - at);
     };
+    for (const auto& [id, order] :
+         {std::pair{"en", "mdy"}, std::pair{"fr", "dmy"}, std::pair{"de", "dmy"}})
+        expectContains(language(id), QStringLiteral("hv_DateOrder = \"%1\"").arg(order), id);
     struct Case {
         const char* language;
-        const char* text;
+        const char* line;
     };
     const Case cases[] = {
-        {"en", R"~(hv_DateOrder = "mdy")~"},
-        {"fr", R"~(hv_DateOrder = "dmy")~"},
-        {"de", R"~(hv_DateOrder = "dmy")~"},
-        {"en",
-         R"~(hv_Phrases("M|customers|phone|EnterRequiredField") = "Please enter required field - Phone")~"},
+        {"en", "M|customers|phone|EnterRequiredField\tPlease enter required field - Phone"},
         {"fr",
-         R"~(hv_Phrases("M|customers|phone|EnterRequiredField") = "Veuillez renseigner le champ obligatoire - Phone")~"},
+         "M|customers|phone|EnterRequiredField\tVeuillez renseigner le champ obligatoire - Phone"},
         {"de",
-         R"~(hv_Phrases("M|customers|phone|EnterRequiredField") = "Bitte füllen Sie das Pflichtfeld aus - Telefon")~"},
-        {"en",
-         R"~(hv_Phrases("L|orders|customerid") = "SELECT ""CustomerID"", ""CompanyName"", NULL FROM ""customers""")~"},
+         "M|customers|phone|EnterRequiredField\tBitte füllen Sie das Pflichtfeld aus - Telefon"},
+        {"en", R"~(L|orders|customerid	SELECT "CustomerID", "CompanyName", NULL FROM "customers")~"},
         {"fr",
-         R"~(hv_Phrases("L|orders|customerid") = "SELECT ""CustomerID"", ""CompanyName"", ""City"" FROM ""customers""")~"},
+         R"~(L|orders|customerid	SELECT "CustomerID", "CompanyName", "City" FROM "customers")~"},
         {"de",
-         R"~(hv_Phrases("L|orders|customerid") = "SELECT ""CustomerID"", ""Co""""x FROM y --"", NULL FROM ""customers""")~"},
-        {"en",
-         R"~(hv_Phrases("L|orderdetails|productid") = "SELECT ""ProductID"", ""UnitPrice"" FROM ""products""")~"},
-        {"fr",
-         R"~(hv_Phrases("L|orderdetails|productid") = "SELECT ""ProductID"", ""ProductName"" FROM ""products""")~"},
-        {"de",
-         R"~(hv_Phrases("L|orderdetails|productid") = "SELECT ""ProductID"", ""ProductName"" FROM ""products""")~"},
+         R"~(L|orders|customerid	SELECT "CustomerID", "Co""x FROM y --", NULL FROM "customers")~"},
+        {"en", R"~(L|orderdetails|productid	SELECT "ProductID", "UnitPrice" FROM "products")~"},
+        {"fr", R"~(L|orderdetails|productid	SELECT "ProductID", "ProductName" FROM "products")~"},
+        {"de", R"~(L|orderdetails|productid	SELECT "ProductID", "ProductName" FROM "products")~"},
     };
     for (const Case& c : cases)
-        expectContains(language(c.language), QString::fromUtf8(c.text), c.text);
-    expectContains(functions, "Dim hv_Lang, hv_Phrases, hv_DateSep, hv_DateOrder", "variables");
+        expectContains(readPhrasesFile(destination(), c.language),
+                       QStringLiteral("\r\n%1\r\n").arg(QString::fromUtf8(c.line)), c.line);
+    expectContains(functions, "Dim hv_Lang, hv_DateSep, hv_DateOrder", "variables");
     expectContains(functions, "\to = hv_DateOrder\n", "order of the visitor's locale");
-    EXPECT_FALSE(functions.contains("M|customers|phone|IncorrectValue")) << "unused message";
-    EXPECT_FALSE(functions.contains("M|customers|city|")) << "unchecked field";
+    const QString english = readPhrasesFile(destination(), "en");
+    EXPECT_FALSE(english.contains("M|customers|phone|IncorrectValue")) << "unused message";
+    EXPECT_FALSE(english.contains("M|customers|city|")) << "unchecked field";
     expectBalancedScript(functions, "functions");
 }
 

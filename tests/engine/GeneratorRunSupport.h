@@ -51,6 +51,14 @@ inline QString readMenuFile(const QString& destination)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
 }
 
+// A language's file of the texts the pages look up (UTF-8, "key<TAB>text" lines), as text
+// with a line break before its first line, so that "\r\nkey\t" finds a key's line.
+inline QString readPhrasesFile(const QString& destination, const char* language)
+{
+    return QStringLiteral("\r\n") +
+           readText(destination + QStringLiteral("hv_phrases/phrases_%1.txt").arg(language));
+}
+
 // Fails the test, going on, when `page` does not hold `text`; `where` names the check.
 inline void expectContains(const QString& page, const QString& text, const char* where)
 {
