@@ -200,6 +200,9 @@ TEST_F(DemoPages, EachLanguagesTextsComeFromItsFileAndFollowTheFile)
     lang.SetFieldPhrase(QStringLiteral("de"), QStringLiteral("orders"), QStringLiteral("OrderDate"),
                         QStringLiteral("FldCaption"),
                         QString::fromUtf8("Datum \"x\" %>\nC:\\neu ✓ 🙂"));
+    // Dates in the short format of the visitor's locale.
+    field("orders", "OrderDate")->SetFldFormat(QStringLiteral("Date/Time"));
+    field("orders", "OrderDate")->SetFldDTFormat(2);
     start();
     expectSiteCompiles();
     // The page's program holds no text of any language: only the keys it looks up.
@@ -217,10 +220,10 @@ TEST_F(DemoPages, EachLanguagesTextsComeFromItsFileAndFollowTheFile)
     };
     const Case cases[] = {
         {"en", "<h1>Orders</h1>", "<th>OrderDate</th>", "customerslist.asp\">Customers</a>",
-         R"("Cancel":"Cancel")", R"(>\d{1,2}/\d{1,2}/\d{4}<)"},
+         R"("Cancel":"Cancel")", R"(>0?3/0?4/2024<)"},
         {"de", "<h1>Bestellungen</h1>",
          "<th>Datum &quot;x&quot; %&gt;\nC:\\neu ✓ 🙂</th>", "customerslist.asp\">Kunden</a>",
-         R"("Cancel":"Abbrechen")", R"(>\d{2}\.\d{2}\.\d{4}<)"},
+         R"("Cancel":"Abbrechen")", R"(>0?4\.0?3\.2024<)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -250,6 +253,6 @@ TEST_F(DemoPages, EachLanguagesTextsComeFromItsFileAndFollowTheFile)
     f.close();
     const site::PageResponse r = get("orderslist.asp");
     EXPECT_PAGE_RAN(r);
-    EXPECT_TRUE(r.body.contains(QString::fromUtf8("<h1>Aufträge</h1>"))) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(QLatin1String("<h1>Auftr&#228;ge</h1>"))) << r.body.toStdString();
     EXPECT_FALSE(r.body.contains(QLatin1String("Datum")));
 }
