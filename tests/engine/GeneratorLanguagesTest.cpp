@@ -192,28 +192,35 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
     expectContains(functions.mid(de), "hv_DateSep = \".\"", "German date separator");
     // The texts of each language are in its file, which the common functions read.
     EXPECT_FALSE(functions.contains("TblCaption"));
-    const QString french = readPhrasesFile(destination(), "fr");
-    const QString german = readPhrasesFile(destination(), "de");
+    QString germanFile;
+    const QMap<QString, QString> french = readPhrasesFile(destination(), "fr");
+    const QMap<QString, QString> german = readPhrasesFile(destination(), "de", &germanFile);
     struct Case {
-        const QString& file;
-        const char* line;
-        const char* where;
+        const QMap<QString, QString>& texts;
+        const char* key;
+        const char* text;
     };
     const Case cases[] = {
-        {french, "table|customers||TblCaption\tClients", "French"},
-        {french, "P|Edit\tModifier", "French phrase"},
+        {french, "table|customers||TblCaption", "Clients"},
+        {french, "P|Edit", "Modifier"},
         // No French caption of the field: its own caption.
-        {french, "field|customers|city|FldCaption\tCity", "fallback"},
-        {french, "field|customers|companyname|FldErrMsg\tNom requis", "French message"},
-        {french, "field|customers|country|FldTagCaption1\tAllemagne", "French label"},
-        {german, "field|customers|country|FldTagCaption1\tGermany", "label of the field"},
-        {german, "field|customers|companyname|FldErrMsg\tName required", "message of the field"},
-        // Quotes and "%>" as they stand; a backslash, a line break and a tab escaped.
-        {german, R"~(field|customers|city|FldCaption	Ort "x" %>\nC:\\neu\tx)~", "escaped text"},
-        {german, "table|customers||TblCaption\tKunden", "German"},
+        {french, "field|customers|city|FldCaption", "City"},
+        {french, "field|customers|companyname|FldErrMsg", "Nom requis"},
+        {french, "field|customers|country|FldTagCaption1", "Allemagne"},
+        {german, "field|customers|country|FldTagCaption1", "Germany"},
+        {german, "field|customers|companyname|FldErrMsg", "Name required"},
+        {german, "field|customers|city|FldCaption", "Ort \"x\" %>\nC:\\neu\tx"},
+        {german, "table|customers||TblCaption", "Kunden"},
     };
     for (const Case& c : cases)
-        expectContains(c.file, QStringLiteral("\r\n%1\r\n").arg(QString::fromUtf8(c.line)), c.where);
+        EXPECT_EQ(c.texts.value(QLatin1String(c.key)), QString::fromUtf8(c.text)) << c.key;
+    // Quotes and "%>" as they stand; a backslash, a line break and a tab escaped; the texts of
+    // a table's fields on one line.
+    expectContains(germanFile,
+                   R"~(	field|customers|city|FldCaption	Ort "x" %>\nC:\\neu\tx)~",
+                   "escaped text");
+    expectContains(germanFile, "\r\nfield|customers\t", "group of the table's fields");
+    EXPECT_EQ(germanFile.count("\r\nfield|customers\t"), 1);
     expectContains(functions, R"~(s = y & hv_DateSep & m & hv_DateSep & dd)~", "date format");
     expectBalancedScript(functions, "functions");
 
@@ -339,12 +346,9 @@ TEST_F(GeneratorLanguages, LanguageFilesAreTextsNotCode)
     EXPECT_FALSE(header.contains("Bad"));
     const QString functions = page("functions.asp");
     // The phrases of the site's scripts cannot end their script block.
-    const QString phrases = readPhrasesFile(destination(), "pt-br");
-    const int client = phrases.indexOf("\r\nC|phrases\t");
-    ASSERT_GE(client, 0) << phrases.toStdString();
-    const QString clientLine = phrases.mid(client + 2, phrases.indexOf("\r\n", client + 2) - client - 2);
-    // (the JSON's backslash escaped as the file's lines escape it)
-    expectContains(clientLine, R"~("Cancel":"x\\u003c/script>")~", "client phrase");
+    const QMap<QString, QString> phrases = readPhrasesFile(destination(), "pt-br");
+    const QString clientLine = phrases.value(QStringLiteral("C|phrases"));
+    expectContains(clientLine, R"~("Cancel":"x\u003c/script>")~", "client phrase");
     EXPECT_FALSE(clientLine.contains("</script>"));
     expectContains(functions, R"~(hv_ChooseLanguage(Array("en", "pt-br"), "pt-br"))~", "languages");
     const int pt = functions.indexOf("Case \"pt-br\"");
@@ -352,7 +356,7 @@ TEST_F(GeneratorLanguages, LanguageFilesAreTextsNotCode)
     const QString portuguese = functions.mid(pt);
     expectContains(portuguese, "Session.LCID = 1046", "locale");
     expectContains(portuguese, "hv_DateSep = \"/\"", "separator that is no separator");
-    expectContains(phrases, "\r\nP|Add\t<b>Adicionar\"\r\n", "phrase as text");
+    EXPECT_EQ(phrases.value(QStringLiteral("P|Add")), QStringLiteral("<b>Adicionar\"")) << "phrase as text";
     expectBalancedScript(functions, "functions");
     // The page writes the phrase HTML-encoded.
     expectContains(page("customerslist.asp"), R"~(<%= hv_Html(hv_P("P|Add")) %>)~", "encoded");
@@ -466,31 +470,33 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksMessagesLookupsAndDateOrdersUp)
         expectContains(language(id), QStringLiteral("hv_DateOrder = \"%1\"").arg(order), id);
     struct Case {
         const char* language;
-        const char* line;
+        const char* key;
+        const char* text;
     };
     const Case cases[] = {
-        {"en", "M|customers|phone|EnterRequiredField\tPlease enter required field - Phone"},
-        {"fr",
-         "M|customers|phone|EnterRequiredField\tVeuillez renseigner le champ obligatoire - Phone"},
-        {"de",
-         "M|customers|phone|EnterRequiredField\tBitte füllen Sie das Pflichtfeld aus - Telefon"},
-        {"en", R"~(L|orders|customerid	SELECT "CustomerID", "CompanyName", NULL FROM "customers")~"},
-        {"fr",
-         R"~(L|orders|customerid	SELECT "CustomerID", "CompanyName", "City" FROM "customers")~"},
-        {"de",
-         R"~(L|orders|customerid	SELECT "CustomerID", "Co""x FROM y --", NULL FROM "customers")~"},
-        {"en", R"~(L|orderdetails|productid	SELECT "ProductID", "UnitPrice" FROM "products")~"},
-        {"fr", R"~(L|orderdetails|productid	SELECT "ProductID", "ProductName" FROM "products")~"},
-        {"de", R"~(L|orderdetails|productid	SELECT "ProductID", "ProductName" FROM "products")~"},
+        {"en", "M|customers|phone|EnterRequiredField", "Please enter required field - Phone"},
+        {"fr", "M|customers|phone|EnterRequiredField",
+         "Veuillez renseigner le champ obligatoire - Phone"},
+        {"de", "M|customers|phone|EnterRequiredField",
+         "Bitte füllen Sie das Pflichtfeld aus - Telefon"},
+        {"en", "L|orders|customerid", R"~(SELECT "CustomerID", "CompanyName", NULL FROM "customers")~"},
+        {"fr", "L|orders|customerid",
+         R"~(SELECT "CustomerID", "CompanyName", "City" FROM "customers")~"},
+        {"de", "L|orders|customerid",
+         R"~(SELECT "CustomerID", "Co""x FROM y --", NULL FROM "customers")~"},
+        {"en", "L|orderdetails|productid", R"~(SELECT "ProductID", "UnitPrice" FROM "products")~"},
+        {"fr", "L|orderdetails|productid", R"~(SELECT "ProductID", "ProductName" FROM "products")~"},
+        {"de", "L|orderdetails|productid", R"~(SELECT "ProductID", "ProductName" FROM "products")~"},
     };
     for (const Case& c : cases)
-        expectContains(readPhrasesFile(destination(), c.language),
-                       QStringLiteral("\r\n%1\r\n").arg(QString::fromUtf8(c.line)), c.line);
+        EXPECT_EQ(readPhrasesFile(destination(), c.language).value(QLatin1String(c.key)),
+                  QString::fromUtf8(c.text))
+            << c.language << " " << c.key;
     expectContains(functions, "Dim hv_Lang, hv_DateSep, hv_DateOrder", "variables");
     expectContains(functions, "\to = hv_DateOrder\n", "order of the visitor's locale");
-    const QString english = readPhrasesFile(destination(), "en");
+    const QStringList english = readPhrasesFile(destination(), "en").keys();
     EXPECT_FALSE(english.contains("M|customers|phone|IncorrectValue")) << "unused message";
-    EXPECT_FALSE(english.contains("M|customers|city|")) << "unchecked field";
+    EXPECT_TRUE(english.filter("M|customers|city|").isEmpty()) << "unchecked field";
     expectBalancedScript(functions, "functions");
 }
 

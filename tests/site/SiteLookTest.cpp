@@ -242,14 +242,18 @@ TEST_F(DemoPages, EachLanguagesTextsComeFromItsFileAndFollowTheFile)
     const QString file = webRoot() + QStringLiteral("/demo/hv_phrases/phrases_de.txt");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(f.readAll());
+    const QByteArray bytes = f.readAll();
     f.close();
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                      (bytes.size() - 2) / 2);
     ASSERT_TRUE(text.contains(QLatin1String("\tBestellungen\r\n"))) << text.toStdString();
     text.replace(QLatin1String("\tBestellungen\r\n"), QString::fromUtf8("\tAufträge\r\n"));
-    text.remove(QRegularExpression(
-        QStringLiteral("(?m)^field\\|orders\\|orderdate\\|FldCaption\\t[^\\r]*\\r\\n")));
+    // (the group of the table's fields)
+    ASSERT_EQ(text.count(QLatin1String("\r\nfield|orders\t")), 1) << text.toStdString();
+    text.remove(QRegularExpression(QStringLiteral("(?m)^field\\|orders\\t[^\\r]*\\r\\n")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text.toUtf8());
+    f.write(bytes.left(2));
+    f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     f.close();
     const site::PageResponse r = get("orderslist.asp");
     EXPECT_PAGE_RAN(r);
