@@ -55,7 +55,8 @@ function phrasesFileText(texts) {
 // visitor's language ("" for a key the file does not hold). The file is looked at once per
 // request; when its date or size has changed it is read again, each group kept as it stands
 // in the application under the file's path (should two sites share one application), and the
-// groups of the file read before go. A request unpacks the groups of the keys it looks up.
+// groups of the file read before that it does not hold go (a group it holds is replaced, never
+// missing while it is read). A request unpacks the groups of the keys it looks up.
 const READ_VBS = [
   'Dim hv_PhrasesAt, hv_Phrases, hv_PhraseGroups',
   'Function hv_P(key)',
@@ -91,7 +92,7 @@ const READ_VBS = [
   '\thv_PhraseText = Join(parts, "\\")',
   'End Function',
   'Function hv_ReadPhrases(name)',
-  '\tDim fso, path, file, stamp, prefix, stream, text, line, tab',
+  '\tDim fso, path, file, stamp, prefix, stream, text, line, tab, group, kept',
   '\tSet fso = Server.CreateObject("Scripting.FileSystemObject")',
   '\tpath = Server.MapPath(hv_PageToDest & name)',
   '\tprefix = "hv_P|" & path & "|"',
@@ -102,17 +103,28 @@ const READ_VBS = [
   '\tIf hv_Str(Application("hv_PStamp|" & path)) = stamp Then Exit Function',
   '\tApplication.Lock',
   '\tIf hv_Str(Application("hv_PStamp|" & path)) <> stamp Then',
-  '\t\tFor Each line In Split(hv_Str(Application("hv_PText|" & path)), vbCrLf)',
-  '\t\t\ttab = InStr(line, vbTab)',
-  '\t\t\tIf tab > 1 Then Application.Contents.Remove prefix & hv_PhraseText(Left(line, tab - 1))',
-  '\t\tNext',
   '\t\tSet stream = fso.OpenTextFile(path, 1, False, -1)',
   '\t\ttext = ""',
   '\t\tIf Not stream.AtEndOfStream Then text = stream.ReadAll',
   '\t\tstream.Close',
+  "\t\t' (the groups the file holds, letter case aside as in the application)",
+  '\t\tSet kept = Server.CreateObject("Scripting.Dictionary")',
+  '\t\tkept.CompareMode = vbTextCompare',
   '\t\tFor Each line In Split(text, vbCrLf)',
   '\t\t\ttab = InStr(line, vbTab)',
-  '\t\t\tIf tab > 1 Then Application(prefix & hv_PhraseText(Left(line, tab - 1))) = Mid(line, tab + 1)',
+  '\t\t\tIf tab > 1 Then',
+  '\t\t\t\tgroup = hv_PhraseText(Left(line, tab - 1))',
+  '\t\t\t\tkept(group) = True',
+  '\t\t\t\tApplication(prefix & group) = Mid(line, tab + 1)',
+  '\t\t\tEnd If',
+  '\t\tNext',
+  "\t\t' The groups of the file read before that this one does not hold go.",
+  '\t\tFor Each line In Split(hv_Str(Application("hv_PText|" & path)), vbCrLf)',
+  '\t\t\ttab = InStr(line, vbTab)',
+  '\t\t\tIf tab > 1 Then',
+  '\t\t\t\tgroup = hv_PhraseText(Left(line, tab - 1))',
+  '\t\t\t\tIf Not kept.Exists(group) Then Application.Contents.Remove prefix & group',
+  '\t\t\tEnd If',
   '\t\tNext',
   "\t\t' (kept to take its groups away when the file changes)",
   '\t\tApplication("hv_PText|" & path) = text',
