@@ -2,6 +2,8 @@
 // smoke mode), 30 fields each:
 // - the bytes the list page compiles per request (the page with its includes: flat), and
 //   the whole site's (linear), with the list page compiled and run under the real engine;
+// - the same list page's bytes on a site of two languages whose every table and field has a
+//   translated caption (10 and 1,000 tables; flat: the texts are in the languages' files);
 // - the generator's CPU with add-option on for every table (each table's first text field
 //   a lookup of the next table with "Allow add"; linear), and the bytes that site's add page
 //   compiles per request;
@@ -14,6 +16,7 @@
 #include "BenchSupport.h"
 
 #include "engine/BVP.h"
+#include "engine/BVPLanguage.h"
 #include "site/PageRunner.h"
 #include "site/SiteCompiler.h"
 #include "site/WineEngine.h"
@@ -54,8 +57,9 @@ QString NodeProgram()
 }
 
 // A project of n tables; with `addOption`, every table offers added options and its first
-// text field is a lookup of the next table that allows adding.
-void fill(BVP& engine, const QString& folder, int n, bool addOption)
+// text field is a lookup of the next table that allows adding; with `twoLanguages`, the site
+// speaks English and German, with a German caption for every table and field.
+void fill(BVP& engine, const QString& folder, int n, bool addOption, bool twoLanguages)
 {
     engine.NewProject(QStringLiteral("bench"));
     BVPProject& project = *engine.Project();
@@ -69,6 +73,11 @@ void fill(BVP& engine, const QString& folder, int n, bool addOption)
     db.SetPhysicalPath(QStringLiteral("shop.db"));
     db.SetQuoteStart(QStringLiteral("\""));
     db.SetQuoteEnd(QStringLiteral("\""));
+    if (twoLanguages) {
+        project.SetLanguageFiles(QStringLiteral("english.xml,german.xml"));
+        project.SetDefaultLanguage(QStringLiteral("english.xml"));
+        project.SetMultiLanguage(true);
+    }
     static const int types[] = {3, 202, 200, 135, 5, 11, 131, 201};
     for (int t = 0; t < n; ++t) {
         const BVPTablePtr table =
@@ -76,6 +85,10 @@ void fill(BVP& engine, const QString& folder, int n, bool addOption)
         table->SetTblCaption(QStringLiteral("Table %1").arg(t));
         table->SetTblGen(true);
         table->SetTblKeyFields(QStringLiteral("id"));
+        if (twoLanguages)
+            project.Language()->SetTablePhrase(QStringLiteral("de"), table->TblName(),
+                                               QStringLiteral("TblCaption"),
+                                               QStringLiteral("Tabelle %1").arg(t));
         if (addOption) {
             // The add-option page stands beside the table's add page.
             table->SetProperty(QStringLiteral("TblAdd"), true);
@@ -89,6 +102,10 @@ void fill(BVP& engine, const QString& folder, int n, bool addOption)
             field->SetFldCaption(QStringLiteral("Field %1").arg(f));
             field->SetFldList(f % 3 != 2);
             field->SetFldPrimaryKey(f == 0);
+            if (twoLanguages)
+                project.Language()->SetFieldPhrase(QStringLiteral("de"), table->TblName(),
+                                                   field->FldName(), QStringLiteral("FldCaption"),
+                                                   QStringLiteral("Feld %1").arg(f));
             if (addOption && f == 2)
                 field->SetProperty(QStringLiteral("FldAddOption"), true);
             if (addOption && f == 1) {
@@ -137,7 +154,7 @@ struct ScaleSite {
     double cpuSeconds = 0;
     double wallSeconds = 0;
 
-    ScaleSite(int n, bool addOption)
+    ScaleSite(int n, bool addOption, bool twoLanguages = false)
     {
         if (NodeProgram().isEmpty()) {
             error = QStringLiteral("node is missing");
@@ -145,7 +162,7 @@ struct ScaleSite {
         }
         engine.SetInstallFolder(QStringLiteral(BRIMVALE_PROGRAM_DIR));
         engine.SetUserFolder(dir.filePath("user"));
-        fill(engine, dir.path(), n, addOption);
+        fill(engine, dir.path(), n, addOption, twoLanguages);
         if (!engine.UpdateOutputFiles()) {
             error = QStringLiteral("UpdateOutputFiles failed");
             return;
@@ -160,12 +177,14 @@ struct ScaleSite {
     }
 };
 
-ScaleSite* scaleSite(benchmark::State& state, bool addOption)
+ScaleSite* scaleSite(benchmark::State& state, bool addOption, bool twoLanguages = false)
 {
     const int n = int(state.range(0));
-    const std::string key = "site-scale-" + std::to_string(n) + (addOption ? "-ao" : "");
-    ScaleSite& site = bench::Fixture<ScaleSite>(
-        key, [n, addOption] { return std::make_unique<ScaleSite>(n, addOption); });
+    const std::string key = "site-scale-" + std::to_string(n) + (addOption ? "-ao" : "") +
+                            (twoLanguages ? "-2l" : "");
+    ScaleSite& site = bench::Fixture<ScaleSite>(key, [n, addOption, twoLanguages] {
+        return std::make_unique<ScaleSite>(n, addOption, twoLanguages);
+    });
     if (!site.error.isEmpty()) {
         state.SkipWithError(site.error.toUtf8().constData());
         return nullptr;
@@ -173,10 +192,17 @@ ScaleSite* scaleSite(benchmark::State& state, bool addOption)
     return &site;
 }
 
-// The bytes compiled per request of the first table's list page, and of the whole site.
-void BM_SiteScale_CompiledBytes(benchmark::State& state)
+void TwoLanguageSizes(benchmark::internal::Benchmark* b)
 {
-    ScaleSite* site = scaleSite(state, false);
+    for (int n : bench::SmokeMode() ? std::vector<int>{10, 20} : std::vector<int>{10, 1000})
+        b->Arg(n);
+}
+
+// The bytes compiled per request of the first table's list page, and of the whole site; with
+// two languages the page runs in the second one.
+void CompiledBytes(benchmark::State& state, bool twoLanguages)
+{
+    ScaleSite* site = scaleSite(state, false, twoLanguages);
     if (!site)
         return;
     const QString page = QStringLiteral("shop/table_0list.asp");
@@ -209,12 +235,28 @@ void BM_SiteScale_CompiledBytes(benchmark::State& state)
     test::OdbcEnvironment::runSql(
         db, QStringLiteral("CREATE TABLE table_0 (%1);").arg(columns.join(QStringLiteral(", "))));
     site::PageRunner runner(site->webRoot, test::OdbcEnvironment::connectionString(db));
-    const site::PageResponse r = runner.get(page);
+    const site::PageResponse r =
+        twoLanguages ? runner.get(page, {{QStringLiteral("lang"), QStringLiteral("de")}})
+                     : runner.get(page);
     if (!r.ok()) {
         state.SkipWithError(r.problemText().toUtf8().constData());
         return;
     }
+    if (twoLanguages && !r.body.contains(QLatin1String("<h1>Tabelle 0</h1>"))) {
+        state.SkipWithError("the list page does not show its German caption");
+        return;
+    }
     state.counters["menu_items"] = double(r.body.count(QLatin1String("class=\"hv-menu-item")));
+}
+
+void BM_SiteScale_CompiledBytes(benchmark::State& state)
+{
+    CompiledBytes(state, false);
+}
+
+void BM_SiteScale_CompiledBytesTwoLanguages(benchmark::State& state)
+{
+    CompiledBytes(state, true);
 }
 
 // The generator's CPU with add-option on for every table.
@@ -426,6 +468,10 @@ void BM_SiteExportAllRecords(benchmark::State& state)
 
 BENCHMARK(BM_SiteScale_CompiledBytes)
     ->Apply(SiteSizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_SiteScale_CompiledBytesTwoLanguages)
+    ->Apply(TwoLanguageSizes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_SiteScale_GenerationCpuAddOption)

@@ -153,6 +153,7 @@ const std::vector<Expected>& ExpectedCounts()
         {"BM_RelationshipBrowseData", "objects", [](Args) { return BaseTableCount(); }},
         {"BM_ReportsBareLoop", "fields", [](Args) { return ReportFields(BaseTableCount()); }},
         {"BM_SiteScale_CompiledBytes", "tables", [](Args a) { return a[0]; }},
+        {"BM_SiteScale_CompiledBytesTwoLanguages", "tables", [](Args a) { return a[0]; }},
         {"BM_SiteScale_GenerationCpuAddOption", "tables", [](Args a) { return a[0]; }},
         {"BM_SiteScale_GenerationVsWriter", "tables", [](Args a) { return a[0]; }},
     };

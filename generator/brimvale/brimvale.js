@@ -757,9 +757,10 @@ function generate(data) {
   }
   // The pages of reports and custom files.
   jobs.push(...R.pageJobs(data, site, (o) => tags.attach(languages.applyToObject(withFields(o))), (name, ctx) => compiled(cache, name, memo)(ctx), jobs));
-  // The texts of every page are known once the pages are written: the common functions, which
-  // hold them in each language, come last.
-  if (languages.mode === 'multi') jobs.sort((a, b) => (a.file.id === 'functions.asp') - (b.file.id === 'functions.asp'));
+  // The texts of every page are known once the pages are written: the files of the texts the
+  // pages look up, which the common functions read, come last, with those functions.
+  if ((data.files || []).some((f) => f.generate && f.id === 'functions.asp'))
+    for (const p of languages.phraseFiles()) jobs.push({ file: { outputName: p.outputName }, run: p.read });
   // The shared routines in their groups: taken from functions.asp as the site has it (its texts
   // of the languages aside, which the groups do not hold).
   let groups = null;

@@ -12,6 +12,7 @@
 const { html, vbs } = require('./escape');
 const X = require('./extensions');
 const S = require('./settings');
+const { phrasesFiles, PHRASES_READ_VBS } = require('./phrasesfile');
 
 // The phrases the templates write, with the texts they write when no language says otherwise.
 const PAGE_PHRASES = {
@@ -75,7 +76,7 @@ const LCIDS = {
 
 // The visitor's language: asked for in the address ("lang"), else kept in the session, else in
 // the cookie; only a language of the site counts, else the default one. A language asked for
-// is kept in the cookie for a year. hv_P gives a text of the current language.
+// is kept in the cookie for a year. hv_P gives a text of the current language (phrasesfile.js).
 const CHOOSE_LANGUAGE = [
   'Function hv_ChooseLanguage(ids, def)',
   '\tDim l, i, asked',
@@ -92,9 +93,6 @@ const CHOOSE_LANGUAGE = [
   '\t\tResponse.Cookies("hv_lang") = hv_ChooseLanguage',
   '\t\tResponse.Cookies("hv_lang").Expires = DateAdd("yyyy", 1, Now())',
   '\tEnd If',
-  'End Function',
-  'Function hv_P(key)',
-  '\tIf hv_Phrases.Exists(key) Then hv_P = hv_Phrases(key) Else hv_P = ""',
   'End Function',
 ];
 
@@ -382,8 +380,8 @@ class SiteLanguages {
     return dates + '<script>window.hv_Phrases = <%= hv_P("C|phrases") %>;</script>\n';
   }
 
-  // What functions.asp holds for the languages: the visitor's language and the texts of the
-  // current language (VBScript, inside the script block).
+  // What functions.asp holds for the languages: the visitor's language and its locale
+  // (VBScript, inside the script block). The texts of each language are in its file.
   functionsVbs() {
     if (this.mode === 'none') return '';
     const lines = [];
@@ -393,11 +391,9 @@ class SiteLanguages {
       if (lcid) lines.push('Session.LCID = ' + lcid);
       return lines.join('\n') + '\n';
     }
-    const clientIds = this.clientIds();
-    lines.push(...CHOOSE_LANGUAGE);
-    lines.push('Dim hv_Lang, hv_Phrases, hv_DateSep, hv_DateOrder');
+    lines.push(...CHOOSE_LANGUAGE, ...PHRASES_READ_VBS);
+    lines.push('Dim hv_Lang, hv_DateSep, hv_DateOrder');
     lines.push('hv_Lang = hv_ChooseLanguage(Array(' + this.list.map((l) => vbs(l.id)).join(', ') + '), ' + vbs(this.def.id) + ')');
-    lines.push('Set hv_Phrases = Server.CreateObject("Scripting.Dictionary")');
     lines.push('Select Case hv_Lang');
     for (const l of this.list) {
       lines.push('Case ' + vbs(l.id));
@@ -405,11 +401,26 @@ class SiteLanguages {
       if (lcid) lines.push('\tSession.LCID = ' + lcid);
       lines.push('\thv_DateSep = ' + vbs(dateSeparator(l)));
       lines.push('\thv_DateOrder = ' + vbs(dateOrder(l)));
-      for (const [key, texts] of this.lookups) lines.push('\thv_Phrases(' + vbs(key) + ') = ' + vbs(texts.get(l.id)));
-      if (clientIds.size) lines.push('\thv_Phrases("C|phrases") = ' + vbs(this.clientPhrasesJson(l, clientIds)));
     }
     lines.push('End Select');
     return lines.join('\n') + '\n';
+  }
+
+  // The texts of language `id` the pages look up, as [key, text] pairs: those of every page
+  // written so far, and the phrases of the site's scripts ("C|phrases", a JSON object).
+  phraseTexts(id) {
+    const l = this.list.find((x) => x.id === id);
+    const out = [...this.lookups].map(([key, texts]) => [key, texts.get(id)]);
+    const clientIds = this.clientIds();
+    if (clientIds.size) out.push(['C|phrases', this.clientPhrasesJson(l, clientIds)]);
+    return out;
+  }
+
+  // The files of the texts looked up, one per language (none unless the site has several);
+  // written after every page, whose texts they hold.
+  phraseFiles() {
+    if (this.mode !== 'multi') return [];
+    return phrasesFiles(this.list.map((l) => l.id), (id) => this.phraseTexts(id));
   }
 
   // The date separator the date formats write (VBScript).

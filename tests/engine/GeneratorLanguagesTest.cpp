@@ -11,6 +11,7 @@ using brimvale::test::expectContains;
 using brimvale::test::nodeProgram;
 using brimvale::test::NodeRun;
 using brimvale::test::readMenuFile;
+using brimvale::test::readPhrasesFile;
 using brimvale::test::readText;
 using brimvale::test::runNode;
 
@@ -141,8 +142,8 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
     BVPLanguage& lang = *project()->Language();
     lang.SetTablePhrase("fr", "customers", "TblCaption", "Clients");
     lang.SetTablePhrase("de", "customers", "TblCaption", "Kunden");
-    // A text that would end the server script or a VBScript literal.
-    lang.SetFieldPhrase("de", "customers", "City", "FldCaption", "Ort \"x\" %>");
+    // A text that would end the server script, a VBScript literal or a line of the texts' file.
+    lang.SetFieldPhrase("de", "customers", "City", "FldCaption", "Ort \"x\" %>\nC:\\neu\tx");
     ASSERT_TRUE(
         project()->AddMenu(7, "Help", -1, false, "", "", 0, "", "help.asp", true, 0, true, 1, ""));
     lang.SetMenuPhrase("fr", "7", "MenuText", "Aide");
@@ -187,30 +188,39 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
     const int de = functions.indexOf("Case \"de\"");
     ASSERT_GT(fr, 0);
     ASSERT_GT(de, fr);
-    const QString french = functions.mid(fr, de - fr);
-    const QString german = functions.mid(de, functions.indexOf("End Select", de) - de);
-    expectContains(french, "Session.LCID = 1036", "French locale");
-    expectContains(french, R"~(hv_Phrases("table|customers||TblCaption") = "Clients")~", "French");
-    expectContains(french, R"~(hv_Phrases("P|Edit") = "Modifier")~", "French phrase");
-    // No French caption of the field: its own caption.
-    expectContains(french, R"~(hv_Phrases("field|customers|city|FldCaption") = "City")~",
-                   "fallback");
-    expectContains(french,
-                   R"~(hv_Phrases("field|customers|companyname|FldErrMsg") = "Nom requis")~",
-                   "French message");
-    expectContains(french,
-                   R"~(hv_Phrases("field|customers|country|FldTagCaption1") = "Allemagne")~",
-                   "French label");
-    expectContains(german, R"~(hv_Phrases("field|customers|country|FldTagCaption1") = "Germany")~",
-                   "label of the field");
-    expectContains(german,
-                   R"~(hv_Phrases("field|customers|companyname|FldErrMsg") = "Name required")~",
-                   "message of the field");
-    expectContains(german, "hv_DateSep = \".\"", "German date separator");
-    expectContains(german,
-                   R"~(hv_Phrases("field|customers|city|FldCaption") = "Ort ""x"" %" & ">")~",
+    expectContains(functions.mid(fr, de - fr), "Session.LCID = 1036", "French locale");
+    expectContains(functions.mid(de), "hv_DateSep = \".\"", "German date separator");
+    // The texts of each language are in its file, which the common functions read.
+    EXPECT_FALSE(functions.contains("TblCaption"));
+    QString germanFile;
+    const QMap<QString, QString> french = readPhrasesFile(destination(), "fr");
+    const QMap<QString, QString> german = readPhrasesFile(destination(), "de", &germanFile);
+    struct Case {
+        const QMap<QString, QString>& texts;
+        const char* key;
+        const char* text;
+    };
+    const Case cases[] = {
+        {french, "table|customers||TblCaption", "Clients"},
+        {french, "P|Edit", "Modifier"},
+        // No French caption of the field: its own caption.
+        {french, "field|customers|city|FldCaption", "City"},
+        {french, "field|customers|companyname|FldErrMsg", "Nom requis"},
+        {french, "field|customers|country|FldTagCaption1", "Allemagne"},
+        {german, "field|customers|country|FldTagCaption1", "Germany"},
+        {german, "field|customers|companyname|FldErrMsg", "Name required"},
+        {german, "field|customers|city|FldCaption", "Ort \"x\" %>\nC:\\neu\tx"},
+        {german, "table|customers||TblCaption", "Kunden"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.texts.value(QLatin1String(c.key)), QString::fromUtf8(c.text)) << c.key;
+    // Quotes and "%>" as they stand; a backslash, a line break and a tab escaped; the texts of
+    // a table's fields on one line.
+    expectContains(germanFile,
+                   R"~(	field|customers|city|FldCaption	Ort "x" %>\nC:\\neu\tx)~",
                    "escaped text");
-    expectContains(german, R"~(hv_Phrases("table|customers||TblCaption") = "Kunden")~", "German");
+    expectContains(germanFile, "\r\nfield|customers\t", "group of the table's fields");
+    EXPECT_EQ(germanFile.count("\r\nfield|customers\t"), 1);
     expectContains(functions, R"~(s = y & hv_DateSep & m & hv_DateSep & dd)~", "date format");
     expectBalancedScript(functions, "functions");
 
@@ -336,11 +346,9 @@ TEST_F(GeneratorLanguages, LanguageFilesAreTextsNotCode)
     EXPECT_FALSE(header.contains("Bad"));
     const QString functions = sharedRoutines();
     // The phrases of the site's scripts cannot end their script block.
-    const int client =
-        functions.indexOf(R"~(hv_Phrases("C|phrases") = )~", functions.indexOf("Case \"pt-br\""));
-    ASSERT_GT(client, 0);
-    const QString clientLine = functions.mid(client, functions.indexOf('\n', client) - client);
-    expectContains(clientLine, R"~(""Cancel"":""x\u003c/script>"")~", "client phrase");
+    const QMap<QString, QString> phrases = readPhrasesFile(destination(), "pt-br");
+    const QString clientLine = phrases.value(QStringLiteral("C|phrases"));
+    expectContains(clientLine, R"~("Cancel":"x\u003c/script>")~", "client phrase");
     EXPECT_FALSE(clientLine.contains("</script>"));
     expectContains(functions, R"~(hv_ChooseLanguage(Array("en", "pt-br"), "pt-br"))~", "languages");
     const int pt = functions.indexOf("Case \"pt-br\"");
@@ -348,7 +356,7 @@ TEST_F(GeneratorLanguages, LanguageFilesAreTextsNotCode)
     const QString portuguese = functions.mid(pt);
     expectContains(portuguese, "Session.LCID = 1046", "locale");
     expectContains(portuguese, "hv_DateSep = \"/\"", "separator that is no separator");
-    expectContains(portuguese, R"~(hv_Phrases("P|Add") = "<b>Adicionar""")~", "phrase as text");
+    EXPECT_EQ(phrases.value(QStringLiteral("P|Add")), QStringLiteral("<b>Adicionar\"")) << "phrase as text";
     expectBalancedScript(functions, "functions");
     // The page writes the phrase HTML-encoded.
     expectContains(page("customerslist.asp"), R"~(<%= hv_Html(hv_P("P|Add")) %>)~", "encoded");
@@ -457,39 +465,38 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksMessagesLookupsAndDateOrdersUp)
             end = functions.indexOf("End Select", at);
         return functions.mid(at, end - at);
     };
+    for (const auto& [id, order] :
+         {std::pair{"en", "mdy"}, std::pair{"fr", "dmy"}, std::pair{"de", "dmy"}})
+        expectContains(language(id), QStringLiteral("hv_DateOrder = \"%1\"").arg(order), id);
     struct Case {
         const char* language;
+        const char* key;
         const char* text;
     };
     const Case cases[] = {
-        {"en", R"~(hv_DateOrder = "mdy")~"},
-        {"fr", R"~(hv_DateOrder = "dmy")~"},
-        {"de", R"~(hv_DateOrder = "dmy")~"},
-        {"en",
-         R"~(hv_Phrases("M|customers|phone|EnterRequiredField") = "Please enter required field - Phone")~"},
-        {"fr",
-         R"~(hv_Phrases("M|customers|phone|EnterRequiredField") = "Veuillez renseigner le champ obligatoire - Phone")~"},
-        {"de",
-         R"~(hv_Phrases("M|customers|phone|EnterRequiredField") = "Bitte füllen Sie das Pflichtfeld aus - Telefon")~"},
-        {"en",
-         R"~(hv_Phrases("L|orders|customerid") = "SELECT ""CustomerID"", ""CompanyName"", NULL FROM ""customers""")~"},
-        {"fr",
-         R"~(hv_Phrases("L|orders|customerid") = "SELECT ""CustomerID"", ""CompanyName"", ""City"" FROM ""customers""")~"},
-        {"de",
-         R"~(hv_Phrases("L|orders|customerid") = "SELECT ""CustomerID"", ""Co""""x FROM y --"", NULL FROM ""customers""")~"},
-        {"en",
-         R"~(hv_Phrases("L|orderdetails|productid") = "SELECT ""ProductID"", ""UnitPrice"" FROM ""products""")~"},
-        {"fr",
-         R"~(hv_Phrases("L|orderdetails|productid") = "SELECT ""ProductID"", ""ProductName"" FROM ""products""")~"},
-        {"de",
-         R"~(hv_Phrases("L|orderdetails|productid") = "SELECT ""ProductID"", ""ProductName"" FROM ""products""")~"},
+        {"en", "M|customers|phone|EnterRequiredField", "Please enter required field - Phone"},
+        {"fr", "M|customers|phone|EnterRequiredField",
+         "Veuillez renseigner le champ obligatoire - Phone"},
+        {"de", "M|customers|phone|EnterRequiredField",
+         "Bitte füllen Sie das Pflichtfeld aus - Telefon"},
+        {"en", "L|orders|customerid", R"~(SELECT "CustomerID", "CompanyName", NULL FROM "customers")~"},
+        {"fr", "L|orders|customerid",
+         R"~(SELECT "CustomerID", "CompanyName", "City" FROM "customers")~"},
+        {"de", "L|orders|customerid",
+         R"~(SELECT "CustomerID", "Co""x FROM y --", NULL FROM "customers")~"},
+        {"en", "L|orderdetails|productid", R"~(SELECT "ProductID", "UnitPrice" FROM "products")~"},
+        {"fr", "L|orderdetails|productid", R"~(SELECT "ProductID", "ProductName" FROM "products")~"},
+        {"de", "L|orderdetails|productid", R"~(SELECT "ProductID", "ProductName" FROM "products")~"},
     };
     for (const Case& c : cases)
-        expectContains(language(c.language), QString::fromUtf8(c.text), c.text);
-    expectContains(functions, "Dim hv_Lang, hv_Phrases, hv_DateSep, hv_DateOrder", "variables");
+        EXPECT_EQ(readPhrasesFile(destination(), c.language).value(QLatin1String(c.key)),
+                  QString::fromUtf8(c.text))
+            << c.language << " " << c.key;
+    expectContains(functions, "Dim hv_Lang, hv_DateSep, hv_DateOrder", "variables");
     expectContains(functions, "\to = hv_DateOrder\n", "order of the visitor's locale");
-    EXPECT_FALSE(functions.contains("M|customers|phone|IncorrectValue")) << "unused message";
-    EXPECT_FALSE(functions.contains("M|customers|city|")) << "unchecked field";
+    const QStringList english = readPhrasesFile(destination(), "en").keys();
+    EXPECT_FALSE(english.contains("M|customers|phone|IncorrectValue")) << "unused message";
+    EXPECT_TRUE(english.filter("M|customers|city|").isEmpty()) << "unchecked field";
     expectBalancedScript(functions, "functions");
 }
 

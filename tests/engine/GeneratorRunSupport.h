@@ -51,6 +51,38 @@ inline QString readMenuFile(const QString& destination)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
 }
 
+// A language's file of the texts the pages look up (UTF-16 after its byte order mark; a line
+// per group of texts, "group<TAB>key<TAB>text<TAB>key<TAB>text...", "\\", line feed, carriage
+// return and tab escaped): key -> text. `raw`, when given, gets the file's text.
+inline QMap<QString, QString> readPhrasesFile(const QString& destination, const char* language,
+                                              QString* raw = nullptr)
+{
+    QFile f(destination +
+            QStringLiteral("hv_phrases/phrases_%1.txt").arg(QLatin1String(language)));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll().mid(2);
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                                            bytes.size() / 2);
+    if (raw)
+        *raw = text;
+    const auto unescape = [](const QString& s) {
+        QString out;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const QChar c = s[i] == u'\\' && i + 1 < s.size() ? s[++i] : QChar();
+            out += c.isNull() ? s[i] : c == u'n' ? QChar(u'\n') : c == u'r' ? QChar(u'\r') : c == u't' ? QChar(u'\t') : c;
+        }
+        return out;
+    };
+    QMap<QString, QString> out;
+    for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        for (qsizetype i = 1; i + 1 < fields.size(); i += 2)
+            out.insert(unescape(fields[i]), unescape(fields[i + 1]));
+    }
+    return out;
+}
+
 // Fails the test, going on, when `page` does not hold `text`; `where` names the check.
 inline void expectContains(const QString& page, const QString& text, const char* where)
 {

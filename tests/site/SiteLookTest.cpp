@@ -6,6 +6,7 @@
 #include "engine/TableMenuItems.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 // The site's look and menu as a visitor gets them: the framework's stylesheets and layout, the
 // theme's skin, and the menu following the order, visibility and anonymous access of the
@@ -182,4 +183,80 @@ TEST_F(DemoPages, TheMenusFileHoldsItsTextsInEveryLanguageOfTheSite)
     // The visitor's language stays with the session.
     r = get("productslist.asp");
     EXPECT_TRUE(navOf(r.body).contains(QLatin1String(">Our customers</a>")));
+}
+
+TEST_F(DemoPages, EachLanguagesTextsComeFromItsFileAndFollowTheFile)
+{
+    const BVPProjectPtr p = project();
+    p->SetLanguageFiles(QStringLiteral("english.xml,german.xml"));
+    p->SetDefaultLanguage(QStringLiteral("english.xml"));
+    p->SetMultiLanguage(true);
+    BVPLanguage& lang = *p->Language();
+    lang.SetTablePhrase(QStringLiteral("de"), QStringLiteral("orders"),
+                        QStringLiteral("TblCaption"), QStringLiteral("Bestellungen"));
+    lang.SetTablePhrase(QStringLiteral("de"), QStringLiteral("customers"),
+                        QStringLiteral("TblCaption"), QStringLiteral("Kunden"));
+    // A text with a quote, "%>", a line break, a backslash and letters beyond Latin-1.
+    lang.SetFieldPhrase(QStringLiteral("de"), QStringLiteral("orders"), QStringLiteral("OrderDate"),
+                        QStringLiteral("FldCaption"),
+                        QString::fromUtf8("Datum \"x\" %>\nC:\\neu ✓ 🙂"));
+    // Dates in the short format of the visitor's locale.
+    field("orders", "OrderDate")->SetFldFormat(QStringLiteral("Date/Time"));
+    field("orders", "OrderDate")->SetFldDTFormat(2);
+    start();
+    expectSiteCompiles();
+    // The page's program holds no text of any language: only the keys it looks up.
+    const site::AspProgram program = site::ReadAspPage(webRoot(), "demo/orderslist.asp");
+    EXPECT_FALSE(program.code.contains(QLatin1String("Bestellungen")));
+    EXPECT_FALSE(program.code.contains(QLatin1String("Kunden")));
+
+    struct Case {
+        const char* lang;
+        const char* caption;
+        const char* dateCaption;
+        const char* menu;
+        const char* clientPhrase;
+        const char* date; // a pattern of the dates of the page's records
+    };
+    const Case cases[] = {
+        {"en", "<h1>Orders</h1>", "<th>OrderDate</th>", "customerslist.asp\">Customers</a>",
+         R"("Cancel":"Cancel")", R"(>0?3/0?4/2024<)"},
+        {"de", "<h1>Bestellungen</h1>",
+         "<th>Datum &quot;x&quot; %&gt;\nC:\\neu ✓ 🙂</th>", "customerslist.asp\">Kunden</a>",
+         R"("Cancel":"Abbrechen")", R"(>0?4\.0?3\.2024<)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const site::PageResponse r = get("orderslist.asp", {{"lang", c.lang}});
+        EXPECT_PAGE_RAN(r);
+        for (const char* text : {c.caption, c.dateCaption, c.clientPhrase})
+            EXPECT_TRUE(r.body.contains(QString::fromUtf8(text))) << text << "\n"
+                                                                   << r.body.toStdString();
+        EXPECT_TRUE(navOf(r.body).contains(QLatin1String(c.menu))) << navOf(r.body).toStdString();
+        EXPECT_TRUE(r.body.contains(QRegularExpression(QLatin1String(c.date))))
+            << r.body.toStdString();
+    }
+
+    // The application keeps the texts it read until their file changes; a text the new file
+    // does not hold is gone with the old file.
+    const QString file = webRoot() + QStringLiteral("/demo/hv_phrases/phrases_de.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                      (bytes.size() - 2) / 2);
+    ASSERT_TRUE(text.contains(QLatin1String("\tBestellungen\r\n"))) << text.toStdString();
+    text.replace(QLatin1String("\tBestellungen\r\n"), QString::fromUtf8("\tAufträge\r\n"));
+    // (the group of the table's fields)
+    ASSERT_EQ(text.count(QLatin1String("\r\nfield|orders\t")), 1) << text.toStdString();
+    text.remove(QRegularExpression(QStringLiteral("(?m)^field\\|orders\\t[^\\r]*\\r\\n")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes.left(2));
+    f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    f.close();
+    const site::PageResponse r = get("orderslist.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("<h1>Auftr&#228;ge</h1>"))) << r.body.toStdString();
+    EXPECT_FALSE(r.body.contains(QLatin1String("Datum")));
 }

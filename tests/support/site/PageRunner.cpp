@@ -846,10 +846,12 @@ PageResponse PageRunner::run(const PageRequest& request)
             response.savedFiles << value;
         else if (key == QLatin1String("abandoned"))
             abandoned = true;
+        // (a text kept may hold tabs: it is the rest of the line)
         else if (key == QLatin1String("session"))
-            session.insert(f.value(0), SessionValue{f.value(1), f.value(2)});
+            session.insert(f.value(0), SessionValue{f.value(1), value.section(QLatin1Char('\t'), 2)});
         else if (key == QLatin1String("application"))
-            application.insert(f.value(0), SessionValue{f.value(1), f.value(2)});
+            application.insert(f.value(0),
+                               SessionValue{f.value(1), value.section(QLatin1Char('\t'), 2)});
         else if (key == QLatin1String("body"))
             response.body += value;
         else if (key == QLatin1String("flushed")) // what the page sent before its end
