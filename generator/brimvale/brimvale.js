@@ -749,8 +749,14 @@ function generate(data) {
       jobs.push({ file: f, obj });
     }
   }
-  // The shared part of the write routines goes into functions.asp when a table has one.
-  site.writeRecordFunctions = (data.objects || []).some((o) => o.files.some((f) => f.page === 'write')) ? compiled(cache, 'pages/writerecord.inc', memo)(site) : '';
+  // The shared part of the write routines goes into functions.asp when a table has one (read
+  // when functions.asp is written, as the field controls' routines are).
+  const writeRoutines = (data.objects || []).some((o) => o.files.some((f) => f.page === 'write'));
+  let writeRecordFunctions;
+  Object.defineProperty(site, 'writeRecordFunctions', {
+    enumerable: true,
+    get: () => (writeRecordFunctions === undefined ? (writeRecordFunctions = writeRoutines ? compiled(cache, 'pages/writerecord.inc', memo)(site) : '') : writeRecordFunctions),
+  });
   // The pages of reports and custom files.
   jobs.push(...R.pageJobs(data, site, (o) => tags.attach(languages.applyToObject(withFields(o))), (name, ctx) => compiled(cache, name, memo)(ctx), jobs));
   // The texts of every page are known once the pages are written: the common functions, which
