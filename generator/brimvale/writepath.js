@@ -165,7 +165,8 @@ function fieldEntry(site, oc, f, cx) {
   if (kind === KIND.VALUE && FX.htmlEditor(f, tag)) flags |= FLAG.HTML;
   if ((kind === KIND.VALUE || kind === KIND.PASSWORD) && S.flag(f, 'FldReadOnly')) flags |= FLAG.READONLY;
   if (kind === KIND.PASSWORD && f.userPassword && site.security && site.security.hashed) flags |= FLAG.HASH;
-  const validation = F.validation(f);
+  // (a server-set field is neither checked nor named by a refused statement)
+  const validation = kind === KIND.AUTO ? null : F.validation(f);
   const entry = { i, before: [], after: [] };
   let vkind = '';
   let min = '';
@@ -182,7 +183,8 @@ function fieldEntry(site, oc, f, cx) {
     if (used.required) {
       flags |= FLAG.REQUIRED;
       if (tag === 'PASSWORD') flags |= FLAG.KEEPEMPTY;
-      if (used.requiredMessageVbs !== vbs('Please enter required field - ' + caption)) requiredVbs = used.requiredMessageVbs;
+      const standard = 'Please enter required field - ' + caption;
+      if (used.requiredMessage !== standard || used.requiredMessageVbs !== vbs(standard)) requiredVbs = used.requiredMessageVbs;
     }
     if (used.kind === 'REGEX') {
       const pattern = used.serverArgs ? S.vbsExpression(used.serverArgs, 'The server-side arguments of ' + f.name) : '""';
@@ -222,7 +224,8 @@ function fieldEntry(site, oc, f, cx) {
     if (kind === KIND.LEVEL) padLines(entry.after, [levelCheckVbs(site, oc, { i }, validation.messageVbs)], '', true);
     if ((kind === KIND.VALUE || kind === KIND.PASSWORD) && cx.loginField === f && cx.adminName) adminName = vbs(cx.adminName.toLowerCase());
   }
-  const messageVbs = validation.messageVbs === vbs('Incorrect value - ' + caption) ? '""' : validation.messageVbs;
+  const standard = 'Incorrect value - ' + caption;
+  const messageVbs = !validation || (validation.message === standard && validation.messageVbs === vbs(standard)) ? '""' : validation.messageVbs;
   entry.vbs = 'Array(' + i + ', ' + vbs(key) + ', ' + (key === name ? '""' : vbs(name)) + ', ' + vbs(oc.q(name)) + ', ' + oc.paramType(f) + ', ' + kind + ', ' + flags + ', ' +
     f.adoType + ', ' + (vkind ? vbs(vkind) : '""') + ', ' + (min === '' ? '""' : vbs(min)) + ', ' + (max === '' ? '""' : vbs(max)) + ', ' + size + ', ' + precision + ', ' + scale + ', ' +
     messageVbs + ', ' + requiredVbs + ', ' + vbs(caption) + ', ' + adminName + ', ' + (upload || '""') + ')';
