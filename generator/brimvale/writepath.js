@@ -7,6 +7,14 @@
 // administrators' accounts, the password's hash, the HTML editor's cleaning, the server-set and
 // never-written fields, the file fields, the field's checks and the audit entry.
 //
+// What is the same for every table (reading the values by each field's kind, the standard
+// checks, the INSERT/UPDATE/DELETE, the audit entries, the removal of replaced uploads) is one
+// shared routine in functions.asp (writerecord.inc), driven by the table's description, a list
+// of its written fields that the write file holds; the write file keeps only what is code of
+// the table: its guards, the checks that call code (a lookup's list, a dependent lookup, a
+// validation function or pattern, a password's strength, the user levels) and the server-set
+// values. A table gets its write file only when some page writes to it.
+//
 // A caller hands the values in a dictionary by field name in lower case, as a form gave them;
 // a name that starts with "!" carries a value the site made itself (the name of a saved upload,
 // the activated flag of a registration), which only the fields without a guard of their own take.
