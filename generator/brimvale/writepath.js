@@ -39,15 +39,22 @@ const ADMIN_ACCOUNT = "Only the administrator can change an administrator's acco
 
 // The routines' names: the object's name in plain characters and a short hash of it, so that two
 // objects never share one.
-function routineId(obj) {
+function routineId(name) {
   let h = 2166136261;
-  for (const c of String(obj.name)) h = Math.imul(h ^ c.charCodeAt(0), 16777619) >>> 0;
-  return String(obj.name).replace(/[^A-Za-z0-9]/g, '_').slice(0, 30) + '_' + h.toString(36);
+  for (const c of name) h = Math.imul(h ^ c.charCodeAt(0), 16777619) >>> 0;
+  return name.replace(/[^A-Za-z0-9]/g, '_').slice(0, 30) + '_' + h.toString(36);
 }
 
+// (by the object's name: the pages ask for them many times)
+const namesOf = new Map();
 function names(obj) {
-  const id = routineId(obj);
-  return { check: 'hv_Check_' + id, write: 'hv_Write_' + id, remove: 'hv_Delete_' + id, adminAccount: 'hv_AdminAccount_' + id };
+  const name = String(obj.name);
+  let n = namesOf.get(name);
+  if (!n) {
+    const id = routineId(name);
+    namesOf.set(name, (n = Object.freeze({ check: 'hv_Check_' + id, write: 'hv_Write_' + id, remove: 'hv_Delete_' + id, adminAccount: 'hv_AdminAccount_' + id })));
+  }
+  return n;
 }
 
 // The object's write file: beside its pages, named after the first of them.
