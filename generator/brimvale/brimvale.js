@@ -749,14 +749,10 @@ function generate(data) {
       jobs.push({ file: f, obj });
     }
   }
-  // The shared part of the write routines goes into functions.asp when a table has one (read
-  // when functions.asp is written, as the field controls' routines are).
-  const writeRoutines = (data.objects || []).some((o) => o.files.some((f) => f.page === 'write'));
-  let writeRecordFunctions;
-  Object.defineProperty(site, 'writeRecordFunctions', {
-    enumerable: true,
-    get: () => (writeRecordFunctions === undefined ? (writeRecordFunctions = writeRoutines ? compiled(cache, 'pages/writerecord.inc', memo)(site) : '') : writeRecordFunctions),
-  });
+  // The shared part of the write routines, which every page that includes a write file includes
+  // first, when a table has one.
+  if ((data.objects || []).some((o) => o.files.some((f) => f.page === 'write')))
+    jobs.push({ file: { outputName: W.SHARED_FILE }, run: () => compiled(cache, 'pages/writerecord.inc', memo)(site) });
   // The pages of reports and custom files.
   jobs.push(...R.pageJobs(data, site, (o) => tags.attach(languages.applyToObject(withFields(o))), (name, ctx) => compiled(cache, name, memo)(ctx), jobs));
   // The texts of every page are known once the pages are written: the common functions, which

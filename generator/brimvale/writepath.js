@@ -9,7 +9,7 @@
 //
 // What is the same for every table (reading the values by each field's kind, the standard
 // checks, the INSERT/UPDATE/DELETE, the audit entries, the removal of replaced uploads) is one
-// shared routine in functions.asp (writerecord.inc), driven by the table's description, a list
+// shared routine beside functions.asp (writerecord.inc, written as writerecord.asp), driven by the table's description, a list
 // of its written fields that the write file holds; the write file keeps only what is code of
 // the table: its guards, the checks that call code (a lookup's list, a dependent lookup, a
 // validation function or pattern, a password's strength, the user levels) and the server-set
@@ -115,10 +115,16 @@ function addWriteFile(obj, others) {
   obj.files.push({ page: 'write', id: name.split('/').pop(), name: name.split('/').pop(), outputName: name, generate: true, noHeaderFooter: true });
 }
 
-// The include of `obj`'s write file on a page whose way up to the destination is `toDest`.
-function includeHtml(obj, toDest) {
+// The shared part of every table's write routine (writerecord.inc), beside functions.asp.
+const SHARED_FILE = 'writerecord.asp';
+
+// The include of `obj`'s write file on a page whose way up to the destination is `toDest`, after
+// the shared part's (`shared` false: for a page that includes the shared part with its own
+// table's write file already: once on a page).
+function includeHtml(obj, toDest, shared = true) {
   const f = (obj.files || []).find((x) => x.page === 'write');
-  return f ? '<!--#include file="' + toDest + urlPath(f.outputName) + '"-->\n' : '';
+  if (!f) return '';
+  return (shared ? '<!--#include file="' + toDest + SHARED_FILE + '"-->\n' : '') + '<!--#include file="' + toDest + urlPath(f.outputName) + '"-->\n';
 }
 
 // Statements that fill the dictionary `d` (made when `make`) from values by field name.
@@ -403,4 +409,4 @@ function writeContext(ctx, oc, site) {
     'End Function');
   ctx.routineVbs = out.join('\n') + '\n';
 }
-module.exports = { addWriteFile, writeContext, names, includeHtml, valuesVbs, callVbs, writable, registrationWrites, writtenByOthers, fileName, writtenFields };
+module.exports = { SHARED_FILE, addWriteFile, writeContext, names, includeHtml, valuesVbs, callVbs, writable, registrationWrites, writtenByOthers, fileName, writtenFields };

@@ -36,9 +36,7 @@ TEST_F(GeneratorAuditTrail, PagesOfAnAuditedObjectWriteTheLogFiles)
                    "Sub hv_AuditTrail(conn, action, table, keyValue, field, oldValue, newValue)",
                    "functions");
     expectContains(functions, "folder = hv_AppRoot() & \"logs\\audit\"", "functions");
-    const qsizetype audit = functions.indexOf("Sub hv_AuditTrail(");
-    EXPECT_FALSE(functions.mid(audit, functions.indexOf("End Sub", audit) - audit).contains("INSERT INTO"))
-        << "log files, not a table";
+    EXPECT_FALSE(functions.contains("INSERT INTO")) << "log files, not a table";
 
     struct Case {
         const char* page;
@@ -52,9 +50,9 @@ TEST_F(GeneratorAuditTrail, PagesOfAnAuditedObjectWriteTheLogFiles)
         {"employeeswrite.asp", "hv_WR_Delete(conn, hv_Table_employees_"},
         // The shared routine records each field it writes, an edit only what changed (the
         // stored values read first), a password as changed, never with its value.
-        {"functions.asp", "ElseIf hv_Str(old(n)) <> hv_Str(v(n)) Then\n\t\t\t\thv_WR_AuditEntry conn, t, \"U\", keyText, f, old(n), v(n)"},
-        {"functions.asp", "hv_WR_AuditEntry conn, t, action, keyText, f, \"\", \"********\""},
-        {"functions.asp", "hv_WR_AuditEntry conn, t, \"D\", keyText, f, old(n), \"\""},
+        {"writerecord.asp", "ElseIf hv_Str(old(n)) <> hv_Str(v(n)) Then\n\t\t\t\thv_WR_AuditEntry conn, t, \"U\", keyText, f, old(n), v(n)"},
+        {"writerecord.asp", "hv_WR_AuditEntry conn, t, action, keyText, f, \"\", \"********\""},
+        {"writerecord.asp", "hv_WR_AuditEntry conn, t, \"D\", keyText, f, old(n), \"\""},
     };
     for (const Case& c : cases)
         expectContains(page(c.page), QString::fromUtf8(c.text), c.page);

@@ -1938,7 +1938,7 @@ Function hv_ReturnUrl(ByVal v)
 	hv_ReturnUrl = v
 End Function
 %>
-{{/security}}{{extraFunctions}}{{tableFunctionsText}}{{writeRecordFunctions}}{{#serverGlobalCode}}<%
+{{/security}}{{extraFunctions}}{{tableFunctionsText}}{{#serverGlobalCode}}<%
 {{serverGlobalCode}}
 %>
 {{/serverGlobalCode}}{{#events.globalEventsVbs}}<%
