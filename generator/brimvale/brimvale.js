@@ -746,15 +746,20 @@ function generate(data) {
   jobs.push(...AO.addOptionJobs(data, site, withFields, (ctx) => compiled(cache, 'pages/addopt.asp', memo)(ctx)));
   // The web server's rules of the folders the site writes into.
   for (const c of Safety.folderConfigs(data, withFields)) jobs.push({ file: { outputName: c.outputName }, run: () => c.content });
+  const writtenByOthers = W.writtenByOthers(site, data);
   for (const obj of data.objects || []) {
     MU.addUpdateFile(obj, withFields);
-    W.addWriteFile(obj);
+    W.addWriteFile(obj, writtenByOthers);
     for (const f of obj.files) {
       if (!f.generate) continue;
       if (!PAGE_KINDS.includes(f.page)) continue;
       jobs.push({ file: f, obj });
     }
   }
+  // The shared part of the write routines, which every page that includes a write file includes
+  // first, when a table has one.
+  if ((data.objects || []).some((o) => o.files.some((f) => f.page === 'write')))
+    jobs.push({ file: { outputName: W.SHARED_FILE }, run: () => compiled(cache, 'pages/writerecord.inc', memo)(site) });
   // The pages of reports and custom files.
   jobs.push(...R.pageJobs(data, site, (o) => tags.attach(languages.applyToObject(withFields(o))), (name, ctx) => compiled(cache, name, memo)(ctx), jobs));
   // The texts of every page are known once the pages are written: the files of the texts the

@@ -27,7 +27,9 @@ function registerPages(site, data) {
   // The account is written by the user table's write routine.
   const table = String((site.projectSettings || {}).SecurityTable || '').toLowerCase();
   const user = (data.objects || []).find((o) => String(o.name).toLowerCase() === table);
-  register.writeRoutine = user && W.writable(user) ? W.names(user).write : '';
+  register.writeRoutine = W.registrationWrites(user) ? W.names(user).write : '';
+  // (the user table's write file is written for it)
+  if (register.writeRoutine) site.registerUser = String(user.name).toLowerCase();
   register.writeIncludeHtml = register.writeRoutine ? W.includeHtml(Object.assign({}, user, { files: [{ page: 'write', outputName: W.fileName(user) }] }), '') : '';
   register.valuesVbs = W.valuesVbs('hv_d', items.map((it) => ({ name: it.name, valueVbs: 'hv_v(' + it.i + ')' })), true, 2);
   register.activatedNameVbs = vbs('!' + String((site.projectSettings || {}).ActivatedField || '').trim().toLowerCase());

@@ -636,7 +636,8 @@ function addDetails(ctx, oc, site, formIndex) {
     checks.push(indent(rows(need.concat([rename(W.valuesVbs(dd, entries, true)), W.callVbs('hv_errors', routine.check, dconn + ', "add", Array(), ' + dd)])), 1));
     const linkEntries = extra.filter((e) => !O.ownerOf(site, dc) || e.f !== O.ownerOf(site, dc).field).map((e) => ({ name: e.f.name, valueVbs: e.value }));
     writes.push(indent(rows([rename(W.valuesVbs(dd, entries.concat(linkEntries), true)), W.callVbs('hv_errors', routine.write, dconn + ', "add", Array(), ' + dd)]), 2));
-    includes.add(W.includeHtml(r.detailObj, ctx.includePrefix));
+    // (the shared part of the write routines comes with the master's own write file)
+    includes.add(W.includeHtml(r.detailObj, ctx.includePrefix, false));
     const head = items.map((it) => '<th>' + captionHtml(it.f) + '</th>').join('');
     const cellsHtml = items.map((it) => '<td>' + rename(it.controlHtml) + '</td>').join('');
     formHtml.push(
@@ -709,7 +710,8 @@ function editDetails(ctx, oc, site) {
     const need = site.security ? ['If ' + row + ' = 1 Then ' + requireVbs(site, r.detailObj, 'edit')] : [];
     layer.checkVbs += indent(rows(need.concat([rename(W.valuesVbs(dd, entries, true)), W.callVbs('hv_errors', routine.check, dconn + ', "edit", ' + rowKeys + ', ' + dd)])), 1);
     layer.afterWriteVbs += indent(rows(write), 3);
-    ctx.detailIncludeHtml = (ctx.detailIncludeHtml || '') + (String(ctx.detailIncludeHtml || '').includes(W.includeHtml(r.detailObj, ctx.includePrefix)) ? '' : W.includeHtml(r.detailObj, ctx.includePrefix));
+    const detailInclude = W.includeHtml(r.detailObj, ctx.includePrefix, false);
+    ctx.detailIncludeHtml = (ctx.detailIncludeHtml || '') + (String(ctx.detailIncludeHtml || '').includes(detailInclude) ? '' : detailInclude);
     for (const it of items) {
       const lookup = dc.lookup(it.f);
       if (lookup) layer.loadVbs += 'Dim ' + lookups + it.f.n + ': ' + forRow(detailLookupLoad(oc, dc, lookup, it.f.n), { lookups }) + '\n';

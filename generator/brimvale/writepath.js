@@ -7,6 +7,14 @@
 // administrators' accounts, the password's hash, the HTML editor's cleaning, the server-set and
 // never-written fields, the file fields, the field's checks and the audit entry.
 //
+// What is the same for every table (reading the values by each field's kind, the standard
+// checks, the INSERT/UPDATE/DELETE, the audit entries, the removal of replaced uploads) is one
+// shared routine beside functions.asp (writerecord.inc, written as writerecord.asp), driven by the table's description, a list
+// of its written fields that the write file holds; the write file keeps only what is code of
+// the table: its guards, the checks that call code (a lookup's list, a dependent lookup, a
+// validation function or pattern, a password's strength, the user levels) and the server-set
+// values. A table gets its write file only when some page writes to it.
+//
 // A caller hands the values in a dictionary by field name in lower case, as a form gave them;
 // a name that starts with "!" carries a value the site made itself (the name of a saved upload,
 // the activated flag of a registration), which only the fields without a guard of their own take.
@@ -31,15 +39,22 @@ const ADMIN_ACCOUNT = "Only the administrator can change an administrator's acco
 
 // The routines' names: the object's name in plain characters and a short hash of it, so that two
 // objects never share one.
-function routineId(obj) {
+function routineId(name) {
   let h = 2166136261;
-  for (const c of String(obj.name)) h = Math.imul(h ^ c.charCodeAt(0), 16777619) >>> 0;
-  return String(obj.name).replace(/[^A-Za-z0-9]/g, '_').slice(0, 30) + '_' + h.toString(36);
+  for (const c of name) h = Math.imul(h ^ c.charCodeAt(0), 16777619) >>> 0;
+  return name.replace(/[^A-Za-z0-9]/g, '_').slice(0, 30) + '_' + h.toString(36);
 }
 
+// (by the object's name: the pages ask for them many times)
+const namesOf = new Map();
 function names(obj) {
-  const id = routineId(obj);
-  return { check: 'hv_Check_' + id, write: 'hv_Write_' + id, remove: 'hv_Delete_' + id, adminAccount: 'hv_AdminAccount_' + id };
+  const name = String(obj.name);
+  let n = namesOf.get(name);
+  if (!n) {
+    const id = routineId(name);
+    namesOf.set(name, (n = Object.freeze({ check: 'hv_Check_' + id, write: 'hv_Write_' + id, remove: 'hv_Delete_' + id, adminAccount: 'hv_AdminAccount_' + id })));
+  }
+  return n;
 }
 
 // The object's write file: beside its pages, named after the first of them.
@@ -49,25 +64,67 @@ function fileName(obj) {
   return (obj.outputFolder || '') + String(obj.name).replace(/[^A-Za-z0-9_]/g, '_').toLowerCase() + 'write.asp';
 }
 
-// A table with pages, or a view whose pages change its records.
-function writable(obj) {
+const has = (obj, page) => (obj.files || []).some((f) => f.page === page);
+
+// An object a page of its own writes to or deletes from: its add, edit, delete and update pages,
+// and its list page's grid or inline editing.
+function ownWriters(obj) {
   if (obj.kind === 'CUSTOMVIEW' || obj.kind === 'REPORT') return false;
-  const editing = ['TblGridEdit', 'TblGridAdd', 'TblInlineEdit', 'TblInlineAdd', 'TblMultiUpdate', 'TblMultiDelete'].some((n) => S.flag(obj, n));
-  const pages = obj.kind === 'VIEW' && !editing ? ['add', 'edit', 'delete'] : ['list', 'add', 'edit', 'delete', 'view'];
-  return (obj.files || []).some((f) => pages.includes(f.page));
+  if (has(obj, 'add') || has(obj, 'edit') || has(obj, 'delete') || has(obj, 'update')) return true;
+  if (!has(obj, 'list')) return false;
+  const canEdit = S.flag(obj, 'TblEdit');
+  const canAdd = S.flag(obj, 'TblAdd');
+  return ((S.flag(obj, 'TblGridEdit') || S.flag(obj, 'TblInlineEdit')) && canEdit) || ((S.flag(obj, 'TblGridAdd') || S.flag(obj, 'TblInlineAdd')) && canAdd);
 }
 
-// Adds the write file to an object's files (always written: other objects' pages include it).
-function addWriteFile(obj) {
-  if (!writable(obj) || obj.files.some((f) => f.page === 'write')) return;
+// Whether registration adds the user table's accounts through its write routine: a table with
+// pages, or a view whose pages change its records.
+function registrationWrites(obj) {
+  if (!obj || obj.kind === 'CUSTOMVIEW' || obj.kind === 'REPORT') return false;
+  const editing = ['TblGridEdit', 'TblGridAdd', 'TblInlineEdit', 'TblInlineAdd', 'TblMultiUpdate', 'TblMultiDelete'].some((n) => S.flag(obj, n));
+  const pages = obj.kind === 'VIEW' && !editing ? ['add', 'edit', 'delete'] : ['list', 'add', 'edit', 'delete', 'view'];
+  return pages.some((p) => has(obj, p));
+}
+
+// The objects other objects' pages write to, by name in lower case: the details a master's add
+// or edit page writes, and the user table registration adds to.
+function writtenByOthers(site, data) {
+  const out = new Set();
+  const objects = new Map((data.objects || []).map((o) => [String(o.name).toLowerCase(), o]));
+  for (const r of site.relationships || []) {
+    const detail = objects.get(String(r.detail).toLowerCase());
+    const master = objects.get(String(r.master).toLowerCase());
+    if (!detail || !master) continue;
+    if ((S.flag(detail, 'TblDetailAdd') && has(master, 'add')) || (S.flag(detail, 'TblDetailEdit') && has(master, 'edit'))) out.add(String(detail.name).toLowerCase());
+  }
+  if (site.registerUser) out.add(site.registerUser);
+  return out;
+}
+
+// Whether the object gets its write file: a page of its own or another object's writes to it.
+function writable(obj, others) {
+  if (obj.kind === 'CUSTOMVIEW' || obj.kind === 'REPORT') return false;
+  return ownWriters(obj) || Boolean(others && others.has(String(obj.name).toLowerCase()));
+}
+
+// Adds the write file to an object's files when some page writes to the object (other objects'
+// pages include it too).
+function addWriteFile(obj, others) {
+  if (!writable(obj, others) || obj.files.some((f) => f.page === 'write')) return;
   const name = fileName(obj);
   obj.files.push({ page: 'write', id: name.split('/').pop(), name: name.split('/').pop(), outputName: name, generate: true, noHeaderFooter: true });
 }
 
-// The include of `obj`'s write file on a page whose way up to the destination is `toDest`.
-function includeHtml(obj, toDest) {
+// The shared part of every table's write routine (writerecord.inc), beside functions.asp.
+const SHARED_FILE = 'writerecord.asp';
+
+// The include of `obj`'s write file on a page whose way up to the destination is `toDest`, after
+// the shared part's (`shared` false: for a page that includes the shared part with its own
+// table's write file already: once on a page).
+function includeHtml(obj, toDest, shared = true) {
   const f = (obj.files || []).find((x) => x.page === 'write');
-  return f ? '<!--#include file="' + toDest + urlPath(f.outputName) + '"-->\n' : '';
+  if (!f) return '';
+  return (shared ? '<!--#include file="' + toDest + SHARED_FILE + '"-->\n' : '') + '<!--#include file="' + toDest + urlPath(f.outputName) + '"-->\n';
 }
 
 // Statements that fill the dictionary `d` (made when `make`) from values by field name.
@@ -88,351 +145,268 @@ function writtenFields(site, oc) {
   return oc.fields.filter((f) => !f.autoIncrement && !f.custom && !CF.isCustom(f) && !S.BINARY_TYPES.has(f.adoType) && !(userTable && profile && same(f.name, profile)));
 }
 
-function indent(text, tabs) {
-  const pad = '\t'.repeat(tabs);
-  return String(text).split('\n').filter((l) => l.trim() !== '').map((l) => pad + l).join('\n') + '\n';
+// Lines of generated code under `pad`, from pieces that are texts of lines (blank lines left out;
+// `strip`: a piece's own first tab taken off each line).
+function padLines(out, pieces, pad, strip) {
+  for (const piece of pieces) {
+    if (!piece) continue;
+    for (const l of String(piece).split('\n')) {
+      if (l.trim() === '') continue;
+      out.push(pad + (strip && l[0] === '\t' ? l.slice(1) : l));
+    }
+  }
+  return out;
 }
 
-// The write file's context.
+const FLAG = { HTML: 1, READONLY: 2, HASH: 4, REQUIRED: 8, KEEPEMPTY: 16, DUPLICATE: 32, RANGE: 64, DATE: 128, MASKED: 256, OLDFILE: 512, PRIMARY: 1024 };
+const KIND = { VALUE: 0, PASSWORD: 1, FILE: 2, LEVEL: 3, OWNER: 4, AUTO: 5 };
+
+// A field of the table's description (writerecord.inc), and its checks that are code: `before`
+// runs after the standard checks of stage 1 (its own validation), `after` after those of stage 2
+// (its lookup's list, a dependent lookup, a password's strength, the user level's list).
+function fieldEntry(site, oc, f, cx) {
+  const i = f.n;
+  const tag = F.editTag(f);
+  const name = String(f.name);
+  const key = name.toLowerCase();
+  const caption = String(f.caption);
+  const pw = tag === 'PASSWORD' || f.userPassword;
+  let kind = KIND.VALUE;
+  if (cx.autoSet.has(f)) kind = KIND.AUTO;
+  else if (cx.levelField && f === cx.levelField) kind = KIND.LEVEL;
+  else if (cx.owner && f === cx.owner.field) kind = KIND.OWNER;
+  else if (tag === 'FILE') kind = KIND.FILE;
+  else if (pw) kind = KIND.PASSWORD;
+  let flags = 0;
+  if (pw) flags |= FLAG.MASKED;
+  if (oc.keys.includes(f)) flags |= FLAG.PRIMARY;
+  const upload = cx.oldFiles.get(f);
+  if (upload) flags |= FLAG.OLDFILE;
+  const hashed = Boolean(f.userPassword && site.security && site.security.hashed);
+  if (kind === KIND.VALUE && FX.htmlEditor(f, tag)) flags |= FLAG.HTML;
+  if ((kind === KIND.VALUE || kind === KIND.PASSWORD) && S.flag(f, 'FldReadOnly')) flags |= FLAG.READONLY;
+  if (kind === KIND.PASSWORD && f.userPassword && site.security && site.security.hashed) flags |= FLAG.HASH;
+  // (a server-set field is neither checked nor named by a refused statement)
+  const validation = kind === KIND.AUTO ? null : F.validation(f);
+  const entry = { i, before: [], after: [] };
+  let vkind = '';
+  let min = '';
+  let max = '';
+  let size = 0;
+  let precision = 0;
+  let scale = 0;
+  let requiredVbs = '""';
+  let adminName = '""';
+  if (kind !== KIND.AUTO && kind !== KIND.FILE) {
+    const v = 'hv_v(' + i + ')';
+    const multiple = F.isMultiple(f);
+    const used = cx.serverChecks ? validation : EV.typeCheckOnly(validation, S.text(f, 'FldValidate').trim() ? '' : validation.kind, f);
+    if (used.required) {
+      flags |= FLAG.REQUIRED;
+      if (tag === 'PASSWORD') flags |= FLAG.KEEPEMPTY;
+      const standard = 'Please enter required field - ' + caption;
+      if (used.requiredMessage !== standard || used.requiredMessageVbs !== vbs(standard)) requiredVbs = used.requiredMessageVbs;
+    }
+    if (used.kind === 'REGEX') {
+      const pattern = used.serverArgs ? S.vbsExpression(used.serverArgs, 'The server-side arguments of ' + f.name) : '""';
+      entry.before.push('If Not hv_IsValid(' + v + ', "REGEX", ' + pattern + ', "") Then hv_errors = hv_AddError(hv_errors, ' + used.messageVbs + ')');
+    } else if (used.kind) {
+      vkind = used.kind;
+      min = used.min;
+      max = used.max;
+    } else if (used.custom) {
+      const args = used.serverArgs ? S.vbsExpression(used.serverArgs, 'The server-side arguments of ' + f.name) : '""';
+      entry.before.push('If ' + v + ' <> "" Then', '\tIf Not ' + used.custom + '(' + v + ', ' + args + ') Then hv_errors = hv_AddError(hv_errors, ' + used.messageVbs + ')', 'End If');
+    }
+    if (S.flag(f, 'FldCheckDuplicate') && !S.BINARY_TYPES.has(f.adoType)) flags |= FLAG.DUPLICATE;
+    if (!multiple && S.NUMERIC_TYPES.has(f.adoType)) flags |= FLAG.RANGE;
+    if (S.TEXT_TYPES.has(f.adoType) && !S.MEMO_TYPES.has(f.adoType) && f.size > 0 && !hashed) size = f.size;
+    if (!multiple && (f.adoType === 14 || f.adoType === 131 || f.adoType === 139) && f.precision > 0) {
+      precision = f.precision;
+      scale = f.scale || 0;
+    }
+    if (!multiple && S.DATE_TYPES.has(f.adoType)) flags |= FLAG.DATE;
+    // (a text box's lookup only suggests values unless the field forces a selection)
+    const lookup = tag === 'TEXT' && !S.flag(f, 'FldForceSelection') ? null : oc.lookup(f);
+    if (lookup) {
+      entry.after.push('If ' + v + ' <> "" Then', '\tDim hv_lk' + i, '\t' + F.lookupLoad(lookup, i),
+        '\tIf Not hv_InLookup(hv_lk' + i + ', ' + v + ', ' + (multiple ? 'True' : 'False') + ') Then hv_errors = hv_AddErrorOnce(hv_errors, ' + validation.messageVbs + ')', 'End If');
+      if (lookup.kind === 'table' && S.flag(f, 'FldDependentLookup')) {
+        const parents = [];
+        for (let k = 1; k <= 4; k++) {
+          const parent = cx.byName.get(S.text(f, 'FldParentFld' + k).toLowerCase());
+          const filter = S.text(f, 'FldFilterFld' + k);
+          if (parent && filter) parents.push({ index: parent.n, field: parent, filter });
+        }
+        padLines(entry.after, [FX.dependentCheck(f, i, oc, parents)], '', true);
+      }
+    }
+    if (cx.serverChecks && tag === 'PASSWORD') padLines(entry.after, [FX.passwordCheck(f, i)], '', true);
+    if (kind === KIND.LEVEL) padLines(entry.after, [levelCheckVbs(site, oc, { i }, validation.messageVbs)], '', true);
+    if ((kind === KIND.VALUE || kind === KIND.PASSWORD) && cx.loginField === f && cx.adminName) adminName = vbs(cx.adminName.toLowerCase());
+  }
+  const standard = 'Incorrect value - ' + caption;
+  const messageVbs = !validation || (validation.message === standard && validation.messageVbs === vbs(standard)) ? '""' : validation.messageVbs;
+  entry.vbs = 'Array(' + i + ', ' + vbs(key) + ', ' + (key === name ? '""' : vbs(name)) + ', ' + vbs(oc.q(name)) + ', ' + oc.paramType(f) + ', ' + kind + ', ' + flags + ', ' +
+    f.adoType + ', ' + (vkind ? vbs(vkind) : '""') + ', ' + (min === '' ? '""' : vbs(min)) + ', ' + (max === '' ? '""' : vbs(max)) + ', ' + size + ', ' + precision + ', ' + scale + ', ' +
+    messageVbs + ', ' + requiredVbs + ', ' + vbs(caption) + ', ' + adminName + ', ' + (upload || '""') + ')';
+  return entry;
+}
+
+// The write file's context: the table's description for the shared routine (writerecord.inc)
+// and the routines the pages call, with the table's guards and the checks that are code.
 function writeContext(ctx, oc, site) {
   const obj = oc.obj;
   const n = names(obj);
   const written = writtenFields(site, oc);
   const autos = LS.autoUpdates(oc).filter((x) => written.includes(x.field));
-  const autoSet = new Set(autos.map((x) => x.field));
   const owner = O.ownerOf(site, oc);
   const userTable = isUserTable(site, obj);
   const security = site.security;
   const settings = site.projectSettings || {};
-  const serverChecks = EV.serverValidation(settings);
   const filter = S.text(obj, 'TblFilter').trim();
-  const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ');
-  const keyParams = (cmd) => oc.keys.map((k, j) => '\thv_AddParam ' + cmd + ', ' + oc.paramType(k) + ', keys(' + j + ')\n').join('');
   const keyCount = oc.keys.length;
-  const last = Math.max(0, ...oc.fields.map((f) => f.n));
-  const levelField = userTable && security.hasLevelField ? oc.field((site.securityData || {}).userLevelField) : null;
-  const loginField = userTable ? oc.field(settings.LoginNameField) : null;
-  const adminName = security && security.hardCode ? String(settings.AdminUserName || '') : '';
+  const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ');
+  let last = 0;
+  for (const f of oc.fields) if (f.n > last) last = f.n;
   const audit = S.flag(obj, 'TblAuditTrail') && site.audit && !site.audit.error ? site.audit : null;
   if (S.flag(obj, 'TblAuditTrail') && site.audit && site.audit.error) throw new F.GenerationError(site.audit.error + ' (' + obj.name + ')');
-  const auditConn = oc.link ? 'hv_OpenConnection()' : 'conn';
-  const deleteFiles = S.truthy(settings.DeleteUploadedFiles);
-  const uploads = written.filter((f) => F.editTag(f) === 'FILE').map((f) => ({ f, folderVbs: F.uploadFolder(f, settings.UploadFolder) })).filter((u) => u.folderVbs);
-  const oldFiles = deleteFiles && keyCount ? uploads : [];
+  const oldFiles = new Map();
+  if (S.truthy(settings.DeleteUploadedFiles) && keyCount)
+    for (const f of written) if (F.editTag(f) === 'FILE') {
+      const folderVbs = F.uploadFolder(f, settings.UploadFolder);
+      if (folderVbs) oldFiles.set(f, folderVbs);
+    }
+  const cx = {
+    autoSet: new Set(autos.map((x) => x.field)),
+    owner,
+    levelField: userTable && security.hasLevelField ? oc.field((site.securityData || {}).userLevelField) : null,
+    loginField: userTable ? oc.field(settings.LoginNameField) : null,
+    adminName: security && security.hardCode ? String(settings.AdminUserName || '') : '',
+    serverChecks: EV.serverValidation(settings),
+    byName: new Map(written.map((x) => [x.name.toLowerCase(), x])),
+    oldFiles,
+  };
+  const entries = written.map((f) => fieldEntry(site, oc, f, cx));
   const admin = security ? '(hv_UserLevelId() = -1)' : 'True';
-  const lines = [];
-  const push = (text) => lines.push(text);
-  // A field's checks, marking the field with the messages they add (for the form shown again).
-  const markVbs = vbs(n.write);
-  const marked = (i, block) => (block.length ? ['hv_was = hv_errors', ...block, 'hv_FieldRefused ' + markVbs + ', ' + i + ', hv_was, hv_errors'] : []);
+  const NO_RIGHT_VBS = vbs(NO_RIGHT);
+  const table = 'hv_Table_' + n.write.slice('hv_Write_'.length);
+  const out = [];
+
+  // ---- the table's description
+  out.push("' The table's description for the shared write routine (writerecord.inc).", 'Function ' + table + '()');
+  if (entries.length) {
+    out.push('\tDim f(' + (entries.length - 1) + ')');
+    for (let j = 0; j < entries.length; j++) out.push('\tf(' + j + ') = ' + entries[j].vbs);
+  } else out.push('\tDim f: f = Array()');
+  const keysVbs = 'Array(' + oc.keys.map((k) => 'Array(' + vbs(oc.q(k.name)) + ', ' + oc.paramType(k) + ', ' + k.n + ', ' + (k.autoIncrement ? 'True' : 'False') + ')').join(', ') + ')';
+  const lastId = L.lastIdSql(oc.link ? oc.link.kind : site.dbKind);
+  out.push('\t' + table + ' = Array(' + [vbs(obj.name), vbs(oc.from), 'f', keysVbs, filter ? vbs(' AND (' + filter + ')') : '""',
+    owner ? owner.colVbs : '""', owner ? owner.type : 0, owner ? owner.viewAll : 0, audit ? (oc.link ? 2 : 1) : 0,
+    lastId ? vbs(lastId) : '""', vbs(n.write), vbs(keyWhere), last].join(', ') + ')', 'End Function');
 
   // ---- the administrator's account
-  const adminAccount = levelField && keyCount
-    ? [
-        'Function ' + n.adminAccount + '(conn, keys)',
-        '\tDim cmd, rs',
-        '\t' + n.adminAccount + ' = False',
-        '\tIf UBound(keys) < ' + (keyCount - 1) + ' Then Exit Function',
-        '\tSet cmd = hv_Command(conn, ' + vbs('SELECT ' + oc.q(levelField.name) + ' FROM ' + oc.from + ' WHERE ' + keyWhere) + ')',
-        keyParams('cmd').trimEnd(),
-        '\tSet rs = cmd.Execute()',
-        '\tIf Not rs.EOF Then ' + n.adminAccount + ' = (Trim(hv_Str(rs.Fields(0).Value)) = "-1")',
-        '\trs.Close',
-        'End Function',
-      ].join('\n') + '\n'
-    : '';
+  if (cx.levelField && keyCount) {
+    out.push('', 'Function ' + n.adminAccount + '(conn, keys)', '\tDim cmd, rs', '\t' + n.adminAccount + ' = False',
+      '\tIf UBound(keys) < ' + (keyCount - 1) + ' Then Exit Function',
+      '\tSet cmd = hv_Command(conn, ' + vbs('SELECT ' + oc.q(cx.levelField.name) + ' FROM ' + oc.from + ' WHERE ' + keyWhere) + ')');
+    oc.keys.forEach((k, j) => out.push('\thv_AddParam cmd, ' + oc.paramType(k) + ', keys(' + j + ')'));
+    out.push('\tSet rs = cmd.Execute()', '\tIf Not rs.EOF Then ' + n.adminAccount + ' = (Trim(hv_Str(rs.Fields(0).Value)) = "-1")', '\trs.Close', 'End Function');
+  }
 
-  // The record guards: the right (bit), the owner condition and the administrators' accounts.
-  const guards = (bit, mode) => {
-    const out = [];
+  // The record guards (bit: the right): the right, the owner condition and the administrators'
+  // accounts, as lines under `pad`.
+  const guards = (bit, pad) => {
+    const g = [];
     const p = permissionVbs(security, obj, bit === 1 ? 'add' : bit === 2 ? 'delete' : 'edit');
     if (p) {
       const at = p.indexOf(', ');
-      out.push('If (hv_Permission(' + p.slice(at + 2) + ') And ' + p.slice(0, at) + ') = 0 Then hv_errors = hv_AddErrorOnce(hv_errors, ' + vbs(NO_RIGHT) + ')');
+      g.push(pad + 'If (hv_Permission(' + p.slice(at + 2) + ') And ' + p.slice(0, at) + ') = 0 Then hv_errors = hv_AddErrorOnce(hv_errors, ' + NO_RIGHT_VBS + ')');
     }
-    if (bit !== 1 && keyCount) {
-      out.push('If hv_errors = "" And UBound(keys) >= ' + (keyCount - 1) + ' Then');
+    if (bit !== 1 && keyCount && (owner || (cx.levelField && keyCount))) {
+      g.push(pad + 'If hv_errors = "" And UBound(keys) >= ' + (keyCount - 1) + ' Then');
       // (on the routine's connection, so that it reads inside the form's transaction)
       if (owner) {
         const sql = 'SELECT COUNT(*) FROM ' + oc.from + ' WHERE ' + keyWhere + (filter ? ' AND (' + filter + ')' : '');
-        const args = owner.colVbs + ', ' + owner.type + ', ' + owner.viewAll + ', ' + bit;
-        out.push('\tIf hv_OwnerLimited(' + owner.viewAll + ', ' + bit + ') Then',
-          '\t\tIf hv_OwnedCount(conn, ' + vbs(sql) + ', Array(' + oc.keys.map((k) => oc.paramType(k)).join(', ') + '), Array(' + oc.keys.map((k, j) => 'keys(' + j + ')').join(', ') + '), ' + args + ') = 0 Then hv_errors = hv_AddErrorOnce(hv_errors, ' + vbs(NO_RIGHT) + ')',
-          '\tEnd If');
+        g.push(pad + '\tIf hv_OwnerLimited(' + owner.viewAll + ', ' + bit + ') Then',
+          pad + '\t\tIf hv_OwnedCount(conn, ' + vbs(sql) + ', Array(' + oc.keys.map((k) => oc.paramType(k)).join(', ') + '), Array(' + oc.keys.map((k, j) => 'keys(' + j + ')').join(', ') + '), ' +
+            owner.colVbs + ', ' + owner.type + ', ' + owner.viewAll + ', ' + bit + ') = 0 Then hv_errors = hv_AddErrorOnce(hv_errors, ' + NO_RIGHT_VBS + ')',
+          pad + '\tEnd If');
       }
-      if (adminAccount) out.push('\tIf hv_errors = "" And Not hv_admin Then', '\t\tIf ' + n.adminAccount + '(conn, keys) Then hv_errors = hv_AddErrorOnce(hv_errors, ' + vbs(ADMIN_ACCOUNT) + ')', '\tEnd If');
-      out.push('End If');
+      if (cx.levelField) g.push(pad + '\tIf hv_errors = "" And Not hv_admin Then', pad + '\t\tIf ' + n.adminAccount + '(conn, keys) Then hv_errors = hv_AddErrorOnce(hv_errors, ' + vbs(ADMIN_ACCOUNT) + ')', pad + '\tEnd If');
+      g.push(pad + 'End If');
     }
-    if (mode) out.unshift('If mode <> "register" Then'), out.push('End If');
-    return out;
+    return g;
   };
 
   // ---- write
-  const fieldRead = [];
-  const fieldChecks = [];
-  const transforms = [];
-  for (const f of written) {
-    const i = f.n;
-    const v = 'hv_v(' + i + ')';
-    const g = 'hv_g(' + i + ')';
-    const key = vbs(f.name.toLowerCase());
-    const trusted = vbs('!' + f.name.toLowerCase());
-    const tag = F.editTag(f);
-    if (autoSet.has(f)) continue;
-    if (levelField && f === levelField) {
-      fieldRead.push(g + ' = d.Exists(' + key + ')', 'If ' + g + ' Then ' + v + ' = hv_Str(d(' + key + '))',
-        'If Not hv_admin Then',
-        '\tIf ' + g + ' And ' + v + ' <> "" Then hv_errors = hv_AddErrorOnce(hv_errors, ' + vbs('Only the administrator can set ' + f.caption + '.') + ')',
-        '\t' + g + ' = False',
-        '\tIf mode <> "edit" Then',
-        '\t\t' + v + ' = "0"',
-        '\t\t' + g + ' = True',
-        '\tEnd If',
-        'End If');
-      fieldChecks.push(...marked(i, ['If ' + g + ' And hv_admin Then', indent(checksOf(site, oc, f, i, written, serverChecks) + levelCheckVbs(site, oc, { i }, F.validation(f).messageVbs), 0).trimEnd(), 'End If']));
-      continue;
-    }
-    if (owner && f === owner.field) {
-      fieldRead.push(g + ' = d.Exists(' + key + ')', 'If ' + g + ' Then ' + v + ' = hv_Str(d(' + key + '))',
-        'If mode = "edit" Then',
-        '\tIf Not hv_admin Then ' + g + ' = False',
-        'ElseIf Not (hv_admin And ' + g + ') Then',
-        '\t' + v + ' = hv_UserId()',
-        '\t' + g + ' = True',
-        'End If');
-      // (the user's own ID needs no check)
-      fieldChecks.push(...marked(i, ['If ' + g + ' And hv_admin Then', indent(checksOf(site, oc, f, i, written, serverChecks), 0).trimEnd(), 'End If']));
-      continue;
-    }
-    if (tag === 'FILE') {
-      // Only the name the upload routine gave; an empty one keeps the stored file.
-      fieldRead.push(g + ' = d.Exists(' + trusted + ')', 'If ' + g + ' Then ' + v + ' = hv_Str(d(' + trusted + '))', 'If ' + v + ' = "" Then ' + g + ' = False');
-      continue;
-    }
-    const isPassword = tag === 'PASSWORD' || f.userPassword;
-    if (isPassword) {
-      fieldRead.push(g + ' = d.Exists(' + key + ')', 'If ' + g + ' Then ' + v + ' = hv_Str(d(' + key + '))', 'If ' + g + ' And mode = "edit" And ' + v + ' = "" Then ' + g + ' = False');
-      if (f.userPassword && security && security.hashed) transforms.push('If ' + g + ' And ' + v + ' <> "" Then ' + v + ' = hv_Md5(' + v + ')');
-    } else {
-      fieldRead.push('If d.Exists(' + trusted + ') Then',
-        '\t' + v + ' = hv_Str(d(' + trusted + '))',
-        '\t' + g + ' = True',
-        'Else',
-        '\t' + g + ' = d.Exists(' + key + ')',
-        '\tIf ' + g + ' Then ' + v + ' = hv_Str(d(' + key + '))',
-        'End If');
-      if (FX.htmlEditor(f, tag)) fieldRead.push('If ' + g + ' Then ' + v + ' = hv_SafeHtml(' + v + ')');
-    }
-    if (S.flag(f, 'FldReadOnly')) fieldRead.push('If mode = "edit" Then ' + g + ' = False');
-    const own = [];
-    if (loginField && f === loginField && adminName)
-      own.push('If ' + g + ' Then', '\tIf LCase(Trim(' + v + ')) = ' + vbs(adminName.toLowerCase()) + ' Then hv_errors = hv_AddErrorOnce(hv_errors, ' + vbs('This user name is already taken.') + ')', 'End If');
-    const checks = checksOf(site, oc, f, i, written, serverChecks);
-    if (checks.trim()) own.push('If ' + g + ' Then', indent(checks, 0).trimEnd(), 'End If');
-    fieldChecks.push(...marked(i, own));
-  }
-  for (const x of autos) transforms.push('hv_v(' + x.field.n + ') = ' + x.valueVbs, 'hv_g(' + x.field.n + ') = True');
-
-  // The old values of the record (audit trail, replaced files), by its keys.
-  const oldCols = audit ? written : oldFiles.map((u) => u.f);
-  const oldAt = new Map(oldCols.map((f, j) => [f, j]));
-  const readOld = oldCols.length && keyCount
-    ? [
-        'Set hv_oldCmd = hv_Command(conn, ' + vbs('SELECT ' + oldCols.map((f) => oc.q(f.name)).join(', ') + ' FROM ' + oc.from + ' WHERE ' + keyWhere) + ')',
-        keyParams('hv_oldCmd').trimEnd(),
-        'Set rs = hv_oldCmd.Execute()',
-        'If Not rs.EOF Then',
-        ...oldCols.map((f, j) => '\thv_old(' + j + ') = hv_Str(rs.Fields(' + j + ').Value)'),
-        'End If',
-        'rs.Close',
-      ]
-    : [];
-  const auditOf = (action, onlyChanged) => {
-    if (!audit) return [];
-    const out = [];
-    for (const f of written) {
-      const g = 'hv_g(' + f.n + ')';
-      const v = 'hv_v(' + f.n + ')';
-      const old = oldAt.has(f) && action !== 'A' ? 'hv_old(' + oldAt.get(f) + ')' : '""';
-      const pw = F.editTag(f) === 'PASSWORD' || f.userPassword;
-      const value = pw ? '"********"' : v;
-      const entry = 'hv_AuditTrail ' + auditConn + ', "' + action + '", ' + vbs(obj.name) + ', hv_keyText, ' + vbs(f.name) + ', ' + (pw ? '""' : old) + ', ' + value;
-      if (action === 'D') out.push(entry.replace(', ' + value, ', ""'));
-      else if (onlyChanged && !pw) out.push('If ' + g + ' And hv_Str(' + old + ') <> hv_Str(' + v + ') Then ' + entry);
-      else out.push('If ' + g + ' Then ' + entry);
-    }
-    return out;
-  };
-  const removeOld = (deleting) => oldFiles.map((u) => {
-    const j = oldAt.get(u.f);
-    const still = 'SELECT COUNT(*) FROM ' + oc.from + ' WHERE ' + oc.q(u.f.name) + ' = ?';
-    const cond = deleting ? 'hv_old(' + j + ') <> ""' : 'hv_g(' + u.f.n + ') And hv_old(' + j + ') <> "" And hv_old(' + j + ') <> hv_v(' + u.f.n + ')';
-    // (never a name another record still holds)
-    return ['If ' + cond + ' Then', '\tSet cmd = hv_Command(conn, ' + vbs(still) + ')', '\thv_AddParam cmd, ' + oc.paramType(u.f) + ', hv_old(' + j + ')',
-      '\tIf hv_Count(cmd) = 0 Then hv_DeleteUpload ' + u.folderVbs + ', hv_old(' + j + ')', 'End If'].join('\n');
-  });
-  const lastId = L.lastIdSql(oc.link ? oc.link.kind : site.dbKind);
-  const singleKey = keyCount === 1 ? oc.keys[0] : null;
-  const keyText = oc.keys.map((k, j) => 'hv_Str(keys(' + j + '))').join(' & "," & ') || '""';
-  const ownerAnd = (bit) => (owner ? 'hv_OwnerAnd(cmd, ' + owner.colVbs + ', ' + owner.type + ', ' + owner.viewAll + ', ' + bit + ')' : '""');
-  const filterSql = filter ? ' AND (' + filter + ')' : '';
-  // A statement the database refused: the messages of the fields its text names, then the
-  // general one (the form's values are kept, and its transaction undone).
-  const refusedFields = written.filter((f) => !autoSet.has(f));
-  const pattern = (f) => vbs(String(f.name).replace(/[.*+?^${}()|[\]\\]/g, '\\$&'));
-  // (a duplicate of the primary key is told by the key's name alone on some servers)
-  const primary = refusedFields.filter((f) => oc.keys.includes(f));
-  const named = refusedFields.concat(primary);
-  const refusedMessages = 'Array(' + named.map((f) => F.validation(f).messageVbs).join(', ') + '), Array(' + named.map((f) => vbs('Duplicate value - ' + f.caption)).join(', ') + ')';
-  const refusedVbs = 'hv_RefusedWrite(hv_errors, Array(' + refusedFields.map(pattern).concat(primary.map(() => '"PRIMARY"')).join(', ') + '), ' + refusedMessages + ')';
-  // (and the fields it named marked)
-  const refusedAt = (result) => result + ' = ' + refusedVbs + ': hv_MarkRefusals ' + markVbs + ', ' + result + ', Array(' + named.map((f) => f.n).join(', ') + '), ' + refusedMessages + ': Exit Function';
-
-  push(adminAccount);
-  push(
-    "' Checks a record's values for the table (mode \"add\", \"edit\" or \"register\"; keys: the record's key\n" +
-    "' values, none for a new record or for values that several records take); the messages, \"\" when\n" +
-    "' the values may be written.\n" +
-    'Function ' + n.check + '(conn, mode, keys, d)\n\t' + n.check + ' = ' + n.write + 'Or(conn, mode, keys, d, False)\nEnd Function\n\n' +
-    "' Writes a record of the table: adds it (mode \"add\" or \"register\") or changes the one the keys name\n" +
-    "' (\"edit\"); the messages of what refused it, \"\" when it was written. The key of an added record\n" +
-    "' is left in d(\"!key\").\n" +
-    'Function ' + n.write + '(conn, mode, keys, d)\n\t' + n.write + ' = ' + n.write + 'Or(conn, mode, keys, d, True)\nEnd Function\n'
-  );
-  push([
+  out.push('',
+    "' Checks a record's values for the table (mode \"add\", \"edit\" or \"register\"; keys: the record's key",
+    "' values, none for a new record or for values that several records take); the messages, \"\" when",
+    "' the values may be written.",
+    'Function ' + n.check + '(conn, mode, keys, d)', '\t' + n.check + ' = ' + n.write + 'Or(conn, mode, keys, d, False)', 'End Function', '',
+    "' Writes a record of the table: adds it (mode \"add\" or \"register\") or changes the one the keys name",
+    "' (\"edit\"); the messages of what refused it, \"\" when it was written. The key of an added record",
+    "' is left in d(\"!key\").",
+    'Function ' + n.write + '(conn, mode, keys, d)', '\t' + n.write + ' = ' + n.write + 'Or(conn, mode, keys, d, True)', 'End Function', '',
     'Function ' + n.write + 'Or(conn, mode, keys, d, write)',
-    '\tDim hv_v(' + last + '), hv_g(' + last + '), hv_old(' + Math.max(0, oldCols.length - 1) + '), hv_errors, hv_admin, cmd, rs, hv_oldCmd, hv_cols, hv_marks, hv_where, hv_keyText, hv_written, hv_was',
+    '\tDim hv_v(' + last + '), hv_g(' + last + '), hv_t, hv_f, hv_i, hv_errors, hv_admin, hv_keyed, hv_was, cmd',
     '\thv_errors = ""',
     '\thv_admin = ' + admin,
     '\tIf Not IsArray(keys) Then keys = Array()',
-    '\tIf write And mode = "edit" And (UBound(keys) < ' + (keyCount - 1) + ' Or ' + (keyCount ? 'False' : 'True') + ') Then hv_errors = ' + vbs(NO_RIGHT),
-    '\tIf mode = "add" Or mode = "register" Then',
-    indent(guards(1, true).join('\n'), 2).trimEnd(),
-    '\tElse',
-    indent(guards(4, false).join('\n'), 2).trimEnd(),
-    '\tEnd If',
-    '\tIf hv_errors <> "" Then',
-    '\t\t' + n.write + 'Or = hv_errors',
-    '\t\tExit Function',
-    '\tEnd If',
-    indent(fieldRead.join('\n'), 1).trimEnd(),
-    indent(fieldChecks.join('\n'), 1).trimEnd(),
+    '\tIf write And mode = "edit" And (UBound(keys) < ' + (keyCount - 1) + ' Or ' + (keyCount ? 'False' : 'True') + ') Then hv_errors = ' + NO_RIGHT_VBS);
+  const onAdd = guards(1, '\t\t\t');
+  const onEdit = guards(4, '\t\t');
+  if (onAdd.length || onEdit.length) {
+    out.push('\tIf mode = "add" Or mode = "register" Then');
+    if (onAdd.length) out.push('\t\tIf mode <> "register" Then', ...onAdd, '\t\tEnd If');
+    if (onEdit.length) out.push('\tElse', ...onEdit);
+    out.push('\tEnd If');
+  }
+  out.push('\tIf hv_errors <> "" Then', '\t\t' + n.write + 'Or = hv_errors', '\t\tExit Function', '\tEnd If',
+    '\thv_t = ' + table + '()',
+    '\thv_errors = hv_WR_Read(hv_t, mode, d, hv_admin, hv_v, hv_g, hv_errors)',
+    '\thv_keyed = (UBound(keys) >= ' + (keyCount - 1) + ')',
+    '\tFor Each hv_f In hv_t(2)',
+    '\t\thv_i = hv_f(0)',
+    '\t\tIf hv_WR_Checked(hv_f, hv_g(hv_i), hv_admin) Then',
+    '\t\t\thv_was = hv_errors',
+    '\t\t\thv_errors = hv_WR_Checks(conn, hv_t, hv_f, hv_keyed, keys, hv_v(hv_i), hv_errors, 1)');
+  // A field's own checks, by its number.
+  const hooks = (part) => {
+    const own = entries.filter((e) => e[part].length);
+    if (!own.length) return;
+    out.push('\t\t\tSelect Case hv_i');
+    for (const e of own) {
+      out.push('\t\t\tCase ' + e.i);
+      padLines(out, e[part], '\t\t\t\t', false);
+    }
+    out.push('\t\t\tEnd Select');
+  };
+  hooks('before');
+  out.push('\t\t\thv_errors = hv_WR_Checks(conn, hv_t, hv_f, hv_keyed, keys, hv_v(hv_i), hv_errors, 2)');
+  hooks('after');
+  out.push('\t\t\thv_FieldRefused ' + vbs(n.write) + ', hv_i, hv_was, hv_errors', '\t\tEnd If', '\tNext',
     '\t' + n.write + 'Or = hv_errors',
     '\tIf hv_errors <> "" Or Not write Then Exit Function',
-    transforms.length ? indent(transforms.join('\n'), 1).trimEnd() : '',
-    '\thv_cols = ""',
-    '\thv_marks = ""',
-    '\tSet cmd = hv_Command(conn, "")',
-    ...written.map((f) => '\tIf hv_g(' + f.n + ') Then hv_cols = hv_Join(hv_cols, ' + vbs(oc.q(f.name)) + ', ", "): hv_marks = hv_Join(hv_marks, "?", ", "): hv_AddParam cmd, ' + oc.paramType(f) + ', hv_v(' + f.n + ')'),
-    '\tIf mode = "edit" Then',
-    '\t\tIf hv_cols = "" Then Exit Function',
-    '\t\thv_keyText = ' + keyText,
-    readOld.length ? indent(readOld.join('\n'), 2).trimEnd() : '',
-    keyParams('cmd').replace(/^\t/gm, '\t\t').trimEnd(),
-    '\t\thv_where = ' + ownerAnd(4),
-    '\t\tcmd.CommandText = "UPDATE " & ' + vbs(oc.from) + ' & " SET " & Replace(hv_cols, ", ", " = ?, ") & " = ?" & ' + vbs(' WHERE ' + keyWhere + filterSql) + ' & hv_where',
-    '\t\thv_written = hv_RunWrite(cmd)',
-    '\t\tIf hv_written < 0 Then ' + refusedAt(n.write + 'Or'),
-    indent(auditOf('U', true).join('\n'), 2).trimEnd(),
-    removeOld(false).length ? indent(removeOld(false).join('\n'), 2).trimEnd() : '',
-    '\tElse',
-    '\t\tcmd.CommandText = "INSERT INTO " & ' + vbs(oc.from) + ' & " (" & hv_cols & ") VALUES (" & hv_marks & ")"',
-    '\t\thv_written = hv_RunWrite(cmd)',
-    '\t\tIf hv_written < 0 Then ' + refusedAt(n.write + 'Or'),
-    singleKey
-      ? (singleKey.autoIncrement && lastId ? '\t\tIf hv_g(' + singleKey.n + ') Then d("!key") = hv_v(' + singleKey.n + ') Else d("!key") = hv_LastId(conn, ' + vbs(lastId) + ')' : !singleKey.autoIncrement ? '\t\td("!key") = hv_v(' + singleKey.n + ')' : '')
-      : '',
-    singleKey ? '\t\thv_keyText = hv_Str(d("!key"))' : '\t\thv_keyText = ' + (oc.keys.every((k) => !k.autoIncrement) && keyCount ? oc.keys.map((k) => 'hv_Str(hv_v(' + k.n + '))').join(' & "," & ') : '""'),
-    indent(auditOf('A', false).join('\n'), 2).trimEnd(),
-    '\tEnd If',
-    'End Function',
-  ].filter((l) => l !== '').join('\n') + '\n');
+    '\thv_WR_Hash hv_t, hv_v, hv_g');
+  for (const x of autos) out.push('\thv_v(' + x.field.n + ') = ' + x.valueVbs, '\thv_g(' + x.field.n + ') = True');
+  out.push('\t' + n.write + 'Or = hv_WR_Save(conn, hv_t, mode, keys, d, hv_v, hv_g)', 'End Function');
 
   // ---- delete
-  push(
-    '\n' + "' Deletes the record the keys name; the messages of what refused it, \"\" when it was deleted.\n" +
-    [
-      'Function ' + n.remove + '(conn, keys)',
-      '\tDim hv_old(' + Math.max(0, oldCols.length - 1) + '), hv_errors, hv_admin, cmd, rs, hv_oldCmd, hv_where, hv_keyText, hv_written, mode',
-      '\thv_errors = ""',
-      '\thv_admin = ' + admin,
-      '\tmode = "delete"',
-      '\tIf Not IsArray(keys) Then keys = Array()',
-      '\tIf UBound(keys) < ' + (keyCount - 1) + ' Or ' + (keyCount ? 'False' : 'True') + ' Then hv_errors = ' + vbs(NO_RIGHT),
-      indent(guards(2, false).join('\n'), 1).trimEnd(),
-      '\t' + n.remove + ' = hv_errors',
-      '\tIf hv_errors <> "" Then Exit Function',
-      '\thv_keyText = ' + keyText,
-      readOld.length ? indent(readOld.join('\n'), 1).trimEnd() : '',
-      '\tSet cmd = hv_Command(conn, "")',
-      keyParams('cmd').trimEnd(),
-      '\thv_where = ' + ownerAnd(2),
-      '\tcmd.CommandText = ' + vbs('DELETE FROM ' + oc.from + ' WHERE ' + (keyWhere || '1 = 0') + filterSql) + ' & hv_where',
-      '\thv_written = hv_RunWrite(cmd)',
-      '\tIf hv_written < 0 Then ' + n.remove + ' = hv_AddErrorOnce(hv_errors, hv_WriteFailed)',
-      '\tIf hv_written <= 0 Then Exit Function',
-      indent(auditOf('D', false).join('\n'), 1).trimEnd(),
-      removeOld(true).length ? indent(removeOld(true).join('\n'), 1).trimEnd() : '',
-      'End Function',
-    ].filter((l) => l !== '').join('\n') + '\n'
-  );
-  ctx.routineVbs = lines.join('\n');
+  out.push('', "' Deletes the record the keys name; the messages of what refused it, \"\" when it was deleted.",
+    'Function ' + n.remove + '(conn, keys)',
+    '\tDim hv_errors, hv_admin, mode',
+    '\thv_errors = ""',
+    '\thv_admin = ' + admin,
+    '\tmode = "delete"',
+    '\tIf Not IsArray(keys) Then keys = Array()',
+    '\tIf UBound(keys) < ' + (keyCount - 1) + ' Or ' + (keyCount ? 'False' : 'True') + ' Then hv_errors = ' + NO_RIGHT_VBS,
+    ...guards(2, '\t'),
+    '\t' + n.remove + ' = hv_errors',
+    '\tIf hv_errors <> "" Then Exit Function',
+    '\t' + n.remove + ' = hv_WR_Delete(conn, ' + table + '(), keys)',
+    'End Function');
+  ctx.routineVbs = out.join('\n') + '\n';
 }
-
-// The written fields by their names in lower case, made once for each routine's list.
-const byNameOf = new WeakMap();
-function writtenByName(written) {
-  let byName = byNameOf.get(written);
-  if (!byName) byNameOf.set(written, (byName = new Map(written.map((x) => [x.name.toLowerCase(), x]))));
-  return byName;
-}
-
-// The checks of one field's value in hv_v(i) (VBScript lines): type, range, required, the
-// field's own validation, its lookup's list, the password's strength.
-function checksOf(site, oc, f, i, written, serverChecks) {
-  const v = 'hv_v(' + i + ')';
-  const tag = F.editTag(f);
-  const validation = F.validation(f);
-  const multiple = F.isMultiple(f);
-  const used = serverChecks ? validation : EV.typeCheckOnly(validation, S.text(f, 'FldValidate').trim() ? '' : validation.kind, f);
-  const base = { from: oc.from, q: oc.q, keys: oc.keys, paramType: oc.paramType, keyVbs: (j) => 'keys(' + j + ')' };
-  const onAdd = F.serverCheck(f, i, used, Object.assign({ page: 'add' }, base));
-  const onEdit = F.serverCheck(f, i, used, Object.assign({ page: 'edit' }, base));
-  const lines = [];
-  if (onAdd === onEdit) lines.push(onAdd.trimEnd());
-  else lines.push('If UBound(keys) >= ' + (oc.keys.length - 1) + ' Then', onEdit.trimEnd(), 'Else', onAdd.trimEnd(), 'End If');
-  // (a word given for a number or a date is no value of the column: never bound as NULL)
-  if (!multiple && S.NUMERIC_TYPES.has(f.adoType))
-    lines.push('If ' + v + ' <> "" And Not hv_InRange(' + v + ', ' + f.adoType + ') Then hv_errors = hv_AddErrorOnce(hv_errors, ' + validation.messageVbs + ')');
-  // (a text no longer than its column: a database that does not check it would store it whole)
-  const hashed = f.userPassword && site.security && site.security.hashed;
-  if (S.TEXT_TYPES.has(f.adoType) && !S.MEMO_TYPES.has(f.adoType) && f.size > 0 && !hashed)
-    lines.push('If hv_TooLong(' + v + ', ' + f.size + ') Then hv_errors = hv_AddErrorOnce(hv_errors, ' + validation.messageVbs + ')');
-  // (an exact number with more whole digits than its column holds: a database that does not
-  // check it would store it whole)
-  if (!multiple && [14, 131, 139].includes(f.adoType) && f.precision > 0)
-    lines.push('If hv_OverPrecision(' + v + ', ' + f.precision + ', ' + (f.scale || 0) + ') Then hv_errors = hv_AddErrorOnce(hv_errors, ' + validation.messageVbs + ')');
-  if (!multiple && S.DATE_TYPES.has(f.adoType))
-    lines.push('If Not hv_IsValid(' + v + ', "DATE", "", "") Then hv_errors = hv_AddErrorOnce(hv_errors, ' + validation.messageVbs + ')');
-  // (a text box's lookup only suggests values unless the field forces a selection)
-  const lookup = tag === 'TEXT' && !S.flag(f, 'FldForceSelection') ? null : oc.lookup(f);
-  if (lookup) {
-    lines.push('If ' + v + ' <> "" Then', '\tDim hv_lk' + i, '\t' + F.lookupLoad(lookup, i),
-      '\tIf Not hv_InLookup(hv_lk' + i + ', ' + v + ', ' + (multiple ? 'True' : 'False') + ') Then hv_errors = hv_AddErrorOnce(hv_errors, ' + validation.messageVbs + ')', 'End If');
-  }
-  const byName = writtenByName(written);
-  if (lookup && lookup.kind === 'table') {
-    const parents = [];
-    for (let k = 1; k <= 4; k++) {
-      const parent = byName.get(S.text(f, 'FldParentFld' + k).toLowerCase());
-      const filter = S.text(f, 'FldFilterFld' + k);
-      if (parent && filter) parents.push({ index: parent.n, field: parent, filter });
-    }
-    const dep = FX.dependentCheck(f, i, oc, parents);
-    if (dep) lines.push(dep.trimEnd());
-  }
-  if (serverChecks && tag === 'PASSWORD') lines.push(FX.passwordCheck(f, i).trimEnd());
-  return lines.filter((l) => l.trim() !== '').join('\n') + '\n';
-}
-
-module.exports = { addWriteFile, writeContext, names, includeHtml, valuesVbs, callVbs, writable, fileName, writtenFields };
+module.exports = { SHARED_FILE, addWriteFile, writeContext, names, includeHtml, valuesVbs, callVbs, writable, registrationWrites, writtenByOthers, fileName, writtenFields };

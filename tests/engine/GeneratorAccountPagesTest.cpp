@@ -108,8 +108,10 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
     expectContains(reg, "(conn, \"register\", Array(), hv_d)", "register");
     expectContains(reg, "<!--#include file=\"employeeswrite.asp\"-->", "register");
     EXPECT_FALSE(reg.contains("userlevel")) << "the level is the site's to set";
+    // (the table's description: the password field 5 a password (kind 1) stored hashed (4),
+    // masked in the audit trail (256), kept when left empty on an edit (16), required (8))
     expectContains(page("employeeswrite.asp"),
-                   "If hv_g(5) And hv_v(5) <> \"\" Then hv_v(5) = hv_Md5(hv_v(5))", "write");
+                   R"(Array(5, "password", "Password", """Password""", 202, 1, 284, )", "write");
     expectContains(
         reg,
         R"(hv_Command(conn, "SELECT ""LoginName"" FROM ""employees"" WHERE ""LoginName"" = ?"))",
@@ -276,8 +278,10 @@ TEST_F(GeneratorAccountPages, ListViewAndEditPagesFollowTheirPageOptions)
     expectContains(del, "hv_refused = hv_Delete_customers_", "delete");
     expectContains(del, "(conn, hv_keys)", "delete");
     const QString write = page("customerswrite.asp");
-    expectContains(write, "\thv_AddParam cmd, 3, keys(0)\n", "write");
-    expectContains(write, "hv_AuditTrail conn, \"D\", \"customers\", hv_keyText", "write");
+    // (its key a parameter of type 3, its audit entries on the routine's connection)
+    expectContains(write, R"(f, Array(Array("""CustomerID""", 3, 0, True)), "", "", 0, 0, 1, )",
+                   "write");
+    expectContains(write, "hv_WR_Delete(conn, hv_Table_customers_", "write");
     EXPECT_EQ(del.count("<%"), del.count("%>"));
     const QString details = page("orderdetailslist.asp");
     expectContains(details, "hv_KeyText(Array(rs.Fields(", "orderdetails list");

@@ -112,8 +112,9 @@ TEST_F(GeneratorLanguages, OneLanguageWritesEveryTextInTheDefaultLanguage)
                    "<button type=\"submit\" class=\"btn btn-primary\">Ajouter</button> <a "
                    "class=\"btn btn-default\" href=\"customerslist.asp\">Annuler</a>",
                    "buttons");
-    // (the server's checks are the table's write routine's)
-    expectContains(page("customerswrite.asp"), R"~(hv_AddError(hv_errors, "Nom ""requis"""))~",
+    // (the server's checks are the table's write routine's: the field's message and its
+    // required message in the table's description)
+    expectContains(page("customerswrite.asp"), R"~(, "Nom ""requis""", "Nom ""requis""", )~",
                    "error message");
     expectContains(add, R"~(hv_PairRows(Array("DE", "Germany", "FR", "La France")))~",
                    "user values");
@@ -168,7 +169,7 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
     expectBalancedScript(list, "list");
     const QString add = page("customersadd.asp");
     expectContains(page("customerswrite.asp"),
-                   R"~(hv_AddError(hv_errors, hv_P("field|customers|companyname|FldErrMsg")))~",
+                   R"~(, hv_P("field|customers|companyname|FldErrMsg"), hv_P("field|customers|companyname|FldErrMsg"), )~",
                    "server message");
     expectContains(
         add, R"~(data-hv-message="<%= hv_Html(hv_P("field|customers|companyname|FldErrMsg")) %>")~",
@@ -387,11 +388,11 @@ TEST_F(GeneratorLanguages, MessagesLookupsAndDatesSpeakTheDefaultLanguage)
     const QString functions = sharedRoutines();
     const Case cases[] = {
         {page("customerswrite.asp"),
-         R"~(hv_AddError(hv_errors, "Veuillez renseigner le champ obligatoire - Phone"))~"},
+         R"~(, "", "Veuillez renseigner le champ obligatoire - Phone", "Phone", )~"},
         {add, R"~(data-hv-message="Veuillez renseigner le champ obligatoire - Phone")~"},
-        {page("customerswrite.asp"), R"~(hv_AddError(hv_errors, "Valeur incorrecte - Courriel"))~"},
+        {page("customerswrite.asp"), R"~(, "Valeur incorrecte - Courriel", "", "Courriel", )~"},
         {add, R"~(data-hv-message="Valeur incorrecte - Courriel")~"},
-        {page("customerswrite.asp"), R"~(hv_AddError(hv_errors, "City!"))~"},
+        {page("customerswrite.asp"), R"~(, "City!", "City!", "City", )~"},
         {page("ordersadd.asp"),
          R"~(hv_LookupRows(conn, "SELECT ""CustomerID"", ""ContactName"", ""City"" FROM ""customers""", 2))~"},
         {page("header.asp"), R"~(<script>window.hv_DateOrder = "dmy";</script>)~"},
@@ -440,7 +441,7 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksMessagesLookupsAndDateOrdersUp)
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QString customers = page("customersadd.asp");
     expectContains(page("customerswrite.asp"),
-                   R"~(hv_AddError(hv_errors, hv_P("M|customers|phone|EnterRequiredField")))~",
+                   R"~(, "", hv_P("M|customers|phone|EnterRequiredField"), "Phone", )~",
                    "server message");
     expectContains(
         customers,

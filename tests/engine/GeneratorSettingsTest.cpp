@@ -268,11 +268,12 @@ TEST_F(GeneratorSettings, EditTagsWithTheirAttributes)
     // field is not written.
     // (what is written is the table's write routine's: the fields by their place in the table)
     const QString edit = page("employeesedit.asp");
+    // (in the table's description: the password a password (kind 1), the read-only field's rules
+    // 2)
     expectContains(page("employeeswrite.asp"),
-                   R"~(If hv_g(5) And mode = "edit" And hv_v(5) = "" Then hv_g(5) = False)~",
-                   "password");
+                   R"~(Array(5, "password", "Password", """Password""", 202, 1, )~", "password");
     EXPECT_FALSE(edit.contains("hv_v(4) = hv_Str(rs.Fields"));
-    expectContains(page("customerswrite.asp"), R"~(If mode = "edit" Then hv_g(4) = False)~",
+    expectContains(page("customerswrite.asp"), R"~(Array(4, "phone", "Phone", """Phone""", 202, 0, 2, )~",
                    "read-only");
 }
 
@@ -438,23 +439,20 @@ TEST_F(GeneratorSettings, ValidationOnTheClientAndOnTheServer)
         const char* text;
     };
     // (the server's checks are the table's write routine's, the fields by their place in the
-    // table: LastName 1, FirstName 2, Title 3, LoginName 4, Password 5, UserLevel 6, ReportsTo 7)
+    // table: LastName 1, FirstName 2, Title 3, LoginName 4, Password 5, UserLevel 6, ReportsTo 7;
+    // the standard ones in the table's description, the shared routine's: rules 8 required,
+    // 32 unique, 64 the type's range, its validation kind and range, its size, its messages)
     const Case cases[] = {
         {"employeeswrite.asp",
-         R"~(If hv_v(4) = "" Then hv_errors = hv_AddError(hv_errors, "Use your ""mail"" <address>"))~"},
+         R"~(Array(4, "loginname", "LoginName", """LoginName""", 202, 0, 40, 200, "EMAIL", "", "", 32, 0, 0, "Use your ""mail"" <address>", "Use your ""mail"" <address>", "LoginName", )~"},
         {"employeeswrite.asp",
-         R"~(If Not hv_IsValid(hv_v(4), "EMAIL", "", "") Then hv_errors = hv_AddError(hv_errors, "Use your ""mail"" <address>"))~"},
+         R"~(Array(6, "userlevel", "UserLevel", """UserLevel""", 3, 0, 64, 3, "RANGE", "1", "9", 0, 0, 0, "", "", "UserLevel", )~"},
+        // A validation function and a pattern are the routine's own code for the field.
         {"employeeswrite.asp",
-         R"~(Set cmd = hv_Command(conn, "SELECT COUNT(*) FROM ""employees"" WHERE ""LoginName"" = ? AND NOT (""EmployeeID"" = ?)"))~"},
-        {"employeeswrite.asp",
-         R"~(Set cmd = hv_Command(conn, "SELECT COUNT(*) FROM ""employees"" WHERE ""LoginName"" = ?"))~"},
-        {"employeeswrite.asp",
-         R"~(If Not hv_IsValid(hv_v(6), "RANGE", "1", "9") Then hv_errors = hv_AddError(hv_errors, "Incorrect value - UserLevel"))~"},
-        {"employeeswrite.asp",
-         "If hv_v(2) <> \"\" Then\n\t\t\tIf Not IsGoodName(hv_v(2), (\"strict\")) Then"},
+         "\t\t\tCase 2\n\t\t\t\tIf hv_v(2) <> \"\" Then\n\t\t\t\t\tIf Not IsGoodName(hv_v(2), (\"strict\")) Then"},
         {"employeeswrite.asp", R"~(If Not hv_IsValid(hv_v(3), "REGEX", ("^[A-Z]"), "") Then)~"},
         // An untyped number is checked by its type.
-        {"employeeswrite.asp", R"~(If Not hv_IsValid(hv_v(7), "INTEGER", "", "") Then)~"},
+        {"employeeswrite.asp", R"~(Array(7, "reportsto", "ReportsTo", """ReportsTo""", 3, 0, 64, 3, "INTEGER", )~"},
         // The client checks the same.
         {"employeesedit.asp",
          R"~(name="x3" value="<%= hv_Html(hv_v(3)) %>" maxlength="32" required data-hv-required="1" data-hv-validate="EMAIL" data-hv-message="Use your &quot;mail&quot; &lt;address&gt;" class="form-control">)~"},
@@ -463,8 +461,8 @@ TEST_F(GeneratorSettings, ValidationOnTheClientAndOnTheServer)
          "hv_ValidateArgs[\"x1\"] = ({strict: true});\nhv_ValidateArgs[\"x2\"] = (/^[A-Z]/);\n"},
         {"employeesedit.asp",
          R"~(<label class="col-sm-3 control-label" for="x3">LoginName<span class="hv-required">*</span></label>)~"},
-        {"employeeswrite.asp",
-         R"~(If hv_v(5) = "" Then hv_errors = hv_AddError(hv_errors, "Please enter required field - Password"))~"},
+        // (a required password (8) that an edit keeps when it is left empty (16))
+        {"employeeswrite.asp", R"~(Array(5, "password", "Password", """Password""", 202, 1, 280, )~"},
     };
     for (const Case& c : cases)
         expectContains(page(c.page), QString::fromUtf8(c.text), c.page);
@@ -686,7 +684,8 @@ TEST_F(GeneratorSettings, FileUploadsGoToTheUploadFolder)
         {"employeesadd.asp", "\thv_v(0) = hv_Form(\"x0\")\n"},
         // (the saved name goes to the write routine, which keeps the stored file without one)
         {"employeesedit.asp", "hv_d(\"!title\") = hv_v(2)"},
-        {"employeeswrite.asp", R"~(If hv_v(3) = "" Then hv_g(3) = False)~"},
+        // (an upload (kind 2) in the table's description: only the saved name is written)
+        {"employeeswrite.asp", R"~(Array(3, "title", "Title", """Title""", 202, 2, )~"},
         {"employeesedit.asp", R"~(, "edit", Array(hv_Form("k0")), hv_d))~"},
     };
     for (const Case& c : cases)

@@ -167,6 +167,34 @@ TEST_F(GeneratorWholeSite, ObjectsWhoseNamesMakeOneFileNameGetFilesOfTheirOwn)
             EXPECT_TRUE(written.contains(f->OutputName())) << f->OutputName().toStdString();
 }
 
+// The write routines are written for the tables some page writes to, and only then: a site of
+// lists and views has neither a table's write file nor their shared part; a delete page brings
+// its table's write file and the shared part, which the page includes first.
+TEST_F(GeneratorWholeSite, WriteRoutinesOnlyForTablesAPageWritesTo)
+{
+    for (const BVPTablePtr& t : project()->Database()->Tables()->items())
+        for (const char* s : {"TblAdd", "TblEdit", "TblDelete", "TblGridEdit", "TblGridAdd",
+                              "TblInlineEdit", "TblInlineAdd", "TblMultiUpdate", "TblDetailAdd",
+                              "TblDetailEdit", "TblAddOption"})
+            t->SetProperty(QLatin1String(s), false);
+    NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    for (const QString& name : filesUnder(destination()))
+        EXPECT_FALSE(name.endsWith("write.asp") || name.endsWith("writerecord.asp"))
+            << name.toStdString();
+    EXPECT_FALSE(page("customerslist.asp").contains("write")) << "no include of a missing file";
+
+    table("customers")->SetProperty(QStringLiteral("TblDelete"), true);
+    run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(filesUnder(destination()).contains("customerswrite.asp"));
+    EXPECT_FALSE(filesUnder(destination()).contains("orderswrite.asp"));
+    EXPECT_TRUE(page("customersdelete.asp")
+                    .contains("<!--#include file=\"writerecord.asp\"-->\n"
+                              "<!--#include file=\"customerswrite.asp\"-->\n"));
+    EXPECT_TRUE(page("writerecord.asp").contains("Function hv_WR_Delete(conn, t, keys)"));
+}
+
 TEST_F(GeneratorWholeSite, TwoFilesOfOneNameAreAnErrorLineNamingBothAndNothingIsWritten)
 {
     // Data whose files collide, letter case aside: the generator's own check.

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlRecord>
 
@@ -604,6 +605,73 @@ TEST_F(WritePath, AFormsWritesAreKeptTogetherOrNotAtAll)
     EXPECT_EQ(r.status, 302) << r.body.toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM orders"), orders + 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM orderdetails"), details + 2);
+}
+
+// A write file only for a table some page writes to: a detail whose own page is its list has
+// one for its master's add page, which writes its rows through it; a table with a list page
+// alone has none, and no page includes a missing file.
+TEST_F(WritePath, OnlyATableSomePageWritesToHasAWriteFile)
+{
+    configure();
+    for (const char* t : {"orderdetails", "products"})
+        for (const char* s : {"TblView", "TblAdd", "TblEdit", "TblDelete"})
+            table(t)->SetProperty(QLatin1String(s), false);
+    table("orderdetails")->SetProperty(QStringLiteral("TblDetailAdd"), true);
+    ASSERT_TRUE(
+        project()->AddRelationship(QStringLiteral("orders"), QStringLiteral("orderdetails")));
+    project()
+        ->FindRelationship(QStringLiteral("orders"), QStringLiteral("orderdetails"))
+        ->SetFields(QStringLiteral("OrderID"), QStringLiteral("OrderID"));
+    start();
+    const QString folder = webRoot() + QStringLiteral("/demo/");
+    EXPECT_TRUE(QFileInfo::exists(folder + "orderdetailslist.asp"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "orderdetailsadd.asp"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "orderdetailswrite.asp"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "productslist.asp"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "productswrite.asp"));
+    for (const char* written : {"customers", "orders", "employees"})
+        EXPECT_TRUE(QFileInfo::exists(folder + written + "write.asp")) << written;
+    expectSiteCompiles();
+    hashPasswords(m_db);
+    signIn(QStringLiteral("root"));
+    const auto count = [&](const char* sql) { return scalar(QLatin1String(sql)).toInt(); };
+    const int details = count("SELECT COUNT(*) FROM orderdetails");
+    const site::PageResponse r = post("ordersadd.asp", {{"x0", "1"},
+                                                        {"x1", "2"},
+                                                        {"x5", "7"},
+                                                        {"d0x0_1", "1"},
+                                                        {"d0x1_1", "18"},
+                                                        {"d0x2_1", "1"},
+                                                        {"d0x3_1", "0"}});
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM orderdetails"), details + 1);
+}
+
+// The user table's accounts go through its write routine also when none of its own pages writes
+// (its list alone): the registration's password is stored hashed.
+TEST_F(WritePath, RegistrationWritesThroughTheUserTablesRoutineWithoutItsForms)
+{
+    withAccounts("Both");
+    project()->SetProperty(QStringLiteral("PasswordEncryption"), true);
+    project()->SetRegisterPage(true);
+    for (const char* name : {"LastName", "FirstName", "LoginName", "Password"})
+        field("employees", name)->SetFldRegister(true);
+    for (const char* s : {"TblView", "TblAdd", "TblEdit", "TblDelete"})
+        table("employees")->SetProperty(QLatin1String(s), false);
+    start();
+    EXPECT_TRUE(QFileInfo::exists(webRoot() + QStringLiteral("/demo/employeeswrite.asp")));
+    expectSiteCompiles();
+    m_runner = std::make_unique<site::PageRunner>(webRoot(), databaseConnection());
+    const site::PageResponse r = post("register.asp", {{"x0", "Brandt"},
+                                                       {"x1", "Jonas"},
+                                                       {"x2", "jonas"},
+                                                       {"x3", "Jonas-Pw1"},
+                                                       {"c3", "Jonas-Pw1"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Password FROM employees WHERE LoginName = 'jonas'"))
+                  .toString(),
+              md5Hex(QStringLiteral("Jonas-Pw1")))
+        << r.body.toStdString();
 }
 
 // A lookup takes a value of its list only: a word for its integer, or a number that none of its
