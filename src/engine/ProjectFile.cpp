@@ -23,7 +23,6 @@
 #include "engine/VariantText.h"
 
 #include <QByteArrayView>
-#include <QHash>
 
 #include <algorithm>
 #include <charconv>
@@ -155,6 +154,110 @@ QString lowerName(const QString& name)
     return lower;
 }
 
+inline char16_t lowerAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+// The names of one kind read so far (the objects, or the fields of one object), to find a
+// name given again that differs only in letter case or not at all: two names are one when
+// their lowerName() is. An ASCII name (nearly all) is hashed and compared as it stands,
+// lowered letter by letter; only the others are lowered through the Unicode tables. The set
+// keeps views of the names: the objects holding them outlive it.
+class FoldedNames
+{
+public:
+    // Forgets the names, keeping the room they took.
+    void clear()
+    {
+        for (const Entry& e : m_entries)
+            m_slots[e.slot] = 0;
+        m_entries.clear();
+    }
+
+    // The position given with an earlier name that is `name` but for letter case; -1 when
+    // there is none, and `name` is then kept with `position`.
+    int add(QStringView name, int position)
+    {
+        Entry entry{name, QString(), 0, 0, position, true};
+        uint64_t hash = 0xCBF29CE484222325ull;
+        const char16_t* chars = name.utf16();
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            if (chars[i] >= 0x80) {
+                entry.ascii = false;
+                break;
+            }
+            hash = (hash ^ lowerAscii(chars[i])) * 0x100000001B3ull;
+        }
+        if (!entry.ascii) {
+            entry.folded = name.toString().toLower();
+            hash = 0xCBF29CE484222325ull;
+            for (const QChar c : std::as_const(entry.folded))
+                hash = (hash ^ c.unicode()) * 0x100000001B3ull;
+        }
+        entry.hash = hash ^ (hash >> 29);
+        if ((m_entries.size() + 1) * 2 > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = size_t(entry.hash) & mask;; i = (i + 1) & mask) {
+            const uint32_t slot = m_slots[i];
+            if (slot == 0) {
+                entry.slot = uint32_t(i);
+                m_slots[i] = uint32_t(m_entries.size() + 1);
+                m_entries.push_back(std::move(entry));
+                return -1;
+            }
+            const Entry& other = m_entries[slot - 1];
+            if (other.hash == entry.hash && same(other, entry))
+                return other.position;
+        }
+    }
+
+private:
+    struct Entry {
+        QStringView name;
+        QString folded; // the name lowered, when it is not ASCII
+        uint64_t hash;
+        uint32_t slot;
+        int position;
+        bool ascii;
+    };
+
+    static bool same(const Entry& a, const Entry& b)
+    {
+        if (a.ascii && b.ascii) {
+            if (a.name.size() != b.name.size())
+                return false;
+            const char16_t* x = a.name.utf16();
+            const char16_t* y = b.name.utf16();
+            for (qsizetype i = 0; i < a.name.size(); ++i)
+                if (lowerAscii(x[i]) != lowerAscii(y[i]))
+                    return false;
+            return true;
+        }
+        const QString x = a.ascii ? lowerName(a.name.toString()) : a.folded;
+        const QString y = b.ascii ? lowerName(b.name.toString()) : b.folded;
+        return x == y;
+    }
+
+    void grow()
+    {
+        const size_t size = std::max<size_t>(64, m_slots.size() * 2);
+        m_slots.assign(size, 0);
+        for (size_t n = 0; n < m_entries.size(); ++n) {
+            Entry& e = m_entries[n];
+            size_t i = size_t(e.hash) & (size - 1);
+            while (m_slots[i] != 0)
+                i = (i + 1) & (size - 1);
+            m_slots[i] = uint32_t(n + 1);
+            e.slot = uint32_t(i);
+        }
+    }
+
+    std::vector<uint32_t> m_slots; // an entry's index + 1; 0 is free; a power of two in size
+    std::vector<Entry> m_entries;
+};
+
 // The file's bytes as they were before parsing in place changed them (for line numbers).
 using OriginalBytes = std::function<QByteArray()>;
 
@@ -262,7 +365,8 @@ private:
     const QString& m_fileName;
     QString& m_error;
     std::vector<std::pair<const PropertyTable*, std::unique_ptr<Hints>>> m_hints;
-    QHash<QString, int> m_tableNames; // by the name in lower case: the object's position + 1
+    FoldedNames m_tableNames; // the objects' names, with each object's position
+    FoldedNames m_fieldNames; // those of the fields of the object being read
 };
 
 bool Reader::readProps(pugi::xml_node node, PropertySet& props)
@@ -424,15 +528,13 @@ bool Reader::readTable(pugi::xml_node node, BVPDatabase& db,
     if (!readProps(node, table->properties()))
         return false;
     const QString tableName = table->TblName();
-    // Each name is lower-cased once; the slot holds the position of the object of that name.
-    int& tableSlot = m_tableNames[lowerName(tableName)];
-    if (tableSlot != 0)
-        return sameNameTwice(node, "objects",
-                             db.Tables()->items()[size_t(tableSlot - 1)]->TblName(), tableName);
-    tableSlot = db.Tables()->Count() + 1;
+    const int sameTable = m_tableNames.add(tableName, db.Tables()->Count());
+    if (sameTable >= 0)
+        return sameNameTwice(node, "objects", db.Tables()->items()[size_t(sameTable)]->TblName(),
+                             tableName);
     BVPFields& fields = *table->Fields();
     BVPFiles& files = *table->Files();
-    QHash<QString, int> fieldNames;
+    m_fieldNames.clear();
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
@@ -442,11 +544,10 @@ bool Reader::readTable(pugi::xml_node node, BVPDatabase& db,
             if (!readProps(child, field->properties()) || !readChildren(child, nullptr))
                 return false;
             const QString fieldName = field->FldName();
-            int& fieldSlot = fieldNames[lowerName(fieldName)];
-            if (fieldSlot != 0)
-                return sameNameTwice(child, "fields",
-                                     fields.items()[size_t(fieldSlot - 1)]->FldName(), fieldName);
-            fieldSlot = fields.Count() + 1;
+            const int sameField = m_fieldNames.add(fieldName, fields.Count());
+            if (sameField >= 0)
+                return sameNameTwice(child, "fields", fields.items()[size_t(sameField)]->FldName(),
+                                     fieldName);
             fields.append(std::move(field));
         } else if (std::strcmp(name, "File") == 0) {
             auto file = std::make_shared<BVPFile>(state);

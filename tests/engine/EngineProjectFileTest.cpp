@@ -290,6 +290,17 @@ TEST(EngineProjectFile, BadFilesAreRefusedAndLeaveNoProjectOpen)
          "<Field FldName=\"ID\"/><Field FldName=\"Total\"/>\n<Field FldName=\"id\"/>"
          "</Table></Database></BrimvaleProject>",
          "holds two fields of one name, \"ID\" and \"id\" (element <Field>, line 3)"},
+        // Letters outside ASCII are compared in lower case too, also beside ASCII names.
+        {"field-names-in-other-case-outside-ascii",
+         "<BrimvaleProject version=\"1\"><Database><Table TblName=\"Orders\">\n"
+         "<Field FldName=\"\xC3\x84nderung\"/><Field FldName=\"Total\"/>\n"
+         "<Field FldName=\"\xC3\xA4NDERUNG\"/></Table></Database></BrimvaleProject>",
+         "two fields of one name, \"\xC3\x84nderung\" and \"\xC3\xA4NDERUNG\" (element "
+         "<Field>, line 3)"},
+        {"object-name-lowered-outside-ascii",
+         "<BrimvaleProject version=\"1\"><Database>\n<Table TblName=\"K1\"/>\n"
+         "<Table TblName=\"\xE2\x84\xAA\x31\"/></Database></BrimvaleProject>",
+         "two objects of one name, \"K1\" and \"\xE2\x84\xAA\x31\" (element <Table>, line 3)"},
         // Wide encodings are named, not taken for damage.
         {"utf16-le-with-mark", utf16("\xFF\xFE", true), "is not written in UTF-8 but in UTF-16"},
         {"utf16-be", utf16("", false), "is not written in UTF-8 but in UTF-16"},
@@ -344,7 +355,7 @@ TEST(EngineProjectFile, BadFilesAreRefusedAndLeaveNoProjectOpen)
         BVP engine;
         ASSERT_TRUE(engine.OpenProject(good, false)) << engine.LastError().toStdString();
         EXPECT_FALSE(engine.OpenProject(path, false)) << c.name;
-        EXPECT_TRUE(engine.LastError().contains(QLatin1String(c.expected)))
+        EXPECT_TRUE(engine.LastError().contains(QString::fromUtf8(c.expected)))
             << c.name << ": " << engine.LastError().toStdString();
         EXPECT_TRUE(engine.LastError().contains(path)) << c.name;
         EXPECT_FALSE(engine.ProjectOpen()) << c.name;
