@@ -25,6 +25,7 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -337,15 +338,51 @@ private:
         std::vector<Followers> after; // by the previous attribute's property + 1
         int texts = 0;
         int numbers = 0;
-        std::vector<size_t> nameLength; // of each property's name
         // Which element last set each property (a number per element read), so a property
         // given twice in one element is found without a search.
         std::vector<unsigned> setIn;
         unsigned element = 0;
-        bool isNamed(const PropertyTable& table, int index, const char* name, size_t length) const
+        // Each property's name with its zero byte, in whole 8-byte words padded with zeros,
+        // for comparing names a word at a time.
+        struct Name {
+            uint32_t length;
+            uint32_t word; // the first of its words in `words`
+        };
+        std::vector<Name> names;
+        std::vector<uint64_t> words;
+        // Whether an attribute's name is that of the property. `room` is how many bytes may be
+        // read from `name` on: the parser leaves the name, its zero byte, the "=" and a quote
+        // before the value, so the bytes up to the value's start are the file's. Without that
+        // much room the name is not the property's (or its value is not where the parser puts
+        // it), and the lookup by name decides.
+        bool isNamed(int index, const char* name, size_t room) const
         {
-            return nameLength[size_t(index)] == length &&
-                   std::memcmp(table.at(index).name, name, length) == 0;
+            const Name& n = names[size_t(index)];
+            const size_t total = n.length + 1; // with the zero byte
+            if (room < total + 1)
+                return false;
+            const uint64_t* expected = &words[n.word];
+            size_t i = 0;
+            for (; i + 8 <= total; i += 8) {
+                uint64_t w;
+                std::memcpy(&w, name + i, 8);
+                if (w != *expected++)
+                    return false;
+            }
+            if (i == total)
+                return true;
+            if constexpr (std::endian::native == std::endian::little) {
+                if (i + 8 <= room) {
+                    uint64_t w;
+                    std::memcpy(&w, name + i, 8);
+                    return (w & (~uint64_t(0) >> (8 * (8 - (total - i))))) == *expected;
+                }
+            }
+            const char* rest = reinterpret_cast<const char*>(expected);
+            for (size_t k = 0; i + k < total; ++k)
+                if (name[i + k] != rest[k])
+                    return false;
+            return true;
         }
         std::vector<TextPool> pools;
     };
@@ -385,22 +422,25 @@ bool Reader::readProps(pugi::xml_node node, PropertySet& props)
     int previous = -1;
     for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
         const char* name = attr.name();
-        const size_t nameLength = std::strlen(name);
+        const char* text = attr.value();
+        const uintptr_t nameAt = reinterpret_cast<uintptr_t>(name);
+        const uintptr_t textAt = reinterpret_cast<uintptr_t>(text);
+        const size_t room = textAt > nameAt ? size_t(textAt - nameAt) : 0;
         // Try the two properties that followed the previous one lately (an optional property
         // in between comes and goes) before looking the name up.
         Hints::Followers& followers = cache.after[size_t(previous + 1)];
         int index = -1;
-        if (followers.first >= 0 && cache.isNamed(table, followers.first, name, nameLength)) {
+        if (followers.first >= 0 && cache.isNamed(followers.first, name, room)) {
             index = followers.first;
         } else if (followers.second >= 0 &&
-                   cache.isNamed(table, followers.second, name, nameLength)) {
+                   cache.isNamed(followers.second, name, room)) {
             index = followers.second;
             std::swap(followers.first, followers.second);
         } else {
             // The writer puts properties in declaration order: the next ones after the previous
             // attribute's property are the likely ones.
             for (int i = previous + 1; i < table.size() && i <= previous + 8; ++i) {
-                if (cache.isNamed(table, i, name, nameLength)) {
+                if (cache.isNamed(i, name, room)) {
                     index = i;
                     break;
                 }
@@ -417,7 +457,6 @@ bool Reader::readProps(pugi::xml_node node, PropertySet& props)
             return attributeTwice(node, attr);
         cache.setIn[size_t(index)] = element;
         const PropertyDef& def = table.at(index);
-        const char* text = attr.value();
         switch (def.type) {
         case PropType::Text:
             props.loadText(index, cache.pools[size_t(index)].text(text));
@@ -473,10 +512,15 @@ Reader::Hints& Reader::hintsFor(const PropertyTable& table)
     auto hints = std::make_unique<Hints>();
     hints->pools.resize(size_t(table.size()));
     hints->after.resize(size_t(table.size()) + 1);
-    hints->nameLength.resize(size_t(table.size()));
     hints->setIn.resize(size_t(table.size()));
-    for (int i = 0; i < table.size(); ++i)
-        hints->nameLength[size_t(i)] = std::strlen(table.at(i).name);
+    for (int i = 0; i < table.size(); ++i) {
+        const char* name = table.at(i).name;
+        const size_t length = std::strlen(name);
+        const size_t first = hints->words.size();
+        hints->names.push_back({uint32_t(length), uint32_t(first)});
+        hints->words.resize(first + (length + 1 + 7) / 8, 0);
+        std::memcpy(&hints->words[first], name, length);
+    }
     m_hints.emplace_back(&table, std::move(hints));
     return *m_hints.back().second;
 }
