@@ -371,16 +371,23 @@ private:
             }
             if (i == total)
                 return true;
+            // The last bytes: as the word that ends with them, or as a word masked to them.
+            const char* bytes = reinterpret_cast<const char*>(&words[n.word]);
+            if (total >= 8) {
+                uint64_t w, e;
+                std::memcpy(&w, name + total - 8, 8);
+                std::memcpy(&e, bytes + total - 8, 8);
+                return w == e;
+            }
             if constexpr (std::endian::native == std::endian::little) {
-                if (i + 8 <= room) {
+                if (room >= 8) {
                     uint64_t w;
-                    std::memcpy(&w, name + i, 8);
-                    return (w & (~uint64_t(0) >> (8 * (8 - (total - i))))) == *expected;
+                    std::memcpy(&w, name, 8);
+                    return (w & (~uint64_t(0) >> (8 * (8 - total)))) == *expected;
                 }
             }
-            const char* rest = reinterpret_cast<const char*>(expected);
-            for (size_t k = 0; i + k < total; ++k)
-                if (name[i + k] != rest[k])
+            for (size_t k = 0; k < total; ++k)
+                if (name[k] != bytes[k])
                     return false;
             return true;
         }
