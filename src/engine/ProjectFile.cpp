@@ -174,26 +174,27 @@ public:
         for (const Entry& e : m_entries)
             m_slots[e.slot] = 0;
         m_entries.clear();
+        m_folded.clear();
     }
 
     // The position given with an earlier name that is `name` but for letter case; -1 when
     // there is none, and `name` is then kept with `position`.
     int add(QStringView name, int position)
     {
-        Entry entry{name, QString(), 0, 0, position, true};
+        Entry entry{name, 0, 0, position, -1};
         uint64_t hash = 0xCBF29CE484222325ull;
         const char16_t* chars = name.utf16();
         for (qsizetype i = 0; i < name.size(); ++i) {
             if (chars[i] >= 0x80) {
-                entry.ascii = false;
+                entry.folded = int(m_folded.size());
                 break;
             }
             hash = (hash ^ lowerAscii(chars[i])) * 0x100000001B3ull;
         }
-        if (!entry.ascii) {
-            entry.folded = name.toString().toLower();
+        if (entry.folded >= 0) {
+            m_folded.push_back(name.toString().toLower());
             hash = 0xCBF29CE484222325ull;
-            for (const QChar c : std::as_const(entry.folded))
+            for (const QChar c : std::as_const(m_folded.back()))
                 hash = (hash ^ c.unicode()) * 0x100000001B3ull;
         }
         entry.hash = hash ^ (hash >> 29);
@@ -205,28 +206,30 @@ public:
             if (slot == 0) {
                 entry.slot = uint32_t(i);
                 m_slots[i] = uint32_t(m_entries.size() + 1);
-                m_entries.push_back(std::move(entry));
+                m_entries.push_back(entry);
                 return -1;
             }
             const Entry& other = m_entries[slot - 1];
-            if (other.hash == entry.hash && same(other, entry))
+            if (other.hash == entry.hash && same(other, entry)) {
+                if (entry.folded >= 0)
+                    m_folded.pop_back();
                 return other.position;
+            }
         }
     }
 
 private:
     struct Entry {
         QStringView name;
-        QString folded; // the name lowered, when it is not ASCII
         uint64_t hash;
         uint32_t slot;
         int position;
-        bool ascii;
+        int folded; // the name lowered in m_folded, when it is not ASCII; -1 for ASCII
     };
 
-    static bool same(const Entry& a, const Entry& b)
+    bool same(const Entry& a, const Entry& b) const
     {
-        if (a.ascii && b.ascii) {
+        if (a.folded < 0 && b.folded < 0) {
             if (a.name.size() != b.name.size())
                 return false;
             const char16_t* x = a.name.utf16();
@@ -236,8 +239,8 @@ private:
                     return false;
             return true;
         }
-        const QString x = a.ascii ? lowerName(a.name.toString()) : a.folded;
-        const QString y = b.ascii ? lowerName(b.name.toString()) : b.folded;
+        const QString x = a.folded < 0 ? lowerName(a.name.toString()) : m_folded[size_t(a.folded)];
+        const QString y = b.folded < 0 ? lowerName(b.name.toString()) : m_folded[size_t(b.folded)];
         return x == y;
     }
 
@@ -257,6 +260,7 @@ private:
 
     std::vector<uint32_t> m_slots; // an entry's index + 1; 0 is free; a power of two in size
     std::vector<Entry> m_entries;
+    std::vector<QString> m_folded;
 };
 
 // The file's bytes as they were before parsing in place changed them (for line numbers).
