@@ -23,9 +23,9 @@
 #include "engine/VariantText.h"
 
 #include <QByteArrayView>
-#include <QHash>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -155,6 +155,114 @@ QString lowerName(const QString& name)
     return lower;
 }
 
+inline char16_t lowerAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+// The names of one kind read so far (the objects, or the fields of one object), to find a
+// name given again that differs only in letter case or not at all: two names are one when
+// their lowerName() is. An ASCII name (nearly all) is hashed and compared as it stands,
+// lowered letter by letter; only the others are lowered through the Unicode tables. The set
+// keeps views of the names: the objects holding them outlive it.
+class FoldedNames
+{
+public:
+    // Forgets the names, keeping the room they took.
+    void clear()
+    {
+        for (const Entry& e : m_entries)
+            m_slots[e.slot] = 0;
+        m_entries.clear();
+        m_folded.clear();
+    }
+
+    // The position given with an earlier name that is `name` but for letter case; -1 when
+    // there is none, and `name` is then kept with `position`.
+    int add(QStringView name, int position)
+    {
+        Entry entry{name, 0, 0, position, -1};
+        uint64_t hash = 0xCBF29CE484222325ull;
+        const char16_t* chars = name.utf16();
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            if (chars[i] >= 0x80) {
+                entry.folded = int(m_folded.size());
+                break;
+            }
+            hash = (hash ^ lowerAscii(chars[i])) * 0x100000001B3ull;
+        }
+        if (entry.folded >= 0) {
+            m_folded.push_back(name.toString().toLower());
+            hash = 0xCBF29CE484222325ull;
+            for (const QChar c : std::as_const(m_folded.back()))
+                hash = (hash ^ c.unicode()) * 0x100000001B3ull;
+        }
+        entry.hash = hash ^ (hash >> 29);
+        if ((m_entries.size() + 1) * 2 > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = size_t(entry.hash) & mask;; i = (i + 1) & mask) {
+            const uint32_t slot = m_slots[i];
+            if (slot == 0) {
+                entry.slot = uint32_t(i);
+                m_slots[i] = uint32_t(m_entries.size() + 1);
+                m_entries.push_back(entry);
+                return -1;
+            }
+            const Entry& other = m_entries[slot - 1];
+            if (other.hash == entry.hash && same(other, entry)) {
+                if (entry.folded >= 0)
+                    m_folded.pop_back();
+                return other.position;
+            }
+        }
+    }
+
+private:
+    struct Entry {
+        QStringView name;
+        uint64_t hash;
+        uint32_t slot;
+        int position;
+        int folded; // the name lowered in m_folded, when it is not ASCII; -1 for ASCII
+    };
+
+    bool same(const Entry& a, const Entry& b) const
+    {
+        if (a.folded < 0 && b.folded < 0) {
+            if (a.name.size() != b.name.size())
+                return false;
+            const char16_t* x = a.name.utf16();
+            const char16_t* y = b.name.utf16();
+            for (qsizetype i = 0; i < a.name.size(); ++i)
+                if (lowerAscii(x[i]) != lowerAscii(y[i]))
+                    return false;
+            return true;
+        }
+        const QString x = a.folded < 0 ? lowerName(a.name.toString()) : m_folded[size_t(a.folded)];
+        const QString y = b.folded < 0 ? lowerName(b.name.toString()) : m_folded[size_t(b.folded)];
+        return x == y;
+    }
+
+    void grow()
+    {
+        const size_t size = std::max<size_t>(64, m_slots.size() * 2);
+        m_slots.assign(size, 0);
+        for (size_t n = 0; n < m_entries.size(); ++n) {
+            Entry& e = m_entries[n];
+            size_t i = size_t(e.hash) & (size - 1);
+            while (m_slots[i] != 0)
+                i = (i + 1) & (size - 1);
+            m_slots[i] = uint32_t(n + 1);
+            e.slot = uint32_t(i);
+        }
+    }
+
+    std::vector<uint32_t> m_slots; // an entry's index + 1; 0 is free; a power of two in size
+    std::vector<Entry> m_entries;
+    std::vector<QString> m_folded;
+};
+
 // The file's bytes as they were before parsing in place changed them (for line numbers).
 using OriginalBytes = std::function<QByteArray()>;
 
@@ -234,15 +342,58 @@ private:
         std::vector<Followers> after; // by the previous attribute's property + 1
         int texts = 0;
         int numbers = 0;
-        std::vector<size_t> nameLength; // of each property's name
         // Which element last set each property (a number per element read), so a property
         // given twice in one element is found without a search.
         std::vector<unsigned> setIn;
         unsigned element = 0;
-        bool isNamed(const PropertyTable& table, int index, const char* name, size_t length) const
+        // Each property's name with its zero byte, in whole 8-byte words padded with zeros,
+        // for comparing names a word at a time.
+        struct Name {
+            uint32_t length;
+            uint32_t word; // the first of its words in `words`
+        };
+        std::vector<Name> names;
+        std::vector<uint64_t> words;
+        // Whether an attribute's name is that of the property. `room` is how many bytes may be
+        // read from `name` on: the parser leaves the name, its zero byte, the "=" and a quote
+        // before the value, so the bytes up to the value's start are the file's. Without that
+        // much room the name is not the property's (or its value is not where the parser puts
+        // it), and the lookup by name decides.
+        bool isNamed(int index, const char* name, size_t room) const
         {
-            return nameLength[size_t(index)] == length &&
-                   std::memcmp(table.at(index).name, name, length) == 0;
+            const Name& n = names[size_t(index)];
+            const size_t total = n.length + 1; // with the zero byte
+            if (room < total + 1)
+                return false;
+            const uint64_t* expected = &words[n.word];
+            size_t i = 0;
+            for (; i + 8 <= total; i += 8) {
+                uint64_t w;
+                std::memcpy(&w, name + i, 8);
+                if (w != *expected++)
+                    return false;
+            }
+            if (i == total)
+                return true;
+            // The last bytes: as the word that ends with them, or as a word masked to them.
+            const char* bytes = reinterpret_cast<const char*>(&words[n.word]);
+            if (total >= 8) {
+                uint64_t w, e;
+                std::memcpy(&w, name + total - 8, 8);
+                std::memcpy(&e, bytes + total - 8, 8);
+                return w == e;
+            }
+            if constexpr (std::endian::native == std::endian::little) {
+                if (room >= 8) {
+                    uint64_t w;
+                    std::memcpy(&w, name, 8);
+                    return (w & (~uint64_t(0) >> (8 * (8 - total)))) == *expected;
+                }
+            }
+            for (size_t k = 0; k < total; ++k)
+                if (name[k] != bytes[k])
+                    return false;
+            return true;
         }
         std::vector<TextPool> pools;
     };
@@ -262,7 +413,8 @@ private:
     const QString& m_fileName;
     QString& m_error;
     std::vector<std::pair<const PropertyTable*, std::unique_ptr<Hints>>> m_hints;
-    QHash<QString, int> m_tableNames; // by the name in lower case: the object's position + 1
+    FoldedNames m_tableNames; // the objects' names, with each object's position
+    FoldedNames m_fieldNames; // those of the fields of the object being read
 };
 
 bool Reader::readProps(pugi::xml_node node, PropertySet& props)
@@ -281,22 +433,25 @@ bool Reader::readProps(pugi::xml_node node, PropertySet& props)
     int previous = -1;
     for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
         const char* name = attr.name();
-        const size_t nameLength = std::strlen(name);
+        const char* text = attr.value();
+        const uintptr_t nameAt = reinterpret_cast<uintptr_t>(name);
+        const uintptr_t textAt = reinterpret_cast<uintptr_t>(text);
+        const size_t room = textAt > nameAt ? size_t(textAt - nameAt) : 0;
         // Try the two properties that followed the previous one lately (an optional property
         // in between comes and goes) before looking the name up.
         Hints::Followers& followers = cache.after[size_t(previous + 1)];
         int index = -1;
-        if (followers.first >= 0 && cache.isNamed(table, followers.first, name, nameLength)) {
+        if (followers.first >= 0 && cache.isNamed(followers.first, name, room)) {
             index = followers.first;
         } else if (followers.second >= 0 &&
-                   cache.isNamed(table, followers.second, name, nameLength)) {
+                   cache.isNamed(followers.second, name, room)) {
             index = followers.second;
             std::swap(followers.first, followers.second);
         } else {
             // The writer puts properties in declaration order: the next ones after the previous
             // attribute's property are the likely ones.
             for (int i = previous + 1; i < table.size() && i <= previous + 8; ++i) {
-                if (cache.isNamed(table, i, name, nameLength)) {
+                if (cache.isNamed(i, name, room)) {
                     index = i;
                     break;
                 }
@@ -313,7 +468,6 @@ bool Reader::readProps(pugi::xml_node node, PropertySet& props)
             return attributeTwice(node, attr);
         cache.setIn[size_t(index)] = element;
         const PropertyDef& def = table.at(index);
-        const char* text = attr.value();
         switch (def.type) {
         case PropType::Text:
             props.loadText(index, cache.pools[size_t(index)].text(text));
@@ -369,10 +523,15 @@ Reader::Hints& Reader::hintsFor(const PropertyTable& table)
     auto hints = std::make_unique<Hints>();
     hints->pools.resize(size_t(table.size()));
     hints->after.resize(size_t(table.size()) + 1);
-    hints->nameLength.resize(size_t(table.size()));
     hints->setIn.resize(size_t(table.size()));
-    for (int i = 0; i < table.size(); ++i)
-        hints->nameLength[size_t(i)] = std::strlen(table.at(i).name);
+    for (int i = 0; i < table.size(); ++i) {
+        const char* name = table.at(i).name;
+        const size_t length = std::strlen(name);
+        const size_t first = hints->words.size();
+        hints->names.push_back({uint32_t(length), uint32_t(first)});
+        hints->words.resize(first + (length + 1 + 7) / 8, 0);
+        std::memcpy(&hints->words[first], name, length);
+    }
     m_hints.emplace_back(&table, std::move(hints));
     return *m_hints.back().second;
 }
@@ -424,15 +583,13 @@ bool Reader::readTable(pugi::xml_node node, BVPDatabase& db,
     if (!readProps(node, table->properties()))
         return false;
     const QString tableName = table->TblName();
-    // Each name is lower-cased once; the slot holds the position of the object of that name.
-    int& tableSlot = m_tableNames[lowerName(tableName)];
-    if (tableSlot != 0)
-        return sameNameTwice(node, "objects",
-                             db.Tables()->items()[size_t(tableSlot - 1)]->TblName(), tableName);
-    tableSlot = db.Tables()->Count() + 1;
+    const int sameTable = m_tableNames.add(tableName, db.Tables()->Count());
+    if (sameTable >= 0)
+        return sameNameTwice(node, "objects", db.Tables()->items()[size_t(sameTable)]->TblName(),
+                             tableName);
     BVPFields& fields = *table->Fields();
     BVPFiles& files = *table->Files();
-    QHash<QString, int> fieldNames;
+    m_fieldNames.clear();
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
@@ -442,11 +599,10 @@ bool Reader::readTable(pugi::xml_node node, BVPDatabase& db,
             if (!readProps(child, field->properties()) || !readChildren(child, nullptr))
                 return false;
             const QString fieldName = field->FldName();
-            int& fieldSlot = fieldNames[lowerName(fieldName)];
-            if (fieldSlot != 0)
-                return sameNameTwice(child, "fields",
-                                     fields.items()[size_t(fieldSlot - 1)]->FldName(), fieldName);
-            fieldSlot = fields.Count() + 1;
+            const int sameField = m_fieldNames.add(fieldName, fields.Count());
+            if (sameField >= 0)
+                return sameNameTwice(child, "fields", fields.items()[size_t(sameField)]->FldName(),
+                                     fieldName);
             fields.append(std::move(field));
         } else if (std::strcmp(name, "File") == 0) {
             auto file = std::make_shared<BVPFile>(state);

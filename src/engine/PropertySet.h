@@ -192,7 +192,8 @@ private:
     std::shared_ptr<ProjectState> m_state;
     uint64_t m_bits[PropertyTable::MaxBooleans / 64];
     SmallVector<Number, 6> m_numbers; // Integer and Float; sorted by index, never the default
-    SmallVector<Text, 3> m_texts;     // sorted by index, never the default (a field has 2 or 3)
+    SmallVector<Text, 4> m_texts;     // sorted by index, never the default (a configured field
+                                      // has its name, type name, caption and edit tag)
 };
 
 template <typename V> inline auto PropertySet::findIn(const V& v, int index) -> decltype(v.begin())

@@ -44,8 +44,7 @@ public:
                 }
                 return value;
             }
-            if (slot.hash == hash && slot.length == length &&
-                std::memcmp(slot.bytes, utf8, length) == 0) {
+            if (slot.hash == hash && slot.length == length && sameBytes(slot.bytes, utf8, length)) {
                 ++m_hits;
                 return slot.value;
             }
@@ -66,14 +65,31 @@ public:
             if (static_cast<unsigned char>(bytes[i]) & 0x80)
                 return QString::fromUtf8(bytes, qsizetype(length));
         }
-        QString text(qsizetype(length), Qt::Uninitialized);
-        char16_t* out = reinterpret_cast<char16_t*>(text.data());
-        for (i = 0; i < length; ++i)
-            out[i] = static_cast<unsigned char>(bytes[i]);
-        return text;
+        // ASCII is Latin-1 too, which Qt widens in whole vectors.
+        return QString::fromLatin1(bytes, qsizetype(length));
     }
 
 private:
+    // memcmp(a, b, length) == 0 for the short texts that repeat, without a library call: two
+    // overlapping words cover 8 to 16 bytes.
+    static bool sameBytes(const char* a, const char* b, size_t length)
+    {
+        if (length > 16)
+            return std::memcmp(a, b, length) == 0;
+        if (length >= 8) {
+            uint64_t x, y, u, v;
+            std::memcpy(&x, a, 8);
+            std::memcpy(&y, b, 8);
+            std::memcpy(&u, a + length - 8, 8);
+            std::memcpy(&v, b + length - 8, 8);
+            return x == y && u == v;
+        }
+        for (size_t i = 0; i < length; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
     // From the length and the first and last bytes, which tell most repeated values apart
     // ("VARCHAR(40)", "VARCHAR(50)"); equal hashes are compared in full.
     static uint32_t hashOf(const char* bytes, size_t length)

@@ -214,6 +214,63 @@ TEST(EngineProjectFile, OnlyNonDefaultValuesAreWrittenInDeclarationOrder)
     EXPECT_FALSE(text.contains("<Database"));
 }
 
+// Attributes as XML allows them, in forms the program never writes: blanks and line breaks
+// around "=", single quotes, any order, names that begin another's, letter case, empty values.
+TEST(EngineProjectFile, AttributesAreReadInEveryFormXmlAllows)
+{
+    QTemporaryDir dir;
+    const QString file = writeFile(
+        dir, QStringLiteral("forms.bvp"),
+        "<BrimvaleProject version='1'><Project ProjectName = 'p' /><Database><Table TblName='t'>"
+        "<Field FldName=\"a\" FldSrchOpr=\"=\" FldSrchOpr2=\"LIKE\" FldSize=\"7\"/>"
+        "<Field FldSrchOpr2=\"&lt;&gt;\" FldSrchOpr=\"\" FldName=\"b\"/>"
+        "<Field\n  FldName\n=\n'c'\tFldSize\t=\t\"12\"  FldList='true'/>"
+        "<Field fldname=\"d\" FLDSIZE=\"3\" FldCaption=\"\" FldTypeName=\"INT\"/>"
+        "<Field FldName=\"e\" FldSize=\"1\" FldList=\"1\"/>"
+        "</Table></Database></BrimvaleProject>");
+    BVP engine;
+    ASSERT_TRUE(engine.OpenProject(file, false)) << engine.LastError().toStdString();
+    EXPECT_EQ(engine.Project()->ProjectName(), QStringLiteral("p"));
+    const BVPFields& fields = *engine.Project()->Database()->TableAt(1)->Fields();
+    ASSERT_EQ(fields.Count(), 5);
+    struct Expected {
+        const char* name;
+        const char* srchOpr;
+        const char* srchOpr2;
+        qint64 size;
+        bool list;
+        const char* typeName;
+    };
+    const Expected expected[] = {
+        {"a", "=", "LIKE", 7, false, ""}, {"b", "", "<>", 0, false, ""},
+        {"c", "", "", 12, true, ""},      {"d", "", "", 3, false, "INT"},
+        {"e", "", "", 1, true, ""},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const BVPField& f = *fields.Item(i);
+        const Expected& e = expected[i];
+        EXPECT_EQ(f.FldName(), QLatin1String(e.name)) << i;
+        EXPECT_EQ(f.FldSrchOpr(), QLatin1String(e.srchOpr)) << i;
+        EXPECT_EQ(f.FldSrchOpr2(), QLatin1String(e.srchOpr2)) << i;
+        EXPECT_EQ(f.FldSize(), e.size) << i;
+        EXPECT_EQ(f.FldList(), e.list) << i;
+        EXPECT_EQ(f.FldTypeName(), QLatin1String(e.typeName)) << i;
+    }
+
+    // A name that only begins a declared one, or that a declared one begins, is not it.
+    for (const char* name : {"FldSrch", "FldSrchOpr22", "FldNam", "FldNames"}) {
+        const QString damaged = writeFile(
+            dir, QStringLiteral("unknown.bvp"),
+            QByteArray("<BrimvaleProject version=\"1\"><Project/><Database><Table TblName=\"t\">"
+                       "<Field FldName=\"a\" FldSrchOpr=\"=\"/><Field FldName=\"b\" ") +
+                name + "=\"x\"/></Table></Database></BrimvaleProject>");
+        EXPECT_FALSE(engine.OpenProject(damaged, false)) << name;
+        EXPECT_TRUE(engine.LastError().contains(QStringLiteral("unknown property \"%1\" of BVPField")
+                                                    .arg(QLatin1String(name))))
+            << name << ": " << engine.LastError().toStdString();
+    }
+}
+
 namespace
 {
 
@@ -290,6 +347,17 @@ TEST(EngineProjectFile, BadFilesAreRefusedAndLeaveNoProjectOpen)
          "<Field FldName=\"ID\"/><Field FldName=\"Total\"/>\n<Field FldName=\"id\"/>"
          "</Table></Database></BrimvaleProject>",
          "holds two fields of one name, \"ID\" and \"id\" (element <Field>, line 3)"},
+        // Letters outside ASCII are compared in lower case too, also beside ASCII names.
+        {"field-names-in-other-case-outside-ascii",
+         "<BrimvaleProject version=\"1\"><Database><Table TblName=\"Orders\">\n"
+         "<Field FldName=\"\xC3\x84nderung\"/><Field FldName=\"Total\"/>\n"
+         "<Field FldName=\"\xC3\xA4NDERUNG\"/></Table></Database></BrimvaleProject>",
+         "two fields of one name, \"\xC3\x84nderung\" and \"\xC3\xA4NDERUNG\" (element "
+         "<Field>, line 3)"},
+        {"object-name-lowered-outside-ascii",
+         "<BrimvaleProject version=\"1\"><Database>\n<Table TblName=\"K1\"/>\n"
+         "<Table TblName=\"\xE2\x84\xAA\x31\"/></Database></BrimvaleProject>",
+         "two objects of one name, \"K1\" and \"\xE2\x84\xAA\x31\" (element <Table>, line 3)"},
         // Wide encodings are named, not taken for damage.
         {"utf16-le-with-mark", utf16("\xFF\xFE", true), "is not written in UTF-8 but in UTF-16"},
         {"utf16-be", utf16("", false), "is not written in UTF-8 but in UTF-16"},
@@ -344,7 +412,7 @@ TEST(EngineProjectFile, BadFilesAreRefusedAndLeaveNoProjectOpen)
         BVP engine;
         ASSERT_TRUE(engine.OpenProject(good, false)) << engine.LastError().toStdString();
         EXPECT_FALSE(engine.OpenProject(path, false)) << c.name;
-        EXPECT_TRUE(engine.LastError().contains(QLatin1String(c.expected)))
+        EXPECT_TRUE(engine.LastError().contains(QString::fromUtf8(c.expected)))
             << c.name << ": " << engine.LastError().toStdString();
         EXPECT_TRUE(engine.LastError().contains(path)) << c.name;
         EXPECT_FALSE(engine.ProjectOpen()) << c.name;
