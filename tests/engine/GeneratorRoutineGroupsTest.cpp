@@ -51,9 +51,9 @@ TEST_F(GeneratorRoutineGroups, EachPageIncludesTheGroupsItCallsAndEveryRoutineLi
     for (const char* g : {"request", "form", "write"})
         EXPECT_TRUE(add.contains(QLatin1String(g))) << g << ": " << add.join(' ').toStdString();
     EXPECT_FALSE(add.contains(QLatin1String("list"))) << add.join(' ').toStdString();
-    // The audit entry is written by the table's write routine, which the page includes.
+    // The audit entry is written by the shared write routine, which a page that writes includes
+    // (the list above takes none of it).
     EXPECT_TRUE(groupsOf("employeesedit.asp").contains(QLatin1String("audit")));
-    EXPECT_FALSE(groupsOf("customersedit.asp").contains(QLatin1String("audit")));
     // Every page takes the groups after functions.asp, in one order.
     const QString addPage = page("customersadd.asp");
     EXPECT_LT(addPage.indexOf("functions.asp"), addPage.indexOf("functions-request.asp"));
