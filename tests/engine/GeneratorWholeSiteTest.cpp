@@ -36,6 +36,16 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
     return out;
 }
 
+// Puts a copy of every file below `from` below `to`, which is emptied first.
+void copyTree(const QString& from, const QString& to)
+{
+    QDir(to).removeRecursively();
+    for (const QString& f : filesUnder(from)) {
+        QDir().mkpath(QFileInfo(to + f).path());
+        QFile::copy(from + f, to + f);
+    }
+}
+
 QStringList entriesOf(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -233,17 +243,29 @@ TEST_F(GeneratorWholeSite, ARunStoppedAmongItsRenamesIsUndoneByTheNextRun)
 {
     ASSERT_EQ(generate().exitCode, 0);
     const QMap<QString, QByteArray> old = snapshot(destination());
+    const QString kept = m_dir.filePath("kept") + '/';
+    copyTree(destination(), kept);
     changeEveryPage();
-    // And a table whose pages are new, put in place last: each existing page takes two renames
-    // (the old one aside, the new one in), a new one one.
+    // And a table whose pages are new (its write file among them), put in place last: each
+    // existing page whose bytes change takes two renames (the old one aside, the new one in), a
+    // new one one, and a file that keeps its bytes (most pages: the change shows in the header
+    // and footer) none.
     const BVPTablePtr extra = addTable("extra");
     extra->SetTblView(true);
     extra->SetTblAdd(true);
     ASSERT_TRUE(m_engine->UpdateOutputFiles());
     ASSERT_EQ(extra->Files()->Count(), 3);
-    const int renames = 2 * int(old.size()) + 3;
+    ASSERT_EQ(generate().exitCode, 0);
+    const QMap<QString, QByteArray> changed = snapshot(destination());
+    int replaced = 0;
+    for (auto it = old.begin(); it != old.end(); ++it)
+        replaced += changed.value(it.key()) != it.value() ? 1 : 0;
+    ASSERT_GT(replaced, 0);
+    ASSERT_LT(replaced, int(old.size()));
+    copyTree(kept, destination());
+    const int renames = 2 * replaced + 4;
     // Stopped before the first rename, inside the renames, before the last new page's.
-    for (const int stopAt : {1, 2, 31, renames}) {
+    for (const int stopAt : {1, 2, replaced + 1, renames}) {
         SCOPED_TRACE(stopAt);
         NodeRun run = generateStopped(stopAt);
         ASSERT_EQ(run.exitCode, -1) << "not stopped:\n" << run.output.toStdString();
@@ -260,8 +282,8 @@ TEST_F(GeneratorWholeSite, ARunStoppedAmongItsRenamesIsUndoneByTheNextRun)
         EXPECT_TRUE(snapshot(destination()) == old);
         emailExportWithoutSender(false);
     }
-    // The next full run gives the whole new site.
-    const NodeRun run = generate();
+    // The next full run gives the whole new site, in just those renames.
+    const NodeRun run = generateStopped(renames + 1);
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
     QStringList expected = old.keys();
