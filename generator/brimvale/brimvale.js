@@ -155,7 +155,15 @@ function heldBytes(file, size) {
     fd = fs.openSync(file, fs.constants.O_RDONLY | (fs.constants.O_NOFOLLOW || 0));
     const held = Buffer.allocUnsafe(size + 1);
     let at = 0;
-    for (let n; at <= size && (n = fs.readSync(fd, held, at, size + 1 - at, at)) > 0; ) at += n;
+    // (a read shorter than asked for ends the file)
+    for (let n, asked; at <= size; at += n) {
+      asked = size + 1 - at;
+      n = fs.readSync(fd, held, at, asked, at);
+      if (n < asked) {
+        at += n;
+        break;
+      }
+    }
     return at === size ? held.subarray(0, size) : null;
   } catch (e) {
     return null; // written anew
