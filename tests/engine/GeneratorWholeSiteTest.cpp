@@ -7,9 +7,12 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSet>
+
+#include <unistd.h>
 
 // A generation leaves the site whole: every object gets pages of its own name, a run that reports
 // an error replaces nothing, and a run stopped while it puts its pages in place is undone by the
@@ -301,6 +304,52 @@ TEST_F(GeneratorWholeSite, ARunStoppedAmongItsRenamesIsUndoneByTheNextRun)
     ASSERT_EQ(generateStopped(1).exitCode, -1);
     ASSERT_EQ(generate().exitCode, 0);
     EXPECT_EQ(entriesOf(m_dir.filePath("site")), QStringList{"demo"});
+}
+
+TEST_F(GeneratorWholeSite, ARunOverASiteRewritesOnlyTheFilesWhoseBytesDiffer)
+{
+    ASSERT_EQ(generate().exitCode, 0);
+    const QMap<QString, QByteArray> generated = snapshot(destination());
+    const QDateTime old = QDateTime::currentDateTime().addDays(-2);
+    const auto age = [&](const QString& name) {
+        QFile f(destination() + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    };
+    // A page left as it was; one edited by hand to another text of its size; one that is a
+    // link to a file of the same bytes; one with a second name.
+    age("default.asp");
+    QByteArray edited = readText(destination() + "header.asp").toUtf8();
+    ASSERT_FALSE(edited.isEmpty());
+    edited[edited.size() / 2] = edited[edited.size() / 2] == 'x' ? 'y' : 'x';
+    {
+        QFile f(destination() + "header.asp");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(edited);
+    }
+    age("header.asp");
+    const QString linked = m_dir.filePath("footer-copy.asp");
+    ASSERT_TRUE(QFile::rename(destination() + "footer.asp", linked));
+    ASSERT_TRUE(QFile::link(linked, destination() + "footer.asp"));
+    const QString second = m_dir.filePath("conn-second.asp");
+    ASSERT_EQ(::link(QFile::encodeName(destination() + "conn.asp").constData(),
+                     QFile::encodeName(second).constData()),
+              0);
+
+    ASSERT_EQ(generate().exitCode, 0);
+    EXPECT_TRUE(snapshot(destination()) == generated);
+    EXPECT_EQ(QFileInfo(destination() + "default.asp").lastModified(), old);
+    EXPECT_GT(QFileInfo(destination() + "header.asp").lastModified(), old);
+    // (a link or a second name is never written through: the page becomes a file of its own)
+    EXPECT_FALSE(QFileInfo(destination() + "footer.asp").isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(linked));
+    EXPECT_EQ(QFileInfo(destination() + "conn.asp").size(), QFileInfo(second).size());
+    {
+        QFile f(second);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("'\n");
+    }
+    EXPECT_TRUE(snapshot(destination()) == generated);
 }
 
 TEST_F(GeneratorWholeSite, ARunWhoseOutputIsNoLongerReadReplacesNothing)
