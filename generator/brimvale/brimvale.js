@@ -153,22 +153,13 @@ function heldBytes(file, size) {
     const stat = fs.lstatSync(file, { throwIfNoEntry: false });
     if (!stat || !stat.isFile() || stat.nlink !== 1 || stat.size !== size) return null;
     fd = fs.openSync(file, fs.constants.O_RDONLY | (fs.constants.O_NOFOLLOW || 0));
+    // (one read, a byte more than the size: a file that read otherwise is written anew)
     const held = Buffer.allocUnsafe(size + 1);
-    let at = 0;
-    // (a read shorter than asked for ends the file)
-    for (let n, asked; at <= size; at += n) {
-      asked = size + 1 - at;
-      n = fs.readSync(fd, held, at, asked, at);
-      if (n < asked) {
-        at += n;
-        break;
-      }
-    }
-    return at === size ? held.subarray(0, size) : null;
+    return fs.readSync(fd, held, 0, size + 1, 0) === size ? held.subarray(0, size) : null;
   } catch (e) {
     return null; // written anew
   } finally {
-    if (fd !== undefined) fs.closeSync(fd);
+    if (fd !== undefined) closeQuietly(fd);
   }
 }
 
@@ -360,6 +351,14 @@ function listing(dir) {
   const names = new Map();
   for (const entry of fs.readdirSync(dir, { withFileTypes: true })) names.set(entry.name, entry.isDirectory() ? 'folder' : entry.isFile() ? 'regular' : 'file');
   return names;
+}
+
+function closeQuietly(fd) {
+  try {
+    fs.closeSync(fd);
+  } catch (ignored) {
+    // only read from
+  }
 }
 
 function removeQuietly(file) {
