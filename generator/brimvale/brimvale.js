@@ -116,24 +116,52 @@ function progress(percent, text) {
 // A page is first written beside its target under a temporary name; the targets are replaced
 // only once every page of the run is written (commitPages), so a run that cannot write one page
 // leaves the site as it was (discardPages). `listed`: what the folder's listing held under the
-// name before the run (null: nothing, 'folder', or 'file' for anything else), so the target is
-// not looked up once more. The temporary file is created new: an existing name, a link among
-// them, is never written through.
+// name before the run (null: nothing, 'folder', 'regular' for a plain file, or 'file' for
+// anything else), so the target is not looked up once more. A plain file that already holds the
+// page's bytes is left as it is (null: nothing to put in place). The temporary file is created
+// new: an existing name, a link among them, is never written through.
 function preparePage(file, data, listed) {
   if (listed === 'folder') {
     const e = new Error('is a folder');
     e.code = 'EISDIR';
     throw e;
   }
+  let bytes = data;
+  if (listed === 'regular') {
+    const size = typeof data === 'string' ? Buffer.byteLength(data, 'utf8') : data.length;
+    const held = heldBytes(file, size);
+    if (held) {
+      if (typeof data === 'string') bytes = Buffer.from(data, 'utf8');
+      if (held.equals(bytes)) return null;
+    }
+  }
   const base = file + '.' + process.pid + '.' + Math.random().toString(36).slice(2, 8);
-  const page = { file, tmp: base + '.tmp', old: base + '.old', existing: listed === 'file', replaced: false };
+  const page = { file, tmp: base + '.tmp', old: base + '.old', existing: listed !== null, replaced: false };
   try {
-    fs.writeFileSync(page.tmp, data, { flag: 'wx' });
+    fs.writeFileSync(page.tmp, bytes, { flag: 'wx' });
   } catch (e) {
     removeQuietly(page.tmp);
     throw e;
   }
   return page;
+}
+
+// The bytes of a plain file of one name (no link, no second name) when it holds `size` of
+// them, else null.
+function heldBytes(file, size) {
+  let fd;
+  try {
+    const stat = fs.lstatSync(file, { throwIfNoEntry: false });
+    if (!stat || !stat.isFile() || stat.nlink !== 1 || stat.size !== size) return null;
+    fd = fs.openSync(file, fs.constants.O_RDONLY | (fs.constants.O_NOFOLLOW || 0));
+    // (one read, a byte more than the size: a file that read otherwise is written anew)
+    const held = Buffer.allocUnsafe(size + 1);
+    return fs.readSync(fd, held, 0, size + 1, 0) === size ? held.subarray(0, size) : null;
+  } catch (e) {
+    return null; // written anew
+  } finally {
+    if (fd !== undefined) closeQuietly(fd);
+  }
 }
 
 // The renames that put a run's pages in place are listed first in a journal in the destination
@@ -157,7 +185,8 @@ function rename(from, to) {
 // and the next run takes a journal it cannot read for one with nothing to undo.
 function writeJournal(root, pages) {
   const file = path.join(root, JOURNAL);
-  const rel = (f) => path.relative(root, f);
+  const prefix = root + path.sep;
+  const rel = (f) => (f.startsWith(prefix) ? f.slice(prefix.length) : path.relative(root, f));
   const entries = pages.map((p) => ({ file: rel(p.file), tmp: rel(p.tmp), old: rel(p.old), existing: p.existing }));
   try {
     fs.writeFileSync(file, JSON.stringify({ pages: entries }));
@@ -318,11 +347,19 @@ function discardPages(pages) {
   for (const page of pages) if (!page.replaced) removeQuietly(page.tmp);
 }
 
-// The names in a folder: name -> 'folder' or 'file'.
+// The names in a folder: name -> 'folder', 'regular' (a plain file) or 'file' (anything else).
 function listing(dir) {
   const names = new Map();
-  for (const entry of fs.readdirSync(dir, { withFileTypes: true })) names.set(entry.name, entry.isDirectory() ? 'folder' : 'file');
+  for (const entry of fs.readdirSync(dir, { withFileTypes: true })) names.set(entry.name, entry.isDirectory() ? 'folder' : entry.isFile() ? 'regular' : 'file');
   return names;
+}
+
+function closeQuietly(fd) {
+  try {
+    fs.closeSync(fd);
+  } catch (ignored) {
+    // only read from
+  }
 }
 
 function removeQuietly(file) {
@@ -918,7 +955,10 @@ function generate(data) {
         if (content === null) return;
         progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
         if (staging) fs.writeFileSync(file, content);
-        else pages.push(preparePage(file, content, folders.get(dir).get(path.basename(file)) || null));
+        else {
+          const page = preparePage(file, content, folders.get(dir).get(path.basename(file)) || null);
+          if (page) pages.push(page);
+        }
         written++;
       } catch (e) {
         if (e instanceof TemplateMissing) throw e;

@@ -311,6 +311,9 @@ function listContext(oc, site) {
     topPager: paging.top,
     bottomPager: paging.bottom,
     searchUrlAttr: search.advanced ? html(oc.urlOf('search', folder)) : '',
+    // (set below, by the list's parts and its events)
+    multiDelete: undefined, pdfExport: undefined, emailExport: undefined, multiUpdate: undefined, selectRows: undefined,
+    tbl: undefined, recordsetSelectedVbs: undefined, rowRenderingVbs: undefined, templateHeaderHtml: undefined, pageFootHtml: undefined,
   };
   E.listExtras(values, oc, site, keyIndex, GLOBAL_OPTIONS);
   MU.listSelection(values, oc, keyIndex);
@@ -821,6 +824,18 @@ function pageContext(site, db, oc, file) {
     writeIncludeHtml: '',
     detailIncludeHtml: '',
     keyCheckVbs: ['view', 'edit', 'delete'].includes(page) ? Safety.keyCheckVbs(oc) + Safety.adminAccountGuardVbs(site, oc, page) + O.recordGuardVbs(site, oc, page) : '',
+    // What the parts below give the pages, held from the start (a value left undefined reads as
+    // one the page does not have; none of these is a site value): the page contexts of every
+    // kind then share one shape, which each later setting keeps.
+    pageEndVbs: undefined, pageEndHtml: undefined, pageFootHtml: undefined, templateHeaderHtml: undefined,
+    tbl: undefined, recordPager: undefined, viewExport: undefined, selectVbs: undefined, loadVbs: undefined,
+    lookupLoadVbs: undefined, formPages: undefined, keyWhereVbs: undefined, modalLookupVbs: undefined,
+    writeVbs: undefined, returnUrlVbs: undefined, copy: undefined, valueCount: undefined, postVbs: undefined,
+    checkVbs: undefined, saveVbs: undefined, enctype: undefined, initialVbs: undefined,
+    hiddenFields: undefined, clientArgs: undefined, confirm: undefined, deleteRoutine: undefined,
+    deleteKeysVbs: undefined, multiDelete: undefined, needsConnection: undefined, routineVbs: undefined,
+    keyCount: undefined, firstStep: undefined, updateStartVbs: undefined, updateWhereVbs: undefined,
+    checkRoutine: undefined, writeRoutine: undefined, updateFields: undefined,
   };
   if (page === 'list') {
     const values = listContext(oc, site);

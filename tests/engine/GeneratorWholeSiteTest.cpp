@@ -7,9 +7,12 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSet>
+
+#include <unistd.h>
 
 // A generation leaves the site whole: every object gets pages of its own name, a run that reports
 // an error replaces nothing, and a run stopped while it puts its pages in place is undone by the
@@ -34,6 +37,16 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
             out.insert(f, QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1));
     }
     return out;
+}
+
+// Puts a copy of every file below `from` below `to`, which is emptied first.
+void copyTree(const QString& from, const QString& to)
+{
+    QDir(to).removeRecursively();
+    for (const QString& f : filesUnder(from)) {
+        QDir().mkpath(QFileInfo(to + f).path());
+        QFile::copy(from + f, to + f);
+    }
 }
 
 QStringList entriesOf(const QString& folder)
@@ -262,17 +275,29 @@ TEST_F(GeneratorWholeSite, ARunStoppedAmongItsRenamesIsUndoneByTheNextRun)
 {
     ASSERT_EQ(generate().exitCode, 0);
     const QMap<QString, QByteArray> old = snapshot(destination());
+    const QString kept = m_dir.filePath("kept") + '/';
+    copyTree(destination(), kept);
     changeEveryPage();
-    // And a table whose pages are new, put in place last: each existing page takes two renames
-    // (the old one aside, the new one in), a new one one.
+    // And a table whose pages are new (its write file among them), put in place last: each
+    // existing page whose bytes change takes two renames (the old one aside, the new one in), a
+    // new one one, and a file that keeps its bytes (most pages: the change shows in the header
+    // and footer) none.
     const BVPTablePtr extra = addTable("extra");
     extra->SetTblView(true);
     extra->SetTblAdd(true);
     ASSERT_TRUE(m_engine->UpdateOutputFiles());
     ASSERT_EQ(extra->Files()->Count(), 3);
-    const int renames = 2 * int(old.size()) + 3;
+    ASSERT_EQ(generate().exitCode, 0);
+    const QMap<QString, QByteArray> changed = snapshot(destination());
+    int replaced = 0;
+    for (auto it = old.begin(); it != old.end(); ++it)
+        replaced += changed.value(it.key()) != it.value() ? 1 : 0;
+    ASSERT_GT(replaced, 0);
+    ASSERT_LT(replaced, int(old.size()));
+    copyTree(kept, destination());
+    const int renames = 2 * replaced + 4;
     // Stopped before the first rename, inside the renames, before the last new page's.
-    for (const int stopAt : {1, 2, 31, renames}) {
+    for (const int stopAt : {1, 2, replaced + 1, renames}) {
         SCOPED_TRACE(stopAt);
         NodeRun run = generateStopped(stopAt);
         ASSERT_EQ(run.exitCode, -1) << "not stopped:\n" << run.output.toStdString();
@@ -289,8 +314,8 @@ TEST_F(GeneratorWholeSite, ARunStoppedAmongItsRenamesIsUndoneByTheNextRun)
         EXPECT_TRUE(snapshot(destination()) == old);
         emailExportWithoutSender(false);
     }
-    // The next full run gives the whole new site.
-    const NodeRun run = generate();
+    // The next full run gives the whole new site, in just those renames.
+    const NodeRun run = generateStopped(renames + 1);
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
     QStringList expected = old.keys();
@@ -308,6 +333,52 @@ TEST_F(GeneratorWholeSite, ARunStoppedAmongItsRenamesIsUndoneByTheNextRun)
     ASSERT_EQ(generateStopped(1).exitCode, -1);
     ASSERT_EQ(generate().exitCode, 0);
     EXPECT_EQ(entriesOf(m_dir.filePath("site")), QStringList{"demo"});
+}
+
+TEST_F(GeneratorWholeSite, ARunOverASiteRewritesOnlyTheFilesWhoseBytesDiffer)
+{
+    ASSERT_EQ(generate().exitCode, 0);
+    const QMap<QString, QByteArray> generated = snapshot(destination());
+    const QDateTime old = QDateTime::currentDateTime().addDays(-2);
+    const auto age = [&](const QString& name) {
+        QFile f(destination() + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    };
+    // A page left as it was; one edited by hand to another text of its size; one that is a
+    // link to a file of the same bytes; one with a second name.
+    age("default.asp");
+    QByteArray edited = readText(destination() + "header.asp").toUtf8();
+    ASSERT_FALSE(edited.isEmpty());
+    edited[edited.size() / 2] = edited[edited.size() / 2] == 'x' ? 'y' : 'x';
+    {
+        QFile f(destination() + "header.asp");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(edited);
+    }
+    age("header.asp");
+    const QString linked = m_dir.filePath("footer-copy.asp");
+    ASSERT_TRUE(QFile::rename(destination() + "footer.asp", linked));
+    ASSERT_TRUE(QFile::link(linked, destination() + "footer.asp"));
+    const QString second = m_dir.filePath("conn-second.asp");
+    ASSERT_EQ(::link(QFile::encodeName(destination() + "conn.asp").constData(),
+                     QFile::encodeName(second).constData()),
+              0);
+
+    ASSERT_EQ(generate().exitCode, 0);
+    EXPECT_TRUE(snapshot(destination()) == generated);
+    EXPECT_EQ(QFileInfo(destination() + "default.asp").lastModified(), old);
+    EXPECT_GT(QFileInfo(destination() + "header.asp").lastModified(), old);
+    // (a link or a second name is never written through: the page becomes a file of its own)
+    EXPECT_FALSE(QFileInfo(destination() + "footer.asp").isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(linked));
+    EXPECT_EQ(QFileInfo(destination() + "conn.asp").size(), QFileInfo(second).size());
+    {
+        QFile f(second);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("'\n");
+    }
+    EXPECT_TRUE(snapshot(destination()) == generated);
 }
 
 TEST_F(GeneratorWholeSite, ARunWhoseOutputIsNoLongerReadReplacesNothing)
