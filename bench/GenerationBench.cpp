@@ -18,8 +18,10 @@
 // goal: the generator's run at most 2 times the baseline's). Both are timed from the start of
 // their node process to its end, so both pay node's start-up and the reading of their input
 // (counter startup_paid = 1 on each); SiteScaleBench measures the ratio net of the start-up.
-// Compare BM_GeneratorRun with BM_BaselineWrite (pages replaced) and BM_GeneratorRunFresh with
-// BM_BaselineWriteFresh (an empty destination).
+// Compare BM_GeneratorRunChanged with BM_BaselineWrite (every list page replaced) and
+// BM_GeneratorRunFresh with BM_BaselineWriteFresh (an empty destination). BM_GeneratorRun runs
+// over a site that already holds its bytes, whose files the generator leaves as they are, so it
+// has no writer to compare with.
 
 namespace
 {
