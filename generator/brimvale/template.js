@@ -83,19 +83,11 @@ function emit(nodes, lines, counter) {
         emit(n.children, lines, counter);
         lines.push('}');
       } else {
-        // One loop for a list (each item a context) and for a single true value (an object a
-        // context): the section's statements are written once, however deep sections nest.
-        const a = 'a' + v.slice(1);
-        const c = 'c' + v.slice(1);
-        const p = 'p' + v.slice(1);
-        const i = 'i' + v.slice(1);
-        lines.push('const ' + a + ' = Array.isArray(' + v + ');',
-          'const ' + c + ' = ' + a + ' ? ' + v + '.length : ' + v + ' ? 1 : 0;',
-          'const ' + p + ' = ' + a + ' || typeof ' + v + " === 'object';",
-          'for (let ' + i + ' = 0; ' + i + ' < ' + c + '; ' + i + '++) {',
-          'if (' + p + ') s.push(' + a + ' ? ' + v + '[' + i + '] : ' + v + ');');
+        lines.push('if (Array.isArray(' + v + ')) {', 'for (let i = 0; i < ' + v + '.length; i++) {', 's.push(' + v + '[i]);');
         emit(n.children, lines, counter);
-        lines.push('if (' + p + ') s.pop();', '}');
+        lines.push('s.pop();', '}', '} else if (' + v + ') {', 'if (typeof ' + v + " === 'object') s.push(" + v + ');');
+        emit(n.children, lines, counter);
+        lines.push('if (typeof ' + v + " === 'object') s.pop();", '}');
       }
     }
   }
