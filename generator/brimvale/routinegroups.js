@@ -212,7 +212,17 @@ function withGroups(groups, page, pageName, included, all) {
 
 // A relative include path made one below the destination ("a/../b.asp" gives "b.asp"); null
 // above it.
+const normalised = new Map(); // every page includes the same few files
 function normalise(p) {
+  let name = normalised.get(p);
+  if (name === undefined) {
+    name = normalisedPath(p);
+    normalised.set(p, name);
+  }
+  return name;
+}
+
+function normalisedPath(p) {
   const out = [];
   for (const s of p.split('/')) {
     if (s === '..') {
