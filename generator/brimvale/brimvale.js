@@ -820,23 +820,23 @@ function generate(data) {
   for (const obj of data.objects || [])
     for (const f of obj.files || [])
       if (f.page === 'write' && !includable.has(String(f.outputName).toLowerCase())) includable.set(String(f.outputName).toLowerCase(), { file: f, obj });
-  const includedNames = new Map();
-  // The routine names an included file mentions; the file's text is kept for its own job. Null
+  const includedGroups = new Map();
+  // The groups whose routines an included file calls; the file's text is kept for its own job. Null
   // for a file that is not the site's or cannot be written (its own job reports it).
-  function namesOfInclude(name) {
-    if (includedNames.has(name)) return includedNames.get(name);
+  function groupsOfInclude(name) {
+    if (includedGroups.has(name)) return includedGroups.get(name);
     const job = includable.get(name);
     let names = null;
     if (job && job.file.page !== 'custom') {
       try {
         if (job.content === undefined) job.content = render(job, true);
-        if (typeof job.content === 'string') names = RG.namesOf(job.content);
+        if (typeof job.content === 'string') names = routineGroups().groupsIn(job.content);
       } catch (e) {
         if (!(e instanceof GenerationError) || e instanceof TemplateMissing) throw e;
         job.content = undefined;
       }
     }
-    includedNames.set(name, names);
+    includedGroups.set(name, names);
     return names;
   }
   function render(job, early) {
@@ -849,7 +849,7 @@ function generate(data) {
     let content = job.run ? job.run() : job.obj ? objectPage(job.obj, f, early) : projectFile(f);
     // A page includes the groups of shared routines it can call (a custom file all of them).
     if (typeof content === 'string' && !job.routines && /\.asp$/i.test(String(f.outputName)))
-      content = RG.withGroups(routineGroups(), content, String(f.outputName), namesOfInclude, f.page === 'custom');
+      content = RG.withGroups(routineGroups(), content, String(f.outputName), groupsOfInclude, f.page === 'custom');
     return content;
   }
 

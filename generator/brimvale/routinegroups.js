@@ -101,8 +101,41 @@ class RoutineGroups {
 
   // The groups (in include order) a page needs that mentions `names`.
   groupsFor(names) {
-    const need = this.closure(new Set([...this.always, ...this.groupsOfNames(names)]));
-    return GROUPS.filter((g) => need.has(g));
+    return this.groupsNeeded(this.groupsOfNames(names));
+  }
+
+  // The groups other than the core that define a name the text mentions (added to `into`). A
+  // page repeats the same few names many times: each spelling is looked up once.
+  groupsIn(text, into) {
+    const out = into || new Set();
+    if (!this.spelled) this.spelled = new Map();
+    NAME.lastIndex = 0;
+    let m;
+    while ((m = NAME.exec(text))) {
+      const name = m[0];
+      let g = this.spelled.get(name);
+      if (g === undefined) {
+        g = this.groupOf.get(name.toLowerCase()) || null;
+        if (g === 'core') g = null;
+        this.spelled.set(name, g);
+      }
+      if (g !== null) out.add(g);
+    }
+    return out;
+  }
+
+  // The groups (in include order) a page needs whose routines call into `called` (groups): the
+  // same for every page that calls the same groups.
+  groupsNeeded(called) {
+    if (!this.needed) this.needed = new Map();
+    const key = GROUPS.filter((g) => called.has(g)).join(' ');
+    let out = this.needed.get(key);
+    if (!out) {
+      const need = this.closure(new Set([...this.always, ...called]));
+      out = GROUPS.filter((g) => need.has(g));
+      this.needed.set(key, out);
+    }
+    return out;
   }
 
   // The groups a text's routines need, the group files themselves aside (a file included by pages).
@@ -151,7 +184,8 @@ const INCLUDE = /<!--#include file="([^"]+)"-->/g;
 const ROUTINE_FILE = /(^|\/)functions(-[a-z]+)?\.asp$/;
 
 // The page with the group files it needs included after functions.asp; `included(name)` gives
-// the text of another file the page includes (by its path below the destination), or null.
+// the groups the routines of another file the page includes call (the file by its path below
+// the destination: RoutineGroups.groupsIn of its text), or null.
 // A page that does not include functions.asp is returned as it is; with `all`, every group.
 function withGroups(groups, page, pageName, included, all) {
   const m = CORE_INCLUDE.exec(page);
@@ -159,7 +193,7 @@ function withGroups(groups, page, pageName, included, all) {
   let need;
   if (all) need = GROUPS;
   else {
-    const names = namesOf(page);
+    const called = groups.groupsIn(page);
     const dir = pageName.includes('/') ? pageName.slice(0, pageName.lastIndexOf('/') + 1) : '';
     INCLUDE.lastIndex = 0;
     let i;
@@ -167,9 +201,9 @@ function withGroups(groups, page, pageName, included, all) {
       const name = normalise(dir + i[1]);
       if (name === null || ROUTINE_FILE.test(name)) continue;
       const more = included(name);
-      if (more) for (const n of more) names.add(n);
+      if (more) for (const g of more) called.add(g);
     }
-    need = groups.groupsFor(names);
+    need = groups.groupsNeeded(called);
   }
   const at = m.index + m[0].length;
   const lines = includeLines(m[1], need);
@@ -178,7 +212,17 @@ function withGroups(groups, page, pageName, included, all) {
 
 // A relative include path made one below the destination ("a/../b.asp" gives "b.asp"); null
 // above it.
+const normalised = new Map(); // every page includes the same few files
 function normalise(p) {
+  let name = normalised.get(p);
+  if (name === undefined) {
+    name = normalisedPath(p);
+    normalised.set(p, name);
+  }
+  return name;
+}
+
+function normalisedPath(p) {
   const out = [];
   for (const s of p.split('/')) {
     if (s === '..') {

@@ -32,9 +32,27 @@ function emptyLayer() {
 }
 
 // The relationships in which an object is master (or detail), with both objects.
+// (indexed once per run by role and object: each object's pages ask several times)
+const NO_RELATIONS = [];
+const relationIndex = new WeakMap(); // the site's relationships -> role -> object -> its relationships
 function relationsOf(site, name, role) {
-  const key = String(name).toLowerCase();
-  return (site.relationships || []).filter((r) => String(r[role]).toLowerCase() === key);
+  const all = site.relationships || NO_RELATIONS;
+  let index = relationIndex.get(all);
+  if (!index) {
+    index = new Map();
+    relationIndex.set(all, index);
+  }
+  let byName = index.get(role);
+  if (!byName) {
+    byName = new Map();
+    for (const r of all) {
+      const k = String(r[role]).toLowerCase();
+      if (!byName.has(k)) byName.set(k, []);
+      byName.get(k).push(r);
+    }
+    index.set(role, byName);
+  }
+  return (byName.get(String(name).toLowerCase()) || []).slice();
 }
 
 // The connection through which a page of `oc` reaches the table of `dc`: the page's own where
