@@ -180,8 +180,8 @@ struct ScaleSite {
 ScaleSite* scaleSite(benchmark::State& state, bool addOption, bool twoLanguages = false)
 {
     const int n = int(state.range(0));
-    const std::string key = "site-scale-" + std::to_string(n) + (addOption ? "-ao" : "") +
-                            (twoLanguages ? "-2l" : "");
+    const std::string key =
+        "site-scale-" + std::to_string(n) + (addOption ? "-ao" : "") + (twoLanguages ? "-2l" : "");
     ScaleSite& site = bench::Fixture<ScaleSite>(key, [n, addOption, twoLanguages] {
         return std::make_unique<ScaleSite>(n, addOption, twoLanguages);
     });

@@ -443,8 +443,7 @@ bool Reader::readProps(pugi::xml_node node, PropertySet& props)
         int index = -1;
         if (followers.first >= 0 && cache.isNamed(followers.first, name, room)) {
             index = followers.first;
-        } else if (followers.second >= 0 &&
-                   cache.isNamed(followers.second, name, room)) {
+        } else if (followers.second >= 0 && cache.isNamed(followers.second, name, room)) {
             index = followers.second;
             std::swap(followers.first, followers.second);
         } else {

@@ -265,8 +265,8 @@ TEST(EngineProjectFile, AttributesAreReadInEveryFormXmlAllows)
                        "<Field FldName=\"a\" FldSrchOpr=\"=\"/><Field FldName=\"b\" ") +
                 name + "=\"x\"/></Table></Database></BrimvaleProject>");
         EXPECT_FALSE(engine.OpenProject(damaged, false)) << name;
-        EXPECT_TRUE(engine.LastError().contains(QStringLiteral("unknown property \"%1\" of BVPField")
-                                                    .arg(QLatin1String(name))))
+        EXPECT_TRUE(engine.LastError().contains(
+            QStringLiteral("unknown property \"%1\" of BVPField").arg(QLatin1String(name))))
             << name << ": " << engine.LastError().toStdString();
     }
 }

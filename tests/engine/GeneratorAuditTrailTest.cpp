@@ -44,19 +44,23 @@ TEST_F(GeneratorAuditTrail, PagesOfAnAuditedObjectWriteTheLogFiles)
     } cases[] = {
         // Every path writes through the table's write routine; its description has the audit
         // trail on the routine's connection (1) and the password masked (256).
-        {"employeeswrite.asp", R"(f, Array(Array("""EmployeeID""", 3, 0, True)), "", "", 0, 0, 1, )"},
+        {"employeeswrite.asp",
+         R"(f, Array(Array("""EmployeeID""", 3, 0, True)), "", "", 0, 0, 1, )"},
         {"employeeswrite.asp", R"(Array(5, "password", "Password", """Password""", 202, 1, 280, )"},
         {"employeeswrite.asp", "hv_WR_Save(conn, hv_t, mode, keys, d, hv_v, hv_g)"},
         {"employeeswrite.asp", "hv_WR_Delete(conn, hv_Table_employees_"},
         // The shared routine records each field it writes, an edit only what changed (the
         // stored values read first), a password as changed, never with its value.
-        {"writerecord.asp", "ElseIf hv_Str(old(n)) <> hv_Str(v(n)) Then\n\t\t\t\thv_WR_AuditEntry conn, t, \"U\", keyText, f, old(n), v(n)"},
+        {"writerecord.asp", "ElseIf hv_Str(old(n)) <> hv_Str(v(n)) Then\n\t\t\t\thv_WR_AuditEntry "
+                            "conn, t, \"U\", keyText, f, old(n), v(n)"},
         {"writerecord.asp", "hv_WR_AuditEntry conn, t, action, keyText, f, \"\", \"********\""},
         {"writerecord.asp", "hv_WR_AuditEntry conn, t, \"D\", keyText, f, old(n), \"\""},
     };
     for (const Case& c : cases)
         expectContains(page(c.page), QString::fromUtf8(c.text), c.page);
-    EXPECT_TRUE(page("customerswrite.asp").contains(R"(f, Array(Array("""CustomerID""", 3, 0, True)), "", "", 0, 0, 0, )"))
+    EXPECT_TRUE(
+        page("customerswrite.asp")
+            .contains(R"(f, Array(Array("""CustomerID""", 3, 0, True)), "", "", 0, 0, 0, )"))
         << "not audited";
     for (const char* p : {"employeesadd.asp", "employeesedit.asp", "employeesdelete.asp"})
         EXPECT_FALSE(page(p).contains("hv_AuditTrail")) << p << ": the write routine's";

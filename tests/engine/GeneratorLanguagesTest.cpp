@@ -168,9 +168,10 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
     expectContains(list, "<th>CompanyName</th>", "untranslated caption");
     expectBalancedScript(list, "list");
     const QString add = page("customersadd.asp");
-    expectContains(page("customerswrite.asp"),
-                   R"~(, hv_P("field|customers|companyname|FldErrMsg"), hv_P("field|customers|companyname|FldErrMsg"), )~",
-                   "server message");
+    expectContains(
+        page("customerswrite.asp"),
+        R"~(, hv_P("field|customers|companyname|FldErrMsg"), hv_P("field|customers|companyname|FldErrMsg"), )~",
+        "server message");
     expectContains(
         add, R"~(data-hv-message="<%= hv_Html(hv_P("field|customers|companyname|FldErrMsg")) %>")~",
         "client message");
@@ -217,8 +218,7 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksTextsUpInTheVisitorsLanguage)
         EXPECT_EQ(c.texts.value(QLatin1String(c.key)), QString::fromUtf8(c.text)) << c.key;
     // Quotes and "%>" as they stand; a backslash, a line break and a tab escaped; the texts of
     // a table's fields on one line.
-    expectContains(germanFile,
-                   R"~(	field|customers|city|FldCaption	Ort "x" %>\nC:\\neu\tx)~",
+    expectContains(germanFile, R"~(	field|customers|city|FldCaption	Ort "x" %>\nC:\\neu\tx)~",
                    "escaped text");
     expectContains(germanFile, "\r\nfield|customers\t", "group of the table's fields");
     EXPECT_EQ(germanFile.count("\r\nfield|customers\t"), 1);
@@ -357,7 +357,8 @@ TEST_F(GeneratorLanguages, LanguageFilesAreTextsNotCode)
     const QString portuguese = functions.mid(pt);
     expectContains(portuguese, "Session.LCID = 1046", "locale");
     expectContains(portuguese, "hv_DateSep = \"/\"", "separator that is no separator");
-    EXPECT_EQ(phrases.value(QStringLiteral("P|Add")), QStringLiteral("<b>Adicionar\"")) << "phrase as text";
+    EXPECT_EQ(phrases.value(QStringLiteral("P|Add")), QStringLiteral("<b>Adicionar\""))
+        << "phrase as text";
     expectBalancedScript(functions, "functions");
     // The page writes the phrase HTML-encoded.
     expectContains(page("customerslist.asp"), R"~(<%= hv_Html(hv_P("P|Add")) %>)~", "encoded");
@@ -480,14 +481,17 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksMessagesLookupsAndDateOrdersUp)
          "Veuillez renseigner le champ obligatoire - Phone"},
         {"de", "M|customers|phone|EnterRequiredField",
          "Bitte füllen Sie das Pflichtfeld aus - Telefon"},
-        {"en", "L|orders|customerid", R"~(SELECT "CustomerID", "CompanyName", NULL FROM "customers")~"},
+        {"en", "L|orders|customerid",
+         R"~(SELECT "CustomerID", "CompanyName", NULL FROM "customers")~"},
         {"fr", "L|orders|customerid",
          R"~(SELECT "CustomerID", "CompanyName", "City" FROM "customers")~"},
         {"de", "L|orders|customerid",
          R"~(SELECT "CustomerID", "Co""x FROM y --", NULL FROM "customers")~"},
         {"en", "L|orderdetails|productid", R"~(SELECT "ProductID", "UnitPrice" FROM "products")~"},
-        {"fr", "L|orderdetails|productid", R"~(SELECT "ProductID", "ProductName" FROM "products")~"},
-        {"de", "L|orderdetails|productid", R"~(SELECT "ProductID", "ProductName" FROM "products")~"},
+        {"fr", "L|orderdetails|productid",
+         R"~(SELECT "ProductID", "ProductName" FROM "products")~"},
+        {"de", "L|orderdetails|productid",
+         R"~(SELECT "ProductID", "ProductName" FROM "products")~"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readPhrasesFile(destination(), c.language).value(QLatin1String(c.key)),

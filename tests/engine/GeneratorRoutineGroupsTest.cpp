@@ -63,8 +63,8 @@ TEST_F(GeneratorRoutineGroups, EachPageIncludesTheGroupsItCallsAndEveryRoutineLi
     const QString all = page("functions-all.asp");
     EXPECT_TRUE(all.contains("<!--#include file=\"functions.asp\"-->"));
     QHash<QString, QString> definedIn;
-    static const QRegularExpression defined(
-        QStringLiteral(R"(^(?:Sub|Function) (hv_\w+))"), QRegularExpression::MultilineOption);
+    static const QRegularExpression defined(QStringLiteral(R"(^(?:Sub|Function) (hv_\w+))"),
+                                            QRegularExpression::MultilineOption);
     QStringList files{QStringLiteral("functions.asp")};
     for (const QString& f : QDir(destination()).entryList({"functions-*.asp"}, QDir::Files))
         if (f != QLatin1String("functions-all.asp")) {
@@ -74,9 +74,8 @@ TEST_F(GeneratorRoutineGroups, EachPageIncludesTheGroupsItCallsAndEveryRoutineLi
     for (const QString& f : files)
         for (auto it = defined.globalMatch(readText(destination() + f)); it.hasNext();) {
             const QString n = it.next().captured(1);
-            EXPECT_FALSE(definedIn.contains(n))
-                << n.toStdString() << " in " << f.toStdString() << " and "
-                << definedIn.value(n).toStdString();
+            EXPECT_FALSE(definedIn.contains(n)) << n.toStdString() << " in " << f.toStdString()
+                                                << " and " << definedIn.value(n).toStdString();
             definedIn.insert(n, f);
         }
     for (const char* n : {"hv_Str", "hv_Html", "hv_Menu", "hv_AddParam", "hv_TokenField"})

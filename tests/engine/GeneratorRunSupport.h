@@ -57,20 +57,23 @@ inline QString readMenuFile(const QString& destination)
 inline QMap<QString, QString> readPhrasesFile(const QString& destination, const char* language,
                                               QString* raw = nullptr)
 {
-    QFile f(destination +
-            QStringLiteral("hv_phrases/phrases_%1.txt").arg(QLatin1String(language)));
+    QFile f(destination + QStringLiteral("hv_phrases/phrases_%1.txt").arg(QLatin1String(language)));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = f.readAll().mid(2);
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
-                                            bytes.size() / 2);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     if (raw)
         *raw = text;
     const auto unescape = [](const QString& s) {
         QString out;
         for (qsizetype i = 0; i < s.size(); ++i) {
             const QChar c = s[i] == u'\\' && i + 1 < s.size() ? s[++i] : QChar();
-            out += c.isNull() ? s[i] : c == u'n' ? QChar(u'\n') : c == u'r' ? QChar(u'\r') : c == u't' ? QChar(u'\t') : c;
+            out += c.isNull()  ? s[i]
+                   : c == u'n' ? QChar(u'\n')
+                   : c == u'r' ? QChar(u'\r')
+                   : c == u't' ? QChar(u'\t')
+                               : c;
         }
         return out;
     };
@@ -129,8 +132,9 @@ protected:
     QString sharedRoutines() const
     {
         QString text = page("functions.asp");
-        for (const QString& f : QDir(destination()).entryList({QStringLiteral("functions-*.asp")},
-                                                              QDir::Files, QDir::Name))
+        for (const QString& f :
+             QDir(destination())
+                 .entryList({QStringLiteral("functions-*.asp")}, QDir::Files, QDir::Name))
             if (f != QLatin1String("functions-all.asp"))
                 text += readText(destination() + f);
         return text;

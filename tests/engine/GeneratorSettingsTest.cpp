@@ -273,8 +273,8 @@ TEST_F(GeneratorSettings, EditTagsWithTheirAttributes)
     expectContains(page("employeeswrite.asp"),
                    R"~(Array(5, "password", "Password", """Password""", 202, 1, )~", "password");
     EXPECT_FALSE(edit.contains("hv_v(4) = hv_Str(rs.Fields"));
-    expectContains(page("customerswrite.asp"), R"~(Array(4, "phone", "Phone", """Phone""", 202, 0, 2, )~",
-                   "read-only");
+    expectContains(page("customerswrite.asp"),
+                   R"~(Array(4, "phone", "Phone", """Phone""", 202, 0, 2, )~", "read-only");
 }
 
 TEST_F(GeneratorSettings, ViewTagsFormatsAndAggregates)
@@ -448,11 +448,12 @@ TEST_F(GeneratorSettings, ValidationOnTheClientAndOnTheServer)
         {"employeeswrite.asp",
          R"~(Array(6, "userlevel", "UserLevel", """UserLevel""", 3, 0, 64, 3, "RANGE", "1", "9", 0, 0, 0, "", "", "UserLevel", )~"},
         // A validation function and a pattern are the routine's own code for the field.
-        {"employeeswrite.asp",
-         "\t\t\tCase 2\n\t\t\t\tIf hv_v(2) <> \"\" Then\n\t\t\t\t\tIf Not IsGoodName(hv_v(2), (\"strict\")) Then"},
+        {"employeeswrite.asp", "\t\t\tCase 2\n\t\t\t\tIf hv_v(2) <> \"\" Then\n\t\t\t\t\tIf Not "
+                               "IsGoodName(hv_v(2), (\"strict\")) Then"},
         {"employeeswrite.asp", R"~(If Not hv_IsValid(hv_v(3), "REGEX", ("^[A-Z]"), "") Then)~"},
         // An untyped number is checked by its type.
-        {"employeeswrite.asp", R"~(Array(7, "reportsto", "ReportsTo", """ReportsTo""", 3, 0, 64, 3, "INTEGER", )~"},
+        {"employeeswrite.asp",
+         R"~(Array(7, "reportsto", "ReportsTo", """ReportsTo""", 3, 0, 64, 3, "INTEGER", )~"},
         // The client checks the same.
         {"employeesedit.asp",
          R"~(name="x3" value="<%= hv_Html(hv_v(3)) %>" maxlength="32" required data-hv-required="1" data-hv-validate="EMAIL" data-hv-message="Use your &quot;mail&quot; &lt;address&gt;" class="form-control">)~"},
@@ -462,7 +463,8 @@ TEST_F(GeneratorSettings, ValidationOnTheClientAndOnTheServer)
         {"employeesedit.asp",
          R"~(<label class="col-sm-3 control-label" for="x3">LoginName<span class="hv-required">*</span></label>)~"},
         // (a required password (8) that an edit keeps when it is left empty (16))
-        {"employeeswrite.asp", R"~(Array(5, "password", "Password", """Password""", 202, 1, 280, )~"},
+        {"employeeswrite.asp",
+         R"~(Array(5, "password", "Password", """Password""", 202, 1, 280, )~"},
     };
     for (const Case& c : cases)
         expectContains(page(c.page), QString::fromUtf8(c.text), c.page);

@@ -186,9 +186,9 @@ TEST_F(GeneratorWholeSite, ObjectsWhoseNamesMakeOneFileNameGetFilesOfTheirOwn)
 TEST_F(GeneratorWholeSite, WriteRoutinesOnlyForTablesAPageWritesTo)
 {
     for (const BVPTablePtr& t : project()->Database()->Tables()->items())
-        for (const char* s : {"TblAdd", "TblEdit", "TblDelete", "TblGridEdit", "TblGridAdd",
-                              "TblInlineEdit", "TblInlineAdd", "TblMultiUpdate", "TblDetailAdd",
-                              "TblDetailEdit", "TblAddOption"})
+        for (const char* s :
+             {"TblAdd", "TblEdit", "TblDelete", "TblGridEdit", "TblGridAdd", "TblInlineEdit",
+              "TblInlineAdd", "TblMultiUpdate", "TblDetailAdd", "TblDetailEdit", "TblAddOption"})
             t->SetProperty(QLatin1String(s), false);
     NodeRun run = generate();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();

@@ -64,7 +64,8 @@ TEST(SiteCompileCheck, RefusesWhatTheServerWouldRefuseAtItsLine)
         // The engine compiles a call of a missing routine and fails only when the line runs: a
         // routine of a group of shared routines the page does not include.
         {"a shared routine of a group the page does not include",
-         "<!--#include file=\"functions.asp\"-->\n<%\nIf False Then\n  hv_Export\n  hv_Import 1\nEnd If\n%>\n",
+         "<!--#include file=\"functions.asp\"-->\n<%\nIf False Then\n  hv_Export\n  hv_Import "
+         "1\nEnd If\n%>\n",
          "p.asp", 5, "Name undefined: 'hv_Import'"},
         {"a shared variable, in a routine of an include",
          "<!--#include file=\"functions.asp\"-->\n<!--#include file=\"inc.asp\"-->\n", "inc.asp", 4,

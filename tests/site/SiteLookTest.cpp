@@ -221,9 +221,8 @@ TEST_F(DemoPages, EachLanguagesTextsComeFromItsFileAndFollowTheFile)
     const Case cases[] = {
         {"en", "<h1>Orders</h1>", "<th>OrderDate</th>", "customerslist.asp\">Customers</a>",
          R"("Cancel":"Cancel")", R"(>0?3/0?4/2024<)"},
-        {"de", "<h1>Bestellungen</h1>",
-         "<th>Datum &quot;x&quot; %&gt;\nC:\\neu ✓ 🙂</th>", "customerslist.asp\">Kunden</a>",
-         R"("Cancel":"Abbrechen")", R"(>0?4\.0?3\.2024<)"},
+        {"de", "<h1>Bestellungen</h1>", "<th>Datum &quot;x&quot; %&gt;\nC:\\neu ✓ 🙂</th>",
+         "customerslist.asp\">Kunden</a>", R"("Cancel":"Abbrechen")", R"(>0?4\.0?3\.2024<)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -231,7 +230,7 @@ TEST_F(DemoPages, EachLanguagesTextsComeFromItsFileAndFollowTheFile)
         EXPECT_PAGE_RAN(r);
         for (const char* text : {c.caption, c.dateCaption, c.clientPhrase})
             EXPECT_TRUE(r.body.contains(QString::fromUtf8(text))) << text << "\n"
-                                                                   << r.body.toStdString();
+                                                                  << r.body.toStdString();
         EXPECT_TRUE(navOf(r.body).contains(QLatin1String(c.menu))) << navOf(r.body).toStdString();
         EXPECT_TRUE(r.body.contains(QRegularExpression(QLatin1String(c.date))))
             << r.body.toStdString();

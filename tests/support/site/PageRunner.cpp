@@ -848,7 +848,8 @@ PageResponse PageRunner::run(const PageRequest& request)
             abandoned = true;
         // (a text kept may hold tabs: it is the rest of the line)
         else if (key == QLatin1String("session"))
-            session.insert(f.value(0), SessionValue{f.value(1), value.section(QLatin1Char('\t'), 2)});
+            session.insert(f.value(0),
+                           SessionValue{f.value(1), value.section(QLatin1Char('\t'), 2)});
         else if (key == QLatin1String("application"))
             application.insert(f.value(0),
                                SessionValue{f.value(1), value.section(QLatin1Char('\t'), 2)});

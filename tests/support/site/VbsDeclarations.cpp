@@ -1,13 +1,13 @@
 #include "site/VbsDeclarations.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDateTime>
 #include <QHash>
 #include <QMutex>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace brimvale::site
 {

@@ -23,8 +23,8 @@ struct DeclarationCheck {
 DeclarationCheck CheckDeclarations(const AspProgram& program,
                                    const QSet<QString>& sharedRoutines = {});
 
-// The routines and variables the site's shared files declare: functions.asp, as the program includes it, and
-// the functions*.asp files beside it.
+// The routines and variables the site's shared files declare: functions.asp, as the program
+// includes it, and the functions*.asp files beside it.
 QSet<QString> SharedRoutines(const QString& webRoot, const AspProgram& program);
 
 } // namespace brimvale::site
