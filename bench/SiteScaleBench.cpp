@@ -439,6 +439,9 @@ void BM_SiteExportAllRecords(benchmark::State& state)
         state.SkipWithError(site::WineEngine::shared().error().toUtf8().constData());
         return;
     }
+    // An export of 100,000 records takes minutes under the harness, past a page's usual minute.
+    if (!qEnvironmentVariableIsSet("BRIMVALE_PAGE_TIMEOUT_S"))
+        qputenv("BRIMVALE_PAGE_TIMEOUT_S", "1800");
     site::PageRunner runner(site.webRoot, test::OdbcEnvironment::connectionString(site.database));
     qsizetype lines = 0, bytes = 0;
     double engineMb = 0, ownMb = 0;
