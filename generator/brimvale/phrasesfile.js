@@ -53,10 +53,11 @@ function phrasesFileText(texts) {
 
 // The routines of functions.asp that read the files (VBScript). hv_P gives a text of the
 // visitor's language ("" for a key the file does not hold). The file is looked at once per
-// request; when its date or size has changed it is read again, each group kept as it stands
-// in the application under the file's path (should two sites share one application), and the
-// groups of the file read before that it does not hold go (a group it holds is replaced, never
-// missing while it is read). A request unpacks the groups of the keys it looks up.
+// request, through hv_ReadKeyedFile (in functions.asp, which reads the menu's file too): when
+// its date or size has changed it is read again, each group kept as it stands in the
+// application under the file's path (should two sites share one application), and the groups
+// of the file read before that it does not hold go (a group it holds is replaced, never missing
+// while it is read). A request unpacks the groups of the keys it looks up.
 const READ_VBS = [
   'Dim hv_PhrasesAt, hv_Phrases, hv_PhraseGroups',
   'Function hv_P(key)',
@@ -74,63 +75,19 @@ const READ_VBS = [
   '\t\t\thv_PhraseGroups(group) = True',
   '\t\t\tparts = Split(hv_Str(Application(hv_PhrasesAt & group)), vbTab, -1, vbBinaryCompare)',
   '\t\t\tFor i = 0 To UBound(parts) - 1 Step 2',
-  '\t\t\t\thv_Phrases(hv_PhraseText(parts(i))) = hv_PhraseText(parts(i + 1))',
+  '\t\t\t\thv_Phrases(hv_FileText(parts(i))) = hv_FileText(parts(i + 1))',
   '\t\t\tNext',
   '\t\tEnd If',
   '\t\tIf Not hv_Phrases.Exists(key) Then hv_Phrases(key) = ""',
   '\tEnd If',
   '\thv_P = hv_Phrases(key)',
   'End Function',
-  'Function hv_PhraseText(s)',
-  '\tDim parts, i',
-  '\thv_PhraseText = s',
-  '\tIf InStr(1, s, "\\", vbBinaryCompare) = 0 Then Exit Function',
-  '\tparts = Split(s, "\\\\", -1, vbBinaryCompare)',
-  '\tFor i = 0 To UBound(parts)',
-  '\t\tparts(i) = Replace(Replace(Replace(parts(i), "\\n", vbLf, 1, -1, vbBinaryCompare), "\\r", vbCr, 1, -1, vbBinaryCompare), "\\t", vbTab, 1, -1, vbBinaryCompare)',
-  '\tNext',
-  '\thv_PhraseText = Join(parts, "\\")',
-  'End Function',
   'Function hv_ReadPhrases(name)',
-  '\tDim fso, path, file, stamp, prefix, stream, text, line, tab, group, kept',
-  '\tSet fso = Server.CreateObject("Scripting.FileSystemObject")',
+  '\tDim path, prefix',
   '\tpath = Server.MapPath(hv_PageToDest & name)',
   '\tprefix = "hv_P|" & path & "|"',
+  '\thv_ReadKeyedFile path, prefix',
   '\thv_ReadPhrases = prefix',
-  '\tIf Not fso.FileExists(path) Then Exit Function',
-  '\tSet file = fso.GetFile(path)',
-  '\tstamp = CStr(file.DateLastModified) & "|" & CStr(file.Size)',
-  '\tIf hv_Str(Application("hv_PStamp|" & path)) = stamp Then Exit Function',
-  '\tApplication.Lock',
-  '\tIf hv_Str(Application("hv_PStamp|" & path)) <> stamp Then',
-  '\t\tSet stream = fso.OpenTextFile(path, 1, False, -1)',
-  '\t\ttext = ""',
-  '\t\tIf Not stream.AtEndOfStream Then text = stream.ReadAll',
-  '\t\tstream.Close',
-  "\t\t' (the groups the file holds, letter case aside as in the application)",
-  '\t\tSet kept = Server.CreateObject("Scripting.Dictionary")',
-  '\t\tkept.CompareMode = vbTextCompare',
-  '\t\tFor Each line In Split(text, vbCrLf)',
-  '\t\t\ttab = InStr(line, vbTab)',
-  '\t\t\tIf tab > 1 Then',
-  '\t\t\t\tgroup = hv_PhraseText(Left(line, tab - 1))',
-  '\t\t\t\tkept(group) = True',
-  '\t\t\t\tApplication(prefix & group) = Mid(line, tab + 1)',
-  '\t\t\tEnd If',
-  '\t\tNext',
-  "\t\t' The groups of the file read before that this one does not hold go.",
-  '\t\tFor Each line In Split(hv_Str(Application("hv_PText|" & path)), vbCrLf)',
-  '\t\t\ttab = InStr(line, vbTab)',
-  '\t\t\tIf tab > 1 Then',
-  '\t\t\t\tgroup = hv_PhraseText(Left(line, tab - 1))',
-  '\t\t\t\tIf Not kept.Exists(group) Then Application.Contents.Remove prefix & group',
-  '\t\t\tEnd If',
-  '\t\tNext',
-  "\t\t' (kept to take its groups away when the file changes)",
-  '\t\tApplication("hv_PText|" & path) = text',
-  '\t\tApplication("hv_PStamp|" & path) = stamp',
-  '\tEnd If',
-  '\tApplication.UnLock',
   'End Function',
 ];
 

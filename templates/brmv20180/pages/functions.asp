@@ -537,30 +537,71 @@ Function hv_Selected(cur, v)
 	If hv_Str(cur) = hv_Str(v) Then hv_Selected = " selected" Else hv_Selected = ""
 End Function
 
-' The site's menu for this visitor, from its file (hv_menu/menu.txt): read once and kept in the
-' application (under the file's path, should two sites share one) until the file changes; the
-' items closed to the anonymous visitor only after login, the item of the current page marked.
-Function hv_Menu()
-	Dim fso, path, file, stamp, stream, text, line, tab, key, marks, parts, here, i, at, link, out
-	hv_Menu = ""
+' A key or text of a keyed file as it was written: "\\", "\n", "\r" and "\t" stand for a
+' backslash, a line feed, a carriage return and a tab.
+Function hv_FileText(s)
+	Dim parts, i
+	hv_FileText = s
+	If InStr(1, s, "\", vbBinaryCompare) = 0 Then Exit Function
+	parts = Split(s, "\\", -1, vbBinaryCompare)
+	For i = 0 To UBound(parts)
+		parts(i) = Replace(Replace(Replace(parts(i), "\n", vbLf, 1, -1, vbBinaryCompare), "\r", vbCr, 1, -1, vbBinaryCompare), "\t", vbTab, 1, -1, vbBinaryCompare)
+	Next
+	hv_FileText = Join(parts, "\")
+End Function
+
+' Reads a file of keyed lines (UTF-16; each line a key, a tab and its text) into the application,
+' each text under prefix & its key, once and again when the file's date or size changes; the keys
+' of the file read before that this one no longer holds go. False when there is no such file.
+Function hv_ReadKeyedFile(path, prefix)
+	Dim fso, file, stamp, stream, text, line, tab, key, kept
+	hv_ReadKeyedFile = False
 	Set fso = Server.CreateObject("Scripting.FileSystemObject")
-	path = Server.MapPath(hv_PageToDest & "hv_menu/menu.txt")
 	If Not fso.FileExists(path) Then Exit Function
+	hv_ReadKeyedFile = True
 	Set file = fso.GetFile(path)
 	stamp = CStr(file.DateLastModified) & "|" & CStr(file.Size)
-	If hv_Str(Application("hv_MenuStamp|" & path)) <> stamp Then
-		Application.Lock
+	If hv_Str(Application("hv_FileStamp|" & path)) = stamp Then Exit Function
+	Application.Lock
+	If hv_Str(Application("hv_FileStamp|" & path)) <> stamp Then
 		Set stream = fso.OpenTextFile(path, 1, False, -1)
 		text = ""
 		If Not stream.AtEndOfStream Then text = stream.ReadAll
 		stream.Close
+		' (the keys the file holds, letter case aside as in the application)
+		Set kept = Server.CreateObject("Scripting.Dictionary")
+		kept.CompareMode = vbTextCompare
 		For Each line In Split(text, vbCrLf)
 			tab = InStr(line, vbTab)
-			If tab > 1 Then Application("hv_Menu|" & path & "|" & Left(line, tab - 1)) = Mid(line, tab + 1)
+			If tab > 1 Then
+				key = hv_FileText(Left(line, tab - 1))
+				kept(key) = True
+				Application(prefix & key) = Mid(line, tab + 1)
+			End If
 		Next
-		Application("hv_MenuStamp|" & path) = stamp
-		Application.UnLock
+		' The keys of the file read before that this one does not hold go.
+		For Each line In Split(hv_Str(Application("hv_FileText|" & path)), vbCrLf)
+			tab = InStr(line, vbTab)
+			If tab > 1 Then
+				key = hv_FileText(Left(line, tab - 1))
+				If Not kept.Exists(key) Then Application.Contents.Remove prefix & key
+			End If
+		Next
+		' (kept to take its keys away when the file changes)
+		Application("hv_FileText|" & path) = text
+		Application("hv_FileStamp|" & path) = stamp
 	End If
+	Application.UnLock
+End Function
+
+' The site's menu for this visitor, from its file (hv_menu/menu.txt): read once and kept in the
+' application (under the file's path, should two sites share one) until the file changes; the
+' items closed to the anonymous visitor only after login, the item of the current page marked.
+Function hv_Menu()
+	Dim path, key, marks, parts, here, i, at, link, out
+	hv_Menu = ""
+	path = Server.MapPath(hv_PageToDest & "hv_menu/menu.txt")
+	If Not hv_ReadKeyedFile(path, "hv_Menu|" & path & "|") Then Exit Function
 	key = "open|"
 {{#security}}	If Session("hv_Status") = "login" Then key = "all|"
 {{/security}}	out = hv_Str(Application("hv_Menu|" & path & "|" & key & {{menuLanguageVbs}}))
