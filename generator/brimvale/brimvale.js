@@ -587,6 +587,21 @@ function underDestination(destination, relative) {
   return target.startsWith(root + path.sep) ? target : null;
 }
 
+// A site written before the shared routines came in groups holds functions.asp with all of them
+// and none of the group files its new pages include: there functions.asp is written with its
+// group files even when it was not chosen (the old file beside the groups would define their
+// routines twice).
+function withRoutineFilesOfOldSite(data, destination) {
+  const f = (data.files || []).find((x) => x.id === 'functions.asp');
+  if (!f || f.generate) return;
+  const core = underDestination(destination, String(f.outputName));
+  if (!core || !fs.existsSync(core)) return;
+  const dir = path.dirname(core);
+  if (RG.GROUPS.every((g) => fs.existsSync(path.join(dir, RG.groupFile(g))))) return;
+  f.generate = true;
+  line('The site lacks the group files of its shared routines: ' + f.outputName + ' is written with them.');
+}
+
 function appRootExpression(paths) {
   const rel = String(paths.rootRelativePath || '.').replace(/\\/g, '/');
   if (/^[A-Za-z]:\//.test(rel) || rel.startsWith('//')) return vbs(rel.replace(/\//g, '\\'));
@@ -751,6 +766,7 @@ function generate(data) {
   site.caseBlindLower = ['postgresql', 'oracle'].includes(db.kind);
   site.objectContextOf = (o) => objectContext(site, db, tags.attach(languages.applyToObject(withFields(o))), objects);
 
+  withRoutineFilesOfOldSite(data, destination);
   // Project files first, then each object's pages in turn; an object's context (its fields
   // among them) lives only while its pages are written.
   const jobs = [];

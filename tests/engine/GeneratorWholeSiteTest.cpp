@@ -209,6 +209,43 @@ TEST_F(GeneratorWholeSite, WriteRoutinesOnlyForTablesAPageWritesTo)
     EXPECT_TRUE(page("writerecord.asp").contains("Function hv_WR_Delete(conn, t, keys)"));
 }
 
+TEST_F(GeneratorWholeSite, ASiteWithoutTheRoutineGroupsGetsThemWithFunctionsAspUnchosen)
+{
+    ASSERT_EQ(generate().exitCode, 0);
+    const QMap<QString, QByteArray> generated = snapshot(destination());
+    // A site of the time before the groups: one functions.asp, no group files.
+    QStringList groups;
+    for (const QString& name : filesUnder(destination()))
+        if (name.startsWith("functions-"))
+            groups << name;
+    ASSERT_TRUE(groups.contains("functions-list.asp"));
+    for (const QString& name : groups)
+        ASSERT_TRUE(QFile::remove(destination() + name));
+    {
+        QFile f(destination() + "functions.asp");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<%\n' every routine\n%>\n");
+    }
+    project()->SetOutputFileList(QStringLiteral("functions.asp=0"));
+    NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("The site lacks the group files of its shared routines: "
+                                    "functions.asp is written with them."))
+        << run.output.toStdString();
+    EXPECT_TRUE(snapshot(destination()) == generated);
+
+    // With its groups there, an unchosen functions.asp stays as it is.
+    {
+        QFile f(destination() + "functions.asp");
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("' kept\n");
+    }
+    run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains("lacks the group files")) << run.output.toStdString();
+    EXPECT_TRUE(readText(destination() + "functions.asp").endsWith("' kept\n"));
+}
+
 TEST_F(GeneratorWholeSite, TwoFilesOfOneNameAreAnErrorLineNamingBothAndNothingIsWritten)
 {
     // Data whose files collide, letter case aside: the generator's own check.
