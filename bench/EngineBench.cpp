@@ -17,7 +17,7 @@
 // parse).
 //
 // Each of the two is measured warm (argument 0: the memory freed by the previous run is
-// reused, so the time is the work itself) and cold (argument 1: freed memory is given back to
+// reused, also a block as large as the file, so the time is the work itself) and cold (argument 1: freed memory is given back to
 // the system between runs, so every run pays for touching fresh pages, as the first open after
 // start does). Compare BM_OpenProject/n with BM_PugixmlParseOnly/n.
 
@@ -110,10 +110,43 @@ void releaseMemory(benchmark::State& state)
 #endif
 }
 
+// For the warm runs, freed memory stays in the process for the next run: left to itself glibc
+// serves a block of some megabytes (pugixml's copy of the file) from a mapping of its own, given
+// back when freed, so every run of the parse would pay for fresh pages; the open, whose blocks
+// are small, would not. The thresholds go back to glibc's first values when the run is over.
+class WarmMemory
+{
+public:
+    explicit WarmMemory(const benchmark::State& state) : m_on(state.range(0) == 0)
+    {
+#ifdef __GLIBC__
+        if (m_on) {
+            mallopt(M_MMAP_THRESHOLD, 512 << 20);
+            mallopt(M_TRIM_THRESHOLD, 1024 << 20);
+        }
+#endif
+    }
+    ~WarmMemory()
+    {
+#ifdef __GLIBC__
+        if (m_on) {
+            mallopt(M_MMAP_THRESHOLD, 128 << 10);
+            mallopt(M_TRIM_THRESHOLD, 128 << 10);
+        }
+#endif
+    }
+    WarmMemory(const WarmMemory&) = delete;
+    WarmMemory& operator=(const WarmMemory&) = delete;
+
+private:
+    bool m_on;
+};
+
 void BM_PugixmlParseOnly(benchmark::State& state)
 {
     const Fixture& fx = Fixture::instance();
     const QByteArray path = QFile::encodeName(fx.file);
+    const WarmMemory warm(state);
     for (auto _ : state) {
         // Reading the file is part of it, as it is of opening a project; the flags are those
         // the engine parses with.
@@ -132,6 +165,7 @@ BENCHMARK(BM_PugixmlParseOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_OpenProject(benchmark::State& state)
 {
     const Fixture& fx = Fixture::instance();
+    const WarmMemory warm(state);
     for (auto _ : state) {
         auto engine = std::make_unique<BVP>();
         if (!engine->OpenProject(fx.file, false))
