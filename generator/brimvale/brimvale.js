@@ -578,11 +578,13 @@ function checkWithin(boundary, folder) {
     throw new GenerationError('The folder ' + folder + ' leads to ' + real + ', outside ' + boundary + '; its files are not written.');
 }
 
-// A path under the destination, or null when the name leaves it or is not a plain relative path.
-function underDestination(destination, relative) {
+// A path under the destination (`root`: the destination resolved), or null when the name leaves
+// it or is not a plain relative path.
+function underDestination(root, relative) {
   if (!relative || relative.includes('\\') || relative.includes('\0')) return null;
   if (!/^[A-Za-z0-9_. \-/@]+$/.test(relative)) return null;
-  const root = path.resolve(destination);
+  // (a name of plain segments, none empty, "." or "..", is the path below the root as it stands)
+  if (path.sep === '/' && root !== '/' && !/(^|\/)\.{0,2}(\/|$)/.test(relative)) return root + '/' + relative;
   const target = path.resolve(root, relative);
   return target.startsWith(root + path.sep) ? target : null;
 }
@@ -896,12 +898,14 @@ function generate(data) {
     const first = new Map();
     for (const job of jobs) {
       const f = job.file;
-      const target = underDestination(destination, f.outputName);
+      const target = underDestination(root, f.outputName);
       job.target = target; // (the run's loop below takes it from here)
       if (!target) continue;
       const key = target.toLowerCase();
-      if (!dirs.has(path.dirname(target))) dirs.set(path.dirname(target), new Set());
-      dirs.get(path.dirname(target)).add(path.basename(key));
+      const dir = path.dirname(target);
+      let names = dirs.get(dir);
+      if (!names) dirs.set(dir, (names = new Set()));
+      names.add(path.basename(key));
       // A refused file of the header has only its folder; a custom file checks its own name.
       if (String(f.outputName).endsWith('/')) continue;
       targets.add(key);
@@ -1065,10 +1069,7 @@ function readObjectLines(bytes) {
 function withFields(obj, mentions) {
   const line = objectLines.get(obj);
   if (line === undefined) return obj;
-  if (mentions) {
-    const text = line.bytes.subarray(line.fieldsAt, line.end);
-    if (!mentions.some((m) => text.includes(m))) return Object.assign({}, obj, { fields: [] });
-  }
+  if (mentions && !mentions.some((m) => mentionedIn(line, m))) return Object.assign({}, obj, { fields: [] });
   let fields;
   try {
     fields = JSON.parse(line.bytes.toString('utf8', line.fieldsAt + FIELDS_KEY.length, line.end - 1));
@@ -1076,6 +1077,32 @@ function withFields(obj, mentions) {
     return withSqlFilter(JSON.parse(line.bytes.toString('utf8', line.start, line.end)));
   }
   return Object.assign({}, obj, { fields });
+}
+
+// Whether an object's fields' text holds `text`. Where a text occurs is looked up once, over all
+// of the data's bytes: most texts looked for occur in few objects or none.
+const occurrences = new WeakMap(); // the data's bytes -> Map(text -> { at: its offsets in order, length })
+
+function mentionedIn(line, text) {
+  let ofBytes = occurrences.get(line.bytes);
+  if (!ofBytes) occurrences.set(line.bytes, (ofBytes = new Map()));
+  let found = ofBytes.get(text);
+  if (!found) {
+    const needle = Buffer.from(text);
+    const at = [];
+    for (let i = line.bytes.indexOf(needle); i >= 0; i = line.bytes.indexOf(needle, i + 1)) at.push(i);
+    ofBytes.set(text, (found = { at, length: needle.length }));
+  }
+  // the first occurrence that begins in the fields
+  const at = found.at;
+  let lo = 0;
+  let hi = at.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (at[mid] < line.fieldsAt) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < at.length && at[lo] + found.length <= line.end;
 }
 
 // Ends the process as soon as every output line has been handed to the system (every page is
