@@ -807,10 +807,11 @@ function generate(data) {
     for (const p of languages.phraseFiles()) jobs.push({ file: { outputName: p.outputName }, run: p.read });
   // The shared routines in their groups: taken from functions.asp as the site has it (its texts
   // of the languages aside, which the groups do not hold).
+  const functionsFile = (data.files || []).find((x) => x.id === 'functions.asp');
   let groups = null;
   function routineGroups() {
     if (!groups) {
-      const f = (data.files || []).find((x) => x.id === 'functions.asp') || { id: 'functions.asp' };
+      const f = functionsFile || { id: 'functions.asp' };
       groups = new RG.RoutineGroups(compiled(cache, PROJECT_TEMPLATES['functions.asp'], memo)(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs: '' })));
     }
     return groups;
@@ -878,8 +879,13 @@ function generate(data) {
     if (PROJECT_TEMPLATES[f.id]) {
       if (f.id === 'conn.asp' && !site.hasConnection)
         throw new GenerationError('The project has no site connection string for ' + f.outputName + '.');
-      if (f.id === 'functions.asp')
-        return new RG.RoutineGroups(compiled(cache, PROJECT_TEMPLATES[f.id], memo)(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs: languages.functionsVbs() }))).fileText(RG.CORE_FILE);
+      if (f.id === 'functions.asp') {
+        const languagesVbs = languages.functionsVbs();
+        // (a site without texts of the languages has the file the groups were taken from)
+        const all = languagesVbs === '' && f === functionsFile ? routineGroups() :
+          new RG.RoutineGroups(compiled(cache, PROJECT_TEMPLATES[f.id], memo)(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs })));
+        return all.fileText(RG.CORE_FILE);
+      }
       return compiled(cache, PROJECT_TEMPLATES[f.id], memo)(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs: '' }));
     }
     if (PROJECT_COPIES[f.id]) return readCached(cache, PROJECT_COPIES[f.id], memo);
