@@ -22,7 +22,6 @@ const { siteMenu } = require('./menu');
 const { withClientParts } = require('./clientparts');
 const { siteAssets } = require('./siteassets');
 const { siteLook } = require('./look');
-const { accountContext } = require('./account');
 const { siteExtras } = require('./pageextras');
 const { SiteLanguages } = require('./languages');
 const C = require('./customtags');
@@ -32,7 +31,6 @@ const EV = require('./events');
 const MU = require('./multiupdate');
 const { loginOptions } = require('./loginoptions');
 const AO = require('./addoption');
-const R = require('./reports');
 const W = require('./writepath');
 const { siteEncoding } = require('./charset');
 const RG = require('./routinegroups');
@@ -715,7 +713,8 @@ function generate(data) {
   // the site is written.
   let accountError = null;
   try {
-    site.account = accountContext(data, db, site.security, site.projectSettings, withFields);
+    // (a site without a login has no account pages)
+    site.account = site.security ? require('./account').accountContext(data, db, site.security, site.projectSettings, withFields) : null;
     registerPages(site, data);
   } catch (e) {
     if (!(e instanceof GenerationError)) throw e;
@@ -799,8 +798,9 @@ function generate(data) {
   // first, when a table has one.
   if ((data.objects || []).some((o) => o.files.some((f) => f.page === 'write')))
     jobs.push({ file: { outputName: W.SHARED_FILE }, run: () => compiled(cache, 'pages/writerecord.inc', memo)(site) });
-  // The pages of reports and custom files.
-  jobs.push(...R.pageJobs(data, site, (o) => tags.attach(languages.applyToObject(withFields(o))), (name, ctx) => compiled(cache, name, memo)(ctx), jobs));
+  // The pages of reports and custom files (among the files of kinds other than the above).
+  if ((data.objects || []).some((o) => (o.files || []).some((f) => f.generate && !PAGE_KINDS.includes(f.page))))
+    jobs.push(...require('./reports').pageJobs(data, site, (o) => tags.attach(languages.applyToObject(withFields(o))), (name, ctx) => compiled(cache, name, memo)(ctx), jobs));
   // The texts of every page are known once the pages are written: the files of the texts the
   // pages look up, which the common functions read, come last, with those functions.
   if ((data.files || []).some((f) => f.generate && f.id === 'functions.asp'))
