@@ -12,10 +12,8 @@ const { GenerationError } = require('./errors');
 const { objectContext, pageContext, GLOBAL_OPTIONS } = require('./pages');
 const L = require('./linked');
 const S = require('./settings');
-const { registerPages } = require('./registerpages');
 const { securityContext } = require('./security');
 const { ownerSite } = require('./owner');
-const { userPrivContext } = require('./userpriv');
 const { siteAudit } = require('./audit');
 const X = require('./extensions');
 const { siteMenu } = require('./menu');
@@ -29,7 +27,6 @@ const Safety = require('./safety');
 const T = require('./tables');
 const EV = require('./events');
 const MU = require('./multiupdate');
-const { loginOptions } = require('./loginoptions');
 const AO = require('./addoption');
 const W = require('./writepath');
 const { siteEncoding } = require('./charset');
@@ -694,7 +691,8 @@ function generate(data) {
   site.security = securityContext(data, db);
   site.securityData = data.security || {};
   site.owner = ownerSite(data, site);
-  site.userPriv = userPrivContext(data, site);
+  // (the parts of the login, loaded for a site that has one)
+  site.userPriv = site.security ? require('./userpriv').userPrivContext(data, site) : null;
   site.databaseData = db;
   site.uploadRulesVbs = vbs(Safety.uploadConfig());
   site.uploadDefaultTypes = Safety.DEFAULT_UPLOAD_TYPES.join(',');
@@ -713,9 +711,8 @@ function generate(data) {
   // the site is written.
   let accountError = null;
   try {
-    // (a site without a login has no account pages)
     site.account = site.security ? require('./account').accountContext(data, db, site.security, site.projectSettings, withFields) : null;
-    registerPages(site, data);
+    if (site.account) require('./registerpages').registerPages(site, data);
   } catch (e) {
     if (!(e instanceof GenerationError)) throw e;
     site.account = null;
@@ -726,7 +723,7 @@ function generate(data) {
   // Login options the site cannot carry out make the login pages error lines.
   let loginError = null;
   try {
-    site.loginOptions = loginOptions(site);
+    site.loginOptions = site.security ? require('./loginoptions').loginOptions(site) : false;
   } catch (e) {
     if (!(e instanceof GenerationError)) throw e;
     site.loginOptions = false;
