@@ -12,17 +12,14 @@ const { GenerationError } = require('./errors');
 const { objectContext, pageContext, GLOBAL_OPTIONS } = require('./pages');
 const L = require('./linked');
 const S = require('./settings');
-const { registerPages } = require('./registerpages');
 const { securityContext } = require('./security');
 const { ownerSite } = require('./owner');
-const { userPrivContext } = require('./userpriv');
 const { siteAudit } = require('./audit');
 const X = require('./extensions');
 const { siteMenu } = require('./menu');
 const { withClientParts } = require('./clientparts');
 const { siteAssets } = require('./siteassets');
 const { siteLook } = require('./look');
-const { accountContext } = require('./account');
 const { siteExtras } = require('./pageextras');
 const { SiteLanguages } = require('./languages');
 const C = require('./customtags');
@@ -30,9 +27,7 @@ const Safety = require('./safety');
 const T = require('./tables');
 const EV = require('./events');
 const MU = require('./multiupdate');
-const { loginOptions } = require('./loginoptions');
 const AO = require('./addoption');
-const R = require('./reports');
 const W = require('./writepath');
 const { siteEncoding } = require('./charset');
 const RG = require('./routinegroups');
@@ -578,11 +573,13 @@ function checkWithin(boundary, folder) {
     throw new GenerationError('The folder ' + folder + ' leads to ' + real + ', outside ' + boundary + '; its files are not written.');
 }
 
-// A path under the destination, or null when the name leaves it or is not a plain relative path.
-function underDestination(destination, relative) {
+// A path under the destination (`root`: the destination resolved), or null when the name leaves
+// it or is not a plain relative path.
+function underDestination(root, relative) {
   if (!relative || relative.includes('\\') || relative.includes('\0')) return null;
   if (!/^[A-Za-z0-9_. \-/@]+$/.test(relative)) return null;
-  const root = path.resolve(destination);
+  // (a name of plain segments, none empty, "." or "..", is the path below the root as it stands)
+  if (path.sep === '/' && root !== '/' && !/(^|\/)\.{0,2}(\/|$)/.test(relative)) return root + '/' + relative;
   const target = path.resolve(root, relative);
   return target.startsWith(root + path.sep) ? target : null;
 }
@@ -709,7 +706,8 @@ function generate(data) {
   site.security = securityContext(data, db);
   site.securityData = data.security || {};
   site.owner = ownerSite(data, site);
-  site.userPriv = userPrivContext(data, site);
+  // (the parts of the login, loaded for a site that has one)
+  site.userPriv = site.security ? require('./userpriv').userPrivContext(data, site) : null;
   site.databaseData = db;
   site.uploadRulesVbs = vbs(Safety.uploadConfig());
   site.uploadDefaultTypes = Safety.DEFAULT_UPLOAD_TYPES.join(',');
@@ -728,8 +726,8 @@ function generate(data) {
   // the site is written.
   let accountError = null;
   try {
-    site.account = accountContext(data, db, site.security, site.projectSettings, withFields);
-    registerPages(site, data);
+    site.account = site.security ? require('./account').accountContext(data, db, site.security, site.projectSettings, withFields) : null;
+    if (site.account) require('./registerpages').registerPages(site, data);
   } catch (e) {
     if (!(e instanceof GenerationError)) throw e;
     site.account = null;
@@ -740,7 +738,7 @@ function generate(data) {
   // Login options the site cannot carry out make the login pages error lines.
   let loginError = null;
   try {
-    site.loginOptions = loginOptions(site);
+    site.loginOptions = site.security ? require('./loginoptions').loginOptions(site) : false;
   } catch (e) {
     if (!(e instanceof GenerationError)) throw e;
     site.loginOptions = false;
@@ -813,18 +811,20 @@ function generate(data) {
   // first, when a table has one.
   if ((data.objects || []).some((o) => o.files.some((f) => f.page === 'write')))
     jobs.push({ file: { outputName: W.SHARED_FILE }, run: () => compiled(cache, 'pages/writerecord.inc', memo)(site) });
-  // The pages of reports and custom files.
-  jobs.push(...R.pageJobs(data, site, (o) => tags.attach(languages.applyToObject(withFields(o))), (name, ctx) => compiled(cache, name, memo)(ctx), jobs));
+  // The pages of reports and custom files (among the files of kinds other than the above).
+  if ((data.objects || []).some((o) => (o.files || []).some((f) => f.generate && !PAGE_KINDS.includes(f.page))))
+    jobs.push(...require('./reports').pageJobs(data, site, (o) => tags.attach(languages.applyToObject(withFields(o))), (name, ctx) => compiled(cache, name, memo)(ctx), jobs));
   // The texts of every page are known once the pages are written: the files of the texts the
   // pages look up, which the common functions read, come last, with those functions.
   if ((data.files || []).some((f) => f.generate && f.id === 'functions.asp'))
     for (const p of languages.phraseFiles()) jobs.push({ file: { outputName: p.outputName }, run: p.read });
   // The shared routines in their groups: taken from functions.asp as the site has it (its texts
   // of the languages aside, which the groups do not hold).
+  const functionsFile = (data.files || []).find((x) => x.id === 'functions.asp');
   let groups = null;
   function routineGroups() {
     if (!groups) {
-      const f = (data.files || []).find((x) => x.id === 'functions.asp') || { id: 'functions.asp' };
+      const f = functionsFile || { id: 'functions.asp' };
       groups = new RG.RoutineGroups(compiled(cache, PROJECT_TEMPLATES['functions.asp'], memo)(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs: '' })));
     }
     return groups;
@@ -892,8 +892,13 @@ function generate(data) {
     if (PROJECT_TEMPLATES[f.id]) {
       if (f.id === 'conn.asp' && !site.hasConnection)
         throw new GenerationError('The project has no site connection string for ' + f.outputName + '.');
-      if (f.id === 'functions.asp')
-        return new RG.RoutineGroups(compiled(cache, PROJECT_TEMPLATES[f.id], memo)(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs: languages.functionsVbs() }))).fileText(RG.CORE_FILE);
+      if (f.id === 'functions.asp') {
+        const languagesVbs = languages.functionsVbs();
+        // (a site without texts of the languages has the file the groups were taken from)
+        const all = languagesVbs === '' && f === functionsFile ? routineGroups() :
+          new RG.RoutineGroups(compiled(cache, PROJECT_TEMPLATES[f.id], memo)(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs })));
+        return all.fileText(RG.CORE_FILE);
+      }
       return compiled(cache, PROJECT_TEMPLATES[f.id], memo)(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs: '' }));
     }
     if (PROJECT_COPIES[f.id]) return readCached(cache, PROJECT_COPIES[f.id], memo);
@@ -912,12 +917,14 @@ function generate(data) {
     const first = new Map();
     for (const job of jobs) {
       const f = job.file;
-      const target = underDestination(destination, f.outputName);
+      const target = underDestination(root, f.outputName);
       job.target = target; // (the run's loop below takes it from here)
       if (!target) continue;
       const key = target.toLowerCase();
-      if (!dirs.has(path.dirname(target))) dirs.set(path.dirname(target), new Set());
-      dirs.get(path.dirname(target)).add(path.basename(key));
+      const dir = path.dirname(target);
+      let names = dirs.get(dir);
+      if (!names) dirs.set(dir, (names = new Set()));
+      names.add(path.basename(key));
       // A refused file of the header has only its folder; a custom file checks its own name.
       if (String(f.outputName).endsWith('/')) continue;
       targets.add(key);
@@ -1081,10 +1088,7 @@ function readObjectLines(bytes) {
 function withFields(obj, mentions) {
   const line = objectLines.get(obj);
   if (line === undefined) return obj;
-  if (mentions) {
-    const text = line.bytes.subarray(line.fieldsAt, line.end);
-    if (!mentions.some((m) => text.includes(m))) return Object.assign({}, obj, { fields: [] });
-  }
+  if (mentions && !mentions.some((m) => mentionedIn(line, m))) return Object.assign({}, obj, { fields: [] });
   let fields;
   try {
     fields = JSON.parse(line.bytes.toString('utf8', line.fieldsAt + FIELDS_KEY.length, line.end - 1));
@@ -1092,6 +1096,32 @@ function withFields(obj, mentions) {
     return withSqlFilter(JSON.parse(line.bytes.toString('utf8', line.start, line.end)));
   }
   return Object.assign({}, obj, { fields });
+}
+
+// Whether an object's fields' text holds `text`. Where a text occurs is looked up once, over all
+// of the data's bytes: most texts looked for occur in few objects or none.
+const occurrences = new WeakMap(); // the data's bytes -> Map(text -> { at: its offsets in order, length })
+
+function mentionedIn(line, text) {
+  let ofBytes = occurrences.get(line.bytes);
+  if (!ofBytes) occurrences.set(line.bytes, (ofBytes = new Map()));
+  let found = ofBytes.get(text);
+  if (!found) {
+    const needle = Buffer.from(text);
+    const at = [];
+    for (let i = line.bytes.indexOf(needle); i >= 0; i = line.bytes.indexOf(needle, i + 1)) at.push(i);
+    ofBytes.set(text, (found = { at, length: needle.length }));
+  }
+  // the first occurrence that begins in the fields
+  const at = found.at;
+  let lo = 0;
+  let hi = at.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (at[mid] < line.fieldsAt) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < at.length && at[lo] + found.length <= line.end;
 }
 
 // Ends the process as soon as every output line has been handed to the system (every page is

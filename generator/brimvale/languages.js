@@ -12,7 +12,9 @@
 const { html, vbs } = require('./escape');
 const X = require('./extensions');
 const S = require('./settings');
-const { phrasesFiles, PHRASES_READ_VBS } = require('./phrasesfile');
+const { lazy } = require('./lazy');
+// (the texts files: only a site of several languages has them)
+const P = lazy(() => require('./phrasesfile'));
 
 // The phrases the templates write, with the texts they write when no language says otherwise.
 const PAGE_PHRASES = {
@@ -391,7 +393,7 @@ class SiteLanguages {
       if (lcid) lines.push('Session.LCID = ' + lcid);
       return lines.join('\n') + '\n';
     }
-    lines.push(...CHOOSE_LANGUAGE, ...PHRASES_READ_VBS);
+    lines.push(...CHOOSE_LANGUAGE, ...P.PHRASES_READ_VBS);
     lines.push('Dim hv_Lang, hv_DateSep, hv_DateOrder');
     lines.push('hv_Lang = hv_ChooseLanguage(Array(' + this.list.map((l) => vbs(l.id)).join(', ') + '), ' + vbs(this.def.id) + ')');
     lines.push('Select Case hv_Lang');
@@ -420,7 +422,7 @@ class SiteLanguages {
   // written after every page, whose texts they hold.
   phraseFiles() {
     if (this.mode !== 'multi') return [];
-    return phrasesFiles(this.list.map((l) => l.id), (id) => this.phraseTexts(id));
+    return P.phrasesFiles(this.list.map((l) => l.id), (id) => this.phraseTexts(id));
   }
 
   // The date separator the date formats write (VBScript).

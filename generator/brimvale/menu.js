@@ -6,7 +6,9 @@
 // level, so a new table is reachable.
 
 const { html, urlPath } = require('./escape');
-const { plainFileName } = require('./reports');
+const { lazy } = require('./lazy');
+// (a custom file's name is checked as its page checks it)
+const R = lazy(() => require('./reports'));
 
 // A link of its own that does not lie in the site's folder: it has a scheme ("https:",
 // "mailto:") or starts at the server's root.
@@ -98,7 +100,7 @@ function siteMenu(items, objects) {
   const covered = new Set(list.filter(isTableItem).map((m) => String(m.url).toLowerCase()));
   for (const obj of objects || []) {
     // (a custom file whose name is refused is not written, so not linked)
-    const page = (obj.files || []).find((f) => f.page === 'list' || f.page === 'report' || (f.page === 'custom' && plainFileName(String(obj.name))));
+    const page = (obj.files || []).find((f) => f.page === 'list' || f.page === 'report' || (f.page === 'custom' && R.plainFileName(String(obj.name))));
     if (page && !covered.has(String(obj.name).toLowerCase())) {
       // Open to the anonymous visitor as far as the object's list is (bit 8 of its mask).
       const anonymous = (Number((obj.settings || {}).TblAnonymousPermission) & 8) !== 0;

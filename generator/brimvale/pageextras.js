@@ -8,9 +8,11 @@ const { html, vbs } = require('./escape');
 const S = require('./settings');
 const A = require('./audit');
 const { GenerationError } = require('./errors');
-const { mailContext } = require('./account');
 const MU = require('./multiupdate');
 const O = require('./owner');
+const { lazy } = require('./lazy');
+// (the site's mail settings: only a site that sends mail has them)
+const Account = lazy(() => require('./account'));
 
 function hasPage(obj, page) {
   return (obj.files || []).some((f) => f.page === page);
@@ -41,7 +43,7 @@ function siteExtras(data, site, globals) {
     extras.emailExport = extras.emailExport || x.emailExport;
     extras.pdfExport = extras.pdfExport || x.pdfExport || x.viewPdfExport;
   }
-  if (extras.emailExport || (site.account && site.account.mail)) extras.mail = mailContext(site.projectSettings || {});
+  if (extras.emailExport || (site.account && site.account.mail)) extras.mail = Account.mailContext(site.projectSettings || {});
   return extras.multiDelete || extras.recordPager || extras.emailExport || extras.pdfExport || extras.mail ? extras : null;
 }
 

@@ -11,12 +11,14 @@ const F = require('./fields');
 const { permissionVbs } = require('./security');
 const { captionHtml } = require('./languages');
 const { GenerationError } = require('./errors');
-const { mailContext } = require('./account');
 const CF = require('./customfields');
 const LS = require('./listsettings');
 const O = require('./owner');
 const L = require('./linked');
 const W = require('./writepath');
+const { lazy } = require('./lazy');
+// (the site's mail settings: only a site that sends mail has them)
+const Account = lazy(() => require('./account'));
 
 // Blank rows of a grid add (list page, or details on the master's add page).
 const BLANK_ROWS = 3;
@@ -128,7 +130,7 @@ function siteTables(data, site) {
   }
   if (site.tableMail) {
     if (!site.extras) site.extras = { multiDelete: false, recordPager: false, emailExport: false, pdfExport: false, mail: false };
-    if (!site.extras.mail) site.extras.mail = mailContext(st);
+    if (!site.extras.mail) site.extras.mail = Account.mailContext(st);
   }
   // The functions the pages call: only when a table uses one of them.
   const uses = (obj) => ['TblDetailShowCount', 'TblDetailAdd', 'TblCheckConcurrentUpdate', 'TblAddCaptcha', 'TblEditCaptcha'].some((n) => S.flag(obj, n));

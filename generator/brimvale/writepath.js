@@ -24,7 +24,8 @@
 const { vbs, urlPath } = require('./escape');
 const S = require('./settings');
 const F = require('./fields');
-const FX = require('./fieldextras');
+const { lazy } = require('./lazy');
+const FX = lazy(() => require('./fieldextras'));
 const EV = require('./events');
 const LS = require('./listsettings');
 const O = require('./owner');
