@@ -53,8 +53,12 @@ function sqlIdentifier(name, quoteStart, quoteEnd) {
   return quoteStart + inner + quoteEnd;
 }
 
-// A relative URL of a "/"-separated path, each segment percent-encoded.
+// A relative URL of a "/"-separated path, each segment percent-encoded (a path of only the
+// characters encodeURIComponent keeps is its own URL).
+const URL_PLAIN = /^[A-Za-z0-9\-_.!~*'()/]*$/;
+
 function urlPath(relative) {
+  if (URL_PLAIN.test(relative)) return relative;
   return relative.split('/').map(encodeURIComponent).join('/');
 }
 

@@ -24,11 +24,15 @@ function columnAttrs(f, objectName) {
     css = 'width:' + m[1] + (m[2] ? m[2].toLowerCase() : 'px');
   }
   const nowrap = !S.flag(f, 'FldWrap');
+  if (!css) return nowrap ? NOWRAP : WRAP;
   return {
-    headAttr: css ? ' style="' + css + '"' : '',
-    cellAttr: nowrap ? ' style="white-space:nowrap"' : '',
+    headAttr: ' style="' + css + '"',
+    cellAttr: nowrap ? NOWRAP.cellAttr : '',
   };
 }
+// (the attributes of a column without a width; shared, never changed)
+const NOWRAP = Object.freeze({ headAttr: '', cellAttr: ' style="white-space:nowrap"' });
+const WRAP = Object.freeze({ headAttr: '', cellAttr: '' });
 
 // The named values of the Auto-Update Value list, by their names without case, blanks and
 // underscores; any other value is the developer's own server expression.

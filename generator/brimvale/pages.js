@@ -86,36 +86,41 @@ function objectContext(site, mainDb, obj, objects) {
   const fields = obj.fields;
   Safety.prepareObject(site, obj);
   CF.prepare(fields, obj.name);
-  fields.forEach((f, n) => {
+  // A field by its name, without regard to case (the first of equal names); `keyOf[n]` is the
+  // lower-case name of field n.
+  const byName = new Map();
+  const keyOf = new Array(fields.length);
+  for (let n = 0; n < fields.length; n++) {
+    const f = fields[n];
     f.n = n;
-  });
-  // A field by its name, without regard to case (the first of equal names).
-  let byName = null;
-  const field = (name) => {
-    if (!byName) {
-      byName = new Map();
-      for (const f of fields) {
-        const key = f.name.toLowerCase();
-        if (!byName.has(key)) byName.set(key, f);
-      }
-    }
-    return byName.get(String(name).toLowerCase());
-  };
+    const key = f.name.toLowerCase();
+    keyOf[n] = key;
+    if (!byName.has(key)) byName.set(key, f);
+  }
+  const field = (name) => byName.get(typeof name === 'string' ? name.toLowerCase() : String(name).toLowerCase());
   const keys = obj.keyFields.map(field).filter(Boolean);
   const files = new Map(obj.files.map((f) => [f.page, f]));
+  // (each page's address from the object's own folder is asked for several times a page)
+  const ownFolder = obj.outputFolder || '';
+  const urls = new Map();
   const urlOf = (page, fromFolder) => {
+    if (fromFolder === ownFolder && urls.has(page)) return urls.get(page);
     const f = files.get(page);
-    if (!f) return null;
-    return urlPath(f.outputName.slice(fromFolder.length));
+    const url = f ? urlPath(f.outputName.slice(fromFolder.length)) : null;
+    if (fromFolder === ownFolder) urls.set(page, url);
+    return url;
   };
   const paramType = (f) => (S.TEXT_TYPES.has(f.adoType) ? 202 : f.adoType);
-  const option = (name) => S.objectOption(obj, name, site.projectSettings, GLOBAL_OPTIONS);
+  // The object's option: the project's value while the object uses the global options.
+  const useGlobal = S.flag(obj, 'TblOptionsUseGlobal');
+  const projectSettings = site.projectSettings || {};
+  const option = (name) => (useGlobal && GLOBAL_OPTIONS[name] ? projectSettings[GLOBAL_OPTIONS[name]] : S.setting(obj, name, undefined));
   let multiPage;
-  const lookups = new Map();
+  const lookups = new Array(fields.length); // field n -> its lookup (null: none), once asked for
   // Every member is in the literal (no accessor, nothing added later): a large project builds a
   // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
-    obj, q, from, tableRef, fields, field, keys, files, urlOf, paramType, option, objects,
+    obj, q, from, tableRef, fields, field, byName, keyOf, keys, files, urlOf, paramType, option, objects,
     link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKind(db),
     // a field's value in a condition or sort: a custom field's expression, else its name
     column: (f) => CF.columnSql(q, f),
@@ -126,15 +131,16 @@ function objectContext(site, mainDb, obj, objects) {
       return multiPage;
     },
     lookup: (f) => {
-      if (!lookups.has(f.n)) {
-        const lookup = F.lookupOf(f, oc);
+      let lookup = lookups[f.n];
+      if (lookup === undefined) {
+        lookup = F.lookupOf(f, oc);
         if (lookup && lookup.kind === 'table') lookup.connVbs = L.lookupTable(links, mainDb, link, S.text(f, 'FldLinkTableName')).connVbs;
         // (a lookup table with an owner field: the records the user may see)
         const lookupObj = lookup && lookup.kind === 'table' && site.owner && site.objectContextOf ? objects.get(S.text(f, 'FldLinkTableName').toLowerCase()) : null;
         if (lookupObj) O.ownedLookup(site, site.objectContextOf(lookupObj), lookup, tableRef(S.text(f, 'FldLinkTableName')));
-        lookups.set(f.n, lookup);
+        lookups[f.n] = lookup;
       }
-      return lookups.get(f.n);
+      return lookup;
     },
   };
   return oc;
@@ -164,24 +170,41 @@ class Columns {
   constructor(oc) {
     this.oc = oc;
     this.names = [];
+    this.fields = []; // (each column's field, or null for a name the object does not have)
     this.at = new Map();
   }
   add(name) {
     const key = name.toLowerCase();
-    let at = this.at.get(key);
-    if (at === undefined) {
-      at = this.names.length;
-      this.at.set(key, at);
-      const f = this.oc.field(name);
-      this.names.push(f ? f.name : name);
-    }
+    const at = this.at.get(key);
+    return at === undefined ? this.push(key, name) : at;
+  }
+  // add() of one of the object's own fields
+  addField(f) {
+    const oc = this.oc;
+    const key = oc.fields[f.n] === f ? oc.keyOf[f.n] : f.name.toLowerCase();
+    const at = this.at.get(key);
+    return at === undefined ? this.push(key, f.name) : at;
+  }
+  push(key, name) {
+    const f = this.oc.byName.get(key) || null;
+    const at = this.names.length;
+    this.at.set(key, at);
+    this.names.push(f ? f.name : name);
+    this.fields.push(f);
     return at;
   }
   value(name) {
     return 'rs.Fields(' + this.add(name) + ').Value';
   }
   select() {
-    return 'SELECT ' + (this.names.length ? this.names.map((n) => CF.selectItem(this.oc.q, this.oc.field, n)).join(', ') : '*') + ' FROM ' + this.oc.from;
+    if (!this.names.length) return 'SELECT * FROM ' + this.oc.from;
+    const q = this.oc.q;
+    let list = '';
+    for (let i = 0; i < this.names.length; i++) {
+      const f = this.fields[i];
+      list += (i ? ', ' : '') + (f && f.custom ? '(' + CF.expressionOf(f) + ') AS ' + q(f.name) : q(this.names[i]));
+    }
+    return 'SELECT ' + list + ' FROM ' + this.oc.from;
   }
 }
 
@@ -262,8 +285,8 @@ function listContext(oc, site) {
   const cols = new Columns(oc);
   const listFields = oc.fields.filter((f) => f.list && !S.BINARY_TYPES.has(f.adoType));
   const lk = lookupLoads(oc, listFields);
-  for (const f of listFields) cols.add(f.name);
-  const keyIndex = oc.keys.map((k) => cols.add(k.name));
+  for (const f of listFields) cols.addField(f);
+  const keyIndex = oc.keys.map((k) => cols.addField(k));
   const sortType = Number(oc.option('TblSortType')) || 0;
   const columns = listColumns(listFields, cols, lk, sortType, site, oc);
   const search = listSearch(oc, site);
@@ -285,8 +308,19 @@ function listContext(oc, site) {
     lookupLoadVbs: pageLk.rest + searchLk.code,
     whereVbs: search.where.join('\n') + '\n',
     orderVbs: order.join('\n') + '\n',
-    ...paging.values,
-    ...exports,
+    pageSize: paging.values.pageSize,
+    pageSizesVbs: paging.values.pageSizesVbs,
+    pageSizes: paging.values.pageSizes,
+    numericPager: paging.values.numericPager,
+    pagerDropdown: paging.values.pagerDropdown,
+    cards: paging.values.cards,
+    table: paging.values.table,
+    exportLinks: exports.exportLinks,
+    exportFormatsVbs: exports.exportFormatsVbs,
+    exportAllVbs: exports.exportAllVbs,
+    exportCaptionsVbs: exports.exportCaptionsVbs,
+    exportColumnsVbs: exports.exportColumnsVbs,
+    exportNameVbs: exports.exportNameVbs,
     columns,
     recordLinksLeft: onLeft ? recordLinks : false,
     recordLinksRight: onLeft ? false : recordLinks,
@@ -352,7 +386,8 @@ function listColumns(listFields, cols, lk, sortType, site, oc) {
       headHtml = '<a href="?<%= hv_SortQueryAdd(' + i + ') %>">' + headHtml + '</a><%= hv_SortMark(' + i + ') %>';
     else if (sortType && S.flag(f, 'FldSort'))
       headHtml = '<a href="?order=' + i + '<%= hv_SortQuery(' + i + ') %>">' + headHtml + '</a><%= hv_SortMark(' + i + ') %>';
-    return { i, headHtml, cellHtml: cell, ...LS.columnAttrs(f, oc.obj.name) };
+    const attrs = LS.columnAttrs(f, oc.obj.name);
+    return { i, headHtml, cellHtml: cell, headAttr: attrs.headAttr, cellAttr: attrs.cellAttr };
   });
 }
 
@@ -435,7 +470,7 @@ function listAggregates(listFields, columns, cols) {
     const kind = S.text(f, 'FldAggregate').toUpperCase();
     if (!['TOTAL', 'COUNT', 'AVERAGE'].includes(kind)) return;
     if (kind !== 'COUNT' && !S.NUMERIC_TYPES.has(f.adoType)) return;
-    aggregates.push({ i, kind, k: cols.add(f.name), f });
+    aggregates.push({ i, kind, k: cols.addField(f), f });
   });
   if (!aggregates.length) return { row: false, dim: '', accumulate: '' };
   const last = Math.max(0, listFields.length - 1);
@@ -512,7 +547,7 @@ function listExports(oc, listFields, cols) {
   const exportAll = String(oc.option('TblExportType') || '') === 'ALL';
   const exported = LS.exportFields(oc, listFields);
   const captions = exported.map((f) => vbs(f.caption));
-  const columns = exported.map((f) => cols.add(f.name));
+  const columns = exported.map((f) => cols.addField(f));
   return {
     exportLinks: formats.length
       ? { formats: formats.map(([, format, label]) => ({ format, labelHtml: html(label) })), dropdown: S.truthy(oc.option('TblExportOptionBtnDropdown')) }
@@ -539,7 +574,7 @@ function viewExport(oc, shownFields, cols) {
     formatsVbs: vbs(formats.map((f) => f.format).join('|')),
     keyQueryVbs: oc.keys.map((k, j) => vbs('&k' + j + '=') + ' & Server.URLEncode(hv_Str(Request.QueryString("k' + j + '")))').join(' & '),
     captionsVbs: 'Array(' + shownFields.map((f) => vbs(f.caption)).join(', ') + ')',
-    columnsVbs: 'Array(' + shownFields.map((f) => cols.add(f.name)).join(', ') + ')',
+    columnsVbs: 'Array(' + shownFields.map((f) => cols.addField(f)).join(', ') + ')',
     nameVbs: vbs(String(oc.obj.name).replace(/[^A-Za-z0-9_]/g, '_')),
   };
 }
@@ -568,13 +603,13 @@ function recordContext(ctx, oc, page, site) {
   const cols = new Columns(oc);
   const shownFields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && f[page === 'delete' ? 'list' : 'view']);
   const lk = lookupLoads(oc, shownFields);
-  for (const f of shownFields) cols.add(f.name);
+  for (const f of shownFields) cols.addField(f);
   const cells = shownFields.map((f) => ({
     field: f,
     captionHtml: captionHtml(f),
     cellHtml: F.viewCell(f, (name) => cols.value(name), { page, lookupIndex: lk.index.get(f.n), projectUploadFolder: site.projectSettings.UploadFolder, fieldOf: oc.field, lookupIndexOf: (g) => lk.index.get(g.n) }),
   }));
-  oc.keys.forEach((k) => cols.add(k.name));
+  oc.keys.forEach((k) => cols.addField(k));
   if (page === 'view') ctx.viewExport = viewExport(oc, shownFields, cols);
   Object.assign(ctx, {
     selectVbs: vbs(cols.select()),
