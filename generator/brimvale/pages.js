@@ -3,7 +3,7 @@
 // insert, built from the object's table settings (caption, filter, sort, search kinds, paging,
 // copy, return pages, multi-page forms) and its fields' settings (fields.js).
 
-const { html, vbs, sqlIdentifier, urlPath } = require('./escape');
+const { html, vbs, vbsList, sqlIdentifier, urlPath } = require('./escape');
 const S = require('./settings');
 const F = require('./fields');
 const { permissionVbs } = require('./security');
@@ -86,18 +86,22 @@ function objectContext(site, mainDb, obj, objects) {
   const fields = obj.fields;
   Safety.prepareObject(site, obj);
   CF.prepare(fields, obj.name);
-  // A field by its name, without regard to case (the first of equal names); `keyOf[n]` is the
-  // lower-case name of field n.
-  const byName = new Map();
-  const keyOf = new Array(fields.length);
+  // A field by its name, without regard to case: the first of equal names, its position by its
+  // lower-case name in `indexOf`, and in `firstOf[n]` for field n.
+  const indexOf = new Map();
+  const firstOf = new Array(fields.length);
   for (let n = 0; n < fields.length; n++) {
     const f = fields[n];
     f.n = n;
     const key = f.name.toLowerCase();
-    keyOf[n] = key;
-    if (!byName.has(key)) byName.set(key, f);
+    const first = indexOf.get(key);
+    if (first === undefined) indexOf.set(key, n);
+    firstOf[n] = first === undefined ? n : first;
   }
-  const field = (name) => byName.get(typeof name === 'string' ? name.toLowerCase() : String(name).toLowerCase());
+  const field = (name) => {
+    const n = indexOf.get(typeof name === 'string' ? name.toLowerCase() : String(name).toLowerCase());
+    return n === undefined ? undefined : fields[n];
+  };
   const keys = obj.keyFields.map(field).filter(Boolean);
   const files = new Map(obj.files.map((f) => [f.page, f]));
   // (each page's address from the object's own folder is asked for several times a page)
@@ -120,7 +124,7 @@ function objectContext(site, mainDb, obj, objects) {
   // Every member is in the literal (no accessor, nothing added later): a large project builds a
   // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
-    obj, q, from, tableRef, fields, field, byName, keyOf, keys, files, urlOf, paramType, option, objects,
+    obj, q, from, tableRef, fields, field, indexOf, firstOf, keys, files, urlOf, paramType, option, objects,
     link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKind(db),
     // a field's value in a condition or sort: a custom field's expression, else its name
     column: (f) => CF.columnSql(q, f),
@@ -171,26 +175,37 @@ class Columns {
     this.oc = oc;
     this.names = [];
     this.fields = []; // (each column's field, or null for a name the object does not have)
-    this.at = new Map();
+    this.atField = []; // field n -> its column
+    this.atName = null; // the lower-case name of a column the object has no field of -> the column
   }
   add(name) {
     const key = name.toLowerCase();
-    const at = this.at.get(key);
-    return at === undefined ? this.push(key, name) : at;
+    const n = this.oc.indexOf.get(key);
+    if (n !== undefined) return this.atFieldOf(n);
+    if (!this.atName) this.atName = new Map();
+    let at = this.atName.get(key);
+    if (at === undefined) {
+      at = this.names.length;
+      this.atName.set(key, at);
+      this.names.push(name);
+      this.fields.push(null);
+    }
+    return at;
   }
   // add() of one of the object's own fields
   addField(f) {
     const oc = this.oc;
-    const key = oc.fields[f.n] === f ? oc.keyOf[f.n] : f.name.toLowerCase();
-    const at = this.at.get(key);
-    return at === undefined ? this.push(key, f.name) : at;
+    return oc.fields[f.n] === f ? this.atFieldOf(oc.firstOf[f.n]) : this.add(f.name);
   }
-  push(key, name) {
-    const f = this.oc.byName.get(key) || null;
-    const at = this.names.length;
-    this.at.set(key, at);
-    this.names.push(f ? f.name : name);
-    this.fields.push(f);
+  atFieldOf(n) {
+    let at = this.atField[n];
+    if (at === undefined) {
+      const f = this.oc.fields[n];
+      at = this.names.length;
+      this.atField[n] = at;
+      this.names.push(f.name);
+      this.fields.push(f);
+    }
     return at;
   }
   value(name) {
@@ -443,16 +458,15 @@ function sortColumn(oc, f) {
 function listOrder(oc, columns, listFields, sortType) {
   const order = [];
   const keys = oc.keys.map((k) => oc.column(k));
-  const levels = oc.fields
-    .filter((f) => f.settings && f.settings.FldSortOrder > 0)
-    .sort((a, b) => S.integer(a, 'FldSortOrder') - S.integer(b, 'FldSortOrder'))
-    .slice(0, 6);
+  const levels = oc.fields.filter((f) => f.settings && f.settings.FldSortOrder > 0);
+  if (levels.length > 1) levels.sort((a, b) => S.integer(a, 'FldSortOrder') - S.integer(b, 'FldSortOrder'));
+  if (levels.length > 6) levels.length = 6;
   const sorted = levels.map((f) => sortColumn(oc, f) + (S.text(f, 'FldSortType').toUpperCase() === 'DESC' ? ' DESC' : ' ASC'));
   const sortedColumns = levels.map((f) => sortColumn(oc, f));
   for (const k of keys) if (sorted.length && !sortedColumns.includes(k)) sorted.push(k + ' ASC');
   // Without a sort of its own the list is in key order.
   order.push('hv_orderBy = ' + vbs(sorted.length ? sorted.join(', ') : Safety.keyOrder(oc)));
-  const sortable = new Set(columns.filter((c) => sortType && S.flag(listFields[c.i], 'FldSort')).map((c) => c.i));
+  const sortable = new Set(sortType ? columns.filter((c) => S.flag(listFields[c.i], 'FldSort')).map((c) => c.i) : []);
   if (sortable.size) {
     const cols = listFields.map((f, i) => (sortable.has(i) ? vbs(sortColumn(oc, f)) : '""'));
     order.push('hv_orderBy = hv_SortOrder(Array(' + cols.join(', ') + '), ' + (sortType === 2 ? sortable.size : 1) + ', Array(' + keys.map(vbs).join(', ') + '), hv_orderBy)');
@@ -519,10 +533,13 @@ function listPaging(oc, site) {
   const siteSize = Number(site.recordsPerPage);
   const pageSize = own === -1 ? 1000000000 : own > 0 ? own : siteSize > 0 ? siteSize : 20;
   // A size is a whole number or "ALL" (every record on one page).
-  const sizes = String(oc.option('TblPageSizes') || '')
-    .split(',')
-    .map((s) => s.trim().toUpperCase())
-    .filter((s) => (/^\d+$/.test(s) && Number(s) > 0) || s === 'ALL');
+  const sizesText = String(oc.option('TblPageSizes') || '');
+  const sizes = sizesText
+    ? sizesText
+        .split(',')
+        .map((s) => s.trim().toUpperCase())
+        .filter((s) => (/^\d+$/.test(s) && Number(s) > 0) || s === 'ALL')
+    : [];
   const top = S.truthy(oc.option('TblTopPager'));
   // Records per row: more than 0 lays the records out as cards.
   const perRowCards = Math.max(0, Math.min(12, Math.floor(Number(oc.option('TblMultiColumn')) || 0)));
@@ -546,18 +563,25 @@ function listExports(oc, listFields, cols) {
   const formats = S.truthy(oc.option('TblListPageExport')) ? EXPORT_FORMATS.filter(([name]) => S.truthy(oc.option(name))) : [];
   const exportAll = String(oc.option('TblExportType') || '') === 'ALL';
   const exported = LS.exportFields(oc, listFields);
-  const captions = exported.map((f) => vbs(f.caption));
-  const columns = exported.map((f) => cols.addField(f));
+  const captions = vbsList(exported.map((f) => f.caption));
+  let columns = '';
+  for (let i = 0; i < exported.length; i++) columns += (i ? ', ' : '') + cols.addField(exported[i]);
   return {
     exportLinks: formats.length
       ? { formats: formats.map(([, format, label]) => ({ format, labelHtml: html(label) })), dropdown: S.truthy(oc.option('TblExportOptionBtnDropdown')) }
       : false,
     exportFormatsVbs: vbs(formats.map(([, format]) => format).join('|')),
     exportAllVbs: exportAll ? 'True' : 'False',
-    exportCaptionsVbs: 'Array(' + captions.join(', ') + ')',
-    exportColumnsVbs: 'Array(' + columns.join(', ') + ')',
-    exportNameVbs: vbs(String(oc.obj.name).replace(/[^A-Za-z0-9_]/g, '_')),
+    exportCaptionsVbs: 'Array(' + captions + ')',
+    exportColumnsVbs: 'Array(' + columns + ')',
+    exportNameVbs: vbs(plainName(oc.obj.name)),
   };
+}
+
+// An object's name as an export's file name: letters, digits and "_" only.
+function plainName(name) {
+  const text = String(name);
+  return /^[A-Za-z0-9_]*$/.test(text) ? text : text.replace(/[^A-Za-z0-9_]/g, '_');
 }
 
 // Export from the view page: the record in the formats chosen for the object's exports (PDF
@@ -573,9 +597,9 @@ function viewExport(oc, shownFields, cols) {
     pdf: formats.some((f) => f.format === 'pdf'),
     formatsVbs: vbs(formats.map((f) => f.format).join('|')),
     keyQueryVbs: oc.keys.map((k, j) => vbs('&k' + j + '=') + ' & Server.URLEncode(hv_Str(Request.QueryString("k' + j + '")))').join(' & '),
-    captionsVbs: 'Array(' + shownFields.map((f) => vbs(f.caption)).join(', ') + ')',
+    captionsVbs: 'Array(' + vbsList(shownFields.map((f) => f.caption)) + ')',
     columnsVbs: 'Array(' + shownFields.map((f) => cols.addField(f)).join(', ') + ')',
-    nameVbs: vbs(String(oc.obj.name).replace(/[^A-Za-z0-9_]/g, '_')),
+    nameVbs: vbs(plainName(oc.obj.name)),
   };
 }
 
@@ -843,7 +867,7 @@ function pageContext(site, db, oc, file) {
     includePrefix: toDest,
     toDestVbs: vbs(toDest),
     // a server-script comment: only plain characters, so it cannot end the script block
-    objectCaptionText: obj.caption.replace(/[^A-Za-z0-9 _.,()-]/g, '_'),
+    objectCaptionText: /^[A-Za-z0-9 _.,()-]*$/.test(obj.caption) ? obj.caption : obj.caption.replace(/[^A-Za-z0-9 _.,()-]/g, '_'),
     captionHtml: captionHtml(obj),
     keys: oc.keys.map((k, j) => ({ k: j, paramType: oc.paramType(k) })),
     listUrlAttr: html(listUrl),
