@@ -9,7 +9,8 @@ const { GenerationError } = require('./errors');
 // The fields of the list's exports: those whose Export is ticked, else (no field ticked) the
 // list's own fields.
 function exportFields(oc, listFields) {
-  const ticked = oc.fields.filter((f) => S.flag(f, 'FldExport') && !S.BINARY_TYPES.has(f.adoType));
+  const ticked = [];
+  for (const f of oc.fields) if (f.settings && f.settings.FldExport && S.flag(f, 'FldExport') && !S.BINARY_TYPES.has(f.adoType)) ticked.push(f);
   return ticked.length ? ticked : listFields;
 }
 

@@ -20,7 +20,16 @@ const CLOSED_CONFIG = closedConfig("The site's menu: read by its pages, never se
 
 // A value that stays on its line and inside its field.
 function flat(text) {
-  return String(text).replace(/[\t\r\n]+/g, ' ');
+  const s = String(text);
+  return BREAKS.test(s) ? s.replace(/[\t\r\n]+/g, ' ') : s;
+}
+const BREAKS = /[\t\r\n]/;
+
+// flat() of the items joined by line breaks: items without breaks (none of them empty) are
+// joined by blanks as they stand.
+function flatItems(items) {
+  const joined = items.join(' ');
+  return BREAKS.test(joined) || items.includes('') ? flat(items.join('\n')) : joined;
 }
 
 function itemHtml(entry, caption) {
@@ -39,8 +48,8 @@ function menuFileText(site, languages, objects) {
   const lines = [];
   for (const lang of languages) {
     const caption = (e) => (e.captionsHtml && e.captionsHtml.has(lang) ? e.captionsHtml.get(lang) : e.captionHtml);
-    lines.push('open|' + lang + '\t' + flat(menu.filter((e) => !e.loginOnly).map((e) => itemHtml(e, caption(e))).join('\n')));
-    lines.push('all|' + lang + '\t' + flat(menu.map((e) => itemHtml(e, caption(e))).join('\n')));
+    lines.push('open|' + lang + '\t' + flatItems(menu.filter((e) => !e.loginOnly).map((e) => itemHtml(e, caption(e)))));
+    lines.push('all|' + lang + '\t' + flatItems(menu.map((e) => itemHtml(e, caption(e)))));
   }
   // The pages of each object, by each of its pages.
   const pagesOf = new Map();

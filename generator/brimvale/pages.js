@@ -103,7 +103,8 @@ function objectContext(site, mainDb, obj, objects) {
     return n === undefined ? undefined : fields[n];
   };
   const keys = obj.keyFields.map(field).filter(Boolean);
-  const files = new Map(obj.files.map((f) => [f.page, f]));
+  const files = new Map();
+  for (const f of obj.files) files.set(f.page, f);
   // (each page's address from the object's own folder is asked for several times a page)
   const ownFolder = obj.outputFolder || '';
   const urls = new Map();
@@ -129,6 +130,8 @@ function objectContext(site, mainDb, obj, objects) {
     // a field's value in a condition or sort: a custom field's expression, else its name
     column: (f) => CF.columnSql(q, f),
     projectSettings: site.projectSettings || {},
+    // what every page of the object shows alike (pageShared), made for its first page
+    pageShared: null,
     // more than one distinct page number among the fields
     multiPage: () => {
       if (multiPage === undefined) multiPage = new Set(fields.map((f) => S.integer(f, 'FldPageNo'))).size > 1;
@@ -298,7 +301,8 @@ function listContext(oc, site) {
   const obj = oc.obj;
   const folder = obj.outputFolder || '';
   const cols = new Columns(oc);
-  const listFields = oc.fields.filter((f) => f.list && !S.BINARY_TYPES.has(f.adoType));
+  const listFields = [];
+  for (const f of oc.fields) if (f.list && !S.BINARY_TYPES.has(f.adoType)) listFields.push(f);
   const lk = lookupLoads(oc, listFields);
   for (const f of listFields) cols.addField(f);
   const keyIndex = oc.keys.map((k) => cols.addField(k));
@@ -392,7 +396,9 @@ function pageLookups(oc, listFields, lk, extendedFields) {
 function listColumns(listFields, cols, lk, sortType, site, oc) {
   const valueOf = (name) => cols.value(name);
   const cellCtx = { page: 'list', lookupIndex: undefined, projectUploadFolder: site.projectSettings.UploadFolder, fieldOf: oc.field, lookupIndexOf: (g) => lk.index.get(g.n) };
-  return listFields.map((f, i) => {
+  const columns = [];
+  for (let i = 0; i < listFields.length; i++) {
+    const f = listFields[i];
     cellCtx.lookupIndex = lk.index.get(f.n);
     const cell = F.viewCell(f, valueOf, cellCtx);
     let headHtml = captionHtml(f);
@@ -402,8 +408,9 @@ function listColumns(listFields, cols, lk, sortType, site, oc) {
     else if (sortType && S.flag(f, 'FldSort'))
       headHtml = '<a href="?order=' + i + '<%= hv_SortQuery(' + i + ') %>">' + headHtml + '</a><%= hv_SortMark(' + i + ') %>';
     const attrs = LS.columnAttrs(f, oc.obj.name);
-    return { i, headHtml, cellHtml: cell, headAttr: attrs.headAttr, cellAttr: attrs.cellAttr };
-  });
+    columns.push({ i, headHtml, cellHtml: cell, headAttr: attrs.headAttr, cellAttr: attrs.cellAttr });
+  }
+  return columns;
 }
 
 // Search: the table's filter, the quick search, the advanced and extended search fields, and
@@ -458,7 +465,8 @@ function sortColumn(oc, f) {
 function listOrder(oc, columns, listFields, sortType) {
   const order = [];
   const keys = oc.keys.map((k) => oc.column(k));
-  const levels = oc.fields.filter((f) => f.settings && f.settings.FldSortOrder > 0);
+  const levels = [];
+  for (const f of oc.fields) if (f.settings && f.settings.FldSortOrder > 0) levels.push(f);
   if (levels.length > 1) levels.sort((a, b) => S.integer(a, 'FldSortOrder') - S.integer(b, 'FldSortOrder'));
   if (levels.length > 6) levels.length = 6;
   const sorted = levels.map((f) => sortColumn(oc, f) + (S.text(f, 'FldSortType').toUpperCase() === 'DESC' ? ' DESC' : ' ASC'));
@@ -479,13 +487,14 @@ function listOrder(oc, columns, listFields, sortType) {
 // adds each record in.
 function listAggregates(listFields, columns, cols) {
   const aggregates = [];
-  listFields.forEach((f, i) => {
-    if (!f.settings || !f.settings.FldAggregate) return;
+  for (let i = 0; i < listFields.length; i++) {
+    const f = listFields[i];
+    if (!f.settings || !f.settings.FldAggregate) continue;
     const kind = S.text(f, 'FldAggregate').toUpperCase();
-    if (!['TOTAL', 'COUNT', 'AVERAGE'].includes(kind)) return;
-    if (kind !== 'COUNT' && !S.NUMERIC_TYPES.has(f.adoType)) return;
+    if (!['TOTAL', 'COUNT', 'AVERAGE'].includes(kind)) continue;
+    if (kind !== 'COUNT' && !S.NUMERIC_TYPES.has(f.adoType)) continue;
     aggregates.push({ i, kind, k: cols.addField(f), f });
-  });
+  }
   if (!aggregates.length) return { row: false, dim: '', accumulate: '' };
   const last = Math.max(0, listFields.length - 1);
   return {
@@ -505,7 +514,7 @@ function listAggregates(listFields, columns, cols) {
 
 // Record links: view, edit, copy, delete.
 function listRecordLinks(oc, site, folder, keyIndex) {
-  if (!oc.keys.length) return false;
+  if (!oc.keys.length || !['view', 'edit', 'add', 'delete'].some((p) => oc.files.has(p))) return false;
   const keyQueryExpr = oc.keys.map((k, j) => vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(rs.Fields(' + keyIndex[j] + ').Value))').join(' & ');
   const links = [];
   const url = (p) => html(oc.urlOf(p, folder));
@@ -850,21 +859,18 @@ function objectCode(codes, scriptType, name, object) {
   return c ? String(c.code || '').trim() : '';
 }
 
-function pageContext(site, db, oc, file) {
+// The values every page of an object shows alike.
+function pageShared(site, oc) {
   const obj = oc.obj;
   const folder = obj.outputFolder || '';
   const toDest = toDestination(folder);
-  const page = file.page;
   const url = (p) => {
     const u = oc.urlOf(p, folder);
     return u === null ? '' : html(u);
   };
   const listUrl = oc.urlOf('list', folder) || '';
-  // The site's values are the page's prototype; a list page's own values are a layer above it.
-  const ctx = {
-    __proto__: site,
-    header: !file.noHeaderFooter,
-    includePrefix: toDest,
+  return {
+    toDest,
     toDestVbs: vbs(toDest),
     // a server-script comment: only plain characters, so it cannot end the script block
     objectCaptionText: /^[A-Za-z0-9 _.,()-]*$/.test(obj.caption) ? obj.caption : obj.caption.replace(/[^A-Za-z0-9 _.,()-]/g, '_'),
@@ -872,11 +878,33 @@ function pageContext(site, db, oc, file) {
     keys: oc.keys.map((k, j) => ({ k: j, paramType: oc.paramType(k) })),
     listUrlAttr: html(listUrl),
     listUrlVbs: vbs(listUrl),
-    selfUrlAttr: url(page),
     addUrlAttr: url('add'),
     searchUrlAttr: url('search'),
-    openConnectionVbs: oc.openConnectionVbs,
     serverPageLoad: EV.pageLoad(objectCode(site.codes, 'Server', 'Page_Load', obj.name), obj.name),
+  };
+}
+
+function pageContext(site, db, oc, file) {
+  const obj = oc.obj;
+  const page = file.page;
+  const shared = oc.pageShared || (oc.pageShared = pageShared(site, oc));
+  const self = oc.urlOf(page, obj.outputFolder || '');
+  // The site's values are the page's prototype; a list page's own values are a layer above it.
+  const ctx = {
+    __proto__: site,
+    header: !file.noHeaderFooter,
+    includePrefix: shared.toDest,
+    toDestVbs: shared.toDestVbs,
+    objectCaptionText: shared.objectCaptionText,
+    captionHtml: shared.captionHtml,
+    keys: shared.keys,
+    listUrlAttr: shared.listUrlAttr,
+    listUrlVbs: shared.listUrlVbs,
+    selfUrlAttr: self === null ? '' : html(self),
+    addUrlAttr: shared.addUrlAttr,
+    searchUrlAttr: shared.searchUrlAttr,
+    openConnectionVbs: oc.openConnectionVbs,
+    serverPageLoad: shared.serverPageLoad,
     permissionVbs: permissionVbs(site.security, obj, page),
     auditBeforeVbs: '',
     auditAfterVbs: '',
