@@ -116,6 +116,9 @@ function objectContext(site, mainDb, obj, objects) {
     return url;
   };
   const paramType = (f) => (S.TEXT_TYPES.has(f.adoType) ? 202 : f.adoType);
+  const quotes = plainQuotes(db);
+  // (Columns.selectVbs: the database's quotes and the FROM inside a VBScript literal)
+  const plainSelect = quotes && !PLAIN_UNSAFE.test(from) ? { start: quotes.start, end: quotes.end, unsafe: quotes.unsafe, from: from.replaceAll('"', '""') } : null;
   // The object's option: the project's value while the object uses the global options.
   const useGlobal = S.flag(obj, 'TblOptionsUseGlobal');
   const projectSettings = site.projectSettings || {};
@@ -125,7 +128,7 @@ function objectContext(site, mainDb, obj, objects) {
   // Every member is in the literal (no accessor, nothing added later): a large project builds a
   // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
-    obj, q, from, tableRef, fields, field, indexOf, firstOf, keys, files, urlOf, paramType, option, objects,
+    obj, q, from, plainSelect, tableRef, fields, field, indexOf, firstOf, keys, files, urlOf, paramType, option, objects,
     link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKind(db),
     // a field's value in a condition or sort: a custom field's expression, else its name
     column: (f) => CF.columnSql(q, f),
@@ -151,6 +154,24 @@ function objectContext(site, mainDb, obj, objects) {
     },
   };
   return oc;
+}
+
+// The quotes a database puts around a name without quotes of its own (as VBScript literal text),
+// and the characters a name must not hold to be put between them as it stands: the quotes, the
+// double quote, "%" (no "%>" can form) and the control characters; null when the quotes
+// themselves hold any of the latter. (Once per database of the run.)
+const PLAIN_UNSAFE = /[\x00-\x1f\x7f\u2028\u2029%]/;
+const quotesOf = new WeakMap();
+function plainQuotes(db) {
+  if (quotesOf.has(db)) return quotesOf.get(db);
+  const probe = sqlIdentifier('x', db.quoteStart, db.quoteEnd).split('x');
+  let quotes = null;
+  if (probe.length === 2 && !PLAIN_UNSAFE.test(probe[0] + probe[1])) {
+    const chars = [...new Set(probe[0] + probe[1] + '"')].map((c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0')).join('');
+    quotes = { start: probe[0].replaceAll('"', '""'), end: probe[1].replaceAll('"', '""'), unsafe: new RegExp('[' + chars + '\\x00-\\x1f\\x7f\\u2028\\u2029%]') };
+  }
+  quotesOf.set(db, quotes);
+  return quotes;
 }
 
 // How a list reads only its page on a database: "limit" (LIMIT/OFFSET), "fetch" (OFFSET ...
@@ -213,6 +234,14 @@ class Columns {
   }
   value(name) {
     return 'rs.Fields(' + this.add(name) + ').Value';
+  }
+  // vbs() of select(): names that need no quoting in either language go between the
+  // database's quotes as they stand.
+  selectVbs() {
+    const plain = this.oc.plainSelect;
+    if (plain && this.names.length && !this.fields.some((f) => f && f.custom) && !plain.unsafe.test(this.names.join(',')))
+      return '"SELECT ' + plain.start + this.names.join(plain.end + ', ' + plain.start) + plain.end + ' FROM ' + plain.from + '"';
+    return vbs(this.select());
   }
   select() {
     if (!this.names.length) return 'SELECT * FROM ' + this.oc.from;

@@ -37,6 +37,7 @@ const NO_RELATIONS = [];
 const relationIndex = new WeakMap(); // the site's relationships -> role -> object -> its relationships
 function relationsOf(site, name, role) {
   const all = site.relationships || NO_RELATIONS;
+  if (!all.length) return [];
   let index = relationIndex.get(all);
   if (!index) {
     index = new Map();
@@ -221,7 +222,7 @@ function listTable(values, oc, site, cols, listFields, keyIndex, lk) {
   detailFilter(values, oc, site, layer);
   if (values.table && oc.keys.length) listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, layer);
   modalLinks(values, oc, folder, layer);
-  values.selectVbs = vbs(cols.select());
+  values.selectVbs = cols.selectVbs();
 }
 
 // The record links of a master's list to each of its details' lists (with their record counts
