@@ -17,6 +17,7 @@ function exportFields(oc, listFields) {
 // The attributes of a field's list heading and cells: its width (a number of pixels or a CSS
 // length) on the heading, and no line breaks in its cells unless Wrap is on.
 function columnAttrs(f, objectName) {
+  if (!f.settings || (f.settings.FldWidth === undefined && f.settings.FldWrap === undefined)) return NOWRAP;
   const width = S.text(f, 'FldWidth').trim();
   let css = '';
   if (width) {

@@ -406,6 +406,7 @@ function listContext(oc, site) {
 // The lookups of a list whose labels are read for the page's records only (the page reads its
 // records in SQL, and no form on the list offers the lookup's options), and the loads of the rest.
 function pageLookups(oc, listFields, lk, extendedFields) {
+  if (!lk.index.size) return NO_PAGE_LOOKUPS;
   const forms = ['TblGridEdit', 'TblGridAdd', 'TblInlineEdit', 'TblInlineAdd', 'TblInlineCopy', 'TblMultiUpdate'].some((name) => S.flag(oc.obj, name));
   const searched = new Set(extendedFields.map((f) => f.n));
   const paged = [];
@@ -421,14 +422,19 @@ function pageLookups(oc, listFields, lk, extendedFields) {
   return { code: lines(paged), rest: lines(rest) };
 }
 
+const NO_PAGE_LOOKUPS = Object.freeze({ code: '', rest: '' });
+
 // The list's columns: each field's heading (a sort link where sorting is on) and cell.
 function listColumns(listFields, cols, lk, sortType, site, oc) {
-  const valueOf = (name) => cols.value(name);
+  // (a cell's own value is its field's column)
+  let current = null;
+  const valueOf = (name) => (current && name === current.name ? 'rs.Fields(' + cols.addField(current) + ').Value' : cols.value(name));
   const cellCtx = { page: 'list', lookupIndex: undefined, projectUploadFolder: site.projectSettings.UploadFolder, fieldOf: oc.field, lookupIndexOf: (g) => lk.index.get(g.n) };
   const columns = [];
   for (let i = 0; i < listFields.length; i++) {
     const f = listFields[i];
     cellCtx.lookupIndex = lk.index.get(f.n);
+    current = f;
     const cell = F.viewCell(f, valueOf, cellCtx);
     let headHtml = captionHtml(f);
     // (several columns: the column is added to the request's sort, or its direction turned)
