@@ -257,16 +257,22 @@ class Columns {
 
 // The page-level loads of the lookups a page uses (VBScript), and each field's lookup index.
 function lookupLoads(oc, fields) {
-  const lines = [];
-  const index = new Map();
+  let lines = null;
+  let index = null;
   for (const f of fields) {
     const lookup = oc.lookup(f);
     if (!lookup) continue;
+    if (!index) {
+      index = new Map();
+      lines = [];
+    }
     index.set(f.n, f.n);
     lines.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n));
   }
-  return { code: lines.join('\n') + (lines.length ? '\n' : ''), index };
+  return index ? { code: lines.join('\n') + '\n', index } : NO_LOOKUPS;
 }
+// (the loads of fields without lookups: read only, as every result of lookupLoads)
+const NO_LOOKUPS = Object.freeze({ code: '', index: new Map() });
 
 // The form pages of a multi-page form: the fields grouped by page number, with their labels.
 function formPages(oc, fields, multi) {
