@@ -18,7 +18,7 @@ function isCustom(f) {
 // object's context is made again).
 function prepare(fields, objectName) {
   for (const f of fields) {
-    if (!isCustom(f) || f.custom) continue;
+    if (!(f.settings && f.settings.FldSQL) || !isCustom(f) || f.custom) continue;
     const sql = expressionOf(f);
     if (/[\r\n\u2028\u2029]/.test(sql) || sql.includes('%>') || sql.includes('<%'))
       throw new GenerationError('The expression of the custom field ' + f.name + ' of ' + objectName + ' holds a line break or a script delimiter.');

@@ -14,11 +14,11 @@ function html(value) {
 // A VBScript string literal (quotes included). Double quotes are doubled; line breaks and other
 // control characters become ChrW() calls, since a literal cannot span lines; "%>" is split so
 // the literal cannot end the server script block.
-const VBS_SPECIAL = /[\x00-\x1f\x7f\u2028\u2029]|%>/;
+const VBS_CONTROL = /[\x00-\x1f\x7f\u2028\u2029]/;
 
 function vbs(value) {
-  const text = String(value);
-  if (!VBS_SPECIAL.test(text)) return '"' + (text.includes('"') ? text.replace(/"/g, '""') : text) + '"';
+  const text = typeof value === 'string' ? value : String(value);
+  if (!VBS_CONTROL.test(text) && !text.includes('%>')) return '"' + (text.includes('"') ? text.replaceAll('"', '""') : text) + '"';
   const parts = [];
   let literal = '';
   const flush = () => {
@@ -41,6 +41,17 @@ function vbs(value) {
   return parts.length ? parts.join(' & ') : '""';
 }
 
+// The VBScript literals of a list of values, separated by ", " (as vbs() of each): a list of
+// plain texts is joined as it stands.
+function vbsList(values) {
+  if (!values.length) return '';
+  const texts = values.map(String);
+  // (a "," between the texts keeps a "%>" from forming across two of them)
+  const all = texts.join(',');
+  if (VBS_CONTROL.test(all) || all.includes('%>') || all.includes('"')) return texts.map(vbs).join(', ');
+  return '"' + texts.join('", "') + '"';
+}
+
 // An identifier in SQL, enclosed in the database's quotes with the closing quote doubled inside.
 function sqlIdentifier(name, quoteStart, quoteEnd) {
   if (!quoteStart && !quoteEnd) return String(name);
@@ -53,9 +64,13 @@ function sqlIdentifier(name, quoteStart, quoteEnd) {
   return quoteStart + inner + quoteEnd;
 }
 
-// A relative URL of a "/"-separated path, each segment percent-encoded.
+// A relative URL of a "/"-separated path, each segment percent-encoded (a path of only the
+// characters encodeURIComponent keeps is its own URL).
+const URL_PLAIN = /^[A-Za-z0-9\-_.!~*'()/]*$/;
+
 function urlPath(relative) {
+  if (URL_PLAIN.test(relative)) return relative;
   return relative.split('/').map(encodeURIComponent).join('/');
 }
 
-module.exports = { html, vbs, sqlIdentifier, urlPath };
+module.exports = { html, vbs, vbsList, sqlIdentifier, urlPath };

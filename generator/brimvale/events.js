@@ -37,6 +37,7 @@ const SERVER_EVENTS = {
 const CANCELLED = { add: 'Insert cancelled', edit: 'Update cancelled' };
 
 function storedCode(codes, scriptType, codeType, name, table) {
+  if (!codes || !codes.length) return '';
   const c = table === undefined ? (codes || []).find((x) => x.scriptType === scriptType && x.codeType === codeType && x.name === name) : tableCode(codes, scriptType, codeType, name, table);
   return c ? String(c.code || '').trim() : '';
 }
@@ -68,8 +69,10 @@ function tableCode(codes, scriptType, codeType, name, table) {
 
 // The codes of a page kind (their id), one list for each kind and list of codes.
 const codeGroups = new WeakMap(); // list of codes -> Map of id -> its codes
+const NO_CODES = Object.freeze([]);
 function codesOf(codes, id) {
-  const list = codes || [];
+  if (!codes || !codes.length) return NO_CODES;
+  const list = codes;
   let groups = codeGroups.get(list);
   if (!groups) codeGroups.set(list, (groups = new Map()));
   if (!groups.has(id)) groups.set(id, list.filter((c) => String(c.id) === id));

@@ -9,13 +9,15 @@ const { GenerationError } = require('./errors');
 // The fields of the list's exports: those whose Export is ticked, else (no field ticked) the
 // list's own fields.
 function exportFields(oc, listFields) {
-  const ticked = oc.fields.filter((f) => S.flag(f, 'FldExport') && !S.BINARY_TYPES.has(f.adoType));
+  const ticked = [];
+  for (const f of oc.fields) if (f.settings && f.settings.FldExport && S.flag(f, 'FldExport') && !S.BINARY_TYPES.has(f.adoType)) ticked.push(f);
   return ticked.length ? ticked : listFields;
 }
 
 // The attributes of a field's list heading and cells: its width (a number of pixels or a CSS
 // length) on the heading, and no line breaks in its cells unless Wrap is on.
 function columnAttrs(f, objectName) {
+  if (!f.settings || (f.settings.FldWidth === undefined && f.settings.FldWrap === undefined)) return NOWRAP;
   const width = S.text(f, 'FldWidth').trim();
   let css = '';
   if (width) {
@@ -24,11 +26,15 @@ function columnAttrs(f, objectName) {
     css = 'width:' + m[1] + (m[2] ? m[2].toLowerCase() : 'px');
   }
   const nowrap = !S.flag(f, 'FldWrap');
+  if (!css) return nowrap ? NOWRAP : WRAP;
   return {
-    headAttr: css ? ' style="' + css + '"' : '',
-    cellAttr: nowrap ? ' style="white-space:nowrap"' : '',
+    headAttr: ' style="' + css + '"',
+    cellAttr: nowrap ? NOWRAP.cellAttr : '',
   };
 }
+// (the attributes of a column without a width; shared, never changed)
+const NOWRAP = Object.freeze({ headAttr: '', cellAttr: ' style="white-space:nowrap"' });
+const WRAP = Object.freeze({ headAttr: '', cellAttr: '' });
 
 // The named values of the Auto-Update Value list, by their names without case, blanks and
 // underscores; any other value is the developer's own server expression.

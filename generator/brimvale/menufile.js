@@ -20,7 +20,16 @@ const CLOSED_CONFIG = closedConfig("The site's menu: read by its pages, never se
 
 // A value that stays on its line and inside its field.
 function flat(text) {
-  return String(text).replace(/[\t\r\n]+/g, ' ');
+  const s = String(text);
+  return BREAKS.test(s) ? s.replace(/[\t\r\n]+/g, ' ') : s;
+}
+const BREAKS = /[\t\r\n]/;
+
+// flat() of the items joined by line breaks: items without breaks (none of them empty) are
+// joined by blanks as they stand.
+function flatItems(items) {
+  const joined = items.join(' ');
+  return BREAKS.test(joined) || items.includes('') ? flat(items.join('\n')) : joined;
 }
 
 function itemHtml(entry, caption) {
@@ -39,8 +48,9 @@ function menuFileText(site, languages, objects) {
   const lines = [];
   for (const lang of languages) {
     const caption = (e) => (e.captionsHtml && e.captionsHtml.has(lang) ? e.captionsHtml.get(lang) : e.captionHtml);
-    lines.push('open|' + lang + '\t' + flat(menu.filter((e) => !e.loginOnly).map((e) => itemHtml(e, caption(e))).join('\n')));
-    lines.push('all|' + lang + '\t' + flat(menu.map((e) => itemHtml(e, caption(e))).join('\n')));
+    const items = menu.map((e) => itemHtml(e, caption(e)));
+    lines.push('open|' + lang + '\t' + flatItems(items.filter((x, i) => !menu[i].loginOnly)));
+    lines.push('all|' + lang + '\t' + flatItems(items));
   }
   // The pages of each object, by each of its pages.
   const pagesOf = new Map();
@@ -61,7 +71,12 @@ function menuFileText(site, languages, objects) {
   }
   lines.push('marks\t' + marks);
   // UTF-16 with its byte order mark, as the server's text files read it.
-  return Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(lines.join('\r\n') + '\r\n', 'utf16le')]);
+  const text = lines.join('\r\n') + '\r\n';
+  const out = Buffer.alloc(2 + text.length * 2);
+  out[0] = 0xff;
+  out[1] = 0xfe;
+  out.write(text, 2, 'utf16le');
+  return out;
 }
 
 // The files the header reads: the menu and its folder's web.config.

@@ -3,7 +3,7 @@
 // insert, built from the object's table settings (caption, filter, sort, search kinds, paging,
 // copy, return pages, multi-page forms) and its fields' settings (fields.js).
 
-const { html, vbs, sqlIdentifier, urlPath } = require('./escape');
+const { html, vbs, vbsList, sqlIdentifier, urlPath } = require('./escape');
 const S = require('./settings');
 const F = require('./fields');
 const { permissionVbs } = require('./security');
@@ -87,58 +87,92 @@ function objectContext(site, mainDb, obj, objects) {
   const fields = obj.fields;
   Safety.prepareObject(site, obj);
   CF.prepare(fields, obj.name);
-  fields.forEach((f, n) => {
+  // A field by its name, without regard to case: the first of equal names, its position by its
+  // lower-case name in `indexOf`, and in `firstOf[n]` for field n.
+  const indexOf = new Map();
+  const firstOf = new Array(fields.length);
+  for (let n = 0; n < fields.length; n++) {
+    const f = fields[n];
     f.n = n;
-  });
-  // A field by its name, without regard to case (the first of equal names).
-  let byName = null;
+    const key = f.name.toLowerCase();
+    const first = indexOf.get(key);
+    if (first === undefined) indexOf.set(key, n);
+    firstOf[n] = first === undefined ? n : first;
+  }
   const field = (name) => {
-    if (!byName) {
-      byName = new Map();
-      for (const f of fields) {
-        const key = f.name.toLowerCase();
-        if (!byName.has(key)) byName.set(key, f);
-      }
-    }
-    return byName.get(String(name).toLowerCase());
+    const n = indexOf.get(typeof name === 'string' ? name.toLowerCase() : String(name).toLowerCase());
+    return n === undefined ? undefined : fields[n];
   };
   const keys = obj.keyFields.map(field).filter(Boolean);
-  const files = new Map(obj.files.map((f) => [f.page, f]));
+  const files = new Map();
+  for (const f of obj.files) files.set(f.page, f);
+  // (each page's address from the object's own folder is asked for several times a page)
+  const ownFolder = obj.outputFolder || '';
+  const urls = new Map();
   const urlOf = (page, fromFolder) => {
+    if (fromFolder === ownFolder && urls.has(page)) return urls.get(page);
     const f = files.get(page);
-    if (!f) return null;
-    return urlPath(f.outputName.slice(fromFolder.length));
+    const url = f ? urlPath(f.outputName.slice(fromFolder.length)) : null;
+    if (fromFolder === ownFolder) urls.set(page, url);
+    return url;
   };
   const paramType = (f) => (S.TEXT_TYPES.has(f.adoType) ? 202 : f.adoType);
-  const option = (name) => S.objectOption(obj, name, site.projectSettings, GLOBAL_OPTIONS);
+  const quotes = plainQuotes(db);
+  // (Columns.selectVbs: the database's quotes and the FROM inside a VBScript literal)
+  const plainSelect = quotes && !PLAIN_UNSAFE.test(from) ? { start: quotes.start, end: quotes.end, unsafe: quotes.unsafe, from: from.replaceAll('"', '""') } : null;
+  // The object's option: the project's value while the object uses the global options.
+  const useGlobal = S.flag(obj, 'TblOptionsUseGlobal');
+  const projectSettings = site.projectSettings || {};
+  const option = (name) => (useGlobal && GLOBAL_OPTIONS[name] ? projectSettings[GLOBAL_OPTIONS[name]] : S.setting(obj, name, undefined));
   let multiPage;
-  const lookups = new Map();
+  const lookups = new Array(fields.length); // field n -> its lookup (null: none), once asked for
   // Every member is in the literal (no accessor, nothing added later): a large project builds a
   // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
-    obj, q, from, tableRef, fields, field, keys, files, urlOf, paramType, option, objects,
+    obj, q, from, plainSelect, tableRef, fields, field, indexOf, firstOf, keys, files, urlOf, paramType, option, objects,
     link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKind(db),
     // a field's value in a condition or sort: a custom field's expression, else its name
     column: (f) => CF.columnSql(q, f),
     projectSettings: site.projectSettings || {},
+    // what every page of the object shows alike (pageShared), made for its first page
+    pageShared: null,
     // more than one distinct page number among the fields
     multiPage: () => {
       if (multiPage === undefined) multiPage = new Set(fields.map((f) => S.integer(f, 'FldPageNo'))).size > 1;
       return multiPage;
     },
     lookup: (f) => {
-      if (!lookups.has(f.n)) {
-        const lookup = F.lookupOf(f, oc);
+      let lookup = lookups[f.n];
+      if (lookup === undefined) {
+        lookup = F.lookupOf(f, oc);
         if (lookup && lookup.kind === 'table') lookup.connVbs = L.lookupTable(links, mainDb, link, S.text(f, 'FldLinkTableName')).connVbs;
         // (a lookup table with an owner field: the records the user may see)
         const lookupObj = lookup && lookup.kind === 'table' && site.owner && site.objectContextOf ? objects.get(S.text(f, 'FldLinkTableName').toLowerCase()) : null;
         if (lookupObj) O.ownedLookup(site, site.objectContextOf(lookupObj), lookup, tableRef(S.text(f, 'FldLinkTableName')));
-        lookups.set(f.n, lookup);
+        lookups[f.n] = lookup;
       }
-      return lookups.get(f.n);
+      return lookup;
     },
   };
   return oc;
+}
+
+// The quotes a database puts around a name without quotes of its own (as VBScript literal text),
+// and the characters a name must not hold to be put between them as it stands: the quotes, the
+// double quote, "%" (no "%>" can form) and the control characters; null when the quotes
+// themselves hold any of the latter. (Once per database of the run.)
+const PLAIN_UNSAFE = /[\x00-\x1f\x7f\u2028\u2029%]/;
+const quotesOf = new WeakMap();
+function plainQuotes(db) {
+  if (quotesOf.has(db)) return quotesOf.get(db);
+  const probe = sqlIdentifier('x', db.quoteStart, db.quoteEnd).split('x');
+  let quotes = null;
+  if (probe.length === 2 && !PLAIN_UNSAFE.test(probe[0] + probe[1])) {
+    const chars = [...new Set(probe[0] + probe[1] + '"')].map((c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0')).join('');
+    quotes = { start: probe[0].replaceAll('"', '""'), end: probe[1].replaceAll('"', '""'), unsafe: new RegExp('[' + chars + '\\x00-\\x1f\\x7f\\u2028\\u2029%]') };
+  }
+  quotesOf.set(db, quotes);
+  return quotes;
 }
 
 // How a list reads only its page on a database: "limit" (LIMIT/OFFSET), "fetch" (OFFSET ...
@@ -165,39 +199,81 @@ class Columns {
   constructor(oc) {
     this.oc = oc;
     this.names = [];
-    this.at = new Map();
+    this.fields = []; // (each column's field, or null for a name the object does not have)
+    this.atField = []; // field n -> its column
+    this.atName = null; // the lower-case name of a column the object has no field of -> the column
   }
   add(name) {
     const key = name.toLowerCase();
-    let at = this.at.get(key);
+    const n = this.oc.indexOf.get(key);
+    if (n !== undefined) return this.atFieldOf(n);
+    if (!this.atName) this.atName = new Map();
+    let at = this.atName.get(key);
     if (at === undefined) {
       at = this.names.length;
-      this.at.set(key, at);
-      const f = this.oc.field(name);
-      this.names.push(f ? f.name : name);
+      this.atName.set(key, at);
+      this.names.push(name);
+      this.fields.push(null);
+    }
+    return at;
+  }
+  // add() of one of the object's own fields
+  addField(f) {
+    const oc = this.oc;
+    return oc.fields[f.n] === f ? this.atFieldOf(oc.firstOf[f.n]) : this.add(f.name);
+  }
+  atFieldOf(n) {
+    let at = this.atField[n];
+    if (at === undefined) {
+      const f = this.oc.fields[n];
+      at = this.names.length;
+      this.atField[n] = at;
+      this.names.push(f.name);
+      this.fields.push(f);
     }
     return at;
   }
   value(name) {
     return 'rs.Fields(' + this.add(name) + ').Value';
   }
+  // vbs() of select(): names that need no quoting in either language go between the
+  // database's quotes as they stand.
+  selectVbs() {
+    const plain = this.oc.plainSelect;
+    if (plain && this.names.length && !this.fields.some((f) => f && f.custom) && !plain.unsafe.test(this.names.join(',')))
+      return '"SELECT ' + plain.start + this.names.join(plain.end + ', ' + plain.start) + plain.end + ' FROM ' + plain.from + '"';
+    return vbs(this.select());
+  }
   select() {
-    return 'SELECT ' + (this.names.length ? this.names.map((n) => CF.selectItem(this.oc.q, this.oc.field, n)).join(', ') : '*') + ' FROM ' + this.oc.from;
+    if (!this.names.length) return 'SELECT * FROM ' + this.oc.from;
+    const q = this.oc.q;
+    let list = '';
+    for (let i = 0; i < this.names.length; i++) {
+      const f = this.fields[i];
+      list += (i ? ', ' : '') + (f && f.custom ? '(' + CF.expressionOf(f) + ') AS ' + q(f.name) : q(this.names[i]));
+    }
+    return 'SELECT ' + list + ' FROM ' + this.oc.from;
   }
 }
 
 // The page-level loads of the lookups a page uses (VBScript), and each field's lookup index.
 function lookupLoads(oc, fields) {
-  const lines = [];
-  const index = new Map();
+  let lines = null;
+  let index = null;
   for (const f of fields) {
     const lookup = oc.lookup(f);
     if (!lookup) continue;
+    if (!index) {
+      index = new Map();
+      lines = [];
+    }
     index.set(f.n, f.n);
     lines.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n));
   }
-  return { code: lines.join('\n') + (lines.length ? '\n' : ''), index };
+  return index ? { code: lines.join('\n') + '\n', index } : NO_LOOKUPS;
 }
+// (the loads of fields without lookups: read only, as every result of lookupLoads)
+const NO_LOOKUPS = Object.freeze({ code: '', index: new Map() });
 
 // The form pages of a multi-page form: the fields grouped by page number, with their labels.
 function formPages(oc, fields, multi) {
@@ -261,10 +337,11 @@ function listContext(oc, site) {
   const obj = oc.obj;
   const folder = obj.outputFolder || '';
   const cols = new Columns(oc);
-  const listFields = oc.fields.filter((f) => f.list && !S.BINARY_TYPES.has(f.adoType));
+  const listFields = [];
+  for (const f of oc.fields) if (f.list && !S.BINARY_TYPES.has(f.adoType)) listFields.push(f);
   const lk = lookupLoads(oc, listFields);
-  for (const f of listFields) cols.add(f.name);
-  const keyIndex = oc.keys.map((k) => cols.add(k.name));
+  for (const f of listFields) cols.addField(f);
+  const keyIndex = oc.keys.map((k) => cols.addField(k));
   const sortType = Number(oc.option('TblSortType')) || 0;
   const columns = listColumns(listFields, cols, lk, sortType, site, oc);
   const search = listSearch(oc, site);
@@ -286,8 +363,19 @@ function listContext(oc, site) {
     lookupLoadVbs: pageLk.rest + searchLk.code,
     whereVbs: search.where.join('\n') + '\n',
     orderVbs: order.join('\n') + '\n',
-    ...paging.values,
-    ...exports,
+    pageSize: paging.values.pageSize,
+    pageSizesVbs: paging.values.pageSizesVbs,
+    pageSizes: paging.values.pageSizes,
+    numericPager: paging.values.numericPager,
+    pagerDropdown: paging.values.pagerDropdown,
+    cards: paging.values.cards,
+    table: paging.values.table,
+    exportLinks: exports.exportLinks,
+    exportFormatsVbs: exports.exportFormatsVbs,
+    exportAllVbs: exports.exportAllVbs,
+    exportCaptionsVbs: exports.exportCaptionsVbs,
+    exportColumnsVbs: exports.exportColumnsVbs,
+    exportNameVbs: exports.exportNameVbs,
     columns,
     recordLinksLeft: onLeft ? recordLinks : false,
     recordLinksRight: onLeft ? false : recordLinks,
@@ -325,6 +413,7 @@ function listContext(oc, site) {
 // The lookups of a list whose labels are read for the page's records only (the page reads its
 // records in SQL, and no form on the list offers the lookup's options), and the loads of the rest.
 function pageLookups(oc, listFields, lk, extendedFields) {
+  if (!lk.index.size) return NO_PAGE_LOOKUPS;
   const forms = ['TblGridEdit', 'TblGridAdd', 'TblInlineEdit', 'TblInlineAdd', 'TblInlineCopy', 'TblMultiUpdate'].some((name) => S.flag(oc.obj, name));
   const searched = new Set(extendedFields.map((f) => f.n));
   const paged = [];
@@ -340,12 +429,19 @@ function pageLookups(oc, listFields, lk, extendedFields) {
   return { code: lines(paged), rest: lines(rest) };
 }
 
+const NO_PAGE_LOOKUPS = Object.freeze({ code: '', rest: '' });
+
 // The list's columns: each field's heading (a sort link where sorting is on) and cell.
 function listColumns(listFields, cols, lk, sortType, site, oc) {
-  const valueOf = (name) => cols.value(name);
+  // (a cell's own value is its field's column)
+  let current = null;
+  const valueOf = (name) => (current && name === current.name ? 'rs.Fields(' + cols.addField(current) + ').Value' : cols.value(name));
   const cellCtx = { page: 'list', lookupIndex: undefined, projectUploadFolder: site.projectSettings.UploadFolder, fieldOf: oc.field, lookupIndexOf: (g) => lk.index.get(g.n) };
-  return listFields.map((f, i) => {
+  const columns = [];
+  for (let i = 0; i < listFields.length; i++) {
+    const f = listFields[i];
     cellCtx.lookupIndex = lk.index.get(f.n);
+    current = f;
     const cell = F.viewCell(f, valueOf, cellCtx);
     let headHtml = captionHtml(f);
     // (several columns: the column is added to the request's sort, or its direction turned)
@@ -353,8 +449,10 @@ function listColumns(listFields, cols, lk, sortType, site, oc) {
       headHtml = '<a href="?<%= hv_SortQueryAdd(' + i + ') %>">' + headHtml + '</a><%= hv_SortMark(' + i + ') %>';
     else if (sortType && S.flag(f, 'FldSort'))
       headHtml = '<a href="?order=' + i + '<%= hv_SortQuery(' + i + ') %>">' + headHtml + '</a><%= hv_SortMark(' + i + ') %>';
-    return { i, headHtml, cellHtml: cell, ...LS.columnAttrs(f, oc.obj.name) };
-  });
+    const attrs = LS.columnAttrs(f, oc.obj.name);
+    columns.push({ i, headHtml, cellHtml: cell, headAttr: attrs.headAttr, cellAttr: attrs.cellAttr });
+  }
+  return columns;
 }
 
 // Search: the table's filter, the quick search, the advanced and extended search fields, and
@@ -409,16 +507,16 @@ function sortColumn(oc, f) {
 function listOrder(oc, columns, listFields, sortType) {
   const order = [];
   const keys = oc.keys.map((k) => oc.column(k));
-  const levels = oc.fields
-    .filter((f) => f.settings && f.settings.FldSortOrder > 0)
-    .sort((a, b) => S.integer(a, 'FldSortOrder') - S.integer(b, 'FldSortOrder'))
-    .slice(0, 6);
+  const levels = [];
+  for (const f of oc.fields) if (f.settings && f.settings.FldSortOrder > 0) levels.push(f);
+  if (levels.length > 1) levels.sort((a, b) => S.integer(a, 'FldSortOrder') - S.integer(b, 'FldSortOrder'));
+  if (levels.length > 6) levels.length = 6;
   const sorted = levels.map((f) => sortColumn(oc, f) + (S.text(f, 'FldSortType').toUpperCase() === 'DESC' ? ' DESC' : ' ASC'));
   const sortedColumns = levels.map((f) => sortColumn(oc, f));
   for (const k of keys) if (sorted.length && !sortedColumns.includes(k)) sorted.push(k + ' ASC');
   // Without a sort of its own the list is in key order.
   order.push('hv_orderBy = ' + vbs(sorted.length ? sorted.join(', ') : Safety.keyOrder(oc)));
-  const sortable = new Set(columns.filter((c) => sortType && S.flag(listFields[c.i], 'FldSort')).map((c) => c.i));
+  const sortable = new Set(sortType ? columns.filter((c) => S.flag(listFields[c.i], 'FldSort')).map((c) => c.i) : []);
   if (sortable.size) {
     const cols = listFields.map((f, i) => (sortable.has(i) ? vbs(sortColumn(oc, f)) : '""'));
     order.push('hv_orderBy = hv_SortOrder(Array(' + cols.join(', ') + '), ' + (sortType === 2 ? sortable.size : 1) + ', Array(' + keys.map(vbs).join(', ') + '), hv_orderBy)');
@@ -431,13 +529,14 @@ function listOrder(oc, columns, listFields, sortType) {
 // adds each record in.
 function listAggregates(listFields, columns, cols) {
   const aggregates = [];
-  listFields.forEach((f, i) => {
-    if (!f.settings || !f.settings.FldAggregate) return;
+  for (let i = 0; i < listFields.length; i++) {
+    const f = listFields[i];
+    if (!f.settings || !f.settings.FldAggregate) continue;
     const kind = S.text(f, 'FldAggregate').toUpperCase();
-    if (!['TOTAL', 'COUNT', 'AVERAGE'].includes(kind)) return;
-    if (kind !== 'COUNT' && !S.NUMERIC_TYPES.has(f.adoType)) return;
-    aggregates.push({ i, kind, k: cols.add(f.name), f });
-  });
+    if (!['TOTAL', 'COUNT', 'AVERAGE'].includes(kind)) continue;
+    if (kind !== 'COUNT' && !S.NUMERIC_TYPES.has(f.adoType)) continue;
+    aggregates.push({ i, kind, k: cols.addField(f), f });
+  }
   if (!aggregates.length) return { row: false, dim: '', accumulate: '' };
   const last = Math.max(0, listFields.length - 1);
   return {
@@ -457,7 +556,7 @@ function listAggregates(listFields, columns, cols) {
 
 // Record links: view, edit, copy, delete.
 function listRecordLinks(oc, site, folder, keyIndex) {
-  if (!oc.keys.length) return false;
+  if (!oc.keys.length || !['view', 'edit', 'add', 'delete'].some((p) => oc.files.has(p))) return false;
   const keyQueryExpr = oc.keys.map((k, j) => vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(rs.Fields(' + keyIndex[j] + ').Value))').join(' & ');
   const links = [];
   const url = (p) => html(oc.urlOf(p, folder));
@@ -485,10 +584,13 @@ function listPaging(oc, site) {
   const siteSize = Number(site.recordsPerPage);
   const pageSize = own === -1 ? 1000000000 : own > 0 ? own : siteSize > 0 ? siteSize : 20;
   // A size is a whole number or "ALL" (every record on one page).
-  const sizes = String(oc.option('TblPageSizes') || '')
-    .split(',')
-    .map((s) => s.trim().toUpperCase())
-    .filter((s) => (/^\d+$/.test(s) && Number(s) > 0) || s === 'ALL');
+  const sizesText = String(oc.option('TblPageSizes') || '');
+  const sizes = sizesText
+    ? sizesText
+        .split(',')
+        .map((s) => s.trim().toUpperCase())
+        .filter((s) => (/^\d+$/.test(s) && Number(s) > 0) || s === 'ALL')
+    : [];
   const top = S.truthy(oc.option('TblTopPager'));
   // Records per row: more than 0 lays the records out as cards.
   const perRowCards = Math.max(0, Math.min(12, Math.floor(Number(oc.option('TblMultiColumn')) || 0)));
@@ -512,18 +614,25 @@ function listExports(oc, listFields, cols) {
   const formats = S.truthy(oc.option('TblListPageExport')) ? EXPORT_FORMATS.filter(([name]) => S.truthy(oc.option(name))) : [];
   const exportAll = String(oc.option('TblExportType') || '') === 'ALL';
   const exported = LS.exportFields(oc, listFields);
-  const captions = exported.map((f) => vbs(f.caption));
-  const columns = exported.map((f) => cols.add(f.name));
+  const captions = vbsList(exported.map((f) => f.caption));
+  let columns = '';
+  for (let i = 0; i < exported.length; i++) columns += (i ? ', ' : '') + cols.addField(exported[i]);
   return {
     exportLinks: formats.length
       ? { formats: formats.map(([, format, label]) => ({ format, labelHtml: html(label) })), dropdown: S.truthy(oc.option('TblExportOptionBtnDropdown')) }
       : false,
     exportFormatsVbs: vbs(formats.map(([, format]) => format).join('|')),
     exportAllVbs: exportAll ? 'True' : 'False',
-    exportCaptionsVbs: 'Array(' + captions.join(', ') + ')',
-    exportColumnsVbs: 'Array(' + columns.join(', ') + ')',
-    exportNameVbs: vbs(String(oc.obj.name).replace(/[^A-Za-z0-9_]/g, '_')),
+    exportCaptionsVbs: 'Array(' + captions + ')',
+    exportColumnsVbs: 'Array(' + columns + ')',
+    exportNameVbs: vbs(plainName(oc.obj.name)),
   };
+}
+
+// An object's name as an export's file name: letters, digits and "_" only.
+function plainName(name) {
+  const text = String(name);
+  return /^[A-Za-z0-9_]*$/.test(text) ? text : text.replace(/[^A-Za-z0-9_]/g, '_');
 }
 
 // Export from the view page: the record in the formats chosen for the object's exports (PDF
@@ -539,9 +648,9 @@ function viewExport(oc, shownFields, cols) {
     pdf: formats.some((f) => f.format === 'pdf'),
     formatsVbs: vbs(formats.map((f) => f.format).join('|')),
     keyQueryVbs: oc.keys.map((k, j) => vbs('&k' + j + '=') + ' & Server.URLEncode(hv_Str(Request.QueryString("k' + j + '")))').join(' & '),
-    captionsVbs: 'Array(' + shownFields.map((f) => vbs(f.caption)).join(', ') + ')',
-    columnsVbs: 'Array(' + shownFields.map((f) => cols.add(f.name)).join(', ') + ')',
-    nameVbs: vbs(String(oc.obj.name).replace(/[^A-Za-z0-9_]/g, '_')),
+    captionsVbs: 'Array(' + vbsList(shownFields.map((f) => f.caption)) + ')',
+    columnsVbs: 'Array(' + shownFields.map((f) => cols.addField(f)).join(', ') + ')',
+    nameVbs: vbs(plainName(oc.obj.name)),
   };
 }
 
@@ -569,13 +678,13 @@ function recordContext(ctx, oc, page, site) {
   const cols = new Columns(oc);
   const shownFields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && f[page === 'delete' ? 'list' : 'view']);
   const lk = lookupLoads(oc, shownFields);
-  for (const f of shownFields) cols.add(f.name);
+  for (const f of shownFields) cols.addField(f);
   const cells = shownFields.map((f) => ({
     field: f,
     captionHtml: captionHtml(f),
     cellHtml: F.viewCell(f, (name) => cols.value(name), { page, lookupIndex: lk.index.get(f.n), projectUploadFolder: site.projectSettings.UploadFolder, fieldOf: oc.field, lookupIndexOf: (g) => lk.index.get(g.n) }),
   }));
-  oc.keys.forEach((k) => cols.add(k.name));
+  oc.keys.forEach((k) => cols.addField(k));
   if (page === 'view') ctx.viewExport = viewExport(oc, shownFields, cols);
   Object.assign(ctx, {
     selectVbs: vbs(cols.select()),
@@ -792,33 +901,52 @@ function objectCode(codes, scriptType, name, object) {
   return c ? String(c.code || '').trim() : '';
 }
 
-function pageContext(site, db, oc, file) {
+// The values every page of an object shows alike.
+function pageShared(site, oc) {
   const obj = oc.obj;
   const folder = obj.outputFolder || '';
   const toDest = toDestination(folder);
-  const page = file.page;
   const url = (p) => {
     const u = oc.urlOf(p, folder);
     return u === null ? '' : html(u);
   };
   const listUrl = oc.urlOf('list', folder) || '';
-  // The site's values are the page's prototype; a list page's own values are a layer above it.
-  const ctx = {
-    __proto__: site,
-    header: !file.noHeaderFooter,
-    includePrefix: toDest,
+  return {
+    toDest,
     toDestVbs: vbs(toDest),
     // a server-script comment: only plain characters, so it cannot end the script block
-    objectCaptionText: obj.caption.replace(/[^A-Za-z0-9 _.,()-]/g, '_'),
+    objectCaptionText: /^[A-Za-z0-9 _.,()-]*$/.test(obj.caption) ? obj.caption : obj.caption.replace(/[^A-Za-z0-9 _.,()-]/g, '_'),
     captionHtml: captionHtml(obj),
     keys: oc.keys.map((k, j) => ({ k: j, paramType: oc.paramType(k) })),
     listUrlAttr: html(listUrl),
     listUrlVbs: vbs(listUrl),
-    selfUrlAttr: url(page),
     addUrlAttr: url('add'),
     searchUrlAttr: url('search'),
-    openConnectionVbs: oc.openConnectionVbs,
     serverPageLoad: EV.pageLoad(objectCode(site.codes, 'Server', 'Page_Load', obj.name), obj.name),
+  };
+}
+
+function pageContext(site, db, oc, file) {
+  const obj = oc.obj;
+  const page = file.page;
+  const shared = oc.pageShared || (oc.pageShared = pageShared(site, oc));
+  const self = oc.urlOf(page, obj.outputFolder || '');
+  // The site's values are the page's prototype; a list page's own values are a layer above it.
+  const ctx = {
+    __proto__: site,
+    header: !file.noHeaderFooter,
+    includePrefix: shared.toDest,
+    toDestVbs: shared.toDestVbs,
+    objectCaptionText: shared.objectCaptionText,
+    captionHtml: shared.captionHtml,
+    keys: shared.keys,
+    listUrlAttr: shared.listUrlAttr,
+    listUrlVbs: shared.listUrlVbs,
+    selfUrlAttr: self === null ? '' : html(self),
+    addUrlAttr: shared.addUrlAttr,
+    searchUrlAttr: shared.searchUrlAttr,
+    openConnectionVbs: oc.openConnectionVbs,
+    serverPageLoad: shared.serverPageLoad,
     permissionVbs: permissionVbs(site.security, obj, page),
     auditBeforeVbs: '',
     auditAfterVbs: '',

@@ -32,7 +32,7 @@ function prepareObject(site, obj) {
     // An upload takes the project's allowed types when the field names none of its own, else the
     // types of pictures and office documents; types a browser runs (HTML, SVG, XML, scripts)
     // only where the field's own list names them.
-    if (String(f.settings.FldEditTag || '').toUpperCase() === 'FILE' && !S.text(f, 'FldAllowedFileExt').trim()) {
+    if (f.settings.FldEditTag && String(f.settings.FldEditTag).toUpperCase() === 'FILE' && !S.text(f, 'FldAllowedFileExt').trim()) {
       const project = String(settings.AllowedFileTypes || '').split(',').map((t) => t.trim().replace(/^\./, '').toLowerCase()).filter(Boolean);
       const taken = project.filter((t) => !ACTIVE_TYPES.includes(t));
       f.settings.FldAllowedFileExt = (taken.length ? taken : DEFAULT_UPLOAD_TYPES).join(',');

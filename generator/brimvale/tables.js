@@ -39,6 +39,7 @@ const NO_RELATIONS = [];
 const relationIndex = new WeakMap(); // the site's relationships -> role -> object -> its relationships
 function relationsOf(site, name, role) {
   const all = site.relationships || NO_RELATIONS;
+  if (!all.length) return [];
   let index = relationIndex.get(all);
   if (!index) {
     index = new Map();
@@ -223,8 +224,7 @@ function listTable(values, oc, site, cols, listFields, keyIndex, lk) {
   detailFilter(values, oc, site, layer);
   if (values.table && oc.keys.length) listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, layer);
   modalLinks(values, oc, folder, layer);
-  values.selectVbs = vbs(cols.select());
-  for (const [k, v] of Object.entries(layer)) if (v) values.tbl[k] = v;
+  values.selectVbs = cols.selectVbs();
 }
 
 // The record links of a master's list to each of its details' lists (with their record counts
@@ -489,15 +489,14 @@ function searchOn(obj, kind, own) {
   return own && (option === 'ADVANCED' || option === 'BOTH');
 }
 
+const MODAL_PAGES = [['view', 'TblModalView'], ['edit', 'TblModalEdit'], ['add', 'TblModalAdd'], ['search', 'TblModalSearch']];
+
 // The pages a list opens in a dialog over itself: the links to them carry data-hv-modal, and the
 // list's script shows the page's content (its heading, form or record) in the dialog.
 function modalLinks(values, oc, folder, layer) {
   const obj = oc.obj;
-  const modal = new Map(
-    [['view', 'TblModalView'], ['edit', 'TblModalEdit'], ['add', 'TblModalAdd'], ['search', 'TblModalSearch']]
-      .filter(([page, setting]) => S.flag(obj, setting) && oc.urlOf(page, folder))
-      .map(([page]) => [html(oc.urlOf(page, folder)), page])
-  );
+  const modal = new Map();
+  for (const [page, setting] of MODAL_PAGES) if (S.flag(obj, setting) && oc.urlOf(page, folder)) modal.set(html(oc.urlOf(page, folder)), page);
   if (!modal.size) return;
   // The record links carry the mark after their address; the page's add and search links get it
   // from the script.
