@@ -104,8 +104,8 @@ function emit(nodes, lines, counter, depth) {
         lines.push('}');
       } else {
         // (each item of a list, or the value itself once when it is true or an object)
-        const [i, count] = ['i' + (depth + 1), 'n' + (depth + 1)];
-        lines.push('for (let ' + i + ' = 0, ' + count + ' = countOf(' + v + '); ' + i + ' < ' + count + '; ' + i + '++) {');
+        const i = 'i' + (depth + 1);
+        lines.push('for (let ' + i + ' = 0; ' + i + ' < countOf(' + v + '); ' + i + '++) {');
         lines.push('const c' + (depth + 1) + ' = scopeOf(itemOf(' + v + ', ' + i + '));');
         emit(n.children, lines, counter, depth + 1);
         lines.push('}');
