@@ -395,8 +395,8 @@ TEST(GeneratorTemplates, CompiledTemplatesRenderEveryConstruct)
         {"{{#a}}{{#b}}{{#c}}{{x}}{{y}}{{/c}}{{/b}}{{/a}}",
          "{a: {x: '1', b: [{c: true, y: '2'}, {c: {y: '3'}, y: '4'}]}, y: '0'}", "1213"},
         {"{{#s}}{{v}}{{/s}}{{#n}}{{v}}{{/n}}", "{s: 'text', n: 7, v: 'o'}", "oo"},
-        {"{{a}}{{b}}{{#l}}{{a}}{{c}}{{/l}}", "[{a: 'x', b: 'y', c: 'w'}, null, {a: 'z', l: [{c: 'k'}]}]",
-         "zyzk"},
+        {"{{a}}{{b}}{{#l}}{{a}}{{c}}{{/l}}",
+         "[{a: 'x', b: 'y', c: 'w'}, null, {a: 'z', l: [{c: 'k'}]}]", "zyzk"},
         {"q\"'\\ \u2028 ${x} </script>\n\r\tend", "{}", "q\"'\\ \u2028 ${x} </script>\n\r\tend"},
     };
     for (const Case& c : cases) {
