@@ -91,7 +91,8 @@ function emit(nodes, lines, counter, depth) {
   };
   for (const n of nodes) {
     if (typeof n === 'string') {
-      lines.push('o += ' + JSON.stringify(n) + ';');
+      lines.push('o += s' + counter.texts.length + ';');
+      counter.texts.push(n);
     } else if (n.value) {
       lines.push('v = ' + get(n.value) + ';');
       lines.push("o += typeof v === 'string' ? v : textOf(v, file, " + JSON.stringify(n.name) + ');');
@@ -119,16 +120,22 @@ function emit(nodes, lines, counter, depth) {
 // as a list of layers, the last one looked at first.
 function compile(text, file) {
   const nodes = parse(text, file);
+  // The template's texts are the rendering function's constants s0, s1, ... (its code holds their
+  // names only).
+  const counter = { next: 0, texts: [] };
+  const code = emit(nodes, [], counter, 0);
+  const texts = counter.texts.map((_, i) => 's' + i + ' = texts[' + i + ']');
   const body = [
     'const layers = Array.isArray(context) ? context : [context];',
     'const c0 = scopeOf(layers[layers.length - 1]);',
     "let o = '';",
     'let v, t;',
-    ...emit(nodes, [], { next: 0 }, 0),
+    ...code,
     'return o;',
   ];
-  const make = new Function('underLayers', 'scopeOf', 'countOf', 'itemOf', 'textOf', 'file', 'return function render(context) {\n' + body.join('\n') + '\n};');
-  return make(underLayers, scopeOf, countOf, itemOf, textOf, file);
+  const make = new Function('texts', 'underLayers', 'scopeOf', 'countOf', 'itemOf', 'textOf', 'file',
+    (texts.length ? 'const ' + texts.join(', ') + ';\n' : '') + 'return function render(context) {\n' + body.join('\n') + '\n};');
+  return make(counter.texts, underLayers, scopeOf, countOf, itemOf, textOf, file);
 }
 
 module.exports = { compile, TemplateError };
