@@ -965,8 +965,10 @@ function generate(data) {
       const target = job.target;
       try {
         if (!target) throw new GenerationError('The output file "' + f.outputName + '" is not a plain path below the destination.');
-        // Into a fresh destination the files go to the staging folder, moved into place at the end.
-        const file = staging ? path.join(staging.folder, path.relative(staging.root, target)) : target;
+        // Into a fresh destination the files go to the staging folder, moved into place at the end
+        // (the target is the destination's resolved path and a normalised rest: the rest's place
+        // in the staging folder is the folder's path and the same rest).
+        const file = staging ? staging.folder + target.slice(staging.root.length) : target;
         const dir = path.dirname(file);
         if (!folders.has(dir)) {
           if (!staging) checkWithin(boundary, dir);

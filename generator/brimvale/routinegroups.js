@@ -104,23 +104,16 @@ class RoutineGroups {
     return this.groupsNeeded(this.groupsOfNames(names));
   }
 
-  // The groups other than the core that define a name the text mentions (added to `into`). A
-  // page repeats the same few names many times: each spelling is looked up once.
+  // The groups other than the core that define a name the text mentions (added to `into`). Only
+  // the names those groups define are looked for, every one in one pass.
   groupsIn(text, into) {
     const out = into || new Set();
-    if (!this.spelled) this.spelled = new Map();
-    NAME.lastIndex = 0;
+    if (this.groupNames === undefined) this.groupNames = wordsPattern([...this.groupOf].filter(([, g]) => g !== 'core').map(([n]) => n));
+    const re = this.groupNames;
+    if (!re) return out;
+    re.lastIndex = 0;
     let m;
-    while ((m = NAME.exec(text))) {
-      const name = m[0];
-      let g = this.spelled.get(name);
-      if (g === undefined) {
-        g = this.groupOf.get(name.toLowerCase()) || null;
-        if (g === 'core') g = null;
-        this.spelled.set(name, g);
-      }
-      if (g !== null) out.add(g);
-    }
+    while ((m = re.exec(text))) out.add(this.groupOf.get(m[0].toLowerCase()));
     return out;
   }
 
@@ -128,7 +121,8 @@ class RoutineGroups {
   // same for every page that calls the same groups.
   groupsNeeded(called) {
     if (!this.needed) this.needed = new Map();
-    const key = GROUPS.filter((g) => called.has(g)).join(' ');
+    let key = 0;
+    for (let i = 0; i < GROUPS.length; i++) if (called.has(GROUPS[i])) key |= 1 << i;
     let out = this.needed.get(key);
     if (!out) {
       const need = this.closure(new Set([...this.always, ...called]));
@@ -136,6 +130,17 @@ class RoutineGroups {
       this.needed.set(key, out);
     }
     return out;
+  }
+
+  // The include lines of `need` (a list groupsNeeded gave, or GROUPS) with the prefix of a page's
+  // include of functions.asp: the same few for every page.
+  includeLinesOf(prefix, need) {
+    if (!this.lines) this.lines = new Map();
+    let byPrefix = this.lines.get(need);
+    if (!byPrefix) this.lines.set(need, (byPrefix = new Map()));
+    let lines = byPrefix.get(prefix);
+    if (lines === undefined) byPrefix.set(prefix, (lines = includeLines(prefix, need)));
+    return lines;
   }
 
   // The groups a text's routines need, the group files themselves aside (a file included by pages).
@@ -156,6 +161,26 @@ class RoutineGroups {
     out.push({ name: ALL_FILE, text: includeLines('', ['core'].concat(GROUPS)) });
     return out;
   }
+}
+
+// A pattern that finds, letter case aside, the hv_ names of a list as whole words (as NAME finds
+// them), each branch of it taken on one letter; null for no names.
+function wordsPattern(names) {
+  if (!names.length) return null;
+  const tree = new Map();
+  for (const n of names) {
+    let at = tree;
+    for (const ch of n.slice('hv_'.length)) {
+      if (!at.has(ch)) at.set(ch, new Map());
+      at = at.get(ch);
+    }
+    at.set('', null);
+  }
+  const branches = (at) => {
+    const alts = [...at].map(([ch, next]) => (ch === '' ? '' : ch + branches(next)));
+    return alts.length === 1 ? alts[0] : '(?:' + alts.join('|') + ')';
+  };
+  return new RegExp('\\bhv_' + branches(tree) + '\\b', 'gi');
 }
 
 function stitch(pieces, g) {
@@ -206,7 +231,7 @@ function withGroups(groups, page, pageName, included, all) {
     need = groups.groupsNeeded(called);
   }
   const at = m.index + m[0].length;
-  const lines = includeLines(m[1], need);
+  const lines = groups.includeLinesOf(m[1], need);
   return page.slice(0, at) + (m[0].endsWith('\n') ? '' : '\n') + lines + page.slice(at);
 }
 

@@ -39,24 +39,28 @@ function parse(text, file) {
   return root.children;
 }
 
-// The value of a name: from the innermost context that holds its first part.
-function lookup(scopes, keys) {
-  for (let i = scopes.length - 1; i >= 0; i--) {
-    let v = scopes[i];
-    if (v === null || typeof v !== 'object' || !(keys[0] in v)) continue;
-    for (const k of keys) v = v === null || v === undefined ? undefined : v[k];
-    return v;
+// The layers of a context given as a list, below its last one: the innermost that holds `key`.
+function underLayers(layers, key) {
+  for (let i = layers.length - 2; i >= 0; i--) {
+    const v = layers[i];
+    if (v !== null && typeof v === 'object' && key in v) return v;
   }
   return undefined;
 }
 
-// lookup() of a name without dots.
-function lookupName(scopes, key) {
-  for (let i = scopes.length - 1; i >= 0; i--) {
-    const v = scopes[i];
-    if (v !== null && typeof v === 'object' && key in v) return v[key];
-  }
-  return undefined;
+// What names are looked up in at a level: its value when an object, else one that holds none.
+const NONE = Object.freeze(Object.create(null));
+function scopeOf(v) {
+  return v !== null && typeof v === 'object' ? v : NONE;
+}
+
+// How often a section shows: once for each item of a list, once for another true value.
+function countOf(v) {
+  return Array.isArray(v) ? v.length : v ? 1 : 0;
+}
+
+function itemOf(v, i) {
+  return Array.isArray(v) ? v[i] : v;
 }
 
 function textOf(v, file, name) {
@@ -65,13 +69,30 @@ function textOf(v, file, name) {
   throw new TemplateError(file + ': no text for {{' + name + '}}');
 }
 
-// The statements that render `nodes` into `o`, with `s` the stack of contexts; each section
-// keeps its value in a variable of its own.
-function emit(nodes, lines, counter) {
-  const get = (keys) => (keys.length === 1 ? 'lookupName(s, ' + JSON.stringify(keys[0]) + ')' : 'lookup(s, ' + JSON.stringify(keys) + ')');
+// The statements that render `nodes` into `o`. The context's top layer is c0 (its other layers
+// in `layers`), and each level of sections has the value it shows in c1, c2, ...; a name is
+// looked up from the innermost level out, by its own key at each level (a lookup site sees
+// the same few kinds of objects page after page, and stays fast).
+function emit(nodes, lines, counter, depth) {
+  // The value of `key` at the innermost level that holds it, or `none(holder)` when none does.
+  const chain = (key, found, none) => {
+    const k = JSON.stringify(key);
+    let e = none('underLayers(layers, ' + k + ')');
+    for (let d = 0; d <= depth; d++) e = k + ' in c' + d + ' ? ' + found('c' + d) + ' : ' + e;
+    return e;
+  };
+  const get = (keys) => {
+    const k = keys.map((x) => '[' + JSON.stringify(x) + ']');
+    if (keys.length === 1) return chain(keys[0], (c) => c + k[0], (under) => '(t = ' + under + ') === undefined ? undefined : t' + k[0]);
+    // a dotted name: the rest of it looked up in the value of its first part
+    let e = '(t = ' + chain(keys[0], (c) => c, (under) => under) + ') === undefined ? undefined : (t = t' + k[0];
+    for (let i = 1; i < k.length; i++) e += ', t = t == null ? undefined : t' + k[i];
+    return e + ', t)';
+  };
   for (const n of nodes) {
     if (typeof n === 'string') {
-      lines.push('o += ' + JSON.stringify(n) + ';');
+      lines.push('o += s' + counter.texts.length + ';');
+      counter.texts.push(n);
     } else if (n.value) {
       lines.push('v = ' + get(n.value) + ';');
       lines.push("o += typeof v === 'string' ? v : textOf(v, file, " + JSON.stringify(n.name) + ');');
@@ -80,14 +101,15 @@ function emit(nodes, lines, counter) {
       lines.push('const ' + v + ' = ' + get(n.path) + ';');
       if (n.inverted) {
         lines.push('if (!' + v + ' || (Array.isArray(' + v + ') && ' + v + '.length === 0)) {');
-        emit(n.children, lines, counter);
+        emit(n.children, lines, counter, depth);
         lines.push('}');
       } else {
-        lines.push('if (Array.isArray(' + v + ')) {', 'for (let i = 0; i < ' + v + '.length; i++) {', 's.push(' + v + '[i]);');
-        emit(n.children, lines, counter);
-        lines.push('s.pop();', '}', '} else if (' + v + ') {', 'if (typeof ' + v + " === 'object') s.push(" + v + ');');
-        emit(n.children, lines, counter);
-        lines.push('if (typeof ' + v + " === 'object') s.pop();", '}');
+        // (each item of a list, or the value itself once when it is true or an object)
+        const i = 'i' + (depth + 1);
+        lines.push('for (let ' + i + ' = 0; ' + i + ' < countOf(' + v + '); ' + i + '++) {');
+        lines.push('const c' + (depth + 1) + ' = scopeOf(itemOf(' + v + ', ' + i + '));');
+        emit(n.children, lines, counter, depth + 1);
+        lines.push('}');
       }
     }
   }
@@ -98,9 +120,22 @@ function emit(nodes, lines, counter) {
 // as a list of layers, the last one looked at first.
 function compile(text, file) {
   const nodes = parse(text, file);
-  const body = ['const s = Array.isArray(context) ? context : [context];', "let o = '';", 'let v;', ...emit(nodes, [], { next: 0 }), 'return o;'];
-  const make = new Function('lookup', 'lookupName', 'textOf', 'file', 'return function render(context) {\n' + body.join('\n') + '\n};');
-  return make(lookup, lookupName, textOf, file);
+  // The template's texts are the rendering function's constants s0, s1, ... (its code holds their
+  // names only).
+  const counter = { next: 0, texts: [] };
+  const code = emit(nodes, [], counter, 0);
+  const texts = counter.texts.map((_, i) => 's' + i + ' = texts[' + i + ']');
+  const body = [
+    'const layers = Array.isArray(context) ? context : [context];',
+    'const c0 = scopeOf(layers[layers.length - 1]);',
+    "let o = '';",
+    'let v, t;',
+    ...code,
+    'return o;',
+  ];
+  const make = new Function('texts', 'underLayers', 'scopeOf', 'countOf', 'itemOf', 'textOf', 'file',
+    (texts.length ? 'const ' + texts.join(', ') + ';\n' : '') + 'return function render(context) {\n' + body.join('\n') + '\n};');
+  return make(counter.texts, underLayers, scopeOf, countOf, itemOf, textOf, file);
 }
 
 module.exports = { compile, TemplateError };

@@ -94,8 +94,14 @@ TEST_F(GeneratorRoutineGroups, TheDevelopersCodeGetsTheGroupsItCalls)
           "\r\nDim t: t = hv_Truncate(\"abcdef\", 3)\r\n");
     store("Server", "Global", "Global Code", "", "",
           "Function G()\r\nG = hv_IsValid(\"1\", \"INTEGER\", \"\", \"\")\r\nEnd Function\r\n");
+    // A routine's name is one whole word, in any letter case; a longer word is another name.
+    store("Server", "Table", "Page_Load", "common", "employees",
+          "\r\nDim t: t = HV_TRUNCATE(\"abcdef\", 3)\r\n");
+    store("Server", "Table", "Page_Load", "common", "orders",
+          "\r\nDim hv_Truncated, my_hv_Truncate: hv_Truncated = 1\r\n");
     ASSERT_EQ(generate().exitCode, 0);
     EXPECT_TRUE(groupsOf("customerslist.asp").contains(QLatin1String("format")));
+    EXPECT_TRUE(groupsOf("employeeslist.asp").contains(QLatin1String("format")));
     EXPECT_FALSE(groupsOf("orderslist.asp").contains(QLatin1String("format")))
         << groupsOf("orderslist.asp").join(' ').toStdString();
     for (const char* p : {"orderslist.asp", "default.asp", "productsview.asp"})

@@ -390,6 +390,13 @@ TEST(GeneratorTemplates, CompiledTemplatesRenderEveryConstruct)
          "{a: {b: [{v: '1'}, {v: '2'}]}, c: [{}], v: '3'}", "123"},
         {"{{! note }}{{inherited}}", "Object.create({inherited: 'p'})", "p"},
         {"{{#list.length}}{{list.length}} items{{/list.length}}", "{list: ['a', 'b']}", "2 items"},
+        // a name three sections in, found at each level between; a true value or a text shown
+        // as a section holds no names; a context given as layers, the last looked at first
+        {"{{#a}}{{#b}}{{#c}}{{x}}{{y}}{{/c}}{{/b}}{{/a}}",
+         "{a: {x: '1', b: [{c: true, y: '2'}, {c: {y: '3'}, y: '4'}]}, y: '0'}", "1213"},
+        {"{{#s}}{{v}}{{/s}}{{#n}}{{v}}{{/n}}", "{s: 'text', n: 7, v: 'o'}", "oo"},
+        {"{{a}}{{b}}{{#l}}{{a}}{{c}}{{/l}}",
+         "[{a: 'x', b: 'y', c: 'w'}, null, {a: 'z', l: [{c: 'k'}]}]", "zyzk"},
         {"q\"'\\ \u2028 ${x} </script>\n\r\tend", "{}", "q\"'\\ \u2028 ${x} </script>\n\r\tend"},
     };
     for (const Case& c : cases) {
@@ -405,12 +412,14 @@ TEST(GeneratorTemplates, CompiledTemplatesRenderEveryConstruct)
     const NodeRun missing = runNode(
         {"-e",
          "const t = require(process.argv[1]);"
-         "for (const [text, ctx] of [['a{{gone}}', {}], ['{{x}}', {x: {}}], ['{{#s}}a', {}]]) {"
+         "for (const [text, ctx] of [['a{{gone}}', {}], ['{{x}}', {x: {}}], ['{{#s}}a', {}],"
+         "    ['{{#o}}{{t.x}}{{/o}}', {o: {t: null}, t: {x: 'outer'}}]]) {"
          "  try { t.compile(text, 'case')(ctx); console.log('rendered'); }"
          "  catch (e) { console.log(e instanceof t.TemplateError, e.message); } }",
          templateModule});
+    // (a dotted name is looked up below the innermost context that holds its first part only)
     EXPECT_EQ(missing.output, "true case: no text for {{gone}}\ntrue case: no text for {{x}}\n"
-                              "true case: {{#s}} is not closed\n");
+                              "true case: {{#s}} is not closed\ntrue case: no text for {{t.x}}\n");
 }
 
 TEST_F(GeneratorRun, UnwritableDestinationIsAnErrorLineNamingTheFile)
