@@ -17,9 +17,10 @@
 // parse).
 //
 // Each of the two is measured warm (argument 0: the memory freed by the previous run is
-// reused, also a block as large as the file, so the time is the work itself) and cold (argument 1: freed memory is given back to
-// the system between runs, so every run pays for touching fresh pages, as the first open after
-// start does). Compare BM_OpenProject/n with BM_PugixmlParseOnly/n.
+// reused, also a block as large as the file, so the time is the work itself) and cold
+// (argument 1: freed memory is given back to the system between runs, so every run pays for
+// touching fresh pages, as the first open after start does). Compare BM_OpenProject/n with
+// BM_PugixmlParseOnly/n.
 
 namespace
 {
