@@ -3,13 +3,16 @@
 #include "engine/BVP.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -228,6 +231,31 @@ double PeakMegabytes(const std::function<void()>& work)
     if (!reset || before < 0 || peak < 0)
         return -1;
     return double(peak - before) / 1024.0;
+}
+
+namespace
+{
+bool KeepsFolders()
+{
+    return qEnvironmentVariableIsSet("BRIMVALE_BENCH_KEEP");
+}
+} // namespace
+
+void KeepFolder(QTemporaryDir& dir, const char* what)
+{
+    if (!KeepsFolders())
+        return;
+    dir.setAutoRemove(false);
+    qInfo("%s kept: %s", what, qPrintable(dir.path()));
+}
+
+void KeepScript(const QString& script, const QString& folder)
+{
+    if (!KeepsFolders() || script.isEmpty())
+        return;
+    const QDir scriptDir = QFileInfo(script).dir();
+    for (const QString& name : scriptDir.entryList(QDir::Files))
+        QFile::copy(scriptDir.filePath(name), QDir(folder).filePath(name));
 }
 
 QString WriteBaseline(const QString& folder, const QString& site, bool waitsForStart)

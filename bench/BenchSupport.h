@@ -10,6 +10,7 @@
 #include <vector>
 
 class QApplication;
+class QTemporaryDir;
 
 // What the benchmarks share: the sizes they run at, the fixtures kept for the run (released
 // before the application object goes), the databases and projects they work on, and peak
@@ -77,6 +78,12 @@ void MakeConnectedProject(const QString& databaseFile, const QString& projectFil
 // does: the baseline of the generation benchmarks. With `waitsForStart` it says "ready" once
 // loaded and writes only after a line on its input, so that a run can time the writing alone.
 QString WriteBaseline(const QString& folder, const QString& site, bool waitsForStart);
+
+// To profile the generator on its own (environment BRIMVALE_BENCH_KEEP set): KeepFolder keeps
+// `dir` after the run and prints its path after `what`; KeepScript then copies the generation
+// script's files (its script and data, whose folder goes with the engine) into `folder`.
+void KeepFolder(QTemporaryDir& dir, const char* what);
+void KeepScript(const QString& script, const QString& folder);
 
 // The peak of the process's resident memory above what it held before, in megabytes, while
 // `work` runs (freed memory is handed back first, so earlier runs do not hide the cost);

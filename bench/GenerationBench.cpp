@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
@@ -124,11 +123,7 @@ Setup& setup()
     done = true;
     if (!s.dir.isValid() || QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
         return s;
-    // To profile the generator on its own: keep the folder (its script, data and site).
-    if (qEnvironmentVariableIsSet("BRIMVALE_BENCH_KEEP")) {
-        s.dir.setAutoRemove(false);
-        qInfo("generation folder kept: %s", qPrintable(s.dir.path()));
-    }
+    brimvale::bench::KeepFolder(s.dir, "generation folder");
     s.engine.SetInstallFolder(QStringLiteral(BRIMVALE_PROGRAM_DIR));
     s.engine.SetUserFolder(s.dir.filePath("user"));
     fill(s.engine, s.dir.path());
@@ -137,11 +132,7 @@ Setup& setup()
     s.script = s.engine.CreateScript();
     if (s.script.isEmpty() || runNode({s.script}) != 0)
         return s;
-    if (qEnvironmentVariableIsSet("BRIMVALE_BENCH_KEEP")) {
-        const QDir scriptDir = QFileInfo(s.script).dir();
-        for (const QString& name : scriptDir.entryList(QDir::Files))
-            QFile::copy(scriptDir.filePath(name), s.dir.filePath(name));
-    }
+    brimvale::bench::KeepScript(s.script, s.dir.path());
     s.baseline = brimvale::bench::WriteBaseline(s.dir.path(), s.dir.filePath("site"), true);
     if (s.baseline.isEmpty())
         return s;

@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -161,11 +160,7 @@ struct ScaleSite {
             error = QStringLiteral("node is missing");
             return;
         }
-        // To profile the generator on its own: keep the folder (its script, data and site).
-        if (qEnvironmentVariableIsSet("BRIMVALE_BENCH_KEEP")) {
-            dir.setAutoRemove(false);
-            qInfo("scale site kept: %s", qPrintable(dir.path()));
-        }
+        bench::KeepFolder(dir, "scale site");
         engine.SetInstallFolder(QStringLiteral(BRIMVALE_PROGRAM_DIR));
         engine.SetUserFolder(dir.filePath("user"));
         fill(engine, dir.path(), n, addOption, twoLanguages);
@@ -180,11 +175,7 @@ struct ScaleSite {
         cpuSeconds = ChildCpuSeconds() - cpu;
         if (script.isEmpty() || wallSeconds < 0)
             error = QStringLiteral("the generator failed");
-        if (qEnvironmentVariableIsSet("BRIMVALE_BENCH_KEEP") && !script.isEmpty()) {
-            const QDir scriptDir = QFileInfo(script).dir();
-            for (const QString& name : scriptDir.entryList(QDir::Files))
-                QFile::copy(scriptDir.filePath(name), dir.filePath(name));
-        }
+        bench::KeepScript(script, dir.path());
     }
 };
 

@@ -591,7 +591,7 @@ function underDestination(root, relative) {
 function withRoutineFilesOfOldSite(data, destination) {
   const f = (data.files || []).find((x) => x.id === 'functions.asp');
   if (!f || f.generate) return;
-  const core = underDestination(destination, String(f.outputName));
+  const core = underDestination(path.resolve(destination), String(f.outputName));
   if (!core || !fs.existsSync(core)) return;
   const dir = path.dirname(core);
   if (RG.GROUPS.every((g) => fs.existsSync(path.join(dir, RG.groupFile(g))))) return;
@@ -798,21 +798,22 @@ function generate(data) {
   // The web server's rules of the folders the site writes into.
   for (const c of Safety.folderConfigs(data, withFields)) jobs.push({ file: { outputName: c.outputName }, run: () => c.content });
   const writtenByOthers = W.writtenByOthers(site, data);
+  let otherPages = false; // files of other kinds (reports, custom files) to generate
   for (const obj of data.objects || []) {
     MU.addUpdateFile(obj, withFields);
     W.addWriteFile(obj, writtenByOthers);
     for (const f of obj.files) {
       if (!f.generate) continue;
-      if (!PAGE_KINDS.includes(f.page)) continue;
-      jobs.push({ file: f, obj });
+      if (PAGE_KINDS.includes(f.page)) jobs.push({ file: f, obj });
+      else otherPages = true;
     }
   }
   // The shared part of the write routines, which every page that includes a write file includes
   // first, when a table has one.
   if ((data.objects || []).some((o) => o.files.some((f) => f.page === 'write')))
     jobs.push({ file: { outputName: W.SHARED_FILE }, run: () => compiled(cache, 'pages/writerecord.inc', memo)(site) });
-  // The pages of reports and custom files (among the files of kinds other than the above).
-  if ((data.objects || []).some((o) => (o.files || []).some((f) => f.generate && !PAGE_KINDS.includes(f.page))))
+  // The pages of reports and custom files.
+  if (otherPages)
     jobs.push(...require('./reports').pageJobs(data, site, (o) => tags.attach(languages.applyToObject(withFields(o))), (name, ctx) => compiled(cache, name, memo)(ctx), jobs));
   // The texts of every page are known once the pages are written: the files of the texts the
   // pages look up, which the common functions read, come last, with those functions.

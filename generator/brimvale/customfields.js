@@ -11,14 +11,15 @@ function expressionOf(f) {
 }
 
 function isCustom(f) {
-  return expressionOf(f) !== '';
+  const sql = f.settings && f.settings.FldSQL;
+  return !!sql && expressionOf(f) !== '';
 }
 
 // Marks an object's custom fields as never written (a field once marked stays so when the
 // object's context is made again).
 function prepare(fields, objectName) {
   for (const f of fields) {
-    if (!(f.settings && f.settings.FldSQL) || !isCustom(f) || f.custom) continue;
+    if (!isCustom(f) || f.custom) continue;
     const sql = expressionOf(f);
     if (/[\r\n\u2028\u2029]/.test(sql) || sql.includes('%>') || sql.includes('<%'))
       throw new GenerationError('The expression of the custom field ' + f.name + ' of ' + objectName + ' holds a line break or a script delimiter.');

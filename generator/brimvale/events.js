@@ -38,7 +38,7 @@ const CANCELLED = { add: 'Insert cancelled', edit: 'Update cancelled' };
 
 function storedCode(codes, scriptType, codeType, name, table) {
   if (!codes || !codes.length) return '';
-  const c = table === undefined ? (codes || []).find((x) => x.scriptType === scriptType && x.codeType === codeType && x.name === name) : tableCode(codes, scriptType, codeType, name, table);
+  const c = table === undefined ? codes.find((x) => x.scriptType === scriptType && x.codeType === codeType && x.name === name) : tableCode(codes, scriptType, codeType, name, table);
   return c ? String(c.code || '').trim() : '';
 }
 
@@ -72,10 +72,9 @@ const codeGroups = new WeakMap(); // list of codes -> Map of id -> its codes
 const NO_CODES = Object.freeze([]);
 function codesOf(codes, id) {
   if (!codes || !codes.length) return NO_CODES;
-  const list = codes;
-  let groups = codeGroups.get(list);
-  if (!groups) codeGroups.set(list, (groups = new Map()));
-  if (!groups.has(id)) groups.set(id, list.filter((c) => String(c.id) === id));
+  let groups = codeGroups.get(codes);
+  if (!groups) codeGroups.set(codes, (groups = new Map()));
+  if (!groups.has(id)) groups.set(id, codes.filter((c) => String(c.id) === id));
   return groups.get(id);
 }
 

@@ -10,14 +10,13 @@ const { GenerationError } = require('./errors');
 // list's own fields.
 function exportFields(oc, listFields) {
   const ticked = [];
-  for (const f of oc.fields) if (f.settings && f.settings.FldExport && S.flag(f, 'FldExport') && !S.BINARY_TYPES.has(f.adoType)) ticked.push(f);
+  for (const f of oc.fields) if (S.flag(f, 'FldExport') && !S.BINARY_TYPES.has(f.adoType)) ticked.push(f);
   return ticked.length ? ticked : listFields;
 }
 
 // The attributes of a field's list heading and cells: its width (a number of pixels or a CSS
 // length) on the heading, and no line breaks in its cells unless Wrap is on.
 function columnAttrs(f, objectName) {
-  if (!f.settings || (f.settings.FldWidth === undefined && f.settings.FldWrap === undefined)) return NOWRAP;
   const width = S.text(f, 'FldWidth').trim();
   let css = '';
   if (width) {

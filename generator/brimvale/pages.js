@@ -100,7 +100,7 @@ function objectContext(site, mainDb, obj, objects) {
     firstOf[n] = first === undefined ? n : first;
   }
   const field = (name) => {
-    const n = indexOf.get(typeof name === 'string' ? name.toLowerCase() : String(name).toLowerCase());
+    const n = indexOf.get(String(name).toLowerCase());
     return n === undefined ? undefined : fields[n];
   };
   const keys = obj.keyFields.map(field).filter(Boolean);
@@ -117,13 +117,10 @@ function objectContext(site, mainDb, obj, objects) {
     return url;
   };
   const paramType = (f) => (S.TEXT_TYPES.has(f.adoType) ? 202 : f.adoType);
+  const option = (name) => S.objectOption(obj, name, site.projectSettings, GLOBAL_OPTIONS);
   const quotes = plainQuotes(db);
   // (Columns.selectVbs: the database's quotes and the FROM inside a VBScript literal)
   const plainSelect = quotes && !PLAIN_UNSAFE.test(from) ? { start: quotes.start, end: quotes.end, unsafe: quotes.unsafe, from: from.replaceAll('"', '""') } : null;
-  // The object's option: the project's value while the object uses the global options.
-  const useGlobal = S.flag(obj, 'TblOptionsUseGlobal');
-  const projectSettings = site.projectSettings || {};
-  const option = (name) => (useGlobal && GLOBAL_OPTIONS[name] ? projectSettings[GLOBAL_OPTIONS[name]] : S.setting(obj, name, undefined));
   let multiPage;
   const lookups = new Array(fields.length); // field n -> its lookup (null: none), once asked for
   // Every member is in the literal (no accessor, nothing added later): a large project builds a
@@ -584,13 +581,10 @@ function listPaging(oc, site) {
   const siteSize = Number(site.recordsPerPage);
   const pageSize = own === -1 ? 1000000000 : own > 0 ? own : siteSize > 0 ? siteSize : 20;
   // A size is a whole number or "ALL" (every record on one page).
-  const sizesText = String(oc.option('TblPageSizes') || '');
-  const sizes = sizesText
-    ? sizesText
-        .split(',')
-        .map((s) => s.trim().toUpperCase())
-        .filter((s) => (/^\d+$/.test(s) && Number(s) > 0) || s === 'ALL')
-    : [];
+  const sizes = String(oc.option('TblPageSizes') || '')
+    .split(',')
+    .map((s) => s.trim().toUpperCase())
+    .filter((s) => (/^\d+$/.test(s) && Number(s) > 0) || s === 'ALL');
   const top = S.truthy(oc.option('TblTopPager'));
   // Records per row: more than 0 lays the records out as cards.
   const perRowCards = Math.max(0, Math.min(12, Math.floor(Number(oc.option('TblMultiColumn')) || 0)));
@@ -631,8 +625,7 @@ function listExports(oc, listFields, cols) {
 
 // An object's name as an export's file name: letters, digits and "_" only.
 function plainName(name) {
-  const text = String(name);
-  return /^[A-Za-z0-9_]*$/.test(text) ? text : text.replace(/[^A-Za-z0-9_]/g, '_');
+  return String(name).replace(/[^A-Za-z0-9_]/g, '_');
 }
 
 // Export from the view page: the record in the formats chosen for the object's exports (PDF
@@ -687,7 +680,7 @@ function recordContext(ctx, oc, page, site) {
   oc.keys.forEach((k) => cols.addField(k));
   if (page === 'view') ctx.viewExport = viewExport(oc, shownFields, cols);
   Object.assign(ctx, {
-    selectVbs: vbs(cols.select()),
+    selectVbs: cols.selectVbs(),
     lookupLoadVbs: lk.code,
     formPages: formPages(oc, cells, page === 'view' && S.flag(obj, 'TblMultiPageView')),
   });
@@ -915,7 +908,7 @@ function pageShared(site, oc) {
     toDest,
     toDestVbs: vbs(toDest),
     // a server-script comment: only plain characters, so it cannot end the script block
-    objectCaptionText: /^[A-Za-z0-9 _.,()-]*$/.test(obj.caption) ? obj.caption : obj.caption.replace(/[^A-Za-z0-9 _.,()-]/g, '_'),
+    objectCaptionText: obj.caption.replace(/[^A-Za-z0-9 _.,()-]/g, '_'),
     captionHtml: captionHtml(obj),
     keys: oc.keys.map((k, j) => ({ k: j, paramType: oc.paramType(k) })),
     listUrlAttr: html(listUrl),
