@@ -31,6 +31,7 @@ const AO = require('./addoption');
 const W = require('./writepath');
 const { siteEncoding } = require('./charset');
 const RG = require('./routinegroups');
+const { fileWrites } = require('./filewrites');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search', 'update', 'write'];
@@ -115,7 +116,7 @@ function progress(percent, text) {
 // anything else), so the target is not looked up once more. A plain file that already holds the
 // page's bytes is left as it is (null: nothing to put in place). The temporary file is created
 // new: an existing name, a link among them, is never written through.
-function preparePage(file, data, listed) {
+function preparePage(file, data, listed, writes, tag) {
   if (listed === 'folder') {
     const e = new Error('is a folder');
     e.code = 'EISDIR';
@@ -132,12 +133,7 @@ function preparePage(file, data, listed) {
   }
   const base = file + '.' + process.pid + '.' + Math.random().toString(36).slice(2, 8);
   const page = { file, tmp: base + '.tmp', old: base + '.old', existing: listed !== null, replaced: false };
-  try {
-    fs.writeFileSync(page.tmp, bytes, { flag: 'wx' });
-  } catch (e) {
-    removeQuietly(page.tmp);
-    throw e;
-  }
+  writes.write(page.tmp, bytes, true, tag);
   return page;
 }
 
@@ -960,6 +956,12 @@ function generate(data) {
   const folders = new Map(); // folder -> its listing before the run
   const pages = []; // prepared beside their targets, put in place at the end
   let done = false;
+  const writes = fileWrites(jobs.length);
+  // A file that could not be written is an error line naming it.
+  const writeFailed = (what, e) => {
+    errors++;
+    line('Error: Failed to write ' + what + ': ' + reason(e));
+  };
   try {
     jobs.forEach((job, n) => {
       const f = job.file;
@@ -980,21 +982,25 @@ function generate(data) {
         const content = render(job);
         if (content === null) return;
         progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
-        if (staging) fs.writeFileSync(file, content);
+        if (staging) writes.write(file, content, false, target);
         else {
-          const page = preparePage(file, content, folders.get(dir).get(path.basename(file)) || null);
+          const page = preparePage(file, content, folders.get(dir).get(path.basename(file)) || null, writes, target);
           if (page) pages.push(page);
         }
         written++;
       } catch (e) {
         if (e instanceof TemplateMissing) throw e;
-        errors++;
-        if (e instanceof GenerationError) line('Error: ' + e.message);
-        else if (e && e.code) {
-          line('Error: Failed to write ' + (target || f.outputName) + ': ' + reason(e));
-        } else throw e;
+        if (e instanceof GenerationError) {
+          errors++;
+          line('Error: ' + e.message);
+        } else if (e && e.code) writeFailed(target || f.outputName, e);
+        else throw e;
       }
     });
+    for (const { tag, error } of writes.finish()) {
+      written--;
+      writeFailed(tag, error);
+    }
     // A run with an error line puts no page in place, nor one whose console is gone (the
     // stylesheet and script steps that follow the pages would not run): the site stays whole,
     // as it was.
@@ -1012,6 +1018,8 @@ function generate(data) {
     if (errors) line('No page was replaced: ' + destination + ' holds what it held before this run.');
     done = !errors;
   } finally {
+    // (no file is written once the run has stopped)
+    writes.finish();
     // A run that could not write every page, or stopped, puts none of them in place.
     if (staging) {
       if (done) publishStaging(staging);

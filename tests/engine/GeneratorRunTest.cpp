@@ -28,10 +28,16 @@ QString nodeProgram()
     return QStandardPaths::findExecutable(QStringLiteral("node"));
 }
 
-NodeRun runNode(const QStringList& arguments)
+NodeRun runNode(const QStringList& arguments, const QStringList& environment = {})
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    if (!environment.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : environment)
+            env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+        p.setProcessEnvironment(env);
+    }
     p.start(nodeProgram(), arguments);
     NodeRun r;
     if (!p.waitForFinished(120000))
@@ -65,6 +71,17 @@ QStringList filesUnder(const QString& folder)
         out << QDir(folder).relativeFilePath(it.next());
     out.sort();
     return out;
+}
+
+// Every file below the folder, by its path below it.
+QMap<QString, QByteArray> siteFiles(const QString& folder)
+{
+    QMap<QString, QByteArray> site;
+    for (const QString& name : filesUnder(folder)) {
+        QFile f(folder + '/' + name);
+        site.insert(name, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)"));
+    }
+    return site;
 }
 
 // The texts of the <th> cells of the page's first table header.
@@ -361,6 +378,85 @@ TEST_F(GeneratorRun, DataReadByObjectOrWholeGivesTheSameSite)
         else
             EXPECT_TRUE(site == first) << layout;
     }
+}
+
+// A run of many files writes them on a thread of its own: the same files, into a fresh
+// destination and over a site of which some pages changed, as a run that writes each in turn.
+TEST_F(GeneratorRun, FilesWrittenOnTheirOwnThreadAreTheSameAsWrittenInTurn)
+{
+    EXPECT_TRUE(m_engine->UpdateOutputFiles());
+    const QString script = m_engine->CreateScript();
+    ASSERT_FALSE(script.isEmpty());
+    QMap<QString, QByteArray> sites[2][2]; // [on a thread][fresh, then over the altered site]
+    for (const bool thread : {false, true}) {
+        const QStringList env{QStringLiteral("BRIMVALE_TEST_WRITE_THREAD_FROM=") +
+                              (thread ? "1" : "100000")};
+        QDir(destination()).removeRecursively();
+        NodeRun run = runNode({script}, env);
+        ASSERT_EQ(run.exitCode, 0) << thread << run.output.toStdString();
+        sites[thread][0] = siteFiles(destination());
+        // every third file changed, and one removed
+        int n = 0;
+        for (const QString& name : sites[thread][0].keys())
+            if (n++ % 3 == 0) {
+                QFile f(destination() + name);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write("changed");
+            }
+        ASSERT_TRUE(QFile::remove(destination() + "customersview.asp"));
+        run = runNode({script}, env);
+        ASSERT_EQ(run.exitCode, 0) << thread << run.output.toStdString();
+        sites[thread][1] = siteFiles(destination());
+    }
+    EXPECT_TRUE(sites[0][0].contains("customerslist.asp"));
+    EXPECT_TRUE(sites[1][0] == sites[0][0]);
+    EXPECT_TRUE(sites[0][1] == sites[0][0]);
+    EXPECT_TRUE(sites[1][1] == sites[0][0]);
+}
+
+// The writes themselves: on the thread, the files that could not be written are given back in
+// the order they were handed over, each with its reason; written in turn, a write throws its
+// reason at once. A new file is never written through an existing name, and the existing file
+// stays as it was; a new file that could not be written whole is removed.
+TEST_F(GeneratorRun, WritesThatFailAreGivenBackWithTheirReasons)
+{
+    const QString module = QFileInfo(brimvale::engine::GeneratorModuleFile(BRIMVALE_PROGRAM_DIR))
+                               .absolutePath() +
+                           "/filewrites.js";
+    const QString folder = m_dir.filePath("writes");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile kept(folder + "/kept.txt");
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("kept");
+    kept.close();
+    const char* script =
+        "const { fileWrites, THREAD_FROM } = require(process.argv[1]);"
+        "const dir = process.argv[2];"
+        "for (const count of [THREAD_FROM, 1]) {"
+        "  const w = fileWrites(count); const thrown = [];"
+        "  const jobs = [];"
+        "  for (let i = 0; i < 300; i++) jobs.push([dir + '/' + count + '-' + i + '.txt', 'file ' + i, i % 2 === 0]);"
+        "  jobs[7][0] = dir + '/' + 'n'.repeat(300);"
+        "  jobs[12] = [dir + '/kept.txt', 'over it', true];"
+        "  jobs[20][1] = Buffer.from([0xe2, 0x82, 0xac]);"
+        "  jobs.forEach(([file, data, exclusive], i) => {"
+        "    try { w.write(file, data, exclusive, 'job ' + i); } catch (e) { thrown.push(i + ' ' + e.code); } });"
+        "  const failed = w.finish();"
+        "  console.log(count === 1 ? 'in turn' : 'thread', thrown.join(','), '|',"
+        "    failed.map((f) => f.tag + ' ' + f.error.code + ' ' + f.error.syscall).join(','));"
+        "}";
+    const NodeRun run = runNode({"-e", script, module, folder});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(run.output, "thread  | job 7 ENAMETOOLONG open,job 12 EEXIST open\n"
+                          "in turn 7 ENAMETOOLONG,12 EEXIST | \n");
+    EXPECT_EQ(readText(folder + "/kept.txt"), "kept");
+    for (const char* count : {"200", "1"}) {
+        EXPECT_EQ(readText(folder + QStringLiteral("/%1-299.txt").arg(count)), "file 299");
+        EXPECT_EQ(readText(folder + QStringLiteral("/%1-20.txt").arg(count)), QString::fromUtf8("\u20ac"));
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/%1-7.txt").arg(count)));
+    }
+    // 300 files of each run, less the two that failed, and the file that was there
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2 * 298 + 1);
 }
 
 // The page templates compiled to functions: values, dotted names, names found in an enclosing
