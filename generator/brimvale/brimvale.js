@@ -114,45 +114,19 @@ function progress(percent, text) {
 // leaves the site as it was (discardPages). `listed`: what the folder's listing held under the
 // name before the run (null: nothing, 'folder', 'regular' for a plain file, or 'file' for
 // anything else), so the target is not looked up once more. A plain file that already holds the
-// page's bytes is left as it is (null: nothing to put in place). The temporary file is created
-// new: an existing name, a link among them, is never written through.
-function preparePage(file, data, listed, writes, tag) {
+// page's bytes is left as it is (the writes give its page back as held: nothing to put in place).
+// The temporary file is created new: an existing name, a link among them, is never written
+// through. `what` names the page in an error line.
+function preparePage(file, data, listed, writes, what) {
   if (listed === 'folder') {
     const e = new Error('is a folder');
     e.code = 'EISDIR';
     throw e;
   }
-  let bytes = data;
-  if (listed === 'regular') {
-    const size = typeof data === 'string' ? Buffer.byteLength(data, 'utf8') : data.length;
-    const held = heldBytes(file, size);
-    if (held) {
-      if (typeof data === 'string') bytes = Buffer.from(data, 'utf8');
-      if (held.equals(bytes)) return null;
-    }
-  }
   const base = file + '.' + process.pid + '.' + Math.random().toString(36).slice(2, 8);
-  const page = { file, tmp: base + '.tmp', old: base + '.old', existing: listed !== null, replaced: false };
-  writes.write(page.tmp, bytes, true, tag);
+  const page = { file, tmp: base + '.tmp', old: base + '.old', existing: listed !== null, replaced: false, what };
+  writes.write(page.tmp, data, true, page, listed === 'regular' ? file : null);
   return page;
-}
-
-// The bytes of a plain file of one name (no link, no second name) when it holds `size` of
-// them, else null.
-function heldBytes(file, size) {
-  let fd;
-  try {
-    const stat = fs.lstatSync(file, { throwIfNoEntry: false });
-    if (!stat || !stat.isFile() || stat.nlink !== 1 || stat.size !== size) return null;
-    fd = fs.openSync(file, fs.constants.O_RDONLY | (fs.constants.O_NOFOLLOW || 0));
-    // (one read, a byte more than the size: a file that read otherwise is written anew)
-    const held = Buffer.allocUnsafe(size + 1);
-    return fs.readSync(fd, held, 0, size + 1, 0) === size ? held.subarray(0, size) : null;
-  } catch (e) {
-    return null; // written anew
-  } finally {
-    if (fd !== undefined) closeQuietly(fd);
-  }
 }
 
 // The renames that put a run's pages in place are listed first in a journal in the destination
@@ -343,14 +317,6 @@ function listing(dir) {
   const names = new Map();
   for (const entry of fs.readdirSync(dir, { withFileTypes: true })) names.set(entry.name, entry.isDirectory() ? 'folder' : entry.isFile() ? 'regular' : 'file');
   return names;
-}
-
-function closeQuietly(fd) {
-  try {
-    fs.closeSync(fd);
-  } catch (ignored) {
-    // only read from
-  }
 }
 
 function removeQuietly(file) {
@@ -954,7 +920,7 @@ function generate(data) {
   let errors = 0;
   let written = 0;
   const folders = new Map(); // folder -> its listing before the run
-  const pages = []; // prepared beside their targets, put in place at the end
+  let pages = []; // prepared beside their targets, put in place at the end
   let done = false;
   const writes = fileWrites(jobs.length);
   // A file that could not be written is an error line naming it.
@@ -983,10 +949,7 @@ function generate(data) {
         if (content === null) return;
         progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
         if (staging) writes.write(file, content, false, target);
-        else {
-          const page = preparePage(file, content, folders.get(dir).get(path.basename(file)) || null, writes, target);
-          if (page) pages.push(page);
-        }
+        else pages.push(preparePage(file, content, folders.get(dir).get(path.basename(file)) || null, writes, target));
         written++;
       } catch (e) {
         if (e instanceof TemplateMissing) throw e;
@@ -997,9 +960,15 @@ function generate(data) {
         else throw e;
       }
     });
-    for (const { tag, error } of writes.finish()) {
+    const { failed, held } = writes.finish();
+    for (const { tag, error } of failed) {
       written--;
-      writeFailed(tag, error);
+      writeFailed(typeof tag === 'string' ? tag : tag.what, error);
+    }
+    // (a page whose file holds its bytes already stays as it is)
+    if (held.length) {
+      const left = new Set(held);
+      pages = pages.filter((page) => !left.has(page));
     }
     // A run with an error line puts no page in place, nor one whose console is gone (the
     // stylesheet and script steps that follow the pages would not run): the site stays whole,

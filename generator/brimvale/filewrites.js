@@ -1,9 +1,10 @@
 'use strict';
 // The run's files are written on a thread of their own when there are many of them: the system's
-// work of creating each file then overlaps the making of the next pages. The pages are still
-// made, and their folders created, in turn on the run's own thread; the writer thread takes the
-// files in the order they are handed over. A small run writes each file at once, where it is
-// made (a thread costs more to start than its writes would take).
+// work of creating each file (and of reading the file a page would replace, to leave one that
+// already holds its bytes as it is) then overlaps the making of the next pages. The pages are
+// still made, and their folders created, in turn on the run's own thread; the writer thread
+// takes the files in the order they are handed over. A small run writes each file at once, where
+// it is made (a thread costs more to start than its writes would take).
 //
 // The same file is the writer thread's script.
 
@@ -13,29 +14,38 @@ const { Worker, MessageChannel, receiveMessageOnPort, isMainThread, workerData, 
 // From this many files on, a run writes them on the writer thread (for tests,
 // BRIMVALE_TEST_WRITE_THREAD_FROM in the generator's environment sets another number).
 const THREAD_FROM = Number(process.env.BRIMVALE_TEST_WRITE_THREAD_FROM) || 200;
-// The files handed over at once (fewer when their bytes pass BATCH_BYTES).
+// The files handed over at once (fewer when their text passes BATCH_CHARS).
 const BATCH_FILES = 16;
-const BATCH_BYTES = 256 * 1024;
+const BATCH_CHARS = 256 * 1024;
+const PER_FILE = 4; // a file's cells in a batch: its path, its data, exclusive, held at
 // The cells the two threads share.
 const STARTED = 0; // the writer thread is ready
 const DONE = 1; // it wrote every file it was handed, and said which failed
 const GIVEN_UP = 2; // the run writes the files itself: the thread, if it ever comes up, writes none
 const WORKER_TAG = 'brimvale file writes';
 
-// Writes files where they are made. `write` throws what the system refused.
+// Each write: `write(file, data, exclusive, tag, heldAt)`. With `exclusive` the file is created
+// new; with `heldAt` (a path) nothing is written when that plain file already holds the bytes.
+// `finish()` gives, once every file is written, { failed: [{ tag, error }], held: [tag] }: the
+// writes the system refused (error: { code, syscall, message }) and those left out as held, in
+// the order they were asked for.
+
+// Writes files where they are made: a write the system refuses throws at once.
 class DirectWrites {
-  write(file, data, exclusive) {
-    writeFile(file, data, exclusive);
+  constructor() {
+    this.held = [];
   }
 
-  // The writes that failed since the start: none, as each threw where it was asked for.
+  write(file, data, exclusive, tag, heldAt) {
+    if (writeUnlessHeld(file, data, exclusive, heldAt)) this.held.push(tag);
+  }
+
   finish() {
-    return [];
+    return { failed: [], held: this.held };
   }
 }
 
-// Hands files to the writer thread; `finish` waits until every one is written and gives those
-// that failed: [{ tag, error }] (error: { code, syscall, message }), in the order they were handed.
+// Hands files to the writer thread.
 class ThreadWrites {
   constructor() {
     this.state = new Int32Array(new SharedArrayBuffer(12));
@@ -47,7 +57,7 @@ class ThreadWrites {
     });
     this.worker.unref();
     this.batch = [];
-    this.batchBytes = 0;
+    this.batchChars = 0;
     this.tags = [];
     // What was handed over before the thread was known to be running: written here if it never
     // comes up.
@@ -55,19 +65,19 @@ class ThreadWrites {
     this.finished = null;
   }
 
-  write(file, data, exclusive, tag) {
+  write(file, data, exclusive, tag, heldAt) {
     this.tags.push(tag);
-    this.batch.push(file, data, exclusive);
-    this.batchBytes += data.length;
-    if (this.unconfirmed) this.unconfirmed.push(file, data, exclusive);
-    if (this.batch.length >= BATCH_FILES * 3 || this.batchBytes >= BATCH_BYTES) this.post();
+    this.batch.push(file, data, exclusive, heldAt || null);
+    this.batchChars += data.length;
+    if (this.unconfirmed) this.unconfirmed.push(file, data, exclusive, heldAt || null);
+    if (this.batch.length >= BATCH_FILES * PER_FILE || this.batchChars >= BATCH_CHARS) this.post();
   }
 
   post() {
     if (!this.batch.length) return;
     this.worker.postMessage(this.batch);
     this.batch = [];
-    this.batchBytes = 0;
+    this.batchChars = 0;
     if (this.unconfirmed && Atomics.load(this.state, STARTED) === 1) this.unconfirmed = null;
   }
 
@@ -86,24 +96,27 @@ class ThreadWrites {
     this.unconfirmed = null;
     while (Atomics.load(this.state, DONE) !== 1) Atomics.wait(this.state, DONE, 0, 1000);
     const reply = receiveMessageOnPort(this.replies);
-    const failed = reply ? reply.message : [];
+    const { failed, held } = reply ? reply.message : { failed: [], held: [] };
     this.replies.close();
-    this.finished = failed.map(([at, error]) => ({ tag: this.tags[at], error }));
+    this.finished = {
+      failed: failed.map(([at, error]) => ({ tag: this.tags[at], error })),
+      held: held.map((at) => this.tags[at]),
+    };
     return this.finished;
   }
 
   writeHere() {
-    const failed = [];
+    const out = { failed: [], held: [] };
     const items = this.unconfirmed || [];
     this.unconfirmed = null;
-    for (let i = 0, n = 0; i < items.length; i += 3, n++) {
+    for (let i = 0, n = 0; i < items.length; i += PER_FILE, n++) {
       try {
-        writeFile(items[i], items[i + 1], items[i + 2]);
+        if (writeUnlessHeld(items[i], items[i + 1], items[i + 2], items[i + 3])) out.held.push(this.tags[n]);
       } catch (e) {
-        failed.push({ tag: this.tags[n], error: errorOf(e) });
+        out.failed.push({ tag: this.tags[n], error: errorOf(e) });
       }
     }
-    return failed;
+    return out;
   }
 }
 
@@ -118,6 +131,45 @@ function fileWrites(count) {
     }
   }
   return new DirectWrites();
+}
+
+// Writes the file unless `heldAt` holds its bytes already (true: left out).
+function writeUnlessHeld(file, data, exclusive, heldAt) {
+  let bytes = data;
+  if (heldAt) {
+    const size = typeof data === 'string' ? Buffer.byteLength(data, 'utf8') : data.length;
+    const held = heldBytes(heldAt, size);
+    if (held) {
+      if (typeof data === 'string') bytes = Buffer.from(data, 'utf8');
+      if (held.equals(bytes)) return true;
+    }
+  }
+  writeFile(file, bytes, exclusive);
+  return false;
+}
+
+// The bytes of a plain file of one name (no link, no second name) when it holds `size` of
+// them, else null.
+function heldBytes(file, size) {
+  let fd;
+  try {
+    const stat = fs.lstatSync(file, { throwIfNoEntry: false });
+    if (!stat || !stat.isFile() || stat.nlink !== 1 || stat.size !== size) return null;
+    fd = fs.openSync(file, fs.constants.O_RDONLY | (fs.constants.O_NOFOLLOW || 0));
+    // (one read, a byte more than the size: a file that read otherwise is written anew)
+    const held = Buffer.allocUnsafe(size + 1);
+    return fs.readSync(fd, held, 0, size + 1, 0) === size ? held.subarray(0, size) : null;
+  } catch (e) {
+    return null; // written anew
+  } finally {
+    if (fd !== undefined) {
+      try {
+        fs.closeSync(fd);
+      } catch (ignored) {
+        // only read from
+      }
+    }
+  }
 }
 
 // A file of `exclusive` is created new (an existing name, a link among them, is never written
@@ -146,24 +198,26 @@ function errorOf(e) {
   return { code: e && e.code, syscall: e && e.syscall, message: String(e && e.message) };
 }
 
-// The writer thread: writes each batch as it comes; at the end (null) it says which failed.
+// The writer thread: writes each batch as it comes; at the end (null) it says which failed and
+// which were left out as held.
 function writerThread() {
   const { state, replies } = workerData;
   const failed = [];
+  const held = [];
   let at = 0;
   parentPort.on('message', (batch) => {
     if (batch !== null) {
       if (Atomics.load(state, GIVEN_UP) === 1) return;
-      for (let i = 0; i < batch.length; i += 3, at++) {
+      for (let i = 0; i < batch.length; i += PER_FILE, at++) {
         try {
-          writeFile(batch[i], batch[i + 1], batch[i + 2]);
+          if (writeUnlessHeld(batch[i], batch[i + 1], batch[i + 2], batch[i + 3])) held.push(at);
         } catch (e) {
           failed.push([at, errorOf(e)]);
         }
       }
       return;
     }
-    replies.postMessage(failed);
+    replies.postMessage({ failed, held });
     replies.close();
     parentPort.close();
     Atomics.store(state, DONE, 1);

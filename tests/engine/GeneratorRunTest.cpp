@@ -2,6 +2,7 @@
 #include "engine/GeneratorPaths.h"
 #include "support/MissingTool.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -395,18 +396,29 @@ TEST_F(GeneratorRun, FilesWrittenOnTheirOwnThreadAreTheSameAsWrittenInTurn)
         NodeRun run = runNode({script}, env);
         ASSERT_EQ(run.exitCode, 0) << thread << run.output.toStdString();
         sites[thread][0] = siteFiles(destination());
-        // every third file changed, and one removed
+        // every third file changed, and one removed; a file that holds its bytes stays as it is
         int n = 0;
-        for (const QString& name : sites[thread][0].keys())
+        QStringList untouched;
+        const QDateTime past(QDate(2001, 1, 1), QTime(0, 0));
+        for (const QString& name : sites[thread][0].keys()) {
+            QFile f(destination() + name);
             if (n++ % 3 == 0) {
-                QFile f(destination() + name);
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
                 f.write("changed");
+            } else if (name.endsWith(".asp") && name != "customersview.asp") {
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(f.setFileTime(past, QFileDevice::FileModificationTime));
+                untouched << name;
             }
+        }
         ASSERT_TRUE(QFile::remove(destination() + "customersview.asp"));
         run = runNode({script}, env);
         ASSERT_EQ(run.exitCode, 0) << thread << run.output.toStdString();
         sites[thread][1] = siteFiles(destination());
+        ASSERT_FALSE(untouched.isEmpty());
+        for (const QString& name : untouched)
+            EXPECT_EQ(QFileInfo(destination() + name).lastModified(), past)
+                << thread << name.toStdString();
     }
     EXPECT_TRUE(sites[0][0].contains("customerslist.asp"));
     EXPECT_TRUE(sites[1][0] == sites[0][0]);
@@ -417,7 +429,8 @@ TEST_F(GeneratorRun, FilesWrittenOnTheirOwnThreadAreTheSameAsWrittenInTurn)
 // The writes themselves: on the thread, the files that could not be written are given back in
 // the order they were handed over, each with its reason; written in turn, a write throws its
 // reason at once. A new file is never written through an existing name, and the existing file
-// stays as it was; a new file that could not be written whole is removed.
+// stays as it was; a new file that could not be written whole is removed. A file whose target
+// already holds its bytes is not written, and is given back as held.
 TEST_F(GeneratorRun, WritesThatFailAreGivenBackWithTheirReasons)
 {
     const QString module = QFileInfo(brimvale::engine::GeneratorModuleFile(BRIMVALE_PROGRAM_DIR))
@@ -425,10 +438,12 @@ TEST_F(GeneratorRun, WritesThatFailAreGivenBackWithTheirReasons)
                            "/filewrites.js";
     const QString folder = m_dir.filePath("writes");
     ASSERT_TRUE(QDir().mkpath(folder));
-    QFile kept(folder + "/kept.txt");
-    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
-    kept.write("kept");
-    kept.close();
+    for (const auto& [name, text] : {std::pair{"kept.txt", "kept"}, {"same.txt", "file 30"},
+                                     {"other.txt", "file 3x"}}) {
+        QFile f(folder + '/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
     const char* script =
         "const { fileWrites, THREAD_FROM } = require(process.argv[1]);"
         "const dir = process.argv[2];"
@@ -439,24 +454,28 @@ TEST_F(GeneratorRun, WritesThatFailAreGivenBackWithTheirReasons)
         "  jobs[7][0] = dir + '/' + 'n'.repeat(300);"
         "  jobs[12] = [dir + '/kept.txt', 'over it', true];"
         "  jobs[20][1] = Buffer.from([0xe2, 0x82, 0xac]);"
-        "  jobs.forEach(([file, data, exclusive], i) => {"
-        "    try { w.write(file, data, exclusive, 'job ' + i); } catch (e) { thrown.push(i + ' ' + e.code); } });"
-        "  const failed = w.finish();"
+        "  jobs[30].push(dir + '/same.txt'); jobs[31].push(dir + '/other.txt'); jobs[32].push(dir + '/none.txt');"
+        "  jobs.forEach(([file, data, exclusive, heldAt], i) => {"
+        "    try { w.write(file, data, exclusive, 'job ' + i, heldAt); } catch (e) { thrown.push(i + ' ' + e.code); } });"
+        "  const { failed, held } = w.finish();"
         "  console.log(count === 1 ? 'in turn' : 'thread', thrown.join(','), '|',"
-        "    failed.map((f) => f.tag + ' ' + f.error.code + ' ' + f.error.syscall).join(','));"
+        "    failed.map((f) => f.tag + ' ' + f.error.code + ' ' + f.error.syscall).join(','), '|', held.join(','));"
         "}";
     const NodeRun run = runNode({"-e", script, module, folder});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_EQ(run.output, "thread  | job 7 ENAMETOOLONG open,job 12 EEXIST open\n"
-                          "in turn 7 ENAMETOOLONG,12 EEXIST | \n");
+    EXPECT_EQ(run.output, "thread  | job 7 ENAMETOOLONG open,job 12 EEXIST open | job 30\n"
+                          "in turn 7 ENAMETOOLONG,12 EEXIST |  | job 30\n");
     EXPECT_EQ(readText(folder + "/kept.txt"), "kept");
     for (const char* count : {"200", "1"}) {
         EXPECT_EQ(readText(folder + QStringLiteral("/%1-299.txt").arg(count)), "file 299");
-        EXPECT_EQ(readText(folder + QStringLiteral("/%1-20.txt").arg(count)), QString::fromUtf8("\u20ac"));
-        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/%1-7.txt").arg(count)));
+        EXPECT_EQ(readText(folder + QStringLiteral("/%1-20.txt").arg(count)),
+                  QString::fromUtf8("\u20ac"));
+        EXPECT_EQ(readText(folder + QStringLiteral("/%1-31.txt").arg(count)), "file 31");
+        for (const char* absent : {"7", "30"})
+            EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/%1-%2.txt").arg(count, absent)));
     }
-    // 300 files of each run, less the two that failed, and the file that was there
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2 * 298 + 1);
+    // 300 files of each run, less the two that failed and the one held, and the three there before
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2 * 297 + 3);
 }
 
 // The page templates compiled to functions: values, dotted names, names found in an enclosing
