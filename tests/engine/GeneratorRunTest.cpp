@@ -433,34 +433,42 @@ TEST_F(GeneratorRun, FilesWrittenOnTheirOwnThreadAreTheSameAsWrittenInTurn)
 // already holds its bytes is not written, and is given back as held.
 TEST_F(GeneratorRun, WritesThatFailAreGivenBackWithTheirReasons)
 {
-    const QString module = QFileInfo(brimvale::engine::GeneratorModuleFile(BRIMVALE_PROGRAM_DIR))
-                               .absolutePath() +
-                           "/filewrites.js";
+    const QString module =
+        QFileInfo(brimvale::engine::GeneratorModuleFile(BRIMVALE_PROGRAM_DIR)).absolutePath() +
+        "/filewrites.js";
     const QString folder = m_dir.filePath("writes");
     ASSERT_TRUE(QDir().mkpath(folder));
-    for (const auto& [name, text] : {std::pair{"kept.txt", "kept"}, {"same.txt", "file 30"},
-                                     {"other.txt", "file 3x"}}) {
+    for (const auto& [name, text] :
+         {std::pair{"kept.txt", "kept"}, {"same.txt", "file 30"}, {"other.txt", "file 3x"}}) {
         QFile f(folder + '/' + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    const char* script =
-        "const { fileWrites, THREAD_FROM } = require(process.argv[1]);"
-        "const dir = process.argv[2];"
-        "for (const count of [THREAD_FROM, 1]) {"
-        "  const w = fileWrites(count); const thrown = [];"
-        "  const jobs = [];"
-        "  for (let i = 0; i < 300; i++) jobs.push([dir + '/' + count + '-' + i + '.txt', 'file ' + i, i % 2 === 0]);"
-        "  jobs[7][0] = dir + '/' + 'n'.repeat(300);"
-        "  jobs[12] = [dir + '/kept.txt', 'over it', true];"
-        "  jobs[20][1] = Buffer.from([0xe2, 0x82, 0xac]);"
-        "  jobs[30].push(dir + '/same.txt'); jobs[31].push(dir + '/other.txt'); jobs[32].push(dir + '/none.txt');"
-        "  jobs.forEach(([file, data, exclusive, heldAt], i) => {"
-        "    try { w.write(file, data, exclusive, 'job ' + i, heldAt); } catch (e) { thrown.push(i + ' ' + e.code); } });"
-        "  const { failed, held } = w.finish();"
-        "  console.log(count === 1 ? 'in turn' : 'thread', thrown.join(','), '|',"
-        "    failed.map((f) => f.tag + ' ' + f.error.code + ' ' + f.error.syscall).join(','), '|', held.join(','));"
-        "}";
+    const char* script = R"(
+const { fileWrites, THREAD_FROM } = require(process.argv[1]);
+const dir = process.argv[2];
+for (const count of [THREAD_FROM, 1]) {
+  const w = fileWrites(count);
+  const thrown = [];
+  const jobs = [];
+  for (let i = 0; i < 300; i++) jobs.push([dir + '/' + count + '-' + i + '.txt', 'file ' + i, i % 2 === 0]);
+  jobs[7][0] = dir + '/' + 'n'.repeat(300);
+  jobs[12] = [dir + '/kept.txt', 'over it', true];
+  jobs[20][1] = Buffer.from([0xe2, 0x82, 0xac]);
+  jobs[30].push(dir + '/same.txt');
+  jobs[31].push(dir + '/other.txt');
+  jobs[32].push(dir + '/none.txt');
+  jobs.forEach(([file, data, exclusive, heldAt], i) => {
+    try {
+      w.write(file, data, exclusive, 'job ' + i, heldAt);
+    } catch (e) {
+      thrown.push(i + ' ' + e.code);
+    }
+  });
+  const { failed, held } = w.finish();
+  console.log(count === 1 ? 'in turn' : 'thread', thrown.join(','), '|',
+    failed.map((f) => f.tag + ' ' + f.error.code + ' ' + f.error.syscall).join(','), '|', held.join(','));
+})";
     const NodeRun run = runNode({"-e", script, module, folder});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_EQ(run.output, "thread  | job 7 ENAMETOOLONG open,job 12 EEXIST open | job 30\n"
@@ -472,7 +480,8 @@ TEST_F(GeneratorRun, WritesThatFailAreGivenBackWithTheirReasons)
                   QString::fromUtf8("\u20ac"));
         EXPECT_EQ(readText(folder + QStringLiteral("/%1-31.txt").arg(count)), "file 31");
         for (const char* absent : {"7", "30"})
-            EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/%1-%2.txt").arg(count, absent)));
+            EXPECT_FALSE(
+                QFileInfo::exists(folder + QStringLiteral("/%1-%2.txt").arg(count, absent)));
     }
     // 300 files of each run, less the two that failed and the one held, and the three there before
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2 * 297 + 3);
