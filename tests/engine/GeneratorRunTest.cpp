@@ -469,7 +469,9 @@ for (const count of [THREAD_FROM, 1]) {
   console.log(count === 1 ? 'in turn' : 'thread', thrown.join(','), '|',
     failed.map((f) => f.tag + ' ' + f.error.code + ' ' + f.error.syscall).join(','), '|', held.join(','));
 })";
-    const NodeRun run = runNode({"-e", script, module, folder});
+    // (the threshold as shipped, whatever the environment says)
+    const NodeRun run =
+        runNode({"-e", script, module, folder}, {"BRIMVALE_TEST_WRITE_THREAD_FROM="});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_EQ(run.output, "thread  | job 7 ENAMETOOLONG open,job 12 EEXIST open | job 30\n"
                           "in turn 7 ENAMETOOLONG,12 EEXIST |  | job 30\n");
