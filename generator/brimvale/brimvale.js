@@ -948,7 +948,7 @@ function generate(data) {
         const content = render(job);
         if (content === null) return;
         progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
-        if (staging) writes.write(file, content, false, target);
+        if (staging) writes.write(file, content, false, { what: target });
         else pages.push(preparePage(file, content, folders.get(dir).get(path.basename(file)) || null, writes, target));
         written++;
       } catch (e) {
@@ -963,7 +963,7 @@ function generate(data) {
     const { failed, held } = writes.finish();
     for (const { tag, error } of failed) {
       written--;
-      writeFailed(typeof tag === 'string' ? tag : tag.what, error);
+      writeFailed(tag.what, error);
     }
     // (a page whose file holds its bytes already stays as it is)
     if (held.length) {
