@@ -6,6 +6,9 @@
 #include "site/DemoPages.h"
 
 #include <QCryptographicHash>
+#include <QDate>
+#include <QDirIterator>
+#include <QFile>
 #include <QRegularExpression>
 
 using namespace brimvale;
@@ -135,6 +138,56 @@ TEST_F(AccountSafety, ARememberedSignInKeepsItsKindOfAccountAndEndsAtLogout)
     EXPECT_EQ(remembered(again).status, 302);
     EXPECT_EQ(m_runner->sessionText(QStringLiteral("hv_UserName")), QStringLiteral("chidi"));
     expectSiteCompiles();
+}
+
+// A remembered sign-in ends after its last day: a cookie made as the site makes them, with the
+// site's own keys, for a day that has passed signs nobody in; for today it still does.
+TEST_F(AccountSafety, ARememberedSignInEndsAfterItsLastDay)
+{
+    withAccounts("Both");
+    project()->SetLoginOptions(QStringLiteral("AUTO"));
+    start();
+    site::PageResponse r =
+        post("login.asp", {{"username", "chidi"}, {"password", "demo-chidi"}, {"rememberme", "1"}});
+    ASSERT_EQ(r.status, 302) << r.body.toStdString();
+    const QStringList parts = setCookie(r, QStringLiteral("hv_remember")).split(QLatin1Char('.'));
+    ASSERT_EQ(parts.size(), 4);
+    // The site's keys, from its pages, and the user's series, from the application's state.
+    QString keys;
+    QDirIterator it(webRoot(), {QStringLiteral("*.asp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    static const QRegularExpression digest(QStringLiteral(
+        R"re(hv_RememberDigest = hv_RememberHash\("([0-9a-f]+)" & hv_RememberHash\("([0-9a-f]+)")re"));
+    QRegularExpressionMatch m;
+    while (!m.hasMatch() && it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            m = digest.match(QString::fromUtf8(f.readAll()));
+    }
+    ASSERT_TRUE(m.hasMatch());
+    const QString series =
+        m_runner->application().value(QStringLiteral("hv_RememberSeries_u_chidi")).text;
+    ASSERT_FALSE(series.isEmpty());
+    const auto cookieFor = [&](const QDate& day) {
+        const QString d = day.toString(QStringLiteral("yyyyMMdd"));
+        const QString stamp = md5Hex(QStringLiteral("demo-chidi")) + QLatin1Char(':') + series;
+        return QStringLiteral("u.") + parts[1] + QLatin1Char('.') + d + QLatin1Char('.') +
+               md5Hex(m.captured(1) + md5Hex(m.captured(2) + QStringLiteral("|u|chidi|") + d +
+                                             QLatin1Char('|') + stamp));
+    };
+    // (made so, the site's own cookie is the same)
+    ASSERT_EQ(cookieFor(QDate::fromString(parts[2], QStringLiteral("yyyyMMdd"))),
+              parts.join(QLatin1Char('.')));
+    for (const auto& [day, taken] : {std::pair{QDate::currentDate().addDays(-1), false},
+                                     {QDate::currentDate().addDays(-400), false},
+                                     {QDate::currentDate(), true}}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        m_runner->clearSession();
+        r = remembered(cookieFor(day));
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(r.status, taken ? 302 : 200);
+        EXPECT_EQ(signedIn(), taken);
+    }
 }
 
 // ---- Sessions

@@ -7,6 +7,7 @@
 #include "support/KindDatabases.h"
 #include "support/MissingTool.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -487,6 +488,104 @@ TEST_P(DatabaseKinds, AListPageReadsOnlyItsRecords)
         if (sql.contains(QLatin1String("title")))
             lookupRows = std::max(lookupRows, rows);
     EXPECT_EQ(lookupRows, 3);
+}
+
+// The page's SQL by the paging form of the database (kind, first record, count), as text, and
+// each form the database speaks run on it: the records it reads are the page's. A page beside
+// the site's own calls the routine with the site's shared files.
+TEST_P(DatabaseKinds, EachPagingFormReadsExactlyThePagesRecords)
+{
+    start();
+    if (HasFatalFailure())
+        return;
+    const QString select = QStringLiteral("SELECT album_id FROM albums");
+    const QString ordered = select + QStringLiteral(" ORDER BY album_id");
+    struct Form {
+        const char* kind;
+        int first;
+        int count;
+        bool ordered;
+        const char* sql; // after the SELECT; "" for the statement as it was
+        const char* ids; // the page's records read on this kind's database; nullptr: not run
+    };
+    // (SQLite and MariaDB speak LIMIT only; PostgreSQL OFFSET and FETCH too; none here TOP)
+    const bool fetch = GetParam() == DbKind::Postgres;
+    const char* const three = fetch ? " 21 22 23" : nullptr;
+    const char* const rest = fetch ? " 23 24 25" : nullptr;
+    const char* const second = fetch ? " 2 3 4" : nullptr;
+    const Form forms[] = {
+        {"limit", 1, 3, true, " ORDER BY album_id LIMIT 3 OFFSET 0", " 1 2 3"},
+        {"limit", 21, 3, true, " ORDER BY album_id LIMIT 3 OFFSET 20", " 21 22 23"},
+        {"limit", 24, 5, true, " ORDER BY album_id LIMIT 5 OFFSET 23", " 24 25"},
+        {"fetch", 21, 3, true, " ORDER BY album_id OFFSET 20 ROWS FETCH NEXT 3 ROWS ONLY", three},
+        {"fetch", 1, 2, false, " ORDER BY (SELECT NULL) OFFSET 0 ROWS FETCH NEXT 2 ROWS ONLY",
+         nullptr},
+        {"fetch", 23, 2147483647, true, " ORDER BY album_id OFFSET 22 ROWS", rest},
+        {"offset", 2, 3, true, " ORDER BY album_id OFFSET 1 ROWS FETCH NEXT 3 ROWS ONLY", second},
+        {"offset", 2, 3, false, " OFFSET 1 ROWS FETCH NEXT 3 ROWS ONLY", nullptr},
+        // (TOP reads the records up to the page's last; the page skips to its first)
+        {"top", 1, 10, true, "TOP 10", nullptr},
+        {"top", 21, 10, true, "TOP 30", nullptr},
+        {"top", 24, 1, true, "TOP 24", nullptr},
+        {"top", 21, 2147483647, true, "", nullptr},
+        {"top", 2147483640, 10, true, "", nullptr},
+        // (every record read, the page skipping to its first)
+        {"", 23, 10, true, "", " 23 24 25"},
+    };
+    QString page = QStringLiteral("<%@ Language=\"VBScript\" CodePage=\"65001\" %>\n"
+                                  "<!--#include file=\"functions-all.asp\"-->\n"
+                                  "<!--#include file=\"conn.asp\"-->\n"
+                                  "<%\nDim conn, cmd, rs, sql, ids, n\n"
+                                  "Set conn = hv_OpenConnection()\n");
+    for (const Form& f : forms) {
+        page += QStringLiteral("sql = hv_PageSql(\"%1\", \"%2\", %3, %4)\n"
+                               "Response.Write \"[sql:\" & sql & \"]\" & vbCrLf\n")
+                    .arg(f.ordered ? ordered : select, QLatin1String(f.kind))
+                    .arg(f.first)
+                    .arg(f.count);
+        if (f.ids)
+            page += QStringLiteral(
+                        "Set cmd = hv_Command(conn, sql)\nSet rs = cmd.Execute()\nids = \"\"\n"
+                        "n = 1\nDo While n < hv_PageSkip(\"%1\", %2) And Not "
+                        "rs.EOF\nrs.MoveNext\nn = n + 1\nLoop\n"
+                        "Do While Not rs.EOF\nids = ids & \" \" & "
+                        "rs.Fields(0).Value\nrs.MoveNext\nLoop\n"
+                        "rs.Close\nResponse.Write \"[ids:\" & ids & \"]\" & vbCrLf\n")
+                        .arg(QLatin1String(f.kind))
+                        .arg(f.first);
+    }
+    page += QStringLiteral("conn.Close\n%>\n");
+    QFile file(webRoot() + QStringLiteral("/music/pagesql.asp"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(page.toUtf8());
+    file.close();
+    const PageResponse r = get(QStringLiteral("pagesql.asp"));
+    EXPECT_PAGE_RAN(r);
+    QStringList lines;
+    static const QRegularExpression line(QStringLiteral(R"(\[(?:sql|ids):[^\]\r\n]*\])"));
+    for (auto it = line.globalMatch(r.body); it.hasNext();)
+        lines << it.next().captured(0);
+    int at = 0;
+    for (const Form& f : forms) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                         .arg(QLatin1String(f.kind))
+                         .arg(f.first)
+                         .arg(f.count)
+                         .toStdString());
+        const QString base = f.ordered ? ordered : select;
+        QString expected = base;
+        const QString tail = QLatin1String(f.sql);
+        if (tail.startsWith(QLatin1String("TOP ")))
+            expected = QStringLiteral("SELECT ") + tail + base.mid(6);
+        else if (!tail.isEmpty())
+            expected = (f.ordered ? select : base) + tail;
+        ASSERT_LT(at, lines.size()) << r.body.toStdString();
+        EXPECT_EQ(lines.value(at++), QStringLiteral("[sql:") + expected + QLatin1Char(']'));
+        if (!f.ids)
+            continue;
+        EXPECT_EQ(lines.value(at++),
+                  QStringLiteral("[ids:") + QLatin1String(f.ids) + QLatin1Char(']'));
+    }
 }
 
 // The tracks a list shows, in its order.

@@ -356,7 +356,12 @@ TEST_F(OwnerRights, GridRowsAndDetailsAreTheUsersOwnToo)
         row.append({match.captured(1) + QStringLiteral("_1"),
                     match.captured(1) == x ? QStringLiteral("99") : match.captured(2)});
     }
-    post("orderslist.asp", row);
+    // Another's order is refused with the refusal's message, never taken as written.
+    r = post("orderslist.asp", row);
+    EXPECT_PAGE_RAN(r);
+    EXPECT_NE(r.status, 302);
+    EXPECT_TRUE(r.body.contains(QLatin1String("You do not have permission to use this page.")))
+        << r.body.toStdString();
     EXPECT_DOUBLE_EQ(freight(1), 32.38);
     row[2] = {QStringLiteral("k0_1"), QStringLiteral("2")};
     r = post("orderslist.asp", row);

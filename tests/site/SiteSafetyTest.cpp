@@ -177,7 +177,11 @@ TEST_F(SiteSafety, EveryPageRefusesFramesAndSniffingAndACsvCellIsNeverAFormula)
 {
     table("customers")->SetProperty(QStringLiteral("TblListPageExport"), true);
     table("customers")->SetProperty(QStringLiteral("TblExportCSV"), true);
+    table("products")->SetProperty(QStringLiteral("TblListPageExport"), true);
+    table("products")->SetProperty(QStringLiteral("TblExportCSV"), true);
     secure("Both");
+    QSqlQuery(m_db).exec(QStringLiteral(
+        "UPDATE products SET UnitsInStock = -7, UnitPrice = -2.5 WHERE ProductID = 1"));
     for (const char* name : {"=HYPERLINK(\"http://evil.example\")", "+1+2", "-3+4", "@SUM(A1)"})
         QSqlQuery(m_db).exec(
             QStringLiteral("INSERT INTO customers (CompanyName, City) VALUES ('%1', '-')")
@@ -201,6 +205,11 @@ TEST_F(SiteSafety, EveryPageRefusesFramesAndSniffingAndACsvCellIsNeverAFormula)
                              "\"'-3+4\"", "\"'@SUM(A1)\""})
         EXPECT_TRUE(csv.contains(QLatin1String(cell))) << cell << "\n" << csv.toStdString();
     EXPECT_TRUE(csv.contains(QLatin1String("\"Alder & Finch\""))) << csv.toStdString();
+    // A negative number is a number, not a formula: it stays as it is.
+    const QString numbers = get("productslist.asp", {{"export", "csv"}}).body;
+    for (const char* cell : {"\"-7\"", "\"-2.5\""})
+        EXPECT_TRUE(numbers.contains(QLatin1String(cell))) << cell << "\n" << numbers.toStdString();
+    EXPECT_FALSE(numbers.contains(QLatin1String("'-"))) << numbers.toStdString();
 }
 
 // ---- Passwords

@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlRecord>
+
+#include <map>
 
 namespace brimvale::test
 {
@@ -796,6 +799,426 @@ TEST_F(WritePath, EverySettingAtOnceCompilesAndRuns)
             EXPECT_PAGE_RAN(r);
             EXPECT_LT(r.status, 500) << r.body.toStdString();
         }
+    }
+}
+
+// The guards of the write routine, each on the paths that reach it: the table's right (also
+// where the routine is called by the developer's own code, which no page guard stands before),
+// the owner, the table's filter, a read-only field and "Check duplicate". One generated site
+// runs every case, on the database as the setup left it.
+//
+// The customers hide customer 4 by their filter, keep their country as it was added (read-only)
+// and take no city twice; customer 5 has only orders 5 (Lucie's) and 6 (Chidi's), which have no
+// lines. Lucie is an
+// "Adder" here: she may add, list and view orders, never change or delete them.
+class WriteGuards : public WritePath
+{
+protected:
+    void configure()
+    {
+        WritePath::configure();
+        project()->Database()->SetUserLevels(
+            QStringLiteral("0,\"Default\",0;1,\"Clerk\",111;2,\"Adder\",41"));
+        table("customers")
+            ->SetProperty(QStringLiteral("TblSecurity"),
+                          QStringLiteral("0,\"Default\",0;1,\"Clerk\",111;2,\"Adder\",111"));
+        table("orders")->SetProperty(
+            QStringLiteral("TblSecurity"),
+            QStringLiteral("0,\"Default\",0;1,\"Clerk\",111;2,\"Adder\",41"));
+        table("customers")
+            ->SetProperty(QStringLiteral("TblFilter"), QStringLiteral("\"CustomerID <> 4\""));
+        set("customers", "City", "FldCheckDuplicate", true);
+        set("customers", "City", "FldMultiUpdate", true);
+        set("customers", "Country", "FldReadOnly", true);
+        set("customers", "Country", "FldMultiUpdate", true);
+        for (const char* s : {"TblGridEdit", "TblGridAdd", "TblInlineEdit", "TblMultiUpdate"})
+            table("customers")->SetProperty(QLatin1String(s), true);
+        // The developer's own code on the orders' list writes and deletes through the routine
+        // (named as the table's write file names it).
+        ASSERT_TRUE(project()->AddCode("Server", "Table", "Page_Load", "common", "orders", ""));
+        project()
+            ->Code("Server", "Table", "Page_Load", "common", "orders", "")
+            ->SetCode(QStringLiteral(
+                "Sub Page_Load()\n"
+                "\tDim probeConn, probeValues, probeKey\n"
+                "\tIf Request.QueryString(\"probe\") = \"\" Then Exit Sub\n"
+                "\tprobeKey = Array(CLng(Request.QueryString(\"key\")))\n"
+                "\tSet probeConn = hv_OpenConnection()\n"
+                "\tSet probeValues = hv_NewValues()\n"
+                "\tprobeValues(\"freight\") = \"99\"\n"
+                "\tIf Request.QueryString(\"probe\") = \"edit\" Then Response.Write \"[probe:\" & "
+                "hv_Write_orders_dz4kbw(probeConn, \"edit\", probeKey, probeValues) & \"]\"\n"
+                "\tIf Request.QueryString(\"probe\") = \"delete\" Then Response.Write \"[probe:\" "
+                "& "
+                "hv_Delete_orders_dz4kbw(probeConn, probeKey) & \"]\"\n"
+                "\tprobeConn.Close\n"
+                "End Sub"));
+    }
+    // The database every case starts from.
+    void prepare()
+    {
+        hashPasswords(m_db);
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("UPDATE employees SET UserLevel = 2 WHERE LoginName = 'lucie'"));
+        q.exec(QStringLiteral("INSERT INTO customers (CompanyName, City, Country) VALUES "
+                              "('Spare Co', 'Bergen', 'Norway')"));
+        q.exec(QStringLiteral("INSERT INTO orders (CustomerID, EmployeeID, Freight) VALUES "
+                              "(5, 3, 7.5), (5, 2, 8.5)"));
+        m_snapshot = m_dir.filePath(QStringLiteral("snapshot.db"));
+        ASSERT_TRUE(q.exec(QStringLiteral("VACUUM INTO '%1'").arg(m_snapshot)))
+            << q.lastError().text().toStdString();
+    }
+    // Back to the database as prepare() left it (the pages' connections may stay open).
+    void restore()
+    {
+        QSqlQuery q(m_db);
+        ASSERT_TRUE(q.exec(QStringLiteral("ATTACH DATABASE '%1' AS kept").arg(m_snapshot)));
+        for (const char* t :
+             {"orderdetails", "orders", "customers", "employees", "products", "sqlite_sequence"}) {
+            ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM main.%1").arg(QLatin1String(t))));
+            ASSERT_TRUE(q.exec(
+                QStringLiteral("INSERT INTO main.%1 SELECT * FROM kept.%1").arg(QLatin1String(t))));
+        }
+        ASSERT_TRUE(q.exec(QStringLiteral("DETACH DATABASE kept")));
+    }
+    // The visitor signed in with the account, kept from one case to the next.
+    void visitAs(const QString& name)
+    {
+        auto& kept = m_visitors[name];
+        if (!kept) {
+            signIn(name);
+            kept = std::move(m_runner);
+        }
+        m_runner.swap(kept);
+    }
+    void leave(const QString& name) { m_runner.swap(m_visitors[name]); }
+
+    QString m_snapshot;
+    std::map<QString, std::unique_ptr<site::PageRunner>> m_visitors;
+};
+
+struct Guarded {
+    const char* name;
+    const char* user;
+    const char* page;
+    NameValues query;
+    NameValues form; // empty: a plain look at the page
+    // SQL whose value the case must leave `kept` (the guarded value), and, for a write that
+    // is taken, SQL that must give `written`.
+    const char* check;
+    const char* kept;
+    const char* done = nullptr;
+    const char* written = nullptr;
+    // A text the answer must hold ("" none), and whether it redirects (1: a taken write; 0: the
+    // form shown again; -1: either, for a forged post that changes nothing).
+    const char* shown = "";
+    int redirect = 0;
+};
+
+const char kNoRight[] = "You do not have permission to use this page.";
+
+const Guarded kGuarded[] = {
+    // The table's right: the developer's code calls the routine where no page guard stands.
+    {"right: edit by code without the edit right",
+     "lucie",
+     "orderslist.asp",
+     {{"probe", "edit"}, {"key", "5"}},
+     {},
+     "SELECT Freight FROM orders WHERE OrderID = 5",
+     "7.5",
+     nullptr,
+     nullptr,
+     kNoRight},
+    {"right: delete by code without the delete right",
+     "lucie",
+     "orderslist.asp",
+     {{"probe", "delete"}, {"key", "5"}},
+     {},
+     "SELECT COUNT(*) FROM orders WHERE OrderID = 5",
+     "1",
+     nullptr,
+     nullptr,
+     kNoRight},
+    {"right: edit by code with the edit right",
+     "chidi",
+     "orderslist.asp",
+     {{"probe", "edit"}, {"key", "1"}},
+     {},
+     "SELECT COUNT(*) FROM orders WHERE OrderID = 1",
+     "1",
+     "SELECT Freight FROM orders WHERE OrderID = 1",
+     "99",
+     "[probe:]"},
+    {"right: delete by code with the delete right",
+     "chidi",
+     "orderslist.asp",
+     {{"probe", "delete"}, {"key", "6"}},
+     {},
+     "SELECT COUNT(*) FROM orders WHERE OrderID = 6",
+     "0",
+     nullptr,
+     nullptr,
+     "[probe:]"},
+    // The right on the pages' paths.
+    {"right: grid edit without the edit right",
+     "lucie",
+     "orderslist.asp",
+     {{"a", "gridedit"}},
+     {{"hv_gridaction", "update"}, {"hv_rows", "1"}, {"k0_1", "5"}, {"x0_1", "5"}, {"x3_1", "99"}},
+     "SELECT Freight FROM orders WHERE OrderID = 5",
+     "7.5",
+     nullptr,
+     nullptr,
+     "",
+     -1},
+    {"right: edit page without the edit right",
+     "lucie",
+     "ordersedit.asp",
+     {},
+     {{"k0", "5"}, {"x0", "5"}, {"x5", "99"}},
+     "SELECT Freight FROM orders WHERE OrderID = 5",
+     "7.5",
+     nullptr,
+     nullptr,
+     "",
+     -1},
+    {"right: detail edit without the edit right",
+     "lucie",
+     "customersedit.asp",
+     {},
+     {{"k0", "5"},
+      {"x0", "Spare Co"},
+      {"x4", "Bergen"},
+      {"e0rows", "1"},
+      {"e0k0_1", "5"},
+      {"e0x3_1", "99"}},
+     "SELECT Freight FROM orders WHERE OrderID = 5",
+     "7.5",
+     nullptr,
+     nullptr,
+     "",
+     -1},
+    {"right: multiple delete without the delete right",
+     "lucie",
+     "ordersdelete.asp",
+     {},
+     {{"hv_multi", "1"}, {"hv_key", "5"}},
+     "SELECT COUNT(*) FROM orders WHERE OrderID = 5",
+     "1",
+     nullptr,
+     nullptr,
+     "",
+     -1},
+    // The owner: another's order is refused with the refusal's message, not taken as written.
+    {"owner: edit page",
+     "chidi",
+     "ordersedit.asp",
+     {},
+     {{"k0", "2"}, {"x0", "2"}, {"x5", "99"}},
+     "SELECT Freight FROM orders WHERE OrderID = 2",
+     "11.61",
+     nullptr,
+     nullptr,
+     kNoRight},
+    {"owner: grid edit",
+     "chidi",
+     "orderslist.asp",
+     {{"a", "gridedit"}},
+     {{"hv_gridaction", "update"}, {"hv_rows", "1"}, {"k0_1", "2"}, {"x0_1", "2"}, {"x3_1", "99"}},
+     "SELECT Freight FROM orders WHERE OrderID = 2",
+     "11.61",
+     nullptr,
+     nullptr,
+     kNoRight},
+    // The filter: a record it hides is not changed on any path.
+    {"filter: edit page",
+     "chidi",
+     "customersedit.asp",
+     {},
+     {{"k0", "4"}, {"x0", "Hidden Co"}, {"x4", "Tokyo"}},
+     "SELECT CompanyName FROM customers WHERE CustomerID = 4",
+     "Blue Mill Foods",
+     nullptr,
+     nullptr,
+     "",
+     -1},
+    {"filter: grid edit",
+     "chidi",
+     "customerslist.asp",
+     {{"a", "gridedit"}},
+     {{"hv_gridaction", "update"},
+      {"hv_rows", "1"},
+      {"k0_1", "4"},
+      {"x0_1", "Hidden Co"},
+      {"x2_1", "Tokyo"}},
+     "SELECT CompanyName FROM customers WHERE CustomerID = 4",
+     "Blue Mill Foods",
+     nullptr,
+     nullptr,
+     "",
+     -1},
+    {"filter: multiple update",
+     "chidi",
+     "customersupdate.asp",
+     {},
+     {{"hv_step", "update"}, {"hv_key", "4"}, {"x5", "Kyoto"}, {"hv_c_5", "1"}},
+     "SELECT City FROM customers WHERE CustomerID = 4",
+     "Tokyo",
+     nullptr,
+     nullptr,
+     "",
+     -1},
+    // A read-only field keeps its value on edit, and is written when the record is added.
+    {"read-only: edit page",
+     "chidi",
+     "customersedit.asp",
+     {},
+     {{"k0", "2"},
+      {"x0", "Harbour Provisions"},
+      {"x1", "Tom R"},
+      {"x4", "Mexico City"},
+      {"x5", "Nowhere"}},
+     "SELECT Country FROM customers WHERE CustomerID = 2",
+     "Mexico",
+     "SELECT ContactName FROM customers WHERE CustomerID = 2",
+     "Tom R",
+     "",
+     1},
+    {"read-only: grid edit",
+     "chidi",
+     "customerslist.asp",
+     {{"a", "gridedit"}},
+     {{"hv_gridaction", "update"},
+      {"hv_rows", "1"},
+      {"k0_1", "2"},
+      {"x0_1", "Harbour Provisions"},
+      {"x1_1", "Tom R"},
+      {"x2_1", "Mexico City"},
+      {"x3_1", "Nowhere"}},
+     "SELECT Country FROM customers WHERE CustomerID = 2",
+     "Mexico",
+     "SELECT ContactName FROM customers WHERE CustomerID = 2",
+     "Tom R",
+     "",
+     1},
+    {"read-only: multiple update",
+     "chidi",
+     "customersupdate.asp",
+     {},
+     {{"hv_step", "update"},
+      {"hv_key", "2"},
+      {"x6", "Nowhere"},
+      {"hv_c_6", "1"},
+      {"x5", "Acapulco"},
+      {"hv_c_5", "1"}},
+     "SELECT Country FROM customers WHERE CustomerID = 2",
+     "Mexico",
+     "SELECT City FROM customers WHERE CustomerID = 2",
+     "Acapulco",
+     "",
+     1},
+    {"read-only: add page",
+     "chidi",
+     "customersadd.asp",
+     {},
+     {{"x0", "New Co"}, {"x4", "Turku"}, {"x5", "Finland"}},
+     "SELECT COUNT(*) FROM customers",
+     "6",
+     "SELECT Country FROM customers WHERE CompanyName = 'New Co'",
+     "Finland",
+     "",
+     1},
+    // "Check duplicate": a city another customer has is refused, the record's own is kept.
+    {"duplicate: add page",
+     "chidi",
+     "customersadd.asp",
+     {},
+     {{"x0", "Twin Co"}, {"x4", "Berlin"}},
+     "SELECT COUNT(*) FROM customers WHERE City = 'Berlin'",
+     "1",
+     nullptr,
+     nullptr,
+     "Duplicate value - City"},
+    {"duplicate: edit page",
+     "chidi",
+     "customersedit.asp",
+     {},
+     {{"k0", "2"}, {"x0", "Harbour Provisions"}, {"x4", "Berlin"}},
+     "SELECT City FROM customers WHERE CustomerID = 2",
+     "Mexico City",
+     nullptr,
+     nullptr,
+     "Duplicate value - City"},
+    {"duplicate: grid add",
+     "chidi",
+     "customerslist.asp",
+     {{"a", "gridadd"}},
+     {{"hv_gridaction", "insert"}, {"hv_rows", "1"}, {"x0_1", "Twin Co"}, {"x2_1", "Berlin"}},
+     "SELECT COUNT(*) FROM customers WHERE City = 'Berlin'",
+     "1",
+     nullptr,
+     nullptr,
+     "Duplicate value - City"},
+    {"duplicate: the record's own value",
+     "chidi",
+     "customersedit.asp",
+     {},
+     {{"k0", "1"}, {"x0", "Alder & Finch"}, {"x1", "Mara A"}, {"x4", "Berlin"}},
+     "SELECT COUNT(*) FROM customers WHERE City = 'Berlin'",
+     "1",
+     "SELECT ContactName FROM customers WHERE CustomerID = 1",
+     "Mara A",
+     "",
+     1},
+    // Two rows of one grid with the same new city: the second is refused, and the first is
+    // undone with it (the form's writes are kept together or not at all).
+    {"duplicate: two rows of one grid",
+     "chidi",
+     "customerslist.asp",
+     {{"a", "gridadd"}},
+     {{"hv_gridaction", "insert"},
+      {"hv_rows", "2"},
+      {"x0_1", "One Co"},
+      {"x2_1", "Oslo"},
+      {"x0_2", "Two Co"},
+      {"x2_2", "Oslo"}},
+     "SELECT COUNT(*) FROM customers WHERE City = 'Oslo'",
+     "0",
+     nullptr,
+     nullptr,
+     "Duplicate value - City"},
+};
+
+void PrintTo(const Guarded& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+TEST_F(WriteGuards, EachGuardHoldsOnEveryPathToTheRoutine)
+{
+    configure();
+    start();
+    prepare();
+    for (const Guarded& c : kGuarded) {
+        SCOPED_TRACE(c.name);
+        restore();
+        const QString user = QLatin1String(c.user);
+        visitAs(user);
+        const site::PageResponse r =
+            c.form.isEmpty() ? get(c.page, c.query) : post(c.page, c.form, c.query);
+        leave(user);
+        EXPECT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
+        EXPECT_FALSE(r.body.contains(QLatin1String("This form has expired")));
+        EXPECT_EQ(text(QLatin1String(c.check)), QLatin1String(c.kept))
+            << r.status << r.body.toStdString();
+        if (c.done)
+            EXPECT_EQ(text(QLatin1String(c.done)), QLatin1String(c.written))
+                << r.status << r.body.toStdString();
+        if (*c.shown)
+            EXPECT_TRUE(r.body.contains(QLatin1String(c.shown))) << r.body.toStdString();
+        EXPECT_PAGE_RAN(r);
+        if (c.redirect >= 0)
+            EXPECT_EQ(r.status == 302, c.redirect == 1) << r.status << r.body.toStdString();
     }
 }
 
