@@ -364,7 +364,7 @@ function writeContext(ctx, oc, site) {
     if (onEdit.length) out.push('\tElse', ...onEdit);
     out.push('\tEnd If');
   }
-  out.push('\tIf hv_errors <> "" Then', '\t\t' + n.write + 'Or = hv_errors', '\t\tExit Function', '\tEnd If',
+  out.push('\thv_WR_Guarded = (hv_errors <> "")', '\tIf hv_errors <> "" Then', '\t\t' + n.write + 'Or = hv_errors', '\t\tExit Function', '\tEnd If',
     '\thv_t = ' + table + '()',
     '\thv_errors = hv_WR_Read(hv_t, mode, d, hv_admin, hv_v, hv_g, hv_errors)',
     '\thv_keyed = (UBound(keys) >= ' + (keyCount - 1) + ')',

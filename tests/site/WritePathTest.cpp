@@ -1187,6 +1187,18 @@ const Guarded kGuarded[] = {
      nullptr,
      nullptr,
      "Duplicate value - City"},
+    // Two records of one multiple update given the same new city: the second is refused, and
+    // the first is undone with it, where a record the user may not change is only left out.
+    {"duplicate: two records of one multiple update",
+     "chidi",
+     "customersupdate.asp",
+     {},
+     {{"hv_step", "update"}, {"hv_key", "2"}, {"hv_key", "3"}, {"x5", "Oslo"}, {"hv_c_5", "1"}},
+     "SELECT COUNT(*) FROM customers WHERE City = 'Oslo'",
+     "0",
+     nullptr,
+     nullptr,
+     "Duplicate value - City"},
 };
 
 void PrintTo(const Guarded& c, std::ostream* os)

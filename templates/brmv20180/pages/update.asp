@@ -30,19 +30,20 @@ If hv_chosen And (hv_step = "update" Or hv_step = "confirm") Then
 	If hv_errors <> "" Then hv_step = ""
 End If
 If hv_step = "update" And hv_chosen Then
-	' The selected records are changed together, or none when the database refuses one.
+	' The selected records are changed together, or none when the database or a check of the
+	' values refuses one of them.
 	hv_refusal = ""
 	hv_BeginWrites conn
 	For hv_item = 1 To Request.Form("hv_key").Count
 		hv_keyValues = hv_SplitKey(Request.Form("hv_key").Item(hv_item), {{keyCount}})
 		If IsArray(hv_keyValues) Then hv_UpdateRecord conn, hv_keyValues
 	Next
-	hv_EndWrites conn, ""
-	If hv_WriteFailed = "" Then
+	hv_EndWrites conn, hv_refusal
+	If hv_WriteFailed = "" And hv_refusal = "" Then
 		conn.Close
 		Response.Redirect {{listUrlVbs}}
 	End If
-	' (the messages of the record the database refused first)
+	' (the messages of the record refused first)
 	If hv_refusal <> "" Then hv_errors = hv_refusal Else hv_errors = hv_WriteFailed
 	hv_step = ""
 End If
@@ -58,11 +59,11 @@ End Function
 
 ' Writes the chosen fields to one record of the selection, by its keys, through the table's write
 ' routine; a record the user may not change (another's, an administrator's account) is left as
-' it is.
+' it is, while values refused for one record (a duplicate, say) keep the whole selection as it was.
 Sub hv_UpdateRecord(conn, hv_keys)
 	Dim hv_refused
 	hv_refused = {{writeRoutine}}(conn, "edit", hv_keys, hv_ChosenValues())
-	If hv_WriteFailed <> "" And hv_refusal = "" Then hv_refusal = hv_refused
+	If hv_refusal = "" And hv_refused <> "" And (Not hv_WR_Guarded Or hv_WriteFailed <> "") Then hv_refusal = hv_refused
 End Sub
 
 ' The selection and the chosen values, carried to the next step.
