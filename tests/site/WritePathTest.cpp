@@ -1201,11 +1201,6 @@ const Guarded kGuarded[] = {
      "Duplicate value - City"},
 };
 
-void PrintTo(const Guarded& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 TEST_F(WriteGuards, EachGuardHoldsOnEveryPathToTheRoutine)
 {
     configure();
