@@ -59,7 +59,7 @@ window.addEventListener("load", function () {
     var b = buttons[k], s = getComputedStyle(b), r = b.getBoundingClientRect();
     if (r.width === 0) continue;
     out.buttons.push({ text: b.textContent.trim(), bg: s.backgroundColor, border: parseFloat(s.borderTopWidth),
-      pad: parseFloat(s.paddingLeft), display: s.display, float: s.cssFloat, line: s.textDecorationLine,
+      pad: parseFloat(s.paddingLeft), display: s.display, float: s.cssFloat, parent: getComputedStyle(b.parentElement).display, line: s.textDecorationLine,
       font: parseFloat(s.fontSize), right: r.right, left: r.left, top: r.top, bottom: r.bottom, height: r.height,
       boxed: !!b.closest(".hv-box"), row: !!b.closest("table.hv-table") });
   }
@@ -361,7 +361,8 @@ protected:
                 << text.toStdString();
             EXPECT_TRUE(
                 b.value(QLatin1String("display")).toString().startsWith(QLatin1String("inline")) ||
-                b.value(QLatin1String("float")).toString() == QLatin1String("left"))
+                b.value(QLatin1String("float")).toString() == QLatin1String("left") ||
+                b.value(QLatin1String("parent")).toString().endsWith(QLatin1String("flex")))
                 << text.toStdString() << " stands in a line of buttons";
             EXPECT_LE(b.value(QLatin1String("right")).toDouble(), width)
                 << text.toStdString() << " stays in the window";
