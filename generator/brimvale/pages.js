@@ -447,7 +447,8 @@ function listColumns(listFields, cols, lk, sortType, site, oc) {
     else if (sortType && S.flag(f, 'FldSort'))
       headHtml = '<a href="?order=' + i + '<%= hv_SortQuery(' + i + ') %>">' + headHtml + '</a><%= hv_SortMark(' + i + ') %>';
     const attrs = LS.columnAttrs(f, oc.obj.name);
-    columns.push({ i, headHtml, cellHtml: cell, headAttr: attrs.headAttr, cellAttr: attrs.cellAttr });
+    // (the caption again on each cell, shown before the value where a phone stacks the row)
+    columns.push({ i, headHtml, cellHtml: cell, headAttr: attrs.headAttr, cellAttr: ' data-label="' + captionHtml(f) + '"' + attrs.cellAttr });
   }
   return columns;
 }
@@ -647,6 +648,37 @@ function viewExport(oc, shownFields, cols) {
   };
 }
 
+// The record's own buttons on its view page: edit, copy and delete, each where the table has
+// that page and the visitor's level may open it (one look-up of the level's rights for all).
+function viewActions(oc, site) {
+  if (!oc.keys.length) return false;
+  const folder = oc.obj.outputFolder || '';
+  const rights = permissionVbs(site.security, oc.obj, 'edit');
+  const rightsArgs = rights ? rights.slice(rights.indexOf(', ') + 2) : '';
+  const action = (kind, page, labelHtml, btnClass, extra, bitPage) => {
+    const bit = permissionVbs(site.security, oc.obj, bitPage).split(',')[0];
+    return {
+      kind,
+      urlAttr: html(oc.urlOf(page, folder)),
+      labelHtml,
+      btnClass,
+      extra,
+      ifHtml: rights ? '<% If (hv_viewRights And ' + bit + ') <> 0 Then %>' : '',
+      endIfHtml: rights ? '<% End If %>' : '',
+    };
+  };
+  const actions = [];
+  if (oc.files.has('edit')) actions.push(action('edit', 'edit', site.t.Edit, 'btn-primary', '', 'edit'));
+  if (oc.files.has('add') && S.flag(oc.obj, 'TblCopy')) actions.push(action('copy', 'add', site.t.Copy, 'btn-default', '&amp;copy=1', 'add'));
+  if (oc.files.has('delete')) actions.push(action('delete', 'delete', site.t.Delete, 'btn-danger', '', 'delete'));
+  if (!actions.length) return false;
+  return {
+    actions,
+    rightsVbsHtml: rights ? '<% Dim hv_viewRights: hv_viewRights = hv_Permission(' + rightsArgs + ') %>' : '',
+    keyQueryVbs: oc.keys.map((k, j) => vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(Request.QueryString("k' + j + '")))').join(' & '),
+  };
+}
+
 // The extended search's fields in rows of the table's fields per row.
 function extendedSearchRows(oc, fields, lk, searchLk) {
   if (!fields.length) return false;
@@ -678,7 +710,10 @@ function recordContext(ctx, oc, page, site) {
     cellHtml: F.viewCell(f, (name) => cols.value(name), { page, lookupIndex: lk.index.get(f.n), projectUploadFolder: site.projectSettings.UploadFolder, fieldOf: oc.field, lookupIndexOf: (g) => lk.index.get(g.n) }),
   }));
   oc.keys.forEach((k) => cols.addField(k));
-  if (page === 'view') ctx.viewExport = viewExport(oc, shownFields, cols);
+  if (page === 'view') {
+    ctx.viewExport = viewExport(oc, shownFields, cols);
+    ctx.viewActions = viewActions(oc, site);
+  }
   Object.assign(ctx, {
     selectVbs: cols.selectVbs(),
     lookupLoadVbs: lk.code,
@@ -950,7 +985,7 @@ function pageContext(site, db, oc, file) {
     // one the page does not have; none of these is a site value): the page contexts of every
     // kind then share one shape, which each later setting keeps.
     pageEndVbs: undefined, pageEndHtml: undefined, pageFootHtml: undefined, templateHeaderHtml: undefined,
-    tbl: undefined, recordPager: undefined, viewExport: undefined, selectVbs: undefined, loadVbs: undefined,
+    tbl: undefined, recordPager: undefined, viewExport: undefined, viewActions: undefined, selectVbs: undefined, loadVbs: undefined,
     lookupLoadVbs: undefined, formPages: undefined, keyWhereVbs: undefined, modalLookupVbs: undefined,
     writeVbs: undefined, returnUrlVbs: undefined, copy: undefined, valueCount: undefined, postVbs: undefined,
     checkVbs: undefined, saveVbs: undefined, enctype: undefined, initialVbs: undefined,

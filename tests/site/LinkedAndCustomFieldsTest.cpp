@@ -428,10 +428,10 @@ TEST_F(LinkedAndCustomFields, ListColumnsTakeTheirWidthAndWrap)
         << r.body.toStdString();
     EXPECT_TRUE(r.body.contains(QLatin1String("<th style=\"width:20%\">")));
     // The company does not wrap (Wrap off), the contact does.
-    EXPECT_TRUE(
-        r.body.contains(QLatin1String("<td style=\"white-space:nowrap\">Alder &amp; Finch")))
+    EXPECT_TRUE(r.body.contains(QLatin1String(
+        "<td data-label=\"CompanyName\" style=\"white-space:nowrap\">Alder &amp; Finch")))
         << r.body.toStdString();
-    EXPECT_TRUE(r.body.contains(QLatin1String("<td>Mara Alder")));
+    EXPECT_TRUE(r.body.contains(QLatin1String("<td data-label=\"ContactName\">Mara Alder")));
 }
 
 // A value the site cannot use is an error line naming the object and setting, and the page it

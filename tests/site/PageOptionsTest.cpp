@@ -100,7 +100,8 @@ TEST_F(PageOptions, EachOptionShowsOnThePageItChanges)
          },
          "customerslist.asp",
          {{"start", "3"}},
-         {QStringLiteral("<div class=\"hv-pager\"><details class=\"hv-pager-dropdown\"><summary>2"
+         {QStringLiteral("<div class=\"hv-pager\"><details class=\"hv-pager-dropdown\"><summary "
+                         "class=\"btn btn-default btn-sm\">Page 2 <span class=\"caret\"></span>"
                          "</summary><span class=\"hv-dropdown-menu\">"),
           QStringLiteral("href=\"?start=1\">Previous</a>")},
          {QStringLiteral("<p class=\"hv-pager\">")}},
@@ -113,7 +114,8 @@ TEST_F(PageOptions, EachOptionShowsOnThePageItChanges)
          },
          "customerslist.asp",
          {},
-         {QStringLiteral("<details class=\"hv-pager-dropdown\"><summary>1</summary>"),
+         {QStringLiteral("<details class=\"hv-pager-dropdown\"><summary class=\"btn btn-default "
+                         "btn-sm\">Page 1 <span class=\"caret\"></span></summary>"),
           QStringLiteral("<a class=\"hv-page\" href=\"?start=3\">2</a>")},
          {}},
         {"TblViewPageExport",

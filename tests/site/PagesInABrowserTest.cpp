@@ -35,28 +35,47 @@ const QString Chromium = QStringLiteral("/usr/bin/chromium");
 // Measures the page once it has loaded and hands the figures to the frame around it.
 const char* const Probe = R"~(<script>
 window.addEventListener("load", function () {
-  function rect(e) { var r = e.getBoundingClientRect(); return { l: r.left, r: r.right, t: r.top, b: r.bottom, h: r.height }; }
+  function rect(e) { if (!e) return null; var r = e.getBoundingClientRect(); return { l: r.left, r: r.right, t: r.top, b: r.bottom, h: r.height, w: r.width }; }
   function shown(sel) { var e = document.querySelector(sel); return !!e && e.getBoundingClientRect().height > 0; }
   function bg(sel) { var e = document.querySelector(sel); return e ? getComputedStyle(e).backgroundColor : ""; }
-  var out = { width: window.innerWidth, scroll: document.documentElement.scrollWidth,
+  function control(e) { var s = getComputedStyle(e); return { text: e.textContent.trim(), rect: rect(e), bg: s.backgroundColor,
+    border: parseFloat(s.borderTopWidth), pad: parseFloat(s.paddingLeft), font: parseFloat(s.fontSize) }; }
+  var out = { width: window.innerWidth, height: window.innerHeight, scroll: document.documentElement.scrollWidth,
+    pageHeight: document.documentElement.scrollHeight,
     header: bg(".main-header .navbar"), content: bg(".content-wrapper"), footer: bg(".main-footer"),
     box: bg(".box"), text: getComputedStyle(document.body).color,
     heading: (document.querySelector("h1") || { textContent: "" }).textContent,
     menu: shown("#hv-navbar"), toggle: shown(".navbar-toggle"), bar: bg(".navbar-toggle .icon-bar"),
-    rows: [], buttons: [] };
+    footerRect: rect(document.querySelector(".main-footer")), mainRect: rect(document.querySelector(".hv-main")),
+    boxRect: rect(document.querySelector(".hv-box")), tableOverflow: 0,
+    rows: [], buttons: [], operators: [], inputs: [], pager: null };
   var groups = document.querySelectorAll("form.form-horizontal .form-group");
   for (var i = 0; i < groups.length; i++) {
     var l = groups[i].querySelector(".control-label"), c = groups[i].querySelector(".form-control");
     if (l && c) out.rows.push({ label: rect(l), control: rect(c) });
   }
-  var buttons = document.querySelectorAll(".hv-main button, .hv-main a.btn");
+  var buttons = document.querySelectorAll(".hv-main button, .hv-main a.btn, .hv-main summary.btn");
   for (var k = 0; k < buttons.length; k++) {
     var b = buttons[k], s = getComputedStyle(b), r = b.getBoundingClientRect();
     if (r.width === 0) continue;
     out.buttons.push({ text: b.textContent.trim(), bg: s.backgroundColor, border: parseFloat(s.borderTopWidth),
-      pad: parseFloat(s.paddingLeft), display: s.display, float: s.cssFloat, line: s.textDecorationLine,
-      right: r.right, scrolled: !!b.closest(".table-responsive") });
+      pad: parseFloat(s.paddingLeft), display: s.display, float: s.cssFloat, parent: getComputedStyle(b.parentElement).display, line: s.textDecorationLine,
+      font: parseFloat(s.fontSize), right: r.right, left: r.left, top: r.top, bottom: r.bottom, height: r.height,
+      boxed: !!b.closest(".hv-box"), row: !!b.closest("table.hv-table") });
   }
+  var scrollers = document.querySelectorAll(".table-responsive");
+  for (var j = 0; j < scrollers.length; j++)
+    out.tableOverflow = Math.max(out.tableOverflow, scrollers[j].scrollWidth - scrollers[j].clientWidth);
+  var ops = document.querySelectorAll("span.hv-operator");
+  for (var o = 0; o < ops.length; o++) {
+    var op = control(ops[o]);
+    op.control = rect(ops[o].nextElementSibling);
+    out.operators.push(op);
+  }
+  var inputs = document.querySelectorAll(".hv-search-controls input.form-control");
+  for (var q = 0; q < inputs.length; q++) out.inputs.push(rect(inputs[q]));
+  var pager = document.querySelector(".hv-pager-dropdown > summary");
+  if (pager) out.pager = control(pager);
   parent.postMessage(JSON.stringify(out), "*");
 });
 </script>
@@ -68,7 +87,7 @@ struct Size {
     int height;
 };
 const Size Desktop{"desktop", 1280, 900};
-const Size Phone{"phone", 375, 740};
+const Size Phone{"phone", 390, 740};
 
 // The theme rows of a theme file of the workbench (id -> value).
 QMap<QString, QString> themeRows(const QString& name)
@@ -237,14 +256,18 @@ protected:
         bool form;   // its labels and boxes are measured
         bool record; // opened for a record
         const char* buttons;
+        const char* boxed; // of them, those that stand in the page's box
     };
     static constexpr Shown Pages[] = {
-        {"customerslist.asp", "Customers", false, false, "Add|Search|View|Edit|Delete"},
-        {"customersadd.asp", "Customers: add", true, false, "Add|Cancel"},
-        {"customersedit.asp", "Customers: edit", true, true, "Save|Cancel"},
-        {"customersview.asp", "Customers: view", false, true, "Back to list"},
-        {"customerssearch.asp", "Customers: search", false, false, "Search|Cancel"},
-        {"customersdelete.asp", "Customers: delete", false, true, "Delete|Cancel"}};
+        {"customerslist.asp", "Customers", false, false,
+         "Add|Search|Advanced Search|View|Edit|Delete", ""},
+        {"customersadd.asp", "Customers: add", true, false, "Add|Cancel", "Add|Cancel"},
+        {"customersedit.asp", "Customers: edit", true, true, "Save|Cancel", "Save|Cancel"},
+        {"customersview.asp", "Customers: view", false, true, "Edit|Copy|Delete|Back to list",
+         "Edit|Copy|Delete|Back to list"},
+        {"customerssearch.asp", "Customers: search", false, false, "Search|Cancel",
+         "Search|Cancel"},
+        {"customersdelete.asp", "Customers: delete", false, true, "Delete|Cancel", ""}};
 
     // The site generated with a theme of the workbench, its stylesheets compiled.
     void startThemed(const char* theme)
@@ -292,12 +315,44 @@ protected:
         EXPECT_EQ(m.value(QLatin1String("menu")).toBool(), !phone);
         EXPECT_EQ(m.value(QLatin1String("toggle")).toBool(), phone);
 
+        // The footer closes the page: at the window's foot under a short page, after the content
+        // of a long one.
+        const QJsonObject footer = m.value(QLatin1String("footerRect")).toObject();
+        const QJsonObject main = m.value(QLatin1String("mainRect")).toObject();
+        ASSERT_FALSE(footer.isEmpty());
+        EXPECT_NEAR(footer.value(QLatin1String("b")).toDouble(),
+                    std::max(m.value(QLatin1String("height")).toDouble(),
+                             m.value(QLatin1String("pageHeight")).toDouble()),
+                    1)
+            << "the footer stands at the page's foot";
+        EXPECT_GE(footer.value(QLatin1String("t")).toDouble(),
+                  main.value(QLatin1String("b")).toDouble() - 1);
+        EXPECT_LE(m.value(QLatin1String("tableOverflow")).toDouble(), 1)
+            << "no table scrolls sideways";
+
         const QJsonArray buttons = m.value(QLatin1String("buttons")).toArray();
+        const QJsonObject box = m.value(QLatin1String("boxRect")).toObject();
+        const QStringList boxed =
+            QString::fromLatin1(s.boxed).split(QLatin1Char('|'), Qt::SkipEmptyParts);
         QStringList texts;
+        QStringList pageTexts; // the page's own buttons, not a record's
         for (const QJsonValue& v : buttons) {
             const QJsonObject b = v.toObject();
             const QString text = b.value(QLatin1String("text")).toString();
             texts << text;
+            if (!b.value(QLatin1String("row")).toBool()) {
+                EXPECT_FALSE(pageTexts.contains(text))
+                    << "two of the page's buttons read " << text.toStdString();
+                pageTexts << text;
+            }
+            if (boxed.contains(text)) {
+                EXPECT_TRUE(b.value(QLatin1String("boxed")).toBool())
+                    << text.toStdString() << " stands in the box";
+                EXPECT_GE(b.value(QLatin1String("top")).toDouble(),
+                          box.value(QLatin1String("t")).toDouble());
+                EXPECT_LE(b.value(QLatin1String("bottom")).toDouble(),
+                          box.value(QLatin1String("b")).toDouble());
+            }
             EXPECT_GT(b.value(QLatin1String("border")).toDouble(), 0)
                 << text.toStdString() << " has a button's border";
             EXPECT_GE(b.value(QLatin1String("pad")).toDouble(), 4)
@@ -306,12 +361,12 @@ protected:
                 << text.toStdString();
             EXPECT_TRUE(
                 b.value(QLatin1String("display")).toString().startsWith(QLatin1String("inline")) ||
-                b.value(QLatin1String("float")).toString() == QLatin1String("left"))
+                b.value(QLatin1String("float")).toString() == QLatin1String("left") ||
+                b.value(QLatin1String("parent")).toString().endsWith(QLatin1String("flex")))
                 << text.toStdString() << " stands in a line of buttons";
-            // (a row's actions may lie in the table's own scrolling on a phone)
-            if (!b.value(QLatin1String("scrolled")).toBool())
-                EXPECT_LE(b.value(QLatin1String("right")).toDouble(), width)
-                    << text.toStdString() << " stays in the window";
+            EXPECT_LE(b.value(QLatin1String("right")).toDouble(), width)
+                << text.toStdString() << " stays in the window";
+            EXPECT_GE(b.value(QLatin1String("left")).toDouble(), 0) << text.toStdString();
         }
         for (const QString& wanted : QString::fromLatin1(s.buttons).split(QLatin1Char('|')))
             EXPECT_TRUE(texts.contains(wanted))
@@ -358,6 +413,7 @@ TEST_F(PagesInABrowser, ThePagesLookFinishedAtADesktopsAndAPhonesWidthInALightAn
     field("customers", "CompanyName")->SetProperty(QStringLiteral("FldBasicSearch"), true);
     table("customers")->SetProperty(QStringLiteral("TblRecPerPage"), 2);
     table("customers")->SetProperty(QStringLiteral("TblPagerStyle"), 1);
+    table("customers")->SetProperty(QStringLiteral("TblCopy"), true);
     for (const Theme theme : {Theme{"silver", false}, Theme{"charcoal", true}}) {
         SCOPED_TRACE(theme.name);
         startThemed(theme.name);
@@ -407,10 +463,111 @@ TEST_F(PagesInABrowser, TheLoginFormIsABoxOfItsOwnAtBothWidths)
         return;
     const site::PageResponse r = get("login.asp");
     EXPECT_PAGE_RAN(r);
-    static constexpr Shown login{"login.asp", "Login", false, false, "Login"};
+    static constexpr Shown login{"login.asp", "Login", false, false, "Login", "Login"};
     for (const Size& size : {Desktop, Phone}) {
         SCOPED_TRACE(size.name);
         const QJsonObject m = render(QStringLiteral("silver-login"), r, size);
         expectLooksFinished(login, size, m);
+        // The white box on the grey of the theme family's login page, as wide as the window
+        // allows.
+        EXPECT_EQ(m.value(QLatin1String("content")).toString(),
+                  QLatin1String("rgb(210, 214, 222)"));
+        EXPECT_EQ(m.value(QLatin1String("box")).toString(), QLatin1String("rgb(255, 255, 255)"));
+        const QJsonObject box = m.value(QLatin1String("boxRect")).toObject();
+        EXPECT_GT(box.value(QLatin1String("l")).toDouble(), 0);
+        EXPECT_LT(box.value(QLatin1String("r")).toDouble(),
+                  m.value(QLatin1String("width")).toDouble());
+        EXPECT_GE(box.value(QLatin1String("w")).toDouble(), std::min(300, size.width - 40));
+    }
+}
+
+TEST_F(PagesInABrowser, RowButtonsPagerAndSearchOperatorsStandAsControlsAtBothWidths)
+{
+    // Inline delete among the row's buttons, the pager in a drop-down, and a search page whose
+    // fields carry a fixed operator and the visitor's choice.
+    table("customers")->SetProperty(QStringLiteral("TblInlineDelete"), true);
+    table("customers")->SetProperty(QStringLiteral("TblRecPerPage"), 2);
+    table("customers")->SetProperty(QStringLiteral("TblPagerStyle"), 1);
+    table("customers")->SetProperty(QStringLiteral("TblPagerBtnDropdown"), true);
+    field("customers", "City")
+        ->SetProperty(QStringLiteral("FldSrchOpr"), QStringLiteral("BETWEEN"));
+    field("customers", "Country")
+        ->SetProperty(QStringLiteral("FldSrchOpr"), QStringLiteral("USER SELECT"));
+    startThemed("silver");
+    if (HasFatalFailure())
+        return;
+    const site::PageResponse list = get("customerslist.asp");
+    EXPECT_PAGE_RAN(list);
+    const site::PageResponse search = get("customerssearch.asp");
+    EXPECT_PAGE_RAN(search);
+    static constexpr Shown listShown{
+        "customerslist.asp", "Customers", false, false, "Add|Advanced Search|View|Edit|Delete", ""};
+    static constexpr Shown searchShown{"customerssearch.asp", "Customers: search", false, false,
+                                       "Search|Cancel",       "Search|Cancel"};
+    for (const Size& size : {Desktop, Phone}) {
+        SCOPED_TRACE(size.name);
+        const QJsonObject m = render(QStringLiteral("silver-inline-list"), list, size);
+        expectLooksFinished(listShown, size, m);
+        const auto number = [](const QJsonObject& o, const char* key) {
+            return o.value(QLatin1String(key)).toDouble();
+        };
+
+        // A row's Delete is one of its small buttons, on their line and of their size.
+        QList<QJsonObject> view, del;
+        for (const QJsonValue& v : m.value(QLatin1String("buttons")).toArray()) {
+            const QJsonObject b = v.toObject();
+            if (!b.value(QLatin1String("row")).toBool())
+                continue;
+            if (b.value(QLatin1String("text")).toString() == QLatin1String("View"))
+                view << b;
+            if (b.value(QLatin1String("text")).toString() == QLatin1String("Delete"))
+                del << b;
+        }
+        ASSERT_EQ(view.size(), 2);
+        ASSERT_EQ(del.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NEAR(number(del[i], "height"), number(view[i], "height"), 1);
+            EXPECT_NEAR(number(del[i], "top"), number(view[i], "top"), 1);
+            EXPECT_EQ(number(del[i], "font"), number(view[i], "font"));
+            EXPECT_LT(number(view[i], "height"), 26) << "a row's buttons are the small ones";
+        }
+
+        // The pager's drop-down is a button naming the page.
+        const QJsonObject pager = m.value(QLatin1String("pager")).toObject();
+        ASSERT_FALSE(pager.isEmpty());
+        EXPECT_EQ(pager.value(QLatin1String("text")).toString(), QLatin1String("Page 1"));
+        EXPECT_GT(number(pager, "border"), 0);
+        EXPECT_GE(number(pager, "pad"), 8);
+        EXPECT_NE(pager.value(QLatin1String("bg")).toString(), QLatin1String("rgba(0, 0, 0, 0)"));
+        EXPECT_GE(number(pager.value(QLatin1String("rect")).toObject(), "h"), 28);
+
+        // The search page: each fixed operator a grey tag level with its box, the boxes as wide
+        // as the line allows.
+        const QJsonObject sm = render(QStringLiteral("silver-operators-search"), search, size);
+        expectLooksFinished(searchShown, size, sm);
+        const QJsonArray operators = sm.value(QLatin1String("operators")).toArray();
+        ASSERT_EQ(operators.size(), 2) << "CompanyName's LIKE and City's BETWEEN";
+        QStringList texts;
+        for (const QJsonValue& v : operators) {
+            const QJsonObject op = v.toObject();
+            texts << op.value(QLatin1String("text")).toString();
+            const QJsonObject at = op.value(QLatin1String("rect")).toObject();
+            const QJsonObject box = op.value(QLatin1String("control")).toObject();
+            EXPECT_GT(luminance(op.value(QLatin1String("bg")).toString()), 0.8);
+            EXPECT_LT(luminance(op.value(QLatin1String("bg")).toString()), 0.98) << "not white";
+            EXPECT_GT(number(op, "border"), 0);
+            EXPECT_GE(number(op, "pad"), 6);
+            EXPECT_NEAR(number(at, "h"), number(box, "h"), 2) << "as tall as its box";
+            EXPECT_NEAR(number(at, "t"), number(box, "t"), 2) << "on its box's line";
+            EXPECT_LE(number(at, "r"), number(box, "l"));
+        }
+        EXPECT_EQ(texts, QStringList({QStringLiteral("LIKE"), QStringLiteral("BETWEEN")}));
+        const QJsonArray inputs = sm.value(QLatin1String("inputs")).toArray();
+        ASSERT_GE(inputs.size(), 4);
+        for (const QJsonValue& v : inputs) {
+            const QJsonObject box = v.toObject();
+            EXPECT_LE(number(box, "r"), size.width);
+            EXPECT_GE(number(box, "w"), size.width < 768 ? 120 : 240) << "wider than a bare box";
+        }
     }
 }

@@ -259,3 +259,53 @@ TEST_F(DemoPages, EachLanguagesTextsComeFromItsFileAndFollowTheFile)
     EXPECT_TRUE(r.body.contains(QLatin1String("<h1>Auftr&#228;ge</h1>"))) << r.body.toStdString();
     EXPECT_FALSE(r.body.contains(QLatin1String("Datum")));
 }
+
+TEST_F(DemoLogin, TheViewPageOffersTheRecordsButtonsTheVisitorsLevelMayUse)
+{
+    // Level 1 may view and edit customers, not add (so not copy) nor delete them.
+    withAccounts("Use Table");
+    table("customers")
+        ->SetProperty(QStringLiteral("TblSecurity"),
+                      QStringLiteral("0,\"Default\",0;1,\"Clerk\",44"));
+    table("customers")->SetProperty(QStringLiteral("TblCopy"), true);
+    start();
+    const QString key = scalar(QStringLiteral("SELECT MIN(CustomerID) FROM customers")).toString();
+    const QString query = QStringLiteral("?k0=") + key;
+    struct Case {
+        const char* name;
+        const char* password;
+        bool copy;
+        bool remove;
+    };
+    for (const Case& c :
+         {Case{"chidi", "demo-chidi", false, false}, Case{"admin", "demo-admin", true, true}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(login(c.name, c.password).status, 302);
+        const site::PageResponse r = get("customersview.asp", {{QStringLiteral("k0"), key}});
+        EXPECT_PAGE_RAN(r);
+        ASSERT_EQ(r.status, 200);
+        // In the record's box, before its fields; the way back to the list among them.
+        const qsizetype box = r.body.indexOf(QLatin1String("<div class=\"box box-info hv-box\">"));
+        const qsizetype actions = r.body.indexOf(QLatin1String("hv-record-actions"));
+        const qsizetype record = r.body.indexOf(QLatin1String("hv-record\""));
+        EXPECT_LT(box, actions);
+        EXPECT_LT(actions, record);
+        EXPECT_TRUE(r.body.contains(
+            QLatin1String("class=\"hv-edit btn btn-primary\" href=\"customersedit.asp") + query +
+            QLatin1Char('"')))
+            << r.body.toStdString();
+        EXPECT_EQ(r.body.contains(
+                      QLatin1String("class=\"hv-copy btn btn-default\" href=\"customersadd.asp") +
+                      query + QLatin1String("&amp;copy=1\"")),
+                  c.copy);
+        EXPECT_EQ(
+            r.body.contains(
+                QLatin1String("class=\"hv-delete btn btn-danger\" href=\"customersdelete.asp") +
+                query + QLatin1Char('"')),
+            c.remove);
+        EXPECT_TRUE(
+            r.body.contains(QLatin1String("class=\"hv-back btn btn-default btn-sm\" "
+                                          "href=\"customerslist.asp\">Back to list</a></div>")));
+        EXPECT_EQ(post("logout.asp", {}).status, 302);
+    }
+}

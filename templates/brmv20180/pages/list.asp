@@ -63,7 +63,7 @@ Loop
 <p><button type="submit" class="btn btn-primary btn-sm">{{t.Search}}</button></p>
 </form>
 {{/extendedSearch}}{{#addUrlAttr}}<p class="hv-actions"><a class="hv-add btn btn-success btn-sm" href="{{addUrlAttr}}">{{t.Add}}</a></p>
-{{/addUrlAttr}}{{#searchUrlAttr}}<p class="hv-actions"><a class="hv-search btn btn-default btn-sm" href="{{searchUrlAttr}}">{{t.Search}}</a></p>
+{{/addUrlAttr}}{{#searchUrlAttr}}<p class="hv-actions"><a class="hv-search btn btn-default btn-sm" href="{{searchUrlAttr}}">{{t.AdvancedSearch}}</a></p>
 {{/searchUrlAttr}}{{#sortReset}}<% If hv_sortKeys <> "" And hv_exportAs = "" Then %><p class="hv-actions"><a class="hv-sort-reset btn btn-link btn-sm" href="?<%= Replace(Mid(hv_KeepQuery(hv_keep), 2), "&", "&amp;") %>">{{t.ResetSort}}</a></p><% End If %>
 {{/sortReset}}{{#blankMessage}}<% If Not hv_searched Then %><p class="hv-message alert alert-info">Please enter search criteria.</p><% End If %>
 {{/blankMessage}}{{#exportLinks}}<% If hv_exportAs = "" Then %><div class="hv-export{{#dropdown}} hv-dropdown{{/dropdown}}">{{#dropdown}}<details><summary>{{t.Export}}</summary>{{/dropdown}}{{#formats}}<a class="hv-export-{{format}}" href="?export={{format}}<%= hv_KeepQuery({{searchNamesVbs}}) %>&amp;start=<%= start %>">{{labelHtml}}</a> {{/formats}}{{#dropdown}}</details>{{/dropdown}}</div><% End If %>
@@ -80,7 +80,7 @@ Loop
 {{/multiUpdate}}{{#userActions}}<% Dim hv_admin: hv_admin = (hv_exportAs = "" And hv_UserLevelId() = -1)
 If hv_admin Then %><form id="hv-user-actions" method="post" action="{{urlAttr}}"><%= hv_TokenField() %><input type="hidden" name="return" value="<%= hv_Html(Request.ServerVariables("URL")) %>"></form><% End If %>
 {{/userActions}}<% If hv_exportAs = "print" Then %><script>window.addEventListener("load", function () { window.print(); });</script><% End If %>
-{{#topPager}}<% If hv_exportAs = "" Then %><div class="hv-pager hv-pager-top">{{#pagerDropdown}}<details class="hv-pager-dropdown"><summary><%= Int((start - 1) / pageSize) + 1 %></summary><span class="hv-dropdown-menu">{{/pagerDropdown}}
+{{#topPager}}<% If hv_exportAs = "" Then %><div class="hv-pager hv-pager-top">{{#pagerDropdown}}<details class="hv-pager-dropdown"><summary class="btn btn-default btn-sm">{{t.Page}} <%= Int((start - 1) / pageSize) + 1 %> <span class="caret"></span></summary><span class="hv-dropdown-menu">{{/pagerDropdown}}
 {{#numericPager}}<%= hv_NumericPager(start, pageSize, hv_total, hv_KeepQuery({{searchNamesVbs}})) %>
 {{/numericPager}}{{^numericPager}}<ul class="pager"><% If start > 1 Then %><li class="previous"><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Previous}}</a></li><% End If %>
 <% If Not rs.EOF Then %><li class="next"><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Next}}</a></li><% End If %></ul>
@@ -113,7 +113,7 @@ Loop
 </tbody>
 {{#aggregateRow}}<tfoot><tr>{{#selectRows}}<td></td>{{/selectRows}}{{#rowNumbers}}<td></td>{{/rowNumbers}}{{#recordLinksLeft}}<td></td>{{/recordLinksLeft}}{{#cells}}<td>{{cellHtml}}</td>{{/cells}}{{#recordLinksRight}}<td></td>{{/recordLinksRight}}{{#userActions}}<td></td>{{/userActions}}</tr></tfoot>
 {{/aggregateRow}}</table></div>
-{{#tbl}}{{gridCloseHtml}}{{/tbl}}{{/table}}{{#bottomPager}}<% If hv_exportAs = "" Then %><div class="hv-pager">{{#pagerDropdown}}<details class="hv-pager-dropdown"><summary><%= Int((start - 1) / pageSize) + 1 %></summary><span class="hv-dropdown-menu">{{/pagerDropdown}}
+{{#tbl}}{{gridCloseHtml}}{{/tbl}}{{/table}}{{#bottomPager}}<% If hv_exportAs = "" Then %><div class="hv-pager">{{#pagerDropdown}}<details class="hv-pager-dropdown"><summary class="btn btn-default btn-sm">{{t.Page}} <%= Int((start - 1) / pageSize) + 1 %> <span class="caret"></span></summary><span class="hv-dropdown-menu">{{/pagerDropdown}}
 {{#numericPager}}<%= hv_NumericPager(start, pageSize, hv_total, hv_KeepQuery({{searchNamesVbs}})) %>
 {{/numericPager}}{{^numericPager}}<ul class="pager"><% If start > 1 Then %><li class="previous"><a href="?start=<%= hv_Max(1, start - pageSize) %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Previous}}</a></li><% End If %>
 <% If Not rs.EOF Then %><li class="next"><a href="?start=<%= start + pageSize %><%= hv_KeepQuery({{searchNamesVbs}}) %>">{{t.Next}}</a></li><% End If %></ul>

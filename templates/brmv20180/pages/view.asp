@@ -28,8 +28,10 @@ Dim hv_exportAs: hv_exportAs = ""
 <% End If %>{{/header}}{{templateHeaderHtml}}<h1>{{captionHtml}}: {{t.ViewHeading}}</h1>
 <% If rs.EOF Then %>
 <p class="hv-message alert alert-warning">{{t.NoRecords}}</p>
+<p class="hv-actions"><a class="hv-back btn btn-default btn-sm" href="{{listUrlAttr}}">{{t.BackToList}}</a></p>
 <% Else %>
-<div class="box box-info hv-box"><div class="box-body">
+<div class="box box-info hv-box"><div class="box-header hv-record-actions">{{#viewActions}}{{rightsVbsHtml}}<div class="btn-group btn-group-sm">{{#actions}}{{ifHtml}}<a class="hv-{{kind}} btn {{btnClass}}" href="{{urlAttr}}?<%= hv_Html({{viewActions.keyQueryVbs}}) %>{{extra}}">{{labelHtml}}</a>{{endIfHtml}}{{/actions}}</div> {{/viewActions}}<a class="hv-back btn btn-default btn-sm" href="{{listUrlAttr}}">{{t.BackToList}}</a></div>
+<div class="box-body">
 {{#formPages}}{{openHtml}}<div class="table-responsive"><table class="table table-bordered hv-record">
 {{#fields}}<tr><th>{{captionHtml}}</th><td>{{cellHtml}}</td></tr>
 {{/fields}}</table></div>
@@ -37,8 +39,7 @@ Dim hv_exportAs: hv_exportAs = ""
 {{#tbl}}{{afterHtml}}{{/tbl}}<% End If %>
 {{#recordPager}}{{recordPager.html}}
 {{/recordPager}}{{#viewExport}}<% If hv_exportAs = "" Then %><div class="hv-export{{#dropdown}} hv-dropdown{{/dropdown}}">{{#dropdown}}<details><summary>{{t.Export}}</summary>{{/dropdown}}{{#formats}}<a class="hv-export-{{format}}" href="?export={{format}}<%= hv_Html({{viewExport.keyQueryVbs}}) %>">{{labelHtml}}</a> {{/formats}}{{#dropdown}}</details>{{/dropdown}}</div><% ElseIf hv_exportAs = "print" Then %><script>window.addEventListener("load", function () { window.print(); });</script><% End If %>
-{{/viewExport}}<p class="hv-actions"><a class="btn btn-default" href="{{listUrlAttr}}">{{t.BackToList}}</a></p>
-<%
+{{/viewExport}}<%
 rs.Close
 conn.Close
 %>
