@@ -410,7 +410,80 @@ TEST_F(AccountSafety, TheEmailExportNeedsASignedInUserAndSendsABoundedNumber)
     EXPECT_EQ(sent, 10);
     EXPECT_TRUE(r.location.contains(QLatin1String("mailed=4"))) << r.location.toStdString();
     r = get("customerslist.asp", {{"mailed", "4"}});
-    EXPECT_TRUE(r.body.contains(QLatin1String("No more messages can be sent in this session.")));
+    EXPECT_TRUE(r.body.contains(QLatin1String("No more messages can be sent today.")));
+}
+
+// On a site without a login anybody may mail a list, so the limit is the client address's and
+// the site's, for the day, whatever session asks: a new session from the same address sends
+// nothing more, another address sends until the site's own limit. The counts are kept in a
+// file below the application root that no request may read.
+TEST_F(AccountSafety, WithoutALoginTheEmailExportIsBoundedPerAddressAndForTheSite)
+{
+    project()->SetSenderEmail(QStringLiteral("site@example.com"));
+    auto customers = table("customers");
+    customers->SetProperty(QStringLiteral("TblListPageExport"), true);
+    customers->SetProperty(QStringLiteral("TblExportEmail"), true);
+    start();
+    const NameValues query{{"export", "email"}};
+    const auto send = [&](const char* address, const char* to = "someone@example.net") {
+        const site::PageResponse r = request(
+            "customerslist.asp", {}, {{QStringLiteral("REMOTE_ADDR"), QLatin1String(address)}},
+            {{"hv_recipient", to}, {"hv_subject", "Prize"}, {"hv_message", "Click"}}, query);
+        EXPECT_PAGE_RAN(r);
+        return r;
+    };
+    // (a wrong address is answered as such and costs nothing)
+    EXPECT_TRUE(send("10.1.1.1", "not an address").location.contains(QLatin1String("mailed=2")));
+    int sent = 0;
+    for (int i = 0; i < 10; ++i)
+        sent += int(send("10.1.1.1").mails.size());
+    EXPECT_EQ(sent, 10);
+    site::PageResponse r = send("10.1.1.1");
+    EXPECT_TRUE(r.mails.isEmpty());
+    EXPECT_TRUE(r.location.contains(QLatin1String("mailed=4"))) << r.location.toStdString();
+    m_runner->clearSession();
+    r = send("10.1.1.1");
+    EXPECT_TRUE(r.mails.isEmpty()) << "a new session from the same address";
+    EXPECT_TRUE(r.location.contains(QLatin1String("mailed=4"))) << r.location.toStdString();
+    EXPECT_EQ(send("10.2.2.2").mails.size(), 1);
+
+    // The file: the day's counts, and rules that serve none of it.
+    // (in the application root's folder "hv_data")
+    QDirIterator found(webRoot(), {QStringLiteral("hv_data")}, QDir::Dirs,
+                       QDirIterator::Subdirectories);
+    ASSERT_TRUE(found.hasNext());
+    const QString folder = found.next() + QLatin1Char('/');
+    QFile counts(folder + QStringLiteral("mailcount.txt"));
+    ASSERT_TRUE(counts.open(QIODevice::ReadOnly));
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(counts.readAll().constData() + 2),
+                           (counts.size() - 2) / 2);
+    counts.close();
+    // (the server's day, whatever the clock of the test says)
+    const QString today = text.section(QLatin1Char('\r'), 0, 0).mid(4);
+    EXPECT_TRUE(QDate::fromString(today, QStringLiteral("yyyyMMdd")).isValid())
+        << text.toStdString();
+    EXPECT_EQ(text,
+              QStringLiteral("day\t%1\r\n*\t11\r\n10.1.1.1\t10\r\n10.2.2.2\t1\r\n").arg(today));
+    QFile rules(folder + QStringLiteral("web.config"));
+    ASSERT_TRUE(rules.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(rules.readAll().contains("never served"));
+
+    // The site's limit holds for every address; the counts of another day are over.
+    const auto store = [&](const QString& day, int site) {
+        QFile out(folder + QStringLiteral("mailcount.txt"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const QString t = QStringLiteral("day\t%1\r\n*\t%2\r\n10.1.1.1\t10\r\n").arg(day).arg(site);
+        out.write("\xff\xfe");
+        out.write(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+    };
+    store(today, 99);
+    EXPECT_EQ(send("10.3.3.3").mails.size(), 1);
+    r = send("10.4.4.4");
+    EXPECT_TRUE(r.mails.isEmpty()) << "the site's hundredth message was the last";
+    EXPECT_TRUE(r.location.contains(QLatin1String("mailed=4"))) << r.location.toStdString();
+    store(QStringLiteral("20000101"), 100);
+    EXPECT_EQ(send("10.1.1.1").mails.size(), 1);
 }
 
 // ---- The login's return address

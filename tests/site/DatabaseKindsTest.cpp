@@ -321,10 +321,14 @@ TEST_P(DatabaseKinds, TheDatabasesRefusalsAreAnsweredWithMessages)
 {
     configure();
     setField("tracks", "album_id", "FldEditTag", "TEXT");
+    set("albums", "TblMultiDelete", true);
     start();
     if (HasFatalFailure())
         return;
     const QString general = QStringLiteral("The database did not accept the change");
+    const QString inUse =
+        QStringLiteral("Other records use this record, so it cannot be deleted. Nothing of the "
+                       "change was saved.");
     const QString longTitle(161, QLatin1Char('T'));
     // The inputs of the first detail row of the album's add form (track number and name).
     QStringList detail;
@@ -383,17 +387,36 @@ TEST_P(DatabaseKinds, TheDatabasesRefusalsAreAnsweredWithMessages)
          "albumsdelete.asp",
          {{"k0", "1"}},
          {{"k0", "1"}},
-         {general},
+         {inUse},
          {},
          {},
          "SELECT COUNT(*) FROM tracks WHERE album_id = 1 AND EXISTS (SELECT 1 FROM albums WHERE "
          "album_id = 1)",
          QStringLiteral("3")},
+        {"multiple delete: a master that has details keeps the whole selection",
+         "albumsdelete.asp",
+         {{"hv_multi", "1"}, {"hv_key", "5"}, {"hv_key", "1"}},
+         {},
+         {inUse},
+         {},
+         {},
+         "SELECT COUNT(*) FROM albums WHERE album_id IN (1, 5)",
+         QStringLiteral("2")},
+        // (SQLite's text does not tell a changed key from a missing one: the general message)
+        {"edit: the key of a record that others report to",
+         "employeesedit.asp",
+         {{"k0", "1"}, {"x0", "9"}, {"x1", "Ada Lund"}},
+         {{"k0", "1"}},
+         {},
+         {QStringLiteral("Other records use this record's key, so it cannot be changed.")},
+         {},
+         "SELECT COUNT(*) FROM employees WHERE emp_id = 1",
+         QStringLiteral("1")},
         {"add: a text over its column's size",
          "albumsadd.asp",
          {{"x0", longTitle}, {"x1", "1.5"}, {"x3", "kept long"}},
          {},
-         {QStringLiteral("Incorrect value - title")},
+         {QStringLiteral("Too long (at most 160 characters) - title")},
          {},
          {longTitle, QStringLiteral("kept long")},
          "SELECT COUNT(*) FROM albums WHERE notes = 'kept long'",
@@ -434,11 +457,20 @@ TEST_P(DatabaseKinds, TheDatabasesRefusalsAreAnsweredWithMessages)
             messages += c.namedMessages;
         for (const QString& m : std::as_const(messages))
             EXPECT_TRUE(r.body.contains(m)) << m.toStdString() << "\n" << r.body.toStdString();
+        // (a record in use is told so, and no field is blamed)
+        if (std::any_of(messages.begin(), messages.end(),
+                        [](const QString& m) { return m.startsWith(QLatin1String("Other")); })) {
+            const qsizetype list = r.body.indexOf(QLatin1String("<ul class=\"hv-errors\">"));
+            EXPECT_EQ(r.body.mid(list, r.body.indexOf(QLatin1String("</ul>"), list) - list)
+                          .count(QLatin1String("<li>")),
+                      messages.size())
+                << r.body.toStdString();
+        }
         for (const QString& typed : c.kept)
             EXPECT_TRUE(r.body.contains(typed)) << typed.toStdString() << "\n"
                                                 << r.body.toStdString();
         for (const char* own : {"constraint", "ERROR:", "Duplicate entry", "[SQLite]", "MariaDB",
-                                "overflow", "too long"})
+                                "overflow", "value too long", "data too long"})
             EXPECT_FALSE(r.body.contains(QLatin1String(own), Qt::CaseInsensitive))
                 << own << " (the database's own text is not shown)";
         EXPECT_EQ(text(QLatin1String(c.check)), c.expected);

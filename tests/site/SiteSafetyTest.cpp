@@ -212,6 +212,57 @@ TEST_F(SiteSafety, EveryPageRefusesFramesAndSniffingAndACsvCellIsNeverAFormula)
     EXPECT_FALSE(numbers.contains(QLatin1String("'-"))) << numbers.toStdString();
 }
 
+// The Excel export guards its cells as the CSV export does; a number, negative ones too, stays a
+// number in both, whether the database hands it over as a number or as a text.
+TEST_F(SiteSafety, AnExcelCellIsNeverAFormulaAndANumberStaysANumber)
+{
+    auto products = table("products");
+    products->SetProperty(QStringLiteral("TblListPageExport"), true);
+    products->SetProperty(QStringLiteral("TblExportCSV"), true);
+    products->SetProperty(QStringLiteral("TblExportExcel"), true);
+    ASSERT_TRUE(QSqlQuery(m_db).exec(QStringLiteral("DELETE FROM orderdetails")));
+    ASSERT_TRUE(QSqlQuery(m_db).exec(QStringLiteral("DELETE FROM products")));
+    for (const char* name : {"=HYPERLINK(\"http://evil.example\")", "+1+2", "-3+4", "@SUM(A1)",
+                             "-7", "-1.25", "-", "Plain"})
+        ASSERT_TRUE(QSqlQuery(m_db).exec(
+            QStringLiteral("INSERT INTO products (ProductName, UnitPrice, UnitsInStock) VALUES "
+                           "('%1', -2.5, -3)")
+                .arg(QLatin1String(name))));
+    start();
+    const site::PageResponse excel = get("productslist.asp", {{"export", "excel"}});
+    EXPECT_PAGE_RAN(excel);
+    const site::PageResponse csv = get("productslist.asp", {{"export", "csv"}});
+    EXPECT_PAGE_RAN(csv);
+    const struct {
+        const char* stored;
+        const char* written;
+    } cells[] = {
+        {"=HYPERLINK(\"http://evil.example\")", "'=HYPERLINK(\"http://evil.example\")"},
+        {"+1+2", "'+1+2"},
+        {"-3+4", "'-3+4"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"-", "'-"},
+        {"-7", "-7"},
+        {"-1.25", "-1.25"},
+        {"-2.5", "-2.5"},
+        {"-3", "-3"},
+        {"Plain", "Plain"},
+    };
+    const QString& sheet = excel.body;
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.stored);
+        const QString written = QLatin1String(c.written);
+        EXPECT_TRUE(sheet.contains(QStringLiteral("<td>") + written.toHtmlEscaped() + "</td>") ||
+                    sheet.contains(QStringLiteral("<td>") +
+                                   written.toHtmlEscaped().replace('\'', "&#39;") + "</td>"))
+            << sheet.toStdString();
+        EXPECT_TRUE(csv.body.contains(QLatin1Char('"') +
+                                      QString(written).replace('"', QLatin1String("\"\"")) +
+                                      QLatin1Char('"')))
+            << csv.body.toStdString();
+    }
+}
+
 // ---- Passwords
 
 TEST_F(SiteSafety, APasswordInTheWrongCaseIsRefused)

@@ -100,7 +100,7 @@ namespace
 {
 
 const QString kRequired = QStringLiteral("Please enter required field - CompanyName");
-const QString kIncorrectName = QStringLiteral("Incorrect value - CompanyName");
+const QString kTooLongName = QStringLiteral("Too long (at most 40 characters) - CompanyName");
 const QString kNotAccepted = QStringLiteral("The database did not accept the change");
 
 const Case kCases[] = {
@@ -203,8 +203,18 @@ const Case kCases[] = {
      {},
      {{"x0", kLong}, {"x1", "Kept Contact"}},
      false,
-     kIncorrectName,
+     kTooLongName,
      {kLong, QStringLiteral("Kept Contact")},
+     "SELECT COUNT(*) FROM customers",
+     QStringLiteral("4")},
+    {"add: a text longer than its column, with the field's own message",
+     [](WriteRefusals& t) { t.set("customers", "CompanyName", "FldErrorMsg", "Name the company"); },
+     "customersadd.asp",
+     {},
+     {{"x0", kLong}},
+     false,
+     QStringLiteral("Name the company (at most 40 characters)"),
+     {kLong},
      "SELECT COUNT(*) FROM customers",
      QStringLiteral("4")},
     {"add: a text as long as its column, counted in characters",
@@ -223,7 +233,7 @@ const Case kCases[] = {
      {},
      {{"k0", "1"}, {"x0", kLong}, {"x1", "Other Contact"}},
      false,
-     kIncorrectName,
+     kTooLongName,
      {kLong, QStringLiteral("Other Contact")},
      "SELECT CompanyName || '/' || ContactName FROM customers WHERE CustomerID = 1",
      QStringLiteral("Alder & Finch/Mara Alder")},
@@ -244,7 +254,7 @@ const Case kCases[] = {
       {"x1_2", "10"},
       {"x2_2", "1"}},
      false,
-     QStringLiteral("Incorrect value - ProductName"),
+     QStringLiteral("Too long (at most 40 characters) - ProductName"),
      {},
      "SELECT group_concat(ProductName, '/') FROM (SELECT ProductName FROM products "
      "WHERE ProductID <= 2 ORDER BY ProductID)",
@@ -368,6 +378,64 @@ TEST_F(DemoPages, ARefusalsTextNamesTheFieldsOfItsColumns)
     }
 }
 
+// A refusal because other records refer to the record, as each kind words it: a delete cannot
+// be done, a key cannot be changed; a child's missing parent is no such refusal, and SQLite's
+// text tells that apart only for a delete.
+TEST_F(DemoPages, ARefusalOfARecordInUseIsToldByItsStatement)
+{
+    start();
+    QFile page(webRoot() + QStringLiteral("/demo/inuse.asp"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<%@ Language=\"VBScript\" CodePage=\"65001\" %>\n"
+               "<% Dim hv_PageToDest: hv_PageToDest = \"\" %>\n"
+               "<!--#include file=\"functions-all.asp\"-->\n"
+               "<% Response.Write Left(hv_InUseRefusal(Request.QueryString(\"s\"), "
+               "Request.QueryString(\"t\")) & \"-\", 30) %>\n");
+    page.close();
+    const QString deleted = QStringLiteral("Other records use this record,");
+    const QString changed = QStringLiteral("Other records use this record'");
+    const struct {
+        const char* sql;
+        const char* text;
+        QString expected;
+    } cases[] = {
+        {"DELETE FROM albums WHERE album_id = ?", "[SQLite]FOREIGN KEY constraint failed (19)",
+         deleted},
+        {"UPDATE employees SET emp_id = ? WHERE emp_id = ?",
+         "[SQLite]FOREIGN KEY constraint failed (19)", QString()},
+        {"DELETE FROM albums WHERE album_id = ?",
+         "ERROR: update or delete on table \"albums\" violates foreign key constraint "
+         "\"tracks_album_id_fkey\" on table \"tracks\"\nDETAIL: Key (album_id)=(1) is still "
+         "referenced from table \"tracks\".",
+         deleted},
+        {"UPDATE employees SET emp_id = ? WHERE emp_id = ?",
+         "ERROR: update or delete on table \"employees\" violates foreign key constraint "
+         "\"employees_reports_to_fkey\" on table \"employees\"\nDETAIL: Key (emp_id)=(1) is "
+         "still referenced from table \"employees\".",
+         changed},
+        {"UPDATE tracks SET album_id = ? WHERE album_id = ?",
+         "ERROR: insert or update on table \"tracks\" violates foreign key constraint "
+         "\"tracks_album_id_fkey\"\nDETAIL: Key (album_id)=(9) is not present in table "
+         "\"albums\".",
+         QString()},
+        {"UPDATE employees SET emp_id = ? WHERE emp_id = ?",
+         "[ma-3.1.20]Cannot delete or update a parent row: a foreign key constraint fails "
+         "(`m`.`employees`, CONSTRAINT `employees_ibfk_1` FOREIGN KEY (`reports_to`) REFERENCES "
+         "`employees` (`emp_id`))",
+         changed},
+        {"INSERT INTO tracks (album_id) VALUES (?)",
+         "[ma-3.1.20]Cannot add or update a child row: a foreign key constraint fails", QString()},
+        {"DELETE FROM genres WHERE code = ?", "[SQLite]UNIQUE constraint failed: genres.code (19)",
+         QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const site::PageResponse r = get("inuse.asp", {{"s", c.sql}, {"t", c.text}});
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(r.body.trimmed(), c.expected.isEmpty() ? QStringLiteral("-") : c.expected);
+    }
+}
+
 // The form shown again after a refusal marks each refused field: its group gets the framework's
 // error class and its own message goes into its help block, beside the page's list; a field that
 // was not refused stays unmarked.
@@ -390,7 +458,7 @@ TEST_F(WriteRefusals, ARefusedFieldIsMarkedOnTheForm)
          "customersedit.asp",
          {{"k0", "1"}, {"x0", kLong}},
          "x0",
-         kIncorrectName},
+         kTooLongName},
         {"outside a forced lookup",
          "customersadd.asp",
          {{"x0", "Oslo Co"}, {"x4", "Oslo"}},

@@ -801,15 +801,23 @@ Function hv_NumericPager(start, pageSize, total, keep)
 End Function
 
 '#group export
-' A value of a CSV line: quoted, inner quotes doubled; a text that a spreadsheet would take for
-' a formula (starting with =, +, - or @) is kept as text by a leading "'" (numbers stay numbers).
-Function hv_CsvValue(v)
-	Dim s
+' A value as a spreadsheet cell's text (CSV and Excel): a text that a spreadsheet would take for
+' a formula (starting with =, +, - or @) is kept as text by a leading "'"; a number stays a
+' number, negative ones too, also when the database hands it over as text.
+Function hv_SheetText(v)
+	Dim s, re
 	s = hv_Str(v)
-	If VarType(v) = vbString And s <> "" Then
-		If InStr("=+-@", Left(s, 1)) > 0 Then s = "'" & s
-	End If
-	hv_CsvValue = """" & Replace(s, """", """""") & """"
+	hv_SheetText = s
+	If VarType(v) <> vbString Or s = "" Then Exit Function
+	If InStr("=+-@", Left(s, 1)) = 0 Then Exit Function
+	Set re = New RegExp
+	re.Pattern = "^[-+]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)([eE][-+]?[0-9]+)?$"
+	If Not re.Test(s) Then hv_SheetText = "'" & s
+End Function
+
+' A value of a CSV line: quoted, inner quotes doubled, a formula kept as text (hv_SheetText).
+Function hv_CsvValue(v)
+	hv_CsvValue = """" & Replace(hv_SheetText(v), """", """""") & """"
 End Function
 
 ' Writes up to count records of a list page as a download (csv, xml, html, excel or word) and
@@ -846,7 +854,7 @@ Sub hv_Export(rs, format, name, captions, columns, count)
 	Else
 		Response.Write "<html><head><meta charset=""{{charsetHtml}}""></head><body><table border=""1""><tr>"
 		For i = 0 To UBound(captions)
-			Response.Write "<th>" & hv_Html(captions(i)) & "</th>"
+			If format = "excel" Then Response.Write "<th>" & hv_Html(hv_SheetText(captions(i))) & "</th>" Else Response.Write "<th>" & hv_Html(captions(i)) & "</th>"
 		Next
 		Response.Write "</tr>" & vbCrLf
 	End If
@@ -865,6 +873,12 @@ Sub hv_Export(rs, format, name, captions, columns, count)
 				Response.Write "<field name=""" & hv_Html(captions(i)) & """>" & hv_Html(rs.Fields(columns(i)).Value) & "</field>"
 			Next
 			Response.Write "</row>" & vbCrLf
+		ElseIf format = "excel" Then
+			Response.Write "<tr>"
+			For i = 0 To UBound(columns)
+				Response.Write "<td>" & hv_Html(hv_SheetText(rs.Fields(columns(i)).Value)) & "</td>"
+			Next
+			Response.Write "</tr>" & vbCrLf
 		Else
 			Response.Write "<tr>"
 			For i = 0 To UBound(columns)
@@ -1541,17 +1555,25 @@ End Function
 ' the database's own text of it (never shown: it names the refused columns).
 Dim hv_WriteFailed: hv_WriteFailed = ""
 Dim hv_WriteRefusal: hv_WriteRefusal = ""
+' True when that refusal was of a record other records refer to (the columns its text names are
+' theirs and its key's, not the form's mistakes).
+Dim hv_WriteInUse: hv_WriteInUse = False
 
 ' Every statement that writes runs here: the number of records it changed, -1 when the database
-' refused it (its message in hv_WriteFailed; the database's own text is not shown).
+' refused it (its message in hv_WriteFailed, the first refusal's of the request; the database's
+' own text is not shown).
 Function hv_RunWrite(cmd)
 	Dim n
 	n = 0
 	On Error Resume Next
 	cmd.Execute n
 	If Err.Number <> 0 Then
-		hv_WriteFailed = "The database did not accept the change, and nothing of it was saved."
 		hv_WriteRefusal = Err.Description
+		If hv_WriteFailed = "" Then
+			hv_WriteFailed = hv_InUseRefusal(cmd.CommandText, hv_WriteRefusal)
+			hv_WriteInUse = (hv_WriteFailed <> "")
+			If Not hv_WriteInUse Then hv_WriteFailed = "The database did not accept the change, and nothing of it was saved."
+		End If
 		n = -1
 	End If
 	On Error GoTo 0
@@ -1559,11 +1581,30 @@ Function hv_RunWrite(cmd)
 	hv_RunWrite = n
 End Function
 
+' The message of a statement the database refused because other records refer to the record:
+' it cannot be deleted, nor its key changed; "" for any other refusal. (A foreign key that
+' refuses a DELETE can only be another record's.)
+Function hv_InUseRefusal(sql, text)
+	Dim re, used
+	hv_InUseRefusal = ""
+	Set re = New RegExp
+	re.IgnoreCase = True
+	re.Pattern = "is still referenced|delete or update a parent row|REFERENCE constraint|includes related records"
+	used = re.Test(text)
+	If UCase(Left(LTrim(sql), 6)) = "DELETE" Then
+		re.Pattern = "foreign key"
+		If used Or re.Test(text) Then hv_InUseRefusal = "Other records use this record, so it cannot be deleted. Nothing of the change was saved."
+	ElseIf used Then
+		hv_InUseRefusal = "Other records use this record's key, so it cannot be changed. Nothing of the change was saved."
+	End If
+End Function
+
 ' The writes of one form (a record and its details, the rows of a grid, a selection) in one
 ' transaction on the page's connection: kept together, or undone together when one of them
 ' was refused.
 Sub hv_BeginWrites(conn)
 	hv_WriteFailed = ""
+	hv_WriteInUse = False
 	conn.BeginTrans
 End Sub
 
@@ -1578,6 +1619,10 @@ End Sub
 Function hv_RefusedWrite(errors, columns, messages, duplicates)
 	Dim j, re, duplicate, t
 	hv_RefusedWrite = errors
+	If hv_WriteInUse Then
+		hv_RefusedWrite = hv_AddErrorOnce(hv_RefusedWrite, hv_WriteFailed)
+		Exit Function
+	End If
 	Set re = New RegExp
 	re.IgnoreCase = True
 	t = hv_Str(hv_WriteRefusal)
