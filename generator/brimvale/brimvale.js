@@ -360,7 +360,8 @@ function isStale(file, owner) {
 }
 
 // Takes the destination's lock, waiting while another live run holds it; returns the lock's
-// path. Throws GenerationError when the wait ends without it.
+// path, or null when the workbench that started this run holds it. Throws GenerationError when
+// the wait ends without it.
 function lockDestination(destination) {
   const file = lockFile(destination);
   try {
@@ -384,6 +385,8 @@ function lockDestination(destination) {
     }
     const owner = lockOwner(file);
     if (owner === undefined) continue; // released meanwhile
+    // (the workbench that started this run holds it for its whole road)
+    if (owner && owner.pid === process.ppid) return null;
     if (isStale(file, owner)) {
       // Moved aside first, so of two runs that found it stale only one removes it; a lock that
       // turns out to be live (taken meanwhile) goes back.
@@ -419,6 +422,7 @@ function lockDestination(destination) {
 }
 
 function unlockDestination(file) {
+  if (!file) return;
   const owner = lockOwner(file);
   if (owner && owner.pid === process.pid) removeQuietly(file);
 }

@@ -5,6 +5,7 @@
 #include "engine/BVPProject.h"
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
+#include "generation/DestinationLock.h"
 #include "generation/GenerateChecks.h"
 #include "generation/GenerateFilesDialog.h"
 #include "generation/GenerateRules.h"
@@ -338,6 +339,27 @@ void GenerateCommand::Road(bool interactive)
         if (!QFileInfo(script).isFile()) {
             console.AddLine(script + QStringLiteral(" not found."), true);
             return;
+        }
+        // One generation writes a destination at a time: this road holds it from the pages to the
+        // last post-step (the generator accepts its workbench's lock); a second one waits here.
+        DestinationLock lock;
+        qint64 owner = 0;
+        qint64 reported = 0;
+        while (!lock.TryLock(project.DestinationFolder(), &owner) &&
+               QFileInfo::exists(DestinationLock::LockFile(project.DestinationFolder()))) {
+            if (owner > 0 && owner != reported) {
+                reported = owner;
+                console.AddLine(QStringLiteral("Waiting for the generation of process ") +
+                                    QString::number(owner) + QStringLiteral(", which is writing ") +
+                                    project.DestinationFolder() + QStringLiteral("..."),
+                                false);
+            }
+            if (console.Aborted()) {
+                console.ClearProgress();
+                return;
+            }
+            CheckGenerationAborted();
+            Pause(200);
         }
         // 20. The node run.
         console.AddLine(QStringLiteral("Starting generation..."), false);

@@ -7,15 +7,19 @@
 #include "engine/BVPProject.h"
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
+#include "generation/DestinationLock.h"
 #include "generation/GenerateCommand.h"
 #include "platform/gui/MessageService.h"
 #include "shell/MessageBox.h"
 #include "shell/ShowAgainMessages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,12 @@ using namespace brimvale::generation;
 
 namespace
 {
+
+QByteArray readLock(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // A console that keeps what the run did to it.
 class TestConsole : public GenerationConsole
@@ -387,4 +397,40 @@ TEST_F(GenerateCommandTest, ASecondRequestDuringARunIsRefused)
     EXPECT_EQ(m_steps.filter("console").size(), 1);
     EXPECT_EQ(m_steps.filter("node").size(), 1);
     EXPECT_FALSE(m_command->Running());
+}
+
+// One generation writes a destination at a time: the road holds the destination's lock from the
+// pages to the last post-step, and waits while another live process holds it.
+TEST_F(GenerateCommandTest, ARunWaitsWhileAnotherWritesTheDestination)
+{
+    m_page.destinationFolder = m_dir.filePath("site/admin");
+    QDir().mkpath(m_page.destinationFolder);
+    const QString lock = DestinationLock::LockFile(m_page.destinationFolder);
+    EXPECT_EQ(lock, QDir(m_dir.filePath("site")).canonicalPath() + "/.admin.brimvale.lock");
+    QProcess other;
+    other.start("sleep", {"60"});
+    ASSERT_TRUE(other.waitForStarted());
+    {
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"pid\":" + QByteArray::number(other.processId()) + "}");
+    }
+    bool lockedDuringSteps = false;
+    m_host.runPostSteps = [&](GenerationConsole&, const std::function<void()>&) {
+        m_steps << "post-steps";
+        lockedDuringSteps =
+            readLock(lock).contains(QByteArray::number(QCoreApplication::applicationPid()));
+    };
+    QTimer::singleShot(600, &other, [&] {
+        other.kill();
+        other.waitForFinished();
+    });
+    Command().dxBarBtnGenerateAllClick();
+    const QString waiting = "Waiting for the generation of process " +
+                            QString::number(other.processId()) + ", which is writing " +
+                            m_dir.filePath("site/admin") + "/...";
+    EXPECT_EQ(m_lines, (QStringList{waiting, "Starting generation..."}));
+    EXPECT_TRUE(m_steps.contains("node gen.js"));
+    EXPECT_TRUE(lockedDuringSteps);
+    EXPECT_FALSE(QFileInfo::exists(lock));
 }
