@@ -410,10 +410,11 @@ TEST_F(GenerateCommandTest, ARunWaitsWhileAnotherWritesTheDestination)
     QProcess other;
     other.start("sleep", {"60"});
     ASSERT_TRUE(other.waitForStarted());
+    const qint64 pid = other.processId();
     {
         QFile f(lock);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("{\"pid\":" + QByteArray::number(other.processId()) + "}");
+        f.write("{\"pid\":" + QByteArray::number(pid) + "}");
     }
     bool lockedDuringSteps = false;
     m_host.runPostSteps = [&](GenerationConsole&, const std::function<void()>&) {
@@ -426,9 +427,8 @@ TEST_F(GenerateCommandTest, ARunWaitsWhileAnotherWritesTheDestination)
         other.waitForFinished();
     });
     Command().dxBarBtnGenerateAllClick();
-    const QString waiting = "Waiting for the generation of process " +
-                            QString::number(other.processId()) + ", which is writing " +
-                            m_dir.filePath("site/admin") + "/...";
+    const QString waiting = "Waiting for the generation of process " + QString::number(pid) +
+                            ", which is writing " + m_dir.filePath("site/admin") + "/...";
     EXPECT_EQ(m_lines, (QStringList{waiting, "Starting generation..."}));
     EXPECT_TRUE(m_steps.contains("node gen.js"));
     EXPECT_TRUE(lockedDuringSteps);

@@ -141,8 +141,10 @@ TEST(OutputFoldersTest, SiteFoldersAreGivenToThePagesRelativeToTheRoot)
                   QString::fromUtf8(c.below));
         // The folder step creates the same folder below the root.
         if (*c.below && !IsUrlFolder(QString::fromUtf8(c.below)))
-            EXPECT_EQ(ResolveConfiguredFolder("/site/", QString::fromUtf8(c.configured)).path + '/',
-                      "/site/" + QString::fromUtf8(c.below));
+            EXPECT_EQ(
+                ResolveConfiguredFolder("/site/", QString::fromUtf8(c.configured).trimmed()).path +
+                    '/',
+                "/site/" + QString::fromUtf8(c.below));
     }
 }
 

@@ -504,9 +504,9 @@ Function hv_SafeFileName(ByVal s)
 	hv_SafeFileName = s
 End Function
 
- Saves an uploaded file into the upload folder (relative to the application root, created
-' when missing)
-' under a name of its own that no file there has, and returns that name; "" without an upload.
+' Saves an uploaded file into the upload folder (relative to the application root, created
+' when missing) under a name of its own that no file there has, and returns that name; "" without
+' an upload.
 Function hv_SaveUpload(name, folder)
 	Dim f, fso, base, path, n, out, dot, stem, ext
 	hv_SaveUpload = ""
