@@ -320,7 +320,8 @@ TEST_F(DemoPages, UploadsAndTheAuditTrailAreKeptBelowTheApplicationRoot)
         << r.body.toStdString();
 
     // Deleting the record removes its file from there.
-    r = post("customersdelete.asp", {{"hv_multi", "1"}, {"hv_key", id}});
+    r = post("customersdelete.asp", {{"k0", id}}, {{"k0", id}});
     EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(customerCount(), 4);
     EXPECT_FALSE(QFileInfo::exists(webRoot() + QStringLiteral("/uploads/photo.png")));
 }
