@@ -154,7 +154,7 @@ function writeJournal(root, pages) {
   const rel = (f) => (f.startsWith(prefix) ? f.slice(prefix.length) : path.relative(root, f));
   const entries = pages.map((p) => ({ file: rel(p.file), tmp: rel(p.tmp), old: rel(p.old), existing: p.existing }));
   try {
-    fs.writeFileSync(file, JSON.stringify({ pages: entries }));
+    fs.writeFileSync(file, JSON.stringify({ pid: process.pid, pages: entries }));
   } catch (e) {
     removeQuietly(file);
     e.page = file;
@@ -217,8 +217,15 @@ function rollBackStoppedRun(root, targets) {
   const file = path.join(root, JOURNAL);
   let entries;
   try {
-    entries = JSON.parse(fs.readFileSync(file, 'utf8')).pages;
+    const journal = JSON.parse(fs.readFileSync(file, 'utf8'));
+    // (only the journal of a run that has ended is undone: a run that still writes it holds the
+    // destination's lock, but one of a generator without the lock may not)
+    const writer = Number(journal.pid) || 0;
+    if (writer && writer !== process.pid && processRuns(writer))
+      throw new GenerationError('The generation of process ' + writer + ' is still putting its pages in place in ' + root + '; this run stops and writes nothing.');
+    entries = journal.pages;
   } catch (e) {
+    if (e instanceof GenerationError) throw e;
     if (e.code === 'ENOENT') return 0;
     entries = [];
   }
@@ -306,6 +313,178 @@ function processRuns(pid) {
   } catch (e) {
     return e.code === 'EPERM';
   }
+}
+
+// One run writes a destination at a time. The lock is a file beside the destination
+// (".<name>.brimvale.lock", so it is neither in a staging folder's way nor in the site) naming
+// its owner's process; a second run waits for it and stops, writing nothing, when the owner has
+// held it longer than the wait allows. A lock whose owner has ended (killed), or one left empty
+// for longer than a moment (its owner stopped between creating and writing it), is stale and
+// taken over.
+const LOCK_WAIT_MS = Number(process.env.BRIMVALE_TEST_LOCK_WAIT_MS) || 30 * 60 * 1000;
+const LOCK_POLL_MS = 200;
+const EMPTY_LOCK_MS = 5000;
+
+function sleep(ms) {
+  Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
+}
+
+function lockFile(destination) {
+  const real = realPath(path.resolve(destination));
+  return path.join(path.dirname(real), '.' + path.basename(real) + '.brimvale.lock');
+}
+
+// The owner a lock names: { pid } or null for an empty or unreadable one; undefined when gone.
+function lockOwner(file) {
+  let text;
+  try {
+    text = fs.readFileSync(file, 'utf8');
+  } catch (e) {
+    return e.code === 'ENOENT' ? undefined : null;
+  }
+  try {
+    const pid = Number(JSON.parse(text).pid);
+    return pid > 0 ? { pid } : null;
+  } catch (e) {
+    return null;
+  }
+}
+
+function isStale(file, owner) {
+  if (owner) return !processRuns(owner.pid);
+  try {
+    return Date.now() - fs.statSync(file).mtimeMs > EMPTY_LOCK_MS;
+  } catch (e) {
+    return false;
+  }
+}
+
+// Takes the destination's lock, waiting while another live run holds it; returns the lock's
+// path, or null when the workbench that started this run holds it. Throws GenerationError when
+// the wait ends without it.
+function lockDestination(destination) {
+  const file = lockFile(destination);
+  try {
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+  } catch (e) {
+    throw new GenerationError('Failed to create the destination folder ' + destination + ': ' + reason(e));
+  }
+  const started = Date.now();
+  let waitingFor = 0;
+  for (;;) {
+    try {
+      const fd = fs.openSync(file, 'wx');
+      try {
+        fs.writeSync(fd, JSON.stringify({ pid: process.pid, started: new Date().toISOString() }));
+      } finally {
+        fs.closeSync(fd);
+      }
+      return file;
+    } catch (e) {
+      if (e.code !== 'EEXIST') throw new GenerationError('Failed to lock ' + destination + ' for this run (' + file + '): ' + reason(e));
+    }
+    const owner = lockOwner(file);
+    if (owner === undefined) continue; // released meanwhile
+    // (the workbench that started this run holds it for its whole road)
+    if (owner && owner.pid === process.ppid) return null;
+    if (isStale(file, owner)) {
+      // Moved aside first, so of two runs that found it stale only one removes it; a lock that
+      // turns out to be live (taken meanwhile) goes back.
+      const aside = file + '.' + process.pid + '.stale';
+      try {
+        fs.renameSync(file, aside);
+      } catch (e) {
+        continue;
+      }
+      const moved = lockOwner(aside);
+      if (moved === undefined || isStale(aside, moved) || (moved === null && !owner)) removeQuietly(aside);
+      else {
+        try {
+          fs.linkSync(aside, file);
+        } catch (ignored) {
+          // another run holds it now
+        }
+        removeQuietly(aside);
+      }
+      continue;
+    }
+    const pid = owner ? owner.pid : 0;
+    if (Date.now() - started >= LOCK_WAIT_MS)
+      throw new GenerationError('Another generation' + (pid ? ' (process ' + pid + ')' : '') + ' is writing ' + destination +
+        ' and has not finished within ' + Math.round(LOCK_WAIT_MS / 1000) + ' seconds; this run stops and writes nothing.');
+    if (pid && pid !== waitingFor) {
+      waitingFor = pid;
+      line('Waiting for the generation of process ' + pid + ', which is writing ' + destination + '...');
+      flushLines();
+    }
+    sleep(LOCK_POLL_MS);
+  }
+}
+
+function unlockDestination(file) {
+  if (!file) return;
+  const owner = lockOwner(file);
+  if (owner && owner.pid === process.pid) removeQuietly(file);
+}
+
+// "Clear project folder first", once the run's pages are in place: removes from the destination
+// what the site no longer holds, keeping every file of the site (the files of this run, those of
+// the project not chosen this time, a stylesheet compiled from one of them) and what the project
+// keeps (`keep`: the project file, the database and its folder, the upload and audit-trail
+// folders; a folder holding one stays whole). The destination must be the application root or
+// a folder below it, on disk too; any other is not cleared, and the run says so. Returns how
+// many entries were removed; a file that cannot be removed is an error line.
+function clearDestination(paths, siteNames, keep) {
+  const destination = path.resolve(paths.destination);
+  const rootText = String(paths.applicationRoot || '').trim();
+  const root = rootText ? path.resolve(rootText) : '';
+  const realDestination = realPath(destination);
+  if (!root || !isWithin(destination.toLowerCase(), root.toLowerCase()) || !isWithin(realDestination, realPath(root))) {
+    line('The folder ' + paths.destination + ' is not below the application root and is not cleared.');
+    return { removed: 0, errors: 0 };
+  }
+  const kept = keep.map((k) => realPath(path.resolve(String(k))));
+  const holdsKept = (p) => kept.some((k) => isWithin(k, p));
+  // The site's names, below the real destination, in lower case (as the run compares them).
+  const base = destination.toLowerCase();
+  const names = new Set();
+  const folders = new Set();
+  for (const n of siteNames) {
+    if (!n.startsWith(base + path.sep)) continue;
+    const rel = n.slice(base.length + 1);
+    names.add(rel);
+    for (let d = path.dirname(rel); d !== '.'; d = path.dirname(d)) folders.add(d);
+  }
+  let removed = 0;
+  let errors = 0;
+  const walk = (dir, rel) => {
+    let entries;
+    try {
+      entries = fs.readdirSync(dir, { withFileTypes: true });
+    } catch (e) {
+      return;
+    }
+    for (const entry of entries) {
+      const full = path.join(dir, entry.name);
+      const r = rel ? rel + path.sep + entry.name : entry.name;
+      const key = r.toLowerCase();
+      if (names.has(key) || holdsKept(full)) continue;
+      if (entry.isDirectory() && folders.has(key)) {
+        walk(full, r);
+        continue;
+      }
+      try {
+        if (entry.isDirectory()) fs.rmSync(full, { recursive: true });
+        else fs.unlinkSync(full);
+        removed++;
+      } catch (e) {
+        errors++;
+        line('Error: Failed to clear ' + full + ': ' + reason(e));
+      }
+    }
+  };
+  walk(realDestination, '');
+  return { removed, errors };
 }
 
 function discardPages(pages) {
@@ -561,6 +740,25 @@ function withRoutineFilesOfOldSite(data, destination) {
   line('The site lacks the group files of its shared routines: ' + f.outputName + ' is written with them.');
 }
 
+// The address of the application root from the destination, ending with "/" ('' when they are
+// one folder); '' too for a root on another drive, which no address of the site reaches.
+function rootUrlVbs(paths) {
+  const rel = String(paths.rootRelativePath || '.').replace(/\\/g, '/').replace(/\/+$/, '');
+  if (rel === '' || rel === '.' || /^[A-Za-z]:/.test(rel) || rel.startsWith('/')) return '""';
+  return vbs(rel + '/');
+}
+
+// The upload and audit-trail folders as the workbench placed them below the application root
+// (paths.uploadFolder, paths.auditTrailFolder: relative to the root, ending with "/"), taken in
+// place of the settings' own texts, so every part of the site reads the folders it creates and
+// keeps. A folder the workbench could not place keeps its text, which the parts refuse.
+function withSiteFolders(data) {
+  const paths = data.paths || {};
+  const settings = ((data.project = data.project || {}).settings = (data.project.settings || {}));
+  for (const [setting, placed] of [['UploadFolder', paths.uploadFolder], ['AuditTrailFolder', paths.auditTrailFolder]])
+    if (typeof placed === 'string' && placed !== '') settings[setting] = placed;
+}
+
 function appRootExpression(paths) {
   const rel = String(paths.rootRelativePath || '.').replace(/\\/g, '/');
   if (/^[A-Za-z]:\//.test(rel) || rel.startsWith('//')) return vbs(rel.replace(/\//g, '\\'));
@@ -595,6 +793,7 @@ function siteContext(data) {
     connectionString: conn || '""',
     hasConnection: conn !== '',
     appRootExpr: appRootExpression(data.paths),
+    rootUrlVbs: rootUrlVbs(data.paths || {}),
     audit: siteAudit(data),
     recordsPerPage: settings.RecordsPerPage || 0,
     pageSetupVbs: pageSetup(settings),
@@ -653,6 +852,40 @@ function generate(data) {
   const destination = paths.destination;
   if (!destination || !path.isAbsolute(destination))
     throw new GenerationError('The destination folder "' + (destination || '') + '" is not an absolute path.');
+  withSiteFolders(data);
+  const lock = lockDestination(destination);
+  try {
+    return generateLocked(data);
+  } finally {
+    unlockDestination(lock);
+  }
+}
+
+// The names (full paths, lower case) of every file of the site below `root`: the run's own
+// (`targets`), the project's files not chosen this time with the files that come with them, and
+// the stylesheet the post-steps compile from each SCSS file.
+function siteFileNames(root, targets, data, companions) {
+  const names = new Set(targets);
+  const add = (name) => {
+    const target = underDestination(root, String(name || ''));
+    if (target) names.add(target.toLowerCase());
+  };
+  for (const f of data.files || []) {
+    add(f.outputName);
+    if (f.id === 'functions.asp') {
+      const dir = String(f.outputName).includes('/') ? String(f.outputName).replace(/[^/]*$/, '') : '';
+      for (const g of RG.GROUPS.map(RG.groupFile).concat(RG.ALL_FILE)) add(dir + g);
+    }
+  }
+  for (const o of data.objects || []) for (const f of o.files || []) add(f.outputName);
+  for (const name of companions) add(name);
+  for (const n of [...names]) if (n.endsWith('.scss')) names.add(n.slice(0, -5) + '.css');
+  return names;
+}
+
+function generateLocked(data) {
+  const paths = data.paths || {};
+  const destination = paths.destination;
   const boundary = writeBoundary(paths);
   const pkg = openPackage(paths.templateFile);
   line('Template ' + pkg.file + ' version ' + pkg.version);
@@ -994,6 +1227,16 @@ function generate(data) {
       if (done) publishStaging(staging);
       else removeTree(staging.folder);
     } else if (!done) discardPages(pages);
+  }
+  // "Clear project folder first" takes effect with a run whose pages are in place, and only then.
+  if (done && paths.clearDestination) {
+    const companions = assets.copies.concat(look.copies).map((a) => a.outputName);
+    if ((data.files || []).some((f) => f.id === 'functions.asp'))
+      for (const p of languages.phraseFiles()) companions.push(p.outputName);
+    const cleared = clearDestination(paths, siteFileNames(root, targets, data, companions), paths.keep || []);
+    errors += cleared.errors;
+    if (cleared.removed)
+      line('Cleared ' + destination + ': ' + cleared.removed + (cleared.removed === 1 ? ' file or folder' : ' files and folders') + ' the site no longer holds removed.');
   }
   return { errors, written, destination };
 }

@@ -314,7 +314,8 @@ function serverCheck(f, i, v, ctx) {
   return lines.map((l) => '\t' + l + '\n').join('');
 }
 
-// The upload folder of a field (VBScript): its own expression, else the project's folder.
+// The upload folder of a field (VBScript), relative to the application root: its own
+// expression, else the project's folder as the workbench placed it (paths.uploadFolder).
 function uploadFolder(f, projectFolder) {
   const own = S.text(f, 'FldUploadFolder').trim();
   if (own) return S.vbsExpression(own, 'The upload folder of ' + f.name);
@@ -501,7 +502,8 @@ function viewCell(f, value, ctx) {
     out = '<% hv_WriteImages ' + own + ', ' + (folder || '""') + ', ' + vbs(S.text(f, 'FldAlt')) + ', ' + Math.max(0, S.integer(f, 'FldImageWidth')) + ', ' + Math.max(0, S.integer(f, 'FldImageHeight')) + ', ' + (S.flag(f, 'FldViewResizeImage') ? 'True' : 'False') + ' %>';
   } else if (S.text(f, 'FldViewTag').toUpperCase() === 'IMAGE') {
     const folder = uploadFolder(f, ctx.projectUploadFolder);
-    const src = folder ? folder + ' & hv_Str(' + own + ')' : 'hv_Str(' + own + ')';
+    // (upload folders are relative to the application root)
+    const src = folder ? 'hv_RootUrl() & ' + folder + ' & hv_Str(' + own + ')' : 'hv_Str(' + own + ')';
     out = '<% If hv_Str(' + own + ') <> "" Then %><img src="<%= hv_Html(hv_SafeUrl(' + src + ')) %>"' + (S.flag(f, 'FldViewResizeImage') ? FX.resizedImageAttrs(f) : sizeAttr('width', S.integer(f, 'FldImageWidth')) + sizeAttr('height', S.integer(f, 'FldImageHeight'))) + ' alt="' + (f.altHtml !== undefined ? f.altHtml : html(S.text(f, 'FldAlt'))) + '"' + customAttributes(f, 'FldViewCustomAttributes') + '><% End If %>';
   } else {
     out = '<%= ' + textHtml + ' %>';

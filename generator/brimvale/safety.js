@@ -207,11 +207,15 @@ function plainFolder(text) {
 
 // The web.config files of the folders the site writes into, each { outputName, content },
 // relative to the destination: the project's upload folder, the fields' own folders given as
-// a plain string, and the audit-trail folder when it lies below the destination. Folders that
-// are only known when a page runs get theirs from the page (functions.asp).
+// a plain string, and the audit-trail folder, each relative to the application root and so
+// written here when the root is the destination or below it. Folders the run does not reach, and
+// those only known when a page runs, get theirs from the page (functions.asp).
 function folderConfigs(data, withFields) {
   const settings = (data.project && data.project.settings) || {};
   const out = new Map();
+  const rel = String((data.paths || {}).rootRelativePath || '.').replace(/\\/g, '/');
+  const base = rel === '' || rel === '.' || rel === './' ? '' : plainFolder(rel);
+  if (base === null) return [];
   const uploads = [];
   for (const f of scanFields(data, withFields).uploads) {
     const own = String((f.settings || {}).FldUploadFolder || '').trim();
@@ -219,12 +223,10 @@ function folderConfigs(data, withFields) {
     if (literal) uploads.push(plainFolder(literal[1]));
     else if (!own) uploads.push(plainFolder(settings.UploadFolder));
   }
-  for (const folder of uploads) if (folder) out.set(folder + 'web.config', uploadConfig());
+  for (const folder of uploads) if (folder) out.set(base + folder + 'web.config', uploadConfig());
   if ((data.objects || []).some((o) => S.flag(o, 'TblAuditTrail')) && !S.truthy(settings.AuditTrailToDatabase)) {
     const log = logFolder(settings.AuditTrailFolder);
-    const rel = String((data.paths || {}).rootRelativePath || '.').replace(/\\/g, '/');
-    const base = rel === '' || rel === '.' || rel === './' ? '' : plainFolder(rel);
-    if (log && base !== null) out.set(base + log + 'web.config', CLOSED_CONFIG);
+    if (log) out.set(base + log + 'web.config', CLOSED_CONFIG);
   }
   return [...out].map(([outputName, content]) => ({ outputName, content }));
 }

@@ -9,6 +9,7 @@
 
 #include "engine/OutputFileSelection.h"
 #include "engine/SiteDefinitions.h"
+#include "engine/SiteFolders.h"
 #include "platform/CommaText.h"
 #include "platform/ConnectionString.h"
 
@@ -1048,6 +1049,15 @@ QByteArray BVP::GenerationData() const
     json.key("destination").value(withSlash(p.DestinationFolder().trimmed()));
     json.key("applicationRoot").value(withSlash(p.ApplicationRoot().trimmed()));
     json.key("rootRelativePath").value(p.RootRelativePath());
+    // The folders the pages write into, relative to the application root whatever the
+    // destination, as the folder step creates them.
+    json.key("uploadFolder").value(SiteFolderBelowRoot(p.UploadFolder()));
+    json.key("auditTrailFolder").value(SiteFolderBelowRoot(p.AuditTrailFolder()));
+    // "Clear project folder first": the generator removes what its run did not write once the
+    // run's pages are in place, but for what the project keeps.
+    const QString clear = variantToText(p.Setting(QStringLiteral("ClearFolder"))).trimmed();
+    json.key("clearDestination").value(clear == QLatin1String("1"));
+    json.key("keep").value(ProjectKeptPaths(p));
     json.endObject();
 
     const QString kind = databaseKind(db);

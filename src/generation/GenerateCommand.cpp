@@ -5,11 +5,11 @@
 #include "engine/BVPProject.h"
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
+#include "generation/DestinationLock.h"
 #include "generation/GenerateChecks.h"
 #include "generation/GenerateFilesDialog.h"
 #include "generation/GenerateRules.h"
 #include "generation/OutputFolders.h"
-#include "platform/ConnectionString.h"
 #include "platform/Numbers.h"
 #include "platform/gui/HandlerGuard.h"
 
@@ -42,47 +42,6 @@ void Pause(int milliseconds)
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// What the project keeps in its folders and a clear of the destination leaves alone: the
-// project file, the database (its folder, its physical path and the file its connection string
-// names, beside the project or below the root) and the upload and audit-trail folders.
-QStringList ProjectDataPaths(const BVPProject& project, const QString& root)
-{
-    QStringList paths;
-    const QString projectFile = project.FileName().trimmed();
-    const QString projectFolder =
-        projectFile.isEmpty() ? QString() : QFileInfo(projectFile).absolutePath();
-    if (!projectFile.isEmpty())
-        paths << QFileInfo(projectFile).absoluteFilePath();
-    const auto belowRoot = [&](const QString& folder) {
-        if (!folder.trimmed().isEmpty() && !IsUrlFolder(folder.trimmed()))
-            paths << ResolveConfiguredFolder(root, folder.trimmed()).path;
-    };
-    const auto asFile = [&](QString file) {
-        file = file.trimmed();
-        file.replace('\\', '/');
-        if (file.isEmpty())
-            return;
-        if (QDir::isAbsolutePath(file)) {
-            paths << QDir::cleanPath(file);
-            return;
-        }
-        if (!projectFolder.isEmpty())
-            paths << QDir::cleanPath(projectFolder + '/' + file);
-        belowRoot(file);
-    };
-    if (const BVPDatabasePtr db = project.Database()) {
-        if (!IsAbsoluteFolderPath(db->DatabasePath()))
-            belowRoot(db->DatabasePath());
-        asFile(db->PhysicalPath());
-        const QList<platform::ConnStrPair> pairs =
-            platform::ParseConnectionString(db->ConnectionString());
-        asFile(platform::LookupValue(pairs, {"Database", "DBQ", "Data Source"}));
-    }
-    belowRoot(project.UploadFolder());
-    belowRoot(project.AuditTrailFolder());
-    return paths;
 }
 
 // Records the engine's current object and makes it current again at the end of the scope.
@@ -381,21 +340,26 @@ void GenerateCommand::Road(bool interactive)
             console.AddLine(script + QStringLiteral(" not found."), true);
             return;
         }
-        // "Clear project folder first": what the destination holds goes before the pages are
-        // written again, but for the project's own data; the root itself is never cleared.
-        if (engine.GetSetting(QStringLiteral("ClearFolder")).toInt() == 1) {
-            QString error;
-            QStringList kept;
-            if (ClearDestinationFolder(project.DestinationFolder(), project.ApplicationRoot(),
-                                       &error, ProjectDataPaths(project, project.ApplicationRoot()),
-                                       &kept)) {
-                console.AddLine(QStringLiteral("Cleared ") + project.DestinationFolder(), false);
-                for (const QString& path : kept)
-                    console.AddLine(
-                        QStringLiteral("Kept ") + path + QStringLiteral(" (project data)"), false);
-            } else {
-                console.AddLine(error, false);
+        // One generation writes a destination at a time: this road holds it from the pages to the
+        // last post-step (the generator accepts its workbench's lock); a second one waits here.
+        DestinationLock lock;
+        qint64 owner = 0;
+        qint64 reported = 0;
+        while (!lock.TryLock(project.DestinationFolder(), &owner) &&
+               QFileInfo::exists(DestinationLock::LockFile(project.DestinationFolder()))) {
+            if (owner > 0 && owner != reported) {
+                reported = owner;
+                console.AddLine(QStringLiteral("Waiting for the generation of process ") +
+                                    QString::number(owner) + QStringLiteral(", which is writing ") +
+                                    project.DestinationFolder() + QStringLiteral("..."),
+                                false);
             }
+            if (console.Aborted()) {
+                console.ClearProgress();
+                return;
+            }
+            CheckGenerationAborted();
+            Pause(200);
         }
         // 20. The node run.
         console.AddLine(QStringLiteral("Starting generation..."), false);

@@ -3,21 +3,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QRegularExpression>
-
-#include <algorithm>
 
 namespace brimvale::generation
 {
 
 namespace
 {
-
-QString Slashes(QString text)
-{
-    text.replace('\\', '/');
-    return text;
-}
 
 QString WithoutTrailing(QString path)
 {
@@ -52,46 +43,6 @@ QString RealPathOf(const QString& cleanPath)
 }
 
 } // namespace
-
-QString NormalizedRoot(const QString& root)
-{
-    QString result = Slashes(root.trimmed());
-    if (result.isEmpty())
-        return result;
-    result = QDir::cleanPath(result);
-    if (!result.endsWith('/'))
-        result += '/';
-    return result;
-}
-
-bool IsAbsoluteFolderPath(const QString& path)
-{
-    if (path.startsWith(QStringLiteral("\\\\")) || path.startsWith('/'))
-        return true;
-    QString rest = path;
-    if (rest.startsWith(QStringLiteral("\\\\?\\")))
-        rest = rest.mid(4);
-    return rest.size() >= 3 && rest.at(0).isLetter() && rest.at(1) == ':' &&
-           (rest.at(2) == '\\' || rest.at(2) == '/');
-}
-
-bool IsUrlFolder(const QString& folder)
-{
-    static const QRegularExpression url(QStringLiteral("^\\w+://"));
-    return url.match(folder).hasMatch();
-}
-
-ResolvedFolder ResolveConfiguredFolder(const QString& root, const QString& configured)
-{
-    QString folder = configured;
-    while (folder.startsWith(QStringLiteral("~\\")) || folder.startsWith(QStringLiteral("~/")))
-        folder = folder.mid(2);
-    const QString base = NormalizedRoot(root);
-    ResolvedFolder result;
-    result.path = QDir::cleanPath(base + Slashes(folder));
-    result.inside = !base.isEmpty() && IsWithin(result.path, base, true);
-    return result;
-}
 
 RightsCommand FolderRightsCommand(const QString& folder, const QString& account,
                                   const QString& rights, bool vistaOrLater)
@@ -152,55 +103,6 @@ OutputFolderResult PrepareOutputFolders(const QString& root, const OutputFolderV
         result.reports << GrantFolderRights(resolved.path);
     }
     return result;
-}
-
-bool ClearDestinationFolder(const QString& destination, const QString& root, QString* error,
-                            const QStringList& keep, QStringList* kept)
-{
-    const QString base = NormalizedRoot(root);
-    const QString folder = QDir::cleanPath(Slashes(destination.trimmed()));
-    auto refuse = [error](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
-    };
-    if (base.isEmpty() || folder.isEmpty() || !IsWithin(folder, base, false))
-        return refuse(QStringLiteral("The folder ") + folder +
-                      QStringLiteral(" is not below the application root and is not cleared."));
-    // The same test on the folders as they are on disk, so a link cannot lead outside.
-    const QString realBase = QFileInfo(base).canonicalFilePath();
-    const QString realFolder = QFileInfo(folder).canonicalFilePath();
-    if (realFolder.isEmpty())
-        return refuse(QStringLiteral("The folder ") + folder + QStringLiteral(" does not exist."));
-    if (realBase.isEmpty() || !IsWithin(realFolder, realBase + '/', false))
-        return refuse(QStringLiteral("The folder ") + folder +
-                      QStringLiteral(" is not below the application root and is not cleared."));
-    QStringList keptPaths;
-    for (const QString& path : keep)
-        if (!path.trimmed().isEmpty())
-            keptPaths << RealPathOf(QDir::cleanPath(Slashes(path.trimmed())));
-    QDir dir(realFolder);
-    bool ok = true;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        const QString path = entry.absoluteFilePath();
-        const bool holdsKept =
-            std::any_of(keptPaths.begin(), keptPaths.end(),
-                        [&](const QString& k) { return IsWithin(k, path + '/', true); });
-        if (holdsKept) {
-            if (kept)
-                *kept << path;
-            continue;
-        }
-        if (entry.isDir() && !entry.isSymLink())
-            ok = QDir(entry.absoluteFilePath()).removeRecursively() && ok;
-        else
-            ok = QFile::remove(entry.absoluteFilePath()) && ok;
-    }
-    if (!ok)
-        return refuse(QStringLiteral("Failed to clear ") + folder);
-    return true;
 }
 
 } // namespace brimvale::generation

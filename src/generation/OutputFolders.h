@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SiteFolders.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,25 +11,12 @@
 namespace brimvale::generation
 {
 
-// The application root as the generation uses it: trimmed, "/" separators, one trailing "/".
-QString NormalizedRoot(const QString& root);
-
-// True for a database path the folder step leaves alone: a UNC path, a Windows drive path
-// ("C:\...", also after "\\?\") or a path that starts with "/".
-bool IsAbsoluteFolderPath(const QString& path);
-
-// True for a folder text that is an address ("scheme://..."), which is neither created nor
-// granted.
-bool IsUrlFolder(const QString& folder);
-
-// A configured folder resolved below the application root: leading "~\" and "~/" pairs
-// removed, "\" taken as "/", the root put in front and "." and ".." resolved. `inside` is
-// false when the result is not the root or a folder below it.
-struct ResolvedFolder {
-    QString path;
-    bool inside = false;
-};
-ResolvedFolder ResolveConfiguredFolder(const QString& root, const QString& configured);
+// The rules that place the site's folders below the application root (engine/SiteFolders.h).
+using engine::IsAbsoluteFolderPath;
+using engine::IsUrlFolder;
+using engine::NormalizedRoot;
+using engine::ResolveConfiguredFolder;
+using engine::ResolvedFolder;
 
 // A Windows command line of the rights step: the program and its parameters as one text.
 struct RightsCommand {
@@ -70,12 +59,5 @@ struct OutputFolderResult {
 // (with all missing parents) and runs the rights step on each. A folder that resolves outside
 // the root is an error and nothing is created for it.
 OutputFolderResult PrepareOutputFolders(const QString& root, const OutputFolderValues& values);
-
-// Clears the destination before a generation ("ClearFolder"): removes what it holds, keeping
-// the folder. Refused (false with `error`) for a folder that is not strictly below the root,
-// for the root itself and for a folder that does not exist. An entry that is one of the `keep`
-// paths, or a folder holding one, stays as it is (its path is added to `kept`).
-bool ClearDestinationFolder(const QString& destination, const QString& root, QString* error,
-                            const QStringList& keep = {}, QStringList* kept = nullptr);
 
 } // namespace brimvale::generation

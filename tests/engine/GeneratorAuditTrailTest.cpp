@@ -97,7 +97,7 @@ TEST_F(GeneratorAuditTrail, TheTableTakesTheMappedColumns)
 TEST_F(GeneratorAuditTrail, TheLogFolderStaysBelowTheApplicationRoot)
 {
     table("employees")->SetTblAuditTrail(true);
-    for (const char* folder : {"../outside/", "C:\\logs\\", "/var/log/", "logs/../../up/", ""}) {
+    for (const char* folder : {"../outside/", "C:\\logs\\", "logs/../../up/", ""}) {
         project()->SetAuditTrailFolder(QString::fromLatin1(folder));
         const NodeRun run = generate();
         EXPECT_EQ(run.exitCode, 1) << folder;
@@ -105,4 +105,9 @@ TEST_F(GeneratorAuditTrail, TheLogFolderStaysBelowTheApplicationRoot)
             << run.output.toStdString();
         EXPECT_FALSE(sharedRoutines().contains("Sub hv_AuditTrail")) << folder;
     }
+    // A folder written from "/" lies below the root too, where the workbench creates it.
+    project()->SetAuditTrailFolder("/var/log/");
+    const NodeRun run = generate();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(sharedRoutines().contains("folder = hv_AppRoot() & \"var\\log\""));
 }

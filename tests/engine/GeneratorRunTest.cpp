@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -717,4 +718,173 @@ TEST_F(GeneratorRun, EnabledExtensionsReachThePagesTheyChange)
     EXPECT_TRUE(readText(destination() + "customersedit.asp").contains("name@example.com"));
     EXPECT_FALSE(readText(destination() + "ordersadd.asp").contains("Never shown"));
     EXPECT_NE(add, plainAdd);
+}
+
+// "Clear project folder first" takes effect with a run whose pages are in place: it removes what
+// the site no longer holds and keeps what the project keeps (the database, the files visitors
+// uploaded, the audit trail), in the default layout (the destination is the root) and below it.
+TEST_F(GeneratorRun, AClearKeepsTheProjectsDataAndWaitsForARunThatSucceeds)
+{
+    const auto write = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    };
+    struct Case {
+        const char* layout;
+        QString root;
+        QString relative;
+    };
+    const Case cases[] = {
+        {"the destination is the root", destination(), "."},
+        {"the destination is below the root", m_dir.filePath("site") + '/', ".."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        QDir(m_dir.filePath("site")).removeRecursively();
+        project()->SetApplicationRoot(c.root);
+        project()->SetRootRelativePath(c.relative);
+        project()->SetUploadFolder("uploads/");
+        project()->SetAuditTrailFolder("logs/");
+        table("customers")->SetTblAuditTrail(true);
+        m_engine->SetSetting("ClearFolder", 0);
+        ASSERT_EQ(generate().exitCode, 0);
+        const QStringList data{c.root + "uploads/photo.png", c.root + "logs/audittrail_1.txt",
+                               c.root + "demo.db"};
+        const QStringList stale{destination() + "stale.asp", destination() + "old/list.asp",
+                                destination() + ".hidden"};
+        for (const QString& path : data + stale)
+            write(path);
+        const QStringList site = filesUnder(destination());
+
+        // A run with an error line replaces no page and clears nothing.
+        m_engine->SetSetting("ClearFolder", 1);
+        project()->SetAuditTrailFolder("");
+        NodeRun run = generate();
+        EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+        EXPECT_EQ(filesUnder(destination()), site);
+        project()->SetAuditTrailFolder("logs/");
+
+        run = generate();
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("Cleared " + destination() + ": 3 files and folders"))
+            << run.output.toStdString();
+        for (const QString& path : stale)
+            EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+        for (const QString& path : data)
+            EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        QStringList expected = site;
+        for (const QString& path : stale)
+            expected.removeAll(QDir(destination()).relativeFilePath(path));
+        EXPECT_EQ(filesUnder(destination()), expected);
+        // The rules of the folders the site writes into are where the pages write.
+        EXPECT_EQ(QFileInfo::exists(c.root + "logs/web.config"), c.relative == ".");
+        EXPECT_TRUE(readText(destination() + "functions.asp")
+                        .contains("hv_RootUrl = hv_PageToDest & \"" +
+                                  QString(c.relative == "." ? "" : "../") + "\""));
+        m_engine->SetSetting("ClearFolder", 0);
+    }
+    // A destination outside the root is not cleared.
+    project()->SetApplicationRoot(m_dir.filePath("elsewhere"));
+    m_engine->SetSetting("ClearFolder", 1);
+    write(destination() + "stale.asp");
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("The folder " + destination() +
+                                    " is not below the application root and is not cleared."));
+    EXPECT_TRUE(QFileInfo::exists(destination() + "stale.asp"));
+}
+
+// One run writes a destination at a time: a second waits for the first, or stops and writes
+// nothing when the wait ends; a lock or journal whose writer has ended is taken over.
+TEST_F(GeneratorRun, OneRunWritesADestinationAtATime)
+{
+    ASSERT_EQ(generate().exitCode, 0);
+    const QMap<QString, QByteArray> site = siteFiles(destination());
+    const QString lock = QDir(m_dir.filePath("site")).canonicalPath() + "/.demo.brimvale.lock";
+    const auto writeLock = [&](const QByteArray& text) {
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    QProcess owner; // a live process the lock names
+    owner.start("sleep", {"60"});
+    ASSERT_TRUE(owner.waitForStarted());
+    const QByteArray live = "{\"pid\":" + QByteArray::number(owner.processId()) + "}";
+
+    EXPECT_TRUE(m_engine->UpdateOutputFiles());
+    const QString script = m_engine->CreateScript();
+    writeLock(live);
+    NodeRun run = runNode({script}, {"BRIMVALE_TEST_LOCK_WAIT_MS=1500"});
+    EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("Waiting for the generation of process " +
+                                    QString::number(owner.processId())))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("Error: Another generation (process " +
+                                    QString::number(owner.processId()) + ") is writing " +
+                                    destination()))
+        << run.output.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(lock));
+
+    // A journal of a run still going is not undone.
+    QFile::remove(lock);
+    QFile journal(destination() + ".brimvale-renames.journal");
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write(live.chopped(1) + ",\"pages\":[]}");
+    journal.close();
+    run = runNode({script});
+    EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("is still putting its pages in place"))
+        << run.output.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(journal.fileName()));
+    QFile::remove(journal.fileName());
+
+    // The owner ends while the run waits: the run goes on.
+    writeLock(live);
+    QProcess waiting;
+    waiting.setProcessChannelMode(QProcess::MergedChannels);
+    waiting.start(nodeProgram(), {script});
+    ASSERT_TRUE(waiting.waitForStarted());
+    QString output;
+    QElapsedTimer clock;
+    clock.start();
+    while (waiting.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+        waiting.waitForReadyRead(100);
+        output += QString::fromUtf8(waiting.readAll());
+        if (output.contains("Waiting for the generation of process") &&
+            owner.state() == QProcess::Running) {
+            owner.kill();
+            owner.waitForFinished();
+        }
+    }
+    output += QString::fromUtf8(waiting.readAll());
+    EXPECT_EQ(waiting.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("Waiting for the generation of process")) << output.toStdString();
+    EXPECT_TRUE(output.contains("Generated ")) << output.toStdString();
+    EXPECT_EQ(owner.state(), QProcess::NotRunning);
+    EXPECT_FALSE(QFileInfo::exists(lock));
+
+    // An empty lock left long ago is stale.
+    writeLock("");
+    QFile(lock).setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                            QFileDevice::FileModificationTime);
+    run = runNode({script});
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(lock));
+
+    // Two runs started at once: one after the other, each reports truly, the site is whole.
+    QProcess first, second;
+    for (QProcess* p : {&first, &second}) {
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(nodeProgram(), {script});
+    }
+    for (QProcess* p : {&first, &second}) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        const QString out = QString::fromUtf8(p->readAll());
+        EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("Generated ")) << out.toStdString();
+    }
+    EXPECT_TRUE(siteFiles(destination()) == site);
+    EXPECT_FALSE(QFileInfo::exists(lock));
 }

@@ -7,15 +7,19 @@
 #include "engine/BVPProject.h"
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
+#include "generation/DestinationLock.h"
 #include "generation/GenerateCommand.h"
 #include "platform/gui/MessageService.h"
 #include "shell/MessageBox.h"
 #include "shell/ShowAgainMessages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,12 @@ using namespace brimvale::generation;
 
 namespace
 {
+
+QByteArray readLock(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // A console that keeps what the run did to it.
 class TestConsole : public GenerationConsole
@@ -389,54 +399,38 @@ TEST_F(GenerateCommandTest, ASecondRequestDuringARunIsRefused)
     EXPECT_FALSE(m_command->Running());
 }
 
-TEST_F(GenerateCommandTest, ClearFolderEmptiesTheDestinationButForTheProjectsData)
+// One generation writes a destination at a time: the road holds the destination's lock from the
+// pages to the last post-step, and waits while another live process holds it.
+TEST_F(GenerateCommandTest, ARunWaitsWhileAnotherWritesTheDestination)
 {
-    const QString dest = m_dir.filePath("site/admin");
-    const auto write = [](const QString& path) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
+    m_page.destinationFolder = m_dir.filePath("site/admin");
+    QDir().mkpath(m_page.destinationFolder);
+    const QString lock = DestinationLock::LockFile(m_page.destinationFolder);
+    EXPECT_EQ(lock, QDir(m_dir.filePath("site")).canonicalPath() + "/.admin.brimvale.lock");
+    QProcess other;
+    other.start("sleep", {"60"});
+    ASSERT_TRUE(other.waitForStarted());
+    const qint64 pid = other.processId();
+    {
+        QFile f(lock);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-    };
-    const QStringList stale{dest + "/stale.asp", dest + "/old/list.asp", dest + "/.hidden"};
-    const QStringList data{dest + "/uploads/photo.png", dest + "/data/shop.db", dest + "/Shop.bvp",
-                           m_dir.filePath("site/keep.txt")};
-    BVPProject& project = *m_engine->Project();
-    project.SetUploadFolder("admin/uploads/");
-    project.Database()->SetConnectionString("Driver={SQLite3};Database=data/shop.db");
-    project.setFileName(dest + "/Shop.bvp");
-
-    struct Case {
-        const char* what;
-        QVariant clear;
-        QString destination;
-        bool cleared;
-        QString line;
-    };
-    const Case cases[] = {
-        {"unticked", 0, dest, false, QString()},
-        {"ticked", 1, dest, true, "Kept " + dest + "/uploads (project data)"},
-        {"ticked, the destination is the root", 1, m_dir.filePath("site"), false,
-         "The folder " + m_dir.filePath("site") +
-             " is not below the application root and is not cleared."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const QString& path : stale + data)
-            write(path);
-        m_engine->SetSetting("ClearFolder", c.clear);
-        m_page.destinationFolder = c.destination;
-        m_lines.clear();
-        m_steps.clear();
-        Command().BtnGenerateClick();
-        EXPECT_TRUE(m_steps.contains("node gen.js")) << m_steps.join("|").toStdString();
-        for (const QString& path : stale)
-            EXPECT_EQ(QFileInfo::exists(path), !c.cleared) << path.toStdString();
-        EXPECT_TRUE(QFileInfo(dest).isDir());
-        for (const QString& path : data)
-            EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-        if (!c.line.isEmpty())
-            EXPECT_TRUE(m_lines.contains(c.line)) << m_lines.join("|").toStdString();
-        EXPECT_EQ(m_lines.last(), "Starting generation...");
+        f.write("{\"pid\":" + QByteArray::number(pid) + "}");
     }
+    bool lockedDuringSteps = false;
+    m_host.runPostSteps = [&](GenerationConsole&, const std::function<void()>&) {
+        m_steps << "post-steps";
+        lockedDuringSteps =
+            readLock(lock).contains(QByteArray::number(QCoreApplication::applicationPid()));
+    };
+    QTimer::singleShot(600, &other, [&] {
+        other.kill();
+        other.waitForFinished();
+    });
+    Command().dxBarBtnGenerateAllClick();
+    const QString waiting = "Waiting for the generation of process " + QString::number(pid) +
+                            ", which is writing " + m_dir.filePath("site/admin") + "/...";
+    EXPECT_EQ(m_lines, (QStringList{waiting, "Starting generation..."}));
+    EXPECT_TRUE(m_steps.contains("node gen.js"));
+    EXPECT_TRUE(lockedDuringSteps);
+    EXPECT_FALSE(QFileInfo::exists(lock));
 }

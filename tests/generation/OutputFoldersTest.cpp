@@ -116,32 +116,36 @@ TEST(OutputFoldersTest, FoldersAreCreatedInsideTheRootOnly)
               "Failed to create " + root + "blocked/sub");
 }
 
-TEST(OutputFoldersTest, ClearFolderStaysBelowTheRoot)
+TEST(OutputFoldersTest, SiteFoldersAreGivenToThePagesRelativeToTheRoot)
 {
-    QTemporaryDir temp;
-    const QString root = temp.filePath("site");
-    const QString dest = root + "/app";
-    brimvale::generation::test::WriteFile(dest + "/old/page.asp", "x");
-    brimvale::generation::test::WriteFile(dest + "/.hidden", "x");
-    brimvale::generation::test::WriteFile(root + "/keep.txt", "x");
-    brimvale::generation::test::WriteFile(temp.filePath("outside/keep.txt"), "x");
-    ASSERT_TRUE(QFile::link(temp.filePath("outside"), root + "/link"));
-
-    QString error;
-    EXPECT_FALSE(ClearDestinationFolder(root, root, &error));
-    EXPECT_FALSE(ClearDestinationFolder(root + "/", root + "/", &error));
-    EXPECT_FALSE(ClearDestinationFolder(temp.filePath("outside"), root, &error));
-    EXPECT_FALSE(ClearDestinationFolder(root + "/app/../..", root, &error));
-    EXPECT_FALSE(ClearDestinationFolder(root + "/link", root, &error));
-    EXPECT_TRUE(QFileInfo::exists(temp.filePath("outside/keep.txt")));
-    EXPECT_TRUE(QFileInfo::exists(root + "/keep.txt"));
-    EXPECT_FALSE(ClearDestinationFolder(root + "/missing", root, &error));
-
-    EXPECT_TRUE(ClearDestinationFolder(dest + "/", root + "/", &error)) << error.toStdString();
-    EXPECT_TRUE(QFileInfo(dest).isDir());
-    EXPECT_TRUE(
-        QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(root + "/keep.txt"));
+    // As the folder step places them: the pages write where the workbench creates.
+    struct Case {
+        const char* configured;
+        const char* below;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"uploads", "uploads/"},
+        {"  ~/uploads/images/ ", "uploads/images/"},
+        {"~\\~/uploads\\images", "uploads/images/"},
+        {"/uploads", "uploads/"},
+        {"a/../logs/./x", "logs/x/"},
+        {".", ""},
+        {"../outside", ""},
+        {"uploads/../../x", ""},
+        {"http://cdn.example/files/", "http://cdn.example/files/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.configured);
+        EXPECT_EQ(brimvale::engine::SiteFolderBelowRoot(QString::fromUtf8(c.configured)),
+                  QString::fromUtf8(c.below));
+        // The folder step creates the same folder below the root.
+        if (*c.below && !IsUrlFolder(QString::fromUtf8(c.below)))
+            EXPECT_EQ(
+                ResolveConfiguredFolder("/site/", QString::fromUtf8(c.configured).trimmed()).path +
+                    '/',
+                "/site/" + QString::fromUtf8(c.below));
+    }
 }
 
 TEST(NodeArgumentsTest, OnlyTheLeadingNumberReachesNode)

@@ -1,6 +1,7 @@
 #include "site/DemoPages.h"
 #include "site/SiteCompiler.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -273,4 +274,54 @@ TEST_F(DemoPages, AnExportOfAllRecordsSendsEveryRecordOnce)
     EXPECT_PAGE_RAN(list);
     EXPECT_TRUE(list.body.contains(QLatin1String("Company 1<"))) << list.body.toStdString();
     EXPECT_FALSE(list.body.contains(QLatin1String("Company 1234<")));
+}
+
+// The pages save uploads and write the audit trail below the application root, where the
+// workbench creates those folders and a clear of the site keeps them, also when the pages are
+// in a folder below the root; the pictures are addressed there.
+TEST_F(DemoPages, UploadsAndTheAuditTrailAreKeptBelowTheApplicationRoot)
+{
+    project()->SetRootRelativePath(QStringLiteral(".."));
+    project()->SetUploadFolder(QStringLiteral("~/uploads/"));
+    project()->SetAuditTrailFolder(QStringLiteral("logs"));
+    project()->SetDeleteUploadedFiles(true);
+    table("customers")->SetTblAuditTrail(true);
+    auto notes = field("customers", "Notes");
+    notes->SetProperty(QStringLiteral("FldEditTag"), QStringLiteral("FILE"));
+    notes->SetProperty(QStringLiteral("FldViewTag"), QStringLiteral("IMAGE"));
+    start();
+    site::PageRequest request;
+    request.method = QStringLiteral("POST");
+    request.page = QStringLiteral("demo/customersadd.asp");
+    get("customersadd.asp");
+    request.form = withToken({{"x0", "Picture Ltd"}});
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\x01\xff", 11);
+    request.uploads = {
+        {QStringLiteral("x6"), QStringLiteral("photo.png"), QStringLiteral("image/png"), png}};
+    site::PageResponse r = m_runner->run(request);
+    EXPECT_PAGE_RAN(r);
+    ASSERT_EQ(r.status, 302) << r.body.toStdString();
+    QFile saved(webRoot() + QStringLiteral("/uploads/photo.png"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << r.savedFiles.join(", ").toStdString();
+    EXPECT_EQ(saved.readAll(), png);
+    EXPECT_FALSE(QFileInfo::exists(webRoot() + QStringLiteral("/demo/uploads")));
+    EXPECT_TRUE(QFileInfo::exists(webRoot() + QStringLiteral("/uploads/web.config")));
+    const QStringList logs = QDir(webRoot() + QStringLiteral("/logs"))
+                                 .entryList({QStringLiteral("audittrail_*.txt")}, QDir::Files);
+    EXPECT_EQ(logs.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(webRoot() + QStringLiteral("/demo/logs")));
+
+    const QString id =
+        scalar(QStringLiteral("SELECT CustomerID FROM customers WHERE CompanyName = 'Picture Ltd'"))
+            .toString();
+    r = get("customersview.asp", {{"k0", id}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("src=\"../uploads/photo.png\"")))
+        << r.body.toStdString();
+
+    // Deleting the record removes its file from there.
+    r = post("customersdelete.asp", {{"k0", id}}, {{"k0", id}});
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(customerCount(), 4);
+    EXPECT_FALSE(QFileInfo::exists(webRoot() + QStringLiteral("/uploads/photo.png")));
 }

@@ -20,6 +20,22 @@ Function hv_ServerMapPath(p)
 	hv_ServerMapPath = Server.MapPath(hv_PageToDest & p)
 End Function
 
+' The physical folder of an upload folder: upload folders are relative to the application root
+' (where the workbench creates them and a clear of the site keeps them), whatever the folder of
+' the pages.
+Function hv_UploadFolderPath(folder)
+	Dim p
+	p = Replace(hv_Str(folder), "/", "\")
+	If Right(p, 1) = "\" Then p = Left(p, Len(p) - 1)
+	hv_UploadFolderPath = hv_AppRoot() & p
+End Function
+
+' The address of the application root from the page, ending with "/" ("" when the pages are in
+' the root).
+Function hv_RootUrl()
+	hv_RootUrl = hv_PageToDest & {{rootUrlVbs}}
+End Function
+
 ' A value as text; Null and Empty give "".
 Function hv_Str(v)
 	If IsNull(v) Or IsEmpty(v) Then
@@ -488,18 +504,19 @@ Function hv_SafeFileName(ByVal s)
 	hv_SafeFileName = s
 End Function
 
-' Saves an uploaded file into the upload folder (relative to the site, created when missing)
-' under a name of its own that no file there has, and returns that name; "" without an upload.
+' Saves an uploaded file into the upload folder (relative to the application root, created
+' when missing) under a name of its own that no file there has, and returns that name; "" without
+' an upload.
 Function hv_SaveUpload(name, folder)
 	Dim f, fso, base, path, n, out, dot, stem, ext
 	hv_SaveUpload = ""
 	f = hv_UploadOf(name)
 	If IsEmpty(f) Then Exit Function
 	folder = Replace(hv_Str(folder), "\", "/")
-	If InStr(folder, "..") > 0 Or InStr(folder, ":") > 0 Or Left(folder, 1) = "/" Then Err.Raise vbObjectError + 513, "hv_SaveUpload", "The upload folder is not below the site."
+	If InStr(folder, "..") > 0 Or InStr(folder, ":") > 0 Or Left(folder, 1) = "/" Then Err.Raise vbObjectError + 513, "hv_SaveUpload", "The upload folder is not below the application root."
 	If folder <> "" And Right(folder, 1) <> "/" Then folder = folder & "/"
 	Set fso = Server.CreateObject("Scripting.FileSystemObject")
-	path = hv_ServerMapPath(folder & ".")
+	path = hv_UploadFolderPath(folder)
 	If Not fso.FolderExists(path) Then fso.CreateFolder path
 	hv_GuardFolder fso, path, {{uploadRulesVbs}}
 	base = hv_SafeFileName(f(0))
@@ -2073,7 +2090,7 @@ End Function
 '#group upload
 {{#deleteUploads}}<%
 ' Removes a file the site stored in an upload folder: only a plain file name is taken, and only
-' from that folder below the site; a file that is gone already is no error.
+' from that folder below the application root; a file that is gone already is no error.
 Sub hv_DeleteUpload(folder, name)
 	Dim fso, n, path
 	n = hv_Str(name)
@@ -2083,7 +2100,7 @@ Sub hv_DeleteUpload(folder, name)
 	If InStr(folder, "..") > 0 Or InStr(folder, ":") > 0 Or Left(folder, 1) = "/" Then Exit Sub
 	If folder <> "" And Right(folder, 1) <> "/" Then folder = folder & "/"
 	Set fso = Server.CreateObject("Scripting.FileSystemObject")
-	path = fso.BuildPath(hv_ServerMapPath(folder & "."), n)
+	path = fso.BuildPath(hv_UploadFolderPath(folder), n)
 	If fso.FileExists(path) Then fso.DeleteFile path
 End Sub
 %>

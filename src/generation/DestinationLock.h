@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace brimvale::generation
+{
+
+// One generation writes a destination at a time. The lock is the file
+// ".<destination name>.brimvale.lock" beside the destination (as it is on disk), holding
+// {"pid": <process>}; the generator takes the same lock for its run and accepts the one its
+// workbench holds, so a workbench's whole road (the pages, then the stylesheets and scripts of
+// the post-steps) keeps out every other. A lock whose process has ended, or one left empty for
+// more than a few seconds, is stale and taken over.
+class DestinationLock
+{
+public:
+    DestinationLock() = default;
+    ~DestinationLock() { Unlock(); }
+    DestinationLock(const DestinationLock&) = delete;
+    DestinationLock& operator=(const DestinationLock&) = delete;
+
+    static QString LockFile(const QString& destination);
+
+    // Takes the lock when it is free or stale; else false, with the process holding it in
+    // `owner` (0 when the lock names none yet).
+    bool TryLock(const QString& destination, qint64* owner = nullptr);
+    void Unlock();
+    bool Locked() const { return !m_file.isEmpty(); }
+
+private:
+    QString m_file;
+};
+
+} // namespace brimvale::generation
