@@ -118,6 +118,8 @@ QStringList ProjectKeptPaths(const BVPProject& project)
     }
     belowRoot(project.UploadFolder());
     belowRoot(project.AuditTrailFolder());
+    // the counts the pages keep for themselves (the e-mail export's day)
+    belowRoot(QStringLiteral("hv_data"));
     paths.removeDuplicates();
     return paths;
 }
