@@ -27,6 +27,11 @@ protected:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
             BRIMVALE_MISSING_TOOL("node");
+        // (kept for a look by hand, with the site-check, when the environment asks)
+        if (qEnvironmentVariableIsSet("BRIMVALE_SITE_KEEP")) {
+            m_dir.setAutoRemove(false);
+            qWarning("shop site: %s", qPrintable(m_dir.path()));
+        }
         m_db = std::make_unique<KindDatabase>(GetParam(), m_dir.path(), 3);
         if (const QString why = m_db->unavailable(); !why.isEmpty())
             BRIMVALE_MISSING_TOOL(why.toStdString());
@@ -97,7 +102,9 @@ protected:
     {
         lookup("customers", "country_code", "countries", "code", "country");
         setField("customers", "country_code", "FldLinkFilter", "\"Country <> 'UK'\"");
+        setField("customers", "country_code", "FldLinkOrderFld", "country");
         lookup("customers", "home_code", "countries", "code", "country");
+        setField("customers", "home_code", "FldLinkOrderFld", "country");
         setField("customers", "home_code", "FldLinkFilter",
                  "\"state = \" & hv_SqlText(Request.QueryString(\"state\"))");
         lookup("payments", "customer_id", "customers", "customer_id", "name");
@@ -220,10 +227,10 @@ TEST_P(LookupsAndDetails, BothLookupFiltersGiveTheirRows)
         QStringList country;
         QStringList home;
     };
-    const QStringList notUk{"France", "Germany", "USA", "Canada"};
+    const QStringList notUk{"Canada", "France", "Germany", "USA"};
     const std::vector<Case> cases{
-        {"a state", {{"state", "NA"}}, notUk, {"USA", "Canada"}},
-        {"another state", {{"state", "EU"}}, notUk, {"UK", "France", "Germany"}},
+        {"a state", {{"state", "NA"}}, notUk, {"Canada", "USA"}},
+        {"another state", {{"state", "EU"}}, notUk, {"France", "Germany", "UK"}},
         {"no state", {}, notUk, {}},
         {"a quote", {{"state", "' OR '1'='1"}}, notUk, {}},
         {"a backslash and a quote", {{"state", "\\' OR 1=1 -- "}}, notUk, {}},
@@ -289,7 +296,7 @@ TEST_P(LookupsAndDetails, PagesReadTheLabelsOfTheValuesTheyShow)
     if (HasFatalFailure())
         return;
     // (a lookup's statement: its table's rows by their link values)
-    const labelStatements = [](const PageResponse& r, const char* table) {
+    const auto labelStatements = [](const PageResponse& r, const char* table) {
         QList<QPair<QString, int>> out;
         for (const auto& q : r.queries)
             if (q.first.contains(QLatin1String(table)) && q.first.contains(QLatin1String(" IN (")))
