@@ -61,7 +61,7 @@ function lookupOf(f, oc) {
     if (!display.length) display.push(S.text(f, 'FldLinkFld'));
     const fills = autoFills(f, oc, 1 + display.length + parentPairCount(f));
     const sql = oc ? lookupSql(f, oc, display, fills) : '';
-    return { kind: 'table', display, fills, sql, sqlVbs: sqlVbs(f, sql) };
+    return { kind: 'table', display, fills, sql, sqlVbs: lookupSqlVbs(f, sql) };
   }
   if (['RADIO', 'CHECKBOX', 'SELECT'].includes(tag)) {
     const pairs = S.userValues(S.text(f, 'FldUserValues'));
@@ -84,7 +84,7 @@ function translatedLookup(f, oc) {
   const sql = texts.get(ld.languages[0]);
   const same = [...texts.values()].every((t) => t === sql);
   if (!same && sql.includes(FILTER_MARK)) throw new GenerationError('The lookup filter of ' + f.name + ' is server script, which a lookup whose display fields differ by language cannot run.');
-  return { kind: 'table', display, fills, sql, sqlVbs: same ? sqlVbs(f, sql) : ld.sqlVbs(texts) };
+  return { kind: 'table', display, fills, sql, sqlVbs: same ? lookupSqlVbs(f, sql) : ld.sqlVbs(texts) };
 }
 
 // The number of parent pairs that have both a parent and a filter field.
@@ -116,12 +116,12 @@ function lookupFilter(f) {
 }
 
 // The place of a filter made by server script in a lookup's SQL text, until the text becomes a
-// VBScript expression (`sqlVbs`); a control character, so that no name or filter text holds it.
+// VBScript expression (`lookupSqlVbs`); a control character, which no name or filter text holds.
 const FILTER_MARK = '\u0002';
 
 // The VBScript expression of a lookup's SQL text: a literal, with the value of its filter's
 // server script in the filter's place.
-function sqlVbs(f, sql) {
+function lookupSqlVbs(f, sql) {
   const literal = vbs(sql);
   if (!sql.includes(FILTER_MARK)) return literal;
   return literal.split('ChrW(' + FILTER_MARK.charCodeAt(0) + ')').join('hv_Str(' + lookupFilter(f).vbs + ')');
@@ -183,7 +183,7 @@ function parentFilteredLookup(f, lookup, oc, formIndexOf) {
     if (at !== null && at !== undefined && at !== own && oc.field(parent)) parents.push({ index: at, filter, field: oc.field(parent) });
   }
   if (!parents.length) return null;
-  const plain = sqlVbs(f, lookupSql(f, oc, lookup.display, lookup.fills, parents.map((p) => oc.q(p.filter) + ' = ?')));
+  const plain = lookupSqlVbs(f, lookupSql(f, oc, lookup.display, lookup.fills, parents.map((p) => oc.q(p.filter) + ' = ?')));
   // (a lookup table with an owner field: the user's records among them)
   const sqlVbs = lookup.ownerArgsVbs ? lookup.ownerPlaceVbs(plain) : plain;
   const owned = lookup.ownerArgsVbs ? ', ' + lookup.ownerArgsVbs : '';
@@ -618,7 +618,7 @@ function searchControls(f, ctx) {
 // where the lookup table is in the page's database; '' when the
 // lookup cannot be limited so (owned records, texts by language).
 function shownLookupLoad(f, lookup, oc, n, col, allRows, rs = 'rs', connVbs = 'conn') {
-  if (!lookup || lookup.kind !== 'table' || lookup.ownerArgsVbs || !lookup.sql || lookup.sqlVbs !== sqlVbs(f, lookup.sql)) return '';
+  if (!lookup || lookup.kind !== 'table' || lookup.ownerArgsVbs || !lookup.sql || lookup.sqlVbs !== lookupSqlVbs(f, lookup.sql)) return '';
   const mark = '\u0001';
   const sql = lookupSql(f, oc, lookup.display, lookup.fills, [oc.q(S.text(f, 'FldLinkFld')) + ' IN (' + mark + ')']);
   const at = sql.indexOf(mark);
@@ -626,7 +626,7 @@ function shownLookupLoad(f, lookup, oc, n, col, allRows, rs = 'rs', connVbs = 'c
   // (the parts of a multiple value are texts; a single value has the field's own type)
   const multiple = isMultiple(f);
   const values = 'hv_ShownValues(' + rs + ', ' + col + ', ' + (multiple ? 'True' : 'False') + ', ' + (allRows ? 'True' : 'False') + ')';
-  return 'hv_lk' + n + ' = hv_ValuesLookupRows(' + (lookup.connVbs || connVbs) + ', ' + sqlVbs(f, sql.slice(0, at)) + ', ' + sqlVbs(f, sql.slice(at + 1)) + ', ' + lookup.display.length + ', ' + (multiple ? 202 : oc.paramType(f)) + ', ' + values + ')';
+  return 'hv_lk' + n + ' = hv_ValuesLookupRows(' + (lookup.connVbs || connVbs) + ', ' + lookupSqlVbs(f, sql.slice(0, at)) + ', ' + lookupSqlVbs(f, sql.slice(at + 1)) + ', ' + lookup.display.length + ', ' + (multiple ? 202 : oc.paramType(f)) + ', ' + values + ')';
 }
 
 module.exports = {
