@@ -957,6 +957,8 @@ function generateLocked(data) {
   site.dbKind = db.kind;
   // Text search that ignores case where LIKE does not (PostgreSQL, Oracle).
   site.caseBlindLower = ['postgresql', 'oracle'].includes(db.kind);
+  // A backslash in a text literal is an escape (MySQL and MariaDB, unless set otherwise).
+  site.backslashEscapes = db.kind === 'mysql';
   site.objectContextOf = (o) => objectContext(site, db, tags.attach(languages.applyToObject(withFields(o))), objects);
 
   withRoutineFilesOfOldSite(data, destination);

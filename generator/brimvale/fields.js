@@ -61,7 +61,7 @@ function lookupOf(f, oc) {
     if (!display.length) display.push(S.text(f, 'FldLinkFld'));
     const fills = autoFills(f, oc, 1 + display.length + parentPairCount(f));
     const sql = oc ? lookupSql(f, oc, display, fills) : '';
-    return { kind: 'table', display, fills, sql, sqlVbs: vbs(sql) };
+    return { kind: 'table', display, fills, sql, sqlVbs: lookupSqlVbs(f, sql) };
   }
   if (['RADIO', 'CHECKBOX', 'SELECT'].includes(tag)) {
     const pairs = S.userValues(S.text(f, 'FldUserValues'));
@@ -83,7 +83,8 @@ function translatedLookup(f, oc) {
   const texts = new Map(ld.languages.map((id) => [id, lookupSql(f, oc, columns(id), fills)]));
   const sql = texts.get(ld.languages[0]);
   const same = [...texts.values()].every((t) => t === sql);
-  return { kind: 'table', display, fills, sql, sqlVbs: same ? vbs(sql) : ld.sqlVbs(texts) };
+  if (!same && sql.includes(FILTER_MARK)) throw new GenerationError('The lookup filter of ' + f.name + ' is server script, which a lookup whose display fields differ by language cannot run.');
+  return { kind: 'table', display, fills, sql, sqlVbs: same ? lookupSqlVbs(f, sql) : ld.sqlVbs(texts) };
 }
 
 // The number of parent pairs that have both a parent and a filter field.
@@ -109,6 +110,23 @@ function autoFills(f, oc, column) {
   return fills;
 }
 
+// A lookup's filter: SQL text, or the developer's server script that makes it (settings.js).
+function lookupFilter(f) {
+  return S.filterOf(S.text(f, 'FldLinkFilter'), 'The lookup filter of ' + f.name);
+}
+
+// The place of a filter made by server script in a lookup's SQL text, until the text becomes a
+// VBScript expression (`lookupSqlVbs`); a control character, which no name or filter text holds.
+const FILTER_MARK = '\u0002';
+
+// The VBScript expression of a lookup's SQL text: a literal, with the value of its filter's
+// server script in the filter's place.
+function lookupSqlVbs(f, sql) {
+  const literal = vbs(sql);
+  if (!sql.includes(FILTER_MARK)) return literal;
+  return literal.split('ChrW(' + FILTER_MARK.charCodeAt(0) + ')').join('hv_Str(' + lookupFilter(f).vbs + ')');
+}
+
 // The SQL of a lookup's options: link field, display fields, the filter fields of the parent
 // pairs (for the lists that follow a parent) and the auto-fill sources, filtered and ordered as
 // set.
@@ -123,8 +141,8 @@ function lookupSql(f, oc, display, fills, conditions = []) {
   }
   for (const fill of fills) cols.push(fill.source);
   let sql = 'SELECT ' + (S.flag(f, 'FldLinkDistinct') ? 'DISTINCT ' : '') + cols.map(column).join(', ') + ' FROM ' + oc.tableRef(S.text(f, 'FldLinkTableName'));
-  const filter = S.text(f, 'FldLinkFilter').trim();
-  const where = (filter ? ['(' + filter + ')'] : []).concat(conditions);
+  const filter = lookupFilter(f);
+  const where = (filter.sql ? ['(' + filter.sql + ')'] : filter.vbs ? ['(' + FILTER_MARK + ')'] : []).concat(conditions);
   if (where.length) sql += ' WHERE ' + where.join(' AND ');
   const order = S.text(f, 'FldLinkOrderFld');
   if (order) {
@@ -165,7 +183,7 @@ function parentFilteredLookup(f, lookup, oc, formIndexOf) {
     if (at !== null && at !== undefined && at !== own && oc.field(parent)) parents.push({ index: at, filter, field: oc.field(parent) });
   }
   if (!parents.length) return null;
-  const plain = vbs(lookupSql(f, oc, lookup.display, lookup.fills, parents.map((p) => oc.q(p.filter) + ' = ?')));
+  const plain = lookupSqlVbs(f, lookupSql(f, oc, lookup.display, lookup.fills, parents.map((p) => oc.q(p.filter) + ' = ?')));
   // (a lookup table with an owner field: the user's records among them)
   const sqlVbs = lookup.ownerArgsVbs ? lookup.ownerPlaceVbs(plain) : plain;
   const owned = lookup.ownerArgsVbs ? ', ' + lookup.ownerArgsVbs : '';
@@ -538,6 +556,16 @@ function hrefValue(f, href, value, ctx) {
   return displayExpr(other, value(other.name), lookupIndex);
 }
 
+// Whether the searches of a field compare its lookup label (the lookup record's first display
+// field, typed in a text box) rather than its stored value: a lookup searched by its display
+// value ("Text input for search"), and a lookup that sorts by its display value searched with a
+// text operator, fixed or one the visitor may choose ("USER SELECT" offers them there).
+function searchesLabel(f, oc) {
+  if (FX.searchesDisplay(f) && oc.tableRef) return true;
+  const op1 = chosenOperator(f, 'FldSrchOpr', false);
+  return (TEXT_OPERATORS.includes(op1) || op1 === 'USER SELECT') && !!oc.lookup && FX.sortsByDisplay(f, oc);
+}
+
 // The search of a field on the list page (VBScript lines): its operators (fixed, or chosen by
 // the user from the field's list), both values and the conjunction.
 function searchCode(f, ctx) {
@@ -545,9 +573,7 @@ function searchCode(f, ctx) {
   const op1 = chosenOperator(f, 'FldSrchOpr', false);
   const op2 = chosenOperator(f, 'FldSrchOpr2', true);
   const opExpr = (op, name, second) => (op === 'USER SELECT' ? 'hv_Operator(Request.QueryString("' + name + n + '"), ' + vbs(searchOperators(f, second).join('|')) + ')' : vbs(op));
-  // A lookup searched by its display value compares the lookup record's first display field.
-  // So does a text operator on a lookup that sorts by its display value.
-  const byDisplay = (FX.searchesDisplay(f) && ctx.tableRef) || (TEXT_OPERATORS.includes(op1) && ctx.lookup && FX.sortsByDisplay(f, ctx));
+  const byDisplay = searchesLabel(f, ctx);
   const col = vbs(byDisplay ? FX.displayColumn(f, ctx) : ctx.column ? ctx.column(f) : ctx.q(f.name));
   const type = byDisplay ? 202 : ctx.paramType(f);
   return 'where = hv_FieldSearch(cmd, where, ' + col + ', ' + type + ', ' + opExpr(op1, 'so', false) + ', Request.QueryString("z' + n + '"), Request.QueryString("c' + n + '"), ' + opExpr(op2, 'sp', true) + ', Request.QueryString("y' + n + '"))\n';
@@ -571,7 +597,7 @@ function searchControls(f, ctx) {
     return '<select name="' + name + n + '" class="hv-operator form-control input-sm">' + (second ? '<option value=""></option>' : '') + opts + '</select> ';
   };
   const input = (name, def) => {
-    const typed = FX.searchesDisplay(f) || (TEXT_OPERATORS.includes(op1) && S.flag(f, 'FldAllowSort'));
+    const typed = ctx.oc ? searchesLabel(f, ctx.oc) : FX.searchesDisplay(f);
     if (ctx.lookupIndex !== null && ctx.lookupIndex !== undefined && !typed)
       return '<select id="' + name + n + '" name="' + name + n + '" class="form-control input-sm"><option value=""></option>' + optionsCode(ctx.lookupIndex, value(name, def), false, []) + '</select>';
     return '<input type="text" id="' + name + n + '" name="' + name + n + '" value="<%= hv_Html(' + value(name, def) + ') %>" class="form-control input-sm">';
@@ -587,21 +613,26 @@ function searchControls(f, ctx) {
   return out;
 }
 
-// The load of a table lookup for one list page's records only: its SQL limited to the link
-// values the page's own statement reads, in two parts around that statement (a VBScript
-// statement), or '' when the lookup cannot be limited so (another database, owned records,
-// texts by language).
-function pageLookupLoad(f, lookup, oc, n) {
-  if (!lookup || lookup.kind !== 'table' || lookup.ownerArgsVbs || lookup.connVbs || !lookup.sql || lookup.sqlVbs !== vbs(lookup.sql)) return '';
+// The load of a table lookup for the records a page shows only (a VBScript statement): its
+// options whose link value is one of those in column `col` of the page's record set `rs` (the
+// record's own on a record page; with `allRows`, every record of a list's set, which the
+// statement reads ahead and then goes back to the first), bound as parameters, on `connVbs`
+// where the lookup table is in the page's database; '' when the
+// lookup cannot be limited so (owned records, texts by language).
+function shownLookupLoad(f, lookup, oc, n, col, allRows, rs = 'rs', connVbs = 'conn') {
+  if (!lookup || lookup.kind !== 'table' || lookup.ownerArgsVbs || !lookup.sql || lookup.sqlVbs !== lookupSqlVbs(f, lookup.sql)) return '';
   const mark = '\u0001';
-  const sql = lookupSql(f, oc, lookup.display, lookup.fills, [oc.q(S.text(f, 'FldLinkFld')) + ' IN (SELECT hv_p.' + oc.q(f.name) + ' FROM (' + mark + ') hv_p)']);
+  const sql = lookupSql(f, oc, lookup.display, lookup.fills, [oc.q(S.text(f, 'FldLinkFld')) + ' IN (' + mark + ')']);
   const at = sql.indexOf(mark);
   if (at < 0) return '';
-  return 'hv_lk' + n + ' = hv_PageLookupRows(conn, ' + vbs(sql.slice(0, at)) + ', ' + vbs(sql.slice(at + 1)) + ', ' + lookup.display.length + ', cmd)';
+  // (the parts of a multiple value are texts; a single value has the field's own type)
+  const multiple = isMultiple(f);
+  const values = 'hv_ShownValues(' + rs + ', ' + col + ', ' + (multiple ? 'True' : 'False') + ', ' + (allRows ? 'True' : 'False') + ')';
+  return 'hv_lk' + n + ' = hv_ValuesLookupRows(' + (lookup.connVbs || connVbs) + ', ' + lookupSqlVbs(f, sql.slice(0, at)) + ', ' + lookupSqlVbs(f, sql.slice(at + 1)) + ', ' + lookup.display.length + ', ' + (multiple ? 202 : oc.paramType(f)) + ', ' + values + ')';
 }
 
 module.exports = {
-  pageLookupLoad,
+  shownLookupLoad,
   editTag,
   searchOperators,
   lookupOf,

@@ -269,6 +269,25 @@ function lookupLoads(oc, fields) {
   }
   return index ? { code: lines.join('\n') + '\n', index } : NO_LOOKUPS;
 }
+// The lookups of a view or delete page, with the record's fields added to its columns: a table
+// lookup's labels read for the record's own value once the record is read (`recordCode`), the
+// other lookups loaded before (`code`).
+function recordLookupLoads(oc, fields, cols) {
+  for (const f of fields) cols.addField(f);
+  const lk = lookupLoads(oc, fields);
+  if (!lk.index.size) return Object.assign({ recordCode: '' }, lk);
+  const before = [];
+  const after = [];
+  for (const f of fields) {
+    if (!lk.index.has(f.n)) continue;
+    const shown = f.custom ? '' : F.shownLookupLoad(f, oc.lookup(f), oc, f.n, cols.addField(f), false);
+    if (shown) after.push('Dim hv_lk' + f.n + ': ' + shown);
+    else before.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(oc.lookup(f), f.n));
+  }
+  const lines = (list) => list.join('\n') + (list.length ? '\n' : '');
+  return { code: lines(before), recordCode: lines(after), index: lk.index };
+}
+
 // (the loads of fields without lookups: read only, as every result of lookupLoads)
 const NO_LOOKUPS = Object.freeze({ code: '', index: new Map() });
 
@@ -351,7 +370,7 @@ function listContext(oc, site) {
   const exports = listExports(oc, listFields, cols);
   const extendedFields = search.extended ? search.fields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
   const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n)));
-  const pageLk = pageLookups(oc, listFields, lk, extendedFields);
+  const pageLk = pageLookups(oc, listFields, lk, extendedFields, cols);
   const values = {
     selectVbs: '', // (the columns are complete only after the table's parts: T.listTable)
     pageLookupVbs: pageLk.code,
@@ -409,7 +428,8 @@ function listContext(oc, site) {
 
 // The lookups of a list whose labels are read for the page's records only (the page reads its
 // records in SQL, and no form on the list offers the lookup's options), and the loads of the rest.
-function pageLookups(oc, listFields, lk, extendedFields) {
+// The former take the link values from the page's record set, read ahead once.
+function pageLookups(oc, listFields, lk, extendedFields, cols) {
   if (!lk.index.size) return NO_PAGE_LOOKUPS;
   const forms = ['TblGridEdit', 'TblGridAdd', 'TblInlineEdit', 'TblInlineAdd', 'TblInlineCopy', 'TblMultiUpdate'].some((name) => S.flag(oc.obj, name));
   const searched = new Set(extendedFields.map((f) => f.n));
@@ -418,7 +438,7 @@ function pageLookups(oc, listFields, lk, extendedFields) {
   for (const f of listFields) {
     if (!lk.index.has(f.n)) continue;
     const lookup = oc.lookup(f);
-    const pagedLoad = ['limit', 'fetch', 'offset'].includes(oc.pagingKind) && !forms && !searched.has(f.n) && !f.custom ? F.pageLookupLoad(f, lookup, oc, f.n) : '';
+    const pagedLoad = ['limit', 'fetch', 'offset'].includes(oc.pagingKind) && !forms && !searched.has(f.n) && !f.custom ? F.shownLookupLoad(f, lookup, oc, f.n, cols.addField(f), true) : '';
     if (pagedLoad) paged.push('Dim hv_lk' + f.n + ': ' + pagedLoad);
     else rest.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n));
   }
@@ -685,7 +705,7 @@ function extendedSearchRows(oc, fields, lk, searchLk) {
   const perRow = Math.max(1, S.integer(oc.obj, 'TblExtSearchFldPerRow') || 1);
   return {
     rows: chunk(
-      fields.map((f) => ({ captionHtml: captionHtml(f), s: f.n, controlHtml: F.searchControls(f, { q: oc.q, lookupIndex: lk.index.has(f.n) ? f.n : searchLk.index.get(f.n) }) })),
+      fields.map((f) => ({ captionHtml: captionHtml(f), s: f.n, controlHtml: F.searchControls(f, { q: oc.q, oc, lookupIndex: lk.index.has(f.n) ? f.n : searchLk.index.get(f.n) }) })),
       perRow
     ).map((cells) => ({ cells })),
   };
@@ -702,8 +722,7 @@ function recordContext(ctx, oc, page, site) {
   const obj = oc.obj;
   const cols = new Columns(oc);
   const shownFields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && f[page === 'delete' ? 'list' : 'view']);
-  const lk = lookupLoads(oc, shownFields);
-  for (const f of shownFields) cols.addField(f);
+  const lk = recordLookupLoads(oc, shownFields, cols);
   const cells = shownFields.map((f) => ({
     field: f,
     captionHtml: captionHtml(f),
@@ -717,6 +736,7 @@ function recordContext(ctx, oc, page, site) {
   Object.assign(ctx, {
     selectVbs: cols.selectVbs(),
     lookupLoadVbs: lk.code,
+    recordLookupVbs: lk.recordCode,
     formPages: formPages(oc, cells, page === 'view' && S.flag(obj, 'TblMultiPageView')),
   });
 }
@@ -914,7 +934,7 @@ function searchContext(ctx, oc) {
     field: f,
     s: f.n,
     captionHtml: captionHtml(f),
-    controlHtml: F.searchControls(f, { q: oc.q, lookupIndex: lk.index.get(f.n) }),
+    controlHtml: F.searchControls(f, { q: oc.q, oc, lookupIndex: lk.index.get(f.n) }),
   }));
   Object.assign(ctx, {
     lookupLoadVbs: lk.code,
@@ -986,7 +1006,7 @@ function pageContext(site, db, oc, file) {
     // kind then share one shape, which each later setting keeps.
     pageEndVbs: undefined, pageEndHtml: undefined, pageFootHtml: undefined, templateHeaderHtml: undefined,
     tbl: undefined, recordPager: undefined, viewExport: undefined, viewActions: undefined, selectVbs: undefined, loadVbs: undefined,
-    lookupLoadVbs: undefined, formPages: undefined, keyWhereVbs: undefined, modalLookupVbs: undefined,
+    lookupLoadVbs: undefined, recordLookupVbs: undefined, formPages: undefined, keyWhereVbs: undefined, modalLookupVbs: undefined,
     writeVbs: undefined, returnUrlVbs: undefined, copy: undefined, valueCount: undefined, postVbs: undefined,
     checkVbs: undefined, saveVbs: undefined, enctype: undefined, initialVbs: undefined,
     hiddenFields: undefined, clientArgs: undefined, confirm: undefined, deleteRoutine: undefined,

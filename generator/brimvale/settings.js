@@ -130,6 +130,21 @@ function filterSql(stored) {
   return m ? m[1].replace(/""/g, '"').trim() : t;
 }
 
+// A filter of the developer's as the Filter Editor asks for it: a double-quoted server-script
+// string that the site puts into the WHERE part of its SQL. One literal ("Country <> 'UK'") is
+// its text, known when the site is made: `{ sql }`. A string expression, a literal joined by "&"
+// to server script ("State = '" & Request.QueryString("state") & "'"), is the developer's own
+// code, evaluated by the page each time it runs: `{ vbs }` (a VBScript expression). Anything
+// else is SQL as written. `what` names the setting in an error.
+function filterOf(stored, what) {
+  const t = String(stored || '').trim();
+  const m = /^"((?:[^"]|"")*)"(.*)$/s.exec(t);
+  if (!m) return { sql: t };
+  if (m[2].trim() === '') return { sql: m[1].replace(/""/g, '"').trim() };
+  if (m[2].trim().startsWith('&')) return { vbs: vbsExpression(t, what) };
+  return { sql: t };
+}
+
 // A JavaScript expression of the developer's (the client-side arguments), placed in a script
 // element: it must not end that element or the server script block.
 function jsExpression(value, what) {
@@ -167,6 +182,7 @@ module.exports = {
   pageLabels,
   vbsExpression,
   filterSql,
+  filterOf,
   jsExpression,
   functionName,
 };

@@ -561,9 +561,13 @@ function viewDetails(ctx, oc, site) {
     const rs = 'hv_drs' + d;
     const lookups = 'hv_dlk' + d + '_';
     const loads = [];
+    // (a table lookup's labels: those of the detail records' values, read once the records are)
+    const shownLoads = [];
     const cells = fields.map((f, k) => {
       const lookup = dc.lookup(f);
-      if (lookup) loads.push('Dim ' + lookups + f.n + ': ' + forRow(detailLookupLoad(oc, dc, lookup, f.n), { lookups }));
+      const shown = lookup && !f.custom ? F.shownLookupLoad(f, lookup, dc, f.n, k, true, rs, connFor(oc, dc)) : '';
+      if (shown) shownLoads.push('Dim ' + lookups + f.n + ': ' + forRow(shown, { lookups }));
+      else if (lookup) loads.push('Dim ' + lookups + f.n + ': ' + forRow(detailLookupLoad(oc, dc, lookup, f.n), { lookups }));
       return forRow(F.viewCell(f, () => rs + '.Fields(' + k + ').Value', { page: 'list', lookupIndex: lookup ? f.n : undefined, projectUploadFolder: site.projectSettings.UploadFolder }), { lookups });
     });
     const dconn = connFor(oc, dc);
@@ -576,7 +580,8 @@ function viewDetails(ctx, oc, site) {
     }
     const narrowDetail = O.narrowVbs(site, dc, 'hv_dcmd' + d, 8, 'hv_d');
     if (narrowDetail) code.push(narrowDetail);
-    code.push('Set ' + rs + ' = hv_dcmd' + d + '.Execute()', '%>');
+    if (shownLoads.length) code.push('Set ' + rs + ' = Server.CreateObject("ADODB.Recordset")', rs + '.CursorLocation = 3', rs + '.Open hv_dcmd' + d, ...shownLoads, '%>');
+    else code.push('Set ' + rs + ' = hv_dcmd' + d + '.Execute()', '%>');
     const allowed = permittedVbs(site, r.detailObj, 'list');
     code.splice(1, 0, 'If ' + allowed + ' Then');
     code.splice(code.length - 1, 0, 'End If');
@@ -654,7 +659,8 @@ function addDetails(ctx, oc, site, formIndex) {
     const dconn = connFor(oc, dc);
     checks.push(indent(rows(need.concat([rename(W.valuesVbs(dd, entries, true)), W.callVbs('hv_errors', routine.check, dconn + ', "add", Array(), ' + dd)])), 1));
     const linkEntries = extra.filter((e) => !O.ownerOf(site, dc) || e.f !== O.ownerOf(site, dc).field).map((e) => ({ name: e.f.name, valueVbs: e.value }));
-    writes.push(indent(rows([rename(W.valuesVbs(dd, entries.concat(linkEntries), true)), W.callVbs('hv_errors', routine.write, dconn + ', "add", Array(), ' + dd)]), 2));
+    // (the link's values are the master's own, written after the row's names are the detail's)
+    writes.push(indent(rows([rename(W.valuesVbs(dd, entries, true)) + W.valuesVbs(dd, linkEntries, false), W.callVbs('hv_errors', routine.write, dconn + ', "add", Array(), ' + dd)]), 2));
     // (the shared part of the write routines comes with the master's own write file)
     includes.add(W.includeHtml(r.detailObj, ctx.includePrefix, false));
     const head = items.map((it) => '<th>' + captionHtml(it.f) + '</th>').join('');

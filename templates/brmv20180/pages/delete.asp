@@ -61,7 +61,7 @@ End If
 {{lookupLoadVbs}}Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
 {{#keys}}hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
 {{/keys}}Set rs = cmd.Execute()
-%>
+{{recordLookupVbs}}%>
 {{#header}}<!--#include file="{{includePrefix}}header.asp"-->
 {{/header}}<h1>{{captionHtml}}: {{t.DeleteHeading}}</h1>
 <% If rs.EOF Then %>

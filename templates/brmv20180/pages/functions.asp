@@ -79,6 +79,14 @@ Function hv_AndWhere(w, c)
 	End If
 End Function
 
+' A value as a text literal of the site's SQL, for the developer's own SQL (a lookup filter
+' made of a request value): in quotes, its quotes doubled{{#backslashEscapes}}, and its backslashes (escapes
+' in this database's literals){{/backslashEscapes}}.
+Function hv_SqlText(v)
+{{#backslashEscapes}}	hv_SqlText = "'" & Replace(Replace(Replace(hv_Str(v), Chr(0), ""), "\", "\\"), "'", "''") & "'"
+{{/backslashEscapes}}{{^backslashEscapes}}	hv_SqlText = "'" & Replace(Replace(hv_Str(v), Chr(0), ""), "'", "''") & "'"
+{{/backslashEscapes}}End Function
+
 '#group search
 ' A text condition that ignores case on the site's database: "col LIKE ?".
 Function hv_Like(col)
@@ -1055,28 +1063,73 @@ Function hv_LookupRows(conn, sql, displayCount)
 	hv_LookupRows = Array(displayCount, rows, d)
 End Function
 
-' A lookup's rows for the values a list page shows: the lookup's SQL around the page's own
-' statement (cmd), which is run with the page's parameters as the link values' source.
-Function hv_PageLookupRows(conn, head, tail, displayCount, cmd)
-	Dim lcmd, i, p, copy, rs, rows, d, r
-	Set lcmd = hv_Command(conn, head & cmd.CommandText & tail)
-	For i = 0 To cmd.Parameters.Count - 1
-		Set p = cmd.Parameters(i)
-		Set copy = lcmd.CreateParameter(p.Name, p.Type, p.Direction, p.Size, p.Value)
-		copy.Precision = p.Precision
-		copy.NumericScale = p.NumericScale
-		lcmd.Parameters.Append copy
-	Next
+' The values of column col of a page's records that a lookup labels (each part of a multiple
+' value), each once: the current record's, or with allRows those of every record from the
+' current on, after which the record set is back at its first record.
+Function hv_ShownValues(rs, col, multiple, allRows)
+	Dim d, v, p
 	Set d = Server.CreateObject("Scripting.Dictionary")
-	Set rs = lcmd.Execute()
-	If rs.EOF Then rows = Empty Else rows = rs.GetRows()
-	rs.Close
-	If Not IsEmpty(rows) Then
-		For r = 0 To UBound(rows, 2)
-			If Not d.Exists(hv_Str(rows(0, r))) Then d.Add hv_Str(rows(0, r)), hv_RowLabel(rows, r, displayCount)
+	Do While Not rs.EOF
+		v = hv_Str(rs.Fields(col).Value)
+		If multiple Then
+			For Each p In Split(v, ",")
+				If p <> "" And Not d.Exists(p) Then d.Add p, True
+			Next
+		ElseIf v <> "" And Not d.Exists(v) Then
+			d.Add v, True
+		End If
+		If Not allRows Then Exit Do
+		rs.MoveNext
+	Loop
+	If allRows Then
+		If Not (rs.BOF And rs.EOF) Then rs.MoveFirst
+	End If
+	hv_ShownValues = d.Keys
+End Function
+
+' A lookup's rows (as hv_LookupRows) for the given link values only: the lookup's SQL with its
+' link field among them (head & "?, ?, ..." & tail), the values bound as parameters, a few
+' hundred a statement; no statement for no value.
+Function hv_ValuesLookupRows(conn, head, tail, displayCount, adoType, values)
+	Dim d, all, n, i, k, last, lcmd, marks, rs, rows, r, c
+	Set d = Server.CreateObject("Scripting.Dictionary")
+	all = Empty
+	n = 0
+	i = 0
+	Do While i <= UBound(values)
+		last = i + 299
+		If last > UBound(values) Then last = UBound(values)
+		Set lcmd = hv_Command(conn, "")
+		marks = ""
+		For k = i To last
+			marks = hv_Join(marks, "?", ", ")
+			hv_AddParam lcmd, adoType, values(k)
+		Next
+		i = last + 1
+		lcmd.CommandText = head & marks & tail
+		Set rs = lcmd.Execute()
+		If rs.EOF Then rows = Empty Else rows = rs.GetRows()
+		rs.Close
+		If Not IsEmpty(rows) Then
+			If IsEmpty(all) Then
+				all = rows
+			Else
+				ReDim Preserve all(UBound(all, 1), n + UBound(rows, 2))
+				For r = 0 To UBound(rows, 2)
+					For c = 0 To UBound(rows, 1)
+						all(c, n + r) = rows(c, r)
+					Next
+				Next
+			End If
+			n = UBound(all, 2) + 1
+		End If
+	Loop
+	If Not IsEmpty(all) Then
+		For r = 0 To UBound(all, 2)
+			If Not d.Exists(hv_Str(all(0, r))) Then d.Add hv_Str(all(0, r)), hv_RowLabel(all, r, displayCount)
 		Next
 	End If
-	hv_PageLookupRows = Array(displayCount, rows, d)
+	hv_ValuesLookupRows = Array(displayCount, all, d)
 End Function
 
 ' The options of a field's user values, given as value, label, value, label...

@@ -19,7 +19,7 @@ Set conn = {{openConnectionVbs}}
 {{lookupLoadVbs}}Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
 {{#keys}}hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
 {{/keys}}Set rs = cmd.Execute()
-Dim hv_exportAs: hv_exportAs = ""
+{{recordLookupVbs}}Dim hv_exportAs: hv_exportAs = ""
 {{#viewExport}}hv_exportAs = hv_Operator(Request.QueryString("export"), {{viewExport.formatsVbs}})
 {{#viewExport.pdf}}If hv_exportAs = "pdf" And Not rs.EOF Then hv_ExportPdf rs, {{viewExport.nameVbs}}, {{viewExport.captionsVbs}}, {{viewExport.columnsVbs}}, 1
 {{/viewExport.pdf}}If hv_exportAs <> "" And hv_exportAs <> "print" And Not rs.EOF Then hv_Export rs, hv_exportAs, {{viewExport.nameVbs}}, {{viewExport.captionsVbs}}, {{viewExport.columnsVbs}}, 1
