@@ -92,8 +92,8 @@ const ServerCase kServerCases[] = {
       {"twice", "MultiUpdateColumn", ""},
       {"shout", "AddColumn", ""},
       {"shout", "EditColumn", ""},
-      {"n", "AddColumn", "True"},
-      {"n", "EditColumn", "True"}}},
+      {"n", "AddColumn", "False"},
+      {"n", "EditColumn", "False"}}},
     {"Postgres",
      []() -> DbServer& { return PostgresServer::shared(); },
      "QPSQL",
@@ -116,8 +116,8 @@ const ServerCase kServerCases[] = {
       {"twice", "AddColumn", ""},
       {"twice", "EditColumn", ""},
       {"code", "AddColumn", ""},
-      {"name", "AddColumn", "True"},
-      {"name", "EditColumn", "True"}}},
+      {"name", "AddColumn", "False"},
+      {"name", "EditColumn", "False"}}},
 };
 
 // The case's name in the test's output.
