@@ -1237,10 +1237,10 @@ QByteArray BVP::GenerationData() const
             flag("autoIncrement", f->FldAutoIncrement());
             // A column of a table that the database fills (a generated column, PostgreSQL's
             // tsvector) or of a type the site cannot write: the site writes it nowhere.
-            flag("notUpdatable", writableObject && !f->FldAutoIncrement() &&
-                                     f->FldSQL().trimmed().isEmpty() &&
-                                     (f->FldAttributes() & (ado::adFldUpdatable |
-                                                            ado::adFldUnknownUpdatable)) == 0);
+            const bool updatable =
+                (f->FldAttributes() & (ado::adFldUpdatable | ado::adFldUnknownUpdatable)) != 0;
+            flag("notUpdatable", writableObject && !updatable && !f->FldAutoIncrement() &&
+                                     f->FldSQL().trimmed().isEmpty());
             flag("notNull", f->FldNotNull());
             flag("list", f->FldList());
             flag("view", f->FldView());
