@@ -109,7 +109,7 @@ function accountContext(data, db, security, projectSettings, withFields) {
   if (register) {
     const guarded = [sec.userLevelField, activatedField, profileField, sec.userIdField, sec.parentUserIdField].filter(Boolean);
     // (a custom field is an expression of the SELECT, not a column a form may write)
-    const fields = userFields.filter((f) => f.register && !f.autoIncrement && !custom.has(f.name.toLowerCase()) && !guarded.some((g) => same(g, f.name)));
+    const fields = userFields.filter((f) => f.register && !f.autoIncrement && !f.notUpdatable && !custom.has(f.name.toLowerCase()) && !guarded.some((g) => same(g, f.name)));
     if (!fields.some((f) => same(f.name, loginField)) || !fields.some((f) => same(f.name, passwordField)))
       throw new GenerationError('The registration page of ' + table + ' needs the login name and password fields among its fields.');
     const ctx = {

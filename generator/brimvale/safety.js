@@ -28,7 +28,15 @@ function prepareObject(site, obj) {
     if (!f.settings) f.settings = {};
     // A NOT NULL column left empty fails in the database: the form asks for it first. A
     // Boolean is always posted (a check box gives 0 or 1).
-    if (f.notNull && !f.autoIncrement && !S.BINARY_TYPES.has(f.adoType) && !S.BOOLEAN_TYPES.has(f.adoType)) f.settings.FldRequired = true;
+    if (f.notNull && !f.autoIncrement && !f.notUpdatable && !S.BINARY_TYPES.has(f.adoType) && !S.BOOLEAN_TYPES.has(f.adoType)) f.settings.FldRequired = true;
+    // A column the database fills (a generated column, a tsvector its trigger keeps) or of a type
+    // the site cannot write is on no form and in no write; the list and view pages show it.
+    if (f.notUpdatable) {
+      f.add = false;
+      f.edit = false;
+      f.register = false;
+      for (const n of ['FldRequired', 'FldMultiUpdate', 'FldAddOption', 'FldAutoUpdateValue', 'FldHiddenValue']) delete f.settings[n];
+    }
     // An upload takes the project's allowed types when the field names none of its own, else the
     // types of pictures and office documents; types a browser runs (HTML, SVG, XML, scripts)
     // only where the field's own list names them.

@@ -143,7 +143,7 @@ function callVbs(errorsVbs, routine, args) {
 function writtenFields(site, oc) {
   const profile = String((site.securityData || {}).profileField || '').trim();
   const userTable = isUserTable(site, oc.obj);
-  return oc.fields.filter((f) => !f.autoIncrement && !f.custom && !CF.isCustom(f) && !S.BINARY_TYPES.has(f.adoType) && !(userTable && profile && same(f.name, profile)));
+  return oc.fields.filter((f) => !f.autoIncrement && !f.notUpdatable && !f.custom && !CF.isCustom(f) && !S.BINARY_TYPES.has(f.adoType) && !(userTable && profile && same(f.name, profile)));
 }
 
 // Lines of generated code under `pad`, from pieces that are texts of lines (blank lines left out;

@@ -1,5 +1,6 @@
 // The engine's side of a generation: the output files and the generation script with the
 // project data the site generator reads (generator/README.md describes both).
+#include "engine/AdoTypes.h"
 #include "engine/BVP.h"
 #include "engine/BVPDatabases.h"
 #include "engine/BVPLinkDatabase.h"
@@ -1222,6 +1223,9 @@ QByteArray BVP::GenerationData() const
                          [](const BVPFieldPtr& a, const BVPFieldPtr& b) {
                              return a->FldOrder() < b->FldOrder();
                          });
+        const bool writableObject =
+            t->TblType().compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0 ||
+            t->TblType().compare(QLatin1String("LINKTABLE"), Qt::CaseInsensitive) == 0;
         for (const BVPFieldPtr& f : ordered) {
             json.beginObject();
             json.key("name").value(f->FldName());
@@ -1241,6 +1245,12 @@ QByteArray BVP::GenerationData() const
             };
             flag("primaryKey", keys.contains(f->FldName(), Qt::CaseInsensitive));
             flag("autoIncrement", f->FldAutoIncrement());
+            // A column of a table that the database fills (a generated column, PostgreSQL's
+            // tsvector) or of a type the site cannot write: the site writes it nowhere.
+            const bool updatable =
+                (f->FldAttributes() & (ado::adFldUpdatable | ado::adFldUnknownUpdatable)) != 0;
+            flag("notUpdatable", writableObject && !updatable && !f->FldAutoIncrement() &&
+                                     f->FldSQL().trimmed().isEmpty());
             flag("notNull", f->FldNotNull());
             flag("list", f->FldList());
             flag("view", f->FldView());

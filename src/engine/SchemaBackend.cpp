@@ -119,6 +119,12 @@ bool isIntegerAdoType(int adoType)
     }
 }
 
+bool isPostgresUnwritableType(const QString& typeName)
+{
+    const QString name = typeName.trimmed().toLower();
+    return name == QLatin1String("tsvector") || name == QLatin1String("tsquery");
+}
+
 void applySizes(SchemaField& f, int declaredLength, int precision, int scale)
 {
     if (isLongAdoType(f.adoType))

@@ -60,6 +60,11 @@ std::unique_ptr<SchemaBackend> makeSchemaBackend(const DbConnection& connection,
 
 bool isIntegerAdoType(int adoType);
 
+// PostgreSQL types the site shows as text but never writes: a tsvector (or tsquery) is the
+// database's own index of other columns, kept up by a trigger, and no text a form sends is one.
+// A column of such a type counts as computed (not updatable).
+bool isPostgresUnwritableType(const QString& typeName);
+
 // Size, precision and scale by the rules of SchemaReader.h, from what the catalog declares.
 // `declaredLength` is the declared character or byte length (-1 or 0: none), `precision` and
 // `scale` the declared ones (-1: none).

@@ -6,6 +6,8 @@
 #include <QSqlDriver>
 #include <QVariant>
 
+#include <algorithm>
+
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -431,6 +433,8 @@ bool OdbcSchema::columns(const QString& schema, const QString* exactName,
     typeFacts();
     if (m_server == Server::MySql)
         mySqlFacts(); // before the catalog call: one statement at a time
+    if (m_server == Server::Postgres)
+        postgresFacts();
     Statement st(m_dbc);
     if (!st.valid())
         return failOdbc(diagnostics(SQL_HANDLE_DBC, m_dbc));
@@ -474,10 +478,16 @@ bool OdbcSchema::columns(const QString& schema, const QString* exactName,
         const TypeFacts facts = m_types.value(f.nativeType.toUpper());
         f.adoType = adoTypeOf(f.nativeTypeCode, f.nativeType, facts.isUnsigned);
         switch (m_server) {
-        case Server::Postgres:
-            // serial and bigserial columns: their default draws from a sequence.
-            f.autoIncrement = f.defaultValue.startsWith(QLatin1String("nextval("));
+        case Server::Postgres: {
+            // serial and bigserial columns: their default draws from a sequence; identity and
+            // generated columns come from the catalog (the driver reports them as plain ones).
+            const QChar filled =
+                m_postgresFilled.value(tableKey(rowSchema, tableName) + QChar(0x1f) + f.name);
+            f.computed = filled == u'g' || isPostgresUnwritableType(f.nativeType);
+            f.autoIncrement = filled == u'i' ||
+                              (!f.computed && f.defaultValue.startsWith(QLatin1String("nextval(")));
             break;
+        }
         case Server::MySql:
             // MySQL's own type number, as QMYSQL gives it (TYPE_NAME is the data type).
             f.nativeTypeCode = mySqlTypeNumber(f.nativeType);
@@ -494,19 +504,105 @@ bool OdbcSchema::columns(const QString& schema, const QString* exactName,
             f.autoIncrement = facts.autoUnique;
             break;
         }
-        // The SQLite driver reports DECIMAL and MONEY columns as text, with the scale as their
-        // size: the declared type says what they hold, as it does on the native route.
-        if (m_hideSqliteTables && isTextAdoType(f.adoType)) {
-            const SqliteDeclaredType declared = adoTypeFromSqlite(f.nativeType);
-            if (isNumericAdoType(declared.adoType)) {
+        if (!m_hideSqliteTables || !sqliteDeclaredType(f))
+            applySizes(f, columnSize, columnSize, digits);
+        tables[size_t(current)].fields.push_back(std::move(f));
+    }
+    if (m_hideSqliteTables)
+        return sqliteGeneratedColumns(schema, exactName, tables, index);
+    return true;
+}
+
+// The SQLite driver reports some declared types otherwise than SQLite reads them: DECIMAL and
+// MONEY as text with the scale as their size, NUMERIC(p,s) as a double, a type that names BLOB
+// and TEXT ("BLOB SUB_TYPE TEXT") as binary. Where it does, the declared type decides, by
+// SQLite's own affinity rule, as on the native route. True when it did (sizes set).
+bool OdbcSchema::sqliteDeclaredType(SchemaField& f)
+{
+    const SqliteDeclaredType declared = adoTypeFromSqlite(f.nativeType);
+    const bool exact =
+        (declared.adoType == adNumeric || declared.adoType == adDecimal) && declared.length > 0;
+    const bool take = exact || (isTextAdoType(f.adoType) && isNumericAdoType(declared.adoType)) ||
+                      (isBinaryAdoType(f.adoType) && isTextAdoType(declared.adoType));
+    if (!take)
+        return false;
+    f.adoType = declared.adoType;
+    applySizes(f, declared.length, declared.length, declared.scale);
+    return true;
+}
+
+// The SQLite driver lists a table's columns as PRAGMA table_info does, without its generated
+// columns: SQLite's own list (table_xinfo) puts them in their place, computed, typed by their
+// declared type.
+bool OdbcSchema::sqliteGeneratedColumns(const QString& schema, const QString* exactName,
+                                        std::vector<SchemaTable>& tables,
+                                        const QHash<QString, qsizetype>& index)
+{
+    Statement st(m_dbc);
+    if (!st.valid())
+        return failOdbc(diagnostics(SQL_HANDLE_DBC, m_dbc));
+    QString sql = QStringLiteral(
+        "SELECT m.name, p.name, p.type, p.\"notnull\", p.hidden FROM sqlite_master AS m "
+        "JOIN pragma_table_xinfo(m.name) AS p WHERE m.type IN ('table', 'view')");
+    if (exactName)
+        sql += QStringLiteral(" AND m.name = '") +
+               QString(*exactName).replace(u'\'', QLatin1String("''")) + u'\'';
+    // Older SQLite versions know no table_xinfo, and no generated columns either.
+    if (!SQL_SUCCEEDED(SQLExecDirectW(st.handle(), wide(sql), SQL_NTS)))
+        return true;
+    struct Column {
+        QString name;
+        QString type;
+        bool notNull = false;
+        int hidden = 0;
+    };
+    QHash<qsizetype, std::vector<Column>> columnsOf;
+    bool anyGenerated = false;
+    while (st.fetch()) {
+        const qsizetype at = index.value(tableKey(schema, st.text(1)), -1);
+        Column c;
+        c.name = st.text(2);
+        c.type = st.text(3);
+        c.notNull = st.integer(4) != 0;
+        c.hidden = st.integer(5);
+        if (at < 0)
+            continue;
+        anyGenerated = anyGenerated || c.hidden == 2 || c.hidden == 3;
+        columnsOf[at].push_back(std::move(c));
+    }
+    if (!anyGenerated)
+        return true;
+    for (auto it = columnsOf.cbegin(); it != columnsOf.cend(); ++it) {
+        std::vector<SchemaField>& fields = tables[size_t(it.key())].fields;
+        const bool generated = std::any_of(
+            it->begin(), it->end(), [](const Column& c) { return c.hidden == 2 || c.hidden == 3; });
+        if (!generated)
+            continue;
+        std::vector<SchemaField> ordered;
+        ordered.reserve(it->size());
+        for (const Column& c : *it) {
+            if (c.hidden == 2 || c.hidden == 3) {
+                SchemaField f;
+                f.name = c.name;
+                f.nativeType = c.type;
+                f.nullable = !c.notNull;
+                f.computed = true;
+                const SqliteDeclaredType declared = adoTypeFromSqlite(c.type);
                 f.adoType = declared.adoType;
                 applySizes(f, declared.length, declared.length, declared.scale);
-                tables[size_t(current)].fields.push_back(std::move(f));
+                ordered.push_back(std::move(f));
                 continue;
             }
+            const auto found = std::find_if(fields.begin(), fields.end(),
+                                            [&](const SchemaField& f) { return f.name == c.name; });
+            if (found != fields.end()) {
+                ordered.push_back(std::move(*found));
+                fields.erase(found);
+            }
         }
-        applySizes(f, columnSize, columnSize, digits);
-        tables[size_t(current)].fields.push_back(std::move(f));
+        for (SchemaField& rest : fields)
+            ordered.push_back(std::move(rest));
+        fields = std::move(ordered);
     }
     return true;
 }
@@ -603,6 +699,31 @@ bool OdbcSchema::mySqlFacts()
     }
     m_mySqlFactsOk = true;
     return true;
+}
+
+// PostgreSQL's identity and generated columns, which its ODBC driver reports as ordinary
+// ones, from the catalog: 'i' or 'g' by schema, table and column. Nothing is known when the
+// server does not answer (a version before 12 has no generated columns).
+void OdbcSchema::postgresFacts()
+{
+    if (m_postgresFactsLoaded)
+        return;
+    m_postgresFactsLoaded = true;
+    Statement st(m_dbc);
+    const QString sql = QStringLiteral(
+        "SELECT n.nspname, c.relname, a.attname, CASE WHEN a.attgenerated <> '' THEN 'g' "
+        "ELSE 'i' END FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = "
+        "a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE a.attnum > 0 "
+        "AND NOT a.attisdropped AND (a.attgenerated <> '' OR a.attidentity <> '')");
+    if (!st.valid() || !SQL_SUCCEEDED(SQLExecDirectW(st.handle(), wide(sql), SQL_NTS)))
+        return;
+    while (st.fetch()) {
+        const QString schema = st.text(1);
+        const QString table = st.text(2);
+        const QString column = st.text(3);
+        const QString kind = st.text(4);
+        m_postgresFilled.insert(tableKey(schema, table) + QChar(0x1f) + column, kind.at(0));
+    }
 }
 
 QString OdbcSchema::quoted(const QString& name) const

@@ -18,8 +18,10 @@ namespace brimvale::engine
 // SQL_TIMESTAMP); a type those tables do not know, and every other server, maps by the ODBC
 // SQL type code. Differences to the native routes, all from what the drivers report:
 //   - PostgreSQL: a varchar without length has the driver's size limit (255 by default), a
-//     numeric without precision the driver's 28,6; identity columns that are not the single
-//     integer key are not seen as auto-increment (serial columns are, by their default).
+//     numeric without precision the driver's 28,6. The driver reports identity and generated
+//     columns as ordinary ones: one catalog query sets them right.
+//   - SQLite: the driver's type is put right by the declared type where the two differ
+//     (sqliteDeclaredType), and the generated columns it leaves out are read from SQLite.
 //   - MySQL / MariaDB: the driver reports every TINYINT alike and generated columns as
 //     ordinary ones, and lists a unique key as primary key: one information_schema query each
 //     for the primary keys and for tinyint(1) and generated columns sets them right.
@@ -63,6 +65,11 @@ private:
     int adoTypeOf(int sqlType, const QString& typeName, bool typeUnsigned) const;
     bool finish(SchemaTable& t);
     bool mySqlFacts();
+    void postgresFacts();
+    bool sqliteDeclaredType(SchemaField& f);
+    bool sqliteGeneratedColumns(const QString& schema, const QString* exactName,
+                                std::vector<SchemaTable>& tables,
+                                const QHash<QString, qsizetype>& index);
     bool columnAutoUnique(const QString& schema, const QString& table, const QString& column);
     bool failOdbc(const QString& message);
 
@@ -83,6 +90,8 @@ private:
     QSet<QString> m_mySqlKeys; // table + U+001F + column
     QSet<QString> m_mySqlBooleans;
     QSet<QString> m_mySqlComputed;
+    bool m_postgresFactsLoaded = false;
+    QHash<QString, QChar> m_postgresFilled; // schema, table, column: 'i' identity, 'g' generated
 };
 
 } // namespace brimvale::engine

@@ -201,7 +201,7 @@ bool PostgresSchema::readColumns(std::vector<SchemaTable>& tables, const std::ve
         const QString generated = q.value(9).toString();
         f.primaryKey = q.value(10).toBool();
         f.nativeTypeCode = q.value(11).toInt();
-        f.computed = !generated.isEmpty();
+        f.computed = !generated.isEmpty() || isPostgresUnwritableType(typeName);
         f.autoIncrement = !identity.isEmpty() ||
                           (!f.computed && f.defaultValue.startsWith(QLatin1String("nextval(")));
         int length, precision, scale;

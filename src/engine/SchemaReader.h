@@ -19,7 +19,9 @@
 //     and currency types take their type's usual precision (adInteger 10, adDouble 15) and
 //     scale 0 (adCurrency 4).
 //   - attributes: adFldUpdatable for table fields that are neither auto-increment nor
-//     computed (view fields are never updatable); adFldFixed for fixed-length types;
+//     computed (view fields are never updatable). Computed: a column the database fills
+//     (generated columns of every kind) or of a type the site cannot write (PostgreSQL's
+//     tsvector, isPostgresUnwritableType); adFldFixed for fixed-length types;
 //     adFldIsNullable | adFldMayBeNull for nullable fields; adFldLong for adLongVar... types;
 //     adFldKeyColumn for primary-key fields.
 //   - autoIncrement: SQLite's rowid alias (a single INTEGER PRIMARY KEY column of a rowid

@@ -17,7 +17,7 @@ const char* const kSchemaSql = R"sql(
 CREATE TABLE shop(id INTEGER PRIMARY KEY AUTOINCREMENT, v VARCHAR(50) NOT NULL DEFAULT 'x',
   n NVARCHAR(20), nv NVARCHAR, t TEXT, r REAL, num NUMERIC(10,2), b BLOB, d DATE, dt DATETIME,
   bo BOOLEAN, bi BIGINT, c CHAR(10), noty, gen INTEGER GENERATED ALWAYS AS (id * 2) VIRTUAL,
-  dec DECIMAL(18,3), mo MONEY);
+  dec DECIMAL(18,3), mo MONEY, bt BLOB SUB_TYPE TEXT);
 CREATE TABLE comp(x INTEGER, y TEXT NOT NULL, z, PRIMARY KEY(x, y));
 CREATE TABLE rowid_alias(k INTEGER PRIMARY KEY, w);
 CREATE TABLE no_rowid(k INTEGER PRIMARY KEY, w) WITHOUT ROWID;
@@ -115,8 +115,10 @@ TEST_P(SchemaReaderTest, ListsTablesAndViewsWithoutSqliteOwnTables)
 }
 
 // The mapping of each declared type to its ADO code, size and attributes, per route. The
-// SQLite ODBC driver reports some types its own way (NUMERIC as DOUBLE, NVARCHAR and CHAR as
-// VARCHAR, BLOB as BINARY) and does not show generated columns.
+// SQLite ODBC driver reports some types its own way (NVARCHAR and CHAR as VARCHAR, BLOB as
+// BINARY); where SQLite itself reads the declared type otherwise (NUMERIC(p,s) an exact number,
+// a type naming TEXT and BLOB a text) and for the generated columns the driver leaves out, the
+// declared type decides on both routes.
 TEST_P(SchemaReaderTest, MapsDeclaredTypesToAdoCodes)
 {
     struct Expect {
@@ -133,7 +135,7 @@ TEST_P(SchemaReaderTest, MapsDeclaredTypesToAdoCodes)
         {"nv", adVarWChar, 0, upd | nul, adVarChar, 0, upd | nul},
         {"t", adLongVarChar, 0, upd | nul | lng, adLongVarChar, 0, upd | nul | lng},
         {"r", adDouble, 8, upd | nul | fix, adDouble, 8, upd | nul | fix},
-        {"num", adNumeric, 19, upd | nul | fix, adDouble, 8, upd | nul | fix},
+        {"num", adNumeric, 19, upd | nul | fix, adNumeric, 19, upd | nul | fix},
         {"b", adLongVarBinary, 0, upd | nul | lng, adBinary, 0, upd | nul | fix},
         {"d", adDBDate, 6, upd | nul | fix, adDBDate, 6, upd | nul | fix},
         {"dt", adDBTimeStamp, 16, upd | nul | fix, adDBTimeStamp, 16, upd | nul | fix},
@@ -141,10 +143,13 @@ TEST_P(SchemaReaderTest, MapsDeclaredTypesToAdoCodes)
         {"bi", adBigInt, 8, upd | nul | fix, adBigInt, 8, upd | nul | fix},
         {"c", adChar, 10, upd | nul | fix, adVarChar, 10, upd | nul},
         {"noty", adVarChar, 0, upd | nul, adVarChar, 0, upd | nul},
-        {"gen", adInteger, 4, nul | fix, -1, 0, 0},
+        // (generated: not updatable)
+        {"gen", adInteger, 4, nul | fix, adInteger, 4, nul | fix},
         // (the driver calls these text, of the scale's size)
         {"dec", adNumeric, 19, upd | nul | fix, adNumeric, 19, upd | nul | fix},
         {"mo", adCurrency, 8, upd | nul | fix, adCurrency, 8, upd | nul | fix},
+        // (text by SQLite's affinity rule, which looks for TEXT before BLOB)
+        {"bt", adLongVarChar, 0, upd | nul | lng, adLongVarChar, 0, upd | nul | lng},
     };
     const SchemaTable shop = table("shop");
     EXPECT_EQ(shop.object.kind, "TABLE");
@@ -161,10 +166,12 @@ TEST_P(SchemaReaderTest, MapsDeclaredTypesToAdoCodes)
         EXPECT_EQ(f->size, sqlite() ? e.sqliteSize : e.odbcSize);
         EXPECT_EQ(f->attributes, sqlite() ? e.sqliteAttr : e.odbcAttr) << std::hex << f->attributes;
     }
-    // Column order is kept.
-    ASSERT_GE(shop.fields.size(), 14u);
+    // Column order is kept, the generated column in its place.
+    ASSERT_EQ(shop.fields.size(), 18u);
     EXPECT_EQ(shop.fields[0].name, "id");
     EXPECT_EQ(shop.fields[13].name, "noty");
+    EXPECT_EQ(shop.fields[14].name, "gen");
+    EXPECT_EQ(shop.fields[17].name, "bt");
 }
 
 TEST_P(SchemaReaderTest, NumericPrecisionDefaultsAndNativeType)
@@ -173,8 +180,8 @@ TEST_P(SchemaReaderTest, NumericPrecisionDefaultsAndNativeType)
     const SchemaField* num = field(shop, "num");
     ASSERT_NE(num, nullptr);
     EXPECT_EQ(num->nativeType, "NUMERIC(10,2)");
-    EXPECT_EQ(num->precision, sqlite() ? 10 : 15);
-    EXPECT_EQ(num->scale, sqlite() ? 2 : 0);
+    EXPECT_EQ(num->precision, 10);
+    EXPECT_EQ(num->scale, 2);
     const SchemaField* dec = field(shop, "dec");
     ASSERT_NE(dec, nullptr);
     EXPECT_EQ(dec->precision, 18);

@@ -63,7 +63,7 @@ bool PrepareDatabase()
                  "c_text text, c_bpchar char(5), c_bytea bytea, c_date date, c_time time, "
                  "c_ts timestamp, c_tstz timestamptz, c_uuid uuid, c_json jsonb, "
                  "c_arr int4[], c_ident int GENERATED ALWAYS AS IDENTITY, "
-                 "c_gen int GENERATED ALWAYS AS (c_int4 * 2) STORED)"),
+                 "c_gen int GENERATED ALWAYS AS (c_int4 * 2) STORED, c_tsv tsvector)"),
              QStringLiteral("CREATE TABLE comp (a int, b varchar(10), c text, "
                             "PRIMARY KEY (a, b))"),
              QStringLiteral("CREATE VIEW v_all AS SELECT id, c_vc FROM alltypes"),
@@ -126,10 +126,14 @@ TEST_P(PostgresSchemaTest, MapsEachNativeType)
                         {"c_uuid", adGUID, 16, U | F | N},
                         {"c_json", adLongVarWChar, 0, U | N | L},
                         {"c_arr", adLongVarWChar, 0, U | N | L},
-                        // Identity and generated columns: only the native catalog tells.
-                        {"c_ident", adInteger, 4, odbc ? U | F : F},
-                        {"c_gen", adInteger, 4, odbc ? U | F | N : F | N},
+                        // Identity and generated columns, and a tsvector (the database's own
+                        // index of a text): not updatable on both routes.
+                        {"c_ident", adInteger, 4, F},
+                        {"c_gen", adInteger, 4, F | N},
+                        {"c_tsv", adVarWChar, odbc ? 255 : 0, N},
                     });
+    EXPECT_TRUE(t.fields[20].autoIncrement);
+    EXPECT_FALSE(t.fields[21].autoIncrement);
     EXPECT_TRUE(t.fields[0].autoIncrement);
     EXPECT_TRUE(t.fields[0].defaultValue.startsWith("nextval("));
     EXPECT_EQ(t.fields[2].defaultValue, "7");

@@ -1,5 +1,6 @@
 // The field grid over the column types of the real MariaDB and PostgreSQL test servers: type
-// texts and the Primary Key cells (MySQL's YEAR, ENUM and SET columns take no key).
+// texts, the Primary Key cells (MySQL's YEAR, ENUM and SET columns take no key), and the Add
+// and Edit cells a column the database fills (generated, a tsvector) leaves empty.
 
 #include "configuration/FieldGridModel.h"
 #include "configuration/FieldsPage.h"
@@ -74,7 +75,8 @@ const ServerCase kServerCases[] = {
      "QMYSQL",
      "MySQL",
      "CREATE TABLE kinds (id int PRIMARY KEY, kind enum('a','b'), yr year, tags set('x','y'), "
-     "n int, memo text, name varchar(20), flag tinyint(1))",
+     "n int, memo text, name varchar(20), flag tinyint(1), twice int AS (n * 2) VIRTUAL, "
+     "shout varchar(20) AS (UPPER(name)) STORED)",
      {{"id", "PrimaryKeyColumn", "True"},
       {"kind", "PrimaryKeyColumn", ""},
       {"yr", "PrimaryKeyColumn", ""},
@@ -84,13 +86,21 @@ const ServerCase kServerCases[] = {
       {"name", "PrimaryKeyColumn", "False"},
       {"n", "DataTypeColumn", "4-Byte integer (adInteger)"},
       {"memo", "DataTypeColumn", "Memo", true},
-      {"name", "DataTypeColumn", "String", true}}},
+      {"name", "DataTypeColumn", "String", true},
+      {"twice", "AddColumn", ""},
+      {"twice", "EditColumn", ""},
+      {"twice", "MultiUpdateColumn", ""},
+      {"shout", "AddColumn", ""},
+      {"shout", "EditColumn", ""},
+      {"n", "AddColumn", "False"},
+      {"n", "EditColumn", "False"}}},
     {"Postgres",
      []() -> DbServer& { return PostgresServer::shared(); },
      "QPSQL",
      "PostgreSQL",
      "CREATE TABLE kinds (id serial PRIMARY KEY, name varchar(20), memo text, flag boolean, "
-     "amount numeric(10,2), at timestamp, data bytea)",
+     "amount numeric(10,2), at timestamp, data bytea, words tsvector, twice int GENERATED "
+     "ALWAYS AS (id * 2) STORED, code int GENERATED ALWAYS AS IDENTITY)",
      {{"id", "PrimaryKeyColumn", "True"},
       {"name", "PrimaryKeyColumn", "False"},
       {"amount", "PrimaryKeyColumn", "False"},
@@ -100,7 +110,14 @@ const ServerCase kServerCases[] = {
       {"data", "PrimaryKeyColumn", ""},
       {"flag", "DataTypeColumn", "Boolean (adBoolean)"},
       {"data", "SearchColumn", ""},
-      {"flag", "BasicSearchColumn", ""}}},
+      {"flag", "BasicSearchColumn", ""},
+      {"words", "AddColumn", ""},
+      {"words", "EditColumn", ""},
+      {"twice", "AddColumn", ""},
+      {"twice", "EditColumn", ""},
+      {"code", "AddColumn", ""},
+      {"name", "AddColumn", "False"},
+      {"name", "EditColumn", "False"}}},
 };
 
 // The case's name in the test's output.
