@@ -242,9 +242,7 @@ TEST_P(ViewSqlServers, CommentInTheDefinitionSurvivesTheRoundTrip)
     ASSERT_TRUE(doView("CREATE", name, sql)) << m_messages.texts().join("\n").toStdString();
     QString shown;
     ASSERT_TRUE(doView("SHOW", name, shown)) << m_messages.texts().join("\n").toStdString();
-    if (shown.contains("--")) {
-        EXPECT_TRUE(shown.contains("-- the key\n")) << shown.toStdString();
-    }
+    EXPECT_TRUE(shown.contains("-- the key\n")) << shown.toStdString();
     ASSERT_TRUE(doView("ALTER", name, shown)) << shown.toStdString() << "\n"
                                               << m_messages.texts().join("\n").toStdString();
     EXPECT_EQ(rows(name), "1");

@@ -752,52 +752,79 @@ TEST_F(WritePath, EveryPathsWriteIsAuditedWithTheSignedInUser)
 
 // Every table, field and security setting on at once: the pages compile, and the list, add, edit
 // and account pages run without an error (settings that pass one by one can clash together).
-TEST_F(WritePath, EverySettingAtOnceCompilesAndRuns)
+// The compile and each visitor's walk are tests of their own, each on its own generation: one
+// test would take minutes on a loaded machine.
+class EverySettingAtOnce : public WritePath
 {
-    configure();
-    auto p = project();
-    for (const char* s : {"LoginPageCaptcha", "RegisterPageCaptcha", "ChangePasswordPage",
-                          "ChangePasswordCaptcha", "PasswordRecoveryPage", "ForgotPasswordCaptcha",
-                          "CheckLoginRetry", "NoConcurrentLogin", "AuditTrailLoginLogout"})
-        p->SetProperty(QLatin1String(s), true);
-    p->SetProperty(QStringLiteral("MaxLoginRetry"), 3);
-    p->SetProperty(QStringLiteral("EmailField"), QStringLiteral("Title"));
-    field("employees", "Title")->SetFldRegister(true);
-    p->SetProperty(QStringLiteral("SenderEmail"), QStringLiteral("site@example.com"));
-    p->SetProperty(QStringLiteral("RecipientEmail"), QStringLiteral("office@example.com"));
-    p->SetProperty(QStringLiteral("AuditTrailFolder"), QStringLiteral("logs/"));
-    for (const char* t : {"employees", "customers", "orders", "products"})
+protected:
+    void SetUp() override
+    {
+        WritePath::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        configure();
+        auto p = project();
         for (const char* s :
-             {"TblAddCaptcha", "TblEditCaptcha", "TblCheckConcurrentUpdate", "TblDetailShowCount",
-              "TblAuditTrail", "TblSendMailOnAdd", "TblSendMailOnEdit", "TblViewPagePager",
-              "TblEditPagePager", "TblBasicSearch", "TblShowMultipleDetails"})
-            table(t)->SetProperty(QLatin1String(s), true);
-    start();
-    hashPasswords(m_db);
+             {"LoginPageCaptcha", "RegisterPageCaptcha", "ChangePasswordPage",
+              "ChangePasswordCaptcha", "PasswordRecoveryPage", "ForgotPasswordCaptcha",
+              "CheckLoginRetry", "NoConcurrentLogin", "AuditTrailLoginLogout"})
+            p->SetProperty(QLatin1String(s), true);
+        p->SetProperty(QStringLiteral("MaxLoginRetry"), 3);
+        p->SetProperty(QStringLiteral("EmailField"), QStringLiteral("Title"));
+        field("employees", "Title")->SetFldRegister(true);
+        p->SetProperty(QStringLiteral("SenderEmail"), QStringLiteral("site@example.com"));
+        p->SetProperty(QStringLiteral("RecipientEmail"), QStringLiteral("office@example.com"));
+        p->SetProperty(QStringLiteral("AuditTrailFolder"), QStringLiteral("logs/"));
+        for (const char* t : {"employees", "customers", "orders", "products"})
+            for (const char* s : {"TblAddCaptcha", "TblEditCaptcha", "TblCheckConcurrentUpdate",
+                                  "TblDetailShowCount", "TblAuditTrail", "TblSendMailOnAdd",
+                                  "TblSendMailOnEdit", "TblViewPagePager", "TblEditPagePager",
+                                  "TblBasicSearch", "TblShowMultipleDetails"})
+                table(t)->SetProperty(QLatin1String(s), true);
+        start();
+        hashPasswords(m_db);
+    }
+};
+
+TEST_F(EverySettingAtOnce, Compiles)
+{
     expectSiteCompiles();
-    for (const char* user : {"", "chidi", "root"}) {
-        SCOPED_TRACE(user);
-        signIn(QLatin1String(user));
-        for (const char* page :
-             {"employeeslist.asp", "employeesadd.asp", "customerslist.asp", "customersadd.asp",
-              "orderslist.asp", "ordersadd.asp", "productslist.asp", "productsadd.asp", "login.asp",
-              "register.asp", "forgotpwd.asp", "changepwd.asp"}) {
-            SCOPED_TRACE(page);
-            const site::PageResponse r = get(page);
-            EXPECT_PAGE_RAN(r);
-            EXPECT_LT(r.status, 500) << r.body.toStdString();
-        }
-        for (const auto& [page, key] : {std::pair{"employeesedit.asp", "2"},
-                                        {"customersedit.asp", "2"},
-                                        {"ordersedit.asp", "1"},
-                                        {"productsedit.asp", "1"}}) {
-            SCOPED_TRACE(page);
-            const site::PageResponse r = get(page, {{"k0", key}});
-            EXPECT_PAGE_RAN(r);
-            EXPECT_LT(r.status, 500) << r.body.toStdString();
-        }
+}
+
+// The visitor who has not signed in, an employee and the administrator.
+class EverySettingAtOnceWalk : public EverySettingAtOnce,
+                               public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(EverySettingAtOnceWalk, PagesRun)
+{
+    signIn(QLatin1String(GetParam()));
+    for (const char* page :
+         {"employeeslist.asp", "employeesadd.asp", "customerslist.asp", "customersadd.asp",
+          "orderslist.asp", "ordersadd.asp", "productslist.asp", "productsadd.asp", "login.asp",
+          "register.asp", "forgotpwd.asp", "changepwd.asp"}) {
+        SCOPED_TRACE(page);
+        const site::PageResponse r = get(page);
+        EXPECT_PAGE_RAN(r);
+        EXPECT_LT(r.status, 500) << r.body.toStdString();
+    }
+    for (const auto& [page, key] : {std::pair{"employeesedit.asp", "2"},
+                                    {"customersedit.asp", "2"},
+                                    {"ordersedit.asp", "1"},
+                                    {"productsedit.asp", "1"}}) {
+        SCOPED_TRACE(page);
+        const site::PageResponse r = get(page, {{"k0", key}});
+        EXPECT_PAGE_RAN(r);
+        EXPECT_LT(r.status, 500) << r.body.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Visitors, EverySettingAtOnceWalk, ::testing::Values("", "chidi", "root"),
+                         [](const auto& info) {
+                             const std::string name = info.param;
+                             return name.empty() ? std::string("signed_out") : name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, RefusedWrites, ::testing::ValuesIn(kCases),
                          [](const auto& info) {
