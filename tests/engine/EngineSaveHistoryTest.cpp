@@ -397,11 +397,11 @@ TEST(EngineSave, AChangeThatKeepsTheSizeIsSeen)
         engine.Project()->SetHtmlTitle(QStringLiteral("mine again"));
         EXPECT_FALSE(engine.SaveProject(file));
         EXPECT_TRUE(engine.SaveConflict());
-        EXPECT_EQ(readAll(file), theirs);
+        EXPECT_TRUE(readAll(file) == theirs) << "the other program's file stays";
         // (the next case starts from this engine's own file again)
         ASSERT_TRUE(engine.SaveProject(file, true)) << engine.LastError().toStdString();
         saveWithTitle(engine, file, QStringLiteral("mine"));
-        ASSERT_EQ(readAll(file), mine);
+        ASSERT_TRUE(readAll(file) == mine);
     }
 }
 
@@ -474,6 +474,6 @@ TEST(EngineSave, ASaveWaitsForAnotherProgramsSaveOfTheFile)
     EXPECT_FALSE(engine.SaveConflict());
     EXPECT_EQ(engine.LastError(),
               "Cannot save the project to \"" + file + "\": another program is saving it.");
-    EXPECT_EQ(readAll(file), kept);
+    EXPECT_TRUE(readAll(file) == kept) << "nothing is written";
     EXPECT_TRUE(engine.Modified());
 }

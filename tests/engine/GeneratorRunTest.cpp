@@ -627,7 +627,8 @@ fs.renameSync = function (from, to) {
     EXPECT_TRUE(run.output.contains("No page was replaced: " + destination()))
         << run.output.toStdString();
     const QMap<QString, QByteArray> after = siteFiles(destination());
-    EXPECT_EQ(after.keys(), before.keys());
+    EXPECT_EQ(QStringList(after.keys()).join(' ').toStdString(),
+              QStringList(before.keys()).join(' ').toStdString());
     for (auto it = before.begin(); it != before.end(); ++it)
         EXPECT_TRUE(after.value(it.key()) == it.value()) << it.key().toStdString();
 
