@@ -784,6 +784,30 @@ protected:
         start();
         hashPasswords(m_db);
     }
+
+    // The list, add, edit and account pages, as the visitor sees them.
+    void walk(const char* user)
+    {
+        signIn(QLatin1String(user));
+        for (const char* page :
+             {"employeeslist.asp", "employeesadd.asp", "customerslist.asp", "customersadd.asp",
+              "orderslist.asp", "ordersadd.asp", "productslist.asp", "productsadd.asp", "login.asp",
+              "register.asp", "forgotpwd.asp", "changepwd.asp"}) {
+            SCOPED_TRACE(page);
+            const site::PageResponse r = get(page);
+            EXPECT_PAGE_RAN(r);
+            EXPECT_LT(r.status, 500) << r.body.toStdString();
+        }
+        for (const auto& [page, key] : {std::pair{"employeesedit.asp", "2"},
+                                        {"customersedit.asp", "2"},
+                                        {"ordersedit.asp", "1"},
+                                        {"productsedit.asp", "1"}}) {
+            SCOPED_TRACE(page);
+            const site::PageResponse r = get(page, {{"k0", key}});
+            EXPECT_PAGE_RAN(r);
+            EXPECT_LT(r.status, 500) << r.body.toStdString();
+        }
+    }
 };
 
 TEST_F(EverySettingAtOnce, Compiles)
@@ -792,39 +816,20 @@ TEST_F(EverySettingAtOnce, Compiles)
 }
 
 // The visitor who has not signed in, an employee and the administrator.
-class EverySettingAtOnceWalk : public EverySettingAtOnce,
-                               public ::testing::WithParamInterface<const char*>
+TEST_F(EverySettingAtOnce, PagesRunSignedOut)
 {
-};
-
-TEST_P(EverySettingAtOnceWalk, PagesRun)
-{
-    signIn(QLatin1String(GetParam()));
-    for (const char* page :
-         {"employeeslist.asp", "employeesadd.asp", "customerslist.asp", "customersadd.asp",
-          "orderslist.asp", "ordersadd.asp", "productslist.asp", "productsadd.asp", "login.asp",
-          "register.asp", "forgotpwd.asp", "changepwd.asp"}) {
-        SCOPED_TRACE(page);
-        const site::PageResponse r = get(page);
-        EXPECT_PAGE_RAN(r);
-        EXPECT_LT(r.status, 500) << r.body.toStdString();
-    }
-    for (const auto& [page, key] : {std::pair{"employeesedit.asp", "2"},
-                                    {"customersedit.asp", "2"},
-                                    {"ordersedit.asp", "1"},
-                                    {"productsedit.asp", "1"}}) {
-        SCOPED_TRACE(page);
-        const site::PageResponse r = get(page, {{"k0", key}});
-        EXPECT_PAGE_RAN(r);
-        EXPECT_LT(r.status, 500) << r.body.toStdString();
-    }
+    walk("");
 }
 
-INSTANTIATE_TEST_SUITE_P(Visitors, EverySettingAtOnceWalk, ::testing::Values("", "chidi", "root"),
-                         [](const auto& info) {
-                             const std::string name = info.param;
-                             return name.empty() ? std::string("signed_out") : name;
-                         });
+TEST_F(EverySettingAtOnce, PagesRunForAnEmployee)
+{
+    walk("chidi");
+}
+
+TEST_F(EverySettingAtOnce, PagesRunForTheAdministrator)
+{
+    walk("root");
+}
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, RefusedWrites, ::testing::ValuesIn(kCases),
                          [](const auto& info) {
