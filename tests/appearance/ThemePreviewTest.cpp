@@ -8,6 +8,7 @@
 #include "engine/BVP.h"
 #include "engine/BVPProject.h"
 #include "platform/gui/MessageService.h"
+#include "support/MissingTool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -211,7 +212,7 @@ TEST(ThemePreviewBrowser, ShowsAPageAndReloadsIt)
 {
     PrepareWebEngine();
     if (!ThemePreviewBrowser::Supported())
-        GTEST_SKIP() << "built without the browser";
+        BRIMVALE_MISSING_TOOL("built without the browser (Qt WebEngine)");
     QTemporaryDir folder;
     const QString page = folder.filePath("brimvale_preview.html");
     Write(page, "<html><body><p>One</p></body></html>");

@@ -66,19 +66,55 @@ TEST_F(PageOptionCopy, EveryComparedOptionCountsAndInlineDeleteDoesNot)
     EXPECT_TRUE(TableOptionsEqualGlobal(*m_table, *Project()));
     Project()->SetInlineDelete(true);
     EXPECT_TRUE(TableOptionsEqualGlobal(*m_table, *Project()));
-    // Each compared option, changed alone on the project side, makes the two differ.
-    for (const PageOptionPair& pair : ComparedPageOptions()) {
+    // Each compared option, changed alone on the project side, makes the two differ; the object's
+    // own option set alike makes them equal again.
+    const PageOptionPair compared[] = {
+        {"TblRecPerPage", "RecordsPerPage"},
+        {"TblPageSizes", "PageSizes"},
+        {"TblPagerStyle", "PagerStyle"},
+        {"TblTopPager", "PageLinkAtTop"},
+        {"TblBottomPager", "PageLinkAtBottom"},
+        {"TblMultiDelete", "MultipleDelete"},
+        {"TblMultiColumn", "RecordsPerRow"},
+        {"TblSortType", "SortType"},
+        {"TblLinksOnLeft", "LinkOnLeft"},
+        {"TblLinkButton", "UseLinkButtons"},
+        {"TblListOptionBtnDropdown", "ListOptionButtonDropdown"},
+        {"TblExportOptionBtnDropdown", "ExportButtonDropdown"},
+        {"TblPagerBtnDropdown", "PagerButtonDropdown"},
+        {"TblExportXML", "ExportXml"},
+        {"TblExportCSV", "ExportCsv"},
+        {"TblExportHTML", "ExportHtml"},
+        {"TblExportEmail", "ExportEmail"},
+        {"TblExportType", "ExportType"},
+        {"TblViewPagePager", "ViewPaging"},
+        {"TblEditPagePager", "EditPaging"},
+        {"TblViewPageExport", "ViewExport"},
+        {"TblListPageExport", "ListExport"},
+        {"TblExportPrint", "ExportPrint"},
+        {"TblExportWord", "ExportWord"},
+        {"TblExportExcel", "ExportExcel"},
+        {"TblExportPDF", "ExportPdf"},
+    };
+    EXPECT_EQ(ComparedPageOptions().size(), std::size(compared));
+    for (const PageOptionPair& pair : compared) {
         BVP engine;
         engine.NewProject("q");
         const BVPTablePtr table = engine.Project()->Database()->Tables()->Add("t", "TABLE");
         const QVariant value = engine.Project()->GetProperty(pair.project);
-        QVariant changed = value.typeId() == QMetaType::Bool      ? QVariant(true)
-                           : value.typeId() == QMetaType::QString ? QVariant("PAGE")
-                                                                  : QVariant(7);
+        const QVariant changed = value.typeId() == QMetaType::Bool ? QVariant(!value.toBool())
+                                 : value.typeId() == QMetaType::QString
+                                     ? QVariant(value == "PAGE" ? "ALL" : "PAGE")
+                                     : QVariant(value.toLongLong() + 7);
         engine.Project()->SetProperty(pair.project, changed);
         EXPECT_FALSE(TableOptionsEqualGlobal(*table, *engine.Project())) << pair.project;
         table->SetProperty(pair.table, changed);
         EXPECT_TRUE(TableOptionsEqualGlobal(*table, *engine.Project())) << pair.table;
+        // The copy takes it too.
+        const BVPTablePtr copy = engine.Project()->Database()->Tables()->Add("c", "TABLE");
+        copy->SetTblKeyFields("id");
+        CopyGlobalPageOptions(*copy, *engine.Project());
+        EXPECT_TRUE(TableOptionsEqualGlobal(*copy, *engine.Project())) << pair.table;
     }
     // Texts compare exactly.
     Project()->SetPageSizes("10,20");

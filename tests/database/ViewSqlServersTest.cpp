@@ -242,9 +242,10 @@ TEST_P(ViewSqlServers, CommentInTheDefinitionSurvivesTheRoundTrip)
     ASSERT_TRUE(doView("CREATE", name, sql)) << m_messages.texts().join("\n").toStdString();
     QString shown;
     ASSERT_TRUE(doView("SHOW", name, shown)) << m_messages.texts().join("\n").toStdString();
-    if (shown.contains("--")) {
-        EXPECT_TRUE(shown.contains("-- the key\n")) << shown.toStdString();
-    }
+    // SQLite keeps the definition as written, its comment too; PostgreSQL and MariaDB keep the
+    // parsed query only, without it.
+    const bool keepsText = std::string(GetParam()).starts_with("sqlite");
+    EXPECT_EQ(shown.contains("-- the key\n"), keepsText) << shown.toStdString();
     ASSERT_TRUE(doView("ALTER", name, shown)) << shown.toStdString() << "\n"
                                               << m_messages.texts().join("\n").toStdString();
     EXPECT_EQ(rows(name), "1");

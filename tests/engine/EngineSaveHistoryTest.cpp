@@ -1,6 +1,7 @@
 #include "engine/BVP.h"
 #include "engine/ProjectHistory.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -339,4 +342,138 @@ TEST(EngineSave, TheNextSaveRemovesWhatAStoppedSaveLeft)
     QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("p.bvp"), QStringLiteral("p.bvp.backup")}));
+}
+
+// Another program's change that keeps the file's size is a change too: written in place (at a
+// later time), or a new file of the same size and time put in its place.
+TEST(EngineSave, AChangeThatKeepsTheSizeIsSeen)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.bvp"));
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    saveWithTitle(engine, file, QStringLiteral("mine"));
+    const QByteArray mine = readAll(file);
+    const qsizetype at = mine.indexOf("mine");
+    ASSERT_GE(at, 0);
+    QByteArray theirs = mine;
+    theirs.replace(at, 4, "them");
+    const QDateTime savedAt = QFileInfo(file).lastModified();
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"rewritten in place",
+         [&] {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write(theirs);
+             ASSERT_TRUE(f.flush());
+             ASSERT_TRUE(f.setFileTime(savedAt.addSecs(2), QFileDevice::FileModificationTime));
+         }},
+        {"replaced by a file of the same time",
+         [&] {
+             const QString other = dir.filePath(QStringLiteral("other.bvp"));
+             {
+                 QFile f(other);
+                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                 f.write(theirs);
+                 ASSERT_TRUE(f.flush());
+                 ASSERT_TRUE(f.setFileTime(savedAt, QFileDevice::FileModificationTime));
+             }
+             ASSERT_EQ(std::rename(QFile::encodeName(other).constData(),
+                                   QFile::encodeName(file).constData()),
+                       0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(engine.OpenProject(file, false)) << engine.LastError().toStdString();
+        ASSERT_EQ(QFileInfo(file).size(), mine.size());
+        c.change();
+        ASSERT_EQ(QFileInfo(file).size(), mine.size());
+        engine.Project()->SetHtmlTitle(QStringLiteral("mine again"));
+        EXPECT_FALSE(engine.SaveProject(file));
+        EXPECT_TRUE(engine.SaveConflict());
+        EXPECT_TRUE(readAll(file) == theirs) << "the other program's file stays";
+        // (the next case starts from this engine's own file again)
+        ASSERT_TRUE(engine.SaveProject(file, true)) << engine.LastError().toStdString();
+        saveWithTitle(engine, file, QStringLiteral("mine"));
+        ASSERT_TRUE(readAll(file) == mine);
+    }
+}
+
+// Another program saving the file holds its lock: a save waits for it to end and writes nothing
+// meanwhile, and gives up, saying so, when it does not end within seconds.
+TEST(EngineSave, ASaveWaitsForAnotherProgramsSaveOfTheFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.bvp"));
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    saveWithTitle(engine, file, QStringLiteral("before"));
+    const QByteArray before = readAll(file);
+
+    // A process that takes the lock, says so on `held`, keeps it `holdMs` (or until killed) and
+    // exits with 0 when the file still held its bytes when it let the lock go.
+    const auto holdLock = [&](int holdMs, int& held) -> pid_t {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return -1;
+        const pid_t child = fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            QLockFile lock(file + QStringLiteral(".lock"));
+            if (!lock.tryLock(0))
+                std::_Exit(2);
+            const char yes = 'y';
+            if (::write(fds[1], &yes, 1) != 1)
+                std::_Exit(3);
+            ::usleep(useconds_t(holdMs) * 1000);
+            const bool untouched = readAll(file) == before;
+            lock.unlock();
+            std::_Exit(untouched ? 0 : 1);
+        }
+        ::close(fds[1]);
+        held = fds[0];
+        return child;
+    };
+    const auto waitHeld = [](int held) {
+        char c = 0;
+        const bool yes = ::read(held, &c, 1) == 1 && c == 'y';
+        ::close(held);
+        return yes;
+    };
+
+    // Held for a moment: the save waits, then writes.
+    int held = -1;
+    pid_t child = holdLock(1500, held);
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(waitHeld(held));
+    engine.Project()->SetHtmlTitle(QStringLiteral("after"));
+    EXPECT_TRUE(engine.SaveProject(file)) << engine.LastError().toStdString();
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the file was written while the other save held it";
+    EXPECT_EQ(titleIn(file), "after");
+
+    // Held for longer than a save waits: nothing is written, and the error says why.
+    saveWithTitle(engine, file, QStringLiteral("before"));
+    const QByteArray kept = readAll(file);
+    child = holdLock(120000, held);
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(waitHeld(held));
+    engine.Project()->SetHtmlTitle(QStringLiteral("refused"));
+    const bool saved = engine.SaveProject(file);
+    ::kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(engine.SaveConflict());
+    EXPECT_EQ(engine.LastError(),
+              "Cannot save the project to \"" + file + "\": another program is saving it.");
+    EXPECT_TRUE(readAll(file) == kept) << "nothing is written";
+    EXPECT_TRUE(engine.Modified());
 }

@@ -1,4 +1,5 @@
 #include "engine/BVP.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QElapsedTimer>
@@ -382,7 +383,7 @@ void connectProject(BVP& engine, const QTemporaryDir& dir, const ConnectionForm&
 TEST(EngineSyncFaults, ADeletedDatabaseIsAnErrorWhateverTheConnectionForm)
 {
     if (!OdbcEnvironment::instance().driverAvailable())
-        GTEST_SKIP() << "SQLite ODBC driver not installed";
+        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
     for (const ConnectionForm& form : kForms) {
         SCOPED_TRACE(form.name);
         QTemporaryDir dir;
@@ -408,7 +409,7 @@ TEST(EngineSyncFaults, ADeletedDatabaseIsAnErrorWhateverTheConnectionForm)
 TEST(EngineSyncFaults, ALockedDatabaseFailsWithinSecondsAndSaysSo)
 {
     if (!OdbcEnvironment::instance().driverAvailable())
-        GTEST_SKIP() << "SQLite ODBC driver not installed";
+        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
     // The demo's form (synchronising, and comparing only) and the direct one (comparing).
     for (const ConnectionForm* formOf : {&kForms[1], &kForms[0]}) {
         const ConnectionForm& form = *formOf;

@@ -576,6 +576,70 @@ TEST_F(GeneratorRun, UnwritableDestinationIsAnErrorLineNamingTheFile)
         << run.output.toStdString();
 }
 
+// A page that cannot be put in place (its rename fails, as on a full disk or for a page the web
+// server holds open) fails the run: the pages put in place before it, changed ones and new
+// ones, are put back as they were, and nothing of the run is left beside them.
+TEST_F(GeneratorRun, APageThatCannotBePutInPlacePutsBackThePagesBeforeIt)
+{
+    table("customers")->SetOutputFileList(QStringLiteral("customersedit.asp=0"));
+    m_engine->Project()->SetOutputFileList(QStringLiteral("default.asp=0"));
+    ASSERT_EQ(generate().exitCode, 0);
+    const QMap<QString, QByteArray> before = siteFiles(destination());
+    // Two new pages, and a header and footer that change.
+    table("customers")->SetOutputFileList(QString());
+    m_engine->Project()->SetOutputFileList(QString());
+    project()->SetFooterText(QStringLiteral("A new footer"));
+    project()->SetHtmlTitle(QStringLiteral("A new title"));
+    ASSERT_TRUE(m_engine->UpdateOutputFiles()) << m_engine->LastError().toStdString();
+    const QString script = m_engine->CreateScript();
+
+    // The rename that puts a page in place fails once a changed page (its old file moved aside
+    // beside it) and a new page are in place.
+    const QString failing = m_dir.filePath("failing-rename.js");
+    {
+        QFile f(failing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"(const fs = require('fs');
+const rename = fs.renameSync;
+let changed = 0, added = 0, failed = false;
+fs.renameSync = function (from, to) {
+  from = String(from);
+  to = String(to);
+  if (failed || !from.endsWith('.tmp') || !from.startsWith(to + '.')) return rename(from, to);
+  if (changed > 0 && added > 0) {
+    failed = true;
+    console.log('failing the rename to ' + to);
+    const e = new Error("EIO: i/o error, rename '" + from + "' -> '" + to + "'");
+    throw Object.assign(e, { errno: -5, code: 'EIO', syscall: 'rename', path: from, dest: to });
+  }
+  rename(from, to);
+  if (fs.existsSync(from.slice(0, -4) + '.old')) changed++;
+  else added++;
+};
+)");
+    }
+    const NodeRun run = runNode({"--require", failing, script});
+    static const QRegularExpression failedAt(QStringLiteral("failing the rename to (\\S+)"));
+    const QString page = failedAt.match(run.output).captured(1);
+    ASSERT_FALSE(page.isEmpty()) << "no rename failed:\n" << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("Error: Failed to write " + page + ": EIO (rename)"))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("No page was replaced: " + destination()))
+        << run.output.toStdString();
+    const QMap<QString, QByteArray> after = siteFiles(destination());
+    EXPECT_EQ(QStringList(after.keys()).join(' ').toStdString(),
+              QStringList(before.keys()).join(' ').toStdString());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_TRUE(after.value(it.key()) == it.value()) << it.key().toStdString();
+
+    // The next run puts every page in place.
+    const NodeRun next = runNode({script});
+    ASSERT_EQ(next.exitCode, 0) << next.output.toStdString();
+    EXPECT_TRUE(filesUnder(destination()).contains("customersedit.asp"));
+    EXPECT_TRUE(readText(destination() + "footer.asp").contains("A new footer"));
+}
+
 TEST_F(GeneratorRun, StoredEventCodeIsPlacedWhereItsEntryBelongs)
 {
     // Without stored code the pages are byte for byte those of a project without the feature.

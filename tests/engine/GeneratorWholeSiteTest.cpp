@@ -156,15 +156,31 @@ TEST_F(GeneratorWholeSite, ObjectsWhoseNamesMakeOneFileNameGetFilesOfTheirOwn)
     EXPECT_EQ(listOf.value("M_ller"), "M_llerlist.asp");
     EXPECT_EQ(listOf.value("customers"), "customerslist.asp");
     EXPECT_EQ(listOf.value("In Folder"), "Sub/In_Folderlist.asp");
+    // Each other one gets "_" and the start of the digest of its own name, not of the part it
+    // shares with its rivals.
+    const auto suffixed = [](const QString& name, const char* part) {
+        return QLatin1String(part) + '_' +
+               QString::fromLatin1(
+                   QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex())
+                   .left(4) +
+               "list.asp";
+    };
+    for (const char* name : {"a b", "a-b", "a\nb"})
+        EXPECT_EQ(listOf.value(name), suffixed(name, "a_b")) << name;
+    EXPECT_EQ(listOf.value(QString::fromUtf8("Müller")),
+              suffixed(QString::fromUtf8("Müller"), "M_ller"));
 
-    // The names stay from run to run, and when a rival goes.
-    project()->Database()->Tables()->Find(QStringLiteral("a\nb"))->SetTblGen(false);
-    ASSERT_TRUE(m_engine->UpdateOutputFiles());
-    for (const BVPTablePtr& t : added)
-        if (t->TblGen())
-            EXPECT_EQ(t->Files()->Item(0)->OutputName(), listOf.value(t->TblName()))
-                << t->TblName().toStdString();
-    project()->Database()->Tables()->Find(QStringLiteral("a\nb"))->SetTblGen(true);
+    // The names stay from run to run, and when a rival goes, the first one or the last.
+    for (const char* rival : {"a b", "a\nb"}) {
+        SCOPED_TRACE(rival);
+        project()->Database()->Tables()->Find(QLatin1String(rival))->SetTblGen(false);
+        ASSERT_TRUE(m_engine->UpdateOutputFiles());
+        for (const BVPTablePtr& t : added)
+            if (t->TblGen())
+                EXPECT_EQ(t->Files()->Item(0)->OutputName(), listOf.value(t->TblName()))
+                    << t->TblName().toStdString();
+        project()->Database()->Tables()->Find(QLatin1String(rival))->SetTblGen(true);
+    }
 
     // Every page is written, each naming its own table; the run reports success.
     const NodeRun run = generate();

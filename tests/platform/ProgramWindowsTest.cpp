@@ -2,6 +2,7 @@
 // it hands a report project to the engine.
 
 #include "platform/gui/ProgramWindows.h"
+#include "support/MissingTool.h"
 
 #include <QFile>
 #include <QProcess>
@@ -14,7 +15,7 @@ TEST(ProgramWindows, ProcessesAreFoundByTheirExecutablesName)
 {
     const QString sleep = QStandardPaths::findExecutable("sleep");
     if (sleep.isEmpty())
-        GTEST_SKIP() << "no sleep program";
+        BRIMVALE_MISSING_TOOL("no sleep program");
     QTemporaryDir dir;
     const QString copy = dir.filePath("TarnwickReports.exe");
     ASSERT_TRUE(QFile::copy(sleep, copy));

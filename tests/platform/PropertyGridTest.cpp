@@ -278,10 +278,11 @@ TEST(PropertyGridEditors, DeleteClearsRowsThatAskForItAndPicturesFollowImages)
     // The font list offers the installed families and posts the one picked.
     auto* fonts = qobject_cast<QComboBox*>(font->Editor());
     ASSERT_NE(fonts, nullptr);
-    if (fonts->count() > 0) {
-        font->PickItem(fonts->itemText(0));
-        EXPECT_EQ(font->Text(), fonts->itemText(0));
-    }
+    ASSERT_GT(fonts->count(), 0) << "no font family is installed";
+    const QString last = fonts->itemText(fonts->count() - 1);
+    font->PickItem(last);
+    EXPECT_EQ(font->Text(), last);
+    EXPECT_EQ(changes.last(), "rFont");
 
     QPixmap red(16, 16);
     red.fill(Qt::red);

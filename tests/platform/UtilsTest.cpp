@@ -264,10 +264,17 @@ TEST(ExecuteAndCapture, RunsInTheWorkingFolderAndDecodesSplitCharacters)
 
 TEST(ExecuteAndCapture, TimeoutAndStartFailure)
 {
-    const CaptureResult slow =
-        RunAndCapture("/bin/sh", {"-c", "echo before; exec sleep 30"}, {}, 500);
-    EXPECT_TRUE(slow.started);
-    EXPECT_TRUE(slow.timedOut);
+    // The output written before the time-out is kept. A loaded machine may start the child late:
+    // the time-out doubles until the child's first line came before it (8 s at most).
+    CaptureResult slow;
+    for (int timeoutMs = 250; timeoutMs <= 8000; timeoutMs *= 2) {
+        slow = RunAndCapture("/bin/sh", {"-c", "echo before; exec sleep 30"}, {}, timeoutMs);
+        ASSERT_TRUE(slow.started);
+        EXPECT_TRUE(slow.timedOut) << timeoutMs;
+        EXPECT_EQ(slow.exitCode, -1);
+        if (!slow.output.isEmpty())
+            break;
+    }
     EXPECT_EQ(slow.output, "before\n");
 
     const CaptureResult missing = RunAndCapture("/nonexistent/tool", {"x"});

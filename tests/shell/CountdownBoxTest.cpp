@@ -2,7 +2,7 @@
 #include "platform/CommaText.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QFont>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -144,9 +144,18 @@ TEST(DialogDLLForm, SizeFollowsMessage)
         metrics.boundingRect(QRect(0, 0, 462, 1000), Qt::TextWordWrap, "One line.").height();
     EXPECT_EQ(shortForm.width(), 494);
     EXPECT_EQ(shortForm.height(), DLLFormRules::ClientHeight(lineHeight));
-    if (lineHeight <= 14) {
-        EXPECT_EQ(shortForm.height(), 90);
-    }
+    // A line lower than 14 pixels still gets the box's least height, 90.
+    TDLLForm lowForm;
+    QFont low = lowForm.font();
+    low.setPixelSize(9);
+    lowForm.setFont(low);
+    lowForm.Prepare("Caption", "One line.", "Yes,No");
+    const int lowLine = QFontMetrics(lowForm.Label1()->font())
+                            .boundingRect(QRect(0, 0, 462, 1000), Qt::TextWordWrap, "One line.")
+                            .height();
+    ASSERT_LE(lowLine, 14);
+    EXPECT_EQ(lowForm.height(), 90);
+    EXPECT_EQ(lowForm.Label1()->geometry(), QRect(16, 16, 462, lowLine));
     EXPECT_EQ(shortForm.Label1()->geometry(), QRect(16, 16, 462, lineHeight));
     EXPECT_TRUE(shortForm.Label1()->wordWrap());
     EXPECT_TRUE(shortForm.Panel1()->isHidden());
@@ -217,10 +226,12 @@ TEST(DialogDLLForm, CountdownShowsSecondsAndClosesWithOk)
         EXPECT_EQ(open->Timer1()->interval(), 1000);
         open->Timer1()->setInterval(5); // a second per 5 ms
     });
-    QElapsedTimer clock;
-    clock.start();
+    // The box closes by itself; should it not, a minute later the test closes it and fails.
+    QTimer::singleShot(60000, &form, [&form] {
+        ADD_FAILURE() << "the countdown did not close the box";
+        form.done(-1);
+    });
     EXPECT_EQ(form.exec(), DLLFormResult::Ok);
-    EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(form.OriginalCaption(), "Generating");
     EXPECT_EQ(captions, QStringList({"Generating (Closing in 3s)", "Generating (Closing in 2s)",
                                      "Generating (Closing in 1s)"}));

@@ -106,7 +106,6 @@ protected:
 TEST_F(OwnerRights, EachEmployeeSeesAndChangesOnlyTheirOwnOrders)
 {
     own();
-    expectSiteCompiles();
     readEditForm();
     EXPECT_EQ(shownOrders(get("orderslist.asp").body), (QList<int>{1, 2, 3, 4}));
 
@@ -147,13 +146,25 @@ TEST_F(OwnerRights, EachEmployeeSeesAndChangesOnlyTheirOwnOrders)
     EXPECT_DOUBLE_EQ(freight(1), 7);
     EXPECT_DOUBLE_EQ(freight(2), 11.61);
 
+    // The other employee's orders are still hers, and still hidden from him.
     signIn("lucie", "demo-lucie");
     EXPECT_EQ(shownOrders(get("orderslist.asp").body), (QList<int>{2, 4}));
     EXPECT_EQ(get("ordersview.asp", {{"k0", "1"}}).status, 403);
-    // The user table's administrator sees all (order 1 now with its new freight).
-    signIn("admin", "demo-admin");
+}
+
+// The site of owned orders compiles; another employee sees only theirs, and the user table's
+// administrator sees and edits every one (a test of its own beside the walk above, which takes
+// minutes on a loaded machine).
+TEST_F(OwnerRights, TheSiteCompilesAndTheAdministratorSeesEveryOrder)
+{
+    own();
+    expectSiteCompiles();
+    signIn("lucie", "demo-lucie");
     EXPECT_EQ(shownOrders(get("orderslist.asp").body), (QList<int>{2, 4}));
-    for (const char* k : {"1", "2", "4"})
+    EXPECT_EQ(get("ordersview.asp", {{"k0", "3"}}).status, 403);
+    signIn("admin", "demo-admin");
+    EXPECT_EQ(shownOrders(get("orderslist.asp").body), (QList<int>{1, 2, 3, 4}));
+    for (const char* k : {"1", "2", "3", "4"})
         EXPECT_EQ(get("ordersedit.asp", {{"k0", k}}).status, 200) << k;
 }
 

@@ -755,31 +755,42 @@ TEST_F(WritePath, EveryPathsWriteIsAuditedWithTheSignedInUser)
 
 // Every table, field and security setting on at once: the pages compile, and the list, add, edit
 // and account pages run without an error (settings that pass one by one can clash together).
-TEST_F(WritePath, EverySettingAtOnceCompilesAndRuns)
+// The compile and each visitor's walk are tests of their own, each on its own generation: one
+// test would take minutes on a loaded machine.
+class EverySettingAtOnce : public WritePath
 {
-    configure();
-    auto p = project();
-    for (const char* s : {"LoginPageCaptcha", "RegisterPageCaptcha", "ChangePasswordPage",
-                          "ChangePasswordCaptcha", "PasswordRecoveryPage", "ForgotPasswordCaptcha",
-                          "CheckLoginRetry", "NoConcurrentLogin", "AuditTrailLoginLogout"})
-        p->SetProperty(QLatin1String(s), true);
-    p->SetProperty(QStringLiteral("MaxLoginRetry"), 3);
-    p->SetProperty(QStringLiteral("EmailField"), QStringLiteral("Title"));
-    field("employees", "Title")->SetFldRegister(true);
-    p->SetProperty(QStringLiteral("SenderEmail"), QStringLiteral("site@example.com"));
-    p->SetProperty(QStringLiteral("RecipientEmail"), QStringLiteral("office@example.com"));
-    p->SetProperty(QStringLiteral("AuditTrailFolder"), QStringLiteral("logs/"));
-    for (const char* t : {"employees", "customers", "orders", "products"})
+protected:
+    void SetUp() override
+    {
+        WritePath::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        configure();
+        auto p = project();
         for (const char* s :
-             {"TblAddCaptcha", "TblEditCaptcha", "TblCheckConcurrentUpdate", "TblDetailShowCount",
-              "TblAuditTrail", "TblSendMailOnAdd", "TblSendMailOnEdit", "TblViewPagePager",
-              "TblEditPagePager", "TblBasicSearch", "TblShowMultipleDetails"})
-            table(t)->SetProperty(QLatin1String(s), true);
-    start();
-    hashPasswords(m_db);
-    expectSiteCompiles();
-    for (const char* user : {"", "chidi", "root"}) {
-        SCOPED_TRACE(user);
+             {"LoginPageCaptcha", "RegisterPageCaptcha", "ChangePasswordPage",
+              "ChangePasswordCaptcha", "PasswordRecoveryPage", "ForgotPasswordCaptcha",
+              "CheckLoginRetry", "NoConcurrentLogin", "AuditTrailLoginLogout"})
+            p->SetProperty(QLatin1String(s), true);
+        p->SetProperty(QStringLiteral("MaxLoginRetry"), 3);
+        p->SetProperty(QStringLiteral("EmailField"), QStringLiteral("Title"));
+        field("employees", "Title")->SetFldRegister(true);
+        p->SetProperty(QStringLiteral("SenderEmail"), QStringLiteral("site@example.com"));
+        p->SetProperty(QStringLiteral("RecipientEmail"), QStringLiteral("office@example.com"));
+        p->SetProperty(QStringLiteral("AuditTrailFolder"), QStringLiteral("logs/"));
+        for (const char* t : {"employees", "customers", "orders", "products"})
+            for (const char* s : {"TblAddCaptcha", "TblEditCaptcha", "TblCheckConcurrentUpdate",
+                                  "TblDetailShowCount", "TblAuditTrail", "TblSendMailOnAdd",
+                                  "TblSendMailOnEdit", "TblViewPagePager", "TblEditPagePager",
+                                  "TblBasicSearch", "TblShowMultipleDetails"})
+                table(t)->SetProperty(QLatin1String(s), true);
+        start();
+        hashPasswords(m_db);
+    }
+
+    // The list, add, edit and account pages, as the visitor sees them.
+    void walk(const char* user)
+    {
         signIn(QLatin1String(user));
         for (const char* page :
              {"employeeslist.asp", "employeesadd.asp", "customerslist.asp", "customersadd.asp",
@@ -800,6 +811,27 @@ TEST_F(WritePath, EverySettingAtOnceCompilesAndRuns)
             EXPECT_LT(r.status, 500) << r.body.toStdString();
         }
     }
+};
+
+TEST_F(EverySettingAtOnce, Compiles)
+{
+    expectSiteCompiles();
+}
+
+// The visitor who has not signed in, an employee and the administrator.
+TEST_F(EverySettingAtOnce, PagesRunSignedOut)
+{
+    walk("");
+}
+
+TEST_F(EverySettingAtOnce, PagesRunForAnEmployee)
+{
+    walk("chidi");
+}
+
+TEST_F(EverySettingAtOnce, PagesRunForTheAdministrator)
+{
+    walk("root");
 }
 
 // The guards of the write routine, each on the paths that reach it: the table's right (also

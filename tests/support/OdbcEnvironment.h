@@ -54,7 +54,7 @@ public:
         return env;
     }
 
-    // False when the SQLite ODBC driver is not installed (tests should GTEST_SKIP()).
+    // False when the SQLite ODBC driver is not installed (tests end with BRIMVALE_MISSING_TOOL).
     bool driverAvailable() const { return QFileInfo::exists(QLatin1String(kDriverLibrary)); }
     QString folder() const { return m_dir.path(); }
     QString odbcIniPath() const { return m_dir.filePath(QStringLiteral("odbc.ini")); }
