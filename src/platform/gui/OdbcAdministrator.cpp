@@ -1,0 +1,39 @@
+#include "platform/gui/OdbcAdministrator.h"
+
+#include "platform/gui/DesktopOpen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace brimvale::platform
+{
+
+QString UserOdbcIniPath()
+{
+    const QString fromEnvironment = qEnvironmentVariable("ODBCINI");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QDir::home().filePath(QStringLiteral(".odbc.ini"));
+}
+
+void OpenOdbcAdministrator()
+{
+    for (const char* program : {"ODBCManageDataSourcesQ5", "ODBCManageDataSourcesQ4"}) {
+        const QString path = QStandardPaths::findExecutable(QLatin1String(program));
+        if (!path.isEmpty() && QProcess::startDetached(path, {}, QDir::homePath()))
+            return;
+    }
+    const QString file = UserOdbcIniPath();
+    if (!QFileInfo::exists(file)) {
+        QFile created(file);
+        // NewOnly: a file made meanwhile is never truncated.
+        created.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    OpenLocalDocument(file);
+}
+
+} // namespace brimvale::platform
