@@ -568,7 +568,13 @@ TEST_F(DatabasePageConnectTest, TheDataSourceButtonOpensTheUsersOdbcIni)
     button->click();
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(missing)});
     ASSERT_TRUE(QFileInfo(missing).isFile());
-    EXPECT_EQ(QFileInfo(missing).size(), 0);
+    {
+        QFile made(missing);
+        ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : made.readAll().split('\n'))
+            EXPECT_TRUE(line.isEmpty() || line.startsWith('#'))
+                << "only a comment: " << line.data();
+    }
     EXPECT_FALSE(QFile::permissions(missing) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
                                                 QFileDevice::WriteGroup | QFileDevice::WriteOther))
         << "data sources may hold passwords";

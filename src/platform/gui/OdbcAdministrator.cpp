@@ -11,6 +11,15 @@
 namespace brimvale::platform
 {
 
+namespace
+{
+
+const char* const kNewOdbcIni =
+    "# ODBC data sources of this user: a [name] section each, with Driver= (a driver of\n"
+    "# odbcinst.ini) and the driver's own keys, such as Database= for SQLite.\n";
+
+} // namespace
+
 QString UserOdbcIniPath()
 {
     const QString fromEnvironment = qEnvironmentVariable("ODBCINI");
@@ -29,9 +38,11 @@ void OpenOdbcAdministrator()
     const QString file = UserOdbcIniPath();
     if (!QFileInfo::exists(file)) {
         QFile created(file);
-        // NewOnly: a file made meanwhile is never truncated.
-        created.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // NewOnly: a file made meanwhile is never truncated. The comment makes it a text file
+        // for the desktop (an empty one has no type an editor is chosen for).
+        if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                         QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            created.write(kNewOdbcIni);
     }
     OpenLocalDocument(file);
 }
