@@ -2,7 +2,7 @@
 
 #include "platform/ConnectionString.h"
 
-#include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 namespace brimvale::database
@@ -13,7 +13,6 @@ ConnectionStringBox::ConnectionStringBox(QWidget* parent) : DatabaseLookupsBox(p
     // Connected before anyone else, so that a listener told of a change reads the new text.
     connect(this, &QComboBox::editTextChanged, this,
             [this](const QString& text) { TextChanged(text); });
-    lineEdit()->installEventFilter(this);
 }
 
 void ConnectionStringBox::SetText(const QString& text)
@@ -63,11 +62,12 @@ void ConnectionStringBox::ShowText()
     m_showing = false;
 }
 
-bool ConnectionStringBox::eventFilter(QObject* watched, QEvent* event)
+void ConnectionStringBox::focusOutEvent(QFocusEvent* event)
 {
-    if (watched == lineEdit() && event->type() == QEvent::FocusOut)
+    DatabaseLookupsBox::focusOutEvent(event);
+    // The box's own list taking the focus for a moment is no leaving.
+    if (event->reason() != Qt::PopupFocusReason)
         ShowText();
-    return DatabaseLookupsBox::eventFilter(watched, event);
 }
 
 } // namespace brimvale::database

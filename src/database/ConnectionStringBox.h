@@ -7,8 +7,9 @@ namespace brimvale::database
 
 // The connection-string field: a history box whose password stays masked (as in the preview)
 // until the user asks to see it. The box keeps the text as typed; Text is what the connection
-// uses, whatever the box shows. A masked text that holds a password cannot be typed over: the
-// user shows it first.
+// uses, whatever the box shows; a typed password shows while the box has the focus and is
+// masked once it leaves, unless the user shows it. A masked text that holds a password cannot be
+// typed over: the user shows it first.
 class ConnectionStringBox : public DatabaseLookupsBox
 {
     Q_OBJECT
@@ -25,7 +26,9 @@ public:
     bool IsMasked() const;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The line edit's focus is the box's own (its focus proxy): a text typed with a password
+    // is masked here, however the focus left (Tab, a click elsewhere, another window).
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void TextChanged(const QString& text);

@@ -11,13 +11,12 @@
 #include "platform/MruList.h"
 #include "platform/OdbcInventory.h"
 #include "platform/PlatformError.h"
-#include "platform/gui/DesktopOpen.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
+#include "platform/gui/OdbcAdministrator.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -37,15 +36,6 @@ const QString& kSqlServer = dbtype::ListSqlServer;
 constexpr int kFileListCapacity = 4;
 constexpr int kConnStrListCapacity = 4;
 constexpr int kServerListCapacity = 10;
-
-// The user's own ODBC data-source file.
-QString UserOdbcIni()
-{
-    const QString fromEnvironment = qEnvironmentVariable("ODBCINI");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    return QDir::home().filePath(QStringLiteral(".odbc.ini"));
-}
 
 } // namespace
 
@@ -370,7 +360,7 @@ void TfrmDatabase::FileOpenEditButtonClick()
 
 void TfrmDatabase::edDSNButtonClick()
 {
-    platform::OpenLocalDocument(UserOdbcIni());
+    platform::OpenOdbcAdministrator();
 }
 
 void TfrmDatabase::edConnStrButtonClick()

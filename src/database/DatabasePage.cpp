@@ -14,21 +14,19 @@
 #include "platform/PlatformError.h"
 #include "platform/gui/HandlerGuard.h"
 #include "platform/gui/MessageService.h"
+#include "platform/gui/OdbcAdministrator.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalBlocker>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -648,14 +646,7 @@ void DatabasePage::edDSNDropDown()
 
 void DatabasePage::BtnODBCClick()
 {
-    // unixODBC's data-source administrators; a machine without one simply gets nothing.
-    for (const char* program : {"ODBCManageDataSourcesQ5", "ODBCManageDataSourcesQ4"}) {
-        const QString path = QStandardPaths::findExecutable(QLatin1String(program));
-        if (!path.isEmpty()) {
-            QProcess::startDetached(path, {}, QDir::homePath());
-            return;
-        }
-    }
+    platform::OpenOdbcAdministrator();
 }
 
 void DatabasePage::FileOpenEditButtonClick()

@@ -72,12 +72,20 @@ QString TypeChangeRefusedText()
         "Changing database type of a project is not allowed. Synchronization cancelled.");
 }
 
-bool SynchronizeDB(BVP& engine, bool checkLinkDb, const std::function<void()>& rebuildTree)
+QString RemoveEveryObjectQuestion()
+{
+    return QStringLiteral("The database holds none of the tables and views of this project. "
+                          "Synchronizing the project with it removes every table and view from "
+                          "the project, with their settings.\n\nDo you want to remove them all?");
+}
+
+bool SynchronizeDB(BVP& engine, bool checkLinkDb, const std::function<void()>& rebuildTree,
+                   bool removeEveryObject)
 {
     QCoreApplication::processEvents();
     {
         const platform::WaitCursor wait;
-        engine.SynchronizeDatabase(checkLinkDb);
+        engine.SynchronizeDatabase(checkLinkDb, removeEveryObject);
     }
     const BVPProjectPtr project = engine.Project();
     if (project && project->LastError().isEmpty()) {
@@ -145,11 +153,17 @@ void RunSynchronizeCommand(BVP& engine, const std::function<void()>& rebuildTree
             offerReport(error, MsgDlgType::Error, project->SyncReport());
         return;
     }
-    if (AskYesNo(QStringLiteral(
-            "The database has been altered. Do you want to synchronize this project with it?")) !=
-        mrYes)
+    // A database that holds none of the project's tables and views (an emptied file, another
+    // database) would take them all: asked on its own, No by default.
+    const bool removesAll = engine.SyncRemovesEveryObject();
+    if (removesAll) {
+        if (AskYesNo(RemoveEveryObjectQuestion(), 1, MsgDlgType::Warning) != mrYes)
+            return;
+    } else if (AskYesNo(QStringLiteral("The database has been altered. Do you want to "
+                                       "synchronize this project with it?")) != mrYes) {
         return;
-    const bool ok = SynchronizeDB(engine, true, rebuildTree);
+    }
+    const bool ok = SynchronizeDB(engine, true, rebuildTree, removesAll);
     const BVPProjectPtr after = engine.Project();
     const QString report = after ? after->SyncReport() : QString();
     if (ok) {

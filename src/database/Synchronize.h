@@ -25,8 +25,13 @@ QString TypeChangeRefusedText();
 // rebuilds the tree through `rebuildTree`; true on success. After a failure the tree is rebuilt
 // only when the engine stopped on another database than the project's own (SyncDatabaseName
 // differs from the database's VarName). The wait cursor is shown during the call and restored
-// also when it throws.
-bool SynchronizeDB(BVP& engine, bool checkLinkDb, const std::function<void()>& rebuildTree);
+// also when it throws. The engine removes every table and view of the project (a database
+// that holds none of them) only with `removeEveryObject`, once the user was asked.
+bool SynchronizeDB(BVP& engine, bool checkLinkDb, const std::function<void()>& rebuildTree,
+                   bool removeEveryObject = false);
+
+// The question asked before a synchronisation that would remove every table and view.
+QString RemoveEveryObjectQuestion();
 
 // True when at least one project object is marked for generation (TblGen). Walks the objects
 // by position, so the current object and field stay as they were.
@@ -43,6 +48,8 @@ void OpenSyncReport(const QString& path);
 
 // The "&Synchronize" command's steps from the engine's count on: counts the differences,
 // asks, applies and reports through the message service, opening the report on request.
+// Differences that remove every table and view are asked about on their own (a warning, No
+// by default) in place of the usual question.
 // `rebuildTree` as for SynchronizeDB. The caller has checked the project, the type guard and
 // the connection values first, disables its button during the call and selects the tree's first
 // node afterwards.

@@ -9,6 +9,8 @@
 #include "platform/ConnectionString.h"
 #include "platform/Files.h"
 
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <sys/stat.h>
@@ -89,6 +92,47 @@ void removeStoppedSave(const QString& target)
     const QStringList pattern{info.fileName() + QStringLiteral(".??????")};
     for (const QString& name : folder.entryList(pattern, QDir::Files | QDir::Hidden))
         QFile::remove(folder.filePath(name));
+}
+
+// A save lock that names no owner (a save stopped between creating the lock and writing into
+// it, or a file that cannot be read) is stale once it is this old: the lock of a live save
+// names its program within moments of being made.
+constexpr qint64 OwnerlessLockStaleMs = 5000;
+
+bool namesItsOwner(const QString& lockPath)
+{
+    QFile in(lockPath);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    bool ok = false;
+    const qint64 pid = in.readLine(64).trimmed().toLongLong(&ok);
+    return ok && pid > 0;
+}
+
+void removeOwnerlessLock(QLockFile& lock, const QString& lockPath)
+{
+    const QFileInfo info(lockPath);
+    if (!info.isFile() || namesItsOwner(lockPath))
+        return;
+    const qint64 age = info.lastModified().msecsTo(QDateTime::currentDateTime());
+    if (std::abs(age) > OwnerlessLockStaleMs)
+        lock.removeStaleLockFile();
+}
+
+// One save of a file at a time, among programs too. A lock whose program is gone is taken
+// over at once (QLockFile's own test), one that names no owner once it is a few seconds old,
+// and one held by a live program is waited for up to `timeoutMs`.
+bool takeSaveLock(QLockFile& lock, const QString& lockPath, int timeoutMs)
+{
+    lock.setStaleLockTime(0); // by age only when it names no owner (below)
+    const QDeadlineTimer deadline(timeoutMs);
+    removeOwnerlessLock(lock, lockPath);
+    while (!lock.tryLock(100)) {
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        removeOwnerlessLock(lock, lockPath);
+    }
+    return true;
 }
 
 QString lockFailure(const QLockFile& lock)
@@ -327,9 +371,9 @@ bool BVP::SaveProject(const QString& file, bool overwriteChanged)
     };
     // One save of a file at a time, among programs too, so that no other save comes between
     // the check below and the rename that ends this one.
-    QLockFile lock(target + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0); // stale only when its program is gone
-    if (!lock.tryLock(10000))
+    const QString lockPath = target + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
+    if (!takeSaveLock(lock, lockPath, 10000))
         return cannotSave(lockFailure(lock));
     if (!overwriteChanged && target == m_diskFile && m_diskStamp.exists) {
         const DiskStamp now = diskStampOf(target);
@@ -445,6 +489,15 @@ bool BVP::RestoreVersion(const QString& file, const QString& historyFileName)
     if (!ProjectFile::looksLikeProject(data, error))
         return fail(QStringLiteral("The saved version \"%1\" is damaged: %2").arg(version, error));
 
+    const auto cannotRestore = [&](const QString& reason) {
+        return fail(QStringLiteral("Cannot restore the project \"%1\": %2").arg(file, reason));
+    };
+    // A restore replaces the file as a save does: under the same lock.
+    const QString target = saveTarget(file);
+    const QString lockPath = target + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
+    if (!takeSaveLock(lock, lockPath, 10000))
+        return cannotRestore(lockFailure(lock));
     QString created;
     const bool written = writeAtomically(file, data, error, [&] {
         QString historyError;
@@ -453,8 +506,12 @@ bool BVP::RestoreVersion(const QString& file, const QString& historyFileName)
     if (!written) {
         if (!created.isEmpty())
             QFile::remove(created);
-        return fail(QStringLiteral("Cannot restore the project \"%1\": %2").arg(file, error));
+        return cannotRestore(error);
     }
+    // The open project's own file: the version now on disk is this engine's doing, not another
+    // program's, so the next save compares with it.
+    if (target == m_diskFile)
+        m_diskStamp = diskStampOf(target);
     return true;
 }
 

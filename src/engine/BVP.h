@@ -135,8 +135,14 @@ public:
     // success SyncReport names the report file, empty when nothing changed, and the project
     // is modified only when something changed. False with LastError otherwise; what was
     // applied before the failure stays.
+    // A database that holds none of the project's tables and views (another database, or one
+    // emptied) would take them all from the project: SynchronizeDatabase then changes nothing
+    // and fails with LastError, unless `removeEveryObject` says the caller asked first.
+    // SyncRemovesEveryObject tells whether the differences the last Synchronize counted are
+    // of that kind.
     int Synchronize();
-    bool SynchronizeDatabase(bool checkLinkDb);
+    bool SynchronizeDatabase(bool checkLinkDb, bool removeEveryObject = false);
+    bool SyncRemovesEveryObject() const { return m_syncRemovesEveryObject; }
     // The number of differences of one object (its field lines, or 1 when the object is no
     // longer in the database); 0 for a linked table whose source cannot be read (TblError
     // says why); -1 with LastError when the object is unknown or the database cannot be read.
@@ -352,6 +358,7 @@ private:
     std::unique_ptr<brimvale::engine::DbConnection> m_connection;
     QPointer<QObject> m_owner;
     QString m_syncDatabaseName;
+    bool m_syncRemovesEveryObject = false;
     bool m_aborted = false;
     bool m_databaseClosed = false;
     int m_maxBackupCount = 50;

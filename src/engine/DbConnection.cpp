@@ -252,6 +252,28 @@ ConnectionPlan planFor(const TConnectionInfo& values, const QStringList* odbcDri
 
 } // namespace
 
+QString DatabaseFileProblem(const QString& file, bool sqlite)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return QStringLiteral("The database file '%1' does not exist.").arg(file);
+    if (!info.isFile())
+        return QStringLiteral("The database file '%1' is not a file.").arg(file);
+    if (info.size() == 0)
+        return QStringLiteral("The database file '%1' is empty: it holds no database.").arg(file);
+    if (!sqlite)
+        return QString();
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("The database file '%1' cannot be read: %2")
+            .arg(file, in.errorString());
+    // Every SQLite database begins with these 16 bytes.
+    static const QByteArray header("SQLite format 3\0", 16);
+    if (in.read(header.size()) != header)
+        return QStringLiteral("The file '%1' is not a SQLite database.").arg(file);
+    return QString();
+}
+
 QString DriverMessageText(const QString& driverMessage)
 {
     if (driverMessage.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
@@ -331,11 +353,14 @@ bool DbConnection::openPlan(const ConnectionPlan& plan, const TConnectionInfo& v
             QStringLiteral("The database driver %1 is not installed.").arg(plan.params.driver);
         return false;
     }
-    // SQLite (through QSQLITE or its ODBC driver alike) creates a missing file on open, and a
-    // project would then read an empty database: a file that is gone is an error.
-    if (!plan.databaseFile.isEmpty() && !QFileInfo::exists(plan.databaseFile)) {
-        m_error = QStringLiteral("The database file '%1' does not exist.").arg(plan.databaseFile);
-        return false;
+    // SQLite (through QSQLITE or its ODBC driver alike) creates a missing file on open and reads
+    // an empty one as a database without tables, and a project would then lose every object to
+    // its next synchronisation: a file that is gone, empty or not a database is an error.
+    if (!plan.databaseFile.isEmpty()) {
+        m_error = DatabaseFileProblem(
+            plan.databaseFile, plan.kindName != platform::OdbcKindName(platform::OdbcKind::Access));
+        if (!m_error.isEmpty())
+            return false;
     }
 
     const QString name = nextConnectionName();

@@ -61,6 +61,11 @@ struct ConnectionPlan {
     QString error;
 };
 
+// Why the database file of a kind kept in one file cannot be opened: missing, not a file,
+// empty, or (with `sqlite`) not a SQLite database; empty when it can. SQLite would read an
+// empty or missing file as a database without tables.
+QString DatabaseFileProblem(const QString& file, bool sqlite);
+
 // `odbcDrivers` is the list of installed ODBC driver names (the one-argument form reads
 // unixODBC's list when the values need it).
 ConnectionPlan planConnection(const TConnectionInfo& values);

@@ -159,6 +159,7 @@ int BVP::Synchronize()
     beginOperation();
     BVPProject& project = requireProject("Synchronize");
     m_syncDatabaseName = project.Database()->VarName();
+    m_syncRemovesEveryObject = false;
     if (!project.hasDatabase())
         return failSync(QStringLiteral("The project has no database."), {});
     std::vector<SchemaTable> tables;
@@ -166,12 +167,13 @@ int BVP::Synchronize()
         return failSync(m_engine->lastError, {});
     std::vector<SyncChange> changes =
         Synchronizer::compare(*project.Database(), tables, !project.LoadTablesDynamically());
+    m_syncRemovesEveryObject = Synchronizer::removesEveryObject(*project.Database(), changes);
     if (!linkedChanges(changes, false))
         return failSync(m_engine->lastError, changes);
     return int(changes.size());
 }
 
-bool BVP::SynchronizeDatabase(bool checkLinkDb)
+bool BVP::SynchronizeDatabase(bool checkLinkDb, bool removeEveryObject)
 {
     beginOperation();
     BVPProject& project = requireProject("SynchronizeDatabase");
@@ -185,6 +187,11 @@ bool BVP::SynchronizeDatabase(bool checkLinkDb)
 
     const bool dynamic = project.LoadTablesDynamically();
     std::vector<SyncChange> changes = Synchronizer::compare(db, tables, !dynamic);
+    if (!removeEveryObject && Synchronizer::removesEveryObject(db, changes))
+        return failSync(QStringLiteral("The database holds none of the project's tables and "
+                                       "views. The project is kept as it is: synchronizing it "
+                                       "would remove them all."),
+                        changes) >= 0;
     if (!changes.empty()) {
         // Which objects were loaded before: with dynamic loading they keep their fields read.
         std::vector<BVPTablePtr> loaded;

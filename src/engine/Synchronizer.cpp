@@ -158,6 +158,19 @@ std::vector<SyncChange> Synchronizer::compare(const BVPDatabase& db,
     return changes;
 }
 
+bool Synchronizer::removesEveryObject(const BVPDatabase& db, const std::vector<SyncChange>& changes)
+{
+    qsizetype objects = 0;
+    for (const BVPTablePtr& t : db.Tables()->items())
+        if (isDatabaseKind(t->TblType()))
+            ++objects;
+    qsizetype removed = 0;
+    for (const SyncChange& c : changes)
+        if (c.kind == SyncChange::Kind::Removed && isDatabaseKind(c.objectKind))
+            ++removed;
+    return objects > 0 && removed == objects;
+}
+
 QString Synchronizer::reportText(const QString& projectName, const QString& databaseName,
                                  const std::vector<SyncChange>& changes, const QString& failure)
 {

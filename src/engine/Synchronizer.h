@@ -42,6 +42,10 @@ public:
     static std::vector<SyncChange> compare(const BVPDatabase& db,
                                            const std::vector<SchemaTable>& tables, bool withFields);
 
+    // True when `changes` remove every table and view of the project (it has at least one):
+    // the database holds none of them.
+    static bool removesEveryObject(const BVPDatabase& db, const std::vector<SyncChange>& changes);
+
     // The report text: a heading naming the project and the database, then one line per
     // object with its field lines indented below, then the count; or the reason of a failure.
     static QString reportText(const QString& projectName, const QString& databaseName,

@@ -6,25 +6,32 @@
 #include "engine/BVP.h"
 #include "platform/MruList.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/DesktopOpen.h"
 #include "platform/gui/MessageService.h"
 
 #include "support/DbServers.h"
 #include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QUuid>
 
 #include <cstdlib>
@@ -476,6 +483,102 @@ TEST_F(DatabasePageConnectTest, TheConnectionStringsPasswordShowsOnlyOnDemand)
     m_page.ClearFields();
     EXPECT_EQ(m_page.Fields().connStr, "");
     EXPECT_EQ(box->currentText(), "");
+}
+
+// A password typed into the box shows while the box has the focus and is masked once the
+// focus leaves it, by Tab or by a click on Connect; the connection takes the string as typed.
+TEST_F(DatabasePageConnectTest, ATypedPasswordIsMaskedOnceTheBoxLosesTheFocus)
+{
+    const QString file = sqliteFile();
+    selectType("Connection String");
+    m_page.show();
+    QApplication::setActiveWindow(&m_page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_page));
+    auto* box = m_page.findChild<QComboBox*>("edConnStr");
+    auto* connect = m_page.findChild<QPushButton*>("BtnConnect");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(connect, nullptr);
+    const QString typed = "Driver={SQLite3};Database=" + file + ";Pwd=s3cret";
+
+    box->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyClicks(box, typed);
+    EXPECT_EQ(box->currentText(), typed) << "shown while typed";
+    QTest::keyClick(box, Qt::Key_Tab);
+    ASSERT_FALSE(box->hasFocus());
+    EXPECT_FALSE(box->currentText().contains("s3cret")) << box->currentText().toStdString();
+    EXPECT_TRUE(box->currentText().contains("Database=" + file));
+    EXPECT_EQ(m_page.Fields().connStr, typed);
+
+    // Typed again after Show and hidden again, then Connect clicked straight from the box.
+    m_page.findChild<QToolButton*>("edConnStrShow")->click();
+    box->setFocus(Qt::MouseFocusReason);
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box, typed + "2");
+    m_page.findChild<QToolButton*>("edConnStrShow")->click();
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(connect, Qt::LeftButton);
+    EXPECT_FALSE(box->hasFocus());
+    EXPECT_FALSE(box->currentText().contains("s3cret")) << box->currentText().toStdString();
+    ASSERT_EQ(m_engine->DatabaseCount(), 1) << m_messages.texts().join("\n").toStdString();
+    EXPECT_EQ(database()->ConnectionString(), typed + "2");
+    m_page.hide();
+}
+
+// The data-source button opens the user's odbc.ini (ODBCINI names it) in the user's editor
+// where no ODBC administrator is installed, making it first when there is none yet.
+TEST_F(DatabasePageConnectTest, TheDataSourceButtonOpensTheUsersOdbcIni)
+{
+    selectType("ODBC");
+    auto* button = m_page.findChild<QAbstractButton*>("BtnODBC");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    QList<QUrl> opened;
+    platform::SetUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    const QByteArray oldPath = qgetenv("PATH");
+    const QByteArray oldIni = qgetenv("ODBCINI");
+    const auto restore = qScopeGuard([&] {
+        platform::SetUrlOpener({});
+        qputenv("PATH", oldPath);
+        qputenv("ODBCINI", oldIni);
+    });
+    QTemporaryDir noPrograms;
+    qputenv("PATH", QFile::encodeName(noPrograms.path()));
+
+    const QString existing = m_dir.filePath("odbc.ini");
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[shop]\nDriver=SQLite3\nDatabase=/srv/shop.db\n");
+    }
+    qputenv("ODBCINI", QFile::encodeName(existing));
+    button->click();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(existing)});
+    QFile kept(existing);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "[shop]\nDriver=SQLite3\nDatabase=/srv/shop.db\n");
+
+    const QString missing = m_dir.filePath("home/.odbc.ini");
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("home")));
+    qputenv("ODBCINI", QFile::encodeName(missing));
+    opened.clear();
+    button->click();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(missing)});
+    ASSERT_TRUE(QFileInfo(missing).isFile());
+    {
+        QFile made(missing);
+        ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : made.readAll().split('\n'))
+            EXPECT_TRUE(line.isEmpty() || line.startsWith('#'))
+                << "only a comment: " << line.data();
+    }
+    EXPECT_FALSE(QFile::permissions(missing) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteGroup | QFileDevice::WriteOther))
+        << "data sources may hold passwords";
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
 }
 
 // With few rows shown on a tall page, each label stays beside its field.

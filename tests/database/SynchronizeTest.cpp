@@ -146,6 +146,72 @@ TEST_F(SynchronizeCommand, AFailureShowsWhyAndOffersItsReport)
     EXPECT_EQ(m_opened.size(), 1);
 }
 
+// Through the SQLite ODBC driver, as the demo connects: an emptied database file is refused
+// with its reason, and a database that holds none of the project's tables and views is asked
+// about on its own, No by default.
+TEST_F(SynchronizeCommand, AnEmptyDatabaseNeverTakesEveryObjectUnasked)
+{
+    if (!OdbcEnvironment::instance().driverAvailable())
+        GTEST_SKIP() << "SQLite ODBC driver not installed";
+    m_engine.CloseDatabase();
+    ASSERT_TRUE(m_engine.ConnectDatabase(
+        QStringLiteral("p"), QStringLiteral("CONNECTIONSTRING"), QString(), QString(), false,
+        QStringLiteral("Driver={SQLite3};Database=") + m_file, QString(), QString(), QString(),
+        QString(), QString(), QString(), QString(), QString(), QString()))
+        << m_engine.LastError().toStdString();
+    m_engine.Project()->state()->modified = false;
+    const BVPTablesPtr tables = m_engine.Project()->Database()->Tables();
+    ASSERT_EQ(tables->Count(), 2);
+
+    // 0 bytes: the reason, with the offer of the report; no question to apply anything.
+    const QByteArray database = [&] {
+        QFile f(m_file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    {
+        QFile f(m_file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    m_messages.answer(mrNo);
+    run();
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
+    EXPECT_EQ(m_messages.last().text, "The database file '" + m_file +
+                                          "' is empty: it holds no database.\n\nDo you want to "
+                                          "view the report of synchronization?");
+    EXPECT_EQ(tables->Count(), 2);
+    EXPECT_EQ(m_rebuilt, 0);
+
+    // A database without the project's objects: the question of its own, a warning whose
+    // default is No; that default keeps everything.
+    {
+        QFile f(m_file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(database);
+    }
+    OdbcEnvironment::runSql(m_file, QStringLiteral("DROP TABLE a; DROP TABLE b;"));
+    m_messages.clear();
+    run();
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().text, RemoveEveryObjectQuestion());
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Warning);
+    EXPECT_EQ(m_messages.last().buttons, mbYesNo);
+    EXPECT_EQ(m_messages.last().defaultButton, 1) << "No";
+    EXPECT_EQ(tables->Count(), 2);
+    EXPECT_FALSE(m_engine.Modified());
+
+    // Yes: they go, and the report is offered as for any synchronisation.
+    m_messages.clear();
+    m_messages.answer(mrYes);
+    m_messages.answer(mrNo);
+    run();
+    ASSERT_EQ(m_messages.count(), 2);
+    EXPECT_TRUE(m_messages.last().text.startsWith(
+        "Project has been successfully synchronized with the database."));
+    EXPECT_EQ(tables->Count(), 0);
+    EXPECT_EQ(m_rebuilt, 1);
+}
+
 TEST_F(SynchronizeCommand, OneTable)
 {
     OdbcEnvironment::runSql(m_file, QStringLiteral("ALTER TABLE b ADD COLUMN y INTEGER;"));

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -131,6 +132,55 @@ TEST(EngineSave, RestoreReplacesTheFileAndKeepsTheCurrentOne)
     ASSERT_TRUE(engine.RestoreVersion(
         file, QFileInfo(engine.Project()->HistoryItem(1)->FileName()).fileName()));
     EXPECT_EQ(titleIn(file), QStringLiteral("v3"));
+}
+
+// The version a restore writes is the engine's own doing: its later saves of that file go
+// through, while a change by another program after the restore is still caught.
+TEST(EngineSave, AfterARestoreTheSameEngineSavesTheFileAgain)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.bvp"));
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    saveWithTitle(engine, file, QStringLiteral("v1"));
+    saveWithTitle(engine, file, QStringLiteral("v2"));
+    ASSERT_EQ(engine.LoadHistory(file, 50), 1);
+    ASSERT_TRUE(engine.RestoreVersion(file, engine.Project()->HistoryItem(1)->FileName()))
+        << engine.LastError().toStdString();
+    ASSERT_EQ(titleIn(file), QStringLiteral("v1"));
+
+    saveWithTitle(engine, file, QStringLiteral("after the restore"));
+    EXPECT_FALSE(engine.SaveConflict());
+    EXPECT_EQ(titleIn(file), QStringLiteral("after the restore"));
+    saveWithTitle(engine, file, QStringLiteral("and again"));
+
+    {
+        QFile byHand(file);
+        ASSERT_TRUE(byHand.open(QIODevice::WriteOnly | QIODevice::Append));
+        byHand.write("\n<!-- edited by hand -->\n");
+    }
+    ASSERT_TRUE(engine.LoadHistory(file, 50) >= 1);
+    ASSERT_TRUE(engine.RestoreVersion(file, engine.Project()->HistoryItem(1)->FileName()));
+    saveWithTitle(engine, file, QStringLiteral("over the restored one"));
+
+    // Restoring another project's file leaves the check of the open one as it was.
+    const QString other = dir.filePath(QStringLiteral("other.bvp"));
+    {
+        BVP second;
+        second.NewProject(QStringLiteral("other"));
+        saveWithTitle(second, other, QStringLiteral("o1"));
+        saveWithTitle(second, other, QStringLiteral("o2"));
+    }
+    {
+        QFile byHand(file);
+        ASSERT_TRUE(byHand.open(QIODevice::WriteOnly | QIODevice::Append));
+        byHand.write("\n<!-- edited by hand -->\n");
+    }
+    ASSERT_EQ(engine.LoadHistory(other, 50), 1);
+    ASSERT_TRUE(engine.RestoreVersion(other, engine.Project()->HistoryItem(1)->FileName()));
+    EXPECT_EQ(titleIn(other), QStringLiteral("o1"));
+    EXPECT_FALSE(engine.SaveProject(file));
+    EXPECT_TRUE(engine.SaveConflict());
 }
 
 TEST(EngineSave, RestoreRefusesFilesOutsideTheVersionFolderAndDamagedVersions)
@@ -305,6 +355,55 @@ TEST(EngineSave, TwoEnginesOnOneFileDoNotOverwriteEachOtherUnasked)
     // Opening it again takes the file as it now is.
     ASSERT_TRUE(first.OpenProject(file, false));
     saveWithTitle(first, file, QStringLiteral("reopened"));
+}
+
+// A save killed between creating its lock and writing its owner into it leaves a lock that
+// names nobody; so does a file put there by anything else. Once it is a few seconds old it is
+// stale and the save takes it over; a fresh one is waited for until it is.
+TEST(EngineSave, ALockThatNamesNoOwnerIsStaleOnceItIsAFewSecondsOld)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.bvp"));
+    const QString lockPath = file + QStringLiteral(".lock");
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    saveWithTitle(engine, file, QStringLiteral("v1"));
+    const auto putLock = [&](const QByteArray& bytes, int ageSeconds) {
+        QFile lock(lockPath);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(bytes);
+        lock.flush();
+        ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                     QFileDevice::FileModificationTime));
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"blank lines", QByteArray("\n\n")},
+        {"no process number", QByteArray("brimvale\nhost\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        putLock(c.bytes, 60);
+        QElapsedTimer took;
+        took.start();
+        saveWithTitle(engine, file, QString::fromLatin1(c.name));
+        EXPECT_LT(took.elapsed(), 3000);
+        EXPECT_EQ(titleIn(file), QString::fromLatin1(c.name));
+        EXPECT_FALSE(QFileInfo::exists(lockPath));
+    }
+
+    // Just made: it may be a live save's, about to name its owner; the save waits, then goes
+    // through once the lock has stayed empty for a few seconds.
+    putLock(QByteArray(), 0);
+    QElapsedTimer took;
+    took.start();
+    saveWithTitle(engine, file, QStringLiteral("after a wait"));
+    EXPECT_GT(took.elapsed(), 3000);
+    EXPECT_LT(took.elapsed(), 9000);
+    EXPECT_EQ(titleIn(file), QStringLiteral("after a wait"));
 }
 
 // A save that was stopped (the program killed) before its last rename leaves its complete new

@@ -446,3 +446,116 @@ TEST(EngineSyncFaults, ALockedDatabaseFailsWithinSecondsAndSaysSo)
             QFile::remove(engine.Project()->SyncReport());
     }
 }
+
+// An empty database file (SQLite reads it as a database without tables) and a file that is no
+// database are refused with their own reason before any schema is read, whatever the
+// connection form: the project keeps every object, and connecting to such a file fails.
+TEST(EngineSyncFaults, AnEmptyFileOrOneThatIsNoDatabaseIsRefusedWithItsReason)
+{
+    if (!OdbcEnvironment::instance().driverAvailable())
+        GTEST_SKIP() << "SQLite ODBC driver not installed";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString reason; // %1: the file
+    } contents[] = {
+        {"0 bytes", QByteArray(),
+         QStringLiteral("The database file '%1' is empty: it holds no "
+                        "database.")},
+        {"text", QByteArray("id;name\n1;Alfreds\n"),
+         QStringLiteral("The file '%1' is not a SQLite database.")},
+    };
+    for (const ConnectionForm& form : kForms) {
+        for (const auto& content : contents) {
+            SCOPED_TRACE(std::string(form.name) + ", " + content.name);
+            QTemporaryDir dir;
+            BVP engine;
+            QString file;
+            connectProject(engine, dir, form, file);
+            {
+                QFile overwrite(file);
+                ASSERT_TRUE(overwrite.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                overwrite.write(content.bytes);
+            }
+            const QString reason = content.reason.arg(file);
+
+            EXPECT_EQ(engine.Synchronize(), -1);
+            EXPECT_EQ(engine.LastError(), reason);
+            EXPECT_FALSE(engine.SynchronizeDatabase(true));
+            EXPECT_EQ(engine.LastError(), reason);
+            EXPECT_FALSE(engine.SynchronizeDatabase(true, true)) << "asked or not";
+            EXPECT_EQ(engine.SynchronizeTable(QStringLiteral("orders")), -1);
+            EXPECT_EQ(engine.LastError(), reason);
+            EXPECT_EQ(engine.Project()->Database()->Tables()->Count(), 2);
+            EXPECT_FALSE(engine.Modified());
+            EXPECT_EQ(QFileInfo(file).size(), content.bytes.size()) << "the file is untouched";
+
+            EXPECT_FALSE(engine.ConnectDatabase(form.values(file)));
+            EXPECT_EQ(engine.LastError(), reason);
+            if (engine.Project() && !engine.Project()->SyncReport().isEmpty())
+                QFile::remove(engine.Project()->SyncReport());
+        }
+    }
+}
+
+// A database that holds none of the project's tables and views (emptied, or another one) would
+// take every object from the project: the engine applies that only when the caller says it
+// asked, and the automatic synchronisation of an open never does. One object left is an
+// ordinary change.
+TEST(EngineSyncFaults, RemovingEveryTableAndViewHappensOnlyWhenAsked)
+{
+    if (!OdbcEnvironment::instance().driverAvailable())
+        GTEST_SKIP() << "SQLite ODBC driver not installed";
+    QTemporaryDir dir;
+    BVP engine;
+    QString file;
+    connectProject(engine, dir, kForms[1], file);
+    const QString project = dir.filePath(QStringLiteral("shop.bvp"));
+    engine.Project()->SetAutoSynchronize(true);
+    ASSERT_TRUE(engine.SaveProject(project));
+    const auto replaceDatabase = [&](const char* sql) {
+        ASSERT_TRUE(QFile::remove(file));
+        OdbcEnvironment::runSql(file, QString::fromLatin1(sql));
+    };
+    const auto removeReport = [&] {
+        if (engine.Project() && !engine.Project()->SyncReport().isEmpty())
+            QFile::remove(engine.Project()->SyncReport());
+    };
+
+    replaceDatabase("CREATE TABLE unrelated (id INTEGER);");
+    EXPECT_EQ(engine.Synchronize(), 3);
+    EXPECT_TRUE(engine.SyncRemovesEveryObject());
+    EXPECT_FALSE(engine.SynchronizeDatabase(true));
+    EXPECT_TRUE(engine.LastError().contains(
+        QLatin1String("The database holds none of the project's tables and views.")))
+        << engine.LastError().toStdString();
+    EXPECT_EQ(engine.Project()->Database()->Tables()->Count(), 2);
+    EXPECT_FALSE(engine.Modified());
+    removeReport();
+
+    // Opening with automatic synchronisation keeps them; the report says why.
+    engine.NewProject(QString());
+    ASSERT_TRUE(engine.OpenProject(project, true)) << engine.LastError().toStdString();
+    EXPECT_EQ(engine.Project()->Database()->Tables()->Count(), 2);
+    EXPECT_TRUE(readAll(engine.Project()->SyncReport())
+                    .contains(QLatin1String("none of the project's tables and views")));
+    removeReport();
+
+    // Asked: applied.
+    EXPECT_EQ(engine.Synchronize(), 3);
+    EXPECT_TRUE(engine.SynchronizeDatabase(true, true)) << engine.LastError().toStdString();
+    ASSERT_EQ(engine.Project()->Database()->Tables()->Count(), 1);
+    EXPECT_NE(engine.Project()->Database()->Tables()->Find(QStringLiteral("unrelated")), nullptr);
+    removeReport();
+
+    // A database of one of the two: the other goes as any change does.
+    replaceDatabase("CREATE TABLE unrelated (id INTEGER); CREATE TABLE orders (id INTEGER);");
+    engine.NewProject(QString());
+    ASSERT_TRUE(engine.OpenProject(project, false));
+    EXPECT_EQ(engine.Synchronize(), 3);
+    EXPECT_FALSE(engine.SyncRemovesEveryObject());
+    EXPECT_TRUE(engine.SynchronizeDatabase(true)) << engine.LastError().toStdString();
+    EXPECT_EQ(engine.Project()->Database()->Tables()->Count(), 2);
+    EXPECT_EQ(engine.Project()->Database()->Tables()->Find(QStringLiteral("customers")), nullptr);
+    removeReport();
+}

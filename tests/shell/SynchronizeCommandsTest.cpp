@@ -9,6 +9,7 @@
 #include "support/OdbcEnvironment.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -118,6 +119,30 @@ TEST_F(SynchronizeCommandsTest, SynchronizeTakesThePagesDatabaseNameAsTheLabel)
     EXPECT_EQ(m_messages.texts(),
               QStringList{"Changing database type of a project is not allowed. Synchronization "
                           "cancelled."});
+}
+
+// The database file emptied under the project (0 bytes, which SQLite would read as a database
+// without tables): Synchronize says why, and the project and the tree keep every object.
+TEST_F(SynchronizeCommandsTest, SynchronizeOverAnEmptiedDatabaseFileKeepsEveryObject)
+{
+    shell::TMainForm& form = StartConnected();
+    {
+        QFile f(m_file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    m_messages.clear();
+    m_messages.answer(mrNo);
+    form.Action("dxBarBtnSync")->trigger();
+    ASSERT_EQ(m_messages.count(), 1) << m_messages.texts().join('\n').toStdString();
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
+    EXPECT_TRUE(m_messages.last().text.startsWith("The database file '" + m_file +
+                                                  "' is empty: it holds no database."))
+        << m_messages.last().text.toStdString();
+    EXPECT_EQ(form.Project()->Database()->Tables()->Count(), 2);
+    EXPECT_NE(Node(form, "a"), nullptr);
+    EXPECT_NE(Node(form, "b"), nullptr);
+    if (!form.Project()->SyncReport().isEmpty())
+        QFile::remove(form.Project()->SyncReport());
 }
 
 TEST_F(SynchronizeCommandsTest, AutoSynchronizeWritesTheProject)
