@@ -955,8 +955,9 @@ function generateLocked(data) {
   const objects = new Map((data.objects || []).map((o) => [String(o.name).toLowerCase(), o]));
   // Another object's context (a detail's on its master's pages).
   site.dbKind = db.kind;
-  // Text search that ignores case where LIKE does not (PostgreSQL, Oracle).
-  site.caseBlindLower = ['postgresql', 'oracle'].includes(db.kind);
+  // Text search that ignores case where LIKE does not (PostgreSQL, on the column as text; Oracle).
+  site.caseBlindText = db.kind === 'postgresql';
+  site.caseBlindLower = db.kind === 'oracle';
   // A backslash in a text literal is an escape (MySQL and MariaDB, unless set otherwise).
   site.backslashEscapes = db.kind === 'mysql';
   site.objectContextOf = (o) => objectContext(site, db, tags.attach(languages.applyToObject(withFields(o))), objects);

@@ -336,7 +336,7 @@ TEST_F(GeneratorSettings, ViewTagsFormatsAndAggregates)
         {"customersview.asp",
          R"~(<div title="<%= hv_Html(rs.Fields(2).Value) %>"><a href="<%= hv_Html(hv_SafeUrl("mailto:" & hv_Str(LCase(hv_Str(rs.Fields(3).Value))) & "")) %>" target="_blank"><%= hv_Html(LCase(hv_Str(rs.Fields(3).Value))) %></a></div>)~"},
         {"customersview.asp",
-         R"~(<% If hv_Str(rs.Fields(7).Value) <> "" Then %><img src="<%= hv_Html(hv_SafeUrl(("images/") & hv_Str(rs.Fields(7).Value))) %>" width="120" alt="Photo &quot;of&quot; &lt;us&gt;"><% End If %>)~"},
+         R"~(<% If hv_Str(rs.Fields(7).Value) <> "" Then %><img src="<%= hv_Html(hv_SafeUrl(hv_RootUrl() & ("images/") & hv_Str(rs.Fields(7).Value))) %>" width="120" alt="Photo &quot;of&quot; &lt;us&gt;"><% End If %>)~"},
         {"customerslist.asp", R"~(hv_Html(hv_Truncate(rs.Fields(0).Value, 12)))~"},
         {"customerslist.asp", R"~(hv_Br(hv_Html(rs.Fields(1).Value)))~"},
         {"customersview.asp", R"~(<td><%= hv_Html(rs.Fields(1).Value) %></td>)~"}, // no truncation

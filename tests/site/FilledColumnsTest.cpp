@@ -85,8 +85,9 @@ protected:
         auto films = table();
         ASSERT_TRUE(films);
         films->SetProperty(QStringLiteral("TblBasicSearch"), true);
-        for (const char* name : {"title", "description"})
-            field(name)->SetProperty(QStringLiteral("FldBasicSearch"), true);
+        // (the filled columns are searched too: a text-search vector among them)
+        for (const QString& name : filledNames() + QStringList{"title", "description"})
+            table()->Fields()->Item(name)->SetProperty(QStringLiteral("FldBasicSearch"), true);
     }
     void TearDown() override
     {

@@ -90,9 +90,11 @@ Function hv_SqlText(v)
 '#group search
 ' A text condition that ignores case on the site's database: "col LIKE ?".
 Function hv_Like(col)
-{{#caseBlindLower}}	hv_Like = "LOWER(" & col & ") LIKE LOWER(?)"
-{{/caseBlindLower}}{{^caseBlindLower}}	hv_Like = col & " LIKE ?"
-{{/caseBlindLower}}End Function
+{{#caseBlindText}}	' (as text: a column of another type, such as a text-search vector, has no LOWER)
+	hv_Like = "LOWER(CAST(" & col & " AS TEXT)) LIKE LOWER(?)"
+{{/caseBlindText}}{{#caseBlindLower}}	hv_Like = "LOWER(" & col & ") LIKE LOWER(?)"
+{{/caseBlindLower}}{{^caseBlindLower}}{{^caseBlindText}}	hv_Like = col & " LIKE ?"
+{{/caseBlindText}}{{/caseBlindLower}}End Function
 
 '#group list
 ' The list's SQL (ORDER BY included) reading count records from record first, where the
