@@ -118,6 +118,12 @@ QStringList ProjectKeptPaths(const BVPProject& project)
     }
     belowRoot(project.UploadFolder());
     belowRoot(project.AuditTrailFolder());
+    // Pages of earlier versions saved visitors' files and the audit trail below the destination
+    // when it lay below the root: what they left there is kept too.
+    const QString destination = project.DestinationFolder().trimmed();
+    for (const QString& folder : {project.UploadFolder(), project.AuditTrailFolder()})
+        if (!destination.isEmpty() && !folder.trimmed().isEmpty() && !IsUrlFolder(folder.trimmed()))
+            paths << ResolveConfiguredFolder(destination, folder.trimmed()).path;
     // the counts the pages keep for themselves (the e-mail export's day)
     belowRoot(QStringLiteral("hv_data"));
     paths.removeDuplicates();

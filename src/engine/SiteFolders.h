@@ -42,7 +42,8 @@ QString SiteFolderBelowRoot(const QString& configured);
 // What the project keeps in its folders and a clear of the destination leaves alone, as
 // absolute paths: the project file, the database (its folder below the root, its physical path
 // and the file its connection string names, beside the project file or below the root) and the
-// upload and audit-trail folders below the root, and the folder of the counts the pages keep
+// upload and audit-trail folders below the root (and those of the same names below the
+// destination, where earlier pages saved them), and the folder of the counts the pages keep
 // (`hv_data`).
 QStringList ProjectKeptPaths(const BVPProject& project);
 

@@ -815,7 +815,9 @@ TEST_F(GeneratorRun, AClearKeepsTheProjectsDataAndWaitsForARunThatSucceeds)
         m_engine->SetSetting("ClearFolder", 0);
         ASSERT_EQ(generate().exitCode, 0);
         const QStringList data{c.root + "uploads/photo.png", c.root + "logs/audittrail_1.txt",
-                               c.root + "hv_data/mailcount.txt", c.root + "demo.db"};
+                               c.root + "hv_data/mailcount.txt", c.root + "demo.db",
+                               // (where pages of earlier versions saved them)
+                               destination() + "uploads/old.png", destination() + "logs/old.txt"};
         const QStringList stale{destination() + "stale.asp", destination() + "old/list.asp",
                                 destination() + ".hidden"};
         for (const QString& path : data + stale)
