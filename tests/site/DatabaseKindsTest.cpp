@@ -5,6 +5,7 @@
 #include "site/PageRunner.h"
 #include "site/SiteCompiler.h"
 #include "support/KindDatabases.h"
+#include "support/KindSite.h"
 #include "support/MissingTool.h"
 
 #include <QFile>
@@ -24,7 +25,7 @@ using site::PageResponse;
 namespace
 {
 
-class DatabaseKinds : public ::testing::TestWithParam<DbKind>
+class DatabaseKinds : public KindSiteTest
 {
 protected:
     void SetUp() override
@@ -97,29 +98,6 @@ protected:
         setField("genres", "label", "FldBasicSearch", true);
     }
 
-    void start()
-    {
-        const QString error = GenerateSite(m_engine);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        m_runner = std::make_unique<site::PageRunner>(webRoot(), m_db->odbcConnection());
-    }
-    QString webRoot() const { return m_dir.filePath(QStringLiteral("site")); }
-
-    PageResponse get(const QString& page, const NameValues& query = {})
-    {
-        return m_runner->get(QStringLiteral("music/") + page, query);
-    }
-    // A post from the page's own form, with the token a first look at the page gives.
-    PageResponse post(const QString& page, NameValues form, const NameValues& query = {})
-    {
-        if (m_runner->sessionText(QStringLiteral("hv_FormToken")).isEmpty())
-            get(page, query);
-        form.append(
-            {QStringLiteral("hv_token"), m_runner->sessionText(QStringLiteral("hv_FormToken"))});
-        return m_runner->post(QStringLiteral("music/") + page, form, query);
-    }
-
-    QString text(const QString& sql) { return m_db->text(sql); }
     int count(const QString& sql) { return text(sql).toInt(); }
 
     // The album titles a list shows, in its order.
@@ -132,17 +110,7 @@ protected:
                 out << t;
         return out;
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<KindDatabase> m_db;
-    BVP m_engine;
-    std::unique_ptr<site::PageRunner> m_runner;
 };
-
-std::string KindLabel(const ::testing::TestParamInfo<DbKind>& info)
-{
-    return KindName(info.param);
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "engine/AdoTypes.h"
 #include "site/PageRunner.h"
 #include "support/KindDatabases.h"
+#include "support/KindSite.h"
 #include "support/MissingTool.h"
 
 #include <QRegularExpression>
@@ -59,7 +60,7 @@ QStringList FilmSchema(DbKind kind)
     return {};
 }
 
-class FilledColumns : public ::testing::TestWithParam<DbKind>
+class FilledColumns : public KindSiteTest
 {
 protected:
     void SetUp() override
@@ -111,27 +112,6 @@ protected:
         return names;
     }
 
-    void start()
-    {
-        const QString error = GenerateSite(m_engine);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        m_runner = std::make_unique<site::PageRunner>(m_dir.filePath(QStringLiteral("site")),
-                                                      m_db->odbcConnection());
-    }
-    PageResponse get(const QString& page, const NameValues& query = {})
-    {
-        return m_runner->get(QStringLiteral("music/") + page, query);
-    }
-    PageResponse post(const QString& page, NameValues form, const NameValues& query = {})
-    {
-        if (m_runner->sessionText(QStringLiteral("hv_FormToken")).isEmpty())
-            get(page, query);
-        form.append(
-            {QStringLiteral("hv_token"), m_runner->sessionText(QStringLiteral("hv_FormToken"))});
-        return m_runner->post(QStringLiteral("music/") + page, form, query);
-    }
-    QString text(const QString& sql) { return m_db->text(sql); }
-
     // The names of a form's inputs, in their order.
     static QStringList inputs(const QString& body)
     {
@@ -143,17 +123,7 @@ protected:
                 out << n;
         return out;
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<KindDatabase> m_db;
-    BVP m_engine;
-    std::unique_ptr<site::PageRunner> m_runner;
 };
-
-std::string KindLabel(const ::testing::TestParamInfo<DbKind>& info)
-{
-    return KindName(info.param);
-}
 
 } // namespace
 

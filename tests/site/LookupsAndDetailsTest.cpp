@@ -5,6 +5,7 @@
 
 #include "site/PageRunner.h"
 #include "support/KindDatabases.h"
+#include "support/KindSite.h"
 #include "support/MissingTool.h"
 
 #include <QRegularExpression>
@@ -20,7 +21,7 @@ using site::PageResponse;
 namespace
 {
 
-class LookupsAndDetails : public ::testing::TestWithParam<DbKind>
+class LookupsAndDetails : public KindSiteTest
 {
 protected:
     void SetUp() override
@@ -121,27 +122,6 @@ protected:
         payments->SetProperty(QStringLiteral("TblRecPerPage"), 2);
     }
 
-    void start()
-    {
-        const QString error = GenerateSite(m_engine);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        m_runner = std::make_unique<site::PageRunner>(m_dir.filePath(QStringLiteral("site")),
-                                                      m_db->odbcConnection());
-    }
-    PageResponse get(const QString& page, const NameValues& query = {})
-    {
-        return m_runner->get(QStringLiteral("music/") + page, query);
-    }
-    PageResponse post(const QString& page, NameValues form, const NameValues& query = {})
-    {
-        if (m_runner->sessionText(QStringLiteral("hv_FormToken")).isEmpty())
-            get(page, query);
-        form.append(
-            {QStringLiteral("hv_token"), m_runner->sessionText(QStringLiteral("hv_FormToken"))});
-        return m_runner->post(QStringLiteral("music/") + page, form, query);
-    }
-    QString text(const QString& sql) { return m_db->text(sql); }
-
     // The options of the drop-down of the control named `name`, as their labels.
     static QStringList optionsOf(const QString& body, const QString& name)
     {
@@ -164,17 +144,7 @@ protected:
             out << it.next().captured(1).left(4);
         return out;
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<KindDatabase> m_db;
-    BVP m_engine;
-    std::unique_ptr<site::PageRunner> m_runner;
 };
-
-std::string KindLabel(const ::testing::TestParamInfo<DbKind>& info)
-{
-    return KindName(info.param);
-}
 
 } // namespace
 

@@ -1,0 +1,59 @@
+#pragma once
+
+// A site generated from a project over one kind's database, its pages run in the harness: the
+// fixture the database-kind site suites share.
+
+#include "engine/BVP.h"
+#include "site/PageRunner.h"
+#include "support/KindDatabases.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace brimvale::test
+{
+
+class KindSiteTest : public ::testing::TestWithParam<DbKind>
+{
+protected:
+    // Generates the project's site and readies its pages to run on the fixture's database.
+    void start()
+    {
+        const QString error = GenerateSite(m_engine);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        m_runner = std::make_unique<site::PageRunner>(webRoot(), m_db->odbcConnection());
+    }
+    QString webRoot() const { return m_dir.filePath(QStringLiteral("site")); }
+
+    site::PageResponse get(const QString& page, const site::NameValues& query = {})
+    {
+        return m_runner->get(QStringLiteral("music/") + page, query);
+    }
+    // A post from the page's own form, with the token a first look at the page gives.
+    site::PageResponse post(const QString& page, site::NameValues form,
+                            const site::NameValues& query = {})
+    {
+        if (m_runner->sessionText(QStringLiteral("hv_FormToken")).isEmpty())
+            get(page, query);
+        form.append(
+            {QStringLiteral("hv_token"), m_runner->sessionText(QStringLiteral("hv_FormToken"))});
+        return m_runner->post(QStringLiteral("music/") + page, form, query);
+    }
+    QString text(const QString& sql) { return m_db->text(sql); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<KindDatabase> m_db;
+    BVP m_engine;
+    std::unique_ptr<site::PageRunner> m_runner;
+};
+
+inline std::string KindLabel(const ::testing::TestParamInfo<DbKind>& info)
+{
+    return KindName(info.param);
+}
+
+} // namespace brimvale::test
