@@ -233,7 +233,7 @@ function dependentCheck(f, i, oc, parents) {
   const connVbs = (lookup && lookup.connVbs) || 'conn';
   // (of a lookup table with an owner field, only the records the user may list count)
   if (lookup && lookup.ownerArgsVbs)
-    lines.push('\tSet cmd = hv_OwnedCommand(' + connVbs + ', ' + lookup.ownerPlaceVbs(vbs(sql)) + ', ' + lookup.ownerArgsVbs + ')');
+    lines.push('\tSet cmd = hv_OwnedCommand(' + connVbs + ', ' + vbs(lookup.ownerPlace(sql)) + ', ' + lookup.ownerArgsVbs + ')');
   else lines.push('\tSet cmd = hv_Command(' + connVbs + ', ' + vbs(sql) + ')');
   lines.push('\thv_AddParam cmd, ' + oc.paramType(f) + ', hv_v(' + i + ')');
   for (const p of parents) lines.push('\thv_AddParam cmd, ' + oc.paramType(p.field) + ', hv_v(' + p.index + ')');

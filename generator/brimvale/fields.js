@@ -60,8 +60,7 @@ function lookupOf(f, oc) {
     const display = [1, 2, 3, 4].map((k) => S.text(f, 'FldLinkDispFld' + k)).filter(Boolean);
     if (!display.length) display.push(S.text(f, 'FldLinkFld'));
     const fills = autoFills(f, oc, 1 + display.length + parentPairCount(f));
-    const sql = oc ? lookupSql(f, oc, display, fills) : '';
-    return { kind: 'table', display, fills, sql, sqlVbs: lookupSqlVbs(f, sql) };
+    return tableLookup(f, oc, display, fills, null, () => display);
   }
   if (['RADIO', 'CHECKBOX', 'SELECT'].includes(tag)) {
     const pairs = S.userValues(S.text(f, 'FldUserValues'));
@@ -79,12 +78,37 @@ function translatedLookup(f, oc) {
   const columns = (id) => (used.length ? used.map((k) => ld.names(id)[k] || null) : [S.text(f, 'FldLinkFld')]);
   const display = columns(ld.languages[0]);
   const fills = autoFills(f, oc, 1 + display.length + parentPairCount(f));
-  if (!oc) return { kind: 'table', display, fills, sql: '', sqlVbs: '""' };
-  const texts = new Map(ld.languages.map((id) => [id, lookupSql(f, oc, columns(id), fills)]));
-  const sql = texts.get(ld.languages[0]);
-  const same = [...texts.values()].every((t) => t === sql);
-  if (!same && sql.includes(FILTER_MARK)) throw new GenerationError('The lookup filter of ' + f.name + ' is server script, which a lookup whose display fields differ by language cannot run.');
-  return { kind: 'table', display, fills, sql, sqlVbs: same ? lookupSqlVbs(f, sql) : ld.sqlVbs(texts) };
+  const lookup = tableLookup(f, oc, display, fills, ld, columns);
+  if (oc && lookup.sql.includes(FILTER_MARK) && distinct(lookup.textsWith([])) > 1)
+    throw new GenerationError('The lookup filter of ' + f.name + ' is server script, which a lookup whose display fields differ by language cannot run.');
+  return lookup;
+}
+
+function distinct(texts) {
+  return new Set(texts.values()).size;
+}
+
+// A table lookup. Its SQL is made for the conditions a use adds (`textsWith`: one text, or one a
+// language where the display fields differ by language, `columnsOf(language id)` giving each its
+// columns), narrowed to the user's records where the lookup table has an owner field
+// (`ownerPlace`, set by owner.js), and turned into VBScript by `vbsOf`: a literal, or the
+// visitor's language's text looked up (`part` telling the texts of one use from another's).
+// `sql` is the plain text of the first language; `loadSqlVbs()` the SQL of a page's options.
+function tableLookup(f, oc, display, fills, ld, columnsOf) {
+  const languages = ld ? ld.languages : [''];
+  const lookup = {
+    kind: 'table',
+    display,
+    fills,
+    sql: oc ? lookupSql(f, oc, columnsOf(languages[0]), fills) : '',
+    ownerPlace: null,
+    ownerArgsVbs: '',
+    textsWith: (conditions) => new Map(languages.map((id) => [id, narrowed(lookupSql(f, oc, columnsOf(id), fills, conditions))])),
+    vbsOf: (texts, part = '') => (distinct(texts) === 1 ? lookupSqlVbs(f, texts.values().next().value) : ld.sqlVbs(texts, part)),
+    loadSqlVbs: () => (oc ? lookup.vbsOf(lookup.textsWith([])) : '""'),
+  };
+  const narrowed = (text) => (lookup.ownerPlace ? lookup.ownerPlace(text) : text);
+  return lookup;
 }
 
 // The number of parent pairs that have both a parent and a filter field.
@@ -183,9 +207,8 @@ function parentFilteredLookup(f, lookup, oc, formIndexOf) {
     if (at !== null && at !== undefined && at !== own && oc.field(parent)) parents.push({ index: at, filter, field: oc.field(parent) });
   }
   if (!parents.length) return null;
-  const plain = lookupSqlVbs(f, lookupSql(f, oc, lookup.display, lookup.fills, parents.map((p) => oc.q(p.filter) + ' = ?')));
   // (a lookup table with an owner field: the user's records among them)
-  const sqlVbs = lookup.ownerArgsVbs ? lookup.ownerPlaceVbs(plain) : plain;
+  const sqlVbs = lookup.vbsOf(lookup.textsWith(parents.map((p) => oc.q(p.filter) + ' = ?')), '|parents');
   const owned = lookup.ownerArgsVbs ? ', ' + lookup.ownerArgsVbs : '';
   const types = parents.map((p) => oc.paramType(p.field)).join(', ');
   return {
@@ -226,8 +249,8 @@ function isMultiple(f) {
 
 // The page-level VBScript that loads a lookup once per page: `hv_lk<n>` holds the option rows.
 function lookupLoad(lookup, n) {
-  if (lookup.kind === 'table' && lookup.ownerArgsVbs) return 'hv_lk' + n + ' = hv_OwnedLookupRows(' + (lookup.connVbs || 'conn') + ', ' + lookup.sqlVbs + ', ' + lookup.display.length + ', ' + lookup.ownerArgsVbs + ')';
-  if (lookup.kind === 'table') return 'hv_lk' + n + ' = hv_LookupRows(' + (lookup.connVbs || 'conn') + ', ' + lookup.sqlVbs + ', ' + lookup.display.length + ')';
+  if (lookup.kind === 'table' && lookup.ownerArgsVbs) return 'hv_lk' + n + ' = hv_OwnedLookupRows(' + (lookup.connVbs || 'conn') + ', ' + lookup.loadSqlVbs() + ', ' + lookup.display.length + ', ' + lookup.ownerArgsVbs + ')';
+  if (lookup.kind === 'table') return 'hv_lk' + n + ' = hv_LookupRows(' + (lookup.connVbs || 'conn') + ', ' + lookup.loadSqlVbs() + ', ' + lookup.display.length + ')';
   const flat = [];
   for (const p of lookup.pairs) flat.push(vbs(p.value), (lookup.labelsVbs && lookup.labelsVbs.get(p.n)) || vbs(p.label));
   return 'hv_lk' + n + ' = hv_PairRows(Array(' + flat.join(', ') + '))';
@@ -615,20 +638,24 @@ function searchControls(f, ctx) {
 
 // The load of a table lookup for the records a page shows only (a VBScript statement): its
 // options whose link value is one of those in column `col` of the page's record set `rs` (the
-// record's own on a record page; with `allRows`, every record of a list's set, which the
-// statement reads ahead and then goes back to the first), bound as parameters, on `connVbs`
-// where the lookup table is in the page's database; '' when the
-// lookup cannot be limited so (owned records, texts by language).
-function shownLookupLoad(f, lookup, oc, n, col, allRows, rs = 'rs', connVbs = 'conn') {
-  if (!lookup || lookup.kind !== 'table' || lookup.ownerArgsVbs || !lookup.sql || lookup.sqlVbs !== lookupSqlVbs(f, lookup.sql)) return '';
+// record's own on a record page; with `rowsVbs`, the set's first rows records, every one for -1,
+// which the statement reads ahead and then goes back to the first), bound as parameters, on `connVbs`
+// where the lookup table is in the page's database; of a lookup table with an owner field, the
+// user's records among them, and with display fields by language, the visitor's language's.
+function shownLookupLoad(f, lookup, oc, n, col, rowsVbs = '1', rs = 'rs', connVbs = 'conn') {
+  if (!lookup || lookup.kind !== 'table' || !lookup.sql) return '';
   const mark = '\u0001';
-  const sql = lookupSql(f, oc, lookup.display, lookup.fills, [oc.q(S.text(f, 'FldLinkFld')) + ' IN (' + mark + ')']);
-  const at = sql.indexOf(mark);
-  if (at < 0) return '';
+  const texts = lookup.textsWith([oc.q(S.text(f, 'FldLinkFld')) + ' IN (' + mark + ')']);
+  const cut = (keep) => new Map([...texts].map(([id, t]) => [id, keep(t, t.indexOf(mark))]));
+  const head = cut((t, at) => t.slice(0, at));
+  const tail = cut((t, at) => t.slice(at + 1));
   // (the parts of a multiple value are texts; a single value has the field's own type)
   const multiple = isMultiple(f);
-  const values = 'hv_ShownValues(' + rs + ', ' + col + ', ' + (multiple ? 'True' : 'False') + ', ' + (allRows ? 'True' : 'False') + ')';
-  return 'hv_lk' + n + ' = hv_ValuesLookupRows(' + (lookup.connVbs || connVbs) + ', ' + lookupSqlVbs(f, sql.slice(0, at)) + ', ' + lookupSqlVbs(f, sql.slice(at + 1)) + ', ' + lookup.display.length + ', ' + (multiple ? 202 : oc.paramType(f)) + ', ' + values + ')';
+  const values = 'hv_ShownValues(' + rs + ', ' + col + ', ' + (multiple ? 'True' : 'False') + ', ' + rowsVbs + ')';
+  const start = (lookup.connVbs || connVbs) + ', ' + lookup.vbsOf(head, '|head') + ', ' + lookup.vbsOf(tail, '|tail') + ', ' + lookup.display.length + ', ';
+  const shown = (multiple ? 202 : oc.paramType(f)) + ', ' + values;
+  if (lookup.ownerArgsVbs) return 'hv_lk' + n + ' = hv_OwnedValuesLookupRows(' + start + shown + ', ' + lookup.ownerArgsVbs + ')';
+  return 'hv_lk' + n + ' = hv_ValuesLookupRows(' + start + 'Array(), Array(), ' + shown + ')';
 }
 
 module.exports = {

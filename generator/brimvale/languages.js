@@ -305,7 +305,8 @@ class SiteLanguages {
   // phrase, else the field's own display field (a display field names a column of the lookup
   // table, so a language without one shows the field's own column, not another language's). The
   // pages use `lookupDisplay.names(language id)`; with several languages `lookupDisplay.sqlVbs`
-  // gives the looked-up SQL of the options when the languages' SQL differs.
+  // gives the looked-up SQL of the options when the languages' SQL differs (`part` naming the
+  // texts of each use of the lookup: its options, those of its parents' values, of shown values).
   applyLookupDisplay(obj, f) {
     const st = f.settings || {};
     if (!st.FldLinkTableName) return;
@@ -317,7 +318,7 @@ class SiteLanguages {
     f.lookupDisplay = {
       languages: this.mode === 'single' ? [this.def.id] : this.list.map((l) => l.id),
       names: (id) => names.get(id),
-      sqlVbs: (texts) => this.lookupVbs(key, texts),
+      sqlVbs: (texts, part = '') => this.lookupVbs(key + part, texts),
     };
   }
 

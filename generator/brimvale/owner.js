@@ -97,27 +97,24 @@ function countVbs(site, oc, bit, sqlTypesAndValues, connVbs) {
 }
 
 // A lookup into a table with an owner field offers only the records the user may list there
-// (their own, their child users', every one with Allow View All or for the administrator): the
-// lookup's SQL gets a place for the owner condition right after its table (`ref` as the SQL
-// names it), which each load fills with the user's ID bound as a parameter.
+// (their own, their child users', every one with Allow View All or for the administrator): each
+// SQL text of the lookup gets a place for the owner condition right after its table (`ref` as the
+// SQL names it), which each load fills with the user's ID bound as a parameter.
 const OWNER_PLACE = '{hv_owner}';
 function ownedLookup(site, loc, lookup, ref) {
   const o = loc && lookup && lookup.kind === 'table' ? ownerOf(site, loc) : null;
   if (!o) return;
-  // (in each text of a lookup whose SQL differs by language)
-  const place = (text, from) => {
-    const parts = text.split(from);
-    if (parts.length < 2) return null;
-    const at = (rest) => (rest.startsWith(' WHERE ') ? ' WHERE ' + OWNER_PLACE + ' AND ' + rest.slice(7) : ' WHERE ' + OWNER_PLACE + rest);
-    return parts[0] + parts.slice(1).map((rest) => from + at(rest)).join('');
+  const from = ' FROM ' + ref;
+  // (the table's first mention is the statement's own; its parameters are bound once)
+  const place = (text) => {
+    const at = text.indexOf(from);
+    if (at < 0) return null;
+    const rest = text.slice(at + from.length);
+    return text.slice(0, at + from.length) + (rest.startsWith(' WHERE ') ? ' WHERE ' + OWNER_PLACE + ' AND ' + rest.slice(7) : ' WHERE ' + OWNER_PLACE + rest);
   };
-  const from = vbs(' FROM ' + ref).slice(1, -1);
-  const sqlVbs = place(lookup.sqlVbs, from);
-  if (sqlVbs === null) return;
-  lookup.sqlVbs = sqlVbs;
+  if (place(lookup.sql) === null) return;
+  lookup.ownerPlace = (text) => place(text) || text;
   lookup.ownerArgsVbs = args(o, 8);
-  // (the SQL of the same lookup narrowed to its parents' values)
-  lookup.ownerPlaceVbs = (text) => place(text, from) || text;
 }
 
 // A grid's insert rows: the owner's value in place of the posted one for anybody but the

@@ -280,7 +280,7 @@ function recordLookupLoads(oc, fields, cols) {
   const after = [];
   for (const f of fields) {
     if (!lk.index.has(f.n)) continue;
-    const shown = f.custom ? '' : F.shownLookupLoad(f, oc.lookup(f), oc, f.n, cols.addField(f), false);
+    const shown = f.custom ? '' : F.shownLookupLoad(f, oc.lookup(f), oc, f.n, cols.addField(f));
     if (shown) after.push('Dim hv_lk' + f.n + ': ' + shown);
     else before.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(oc.lookup(f), f.n));
   }
@@ -438,7 +438,7 @@ function pageLookups(oc, listFields, lk, extendedFields, cols) {
   for (const f of listFields) {
     if (!lk.index.has(f.n)) continue;
     const lookup = oc.lookup(f);
-    const pagedLoad = ['limit', 'fetch', 'offset'].includes(oc.pagingKind) && !forms && !searched.has(f.n) && !f.custom ? F.shownLookupLoad(f, lookup, oc, f.n, cols.addField(f), true) : '';
+    const pagedLoad = ['limit', 'fetch', 'offset'].includes(oc.pagingKind) && !forms && !searched.has(f.n) && !f.custom ? F.shownLookupLoad(f, lookup, oc, f.n, cols.addField(f), 'pageSize') : '';
     if (pagedLoad) paged.push('Dim hv_lk' + f.n + ': ' + pagedLoad);
     else rest.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n));
   }

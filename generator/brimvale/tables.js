@@ -565,7 +565,7 @@ function viewDetails(ctx, oc, site) {
     const shownLoads = [];
     const cells = fields.map((f, k) => {
       const lookup = dc.lookup(f);
-      const shown = lookup && !f.custom ? F.shownLookupLoad(f, lookup, dc, f.n, k, true, rs, connFor(oc, dc)) : '';
+      const shown = lookup && !f.custom ? F.shownLookupLoad(f, lookup, dc, f.n, k, '-1', rs, connFor(oc, dc)) : '';
       if (shown) shownLoads.push('Dim ' + lookups + f.n + ': ' + forRow(shown, { lookups }));
       else if (lookup) loads.push('Dim ' + lookups + f.n + ': ' + forRow(detailLookupLoad(oc, dc, lookup, f.n), { lookups }));
       return forRow(F.viewCell(f, () => rs + '.Fields(' + k + ').Value', { page: 'list', lookupIndex: lookup ? f.n : undefined, projectUploadFolder: site.projectSettings.UploadFolder }), { lookups });

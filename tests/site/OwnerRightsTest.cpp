@@ -3,6 +3,7 @@
 // without changing them, an added order is the signed-in employee's whatever the form says, and
 // the administrator sees everything. The user level permission page of the dynamic levels.
 
+#include "engine/BVPLanguage.h"
 #include "engine/BVPRelationship.h"
 #include "site/DemoPages.h"
 #include "site/SiteCompiler.h"
@@ -431,6 +432,69 @@ TEST_F(OwnedLookups, OfferOnlyTheUsersOwnRecords)
     EXPECT_EQ(offered("customersadd.asp", "Country"), (QList<int>{1, 3}));
     signIn("root", "r00t-pw");
     EXPECT_EQ(offered("customersadd.asp", "Country"), (QList<int>{1, 2, 3, 4}));
+}
+
+// A record's labels are read for its own values among the records the user may list: one
+// statement a lookup, narrowed to the user's orders; another's order shows no label.
+TEST_F(OwnedLookups, ARecordsLabelsAreReadForItsValuesAmongTheUsersOwn)
+{
+    lookUpOrders();
+    // (the first customer's country is Lucie's order 2, its city Chidi's order 1)
+    QSqlQuery(m_db).exec(
+        QStringLiteral("UPDATE customers SET Country = '2', City = '1' WHERE CustomerID = 1"));
+    own();
+    struct Case {
+        const char* user;
+        const char* password;
+        QList<int> shown;
+    };
+    const Case cases[] = {
+        {"lucie", "demo-lucie", {2}}, {"chidi", "demo-chidi", {1}}, {"root", "r00t-pw", {1, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        signIn(c.user, c.password);
+        for (const char* page : {"customersview.asp", "customersdelete.asp"}) {
+            SCOPED_TRACE(page);
+            const site::PageResponse r = get(page, {{"k0", "1"}});
+            EXPECT_PAGE_RAN(r);
+            EXPECT_EQ(shownOrders(r.body), c.shown) << r.body.toStdString();
+            int reads = 0;
+            for (const auto& q : r.queries)
+                if (q.first.contains(QLatin1String("\"orders\""))) {
+                    ++reads;
+                    EXPECT_TRUE(q.first.contains(QLatin1String(" IN ("))) << q.first.toStdString();
+                    EXPECT_LE(q.second, 1) << q.first.toStdString();
+                    // (the administrator's reads are not narrowed)
+                    EXPECT_EQ(q.first.contains(QLatin1String("EmployeeID")),
+                              qstrcmp(c.user, "root") != 0)
+                        << q.first.toStdString();
+                }
+            EXPECT_EQ(reads, 2);
+        }
+    }
+}
+
+// A lookup whose display field differs by language offers only the user's records in every
+// language.
+TEST_F(OwnedLookups, ALookupByLanguageOffersOnlyTheUsersOwnRecordsToo)
+{
+    lookUpOrders();
+    const BVPProjectPtr p = project();
+    p->SetLanguageFiles(QStringLiteral("english.xml,german.xml"));
+    p->SetDefaultLanguage(QStringLiteral("english.xml"));
+    p->SetMultiLanguage(true);
+    for (const char* name : {"Country", "City"}) {
+        field("customers", name)
+            ->SetProperty(QStringLiteral("FldLinkDispFld1"), QStringLiteral("OrderDate"));
+        p->Language()->SetFieldPhrase(QStringLiteral("de"), QStringLiteral("customers"),
+                                      QLatin1String(name), QStringLiteral("FldTagLnkDisplay"),
+                                      QStringLiteral("Freight"));
+    }
+    own();
+    signIn("lucie", "demo-lucie");
+    EXPECT_PAGE_RAN(get("customersadd.asp", {{"lang", "de"}}));
+    EXPECT_EQ(offered("customersadd.asp", "Country"), (QList<int>{2, 4}));
+    EXPECT_EQ(offered("customersedit.asp", "City"), (QList<int>{2, 4}));
 }
 
 TEST_F(OwnedLookups, AllowViewAllOfTheListOffersEveryRecord)

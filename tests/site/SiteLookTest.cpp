@@ -260,6 +260,76 @@ TEST_F(DemoPages, EachLanguagesTextsComeFromItsFileAndFollowTheFile)
     EXPECT_FALSE(r.body.contains(QLatin1String("Datum")));
 }
 
+// A lookup whose display field differs by language labels the records a page shows in the
+// visitor's language, read for the page's own values: one statement a lookup.
+TEST_F(DemoPages, ALookupsLabelsByLanguageAreReadForTheValuesAPageShows)
+{
+    const BVPProjectPtr p = project();
+    p->SetLanguageFiles(QStringLiteral("english.xml,german.xml"));
+    p->SetDefaultLanguage(QStringLiteral("english.xml"));
+    p->SetMultiLanguage(true);
+    const BVPFieldPtr customer = field("orders", "CustomerID");
+    customer->SetFldEditTag(QStringLiteral("SELECT"));
+    customer->SetFldLookupType(QStringLiteral("Table"));
+    customer->SetFldLinkTableName(QStringLiteral("customers"));
+    customer->SetFldLinkFld(QStringLiteral("CustomerID"));
+    customer->SetFldLinkDispFld1(QStringLiteral("CompanyName"));
+    p->Language()->SetFieldPhrase(QStringLiteral("de"), QStringLiteral("orders"),
+                                  QStringLiteral("CustomerID"), QStringLiteral("FldTagLnkDisplay"),
+                                  QStringLiteral("ContactName"));
+    table("orders")->SetProperty(QStringLiteral("TblRecPerPage"), 2);
+    start();
+    expectSiteCompiles();
+
+    struct Case {
+        const char* lang;
+        const char* page;
+        NameValues query;
+        QStringList shown;
+        QStringList hidden;
+        int labels; // the customers the label statement reads
+    };
+    const Case cases[] = {
+        {"en",
+         "orderslist.asp",
+         {},
+         {"Alder &amp; Finch", "Harbour Provisions"},
+         {"Mara Alder", "North Quay Traders"},
+         2},
+        {"de",
+         "orderslist.asp",
+         {},
+         {"Mara Alder", "Tom Reyes"},
+         {"Alder &amp; Finch", "Ines Holm"},
+         2},
+        {"de", "orderslist.asp", {{"start", "3"}}, {"Ines Holm", "Aiko Sato"}, {"Mara Alder"}, 2},
+        {"en", "ordersview.asp", {{"k0", "3"}}, {"North Quay Traders"}, {"Ines Holm"}, 1},
+        {"de", "ordersview.asp", {{"k0", "3"}}, {"Ines Holm"}, {"North Quay Traders"}, 1},
+        {"de", "ordersdelete.asp", {{"k0", "4"}}, {"Aiko Sato"}, {"Blue Mill Foods"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.page);
+        NameValues query = c.query;
+        query.append({QStringLiteral("lang"), QLatin1String(c.lang)});
+        const site::PageResponse r = get(c.page, query);
+        EXPECT_PAGE_RAN(r);
+        for (const QString& name : c.shown)
+            EXPECT_TRUE(r.body.contains(QLatin1Char('>') + name + QLatin1Char('<')))
+                << name.toStdString() << "\n"
+                << r.body.toStdString();
+        for (const QString& name : c.hidden)
+            EXPECT_FALSE(r.body.contains(name)) << name.toStdString();
+        QList<QPair<QString, int>> reads;
+        for (const auto& q : r.queries)
+            if (q.first.contains(QLatin1String("\"customers\"")))
+                reads << q;
+        ASSERT_EQ(reads.size(), 1);
+        EXPECT_TRUE(reads[0].first.contains(QLatin1String(" IN (")))
+            << reads[0].first.toStdString();
+        EXPECT_EQ(reads[0].second, c.labels) << reads[0].first.toStdString();
+    }
+}
+
 TEST_F(DemoLogin, TheViewPageOffersTheRecordsButtonsTheVisitorsLevelMayUse)
 {
     // Level 1 may view and edit customers, not add (so not copy) nor delete them.

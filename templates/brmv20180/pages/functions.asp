@@ -1066,11 +1066,12 @@ Function hv_LookupRows(conn, sql, displayCount)
 End Function
 
 ' The values of column col of a page's records that a lookup labels (each part of a multiple
-' value), each once: the current record's, or with allRows those of every record from the
-' current on, after which the record set is back at its first record.
-Function hv_ShownValues(rs, col, multiple, allRows)
-	Dim d, v, p
+' value), each once: the current record's (rows = 1), or those of the rows records from the
+' current on (every one for -1), after which the record set is back at its first record.
+Function hv_ShownValues(rs, col, multiple, rows)
+	Dim d, v, p, n
 	Set d = Server.CreateObject("Scripting.Dictionary")
+	n = 0
 	Do While Not rs.EOF
 		v = hv_Str(rs.Fields(col).Value)
 		If multiple Then
@@ -1080,19 +1081,21 @@ Function hv_ShownValues(rs, col, multiple, allRows)
 		ElseIf v <> "" And Not d.Exists(v) Then
 			d.Add v, True
 		End If
-		If Not allRows Then Exit Do
+		n = n + 1
+		If n = rows Then Exit Do
 		rs.MoveNext
 	Loop
-	If allRows Then
+	If rows <> 1 Then
 		If Not (rs.BOF And rs.EOF) Then rs.MoveFirst
 	End If
 	hv_ShownValues = d.Keys
 End Function
 
 ' A lookup's rows (as hv_LookupRows) for the given link values only: the lookup's SQL with its
-' link field among them (head & "?, ?, ..." & tail), the values bound as parameters, a few
-' hundred a statement; no statement for no value.
-Function hv_ValuesLookupRows(conn, head, tail, displayCount, adoType, values)
+' link field among them (head & "?, ?, ..." & tail), the values bound as parameters after those
+' the head's own condition takes (preTypes, preValues), a few hundred a statement; no statement
+' for no value.
+Function hv_ValuesLookupRows(conn, head, tail, displayCount, preTypes, preValues, adoType, values)
 	Dim d, all, n, i, k, last, lcmd, marks, rs, rows, r, c
 	Set d = Server.CreateObject("Scripting.Dictionary")
 	all = Empty
@@ -1102,6 +1105,9 @@ Function hv_ValuesLookupRows(conn, head, tail, displayCount, adoType, values)
 		last = i + 299
 		If last > UBound(values) Then last = UBound(values)
 		Set lcmd = hv_Command(conn, "")
+		For k = 0 To UBound(preValues)
+			hv_AddParam lcmd, preTypes(k), preValues(k)
+		Next
 		marks = ""
 		For k = i To last
 			marks = hv_Join(marks, "?", ", ")
@@ -1963,23 +1969,32 @@ Function hv_OwnerLimited(viewAll, bit)
 End Function
 
 ' The condition of the user's records on the owner column (their own ID{{#owner.parent}} or a child
-' user's{{/owner.parent}}), its values added to the command; "" where the right is not limited. A
-' user without an ID owns nothing.
-Function hv_OwnerWhere(cmd, col, adoType, viewAll, bit)
+' user's{{/owner.parent}}): Array(its text, its values' types, its values); "" where the right is
+' not limited. A user without an ID owns nothing.
+Function hv_OwnerParts(col, adoType, viewAll, bit)
 	Dim id
-	hv_OwnerWhere = ""
+	hv_OwnerParts = Array("", Array(), Array())
 	If Not hv_OwnerLimited(viewAll, bit) Then Exit Function
 	id = hv_UserId()
 	If id = "" Then
-		hv_OwnerWhere = "1 = 0"
+		hv_OwnerParts = Array("1 = 0", Array(), Array())
 		Exit Function
 	End If
-{{#owner.parent}}	hv_OwnerWhere = "(" & col & " = ? OR " & col & {{owner.parent.childrenSqlVbs}} & ")"
-	hv_AddParam cmd, adoType, id
-	hv_AddParam cmd, adoType, id
-{{/owner.parent}}{{^owner.parent}}	hv_OwnerWhere = col & " = ?"
-	hv_AddParam cmd, adoType, id
+{{#owner.parent}}	hv_OwnerParts = Array("(" & col & " = ? OR " & col & {{owner.parent.childrenSqlVbs}} & ")", Array(adoType, adoType), Array(id, id))
+{{/owner.parent}}{{^owner.parent}}	hv_OwnerParts = Array(col & " = ?", Array(adoType), Array(id))
 {{/owner.parent}}End Function
+
+' The same condition with its values added to the command.
+Function hv_OwnerWhere(cmd, col, adoType, viewAll, bit)
+	Dim o, types, values, k
+	o = hv_OwnerParts(col, adoType, viewAll, bit)
+	types = o(1)
+	values = o(2)
+	For k = 0 To UBound(values)
+		hv_AddParam cmd, types(k), values(k)
+	Next
+	hv_OwnerWhere = o(0)
+End Function
 
 ' The same condition to append to a command whose text ends in its WHERE condition.
 Function hv_OwnerAnd(cmd, col, adoType, viewAll, bit)
@@ -2016,6 +2031,16 @@ Function hv_OwnedLookupRows(conn, sql, displayCount, col, adoType, viewAll, bit)
 		Next
 	End If
 	hv_OwnedLookupRows = Array(displayCount, rows, d)
+End Function
+
+' A lookup's rows for the given link values only (as hv_ValuesLookupRows) from a table with an
+' owner field: the user's records among them, the condition put in the place its SQL keeps for it.
+Function hv_OwnedValuesLookupRows(conn, head, tail, displayCount, adoType, values, col, ownerType, viewAll, bit)
+	Dim o, cond
+	o = hv_OwnerParts(col, ownerType, viewAll, bit)
+	cond = o(0)
+	If cond = "" Then cond = "1 = 1"
+	hv_OwnedValuesLookupRows = hv_ValuesLookupRows(conn, Replace(head, "{hv_owner}", "(" & cond & ")"), tail, displayCount, o(1), o(2), adoType, values)
 End Function
 
 ' The rows of a lookup that follows parent fields (as hv_FilteredLookupRows) from a table with an
