@@ -2005,22 +2005,24 @@ End Function
 ' A command of an SQL text that keeps the owner condition's place: the user's records only,
 ' the condition's values bound first.
 Function hv_OwnedCommand(conn, sql, col, adoType, viewAll, bit)
-	Dim cmd, cond
+	Dim cmd
 	Set cmd = hv_Command(conn, "")
-	cond = hv_OwnerWhere(cmd, col, adoType, viewAll, bit)
-	If cond = "" Then cond = "1 = 1"
-	cmd.CommandText = Replace(sql, "{hv_owner}", "(" & cond & ")")
+	cmd.CommandText = hv_OwnerPlaced(sql, hv_OwnerWhere(cmd, col, adoType, viewAll, bit))
 	Set hv_OwnedCommand = cmd
+End Function
+
+' An SQL text with the owner condition in the place it keeps for it (every record where the
+' right is not limited).
+Function hv_OwnerPlaced(sql, ByVal cond)
+	If cond = "" Then cond = "1 = 1"
+	hv_OwnerPlaced = Replace(sql, "{hv_owner}", "(" & cond & ")")
 End Function
 
 ' A lookup's rows (as hv_LookupRows) from a table with an owner field: the records the user
 ' may list, the condition put in the place its SQL keeps for it.
 Function hv_OwnedLookupRows(conn, sql, displayCount, col, adoType, viewAll, bit)
-	Dim cmd, cond, rs, rows, d, r
-	Set cmd = hv_Command(conn, "")
-	cond = hv_OwnerWhere(cmd, col, adoType, viewAll, bit)
-	If cond = "" Then cond = "1 = 1"
-	cmd.CommandText = Replace(sql, "{hv_owner}", "(" & cond & ")")
+	Dim cmd, rs, rows, d, r
+	Set cmd = hv_OwnedCommand(conn, sql, col, adoType, viewAll, bit)
 	Set d = Server.CreateObject("Scripting.Dictionary")
 	Set rs = cmd.Execute()
 	If rs.EOF Then rows = Empty Else rows = rs.GetRows()
@@ -2036,27 +2038,22 @@ End Function
 ' A lookup's rows for the given link values only (as hv_ValuesLookupRows) from a table with an
 ' owner field: the user's records among them, the condition put in the place its SQL keeps for it.
 Function hv_OwnedValuesLookupRows(conn, head, tail, displayCount, adoType, values, col, ownerType, viewAll, bit)
-	Dim o, cond
+	Dim o
 	o = hv_OwnerParts(col, ownerType, viewAll, bit)
-	cond = o(0)
-	If cond = "" Then cond = "1 = 1"
-	hv_OwnedValuesLookupRows = hv_ValuesLookupRows(conn, Replace(head, "{hv_owner}", "(" & cond & ")"), tail, displayCount, o(1), o(2), adoType, values)
+	hv_OwnedValuesLookupRows = hv_ValuesLookupRows(conn, hv_OwnerPlaced(head, o(0)), tail, displayCount, o(1), o(2), adoType, values)
 End Function
 
 ' The rows of a lookup that follows parent fields (as hv_FilteredLookupRows) from a table with an
 ' owner field: the user's records among them, the owner's values bound before the parents'.
 Function hv_OwnedFilteredLookupRows(conn, sql, displayCount, types, values, col, adoType, viewAll, bit)
-	Dim cmd, cond, rs, rows, d, r, k
+	Dim cmd, rs, rows, d, r, k
 	Set d = Server.CreateObject("Scripting.Dictionary")
 	rows = Empty
 	hv_OwnedFilteredLookupRows = Array(displayCount, rows, d)
 	For k = 0 To UBound(values)
 		If hv_Str(values(k)) = "" Then Exit Function
 	Next
-	Set cmd = hv_Command(conn, "")
-	cond = hv_OwnerWhere(cmd, col, adoType, viewAll, bit)
-	If cond = "" Then cond = "1 = 1"
-	cmd.CommandText = Replace(sql, "{hv_owner}", "(" & cond & ")")
+	Set cmd = hv_OwnedCommand(conn, sql, col, adoType, viewAll, bit)
 	For k = 0 To UBound(values)
 		hv_AddParam cmd, types(k), values(k)
 	Next
