@@ -36,7 +36,7 @@ public:
     }
     void Set(const QByteArray& pathAndQuery, int status, const QByteArray& body)
     {
-        m_replies.insert(pathAndQuery, Reply{status, body});
+        m_replies.insert(pathAndQuery, Reply{status, body, {}});
     }
     void Redirect(const QByteArray& pathAndQuery, const QByteArray& location, int status = 302)
     {
@@ -65,7 +65,7 @@ private:
             m_requests << QString::fromLatin1(target);
             if (m_hook)
                 m_hook(target);
-            const Reply reply = m_replies.value(target, Reply{404, "Not Found"});
+            const Reply reply = m_replies.value(target, Reply{404, "Not Found", {}});
             QByteArray out =
                 "HTTP/1.1 " + QByteArray::number(reply.status) +
                 (reply.status == 200 ? " OK" : " Error") +

@@ -150,10 +150,11 @@ TEST(TemplateService, AddressesAndTheirSafety)
     for (const Redirect& r : redirects) {
         const QString refused = CheckTemplateRedirect(QUrl(r.from), QUrl(r.to));
         EXPECT_EQ(refused.isEmpty(), r.allowed) << r.from << " -> " << r.to;
-        if (!r.allowed)
+        if (!r.allowed) {
             EXPECT_TRUE(
                 refused.startsWith(QStringLiteral("The redirect to ") + r.to + " was refused: "))
                 << refused.toStdString();
+        }
     }
 }
 
