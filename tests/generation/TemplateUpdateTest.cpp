@@ -297,7 +297,7 @@ TEST(PrivateFolder, IsMadeFreshForThisUserAloneAndRemovedWithoutFollowingLinks)
     const QString foreign = dir.filePath("foreign");
     QDir().mkpath(foreign);
     chmod(QFile::encodeName(foreign).constData(), 0700);
-    if (chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0)
+    if (geteuid() == 0 && chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0)
         cases.push_back({foreign, " belongs to another user."});
     EXPECT_EQ(PrivateFolderError(mine), "");
     for (const Case& c : cases)
