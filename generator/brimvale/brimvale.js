@@ -53,6 +53,8 @@ const PROJECT_COPIES = {
   'css/site.scss': 'static/css/site.scss',
 };
 const MARKER = '.brimvale-package.json';
+// The pages every site is built from: a package without them never takes the cache's place.
+const PACKAGE_PAGES = Object.values(PROJECT_TEMPLATES).concat(PAGE_KINDS.map((kind) => 'pages/' + kind + '.asp'));
 
 // A failure that ends the run: the template package lacks what every page needs.
 class TemplateMissing extends GenerationError {}
@@ -533,7 +535,16 @@ function openPackage(file) {
   return { file, stat, zip, version };
 }
 
-// Unpacks the package into the cache folder when the cache is missing or older than the package.
+function isFile(file) {
+  try {
+    return fs.lstatSync(file).isFile();
+  } catch (e) {
+    return false;
+  }
+}
+
+// Unpacks the package into the cache folder when the cache is missing or older than the package:
+// into a folder beside it, which takes the cache's place only once it holds every page.
 function ensureCache(pkg, cache) {
   if (!cache) throw new GenerationError('No template cache folder is set.');
   const stamp = { version: pkg.version, size: pkg.stat.size, mtimeMs: Math.floor(pkg.stat.mtimeMs) };
@@ -560,6 +571,11 @@ function ensureCache(pkg, cache) {
       fs.mkdirSync(path.dirname(target), { recursive: true });
       fs.writeFileSync(target, entry.data());
     }
+    const missing = PACKAGE_PAGES.filter((name) => !isFile(path.join(tmp, name)));
+    if (missing.length > 0)
+      throw new GenerationError('Template file ' + pkg.file + ' is not a template package: it lacks ' +
+        missing.slice(0, 3).join(', ') + (missing.length > 3 ? ' and ' + (missing.length - 3) + ' more pages' : '') +
+        '; the template cache ' + cache + ' is left as it was.');
     fs.writeFileSync(path.join(tmp, MARKER), JSON.stringify(stamp));
     fs.rmSync(cache, { recursive: true, force: true });
     fs.renameSync(tmp, cache);

@@ -38,6 +38,23 @@ ZipHandle OpenZip(const QString& zipFile, QString& error)
     return ZipHandle(archive);
 }
 
+ZipHandle OpenZip(const QByteArray& zip, QString& error)
+{
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* source =
+        zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &ze);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &ze) : nullptr;
+    if (!archive) {
+        if (source)
+            zip_source_free(source);
+        error = QStringLiteral("The package is not a valid zip file: ") +
+                QString::fromUtf8(zip_error_strerror(&ze));
+    }
+    zip_error_fini(&ze);
+    return ZipHandle(archive);
+}
+
 QString EntryName(zip_t* archive, zip_uint64_t index)
 {
     const char* name = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
@@ -61,6 +78,18 @@ QString TemplatePackageExtension()
     return QStringLiteral(".zip");
 }
 
+namespace
+{
+
+QString CommentOf(zip_t* archive)
+{
+    int length = 0;
+    const char* comment = zip_get_archive_comment(archive, &length, ZIP_FL_ENC_GUESS);
+    return comment ? QString::fromUtf8(comment, length) : QString();
+}
+
+} // namespace
+
 QString ZipComment(const QString& zipFile, QString* error)
 {
     QString reason;
@@ -70,9 +99,14 @@ QString ZipComment(const QString& zipFile, QString* error)
             *error = reason;
         return {};
     }
-    int length = 0;
-    const char* comment = zip_get_archive_comment(archive.get(), &length, ZIP_FL_ENC_GUESS);
-    return comment ? QString::fromUtf8(comment, length) : QString();
+    return CommentOf(archive.get());
+}
+
+QString ZipCommentOf(const QByteArray& zip)
+{
+    QString reason;
+    const ZipHandle archive = OpenZip(zip, reason);
+    return archive ? CommentOf(archive.get()) : QString();
 }
 
 bool IsSafeEntryName(const QString& name)
@@ -87,12 +121,11 @@ bool IsSafeEntryName(const QString& name)
            !clean.startsWith(QLatin1String("../")) && !QDir::isAbsolutePath(clean);
 }
 
-QString ExtractZip(const QString& zipFile, const QString& folder, const ExtractLimits& limits)
+namespace
 {
-    QString error;
-    const ZipHandle archive = OpenZip(zipFile, error);
-    if (!archive)
-        return error;
+
+QString Extract(const ZipHandle& archive, const QString& folder, const ExtractLimits& limits)
+{
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count < 0 || count > limits.maxEntries)
         return QStringLiteral("The package holds too many entries.");
@@ -163,6 +196,53 @@ QString ExtractZip(const QString& zipFile, const QString& folder, const ExtractL
     return {};
 }
 
+} // namespace
+
+QString ExtractZip(const QString& zipFile, const QString& folder, const ExtractLimits& limits)
+{
+    QString error;
+    const ZipHandle archive = OpenZip(zipFile, error);
+    return archive ? Extract(archive, folder, limits) : error;
+}
+
+QString ExtractZip(const QByteArray& zip, const QString& folder, const ExtractLimits& limits)
+{
+    QString error;
+    const ZipHandle archive = OpenZip(zip, error);
+    return archive ? Extract(archive, folder, limits) : error;
+}
+
+bool ZipHasFile(const QByteArray& zip, const QString& name, QByteArray* bytes, QString* error)
+{
+    QString reason;
+    const ZipHandle archive = OpenZip(zip, reason);
+    const zip_int64_t index =
+        archive ? zip_name_locate(archive.get(), name.toUtf8().constData(), ZIP_FL_ENC_GUESS) : -1;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (index < 0 || zip_stat_index(archive.get(), zip_uint64_t(index), 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_SIZE) || name.endsWith('/'))
+        return false;
+    if (!bytes)
+        return true;
+    auto damaged = [&] {
+        if (error)
+            *error = QStringLiteral("The package entry is damaged: ") + name;
+        return false;
+    };
+    std::unique_ptr<zip_file_t, EntryCloser> entry(
+        zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
+    if (!entry || st.size > zip_uint64_t(ExtractLimits{}.maxTotalBytes))
+        return damaged();
+    bytes->resize(qsizetype(st.size));
+    // One byte more than it declares shows an entry that lies about its size.
+    char extra = 0;
+    if (zip_fread(entry.get(), bytes->data(), st.size) != zip_int64_t(st.size) ||
+        zip_fread(entry.get(), &extra, 1) != 0)
+        return damaged();
+    return true;
+}
+
 QString CopyFileAtomically(const QString& source, const QString& target)
 {
     QFile in(source);
@@ -190,6 +270,21 @@ QString CopyFileAtomically(const QString& source, const QString& target)
     if (!out.commit())
         return QStringLiteral("Cannot write ") + QDir::toNativeSeparators(target) +
                QStringLiteral(": ") + out.errorString();
+    return {};
+}
+
+QString WriteFileAtomically(const QByteArray& bytes, const QString& target)
+{
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return QStringLiteral("Cannot write ") + QDir::toNativeSeparators(target) +
+               QStringLiteral(": ") + out.errorString();
+    if (out.write(bytes) != bytes.size() || !out.commit()) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        return QStringLiteral("Cannot write ") + QDir::toNativeSeparators(target) +
+               QStringLiteral(": ") + reason;
+    }
     return {};
 }
 

@@ -82,6 +82,20 @@ QString CheckTemplateBaseUrl(const QUrl& base)
     return QStringLiteral("The template service address must use https.");
 }
 
+QString CheckTemplateRedirect(const QUrl& from, const QUrl& to)
+{
+    QString reason = CheckTemplateBaseUrl(to);
+    if (reason.isEmpty() &&
+        from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+        to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        reason = QStringLiteral("The template service address must use https.");
+    if (reason.isEmpty())
+        return {};
+    return QStringLiteral("The redirect to ") +
+           to.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment) +
+           QStringLiteral(" was refused: ") + reason;
+}
+
 QUrl VersionCheckUrl(const QUrl& base)
 {
     QUrl url = Folder(base).resolved(QUrl(QStringLiteral("check.php")));

@@ -18,6 +18,10 @@ QString DefaultTemplateBaseUrl();
 // else the reason.
 QString CheckTemplateBaseUrl(const QUrl& base);
 
+// Empty when the service may redirect a request from `from` to `to`: the target meets the rule
+// of the service's address, and a request made over https stays on https; else the reason.
+QString CheckTemplateRedirect(const QUrl& from, const QUrl& to);
+
 // check.php?t=brmv20180update.zip, brmv20180update.zip and brmv20180update.zip.sig under the
 // base address (a missing final "/" is added).
 QUrl VersionCheckUrl(const QUrl& base);

@@ -2,9 +2,9 @@
 
 #include "engine/GeneratorPaths.h"
 #include "generation/PackageSignature.h"
+#include "generation/PrivateFolder.h"
 #include "generation/TemplatePackage.h"
 #include "generation/TemplateService.h"
-#include "platform/Files.h"
 #include "platform/Numbers.h"
 #include "platform/SettingsStore.h"
 #include "platform/gui/MessageService.h"
@@ -53,6 +53,13 @@ QByteArray ReadAll(const QString& path)
     return file.readAll();
 }
 
+// A version as the service and the packages write it: four dot-separated numbers.
+bool IsVersionText(const QString& text)
+{
+    static const QRegularExpression fourNumbers(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"));
+    return fourNumbers.match(text).hasMatch();
+}
+
 void Check(const QString& error)
 {
     if (!error.isEmpty())
@@ -94,13 +101,7 @@ TUpdateThread::TUpdateThread(QObject* parent)
     m_httpGrabber2->setObjectName("HttpGrabber2");
 }
 
-TUpdateThread::~TUpdateThread()
-{
-    if (!m_packageFile.isEmpty())
-        QFile::remove(m_packageFile);
-    if (!m_signatureFile.isEmpty())
-        QFile::remove(m_signatureFile);
-}
+TUpdateThread::~TUpdateThread() = default;
 
 void TUpdateThread::SetContext(TemplateUpdateContext context)
 {
@@ -135,14 +136,14 @@ QString TUpdateThread::ModuleTarget() const
     return engine::GeneratorModuleFile(folder);
 }
 
+QString TUpdateThread::ModuleVersionFile() const
+{
+    return QFileInfo(ModuleTarget()).absolutePath() + QStringLiteral("/brimvale.version");
+}
+
 QString TUpdateThread::TemplateFile() const
 {
     return m_context.templateFile ? m_context.templateFile() : QString();
-}
-
-QString TUpdateThread::TempFile() const
-{
-    return platform::CreateTempFile(m_context.projectName ? m_context.projectName() : QString());
 }
 
 void TUpdateThread::Status(const QString& text)
@@ -206,7 +207,22 @@ void TUpdateThread::RunStep1()
 
 QNetworkReply* TUpdateThread::Get(const QUrl& url, QFile* target, qint64 limit)
 {
-    QNetworkReply* reply = m_network->get(FreshRequest(url));
+    QNetworkRequest request = FreshRequest(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    QNetworkReply* reply = m_network->get(request);
+    // Each redirect meets the rule of the service's own address.
+    auto current = std::make_shared<QUrl>(url);
+    connect(reply, &QNetworkReply::redirected, this, [reply, current](const QUrl& target) {
+        const QUrl next = current->resolved(target);
+        if (const QString refused = CheckTemplateRedirect(*current, next); !refused.isEmpty()) {
+            reply->setProperty("redirectRefused", refused);
+            reply->abort();
+            return;
+        }
+        *current = next;
+        emit reply->redirectAllowed();
+    });
     auto received = std::make_shared<qint64>(0);
     auto store = [reply, target, limit, received] {
         if (!target) {
@@ -245,6 +261,8 @@ namespace
 
 QString ReplyError(QNetworkReply* reply)
 {
+    if (reply->property("redirectRefused").isValid())
+        return reply->property("redirectRefused").toString();
     if (reply->property("limitExceeded").toBool())
         return QStringLiteral("The reply is larger than ") +
                QString::number(reply->property("limit").toLongLong()) + QStringLiteral(" bytes.");
@@ -270,8 +288,7 @@ void TUpdateThread::VersionReceived(QNetworkReply* reply)
     }
     const QString text = ReplyText(reply->readAll());
     const qint64 remote = platform::VersionToInt(text);
-    static const QRegularExpression fourNumbers(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"));
-    if (fourNumbers.match(text).hasMatch()) {
+    if (IsVersionText(text)) {
         const QString templateFile = TemplateFile();
         if (QFileInfo(templateFile).isFile()) {
             if (platform::VersionToInt(ZipComment(templateFile)) < remote) {
@@ -299,15 +316,23 @@ void TUpdateThread::VersionReceived(QNetworkReply* reply)
 void TUpdateThread::StartPackageDownload()
 {
     m_stage = Stage::Downloading;
-    m_packageFile = TempFile();
-    m_signatureFile = TempFile();
     m_downloadError.clear();
     m_signatureError.clear();
-    if (m_packageFile.isEmpty() || m_signatureFile.isEmpty()) {
+    // The package, its signature and what it unpacks to stay in a folder of the run's own that
+    // no other user can enter or plant anything in.
+    m_work = std::make_unique<PrivateFolder>(
+        QDir::tempPath(), m_context.projectName ? m_context.projectName() : QString());
+    if (m_work->Path().isEmpty()) {
+        ShowUpdateTemplateStatus(m_httpGrabber,
+                                 QStringLiteral("Failed to download template: ") + m_work->Error(),
+                                 MsgDlgType::Error);
+        m_work.reset();
         m_tag = 0;
         EndRun();
         return;
     }
+    m_packageFile = m_work->Path() + QStringLiteral("/package.tmp");
+    m_signatureFile = m_work->Path() + QStringLiteral("/package.sig");
     Status(QStringLiteral("Downloading template..."));
     const QUrl base = TemplateBaseUrl();
     m_pendingDownloads = 2;
@@ -315,7 +340,7 @@ void TUpdateThread::StartPackageDownload()
                                                   {UpdateSignatureUrl(base), m_signatureFile}};
     for (const auto& [url, path] : downloads) {
         auto* file = new QFile(path, this);
-        const bool opened = file->open(QIODevice::WriteOnly | QIODevice::Truncate);
+        const bool opened = file->open(QIODevice::WriteOnly | QIODevice::NewOnly);
         const bool package = path == m_packageFile;
         QNetworkReply* reply =
             Get(url, opened ? file : nullptr, package ? m_maxPackageBytes : MaxSignatureBytes);
@@ -345,8 +370,7 @@ void TUpdateThread::DownloadFinished()
                                  QStringLiteral("Failed to download template: ") + m_downloadError,
                                  MsgDlgType::Error);
         m_tag = 0;
-        QFile::remove(m_packageFile);
-        QFile::remove(m_signatureFile);
+        m_work.reset();
         m_packageFile.clear();
         m_signatureFile.clear();
         EndRun();
@@ -360,18 +384,53 @@ void TUpdateThread::Install()
     m_stage = Stage::Installing;
     Status(QStringLiteral("Updating template..."));
     QCoreApplication::processEvents();
-    const QFileInfo package(m_packageFile);
-    const QString folder = package.absolutePath() + '/' + package.completeBaseName();
+    const QString folder = m_work->Path() + QStringLiteral("/package");
     try {
+        // From the check on, only these bytes are read: what is installed is what verified.
+        const QByteArray package = ReadAll(m_packageFile);
         Check(m_signatureError);
-        Check(VerifyDetachedSignature(ReadAll(m_packageFile), ReadAll(m_signatureFile),
-                                      TemplatePublicKey()));
-        Check(ExtractZip(m_packageFile, folder));
+        Check(VerifyDetachedSignature(package, ReadAll(m_signatureFile), TemplatePublicKey()));
+        Check(ExtractZip(package, folder));
         [&] {
-            const QString newPackage = folder + '/' + TemplatePackageName();
+            QByteArray newPackage;
+            QByteArray module;
+            QString damaged;
+            const bool hasPackage =
+                ZipHasFile(package, TemplatePackageName(), &newPackage, &damaged);
+            const bool hasModule =
+                ZipHasFile(package, QStringLiteral("brimvale.js"), &module, &damaged);
+            Check(damaged);
             const QString templateFile = TemplateFile();
-            if (QFileInfo(newPackage).isFile() && QFileInfo(templateFile).isFile()) {
-                const qint64 newVersion = platform::VersionToInt(ZipComment(newPackage));
+            const QString moduleTarget = ModuleTarget();
+            const bool replacePackage = hasPackage && QFileInfo(templateFile).isFile();
+            const bool replaceModule = hasModule && QFileInfo(moduleTarget).isFile();
+
+            // The package's version: its own comment, else that of the template it holds. The
+            // module it brings takes that version, and never replaces a newer one.
+            QString version = ZipCommentOf(package).trimmed();
+            if (!IsVersionText(version))
+                version = hasPackage ? ZipCommentOf(newPackage).trimmed() : QString();
+            if (!IsVersionText(version))
+                version.clear();
+            qint64 installed = 0;
+            if (replaceModule) {
+                QFile file(ModuleVersionFile());
+                const QString text = file.open(QIODevice::ReadOnly)
+                                         ? QString::fromUtf8(file.read(64)).trimmed()
+                                         : QString();
+                installed = platform::VersionToInt(text);
+                if (version.isEmpty())
+                    throw InstallError{
+                        QStringLiteral("The package has no version for its generator module.")};
+                if (platform::VersionToInt(version) < installed)
+                    throw InstallError{
+                        QStringLiteral("The package's generator module, version ") + version +
+                        QStringLiteral(", is older than the installed one, version ") + text +
+                        QStringLiteral(".")};
+            }
+
+            if (replacePackage) {
+                const qint64 newVersion = platform::VersionToInt(ZipCommentOf(newPackage));
                 const qint64 oldVersion = platform::VersionToInt(ZipComment(templateFile));
                 if (newVersion <= oldVersion) {
                     ShowUpdateTemplateStatus(m_httpGrabber,
@@ -392,12 +451,25 @@ void TUpdateThread::Install()
                     !error.isEmpty())
                     throw InstallError{QStringLiteral("The backup of the template failed: ") +
                                        error};
-                Check(CopyFileAtomically(newPackage, templateFile));
+                Check(WriteFileAtomically(newPackage, templateFile));
+            } else if (replaceModule) {
+                // A module alone is installed only when it is newer, and the user agrees.
+                if (platform::VersionToInt(version) == installed) {
+                    ShowUpdateTemplateStatus(m_httpGrabber,
+                                             QStringLiteral("Existing template is up-to-date."),
+                                             MsgDlgType::Information);
+                    return;
+                }
+                if (AskOKCancel(QStringLiteral("New generator module found. Replace ") +
+                                moduleTarget + QStringLiteral("?")) != mrOk) {
+                    Status(QString());
+                    return;
+                }
             }
-            const QString moduleSource = folder + QStringLiteral("/brimvale.js");
-            const QString moduleTarget = ModuleTarget();
-            if (QFileInfo(moduleSource).isFile() && QFileInfo(moduleTarget).isFile())
-                Check(CopyFileAtomically(moduleSource, moduleTarget));
+            if (replaceModule) {
+                Check(WriteFileAtomically(module, moduleTarget));
+                Check(WriteFileAtomically(version.toUtf8() + '\n', ModuleVersionFile()));
+            }
             ShowUpdateTemplateStatus(m_httpGrabber, QStringLiteral("Template updated."),
                                      MsgDlgType::Information);
         }();
@@ -412,9 +484,7 @@ void TUpdateThread::Install()
                                  MsgDlgType::Error);
     }
     m_tag = 0;
-    QDir(folder).removeRecursively();
-    QFile::remove(m_packageFile);
-    QFile::remove(m_signatureFile);
+    m_work.reset();
     m_packageFile.clear();
     m_signatureFile.clear();
     EndRun();

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QFile;
 class QNetworkAccessManager;
@@ -19,6 +20,8 @@ class SettingsStore;
 
 namespace brimvale::generation
 {
+
+class PrivateFolder;
 
 // Whether the machine may reach the template service: a "CheckInternetConnection" setting that
 // reads false skips the test (true); otherwise the platform's connection state decides.
@@ -45,10 +48,14 @@ struct TemplateUpdateContext {
 // download step ended; outcomes are reported by the origin (ShowUpdateTemplateStatus).
 //
 // A run: the local package's version (its zip comment) against the service's; a newer update
-// package is downloaded with its detached signature, installed only when the signature
-// verifies against the program's key, unpacked (only entries that stay inside the unpacking
-// folder), and after confirmation the local package is backed up and replaced (a copy to a
-// temporary name, then a rename); the generator module is refreshed from the package.
+// package is downloaded with its detached signature into a work folder of its own that only
+// this user may enter, installed only when the signature verifies against the program's key,
+// unpacked (only entries that stay inside the unpacking folder), and after confirmation the
+// local package is backed up and replaced (a copy to a temporary name, then a rename); the
+// generator module is refreshed from the package when the package is not older than the
+// installed module, whose version is kept beside it. What is installed is always the bytes
+// that were verified, held in memory from the check on; the service's redirects are followed
+// only to addresses that the service's own address could have.
 class TUpdateThread : public QObject
 {
     Q_OBJECT
@@ -82,6 +89,9 @@ public:
     QByteArray TemplatePublicKey() const;
     // <InstallPath or program folder>/node/node_modules/brimvale/brimvale.js
     QString ModuleTarget() const;
+    // The installed module's version ("a.b.c.d", that of the package it came from) beside it:
+    // <module folder>/brimvale.version.
+    QString ModuleVersionFile() const;
     // Largest update package accepted, in bytes (default 64 MiB).
     void SetMaxPackageBytes(qint64 bytes) { m_maxPackageBytes = bytes; }
 
@@ -100,7 +110,6 @@ private:
     void EndRun();
     void Status(const QString& text);
     QString TemplateFile() const;
-    QString TempFile() const;
     QNetworkReply* Get(const QUrl& url, QFile* target, qint64 limit);
 
     TemplateUpdateContext m_context;
@@ -110,6 +119,7 @@ private:
     int m_tag = 0;
     bool m_running = false;
     Stage m_stage = Stage::Idle;
+    std::unique_ptr<PrivateFolder> m_work;
     QString m_packageFile;
     QString m_signatureFile;
     int m_pendingDownloads = 0;

@@ -266,6 +266,61 @@ TEST_F(GeneratorRun, TemplateCacheIsFilledOnceAndRefreshedForANewerPackage)
     EXPECT_FALSE(readText(destination() + "footer.asp").contains("changed in the cache"));
 }
 
+TEST_F(GeneratorRun, APackageWithoutItsPagesLeavesTheGoodCacheAsItWas)
+{
+    const QString package = m_dir.filePath("brmv20180.zip");
+    ASSERT_TRUE(QFile::copy(templatePackage(), package));
+    project()->SetTemplateFile(package);
+    const QString cache = m_dir.filePath("user/Templates/brmv20180");
+    ASSERT_EQ(generate().exitCode, 0);
+    const auto contents = [&] {
+        QStringList files;
+        for (QDirIterator it(cache, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+             it.hasNext();)
+            files << it.next() + " " + readText(it.filePath()).left(40);
+        files.sort();
+        return files;
+    };
+    const QStringList good = contents();
+    ASSERT_GT(good.size(), 13);
+
+    // A newer package in its place that lacks a page, or holds a readme alone.
+    const QString zipModule =
+        QStringLiteral(BRIMVALE_PROGRAM_DIR "/node/node_modules/brimvale/zip.js");
+    struct Case {
+        const char* entries; // a script's list of entries
+        QString lacks;
+    };
+    const Case cases[] = {
+        {"[{name: 'readme.txt', data: 'x'}]",
+         "pages/default.asp, pages/header.asp, pages/footer.asp and 10 more pages"},
+        {"z.readZip(process.argv[3]).entries.filter((e) => e.name !== 'pages/edit.asp')"
+         ".map((e) => ({name: e.name, data: e.data()}))",
+         "pages/edit.asp"},
+    };
+    for (const Case& c : cases) {
+        const QString made = m_dir.filePath("made.zip");
+        ASSERT_EQ(runNode({"-e",
+                           "const z = require(process.argv[1]); z.writeZip(process.argv[2], " +
+                               QString::fromLatin1(c.entries) + ", '2099.0.0.0')",
+                           zipModule, made, templatePackage()})
+                      .exitCode,
+                  0);
+        QFile::remove(package);
+        ASSERT_TRUE(QFile::rename(made, package));
+        const NodeRun run = generate();
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.output.contains("Error: Template file " + package +
+                                        " is not a template package: it lacks " + c.lacks +
+                                        "; the template cache " + cache + " is left as it was."))
+            << run.output.toStdString();
+        EXPECT_EQ(contents(), good) << c.lacks.toStdString();
+        EXPECT_EQ(QDir(m_dir.filePath("user/Templates"))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"brmv20180"});
+    }
+}
+
 TEST_F(GeneratorRun, UnusablePackageIsAnErrorLineNamingItAndNothingIsWritten)
 {
     const QString broken = m_dir.filePath("broken.zip");
@@ -303,8 +358,10 @@ TEST_F(GeneratorRun, UnusablePackageIsAnErrorLineNamingItAndNothingIsWritten)
          "Error: Template file " + m_dir.filePath("missing.zip") + " not found."},
         {broken, "Error: Template file " + broken + " is not a valid package"},
         {noComment, "Error: Template file " + noComment + " has no version in its zip comment."},
-        {empty, "Error: Template " + m_dir.filePath("user/Templates/brmv20180/pages/") +
-                    "default.asp not found."},
+        {empty, "Error: Template file " + empty +
+                    " is not a template package: it lacks pages/default.asp, pages/header.asp, "
+                    "pages/footer.asp and 10 more pages; the template cache " +
+                    m_dir.filePath("user/Templates/brmv20180") + " is left as it was."},
     };
     for (const Case& c : cases) {
         project()->SetTemplateFile(c.package);

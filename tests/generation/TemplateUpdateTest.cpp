@@ -1,6 +1,7 @@
 #include "LocalHttpServer.h"
 
 #include "generation/PackageSignature.h"
+#include "generation/PrivateFolder.h"
 #include "generation/TemplatePackage.h"
 #include "generation/TemplateService.h"
 #include "generation/UpdateThread.h"
@@ -23,9 +24,13 @@
 #include <openssl/pem.h>
 #include <zip.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace brimvale;
 using namespace brimvale::generation;
@@ -126,6 +131,31 @@ TEST(TemplateService, AddressesAndTheirSafety)
          {"http://t.example/", "ftp://t.example/", "file:///tmp/", "", "http://10.0.0.1/"})
         EXPECT_FALSE(CheckTemplateBaseUrl(QUrl(bad)).isEmpty()) << bad;
     EXPECT_TRUE(CheckTemplateBaseUrl(QUrl(DefaultTemplateBaseUrl())).isEmpty());
+
+    // A redirect meets the same rule, and never leaves https.
+    struct Redirect {
+        const char* from;
+        const char* to;
+        bool allowed;
+    };
+    const Redirect redirects[] = {
+        {"http://127.0.0.1:8/a", "http://localhost:9/b", true},
+        {"http://127.0.0.1:8/a", "https://t.example/b", true},
+        {"https://t.example/a", "https://u.example/b", true},
+        {"http://127.0.0.1:8/a", "http://192.0.2.1/b", false},
+        {"http://127.0.0.1:8/a", "file:///etc/passwd", false},
+        {"https://t.example/a", "http://127.0.0.1:8/b", false},
+        {"https://t.example/a", "http://t.example/b", false},
+    };
+    for (const Redirect& r : redirects) {
+        const QString refused = CheckTemplateRedirect(QUrl(r.from), QUrl(r.to));
+        EXPECT_EQ(refused.isEmpty(), r.allowed) << r.from << " -> " << r.to;
+        if (!r.allowed) {
+            EXPECT_TRUE(
+                refused.startsWith(QStringLiteral("The redirect to ") + r.to + " was refused: "))
+                << refused.toStdString();
+        }
+    }
 }
 
 TEST(TemplateService, SynchronousGetAndPostReturnTrimmedText)
@@ -224,6 +254,79 @@ TEST(PackageSignature, VerifiesOnlyTheSignedBytesWithTheRightKey)
         VerifyDetachedSignature(data, signature, ShippedTemplateKey()).contains("does not match"));
 }
 
+TEST(PrivateFolder, IsMadeFreshForThisUserAloneAndRemovedWithoutFollowingLinks)
+{
+    QTemporaryDir dir;
+    QStringList made;
+    {
+        PrivateFolder first(dir.path(), "Shop");
+        PrivateFolder second(dir.path(), "Shop");
+        ASSERT_FALSE(first.Path().isEmpty()) << first.Error().toStdString();
+        ASSERT_FALSE(second.Path().isEmpty());
+        EXPECT_NE(first.Path(), second.Path());
+        EXPECT_TRUE(QFileInfo(first.Path()).fileName().startsWith("Sho"));
+        EXPECT_EQ(PrivateFolderError(first.Path()), "");
+        struct stat st;
+        ASSERT_EQ(stat(QFile::encodeName(first.Path()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        made << first.Path() << second.Path();
+    }
+    for (const QString& path : made)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_FALSE(PrivateFolder(dir.filePath("missing"), "x").Error().isEmpty());
+
+    // What is not a private folder of this user, and why.
+    const QString open = dir.filePath("open");
+    QDir().mkpath(open);
+    chmod(QFile::encodeName(open).constData(), 0777);
+    const QString link = dir.filePath("link");
+    const QString mine = dir.filePath("mine");
+    QDir().mkpath(mine);
+    chmod(QFile::encodeName(mine).constData(), 0700);
+    QFile::link(mine, link);
+    Write(dir.filePath("file"), "x");
+    struct Case {
+        QString path;
+        const char* reason;
+    };
+    std::vector<Case> cases{{open, " is open to other users."},
+                            {link, " is a link."},
+                            {dir.filePath("file"), " is not a folder."},
+                            {dir.filePath("missing"), ": "}};
+    // Another user's folder can be made only with the rights to give it away.
+    const QString foreign = dir.filePath("foreign");
+    QDir().mkpath(foreign);
+    chmod(QFile::encodeName(foreign).constData(), 0700);
+    if (geteuid() == 0 && chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0)
+        cases.push_back({foreign, " belongs to another user."});
+    EXPECT_EQ(PrivateFolderError(mine), "");
+    for (const Case& c : cases)
+        EXPECT_TRUE(PrivateFolderError(c.path).startsWith(c.path + c.reason))
+            << c.path.toStdString() << ": " << PrivateFolderError(c.path).toStdString();
+
+    // The removal takes links away as links, and leaves a folder put in the made one's place.
+    const QString outside = dir.filePath("outside");
+    Write(outside + "/keep.txt", "kept");
+    {
+        PrivateFolder work(dir.path(), "bv");
+        Write(work.Path() + "/a/b/file.txt", "x");
+        QFile::link(outside, work.Path() + "/a/out");
+        QFile::link(outside + "/keep.txt", work.Path() + "/keep");
+        made = {work.Path()};
+    }
+    EXPECT_FALSE(QFileInfo::exists(made[0]));
+    EXPECT_EQ(Read(outside + "/keep.txt"), "kept");
+    {
+        PrivateFolder work(dir.path(), "bv");
+        const QString path = work.Path();
+        ASSERT_TRUE(QDir().rename(path, dir.filePath("moved")));
+        ASSERT_TRUE(QFile::link(outside, path));
+        EXPECT_FALSE(work.Remove());
+        EXPECT_EQ(Read(outside + "/keep.txt"), "kept");
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
+    }
+}
+
 namespace
 {
 
@@ -231,13 +334,29 @@ const QByteArray CheckPath = "/templates/check.php?t=brmv20180update.zip";
 const QByteArray PackagePath = "/templates/brmv20180update.zip";
 const QByteArray SignaturePath = "/templates/brmv20180update.zip.sig";
 
+// Records the message boxes; the hook runs while a question is up (as another program would).
+class QuestionHook : public RecordingMessageService
+{
+public:
+    int execute(MessageRequest& request) override
+    {
+        if (request.type == MsgDlgType::Confirmation && onQuestion)
+            onQuestion();
+        return RecordingMessageService::execute(request);
+    }
+    std::function<void()> onQuestion;
+};
+
 // A run of the update worker against the local service, with a project template in T/ and the
-// program's module in app/node/node_modules/brimvale/.
+// program's module in app/node/node_modules/brimvale/; the temporary folder is tmp/.
 class TemplateUpdateTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        m_savedTemp = qgetenv("TMPDIR");
+        QDir().mkpath(m_dir.filePath("tmp"));
+        qputenv("TMPDIR", QFile::encodeName(m_dir.filePath("tmp")));
         m_settings = std::make_unique<platform::SettingsStore>(m_dir.filePath("settings.ini"));
         m_settings->WriteString("Settings\\General", "TemplateBaseURL", m_server.BaseUrl());
         Write(m_dir.filePath("key.pem"), m_key.PublicPem());
@@ -259,6 +378,19 @@ protected:
             m_hints.emplace_back(owner, text);
         };
         m_thread.SetContext(context);
+    }
+    void TearDown() override
+    {
+        if (m_savedTemp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_savedTemp);
+    }
+    QString ModuleVersion() const { return QString::fromUtf8(Read(m_thread.ModuleVersionFile())); }
+    QStringList TempEntries() const
+    {
+        return QDir(m_dir.filePath("tmp"))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
     // Serves an update package holding the given entries, signed (or with the given signature).
@@ -301,8 +433,9 @@ protected:
     QStringList m_status;
     std::vector<std::pair<const QObject*, QString>> m_hints;
     TUpdateThread m_thread;
-    RecordingMessageService m_messages;
+    QuestionHook m_messages;
     ScopedMessageService m_scope{m_messages};
+    QByteArray m_savedTemp;
 };
 
 } // namespace
@@ -393,7 +526,9 @@ TEST_F(TemplateUpdateTest, NewerSignedPackageIsInstalledAfterOkWithBackupAndModu
     EXPECT_EQ(Read(m_template), fresh);
     EXPECT_EQ(Read(m_dir.filePath("T/brmv201801400010000.zip")), m_oldPackage);
     EXPECT_EQ(Read(m_module), "new module");
+    EXPECT_EQ(ModuleVersion(), "14.0.3.1\n");
     EXPECT_EQ(Leftovers(), (QStringList{"brmv20180.zip", "brmv201801400010000.zip"}));
+    EXPECT_EQ(TempEntries(), QStringList());
     EXPECT_EQ(m_status.mid(0, 3), (QStringList{"Checking template...", "Downloading template...",
                                                "Updating template..."}));
     EXPECT_EQ(m_thread.Tag(), 0);
@@ -439,15 +574,161 @@ TEST_F(TemplateUpdateTest, PackageThatIsNotNewerReportsUpToDate)
     EXPECT_EQ(Read(m_module), "old module");
 }
 
-TEST_F(TemplateUpdateTest, PackageWithOnlyTheModuleRefreshesIt)
+TEST_F(TemplateUpdateTest, APackageWithOnlyTheModuleAsksAndNeverInstallsAnOlderOne)
 {
+    struct Case {
+        const char* installed; // the installed module's version; null: none recorded
+        QByteArray package;    // the update package's version
+        int answer;
+        QStringList messages;
+        QByteArray module;
+        QString version;
+    };
+    const QString question = "New generator module found. Replace " + m_module + "?";
+    const Case cases[] = {
+        {nullptr, "14.0.3.1", mrOk, {question, "Template updated."}, "new module", "14.0.3.1\n"},
+        {"14.0.2.0", "14.0.3.1", mrOk, {question, "Template updated."}, "new module", "14.0.3.1\n"},
+        {"14.0.2.0", "14.0.3.1", mrCancel, {question}, "old module", "14.0.2.0"},
+        {"14.0.3.1",
+         "14.0.3.1",
+         mrOk,
+         {"Existing template is up-to-date."},
+         "old module",
+         "14.0.3.1"},
+        {"14.0.4.0",
+         "14.0.3.1",
+         mrOk,
+         {"Failed to update template: The package's generator module, version 14.0.3.1, is "
+          "older than the installed one, version 14.0.4.0."},
+         "old module",
+         "14.0.4.0"},
+        {nullptr,
+         "",
+         mrOk,
+         {"Failed to update template: The package has no version for its generator module."},
+         "old module",
+         ""},
+    };
     m_server.Set(CheckPath, 200, "14.0.3.1");
-    ServePackage({{"brimvale.js", "new module"}});
+    for (const Case& c : cases) {
+        Write(m_module, "old module");
+        QFile::remove(m_thread.ModuleVersionFile());
+        if (c.installed)
+            Write(m_thread.ModuleVersionFile(), c.installed);
+        ServePackage({{"brimvale.js", "new module"}}, c.package);
+        m_messages.clear();
+        m_messages.answer(c.answer);
+        Run();
+        EXPECT_EQ(m_messages.texts(), c.messages) << c.installed << " " << c.package.constData();
+        EXPECT_EQ(Read(m_module), c.module) << c.installed << " " << c.package.constData();
+        EXPECT_EQ(ModuleVersion(), c.version) << c.installed << " " << c.package.constData();
+        EXPECT_EQ(Read(m_template), m_oldPackage);
+        EXPECT_EQ(TempEntries(), QStringList());
+    }
+
+    // With a newer template, an older module is refused before anything is asked or replaced.
+    Write(m_thread.ModuleVersionFile(), "14.0.4.0");
+    ServePackage({{"brmv20180.zip", NewTemplate()}, {"brimvale.js", "new module"}});
+    m_messages.clear();
     Run();
-    ASSERT_EQ(m_messages.count(), 1);
-    EXPECT_EQ(m_messages.last().text, "Template updated.");
-    EXPECT_EQ(Read(m_module), "new module");
+    EXPECT_EQ(m_messages.texts(),
+              QStringList{"Failed to update template: The package's generator module, version "
+                          "14.0.3.1, is older than the installed one, version 14.0.4.0."});
     EXPECT_EQ(Read(m_template), m_oldPackage);
+    EXPECT_EQ(Read(m_module), "old module");
+}
+
+TEST_F(TemplateUpdateTest, WhatIsInstalledIsWhatVerifiedWhateverTheTemporaryFolderHolds)
+{
+    // Another user's folder and a link to the user's own files wait in the temporary folder.
+    const QString victim = m_dir.filePath("home");
+    Write(victim + "/notes.txt", "mine");
+    ASSERT_TRUE(QFile::link(victim, m_dir.filePath("tmp/ShoAAAAAA")));
+    Write(m_dir.filePath("tmp/ShoBBBBBB/brimvale.js"), "their module");
+    const QString foreign = m_dir.filePath("tmp/ShoBBBBBB");
+    chmod(QFile::encodeName(foreign).constData(), 0777);
+    (void)chown(QFile::encodeName(foreign).constData(), 65534, 65534);
+    const QStringList before = TempEntries();
+
+    // While the package downloads, the run's own folder is the only new entry, and private.
+    QStringList work;
+    m_server.OnRequest([&](const QByteArray& target) {
+        if (target != PackagePath)
+            return;
+        for (const QString& name : TempEntries())
+            if (!before.contains(name))
+                work << m_dir.filePath("tmp/" + name);
+    });
+    m_server.Set(CheckPath, 200, "14.0.3.1");
+    const QByteArray fresh = NewTemplate();
+    ServePackage({{"brmv20180.zip", fresh},
+                  {"brimvale.js", "new module"},
+                  {"pages/list.asp", "<% list %>"}});
+
+    // While the question is up, what was unpacked is swapped, and links lead out of it.
+    const QByteArray theirs = MakeZip(m_dir.filePath("build/theirs.zip"), {{"x", "y"}}, "99.0.0.0");
+    m_messages.onQuestion = [&] {
+        ASSERT_EQ(work.size(), 1);
+        const QString unpacked = work[0] + "/package";
+        ASSERT_TRUE(QFileInfo(unpacked + "/brimvale.js").isFile());
+        Write(unpacked + "/brimvale.js", "their module");
+        Write(unpacked + "/brmv20180.zip", theirs);
+        ASSERT_TRUE(QDir(unpacked + "/pages").removeRecursively());
+        ASSERT_TRUE(QFile::link(victim, unpacked + "/pages"));
+        ASSERT_TRUE(QFile::link(victim + "/notes.txt", unpacked + "/notes"));
+    };
+    m_messages.answer(mrOk);
+    Run();
+    ASSERT_EQ(work.size(), 1);
+    EXPECT_TRUE(QFileInfo(work[0]).fileName().startsWith("Sho"));
+    EXPECT_EQ(m_messages.texts(), (QStringList{"New template found. Replace " + m_template + "?",
+                                               "Template updated."}));
+    EXPECT_EQ(Read(m_template), fresh);
+    EXPECT_EQ(Read(m_module), "new module");
+    // Nothing outside the run's folder was written or deleted, and the folder is gone.
+    EXPECT_EQ(Read(victim + "/notes.txt"), "mine");
+    EXPECT_EQ(QDir(victim).entryList(QDir::Files), QStringList{"notes.txt"});
+    EXPECT_EQ(Read(foreign + "/brimvale.js"), "their module");
+    EXPECT_EQ(TempEntries(), before);
+}
+
+TEST_F(TemplateUpdateTest, RedirectsGoOnlyWhereTheServiceAddressMay)
+{
+    const QByteArray away = "http://192.0.2.1/templates/";
+    struct Case {
+        QByteArray from;
+        QByteArray to;
+        QString message;
+    };
+    const Case cases[] = {
+        {CheckPath, away + "check.php",
+         "Failed to get version number from server: The redirect to " + away +
+             "check.php was refused: The template service address must use https."},
+        {PackagePath, away + "p.zip",
+         "Failed to download template: The redirect to " + away +
+             "p.zip was refused: The template service address must use https."},
+        {SignaturePath, away + "p.sig",
+         "Failed to update template: The package signature could not be downloaded: The "
+         "redirect to " +
+             away + "p.sig was refused: The template service address must use https."},
+    };
+    for (const Case& c : cases) {
+        m_server.Set(CheckPath, 200, "14.0.3.1");
+        ServePackage({{"brmv20180.zip", NewTemplate()}, {"brimvale.js", "new module"}});
+        m_server.Redirect(c.from, c.to);
+        m_messages.clear();
+        m_messages.answer(mrOk);
+        Run();
+        EXPECT_EQ(m_messages.texts(), QStringList{c.message}) << c.from.constData();
+        EXPECT_EQ(Read(m_template), m_oldPackage);
+        EXPECT_EQ(Read(m_module), "old module");
+    }
+    // A redirect that stays where the service may be is followed.
+    m_server.Redirect(CheckPath, "/templates/moved/check");
+    m_server.Set("/templates/moved/check", 200, "14.0.1.0");
+    m_messages.clear();
+    Run();
+    EXPECT_EQ(m_messages.texts(), QStringList{"Existing template is up-to-date."});
 }
 
 TEST_F(TemplateUpdateTest, UnsignedTamperedUnsafeOrBrokenPackagesTouchNothing)
@@ -466,6 +747,7 @@ TEST_F(TemplateUpdateTest, UnsignedTamperedUnsafeOrBrokenPackagesTouchNothing)
         EXPECT_EQ(Read(m_template), m_oldPackage);
         EXPECT_EQ(Read(m_module), "old module");
         EXPECT_EQ(Leftovers(), QStringList{"brmv20180.zip"});
+        EXPECT_EQ(TempEntries(), QStringList());
         EXPECT_EQ(m_thread.Tag(), 0);
     };
     const Entries good{{"brmv20180.zip", NewTemplate()}, {"brimvale.js", "new module"}};
