@@ -149,6 +149,11 @@ QString pageFileName(const BVPProject& p, const QString& name, const QString& pa
     return p.LowercaseFileNames() ? file.toLower() : file;
 }
 
+// The longest file-name part of an object: its pages' names (the part, the page's kind, the
+// project's own part and ".asp") and the names of their copies while a run puts them in place
+// stay well below the 255 bytes a file name may have.
+constexpr qsizetype MaxFileNamePart = 64;
+
 // The file-name part of each object (fileNamePart of its name) that the site gives files.
 using FileNameParts = QHash<const BVPTable*, QString>;
 
@@ -209,9 +214,14 @@ bool hasSiteFiles(const BVPTable& t)
 // one folder (letter case aside, as on Windows: "a b" and "a-b", "Müller" and "M_ller") are
 // told apart: an object whose name is its file-name part keeps it, then the first in the
 // project's order; each other one gets "_" and the start of a digest of its own name, so its
-// files keep their names from run to run.
+// files keep their names from run to run. A part longer than a file name may be is cut, and its
+// end is that digest too.
 FileNameParts fileNameParts(const BVPProject& p)
 {
+    const auto digestOf = [](const BVPTable& t) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(t.TblName().toUtf8(), QCryptographicHash::Sha1).toHex());
+    };
     FileNameParts parts;
     QSet<QString> taken; // folder, kind and file-name part, in lower case
     struct Later {
@@ -236,6 +246,8 @@ FileNameParts fileNameParts(const BVPProject& p)
         const QLatin1String kind = isReport(*t) ? QLatin1String("\nrpt\n") : QLatin1String("\n");
         QString scope = folder.isEmpty() ? QString(kind) : (folder + kind).toLower();
         QString part = fileNamePart(t->TblName());
+        if (part.size() > MaxFileNamePart)
+            part = part.left(MaxFileNamePart - 9) + '_' + digestOf(*t).left(8);
         if (part == t->TblName() && take(scope + part.toLower()))
             parts.insert(t.get(), part);
         else
@@ -244,9 +256,7 @@ FileNameParts fileNameParts(const BVPProject& p)
     for (const Later& l : later) {
         QString unique = l.part;
         if (!take(l.scope + unique.toLower())) {
-            const QString digest = QString::fromLatin1(
-                QCryptographicHash::hash(l.table->TblName().toUtf8(), QCryptographicHash::Sha1)
-                    .toHex());
+            const QString digest = digestOf(*l.table);
             unique = l.part + '_' + digest.left(4);
             if (!take(l.scope + unique.toLower())) {
                 unique = l.part + '_' + digest.left(8);
