@@ -210,18 +210,30 @@ bool hasSiteFiles(const BVPTable& t)
     return (t.TblGen() || !t.SavedOutputFileList().isEmpty()) && (isPageObject(t) || isReport(t));
 }
 
+// The digest of the object's name, which tells apart the objects whose names make one file name.
+QString nameDigest(const BVPTable& t)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(t.TblName().toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+// The object's file-name part (fileNamePart of its name); one longer than MaxFileNamePart is cut,
+// and its end is the start of the digest of the name.
+QString cappedFileNamePart(const BVPTable& t)
+{
+    QString part = fileNamePart(t.TblName());
+    if (part.size() > MaxFileNamePart)
+        part = part.left(MaxFileNamePart - 9) + '_' + nameDigest(t).left(8);
+    return part;
+}
+
 // The file-name parts of the objects with files. Two objects whose pages would have one name in
 // one folder (letter case aside, as on Windows: "a b" and "a-b", "Müller" and "M_ller") are
 // told apart: an object whose name is its file-name part keeps it, then the first in the
 // project's order; each other one gets "_" and the start of a digest of its own name, so its
-// files keep their names from run to run. A part longer than a file name may be is cut, and its
-// end is that digest too.
+// files keep their names from run to run.
 FileNameParts fileNameParts(const BVPProject& p)
 {
-    const auto digestOf = [](const BVPTable& t) {
-        return QString::fromLatin1(
-            QCryptographicHash::hash(t.TblName().toUtf8(), QCryptographicHash::Sha1).toHex());
-    };
     FileNameParts parts;
     QSet<QString> taken; // folder, kind and file-name part, in lower case
     struct Later {
@@ -245,9 +257,7 @@ FileNameParts fileNameParts(const BVPProject& p)
         relativeFolder(t->TblOutputFolder(), folder);
         const QLatin1String kind = isReport(*t) ? QLatin1String("\nrpt\n") : QLatin1String("\n");
         QString scope = folder.isEmpty() ? QString(kind) : (folder + kind).toLower();
-        QString part = fileNamePart(t->TblName());
-        if (part.size() > MaxFileNamePart)
-            part = part.left(MaxFileNamePart - 9) + '_' + digestOf(*t).left(8);
+        QString part = cappedFileNamePart(*t);
         if (part == t->TblName() && take(scope + part.toLower()))
             parts.insert(t.get(), part);
         else
@@ -256,7 +266,7 @@ FileNameParts fileNameParts(const BVPProject& p)
     for (const Later& l : later) {
         QString unique = l.part;
         if (!take(l.scope + unique.toLower())) {
-            const QString digest = digestOf(*l.table);
+            const QString digest = nameDigest(*l.table);
             unique = l.part + '_' + digest.left(4);
             if (!take(l.scope + unique.toLower())) {
                 unique = l.part + '_' + digest.left(8);
