@@ -133,8 +133,8 @@ function filterSql(stored) {
 // A filter of the developer's as the Filter Editor asks for it: a double-quoted server-script
 // string that the site puts into the WHERE part of its SQL. One literal ("Country <> 'UK'") is
 // its text, known when the site is made: `{ sql }`. A string expression, a literal joined by "&"
-// to server script ("State = '" & Request.QueryString("state") & "'"), is the developer's own
-// code, evaluated by the page each time it runs: `{ vbs }` (a VBScript expression). Anything
+// to server script ("State = " & hv_SqlText(Request.QueryString("state"))), is the developer's
+// own code, evaluated by the page each time it runs: `{ vbs }` (a VBScript expression). Anything
 // else is SQL as written. `what` names the setting in an error.
 function filterOf(stored, what) {
   const t = String(stored || '').trim();

@@ -112,11 +112,13 @@ TSQLBuilderForm::TSQLBuilderForm(QWidget* parent)
     m_where->viewport()->installEventFilter(this);
     m_where->installEventFilter(this);
     m_note->setObjectName("lbNote");
-    // The example joins its strings with VBScript's "&", as the site script does.
+    // The example joins its strings with VBScript's "&", as the site script does, and puts the
+    // request's value in through hv_SqlText, which quotes it for the site's database: put in
+    // between apostrophes of its own, a value holding one would write SQL of its own.
     m_note->setText(QStringLiteral(
         "Filter must be a valid DOUBLE QUOTED STRING that can be concatenated into a SQL "
-        "string\r\ne.g. \"State = 'CA'\"\r\n       \"State = '\" & Request.QueryString(\"state\") "
-        "& \"'\""));
+        "string\r\ne.g. \"State = 'CA'\"\r\n       \"State = \" & "
+        "hv_SqlText(Request.QueryString(\"state\"))"));
     auto* splitter = new QSplitter;
     splitter->setObjectName("Splitter1");
     splitter->addWidget(m_fields);

@@ -149,6 +149,11 @@ QString pageFileName(const BVPProject& p, const QString& name, const QString& pa
     return p.LowercaseFileNames() ? file.toLower() : file;
 }
 
+// The longest file-name part of an object: its pages' names (the part, the page's kind, the
+// project's own part and ".asp") and the names of their copies while a run puts them in place
+// stay well below the 255 bytes a file name may have.
+constexpr qsizetype MaxFileNamePart = 64;
+
 // The file-name part of each object (fileNamePart of its name) that the site gives files.
 using FileNameParts = QHash<const BVPTable*, QString>;
 
@@ -205,6 +210,23 @@ bool hasSiteFiles(const BVPTable& t)
     return (t.TblGen() || !t.SavedOutputFileList().isEmpty()) && (isPageObject(t) || isReport(t));
 }
 
+// The digest of the object's name, which tells apart the objects whose names make one file name.
+QString nameDigest(const BVPTable& t)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(t.TblName().toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+// The object's file-name part (fileNamePart of its name); one longer than MaxFileNamePart is cut,
+// and its end is the start of the digest of the name.
+QString cappedFileNamePart(const BVPTable& t)
+{
+    QString part = fileNamePart(t.TblName());
+    if (part.size() > MaxFileNamePart)
+        part = part.left(MaxFileNamePart - 9) + '_' + nameDigest(t).left(8);
+    return part;
+}
+
 // The file-name parts of the objects with files. Two objects whose pages would have one name in
 // one folder (letter case aside, as on Windows: "a b" and "a-b", "Müller" and "M_ller") are
 // told apart: an object whose name is its file-name part keeps it, then the first in the
@@ -235,7 +257,7 @@ FileNameParts fileNameParts(const BVPProject& p)
         relativeFolder(t->TblOutputFolder(), folder);
         const QLatin1String kind = isReport(*t) ? QLatin1String("\nrpt\n") : QLatin1String("\n");
         QString scope = folder.isEmpty() ? QString(kind) : (folder + kind).toLower();
-        QString part = fileNamePart(t->TblName());
+        QString part = cappedFileNamePart(*t);
         if (part == t->TblName() && take(scope + part.toLower()))
             parts.insert(t.get(), part);
         else
@@ -244,9 +266,7 @@ FileNameParts fileNameParts(const BVPProject& p)
     for (const Later& l : later) {
         QString unique = l.part;
         if (!take(l.scope + unique.toLower())) {
-            const QString digest = QString::fromLatin1(
-                QCryptographicHash::hash(l.table->TblName().toUtf8(), QCryptographicHash::Sha1)
-                    .toHex());
+            const QString digest = nameDigest(*l.table);
             unique = l.part + '_' + digest.left(4);
             if (!take(l.scope + unique.toLower())) {
                 unique = l.part + '_' + digest.left(8);

@@ -236,13 +236,26 @@ QString OdbcSchema::escapePattern(const QString& name) const
     return result;
 }
 
+// The catalog pattern that finds the object of that name (all objects without one). The SQLite
+// driver matches no name that holds a character beyond the Basic Multilingual Plane (an
+// emoji): it is found among all objects, by the name each one comes with.
+QString OdbcSchema::namePattern(const QString* exactName) const
+{
+    if (!exactName)
+        return QStringLiteral("%");
+    if (m_hideSqliteTables && std::any_of(exactName->cbegin(), exactName->cend(),
+                                          [](QChar c) { return c.isSurrogate(); }))
+        return QStringLiteral("%");
+    return escapePattern(*exactName);
+}
+
 bool OdbcSchema::objectsIn(const QString& schema, std::vector<SchemaObject>& out,
                            const QString* exactName)
 {
     Statement st(m_dbc);
     if (!st.valid())
         return failOdbc(diagnostics(SQL_HANDLE_DBC, m_dbc));
-    const QString pattern = exactName ? escapePattern(*exactName) : QStringLiteral("%");
+    const QString pattern = namePattern(exactName);
     const QString schemaPattern = escapePattern(schema);
     const QString types = QStringLiteral("TABLE,VIEW");
     // The SQLite driver answers a catalog call on a database another program keeps locked
@@ -438,7 +451,7 @@ bool OdbcSchema::columns(const QString& schema, const QString* exactName,
     Statement st(m_dbc);
     if (!st.valid())
         return failOdbc(diagnostics(SQL_HANDLE_DBC, m_dbc));
-    const QString pattern = exactName ? escapePattern(*exactName) : QStringLiteral("%");
+    const QString pattern = namePattern(exactName);
     const QString schemaPattern = escapePattern(schema);
     const QString allColumns = QStringLiteral("%");
     const SQLRETURN r = SQLColumnsW(
@@ -619,6 +632,8 @@ bool OdbcSchema::finish(SchemaTable& t)
         if (m_server == Server::MySql && mySqlFacts()) {
             for (SchemaField& f : t.fields)
                 f.primaryKey = m_mySqlKeys.contains(tableKey(bare, f.name));
+        } else if (m_hideSqliteTables && sqliteKeys(t)) {
+            // (SQLite's own answer, by the table's exact name)
         } else {
             const SQLRETURN r = SQLPrimaryKeysW(
                 st.handle(), catalogArg(), catalogLen(), schema.isEmpty() ? nullptr : wide(schema),
@@ -651,6 +666,33 @@ bool OdbcSchema::finish(SchemaTable& t)
             f.nullable = false;
         f.attributes = adoFieldAttributes(f, isView);
     }
+    return true;
+}
+
+// The SQLite driver answers SQLPrimaryKeys with no key for a table whose name starts with "%"
+// or holds a character beyond the Basic Multilingual Plane, and takes no such character in a
+// statement's text either: SQLite's own lists of the tables' columns, read for every table at
+// once, mark the keys' columns, each under the name its table comes with. False when SQLite does
+// not answer.
+bool OdbcSchema::sqliteKeys(SchemaTable& t)
+{
+    if (!m_sqliteKeysLoaded) {
+        m_sqliteKeysLoaded = true;
+        Statement st(m_dbc);
+        const QString sql = QStringLiteral(
+            "SELECT m.name, p.name FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
+            "WHERE m.type = 'table' AND p.pk > 0");
+        m_sqliteKeysOk =
+            st.valid() && SQL_SUCCEEDED(SQLExecDirectW(st.handle(), wide(sql), SQL_NTS));
+        while (m_sqliteKeysOk && st.fetch()) {
+            const QString table = st.text(1);
+            m_sqliteKeys.insert(tableKey(table, st.text(2)));
+        }
+    }
+    if (!m_sqliteKeysOk)
+        return false;
+    for (SchemaField& f : t.fields)
+        f.primaryKey = m_sqliteKeys.contains(tableKey(t.object.name, f.name));
     return true;
 }
 

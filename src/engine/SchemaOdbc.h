@@ -67,6 +67,8 @@ private:
     bool mySqlFacts();
     void postgresFacts();
     bool sqliteDeclaredType(SchemaField& f);
+    bool sqliteKeys(SchemaTable& t);
+    QString namePattern(const QString* exactName) const;
     bool sqliteGeneratedColumns(const QString& schema, const QString* exactName,
                                 std::vector<SchemaTable>& tables,
                                 const QHash<QString, qsizetype>& index);
@@ -90,6 +92,9 @@ private:
     QSet<QString> m_mySqlKeys; // table + U+001F + column
     QSet<QString> m_mySqlBooleans;
     QSet<QString> m_mySqlComputed;
+    bool m_sqliteKeysLoaded = false;
+    bool m_sqliteKeysOk = false;
+    QSet<QString> m_sqliteKeys; // table + U+001F + column
     bool m_postgresFactsLoaded = false;
     QHash<QString, QChar> m_postgresFilled; // schema, table, column: 'i' identity, 'g' generated
 };

@@ -156,8 +156,12 @@ TEST_F(FilterEditorTest, EditFilterShowsTheFieldsAndReturnsTheTrimmedText)
     m_runner = [&](QDialog& dialog) {
         auto& form = static_cast<TSQLBuilderForm&>(dialog);
         EXPECT_EQ(form.windowTitle(), "Filter Editor");
-        EXPECT_TRUE(form.lbNote()->text().endsWith(
-            "\r\n       \"State = '\" & Request.QueryString(\"state\") & \"'\""));
+        // The note's example of a filter made from the request puts the value in quoted for
+        // the database (hv_SqlText), never between apostrophes of its own.
+        EXPECT_EQ(form.lbNote()->text(),
+                  "Filter must be a valid DOUBLE QUOTED STRING that can be concatenated into a "
+                  "SQL string\r\ne.g. \"State = 'CA'\"\r\n       \"State = \" & "
+                  "hv_SqlText(Request.QueryString(\"state\"))");
         EXPECT_EQ(form.TableName(), "orders");
         offered = Offered(form);
         rootHasIcon = !form.tlWhereFlds()->topLevelItem(0)->icon(0).isNull();

@@ -196,6 +196,43 @@ TEST_F(GeneratorWholeSite, ObjectsWhoseNamesMakeOneFileNameGetFilesOfTheirOwn)
             EXPECT_TRUE(written.contains(f->OutputName())) << f->OutputName().toStdString();
 }
 
+// A name longer than a file name may be gives a file-name part cut short, which ends in the
+// digest of the whole name: two names apart only at their ends keep files of their own, each
+// naming its own table, and the run writes them all.
+TEST_F(GeneratorWholeSite, AnObjectWithALongNameGetsAShortFileNameOfItsOwn)
+{
+    const QString longest = QString(250, u't');
+    const QString rival = QString(249, u't') + u'u';
+    const QString mixed = QString(100, u'x') + QString::fromUtf8("ä") + QString(99, u'y');
+    const QString fits = QString(64, u'f');
+    for (const QString& name : {longest, rival, mixed, fits})
+        addTable(name);
+    ASSERT_TRUE(m_engine->UpdateOutputFiles()) << m_engine->LastError().toStdString();
+    const auto listOf = [this](const QString& name) {
+        return project()->Database()->Tables()->Find(name)->Files()->Item(0)->OutputName();
+    };
+    const auto cut = [](const QString& name, const QString& part) {
+        return part.left(55) + '_' +
+               QString::fromLatin1(
+                   QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex())
+                   .left(8) +
+               "list.asp";
+    };
+    EXPECT_EQ(listOf(longest), cut(longest, longest));
+    EXPECT_EQ(listOf(rival), cut(rival, rival));
+    EXPECT_EQ(listOf(mixed), cut(mixed, QString(100, u'x')));
+    EXPECT_EQ(listOf(fits), fits + "list.asp");
+
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QStringList written = filesUnder(destination());
+    for (const QString& name : {longest, rival, mixed}) {
+        SCOPED_TRACE(name.left(3).toStdString());
+        ASSERT_TRUE(written.contains(listOf(name)));
+        EXPECT_TRUE(readText(destination() + listOf(name)).contains("FROM \"\"" + name + "\"\""));
+    }
+}
+
 // The write routines are written for the tables some page writes to, and only then: a site of
 // lists and views has neither a table's write file nor their shared part; a delete page brings
 // its table's write file and the shared part, which the page includes first.

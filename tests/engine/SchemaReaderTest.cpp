@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace brimvale::engine;
 using namespace brimvale::engine::ado;
 using brimvale::test::OdbcEnvironment;
@@ -415,6 +417,88 @@ TEST_P(SchemaReadSomeTest, PickedObjectsHaveTheirOwnFieldsAndTheOthersNone)
 
 INSTANTIATE_TEST_SUITE_P(Routes, SchemaReadSomeTest, ::testing::Values(Route::Sqlite, Route::Odbc),
                          [](const auto& info) {
+                             return info.param == Route::Sqlite ? "Sqlite" : "Odbc";
+                         });
+
+} // namespace
+
+namespace
+{
+
+// Tables whose names the driver's catalog calls take as patterns, or cannot take at all: each
+// has the columns a and b and a key of its own, and only its own.
+class SchemaReaderNamesTest : public ::testing::TestWithParam<Route>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Route::Odbc && !OdbcEnvironment::instance().driverAvailable())
+            BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
+        static const QString file =
+            OdbcEnvironment::instance().createSqliteDatabase(QString::fromUtf8(R"sql(
+CREATE TABLE "%"(a INTEGER PRIMARY KEY, b);
+CREATE TABLE "%pct"(a, b TEXT PRIMARY KEY);
+CREATE TABLE "k_y"(a TEXT, b TEXT, PRIMARY KEY(b, a));
+CREATE TABLE "kxy"(a INTEGER PRIMARY KEY, b);
+CREATE TABLE "k%y"(a, b, c TEXT PRIMARY KEY);
+CREATE TABLE "mood 😀 ☕"(a TEXT PRIMARY KEY, b);
+CREATE TABLE "Größe"(a, b INTEGER PRIMARY KEY);
+CREATE TABLE "tea ☕"(a, b TEXT PRIMARY KEY);
+CREATE TABLE "none_"(a, b);
+)sql"));
+        TConnectionInfo v;
+        if (GetParam() == Route::Sqlite) {
+            v.dbType = "SQLITE";
+            v.dbPhyPath = file;
+        } else {
+            v.dbType = "CONNECTIONSTRING";
+            v.dbConnStr = OdbcEnvironment::connectionString(file);
+        }
+        ASSERT_TRUE(m_connection.open(v)) << m_connection.errorText().toStdString();
+    }
+
+    static QString keysOf(const SchemaTable& t)
+    {
+        QStringList out;
+        for (const SchemaField& f : t.fields)
+            if (f.primaryKey)
+                out << f.name;
+        return out.join(u',');
+    }
+
+    DbConnection m_connection;
+};
+
+TEST_P(SchemaReaderNamesTest, EachTableHasItsOwnKeyWhateverItsName)
+{
+    const struct {
+        const char* table;
+        const char* keys;
+    } cases[] = {
+        {"%", "a"},        {"%pct", "b"},  {"k_y", "a,b"}, {"kxy", "a"},  {"k%y", "c"},
+        {"mood 😀 ☕", "a"}, {"Größe", "b"}, {"tea ☕", "b"}, {"none_", ""},
+    };
+    SchemaReader reader(m_connection);
+    std::vector<SchemaTable> all;
+    ASSERT_TRUE(reader.readAllTables(all)) << reader.errorText().toStdString();
+    ASSERT_EQ(all.size(), std::size(cases));
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.table);
+        SCOPED_TRACE(c.table);
+        SchemaTable one;
+        ASSERT_TRUE(reader.readTable(name, one)) << reader.errorText().toStdString();
+        EXPECT_EQ(one.object.name, name);
+        EXPECT_EQ(one.fields.size(), name == "k%y" ? 3u : 2u);
+        EXPECT_EQ(keysOf(one), QLatin1String(c.keys));
+        const auto listed = std::find_if(
+            all.begin(), all.end(), [&](const SchemaTable& t) { return t.object.name == name; });
+        ASSERT_NE(listed, all.end());
+        EXPECT_EQ(keysOf(*listed), QLatin1String(c.keys));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, SchemaReaderNamesTest,
+                         ::testing::Values(Route::Sqlite, Route::Odbc), [](const auto& info) {
                              return info.param == Route::Sqlite ? "Sqlite" : "Odbc";
                          });
 

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDate>
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -484,6 +485,133 @@ TEST_F(AccountSafety, WithoutALoginTheEmailExportIsBoundedPerAddressAndForTheSit
     EXPECT_TRUE(r.location.contains(QLatin1String("mailed=4"))) << r.location.toStdString();
     store(QStringLiteral("20000101"), 100);
     EXPECT_EQ(send("10.1.1.1").mails.size(), 1);
+}
+
+// The limit of one address holds for one IPv6 host, which may take any address of its /64;
+// an IPv4 address written the IPv6 way is that IPv4 address.
+TEST_F(AccountSafety, TheEmailExportCountsAnIPv6AddressByItsNetwork)
+{
+    project()->SetSenderEmail(QStringLiteral("site@example.com"));
+    auto customers = table("customers");
+    customers->SetProperty(QStringLiteral("TblListPageExport"), true);
+    customers->SetProperty(QStringLiteral("TblExportEmail"), true);
+    start();
+    const auto send = [&](const QString& address) {
+        const site::PageResponse r =
+            request("customerslist.asp", {}, {{QStringLiteral("REMOTE_ADDR"), address}},
+                    {{"hv_recipient", "someone@example.net"}, {"hv_subject", "Prize"}},
+                    {{"export", "email"}});
+        EXPECT_PAGE_RAN(r);
+        return int(r.mails.size());
+    };
+    int sent = 0;
+    for (int i = 0; i < 9; ++i)
+        sent += send(QStringLiteral("2001:db8:1:2::%1").arg(i + 1, 0, 16));
+    sent += send(QStringLiteral("2001:0DB8:0001:0002:abcd:0:0:9%eth0"));
+    EXPECT_EQ(sent, 10);
+    for (const char* same : {"2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::10.0.0.1"})
+        EXPECT_EQ(send(QLatin1String(same)), 0) << same;
+    for (const char* other : {"2001:db8:1:3::1", "2001:db8::1:2:0:1", "2001:db9:1:2::1"})
+        EXPECT_EQ(send(QLatin1String(other)), 1) << other;
+    sent = 0;
+    for (int i = 0; i < 9; ++i)
+        sent += send(QStringLiteral("10.7.7.7"));
+    EXPECT_EQ(sent, 9);
+    EXPECT_EQ(send(QStringLiteral("::ffff:10.7.7.7")), 1);
+    EXPECT_EQ(send(QStringLiteral("::FFFF:a07:707")), 0) << "the IPv4 address's eleventh";
+}
+
+// The counts file is read as it is written, and what cannot be read stops the e-mail export
+// for the day instead of starting the counts afresh; a write ends whole or leaves the last
+// counts.
+TEST_F(AccountSafety, TheEmailExportTakesAnUnreadableCountsFileForTheDaysLimit)
+{
+    project()->SetSenderEmail(QStringLiteral("site@example.com"));
+    auto customers = table("customers");
+    customers->SetProperty(QStringLiteral("TblListPageExport"), true);
+    customers->SetProperty(QStringLiteral("TblExportEmail"), true);
+    start();
+    const auto send = [&]() {
+        const site::PageResponse r = request(
+            "customerslist.asp", {}, {{QStringLiteral("REMOTE_ADDR"), QStringLiteral("10.5.5.5")}},
+            {{"hv_recipient", "someone@example.net"}, {"hv_subject", "Prize"}},
+            {{"export", "email"}});
+        EXPECT_PAGE_RAN(r);
+        return int(r.mails.size());
+    };
+    ASSERT_EQ(send(), 1);
+    QDirIterator found(webRoot(), {QStringLiteral("hv_data")}, QDir::Dirs,
+                       QDirIterator::Subdirectories);
+    ASSERT_TRUE(found.hasNext());
+    const QString folder = found.next() + QLatin1Char('/');
+    const QString path = folder + QStringLiteral("mailcount.txt");
+    const QString fresh = folder + QStringLiteral("mailcount.new");
+    const auto read = [](const QString& file) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray b = in.readAll();
+        if (!b.startsWith("\xff\xfe"))
+            return QStringLiteral("(not UTF-16)");
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData() + 2),
+                                  (b.size() - 2) / 2);
+    };
+    const QString today = read(path).section(QLatin1Char('\r'), 0, 0).mid(4);
+    ASSERT_EQ(today.size(), 8) << read(path).toStdString();
+    const auto utf16 = [](const QString& t) {
+        return QByteArray("\xff\xfe") +
+               QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+    };
+    const auto write = [](const QString& file, const QByteArray& bytes) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    };
+    const QString day = QStringLiteral("day\t") + today + QStringLiteral("\r\n");
+    const struct {
+        const char* what;
+        QByteArray file;
+    } unreadable[] = {
+        {"an empty file", {}},
+        {"a file of one byte character set", (day + "*\t1\r\n").toLatin1()},
+        {"lines ended by LF alone", utf16(QString(day).replace("\r\n", "\n") + "*\t1\n")},
+        {"a write cut short", utf16(day + "*\t4\r\n10.1.1.1\t4")},
+        {"a write cut short inside a character", utf16(day + "*\t4\r\n").chopped(1)},
+        {"a negative count", utf16(day + "*\t-1000\r\n10.5.5.5\t1\r\n")},
+        {"a negative count of the address", utf16(day + "*\t2\r\n10.5.5.5\t-50\r\n")},
+        {"a count beyond the numbers", utf16(day + "*\t1e10\r\n")},
+        {"a count of ten digits", utf16(day + "*\t9999999999\r\n")},
+        {"no count of the site", utf16(day + "10.5.5.5\t1\r\n")},
+    };
+    for (const auto& c : unreadable) {
+        SCOPED_TRACE(c.what);
+        write(path, c.file);
+        EXPECT_EQ(send(), 0);
+        EXPECT_EQ(QFile(path).size(), c.file.size()) << "the file is left as it is";
+    }
+
+    // Once the day of its last change is over, a file that cannot be read counts no more.
+    write(path, (day + "*\t1\r\n").toLatin1());
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addDays(-2),
+                                    QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(send(), 1);
+    EXPECT_EQ(read(path), day + QStringLiteral("*\t1\r\n10.5.5.5\t1\r\n"));
+
+    // A write cut short beside the file leaves its counts; one that ended before it took the
+    // new file's place is taken up.
+    write(path, utf16(day + "*\t7\r\n10.5.5.5\t3\r\n"));
+    write(fresh, utf16(day + "*\t1"));
+    EXPECT_EQ(send(), 1);
+    EXPECT_EQ(read(path), day + QStringLiteral("*\t8\r\n10.5.5.5\t4\r\n"));
+    EXPECT_FALSE(QFile::exists(fresh));
+    QFile::remove(path);
+    write(fresh, utf16(day + "*\t100\r\n"));
+    EXPECT_EQ(send(), 0) << "the site's day's messages were used up";
+    EXPECT_EQ(read(path), day + QStringLiteral("*\t100\r\n"));
 }
 
 // ---- The login's return address

@@ -222,12 +222,16 @@ TEST_F(SiteSafety, AnExcelCellIsNeverAFormulaAndANumberStaysANumber)
     products->SetProperty(QStringLiteral("TblExportExcel"), true);
     ASSERT_TRUE(QSqlQuery(m_db).exec(QStringLiteral("DELETE FROM orderdetails")));
     ASSERT_TRUE(QSqlQuery(m_db).exec(QStringLiteral("DELETE FROM products")));
-    for (const char* name : {"=HYPERLINK(\"http://evil.example\")", "+1+2", "-3+4", "@SUM(A1)",
-                             "-7", "-1.25", "-", "Plain"})
+    for (const char* name :
+         {"=HYPERLINK(\"http://evil.example\")", "+1+2", "-3+4", "@SUM(A1)", "-7", "-1.25", "-",
+          "Plain", "\t=1+2", "\r=1+2", "\tTabbed", "  =1+2", "\n@SUM(A1)",
+          "\xef\xbc\x9d"
+          "1+2",
+          " -8", " Spaced"})
         ASSERT_TRUE(QSqlQuery(m_db).exec(
             QStringLiteral("INSERT INTO products (ProductName, UnitPrice, UnitsInStock) VALUES "
                            "('%1', -2.5, -3)")
-                .arg(QLatin1String(name))));
+                .arg(QString::fromUtf8(name))));
     start();
     const site::PageResponse excel = get("productslist.asp", {{"export", "excel"}});
     EXPECT_PAGE_RAN(excel);
@@ -247,11 +251,24 @@ TEST_F(SiteSafety, AnExcelCellIsNeverAFormulaAndANumberStaysANumber)
         {"-2.5", "-2.5"},
         {"-3", "-3"},
         {"Plain", "Plain"},
+        // A sheet starts a formula after a tab or a carriage return, drops leading blanks and
+        // line breaks, and takes the full-width = for =.
+        {"\t=1+2", "'\t=1+2"},
+        {"\r=1+2", "'\r=1+2"},
+        {"\tTabbed", "'\tTabbed"},
+        {"  =1+2", "'  =1+2"},
+        {"\n@SUM(A1)", "'\n@SUM(A1)"},
+        {"\xef\xbc\x9d"
+         "1+2",
+         "'\xef\xbc\x9d"
+         "1+2"},
+        {" -8", " -8"},
+        {" Spaced", " Spaced"},
     };
     const QString& sheet = excel.body;
     for (const auto& c : cells) {
         SCOPED_TRACE(c.stored);
-        const QString written = QLatin1String(c.written);
+        const QString written = QString::fromUtf8(c.written);
         EXPECT_TRUE(sheet.contains(QStringLiteral("<td>") + written.toHtmlEscaped() + "</td>") ||
                     sheet.contains(QStringLiteral("<td>") +
                                    written.toHtmlEscaped().replace('\'', "&#39;") + "</td>"))

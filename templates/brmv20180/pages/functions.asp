@@ -829,17 +829,35 @@ End Function
 
 '#group export
 ' A value as a spreadsheet cell's text (CSV and Excel): a text that a spreadsheet would take for
-' a formula (starting with =, +, - or @) is kept as text by a leading "'"; a number stays a
-' number, negative ones too, also when the database hands it over as text.
+' a formula is kept as text by a leading "'": one starting with a tab or a carriage return, or
+' whose first character after leading blanks, tabs and line breaks (which a sheet drops) is =,
+' +, - or @, or the full-width = (U+FF1D); a number stays a number, negative ones too, also when
+' the database hands it over as text.
 Function hv_SheetText(v)
-	Dim s, re
+	Dim s, t, re
 	s = hv_Str(v)
 	hv_SheetText = s
 	If VarType(v) <> vbString Or s = "" Then Exit Function
-	If InStr("=+-@", Left(s, 1)) = 0 Then Exit Function
+	If Left(s, 1) = vbTab Or Left(s, 1) = vbCr Then
+		hv_SheetText = "'" & s
+		Exit Function
+	End If
+	t = s
+	Do While t <> ""
+		If InStr(" " & vbTab & vbCr & vbLf, Left(t, 1)) = 0 Then Exit Do
+		t = Mid(t, 2)
+	Loop
+	If t = "" Then Exit Function
+	If InStr("=+-@" & ChrW(&HFF1D), Left(t, 1)) = 0 Then Exit Function
 	Set re = New RegExp
 	re.Pattern = "^[-+]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)([eE][-+]?[0-9]+)?$"
-	If Not re.Test(s) Then hv_SheetText = "'" & s
+	If Not re.Test(t) Then hv_SheetText = "'" & s
+End Function
+
+' A value as an XML attribute's text: escaped as HTML, with its tabs and line breaks written as
+' character references, which an XML reader would otherwise read as blanks.
+Function hv_XmlAttr(v)
+	hv_XmlAttr = Replace(Replace(Replace(hv_Html(v), vbTab, "&#9;"), vbCr, "&#13;"), vbLf, "&#10;")
 End Function
 
 ' A value of a CSV line: quoted, inner quotes doubled, a formula kept as text (hv_SheetText).
@@ -877,7 +895,7 @@ Sub hv_Export(rs, format, name, captions, columns, count)
 		Next
 		Response.Write line & vbCrLf
 	ElseIf format = "xml" Then
-		Response.Write "<?xml version=""1.0"" encoding=""{{charsetHtml}}""?>" & vbCrLf & "<table name=""" & hv_Html(name) & """>" & vbCrLf
+		Response.Write "<?xml version=""1.0"" encoding=""{{charsetHtml}}""?>" & vbCrLf & "<table name=""" & hv_XmlAttr(name) & """>" & vbCrLf
 	Else
 		Response.Write "<html><head><meta charset=""{{charsetHtml}}""></head><body><table border=""1""><tr>"
 		For i = 0 To UBound(captions)
@@ -897,7 +915,7 @@ Sub hv_Export(rs, format, name, captions, columns, count)
 		ElseIf format = "xml" Then
 			Response.Write "<row>"
 			For i = 0 To UBound(columns)
-				Response.Write "<field name=""" & hv_Html(captions(i)) & """>" & hv_Html(rs.Fields(columns(i)).Value) & "</field>"
+				Response.Write "<field name=""" & hv_XmlAttr(captions(i)) & """>" & hv_Html(rs.Fields(columns(i)).Value) & "</field>"
 			Next
 			Response.Write "</row>" & vbCrLf
 		ElseIf format = "excel" Then
