@@ -140,9 +140,9 @@ protected:
         products->SetProperty(QStringLiteral("TblListPageExport"), true);
         products->SetProperty(QStringLiteral("TblViewPageExport"), true);
         products->SetProperty(QStringLiteral("TblExportType"), QStringLiteral("ALL"));
-        for (const char* format : {"TblExportCSV", "TblExportXML", "TblExportExcel",
-                                   "TblExportWord", "TblExportHTML", "TblExportPDF",
-                                   "TblExportEmail"})
+        for (const char* format :
+             {"TblExportCSV", "TblExportXML", "TblExportExcel", "TblExportWord", "TblExportHTML",
+              "TblExportPDF", "TblExportEmail"})
             products->SetProperty(QString::fromLatin1(format), true);
     }
     void allowViewAll(int mask)
@@ -154,8 +154,8 @@ protected:
     void signIn(const char* name, const char* password)
     {
         m_runner = std::make_unique<site::PageRunner>(webRoot(), m_db->odbcConnection());
-        const PageResponse r = post(QStringLiteral("login.asp"),
-                                    {{"username", name}, {"password", password}});
+        const PageResponse r =
+            post(QStringLiteral("login.asp"), {{"username", name}, {"password", password}});
         ASSERT_EQ(r.status, 302) << r.body.toStdString();
         // (the visit's form token, from a form the user may open)
         get(QStringLiteral("productsadd.asp"));
@@ -261,8 +261,9 @@ TEST_P(LookupLabels, AStoredValueTheFilterLeavesOutKeepsItsLabelAndSavesUnchange
     EXPECT_EQ(chosen, QStringLiteral("Beverages"));
 
     // Saved with its categories unchanged; then moved to a category the filter leaves out.
-    r = post(QStringLiteral("productsedit.asp"),
-             {{"k0", "3"}, {key, "3"}, {title, "Old Pepper"}, {cat, "3"}, {alt, "1"}, {deal, "30"}});
+    r = post(
+        QStringLiteral("productsedit.asp"),
+        {{"k0", "3"}, {key, "3"}, {title, "Old Pepper"}, {cat, "3"}, {alt, "1"}, {deal, "30"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_EQ(r.status, 302) << r.body.toStdString();
     EXPECT_EQ(categoryOf(3), QStringLiteral("3"));
@@ -289,6 +290,53 @@ TEST_P(LookupLabels, AStoredValueTheFilterLeavesOutKeepsItsLabelAndSavesUnchange
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM products")), QStringLiteral("3"));
 }
 
+// The list's own edit rows (its grid) keep a retired category too: the list shows its label,
+// its row keeps it chosen and saves it unchanged.
+TEST_P(LookupLabels, TheListsEditRowsKeepAStoredValueTheFilterLeavesOut)
+{
+    table("products")->SetProperty(QStringLiteral("TblGridEdit"), true);
+    start();
+    if (HasFatalFailure())
+        return;
+    signIn("root", "r00t-pw");
+    PageResponse r = get(QStringLiteral("productslist.asp"));
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String(">Retired Spices<"))) << r.body.toStdString();
+    r = get(QStringLiteral("productslist.asp"), {{"a", "gridedit"}});
+    EXPECT_PAGE_RAN(r);
+    // (the third row is the retired category's product)
+    static const QRegularExpression select(
+        QStringLiteral("<select id=\"(x\\d+)_3\"[^>]*>(?:(?!</select>).)*<option value=\"3\" "
+                       "selected>Retired Spices<"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QString cat = select.match(r.body).captured(1);
+    ASSERT_FALSE(cat.isEmpty()) << r.body.toStdString();
+    NameValues row{{"hv_gridaction", "update"}, {"hv_rows", "1"}, {"k0_1", "3"}};
+    static const QRegularExpression inputs(QStringLiteral("name=\"(x\\d+)_3\" value=\"([^\"]*)\""));
+    for (auto m = inputs.globalMatch(r.body); m.hasNext();) {
+        const auto match = m.next();
+        row.append({match.captured(1) + QStringLiteral("_1"), match.captured(2)});
+    }
+    static const QRegularExpression selects(
+        QStringLiteral("<select id=\"(x\\d+)_3\"[^>]*>((?:(?!</select>).)*)</select>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression chosen(QStringLiteral("<option value=\"([^\"]*)\" selected"));
+    for (auto m = selects.globalMatch(r.body); m.hasNext();) {
+        const auto match = m.next();
+        row.append({match.captured(1) + QStringLiteral("_1"),
+                    chosen.match(match.captured(2)).captured(1)});
+    }
+    EXPECT_EQ(row.size(), 3 + 5) << r.body.toStdString();
+    r = post(QStringLiteral("productslist.asp"), row);
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(categoryOf(3), QStringLiteral("3"));
+    EXPECT_EQ(text(QStringLiteral("SELECT alt_cat_id FROM products WHERE prod_id = 3")),
+              QStringLiteral("1"));
+    EXPECT_EQ(text(QStringLiteral("SELECT deal_id FROM products WHERE prod_id = 3")),
+              QStringLiteral("30"));
+}
+
 // A deal's code is its owner's: another user's search for it, quick or by the field, finds no
 // product, and a sort by it does not place the others' products around one's own; "Allow View
 // All" of the deals' list lets every user search and sort by every code, as the administrator
@@ -303,7 +351,8 @@ TEST_P(LookupLabels, AnOwnedLookupsLabelIsSearchedAndSortedAmongTheUsersRecordsO
     const std::vector<Case> cases{
         {"a quick search for another's code", {{"psearch", "BOB"}}, {}, {"Mustard", "Old Pepper"}},
         {"a quick search for one's own", {{"psearch", "ANN"}}, {"Tea"}, {"Tea"}},
-        {"a quick search of all words", {{"psearch", "AAA BOB"}, {"psearchtype", "AND"}},
+        {"a quick search of all words",
+         {{"psearch", "AAA BOB"}, {"psearchtype", "AND"}},
          {},
          {"Mustard"}},
         {"a field search for another's code", {{"z4", "AAA"}}, {}, {"Mustard"}},
@@ -373,8 +422,9 @@ TEST_P(LookupLabels, ExportsWriteTheLabelsTheListShows)
         expectLabels(r.body);
         for (const auto& q : r.queries) {
             if (q.first.contains(QLatin1String("categories")) ||
-                q.first.contains(QLatin1String("deals")))
+                q.first.contains(QLatin1String("deals"))) {
                 EXPECT_TRUE(q.first.contains(QLatin1String(" IN ("))) << q.first.toStdString();
+            }
         }
     }
     const PageResponse r = post(QStringLiteral("productslist.asp"),

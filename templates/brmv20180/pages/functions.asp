@@ -1268,16 +1268,25 @@ End Function
 
 ' Writes the OPTION elements of a lookup, the current value (values) selected.
 Sub hv_WriteOptions(lk, cur, multiple, parents)
-	Dim rows, r, v, sel
+	Dim rows, r, v, sel, found
 	rows = lk(1)
-	If IsEmpty(rows) Then Exit Sub
-	For r = 0 To UBound(rows, 2)
-		v = hv_Str(rows(0, r))
-		If multiple Then sel = hv_InList(cur, v) Else sel = (hv_Str(cur) = v)
-		Response.Write "<option value=""" & hv_Html(v) & """" & hv_FilterAttrs(rows, r, parents)
-		If sel Then Response.Write " selected"
-		Response.Write ">" & Server.HTMLEncode(hv_RowLabel(rows, r, lk(0))) & "</option>"
-	Next
+	found = False
+	If Not IsEmpty(rows) Then
+		For r = 0 To UBound(rows, 2)
+			v = hv_Str(rows(0, r))
+			If multiple Then sel = hv_InList(cur, v) Else sel = (hv_Str(cur) = v)
+			Response.Write "<option value=""" & hv_Html(v) & """" & hv_FilterAttrs(rows, r, parents)
+			If sel Then
+				Response.Write " selected"
+				found = True
+			End If
+			Response.Write ">" & Server.HTMLEncode(hv_RowLabel(rows, r, lk(0))) & "</option>"
+		Next
+	End If
+	' (a stored value that the lookup's filter leaves out of the options, whose label the page
+	' read: kept chosen)
+	If multiple Or found Or hv_Str(cur) = "" Then Exit Sub
+	If lk(2).Exists(hv_Str(cur)) Then Response.Write "<option value=""" & hv_Html(hv_Str(cur)) & """ selected>" & Server.HTMLEncode(lk(2)(hv_Str(cur))) & "</option>"
 End Sub
 
 ' Writes the radio buttons or check boxes of a lookup, the current value (values) checked.
