@@ -8,6 +8,7 @@
 const { vbs } = require('./escape');
 const S = require('./settings');
 const { GenerationError } = require('./errors');
+const O = require('./owner');
 
 // A size in pixels of a setting: a whole number from 1 to 99999, else 0 (not set).
 function pixels(f, name) {
@@ -162,7 +163,11 @@ function displayColumn(f, oc) {
   const alias = / hv_lt$/.test(ref) ? 'hv_lt' : 'hv_ls';
   const from = alias === 'hv_lt' ? ref : ref + ' hv_ls';
   const outer = / hv_t$/.test(oc.from) ? 'hv_t' : oc.from;
-  return '(SELECT ' + alias + '.' + oc.q(S.text(f, 'FldLinkDispFld1')) + ' FROM ' + from + ' WHERE ' + alias + '.' + oc.q(S.text(f, 'FldLinkFld')) + ' = ' + outer + '.' + oc.q(f.name) + ')';
+  // A lookup table with an owner field: the label of a record the user may list only, its
+  // condition put in by the page (owner.js), as for every other read of the lookup.
+  const lookup = oc.lookup(f);
+  const owned = lookup && lookup.ownerArgsOfVbs ? O.labelOwnerPlace(oc.labelOwners || (oc.labelOwners = new Map()), lookup.ownerArgsOfVbs(alias)) + ' AND ' : '';
+  return '(SELECT ' + alias + '.' + oc.q(S.text(f, 'FldLinkDispFld1')) + ' FROM ' + from + ' WHERE ' + owned + alias + '.' + oc.q(S.text(f, 'FldLinkFld')) + ' = ' + outer + '.' + oc.q(f.name) + ')';
 }
 
 // Uploads: several files in one field (their saved names joined by ","), at most the maximum

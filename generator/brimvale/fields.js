@@ -104,6 +104,8 @@ function tableLookup(f, oc, display, fills, ld, columnsOf) {
     ownerPlace: null,
     ownerArgsVbs: '',
     textsWith: (conditions) => new Map(languages.map((id) => [id, narrowed(lookupSql(f, oc, columnsOf(id), fills, conditions))])),
+    // (the labels of stored values: the lookup's filter narrows the options offered, never them)
+    labelTextsWith: (conditions) => new Map(languages.map((id) => [id, narrowed(lookupSql(f, oc, columnsOf(id), fills, conditions, false))])),
     vbsOf: (texts, part = '') => (distinct(texts) === 1 ? lookupSqlVbs(f, texts.values().next().value) : ld.sqlVbs(texts, part)),
     loadSqlVbs: () => (oc ? lookup.vbsOf(lookup.textsWith([])) : '""'),
   };
@@ -152,9 +154,9 @@ function lookupSqlVbs(f, sql) {
 }
 
 // The SQL of a lookup's options: link field, display fields, the filter fields of the parent
-// pairs (for the lists that follow a parent) and the auto-fill sources, filtered and ordered as
-// set.
-function lookupSql(f, oc, display, fills, conditions = []) {
+// pairs (for the lists that follow a parent) and the auto-fill sources, filtered (unless
+// `filtered` is false) and ordered as set.
+function lookupSql(f, oc, display, fills, conditions = [], filtered = true) {
   const q = oc.q;
   const cols = [S.text(f, 'FldLinkFld'), ...display];
   const column = (name) => (name === null ? 'NULL' : q(name));
@@ -165,7 +167,7 @@ function lookupSql(f, oc, display, fills, conditions = []) {
   }
   for (const fill of fills) cols.push(fill.source);
   let sql = 'SELECT ' + (S.flag(f, 'FldLinkDistinct') ? 'DISTINCT ' : '') + cols.map(column).join(', ') + ' FROM ' + oc.tableRef(S.text(f, 'FldLinkTableName'));
-  const filter = lookupFilter(f);
+  const filter = filtered ? lookupFilter(f) : {};
   const where = (filter.sql ? ['(' + filter.sql + ')'] : filter.vbs ? ['(' + FILTER_MARK + ')'] : []).concat(conditions);
   if (where.length) sql += ' WHERE ' + where.join(' AND ');
   const order = S.text(f, 'FldLinkOrderFld');
@@ -636,30 +638,52 @@ function searchControls(f, ctx) {
   return out;
 }
 
-// The load of a table lookup for the records a page shows only (a VBScript statement): its
-// options whose link value is one of those in column `col` of the page's record set `rs` (the
-// record's own on a record page; with `rowsVbs`, the set's first rows records, every one for -1,
-// which the statement reads ahead and then goes back to the first), bound as parameters, on `connVbs`
-// where the lookup table is in the page's database; of a lookup table with an owner field, the
-// user's records among them, and with display fields by language, the visitor's language's.
-function shownLookupLoad(f, lookup, oc, n, col, rowsVbs = '1', rs = 'rs', connVbs = 'conn') {
-  if (!lookup || lookup.kind !== 'table' || !lookup.sql) return '';
+// The labels of a table lookup for the given link values only (a VBScript expression giving rows
+// as hv_LookupRows): its records whose link value is one of `valuesVbs` (an array), bound as
+// parameters, on `connVbs` where the lookup table is in the page's database; never narrowed by the
+// lookup's filter; of a lookup table with an owner field, the user's records among them, and with
+// display fields by language, the visitor's language's.
+function labelRowsVbs(f, lookup, oc, valuesVbs, connVbs = 'conn') {
   const mark = '\u0001';
-  const texts = lookup.textsWith([oc.q(S.text(f, 'FldLinkFld')) + ' IN (' + mark + ')']);
+  const texts = lookup.labelTextsWith([oc.q(S.text(f, 'FldLinkFld')) + ' IN (' + mark + ')']);
   const cut = (keep) => new Map([...texts].map(([id, t]) => [id, keep(t, t.indexOf(mark))]));
   const head = cut((t, at) => t.slice(0, at));
   const tail = cut((t, at) => t.slice(at + 1));
   // (the parts of a multiple value are texts; a single value has the field's own type)
-  const multiple = isMultiple(f);
-  const values = 'hv_ShownValues(' + rs + ', ' + col + ', ' + (multiple ? 'True' : 'False') + ', ' + rowsVbs + ')';
   const start = (lookup.connVbs || connVbs) + ', ' + lookup.vbsOf(head, '|head') + ', ' + lookup.vbsOf(tail, '|tail') + ', ' + lookup.display.length + ', ';
-  const shown = (multiple ? 202 : oc.paramType(f)) + ', ' + values;
-  if (lookup.ownerArgsVbs) return 'hv_lk' + n + ' = hv_OwnedValuesLookupRows(' + start + shown + ', ' + lookup.ownerArgsVbs + ')';
-  return 'hv_lk' + n + ' = hv_ValuesLookupRows(' + start + 'Array(), Array(), ' + shown + ')';
+  const shown = (isMultiple(f) ? 202 : oc.paramType(f)) + ', ' + valuesVbs;
+  if (lookup.ownerArgsVbs) return 'hv_OwnedValuesLookupRows(' + start + shown + ', ' + lookup.ownerArgsVbs + ')';
+  return 'hv_ValuesLookupRows(' + start + 'Array(), Array(), ' + shown + ')';
+}
+
+// The load of a table lookup for the records a page shows only (a VBScript statement): the
+// labels of the link values in column `col` of the page's record set `rs` (the record's own on a
+// record page; with `rowsVbs`, the set's first rows records, every one for -1, which the statement
+// reads ahead and then goes back to the first).
+function shownLookupLoad(f, lookup, oc, n, col, rowsVbs = '1', rs = 'rs', connVbs = 'conn') {
+  if (!lookup || lookup.kind !== 'table' || !lookup.sql) return '';
+  return 'hv_lk' + n + ' = ' + labelRowsVbs(f, lookup, oc, 'hv_ShownValues(' + rs + ', ' + col + ', ' + (isMultiple(f) ? 'True' : 'False') + ', ' + rowsVbs + ')', connVbs);
+}
+
+// Whether a table lookup's options may leave out values already stored: it has a filter.
+function filteredLookup(f, lookup) {
+  return !!lookup && lookup.kind === 'table' && !!lookup.sql && S.text(f, 'FldLinkFilter').trim() !== '';
+}
+
+// A form's filtered lookup with the value `valueVbs` kept among its options where the filter
+// leaves it out (a VBScript statement after the options' load; "" for other lookups), so that
+// a stored value stays chosen and its record can be saved unchanged.
+function keptChoiceLoad(f, lookup, oc, n, valueVbs) {
+  if (!filteredLookup(f, lookup)) return '';
+  const values = 'hv_ValueList(' + valueVbs + ', ' + (isMultiple(f) ? 'True' : 'False') + ')';
+  return 'hv_lk' + n + ' = hv_WithChoices(hv_lk' + n + ', ' + labelRowsVbs(f, lookup, oc, values) + ', True)';
 }
 
 module.exports = {
   shownLookupLoad,
+  labelRowsVbs,
+  filteredLookup,
+  keptChoiceLoad,
   editTag,
   searchOperators,
   lookupOf,

@@ -115,6 +115,21 @@ function ownedLookup(site, loc, lookup, ref) {
   if (place(lookup.sql) === null) return;
   lookup.ownerPlace = (text) => place(text) || text;
   lookup.ownerArgsVbs = args(o, 8);
+  // (the same condition on the lookup table under an alias, where a statement reads a label)
+  lookup.ownerArgsOfVbs = (alias) => args(o, 8, vbs(alias + '.' + loc.q(o.field.name)));
+}
+
+// The place of the owner condition of an owned lookup's label in a list's statement (searched or
+// sorted by it): "{hv_owner:<n>}", n the condition's number among the page's (`places`, a Map of
+// their arguments that the page turns into hv_ownerPlaces).
+function labelOwnerPlace(places, argsVbs) {
+  if (!places.has(argsVbs)) places.set(argsVbs, places.size);
+  return '{hv_owner:' + places.get(argsVbs) + '}';
+}
+
+// The page's owner conditions of its labels (a VBScript statement; "" for none).
+function labelOwnersVbs(places) {
+  return places.size ? 'hv_ownerPlaces = Array(' + [...places.keys()].map((a) => 'Array(' + a + ')').join(', ') + ')' : '';
 }
 
 // A grid's insert rows: the owner's value in place of the posted one for anybody but the
@@ -139,4 +154,4 @@ function ownerFieldName(site, oc) {
   return o ? o.field.name.toLowerCase() : '';
 }
 
-module.exports = { ownedLookup, ownerSite, ownerOf, neighbourVbs, countVbs, listWhereVbs, ownsVbs, recordGuardVbs, narrowVbs, gridOwner, ownerFieldName };
+module.exports = { ownedLookup, labelOwnerPlace, labelOwnersVbs, ownerSite, ownerOf, neighbourVbs, countVbs, listWhereVbs, ownsVbs, recordGuardVbs, narrowVbs, gridOwner, ownerFieldName };

@@ -360,17 +360,25 @@ function listContext(oc, site) {
   const keyIndex = oc.keys.map((k) => cols.addField(k));
   const sortType = Number(oc.option('TblSortType')) || 0;
   const columns = listColumns(listFields, cols, lk, sortType, site, oc);
+  // (the owner conditions of the labels the list searches and sorts by, numbered as they come)
+  oc.labelOwners = new Map();
   const search = listSearch(oc, site);
   const order = listOrder(oc, columns, listFields, sortType);
+  const labelOwners = O.labelOwnersVbs(oc.labelOwners);
+  if (labelOwners) {
+    search.where.unshift(labelOwners);
+    // (the sort's conditions come after the search's, as in the statement)
+    order[order.length - 1] = 'If hv_orderBy <> "" Then sql = sql & " ORDER BY " & hv_OwnerFill(cmd, hv_orderBy)';
+  }
   const totals = listAggregates(listFields, columns, cols);
   const recordLinks = listRecordLinks(oc, site, folder, keyIndex);
   const onLeft = S.truthy(oc.option('TblLinksOnLeft'));
   const userActions = userListActions(site, oc, cols, folder);
   const paging = listPaging(oc, site);
-  const exports = listExports(oc, listFields, cols);
+  const exports = listExports(oc, listFields, cols, lk);
   const extendedFields = search.extended ? search.fields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
   const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n)));
-  const pageLk = pageLookups(oc, listFields, lk, extendedFields, cols);
+  const pageLk = pageLookups(oc, listFields, lk, extendedFields, cols, exports.exportOnly);
   const values = {
     selectVbs: '', // (the columns are complete only after the table's parts: T.listTable)
     pageLookupVbs: pageLk.code,
@@ -428,19 +436,32 @@ function listContext(oc, site) {
 
 // The lookups of a list whose labels are read for the page's records only (the page reads its
 // records in SQL, and no form on the list offers the lookup's options), and the loads of the rest.
-// The former take the link values from the page's record set, read ahead once.
-function pageLookups(oc, listFields, lk, extendedFields, cols) {
-  if (!lk.index.size) return NO_PAGE_LOOKUPS;
+// The former take the link values from the page's record set, read ahead once; so do the labels
+// of the rest's values that their filter leaves out of the options, and those of the lookups that
+// only the exports show.
+function pageLookups(oc, listFields, lk, extendedFields, cols, exportOnly = []) {
+  if (!lk.index.size && !exportOnly.length) return NO_PAGE_LOOKUPS;
   const forms = ['TblGridEdit', 'TblGridAdd', 'TblInlineEdit', 'TblInlineAdd', 'TblInlineCopy', 'TblMultiUpdate'].some((name) => S.flag(oc.obj, name));
   const searched = new Set(extendedFields.map((f) => f.n));
+  const pagedKind = ['limit', 'fetch', 'offset'].includes(oc.pagingKind);
+  const rows = pagedKind ? 'pageSize' : '-1';
   const paged = [];
   const rest = [];
   for (const f of listFields) {
     if (!lk.index.has(f.n)) continue;
     const lookup = oc.lookup(f);
-    const pagedLoad = ['limit', 'fetch', 'offset'].includes(oc.pagingKind) && !forms && !searched.has(f.n) && !f.custom ? F.shownLookupLoad(f, lookup, oc, f.n, cols.addField(f), 'pageSize') : '';
+    const pagedLoad = pagedKind && !forms && !searched.has(f.n) && !f.custom ? F.shownLookupLoad(f, lookup, oc, f.n, cols.addField(f), 'pageSize') : '';
     if (pagedLoad) paged.push('Dim hv_lk' + f.n + ': ' + pagedLoad);
-    else rest.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n));
+    else {
+      rest.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n));
+      if (F.filteredLookup(f, lookup) && !f.custom)
+        paged.push('hv_lk' + f.n + ' = hv_WithChoices(hv_lk' + f.n + ', ' + F.labelRowsVbs(f, lookup, oc, 'hv_ShownValues(rs, ' + cols.addField(f) + ', ' + (F.isMultiple(f) ? 'True' : 'False') + ', ' + rows + ')') + ', False)');
+    }
+  }
+  for (const f of exportOnly) {
+    const lookup = oc.lookup(f);
+    const shown = lookup.kind === 'table' && !f.custom ? F.shownLookupLoad(f, lookup, oc, f.n, cols.addField(f), rows) : '';
+    paged.push('Dim hv_lk' + f.n, 'If hv_exportAs <> "" Then ' + (shown || F.lookupLoad(lookup, f.n)));
   }
   const lines = (list) => list.join('\n') + (list.length ? '\n' : '');
   return { code: lines(paged), rest: lines(rest) };
@@ -625,14 +646,24 @@ function listPaging(oc, site) {
 
 // Export: the formats chosen for the list page; "ALL" exports every record, the others the
 // shown page (selected records need the record's keys and fall back to the page).
-function listExports(oc, listFields, cols) {
+function listExports(oc, listFields, cols, lk) {
   const formats = S.truthy(oc.option('TblListPageExport')) ? EXPORT_FORMATS.filter(([name]) => S.truthy(oc.option(name))) : [];
   const exportAll = String(oc.option('TblExportType') || '') === 'ALL';
+  const exporting = S.truthy(oc.option('TblListPageExport')) && (formats.length > 0 || S.truthy(oc.option('TblExportPDF')) || S.truthy(oc.option('TblExportEmail')));
   const exported = LS.exportFields(oc, listFields);
   const captions = vbsList(exported.map((f) => f.caption));
+  // (the columns as the list shows them: a lookup's by its labels, read with the page's)
+  const lookupIndex = new Map(lk.index);
+  const exportOnly = [];
+  for (const f of exported)
+    if (!lookupIndex.has(f.n) && oc.lookup(f) && exporting) {
+      lookupIndex.set(f.n, f.n);
+      exportOnly.push(f);
+    }
   let columns = '';
-  for (let i = 0; i < exported.length; i++) columns += (i ? ', ' : '') + cols.addField(exported[i]);
+  for (let i = 0; i < exported.length; i++) columns += (i ? ', ' : '') + exportColumn(exported[i], cols.addField(exported[i]), lookupIndex);
   return {
+    exportOnly,
     exportLinks: formats.length
       ? { formats: formats.map(([, format, label]) => ({ format, labelHtml: html(label) })), dropdown: S.truthy(oc.option('TblExportOptionBtnDropdown')) }
       : false,
@@ -644,6 +675,13 @@ function listExports(oc, listFields, cols) {
   };
 }
 
+// An exported column: its place in the record set, with the lookup whose labels it shows (the
+// page's hv_lk<n>) and whether its value is multiple where it has one.
+function exportColumn(f, k, lookupIndex) {
+  const n = lookupIndex.get(f.n);
+  return n === undefined ? String(k) : 'Array(' + k + ', hv_lk' + n + ', ' + (F.isMultiple(f) ? 'True' : 'False') + ')';
+}
+
 // An object's name as an export's file name: letters, digits and "_" only.
 function plainName(name) {
   return String(name).replace(/[^A-Za-z0-9_]/g, '_');
@@ -651,7 +689,7 @@ function plainName(name) {
 
 // Export from the view page: the record in the formats chosen for the object's exports (PDF
 // among them), its fields those the view page shows.
-function viewExport(oc, shownFields, cols) {
+function viewExport(oc, shownFields, cols, lookupIndex) {
   if (!S.truthy(oc.option('TblViewPageExport'))) return false;
   const formats = EXPORT_FORMATS.filter(([name]) => S.truthy(oc.option(name))).map(([, format, label]) => ({ format, labelHtml: html(label) }));
   if (S.truthy(oc.option('TblExportPDF'))) formats.push({ format: 'pdf', labelHtml: 'PDF' });
@@ -663,7 +701,7 @@ function viewExport(oc, shownFields, cols) {
     formatsVbs: vbs(formats.map((f) => f.format).join('|')),
     keyQueryVbs: oc.keys.map((k, j) => vbs('&k' + j + '=') + ' & Server.URLEncode(hv_Str(Request.QueryString("k' + j + '")))').join(' & '),
     captionsVbs: 'Array(' + vbsList(shownFields.map((f) => f.caption)) + ')',
-    columnsVbs: 'Array(' + shownFields.map((f) => cols.addField(f)).join(', ') + ')',
+    columnsVbs: 'Array(' + shownFields.map((f) => exportColumn(f, cols.addField(f), lookupIndex)).join(', ') + ')',
     nameVbs: vbs(plainName(oc.obj.name)),
   };
 }
@@ -730,7 +768,7 @@ function recordContext(ctx, oc, page, site) {
   }));
   oc.keys.forEach((k) => cols.addField(k));
   if (page === 'view') {
-    ctx.viewExport = viewExport(oc, shownFields, cols);
+    ctx.viewExport = viewExport(oc, shownFields, cols, lk.index);
     ctx.viewActions = viewActions(oc, site);
   }
   Object.assign(ctx, {
@@ -864,7 +902,8 @@ function formContext(ctx, oc, page, site) {
   const multi = S.flag(obj, page === 'add' ? 'TblMultiPageAdd' : 'TblMultiPageEdit');
   Object.assign(ctx, {
     valueCount: String(Math.max(0, items.length - 1)),
-    lookupLoadVbs: lk.code,
+    // (an edit form keeps the record's value among its lookup's options where the filter leaves it out)
+    lookupLoadVbs: lk.code + (page === 'edit' ? items.map((it) => (lk.index.has(it.field.n) ? F.keptChoiceLoad(it.field, oc.lookup(it.field), oc, it.field.n, 'hv_v(' + it.i + ')') : '')).filter(Boolean).map((l) => l + '\n').join('') : ''),
     postVbs: items.map((it) => it.postVbs).join(''),
     checkVbs: items.map((it) => it.checkVbs).join('') + checkCall,
     saveVbs: items.map((it) => it.saveVbs).join(''),

@@ -230,8 +230,16 @@ function fieldEntry(site, oc, f, cx) {
     // (a text box's lookup only suggests values unless the field forces a selection)
     const lookup = tag === 'TEXT' && !S.flag(f, 'FldForceSelection') ? null : oc.lookup(f);
     if (lookup) {
-      entry.after.push('If ' + v + ' <> "" Then', '\tDim hv_lk' + i, '\t' + F.lookupLoad(lookup, i),
-        '\tIf Not hv_InLookup(hv_lk' + i + ', ' + v + ', ' + (multiple ? 'True' : 'False') + ') Then hv_errors = hv_AddErrorOnce(hv_errors, ' + validation.messageVbs + ')', 'End If');
+      const refused = 'hv_errors = hv_AddErrorOnce(hv_errors, ' + validation.messageVbs + ')';
+      const offered = 'hv_InLookup(hv_lk' + i + ', ' + v + ', ' + (multiple ? 'True' : 'False') + ')';
+      entry.after.push('If ' + v + ' <> "" Then', '\tDim hv_lk' + i, '\t' + F.lookupLoad(lookup, i));
+      // (a value its filter leaves out passes where the record holds it already)
+      if (F.filteredLookup(f, lookup) && oc.keys.length) {
+        const sql = 'SELECT ' + oc.q(f.name) + ' FROM ' + oc.from + ' WHERE ' + oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ');
+        entry.after.push('\tIf Not ' + offered + ' Then',
+          '\t\tIf Not hv_KeptValue(conn, mode, keys, ' + vbs(sql) + ', Array(' + oc.keys.map((k) => oc.paramType(k)).join(', ') + '), ' + v + ', ' + (multiple ? 'True' : 'False') + ', hv_lk' + i + ') Then ' + refused,
+          '\tEnd If', 'End If');
+      } else entry.after.push('\tIf Not ' + offered + ' Then ' + refused, 'End If');
       if (lookup.kind === 'table' && S.flag(f, 'FldDependentLookup')) {
         const parents = [];
         for (let k = 1; k <= 4; k++) {

@@ -212,7 +212,7 @@ TEST_P(LookupsAndDetails, BothLookupFiltersGiveTheirRows)
         EXPECT_EQ(optionsOf(r.body, QStringLiteral("x2")), c.country) << r.body.toStdString();
         EXPECT_EQ(optionsOf(r.body, QStringLiteral("x3")), c.home);
     }
-    // The record's labels come through the same filters.
+    // The record's labels show, whatever the filters offer.
     const PageResponse r = get(QStringLiteral("customersview.asp"), {{"k0", "1"}, {"state", "NA"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_TRUE(r.body.contains(QLatin1String(">France<"))) << r.body.toStdString();

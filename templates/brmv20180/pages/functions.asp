@@ -89,6 +89,17 @@ Function hv_SqlText(v)
 
 '#group search
 ' A text condition that ignores case on the site's database: "col LIKE ?".
+' A searched or sorted column as the statement takes it: the label of a lookup into a table with
+' an owner field gets its owner condition in the place it keeps for it, the condition's values
+' added to the command where the column stands.
+Function hv_SearchColumn(cmd, col)
+{{#owner}}	If InStr(col, "{hv_owner:") > 0 Then
+		hv_SearchColumn = hv_OwnerFill(cmd, col)
+		Exit Function
+	End If
+{{/owner}}	hv_SearchColumn = col
+End Function
+
 Function hv_Like(col)
 {{#caseBlindText}}	' (as text: a column of another type, such as a text-search vector, has no LOWER)
 	hv_Like = "LOWER(CAST(" & col & " AS TEXT)) LIKE LOWER(?)"
@@ -688,29 +699,29 @@ Function hv_Condition(cmd, col, op, adoType, v, v2)
 	hv_Condition = ""
 	Select Case op
 	Case "IS NULL", "IS NOT NULL"
-		If hv_Str(v) <> "" Then hv_Condition = col & " " & op
+		If hv_Str(v) <> "" Then hv_Condition = hv_SearchColumn(cmd, col) & " " & op
 		Exit Function
 	End Select
 	If hv_Str(v) = "" Then Exit Function
 	Select Case op
 	Case "=", "<>", "<", "<=", ">", ">="
-		hv_Condition = col & " " & op & " ?"
+		hv_Condition = hv_SearchColumn(cmd, col) & " " & op & " ?"
 		hv_AddParam cmd, adoType, v
 	Case "LIKE"
-		hv_Condition = hv_Like(col)
+		hv_Condition = hv_Like(hv_SearchColumn(cmd, col))
 		hv_AddParam cmd, 202, "%" & v & "%"
 	Case "NOT LIKE"
-		hv_Condition = "NOT " & hv_Like(col)
+		hv_Condition = "NOT " & hv_Like(hv_SearchColumn(cmd, col))
 		hv_AddParam cmd, 202, "%" & v & "%"
 	Case "STARTS WITH"
-		hv_Condition = hv_Like(col)
+		hv_Condition = hv_Like(hv_SearchColumn(cmd, col))
 		hv_AddParam cmd, 202, v & "%"
 	Case "ENDS WITH"
-		hv_Condition = hv_Like(col)
+		hv_Condition = hv_Like(hv_SearchColumn(cmd, col))
 		hv_AddParam cmd, 202, "%" & v
 	Case "BETWEEN"
 		If hv_Str(v2) = "" Then Exit Function
-		hv_Condition = col & " BETWEEN ? AND ?"
+		hv_Condition = hv_SearchColumn(cmd, col) & " BETWEEN ? AND ?"
 		hv_AddParam cmd, adoType, v
 		hv_AddParam cmd, adoType, v2
 	End Select
@@ -750,7 +761,7 @@ Function hv_QuickSearch(cmd, cols, types, text, kind)
 			For i = 0 To UBound(cols)
 				cond = ""
 				If types(i) = 202 Then
-					cond = hv_Like(cols(i))
+					cond = hv_Like(hv_SearchColumn(cmd, cols(i)))
 					hv_AddParam cmd, 202, "%" & w & "%"
 				ElseIf types(i) = 7 Then
 {{#localeDates}}					If Not IsNull(hv_ParseDate(w)) Then
@@ -867,6 +878,12 @@ End Function
 
 ' Writes up to count records of a list page as a download (csv, xml, html, excel or word) and
 ' ends the response. captions and columns name the list's fields and their record columns.
+' The value an export writes of a column: its place in the record set, or Array(place, lookup,
+' multiple) for a lookup's column, written as the list shows it, by its label.
+Function hv_ExportValue(rs, c)
+	If IsArray(c) Then hv_ExportValue = hv_LookupLabel(c(1), rs.Fields(c(0)).Value, c(2)) Else hv_ExportValue = rs.Fields(c).Value
+End Function
+
 Sub hv_Export(rs, format, name, captions, columns, count)
 	Dim i, n, line
 	Response.Clear
@@ -909,25 +926,25 @@ Sub hv_Export(rs, format, name, captions, columns, count)
 			line = ""
 			For i = 0 To UBound(columns)
 				If i > 0 Then line = line & ","
-				line = line & hv_CsvValue(rs.Fields(columns(i)).Value)
+				line = line & hv_CsvValue(hv_ExportValue(rs, columns(i)))
 			Next
 			Response.Write line & vbCrLf
 		ElseIf format = "xml" Then
 			Response.Write "<row>"
 			For i = 0 To UBound(columns)
-				Response.Write "<field name=""" & hv_XmlAttr(captions(i)) & """>" & hv_Html(rs.Fields(columns(i)).Value) & "</field>"
+				Response.Write "<field name=""" & hv_XmlAttr(captions(i)) & """>" & hv_Html(hv_ExportValue(rs, columns(i))) & "</field>"
 			Next
 			Response.Write "</row>" & vbCrLf
 		ElseIf format = "excel" Then
 			Response.Write "<tr>"
 			For i = 0 To UBound(columns)
-				Response.Write "<td>" & hv_Html(hv_SheetText(rs.Fields(columns(i)).Value)) & "</td>"
+				Response.Write "<td>" & hv_Html(hv_SheetText(hv_ExportValue(rs, columns(i)))) & "</td>"
 			Next
 			Response.Write "</tr>" & vbCrLf
 		Else
 			Response.Write "<tr>"
 			For i = 0 To UBound(columns)
-				Response.Write "<td>" & hv_Html(rs.Fields(columns(i)).Value) & "</td>"
+				Response.Write "<td>" & hv_Html(hv_ExportValue(rs, columns(i))) & "</td>"
 			Next
 			Response.Write "</tr>" & vbCrLf
 		End If
@@ -1158,6 +1175,52 @@ Function hv_ValuesLookupRows(conn, head, tail, displayCount, preTypes, preValues
 	hv_ValuesLookupRows = Array(displayCount, all, d)
 End Function
 
+' The link values of a field's value that a lookup labels: its parts for a multiple value, each
+' once, else the value itself; none for an empty value.
+Function hv_ValueList(v, multiple)
+	Dim d, p
+	Set d = Server.CreateObject("Scripting.Dictionary")
+	If multiple Then
+		For Each p In Split(hv_Str(v), ",")
+			If p <> "" And Not d.Exists(p) Then d.Add p, True
+		Next
+	ElseIf hv_Str(v) <> "" Then
+		d.Add hv_Str(v), True
+	End If
+	hv_ValueList = d.Keys
+End Function
+
+' A lookup's rows with the labels of another read of the same lookup added (more: rows as
+' hv_LookupRows, of the same columns) for the values lk has none for; with rows, those records
+' are also offered after lk's own options.
+Function hv_WithChoices(lk, more, rows)
+	Dim all, extra, r, c, n, v, d
+	Set d = lk(2)
+	all = lk(1)
+	extra = more(1)
+	If Not IsEmpty(extra) Then
+		For r = 0 To UBound(extra, 2)
+			v = hv_Str(extra(0, r))
+			If Not d.Exists(v) Then
+				d.Add v, hv_RowLabel(extra, r, more(0))
+				If rows Then
+					If IsEmpty(all) Then
+						ReDim all(UBound(extra, 1), 0)
+						n = 0
+					Else
+						n = UBound(all, 2) + 1
+						ReDim Preserve all(UBound(all, 1), n)
+					End If
+					For c = 0 To UBound(extra, 1)
+						all(c, n) = extra(c, r)
+					Next
+				End If
+			End If
+		Next
+	End If
+	hv_WithChoices = Array(lk(0), all, d)
+End Function
+
 ' The options of a field's user values, given as value, label, value, label...
 Function hv_PairRows(pairs)
 	Dim rows(), d, r
@@ -1223,16 +1286,25 @@ End Function
 
 ' Writes the OPTION elements of a lookup, the current value (values) selected.
 Sub hv_WriteOptions(lk, cur, multiple, parents)
-	Dim rows, r, v, sel
+	Dim rows, r, v, sel, found
 	rows = lk(1)
-	If IsEmpty(rows) Then Exit Sub
-	For r = 0 To UBound(rows, 2)
-		v = hv_Str(rows(0, r))
-		If multiple Then sel = hv_InList(cur, v) Else sel = (hv_Str(cur) = v)
-		Response.Write "<option value=""" & hv_Html(v) & """" & hv_FilterAttrs(rows, r, parents)
-		If sel Then Response.Write " selected"
-		Response.Write ">" & Server.HTMLEncode(hv_RowLabel(rows, r, lk(0))) & "</option>"
-	Next
+	found = False
+	If Not IsEmpty(rows) Then
+		For r = 0 To UBound(rows, 2)
+			v = hv_Str(rows(0, r))
+			If multiple Then sel = hv_InList(cur, v) Else sel = (hv_Str(cur) = v)
+			Response.Write "<option value=""" & hv_Html(v) & """" & hv_FilterAttrs(rows, r, parents)
+			If sel Then
+				Response.Write " selected"
+				found = True
+			End If
+			Response.Write ">" & Server.HTMLEncode(hv_RowLabel(rows, r, lk(0))) & "</option>"
+		Next
+	End If
+	' (a stored value that the lookup's filter leaves out of the options, whose label the page
+	' read: kept chosen)
+	If multiple Or found Or hv_Str(cur) = "" Then Exit Sub
+	If lk(2).Exists(hv_Str(cur)) Then Response.Write "<option value=""" & hv_Html(hv_Str(cur)) & """ selected>" & Server.HTMLEncode(lk(2)(hv_Str(cur))) & "</option>"
 End Sub
 
 ' Writes the radio buttons or check boxes of a lookup, the current value (values) checked.
@@ -1804,6 +1876,32 @@ Function hv_InLookup(lk, v, multiple)
 		hv_InLookup = lk(2).Exists(hv_Str(v))
 	End If
 End Function
+
+' Whether an edit keeps the value the record holds already where its lookup does not offer it
+' (each part of a multiple value offered or held): a lookup's filter narrows the choices, and a
+' stored value it leaves out is saved unchanged. sql reads the field of the record the keys name.
+Function hv_KeptValue(conn, mode, keys, sql, types, v, multiple, lk)
+	Dim cmd, rs, k, stored, p
+	hv_KeptValue = False
+	If mode <> "edit" Or UBound(keys) < UBound(types) Then Exit Function
+	Set cmd = hv_Command(conn, sql)
+	For k = 0 To UBound(types)
+		hv_AddParam cmd, types(k), keys(k)
+	Next
+	Set rs = cmd.Execute()
+	stored = ""
+	If Not rs.EOF Then stored = hv_Str(rs.Fields(0).Value)
+	rs.Close
+	If stored = "" Then Exit Function
+	If Not multiple Then
+		hv_KeptValue = (stored = hv_Str(v))
+		Exit Function
+	End If
+	For Each p In Split(hv_Str(v), ",")
+		If p <> "" And Not lk(2).Exists(p) And Not hv_InList(stored, p) Then Exit Function
+	Next
+	hv_KeptValue = True
+End Function
 '#group audit
 {{#audit}}{{^audit.error}}
 ' The signed-in user of the audit trail (the session's user name, else the user the web server
@@ -2034,6 +2132,34 @@ End Function
 Function hv_OwnerPlaced(sql, ByVal cond)
 	If cond = "" Then cond = "1 = 1"
 	hv_OwnerPlaced = Replace(sql, "{hv_owner}", "(" & cond & ")")
+End Function
+
+' The owner conditions of the labels of lookups into tables with an owner field that a list
+' searches and sorts by: each Array(owner column, its type, the mask of rights on every record,
+' the right), numbered as the places "{hv_owner:<n>}" of the labels' SQL name them.
+Dim hv_ownerPlaces
+hv_ownerPlaces = Array()
+
+' An SQL text with the owner condition of each of its places "{hv_owner:<n>}" put in, from the
+' first on, their values added to the command in that order (every record where the right is
+' not limited).
+Function hv_OwnerFill(cmd, ByVal text)
+	Dim at, e, k, o, c, j, types, values
+	at = InStr(text, "{hv_owner:")
+	Do While at > 0
+		e = InStr(at, text, "}")
+		k = CLng(Mid(text, at + 10, e - at - 10))
+		o = hv_OwnerParts(hv_ownerPlaces(k)(0), hv_ownerPlaces(k)(1), hv_ownerPlaces(k)(2), hv_ownerPlaces(k)(3))
+		types = o(1)
+		values = o(2)
+		For j = 0 To UBound(values)
+			hv_AddParam cmd, types(j), values(j)
+		Next
+		If o(0) = "" Then c = "(1 = 1)" Else c = "(" & o(0) & ")"
+		text = Left(text, at - 1) & c & Mid(text, e + 1)
+		at = InStr(at + Len(c), text, "{hv_owner:")
+	Loop
+	hv_OwnerFill = text
 End Function
 
 ' A lookup's rows (as hv_LookupRows) from a table with an owner field: the records the user

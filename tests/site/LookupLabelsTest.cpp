@@ -1,0 +1,462 @@
+// The labels of lookups wherever a page shows, searches, sorts or exports them, on each database
+// kind, on a small store of the tests' own: products with a category chosen from lookups whose
+// filters leave out a retired category (one filter a quoted string, one made by server script
+// from the request), and a deal chosen from the deals of the staff, each deal its owner's. The
+// site is generated as a user would and its pages run through each kind's ODBC driver.
+
+#include "site/PageRunner.h"
+#include "site/SiteCompiler.h"
+#include "support/KindDatabases.h"
+#include "support/KindSite.h"
+#include "support/MissingTool.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace brimvale;
+using namespace brimvale::test;
+using site::NameValues;
+using site::PageResponse;
+
+namespace
+{
+
+const QStringList kTitles{"Tea", "Mustard", "Old Pepper"};
+
+class LookupLabels : public KindSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+            BRIMVALE_MISSING_TOOL("node");
+        if (qEnvironmentVariableIsSet("BRIMVALE_SITE_KEEP")) {
+            m_dir.setAutoRemove(false);
+            qWarning("store site: %s", qPrintable(m_dir.path()));
+        }
+        m_db = std::make_unique<KindDatabase>(GetParam(), m_dir.path(), 3);
+        if (const QString why = m_db->unavailable(); !why.isEmpty())
+            BRIMVALE_MISSING_TOOL(why.toStdString());
+        const QString error = m_db->create();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const QString engine = GetParam() == DbKind::MariaDb
+                                   ? QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")
+                                   : QString();
+        QSqlQuery q(m_db->native());
+        // Ann (1) owns deal 10, Bob (2) deals 20 and 30, whose codes sort around Ann's.
+        for (const QString& sql : {
+                 QStringLiteral("CREATE TABLE staff (staff_id INT NOT NULL PRIMARY KEY, login "
+                                "VARCHAR(20) NOT NULL, pwd VARCHAR(20) NOT NULL, lvl INT NULL)") +
+                     engine,
+                 QStringLiteral("CREATE TABLE categories (cat_id INT NOT NULL PRIMARY KEY, name "
+                                "VARCHAR(40) NOT NULL, active INT NOT NULL)") +
+                     engine,
+                 QStringLiteral("CREATE TABLE deals (deal_id INT NOT NULL PRIMARY KEY, code "
+                                "VARCHAR(20) NOT NULL, staff_id INT NULL)") +
+                     engine,
+                 QStringLiteral("CREATE TABLE products (prod_id INT NOT NULL PRIMARY KEY, title "
+                                "VARCHAR(40) NOT NULL, cat_id INT NULL, alt_cat_id INT NULL, "
+                                "deal_id INT NULL)") +
+                     engine,
+                 QStringLiteral("INSERT INTO staff (staff_id, login, pwd, lvl) VALUES (1, 'ann', "
+                                "'ann-pw', 1), (2, 'bob', 'bob-pw', 1)"),
+                 QStringLiteral("INSERT INTO categories (cat_id, name, active) VALUES (1, "
+                                "'Beverages', 1), (2, 'Condiments', 1), (3, 'Retired Spices', 0)"),
+                 QStringLiteral("INSERT INTO deals (deal_id, code, staff_id) VALUES (10, "
+                                "'MID-ANN', 1), (20, 'AAA-BOB', 2), (30, 'ZZZ-BOB', 2)"),
+                 QStringLiteral("INSERT INTO products (prod_id, title, cat_id, alt_cat_id, "
+                                "deal_id) VALUES (1, 'Tea', 1, 3, 10), (2, 'Mustard', 2, NULL, "
+                                "20), (3, 'Old Pepper', 3, 1, 30)"),
+             })
+            ASSERT_TRUE(q.exec(sql))
+                << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        QString connectError;
+        ASSERT_TRUE(m_db->connect(m_engine, &connectError)) << connectError.toStdString();
+        TickEverything(m_engine, m_dir.path());
+        configure();
+    }
+    void TearDown() override
+    {
+        m_runner.reset();
+        m_db.reset();
+    }
+
+    BVPTablePtr table(const char* name)
+    {
+        return m_engine.Project()->Database()->Tables()->Find(QString::fromLatin1(name));
+    }
+    void setField(const char* f, const char* setting, const QVariant& value)
+    {
+        table("products")
+            ->Fields()
+            ->Item(QString::fromLatin1(f))
+            ->SetProperty(QString::fromLatin1(setting), value);
+    }
+    void lookup(const char* f, const char* linkTable, const char* linkField, const char* display)
+    {
+        setField(f, "FldEditTag", "SELECT");
+        setField(f, "FldLookupType", "Table");
+        setField(f, "FldLinkTableName", linkTable);
+        setField(f, "FldLinkFld", linkField);
+        setField(f, "FldLinkDispFld1", display);
+        setField(f, "FldLinkOrderFld", display);
+    }
+
+    // Staff sign in from their table (level Clerk), the administrator with the project's own
+    // account; the deals are their owners'. The products' categories come from filtered
+    // lookups, their deal from the deals, sorted and searched by its code; the products' list
+    // exports in every format, and so does their view page.
+    void configure()
+    {
+        auto p = m_engine.Project();
+        p->SetSecurityType(QStringLiteral("Both"));
+        p->SetAdminUserName(QStringLiteral("root"));
+        p->SetAdminPassword(QStringLiteral("r00t-pw"));
+        p->SetSecurityTable(QStringLiteral("staff"));
+        p->SetLoginNameField(QStringLiteral("login"));
+        p->SetPasswordField(QStringLiteral("pwd"));
+        p->SetSenderEmail(QStringLiteral("store@example.com"));
+        p->Database()->SetUserLevelField(QStringLiteral("lvl"));
+        p->Database()->SetUserIdField(QStringLiteral("staff_id"));
+        for (const char* name : {"products", "categories", "deals"})
+            table(name)->SetProperty(QStringLiteral("TblSecurity"),
+                                     QStringLiteral("0,\"Default\",0;1,\"Clerk\",111"));
+        table("deals")->SetProperty(QStringLiteral("TblUserIDFld"), QStringLiteral("staff_id"));
+
+        lookup("cat_id", "categories", "cat_id", "name");
+        setField("cat_id", "FldLinkFilter", "\"active = 1\"");
+        lookup("alt_cat_id", "categories", "cat_id", "name");
+        setField("alt_cat_id", "FldLinkFilter",
+                 "\"name = \" & hv_SqlText(Request.QueryString(\"name\"))");
+        lookup("deal_id", "deals", "deal_id", "code");
+        setField("deal_id", "FldAllowSort", true);
+        setField("deal_id", "FldSort", true);
+        setField("deal_id", "FldBasicSearch", true);
+        setField("deal_id", "FldSrchOpr", "LIKE");
+        auto products = table("products");
+        products->SetProperty(QStringLiteral("TblBasicSearch"), true);
+        products->SetProperty(QStringLiteral("TblSortType"), 1);
+        products->SetProperty(QStringLiteral("TblListPageExport"), true);
+        products->SetProperty(QStringLiteral("TblViewPageExport"), true);
+        products->SetProperty(QStringLiteral("TblExportType"), QStringLiteral("ALL"));
+        for (const char* format :
+             {"TblExportCSV", "TblExportXML", "TblExportExcel", "TblExportWord", "TblExportHTML",
+              "TblExportPDF", "TblExportEmail"})
+            products->SetProperty(QString::fromLatin1(format), true);
+    }
+    void allowViewAll(int mask)
+    {
+        table("deals")->SetProperty(QStringLiteral("TblAllowViewAll"), mask);
+    }
+
+    // A new visitor signed in with the account.
+    void signIn(const char* name, const char* password)
+    {
+        m_runner = std::make_unique<site::PageRunner>(webRoot(), m_db->odbcConnection());
+        const PageResponse r =
+            post(QStringLiteral("login.asp"), {{"username", name}, {"password", password}});
+        ASSERT_EQ(r.status, 302) << r.body.toStdString();
+        // (the visit's form token, from a form the user may open)
+        get(QStringLiteral("productsadd.asp"));
+    }
+
+    // The form name of a field's control on a page ("x3"), from its label.
+    static QString inputOf(const QString& body, const char* caption)
+    {
+        const QRegularExpression label(QStringLiteral("<label class=\"[^\"]*\" for=\"(x\\d+)\">") +
+                                       QLatin1String(caption) + QStringLiteral("\\b"));
+        return label.match(body).captured(1);
+    }
+    // The options of the drop-down of the control named `name`, as their labels, and the
+    // label of the chosen one.
+    static QStringList optionsOf(const QString& body, const QString& name,
+                                 QString* chosen = nullptr)
+    {
+        const QRegularExpression select(QStringLiteral("<select id=\"%1\"[^>]*>(.*?)</select>")
+                                            .arg(QRegularExpression::escape(name)),
+                                        QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpression option(
+            QStringLiteral("<option value=\"([^\"]+)\"([^>]*)>([^<]*)<"));
+        QStringList out;
+        const QString list = select.match(body).captured(1);
+        for (auto it = option.globalMatch(list); it.hasNext();) {
+            const auto m = it.next();
+            out << m.captured(3);
+            if (chosen && m.captured(2).contains(QLatin1String("selected")))
+                *chosen = m.captured(3);
+        }
+        return out;
+    }
+    // The products a list or export shows, by their titles, in its order.
+    static QStringList titlesShown(const QString& body)
+    {
+        QList<std::pair<qsizetype, QString>> at;
+        for (const QString& t : kTitles) {
+            static const QString shapes[] = {QStringLiteral(">%1<"), QStringLiteral("\"%1\""),
+                                             QStringLiteral("(%1)")};
+            for (const QString& shape : shapes)
+                if (const qsizetype i = body.indexOf(shape.arg(t)); i >= 0) {
+                    at.append({i, t});
+                    break;
+                }
+        }
+        std::sort(at.begin(), at.end());
+        QStringList out;
+        for (const auto& [i, t] : at)
+            out << t;
+        return out;
+    }
+    QString categoryOf(int product)
+    {
+        return text(QStringLiteral("SELECT cat_id FROM products WHERE prod_id = %1").arg(product));
+    }
+};
+
+} // namespace
+
+// A category the filters leave out is retired, not gone: its label shows on the list and the
+// view (the script filter's too, which the request gives no value here), the edit form keeps it
+// chosen and saves it unchanged, while the add and edit forms offer and take only the filters'
+// categories.
+TEST_P(LookupLabels, AStoredValueTheFilterLeavesOutKeepsItsLabelAndSavesUnchanged)
+{
+    start();
+    if (HasFatalFailure())
+        return;
+    signIn("root", "r00t-pw");
+    struct Shown {
+        const char* page;
+        NameValues query;
+        QStringList labels;
+    };
+    const std::vector<Shown> shown{
+        {"productslist.asp", {}, {">Retired Spices<", ">Beverages<", ">Condiments<"}},
+        {"productsview.asp", {{"k0", "3"}}, {">Retired Spices<", ">Beverages<"}},
+        {"productsview.asp", {{"k0", "1"}}, {">Beverages<", ">Retired Spices<"}},
+        {"productsdelete.asp", {{"k0", "3"}}, {">Retired Spices<"}},
+    };
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.page);
+        const PageResponse r = get(QString::fromLatin1(s.page), s.query);
+        EXPECT_PAGE_RAN(r);
+        for (const QString& label : s.labels)
+            EXPECT_TRUE(r.body.contains(label)) << label.toStdString() << r.body.toStdString();
+    }
+
+    PageResponse r = get(QStringLiteral("productsedit.asp"), {{"k0", "3"}});
+    EXPECT_PAGE_RAN(r);
+    const QString key = inputOf(r.body, "prod_id");
+    const QString title = inputOf(r.body, "title");
+    const QString cat = inputOf(r.body, "cat_id");
+    const QString alt = inputOf(r.body, "alt_cat_id");
+    const QString deal = inputOf(r.body, "deal_id");
+    ASSERT_FALSE(cat.isEmpty()) << r.body.toStdString();
+    QString chosen;
+    EXPECT_EQ(optionsOf(r.body, cat, &chosen),
+              QStringList({"Beverages", "Condiments", "Retired Spices"}));
+    EXPECT_EQ(chosen, QStringLiteral("Retired Spices"));
+    chosen.clear();
+    EXPECT_EQ(optionsOf(r.body, alt, &chosen), QStringList({"Beverages"}));
+    EXPECT_EQ(chosen, QStringLiteral("Beverages"));
+
+    // Saved with its categories unchanged; then moved to a category the filter leaves out.
+    r = post(
+        QStringLiteral("productsedit.asp"),
+        {{"k0", "3"}, {key, "3"}, {title, "Old Pepper"}, {cat, "3"}, {alt, "1"}, {deal, "30"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(categoryOf(3), QStringLiteral("3"));
+    r = post(QStringLiteral("productsedit.asp"),
+             {{"k0", "1"}, {key, "1"}, {title, "Tea"}, {cat, "3"}, {alt, "3"}, {deal, "10"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_NE(r.status, 302);
+    EXPECT_TRUE(r.body.contains(QLatin1String("Incorrect value - cat_id"))) << r.body.toStdString();
+    EXPECT_FALSE(r.body.contains(QLatin1String("Incorrect value - alt_cat_id")));
+    EXPECT_EQ(categoryOf(1), QStringLiteral("1"));
+    r = post(QStringLiteral("productsedit.asp"),
+             {{"k0", "1"}, {key, "1"}, {title, "Tea"}, {cat, "2"}, {alt, "3"}, {deal, "10"}});
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(categoryOf(1), QStringLiteral("2"));
+
+    // The add form offers the filters' categories only, and takes no other.
+    r = get(QStringLiteral("productsadd.asp"));
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(optionsOf(r.body, cat), QStringList({"Beverages", "Condiments"}));
+    EXPECT_EQ(optionsOf(r.body, alt), QStringList());
+    r = post(QStringLiteral("productsadd.asp"), {{key, "4"}, {title, "Saffron"}, {cat, "3"}});
+    EXPECT_NE(r.status, 302);
+    EXPECT_TRUE(r.body.contains(QLatin1String("Incorrect value - cat_id"))) << r.body.toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM products")), QStringLiteral("3"));
+}
+
+// The list's own edit rows (its grid) keep a retired category too: the list shows its label,
+// its row keeps it chosen and saves it unchanged.
+TEST_P(LookupLabels, TheListsEditRowsKeepAStoredValueTheFilterLeavesOut)
+{
+    table("products")->SetProperty(QStringLiteral("TblGridEdit"), true);
+    start();
+    if (HasFatalFailure())
+        return;
+    signIn("root", "r00t-pw");
+    PageResponse r = get(QStringLiteral("productslist.asp"));
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String(">Retired Spices<"))) << r.body.toStdString();
+    r = get(QStringLiteral("productslist.asp"), {{"a", "gridedit"}});
+    EXPECT_PAGE_RAN(r);
+    // (the third row is the retired category's product)
+    static const QRegularExpression select(
+        QStringLiteral("<select id=\"(x\\d+)_3\"[^>]*>(?:(?!</select>).)*<option value=\"3\" "
+                       "selected>Retired Spices<"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QString cat = select.match(r.body).captured(1);
+    ASSERT_FALSE(cat.isEmpty()) << r.body.toStdString();
+    NameValues row{{"hv_gridaction", "update"}, {"hv_rows", "1"}, {"k0_1", "3"}};
+    static const QRegularExpression inputs(QStringLiteral("name=\"(x\\d+)_3\" value=\"([^\"]*)\""));
+    for (auto m = inputs.globalMatch(r.body); m.hasNext();) {
+        const auto match = m.next();
+        row.append({match.captured(1) + QStringLiteral("_1"), match.captured(2)});
+    }
+    static const QRegularExpression selects(
+        QStringLiteral("<select id=\"(x\\d+)_3\"[^>]*>((?:(?!</select>).)*)</select>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression chosen(QStringLiteral("<option value=\"([^\"]*)\" selected"));
+    for (auto m = selects.globalMatch(r.body); m.hasNext();) {
+        const auto match = m.next();
+        row.append({match.captured(1) + QStringLiteral("_1"),
+                    chosen.match(match.captured(2)).captured(1)});
+    }
+    EXPECT_EQ(row.size(), 3 + 5) << r.body.toStdString();
+    r = post(QStringLiteral("productslist.asp"), row);
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(categoryOf(3), QStringLiteral("3"));
+    EXPECT_EQ(text(QStringLiteral("SELECT alt_cat_id FROM products WHERE prod_id = 3")),
+              QStringLiteral("1"));
+    EXPECT_EQ(text(QStringLiteral("SELECT deal_id FROM products WHERE prod_id = 3")),
+              QStringLiteral("30"));
+}
+
+// A deal's code is its owner's: another user's search for it, quick or by the field, finds no
+// product, and a sort by it does not place the others' products around one's own; "Allow View
+// All" of the deals' list lets every user search and sort by every code, as the administrator
+// always does.
+TEST_P(LookupLabels, AnOwnedLookupsLabelIsSearchedAndSortedAmongTheUsersRecordsOnly)
+{
+    struct Case {
+        const char* what;
+        NameValues query;
+        QStringList own, viewAll;
+    };
+    const std::vector<Case> cases{
+        {"a quick search for another's code", {{"psearch", "BOB"}}, {}, {"Mustard", "Old Pepper"}},
+        {"a quick search for one's own", {{"psearch", "ANN"}}, {"Tea"}, {"Tea"}},
+        {"a quick search of all words",
+         {{"psearch", "AAA BOB"}, {"psearchtype", "AND"}},
+         {},
+         {"Mustard"}},
+        {"a field search for another's code", {{"z4", "AAA"}}, {}, {"Mustard"}},
+        {"a field search for a part of every code", {{"z4", "-"}}, {"Tea"}, kTitles},
+        {"a field search and a quick search", {{"z4", "-"}, {"psearch", "MID"}}, {"Tea"}, {"Tea"}},
+    };
+    for (const int mask : {0, 8}) {
+        SCOPED_TRACE(mask ? "Allow View All" : "own records");
+        allowViewAll(mask);
+        start();
+        if (HasFatalFailure())
+            return;
+        signIn("ann", "ann-pw");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const PageResponse r = get(QStringLiteral("productslist.asp"), c.query);
+            EXPECT_PAGE_RAN(r);
+            EXPECT_EQ(titlesShown(r.body), mask ? c.viewAll : c.own) << r.body.toStdString();
+        }
+        // Sorted by the code: the others' deals have no code for her, and sort as one.
+        PageResponse r = get(QStringLiteral("productslist.asp"), {{"order", "4"}});
+        EXPECT_PAGE_RAN(r);
+        const QStringList sorted = titlesShown(r.body);
+        if (mask) {
+            EXPECT_EQ(sorted, QStringList({"Mustard", "Tea", "Old Pepper"}));
+        } else {
+            EXPECT_TRUE(sorted == QStringList({"Mustard", "Old Pepper", "Tea"}) ||
+                        sorted == QStringList({"Tea", "Mustard", "Old Pepper"}))
+                << sorted.join(QLatin1Char(',')).toStdString();
+        }
+        r = get(QStringLiteral("productslist.asp"), {{"order", "4"}, {"dir", "DESC"}});
+        EXPECT_PAGE_RAN(r);
+        if (mask) {
+            EXPECT_EQ(titlesShown(r.body), QStringList({"Old Pepper", "Tea", "Mustard"}));
+        } else {
+            EXPECT_NE(titlesShown(r.body).indexOf(QStringLiteral("Tea")), 1);
+        }
+    }
+    allowViewAll(0);
+    start();
+    if (HasFatalFailure())
+        return;
+    signIn("root", "r00t-pw");
+    EXPECT_EQ(titlesShown(get(QStringLiteral("productslist.asp"), {{"psearch", "BOB"}}).body),
+              QStringList({"Mustard", "Old Pepper"}));
+    EXPECT_EQ(titlesShown(get(QStringLiteral("productslist.asp"), {{"order", "4"}}).body),
+              QStringList({"Mustard", "Tea", "Old Pepper"}));
+}
+
+// Every export writes the labels the list shows (the others' deals by their keys, as the list
+// shows them to the user), each lookup's labels read for the exported records only.
+TEST_P(LookupLabels, ExportsWriteTheLabelsTheListShows)
+{
+    start();
+    if (HasFatalFailure())
+        return;
+    signIn("ann", "ann-pw");
+    const auto expectLabels = [](const QString& body) {
+        for (const char* label : {"Retired Spices", "Beverages", "Condiments", "MID-ANN"})
+            EXPECT_TRUE(body.contains(QLatin1String(label))) << label << body.toStdString();
+        EXPECT_FALSE(body.contains(QLatin1String("-BOB")));
+    };
+    for (const char* format : {"csv", "xml", "excel", "word", "html", "pdf"}) {
+        SCOPED_TRACE(format);
+        const PageResponse r = get(QStringLiteral("productslist.asp"), {{"export", format}});
+        EXPECT_PAGE_RAN(r);
+        expectLabels(r.body);
+        for (const auto& q : r.queries) {
+            if (q.first.contains(QLatin1String("categories")) ||
+                q.first.contains(QLatin1String("deals"))) {
+                EXPECT_TRUE(q.first.contains(QLatin1String(" IN ("))) << q.first.toStdString();
+            }
+        }
+    }
+    const PageResponse r = post(QStringLiteral("productslist.asp"),
+                                {{"hv_recipient", "buyer@example.net"},
+                                 {"hv_subject", "Products"},
+                                 {"hv_message", "Attached"}},
+                                {{"export", "email"}});
+    EXPECT_PAGE_RAN(r);
+    ASSERT_EQ(r.mails.size(), 1) << r.location.toStdString() << r.body.toStdString();
+    expectLabels(r.mails[0].html + r.mails[0].text);
+
+    for (const char* format : {"csv", "xml"}) {
+        SCOPED_TRACE(format);
+        const PageResponse v =
+            get(QStringLiteral("productsview.asp"), {{"k0", "3"}, {"export", format}});
+        EXPECT_PAGE_RAN(v);
+        EXPECT_TRUE(v.body.contains(QLatin1String("Retired Spices"))) << v.body.toStdString();
+        EXPECT_TRUE(v.body.contains(QLatin1String("Beverages")));
+    }
+}
+
+// The pages of the store compile, with the lookups' settings and the owner's.
+TEST_P(LookupLabels, TheSiteCompiles)
+{
+    start();
+    if (HasFatalFailure())
+        return;
+    const site::CompileReport report = site::CompileSite(webRoot());
+    ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
+    EXPECT_TRUE(report.problems.isEmpty()) << report.text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LookupLabels,
+                         ::testing::Values(DbKind::Sqlite, DbKind::Postgres, DbKind::MariaDb),
+                         KindLabel);
