@@ -82,8 +82,9 @@ window.addEventListener("load", function () {
   // window: they themselves, unless something covers them (null when the page has none).
   function uncovered(sel) {
     var e = document.querySelector(sel); if (!e) return null;
-    e.scrollIntoView({ block: "center" });
     var r = e.getBoundingClientRect(); if (!r.height) return null;
+    window.scrollTo(0, Math.max(0, window.scrollY + r.top - window.innerHeight / 2));
+    r = e.getBoundingClientRect();
     var at = document.elementFromPoint(r.left + Math.min(r.width / 2, 10), r.top + r.height / 2);
     return !!at && (e === at || e.contains(at));
   }
