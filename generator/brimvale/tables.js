@@ -461,7 +461,8 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
     const trail = (values.recordLinksRight ? 1 : 0) + (values.userActions ? 1 : 0);
     const cells = values.columns.map((c) => {
       const it = byName.get(listFields[c.i].name.toLowerCase());
-      return '<td>' + (it ? forRow(it.controlHtml, { row: 'hv_r' }) : '') + '</td>';
+      // (with its column's caption, shown where a phone stacks the row)
+      return '<td' + (c.cellAttr || '') + '>' + (it ? forRow(it.controlHtml, { row: 'hv_r' }) : '') + '</td>';
     });
     const init = addItems.map((it) => it.initialVbs);
     const copy = [];
