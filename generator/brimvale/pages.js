@@ -6,7 +6,7 @@
 const { html, vbs, vbsList, sqlIdentifier, urlPath } = require('./escape');
 const S = require('./settings');
 const F = require('./fields');
-const { permissionVbs } = require('./security');
+const { permissionVbs, offeredActions } = require('./security');
 const AO = require('./addoption');
 const X = require('./extensions');
 const E = require('./pageextras');
@@ -371,7 +371,11 @@ function listContext(oc, site) {
     order[order.length - 1] = 'If hv_orderBy <> "" Then sql = sql & " ORDER BY " & hv_OwnerFill(cmd, hv_orderBy)';
   }
   const totals = listAggregates(listFields, columns, cols);
-  const recordLinks = listRecordLinks(oc, site, folder, keyIndex);
+  // (the actions the visitor's rights allow: read once for the page)
+  const offered = offeredActions(site.security, obj, 'hv_rights');
+  const offer = {};
+  for (const page of ['add', 'edit', 'delete', 'view', 'search']) offer[page] = { open: offered.open(page), close: offered.close() };
+  const recordLinks = listRecordLinks(oc, site, folder, keyIndex, offer);
   const onLeft = S.truthy(oc.option('TblLinksOnLeft'));
   const userActions = userListActions(site, oc, cols, folder);
   const paging = listPaging(oc, site);
@@ -381,6 +385,8 @@ function listContext(oc, site) {
   const pageLk = pageLookups(oc, listFields, lk, extendedFields, cols, exports.exportOnly);
   const values = {
     selectVbs: '', // (the columns are complete only after the table's parts: T.listTable)
+    rightsVbs: offered.readVbs ? offered.readVbs + '\n' : '',
+    offer,
     pageLookupVbs: pageLk.code,
     countVbs: vbs('SELECT COUNT(*) FROM ' + oc.from),
     pagingKindVbs: vbs(oc.pagingKind),
@@ -430,6 +436,12 @@ function listContext(oc, site) {
   };
   E.listExtras(values, oc, site, keyIndex, GLOBAL_OPTIONS);
   MU.listSelection(values, oc, keyIndex);
+  if (values.selectRows) {
+    // (a record is selected for an action the visitor may take)
+    const tests = [values.multiDelete ? offered.test('delete') : '', values.multiUpdate ? offered.test('edit') : ''].filter(Boolean);
+    values.selectRows.openHtml = offered.readVbs ? '<% If ' + tests.join(' Or ') + ' Then %>' : '';
+    values.selectRows.closeHtml = offered.readVbs ? '<% End If %>' : '';
+  }
   T.listTable(values, oc, site, cols, listFields, keyIndex, lk);
   return values;
 }
@@ -593,15 +605,16 @@ function listAggregates(listFields, columns, cols) {
   };
 }
 
-// Record links: view, edit, copy, delete.
-function listRecordLinks(oc, site, folder, keyIndex) {
+// Record links: view, edit, copy, delete, each offered where the visitor's rights allow it.
+function listRecordLinks(oc, site, folder, keyIndex, offer) {
   if (!oc.keys.length || !['view', 'edit', 'add', 'delete'].some((p) => oc.files.has(p))) return false;
   const keyQueryExpr = oc.keys.map((k, j) => vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(rs.Fields(' + keyIndex[j] + ').Value))').join(' & ');
   const links = [];
   const url = (p) => html(oc.urlOf(p, folder));
-  if (oc.files.has('view')) links.push({ urlAttr: url('view'), labelHtml: site.t.View, keyQueryExpr, extra: '' });
-  if (oc.files.has('edit')) links.push({ urlAttr: url('edit'), labelHtml: site.t.Edit, keyQueryExpr, extra: '' });
-  if (oc.files.has('add') && S.flag(oc.obj, 'TblCopy')) links.push({ urlAttr: url('add'), labelHtml: site.t.Copy, keyQueryExpr, extra: '&amp;copy=1' });
+  const guard = (page) => ({ openHtml: offer[page].open, closeHtml: offer[page].close });
+  if (oc.files.has('view')) links.push({ urlAttr: url('view'), labelHtml: site.t.View, keyQueryExpr, extra: '', ...guard('view') });
+  if (oc.files.has('edit')) links.push({ urlAttr: url('edit'), labelHtml: site.t.Edit, keyQueryExpr, extra: '', ...guard('edit') });
+  if (oc.files.has('add') && S.flag(oc.obj, 'TblCopy')) links.push({ urlAttr: url('add'), labelHtml: site.t.Copy, keyQueryExpr, extra: '&amp;copy=1', ...guard('add') });
   if (oc.files.has('delete')) {
     // Inline delete: the list's own button posts the record's keys to the delete page, asked
     // for in a confirmation dialog, and the visitor comes back to the list. The table's own
@@ -609,7 +622,7 @@ function listRecordLinks(oc, site, folder, keyIndex) {
     const inlineDeletePost = S.truthy(oc.option('TblInlineDelete')) || S.flag(oc.obj, 'TblInlineDelete')
       ? { keyFieldsHtml: oc.keys.map((k, j) => '<input type="hidden" name="k' + j + '" value="<%= hv_Html(hv_Str(rs.Fields(' + keyIndex[j] + ').Value)) %>">').join('') }
       : false;
-    links.push({ urlAttr: url('delete'), labelHtml: site.t.Delete, keyQueryExpr, extra: '', inlineDeletePost, dangerLink: true });
+    links.push({ urlAttr: url('delete'), labelHtml: site.t.Delete, keyQueryExpr, extra: '', inlineDeletePost, dangerLink: true, ...guard('delete') });
   }
   if (!links.length) return false;
   const linkClass = S.truthy(oc.option('TblLinkButton')) ? 'hv-link hv-button' : 'hv-link';

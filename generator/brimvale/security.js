@@ -89,4 +89,19 @@ function permissionVbs(security, obj, page) {
   return PAGE_BITS[page] + ', ' + vbs(obj.name) + ', ' + vbs(masks.join(';'));
 }
 
-module.exports = { securityContext, permissionVbs, readPermissionText, PAGE_BITS };
+// The actions a page offers by the visitor's rights on an object: the statement that reads the
+// rights once into `name`, and the HTML around an action of one page kind (shown only with that
+// page's right). Without a login every action is offered.
+function offeredActions(security, obj, name) {
+  const p = permissionVbs(security, obj, 'list');
+  if (!p) return { readVbs: '', open: () => '', close: () => '', test: () => 'True' };
+  const test = (page) => '((' + name + ' And ' + PAGE_BITS[page] + ') <> 0)';
+  return {
+    readVbs: 'Dim ' + name + ': ' + name + ' = hv_Permission(' + p.slice(p.indexOf(', ') + 2) + ')',
+    open: (page) => '<% If ' + test(page) + ' Then %>',
+    close: () => '<% End If %>',
+    test,
+  };
+}
+
+module.exports = { securityContext, permissionVbs, offeredActions, readPermissionText, PAGE_BITS };

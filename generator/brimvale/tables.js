@@ -8,7 +8,7 @@
 const { html, vbs, urlPath } = require('./escape');
 const S = require('./settings');
 const F = require('./fields');
-const { permissionVbs } = require('./security');
+const { permissionVbs, offeredActions } = require('./security');
 const { captionHtml } = require('./languages');
 const { GenerationError } = require('./errors');
 const CF = require('./customfields');
@@ -22,8 +22,11 @@ const Account = lazy(() => require('./account'));
 
 // Blank rows of a grid add (list page, or details on the master's add page).
 const BLANK_ROWS = 3;
+// A master's detail rows in the list's table look, up to the first row of the headings.
+const DETAIL_TABLE_OPEN = '<div class="table-responsive"><table class="table table-bordered table-hover hv-table hv-detail-table"><thead><tr>';
+const DETAIL_TABLE_CLOSE = '</tbody></table></div>';
 // Edit tags a row of a grid can show; the others keep the record's shown value.
-const GRID_TAGS = new Set(['TEXT', 'TEXTAREA', 'SELECT', 'CHECKBOX', 'HIDDEN']);
+const GRID_TAGS = new Set(['TEXT', 'TEXTAREA', 'SELECT', 'RADIO', 'CHECKBOX', 'HIDDEN']);
 
 // What every page's `tbl` layer holds; a template shows only what a page fills in.
 function emptyLayer() {
@@ -147,6 +150,8 @@ function forRow(text, { values, lookups, row }) {
   if (row) {
     out = out.replace(/(id|name|list|for)="x(\d+)(_list)?"/g, (m, attr, i, list) => attr + '="x' + i + '_<%= ' + row + ' %>' + (list || '') + '"');
     out = out.replace(/hv_Form(Bool|List)?\("([xk])(\d+)"\)/g, (m, kind, p, i) => 'hv_Form' + (kind || '') + '("' + p + i + '_" & ' + row + ')');
+    // (the name of each radio button or check box a lookup's choices write)
+    out = out.replace(/"x(\d+)", "(radio|checkbox)"/g, (m, i, kind) => '"x' + i + '_" & ' + row + ', "' + kind + '"');
   }
   return out;
 }
@@ -234,9 +239,12 @@ function masterLinks(values, oc, site, cols, keyIndex, folder) {
   const toDest = '../'.repeat(folder ? folder.split('/').filter(Boolean).length : 0);
   const count = S.flag(obj, 'TblDetailShowCount');
   const links = [];
-  relationsOf(site, obj.name, 'master').forEach((r) => {
+  relationsOf(site, obj.name, 'master').forEach((r, d) => {
     const list = (r.detailObj.files || []).find((f) => f.page === 'list');
     if (!list || r.masterFields.some((m) => !oc.field(m))) return;
+    // (offered to a visitor who may list the detail's records)
+    const offered = offeredActions(site.security, r.detailObj, 'hv_detailRights' + d);
+    if (offered.readVbs) values.rightsVbs += offered.readVbs + '\n';
     const at = r.masterFields.map((m) => cols.add(m));
     const query = vbs('showmaster=' + encodeURIComponent(obj.name)) + ' & ' + at.map((c, j) => vbs('&fk' + j + '=') + ' & Server.URLEncode(hv_Str(rs.Fields(' + c + ').Value))').join(' & ');
     let countHtml = '';
@@ -252,7 +260,7 @@ function masterLinks(values, oc, site, cols, keyIndex, folder) {
       const owned = dc ? O.countVbs(site, dc, 8, args, dconn) : '';
       countHtml = ' <span class="hv-detail-count">(<%= ' + (owned || 'hv_DetailCount(' + dconn + ', ' + args + ')') + ' %>)</span>';
     }
-    links.push({ urlAttr: html(toDest + urlPath(list.outputName)), labelHtml: captionHtml(r.detailObj) + countHtml, keyQueryExpr: query, extra: '' });
+    links.push({ urlAttr: html(toDest + urlPath(list.outputName)), labelHtml: captionHtml(r.detailObj) + countHtml, keyQueryExpr: query, extra: '', openHtml: offered.open('list'), closeHtml: offered.close() });
   });
   if (!links.length) return;
   if (values.recordLinks) values.recordLinks.links.push(...links);
@@ -330,6 +338,12 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
   post.push('hv_errors = ""');
   post.push('hv_r = 0');
   post.push('hv_gridMode = hv_Operator(Request.QueryString("a"), ' + vbs(modes.join('|')) + ')');
+  // (a mode the visitor's rights allow; the list's own rights are read above)
+  const offered = offeredActions(security, obj, 'hv_rights');
+  if (offered.readVbs) {
+    if (editing) post.push('If (hv_gridMode = "gridedit" Or hv_gridMode = "edit") And Not ' + offered.test('edit') + ' Then hv_gridMode = ""');
+    if (adding) post.push('If (hv_gridMode = "gridadd" Or hv_gridMode = "add" Or hv_gridMode = "copy") And Not ' + offered.test('add') + ' Then hv_gridMode = ""');
+  }
   post.push('If Request.ServerVariables("REQUEST_METHOD") = "POST" And hv_Form("hv_gridaction") <> "" Then');
   // A change from the list's own form only: its token.
   post.push('\thv_RequireToken');
@@ -395,13 +409,14 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
 
   // The links to the modes.
   const links = [];
-  if (modes.includes('gridedit')) links.push('<a class="hv-grid-edit" href="' + html(self) + '?a=gridedit<%= hv_KeepQuery(hv_keep) %>">' + html('Edit all') + '</a>');
-  if (modes.includes('gridadd')) links.push('<a class="hv-grid-add" href="' + html(self) + '?a=gridadd<%= hv_KeepQuery(hv_keep) %>">' + html('Add rows') + '</a>');
-  if (modes.includes('add')) links.push('<a class="hv-inline-add" href="' + html(self) + '?a=add<%= hv_KeepQuery(hv_keep) %>">' + html('Add inline') + '</a>');
+  const offer = (page, linkHtml) => offered.open(page) + linkHtml + offered.close();
+  if (modes.includes('gridedit')) links.push(offer('edit', '<a class="hv-grid-edit" href="' + html(self) + '?a=gridedit<%= hv_KeepQuery(hv_keep) %>">' + html('Edit all') + '</a>'));
+  if (modes.includes('gridadd')) links.push(offer('add', '<a class="hv-grid-add" href="' + html(self) + '?a=gridadd<%= hv_KeepQuery(hv_keep) %>">' + html('Add rows') + '</a>'));
+  if (modes.includes('add')) links.push(offer('add', '<a class="hv-inline-add" href="' + html(self) + '?a=add<%= hv_KeepQuery(hv_keep) %>">' + html('Add inline') + '</a>'));
   layer.linksHtml = '<% If hv_gridMode = "" Then %><p class="hv-actions hv-list-edit">' + links.join(' ') + '</p><% End If %>\n';
   const rowLinks = [];
-  if (modes.includes('edit')) rowLinks.push({ urlAttr: html(self), labelHtml: html('Edit inline'), keyQueryExpr: keyQuery, extra: '&amp;a=edit' });
-  if (modes.includes('copy')) rowLinks.push({ urlAttr: html(self), labelHtml: html('Copy inline'), keyQueryExpr: keyQuery, extra: '&amp;a=copy' });
+  if (modes.includes('edit')) rowLinks.push({ urlAttr: html(self), labelHtml: html('Edit inline'), keyQueryExpr: keyQuery, extra: '&amp;a=edit', openHtml: offered.open('edit'), closeHtml: offered.close() });
+  if (modes.includes('copy')) rowLinks.push({ urlAttr: html(self), labelHtml: html('Copy inline'), keyQueryExpr: keyQuery, extra: '&amp;a=copy', openHtml: offered.open('add'), closeHtml: offered.close() });
   if (rowLinks.length) {
     if (values.recordLinks) values.recordLinks.links.push(...rowLinks);
     else {
@@ -446,7 +461,8 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
     const trail = (values.recordLinksRight ? 1 : 0) + (values.userActions ? 1 : 0);
     const cells = values.columns.map((c) => {
       const it = byName.get(listFields[c.i].name.toLowerCase());
-      return '<td>' + (it ? forRow(it.controlHtml, { row: 'hv_r' }) : '') + '</td>';
+      // (with its column's caption, shown where a phone stacks the row)
+      return '<td' + (c.cellAttr || '') + '>' + (it ? forRow(it.controlHtml, { row: 'hv_r' }) : '') + '</td>';
     });
     const init = addItems.map((it) => it.initialVbs);
     const copy = [];
@@ -586,9 +602,9 @@ function viewDetails(ctx, oc, site) {
     code.splice(1, 0, 'If ' + allowed + ' Then');
     code.splice(code.length - 1, 0, 'End If');
     out.push(
-      code.join('\n') + '\n<% If ' + allowed + ' Then %><section class="hv-detail"><h2>' + captionHtml(r.detailObj) + '</h2>\n<table class="hv-table hv-detail-table"><thead><tr>' +
+      code.join('\n') + '\n<% If ' + allowed + ' Then %><section class="hv-detail"><h2>' + captionHtml(r.detailObj) + '</h2>\n' + DETAIL_TABLE_OPEN +
         fields.map((f) => '<th>' + captionHtml(f) + '</th>').join('') + '</tr></thead><tbody>\n<% Do While Not ' + rs + '.EOF %><tr>' +
-        cells.map((c) => '<td>' + c + '</td>').join('') + '</tr>\n<% ' + rs + '.MoveNext\nLoop\n' + rs + '.Close %></tbody></table></section><% End If %>\n'
+        cells.map((c, k) => '<td data-label="' + captionHtml(fields[k]) + '">' + c + '</td>').join('') + '</tr>\n<% ' + rs + '.MoveNext\nLoop\n' + rs + '.Close %>' + DETAIL_TABLE_CLOSE + '</section><% End If %>\n'
     );
   });
   layer.afterHtml = out.join('');
@@ -664,12 +680,13 @@ function addDetails(ctx, oc, site, formIndex) {
     // (the shared part of the write routines comes with the master's own write file)
     includes.add(W.includeHtml(r.detailObj, ctx.includePrefix, false));
     const head = items.map((it) => '<th>' + captionHtml(it.f) + '</th>').join('');
-    const cellsHtml = items.map((it) => '<td>' + rename(it.controlHtml) + '</td>').join('');
+    const cellsHtml = items.map((it) => '<td data-label="' + captionHtml(it.f) + '">' + rename(it.controlHtml) + '</td>').join('');
+    // (offered to a user who may add the detail's records)
     formHtml.push(
-      '<section class="hv-detail hv-detail-add"><h2>' + captionHtml(r.detailObj) + '</h2>\n<table class="hv-table hv-detail-table"><thead><tr>' + head + '</tr></thead><tbody>\n' +
+      '<% If ' + permittedVbs(site, r.detailObj, 'add') + ' Then %><section class="hv-detail hv-detail-add"><h2>' + captionHtml(r.detailObj) + '</h2>\n' + DETAIL_TABLE_OPEN + head + '</tr></thead><tbody>\n' +
         // (a refused form shows its rows as they were typed)
         '<% For ' + row + ' = 1 To ' + BLANK_ROWS + '\nIf Request.ServerVariables("REQUEST_METHOD") = "POST" Then\n' + items.map((it) => rename(it.postVbs)).join('\n') +
-        '\nElse\n' + items.map((it) => rename(it.initialVbs)).join('\n') + '\nEnd If\n%><tr>' + cellsHtml + '</tr>\n<% Next %></tbody></table></section>\n'
+        '\nElse\n' + items.map((it) => rename(it.initialVbs)).join('\n') + '\nEnd If\n%><tr>' + cellsHtml + '</tr>\n<% Next %>' + DETAIL_TABLE_CLOSE + '</section><% End If %>\n'
     );
   });
   if (!formHtml.length) return;
@@ -707,7 +724,8 @@ function editDetails(ctx, oc, site) {
         .replace(/"([xk])(\d+)_<%= hv_er/g, '"e' + d + '$1$2_<%= hv_er');
     const link = r.masterFields.map((m, j) => 'hv_m.' + oc.q(oc.field(m).name) + ' = ' + dc.from + '.' + dc.q(dc.field(r.detailFields[j]).name));
     const masterKeys = oc.keys.map((k) => 'hv_m.' + oc.q(k.name) + ' = ?');
-    if (dc.from.includes(' ') || !masterKeys.length) return; // a custom view is not written
+    // (a custom view is not written; a table's name may hold spaces)
+    if (dc.obj.kind === 'CUSTOMVIEW' || !masterKeys.length) return;
     const filter = S.text(dc.obj, 'TblFilter').trim();
     const update = 'SELECT COUNT(*) FROM ' + dc.from + ' WHERE ' + dc.keys.map((k) => dc.q(k.name) + ' = ?').join(' AND ') +
       (filter ? ' AND (' + filter + ')' : '') + ' AND EXISTS (SELECT 1 FROM ' + aliased(oc.from, 'hv_m') + ' WHERE ' + link.concat(masterKeys).join(' AND ') + ')';
@@ -751,10 +769,11 @@ function editDetails(ctx, oc, site) {
     const open = ['<%', ...readVbs, O.narrowVbs(site, dc, 'cmd', 4, 'hv_d'), 'Set hv_edrs' + d + ' = cmd.Execute()', row + ' = 0', '%>'].filter(Boolean);
     const load = items.map((it, n) => values + '(' + it.i + ') = hv_Str(hv_edrs' + d + '.Fields(' + n + ').Value)');
     const keysHtml = dc.keys.map((k, j) => '<input type="hidden" name="e' + d + 'k' + j + '_<%= ' + row + ' %>" value="<%= hv_Html(hv_Str(hv_edrs' + d + '.Fields(' + (items.length + j) + ').Value)) %>">').join('');
+    // (offered to a user who may edit the detail's records)
     layer.formHtml +=
-      open.join('\n') + '<section class="hv-detail hv-detail-edit"><h2>' + captionHtml(r.detailObj) + '</h2>\n<table class="hv-table hv-detail-table"><thead><tr>' + items.map((it) => '<th>' + captionHtml(it.f) + '</th>').join('') + '</tr></thead><tbody>\n' +
-      '<% Do While Not hv_edrs' + d + '.EOF\n' + row + ' = ' + row + ' + 1\n' + load.join('\n') + '\n%><tr>' + items.map((it, n) => '<td>' + (n === 0 ? keysHtml : '') + rename(it.controlHtml) + '</td>').join('') + '</tr>\n' +
-      '<% hv_edrs' + d + '.MoveNext\nLoop\nhv_edrs' + d + '.Close %></tbody></table><input type="hidden" name="e' + d + 'rows" value="<%= ' + row + ' %>"></section>\n';
+      '<% If ' + permittedVbs(site, r.detailObj, 'edit') + ' Then %>' + open.join('\n') + '<section class="hv-detail hv-detail-edit"><h2>' + captionHtml(r.detailObj) + '</h2>\n' + DETAIL_TABLE_OPEN + items.map((it) => '<th>' + captionHtml(it.f) + '</th>').join('') + '</tr></thead><tbody>\n' +
+      '<% Do While Not hv_edrs' + d + '.EOF\n' + row + ' = ' + row + ' + 1\n' + load.join('\n') + '\n%><tr>' + items.map((it, n) => '<td data-label="' + captionHtml(it.f) + '">' + (n === 0 ? keysHtml : '') + rename(it.controlHtml) + '</td>').join('') + '</tr>\n' +
+      '<% hv_edrs' + d + '.MoveNext\nLoop\nhv_edrs' + d + '.Close %>' + DETAIL_TABLE_CLOSE + '<input type="hidden" name="e' + d + 'rows" value="<%= ' + row + ' %>"></section><% End If %>\n';
   });
 }
 

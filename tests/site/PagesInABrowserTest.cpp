@@ -76,6 +76,27 @@ window.addEventListener("load", function () {
   for (var q = 0; q < inputs.length; q++) out.inputs.push(rect(inputs[q]));
   var pager = document.querySelector(".hv-pager-dropdown > summary");
   if (pager) out.pager = control(pager);
+  out.headerRect = rect(document.querySelector(".main-header"));
+  out.menuRect = rect(document.querySelector("#hv-navbar"));
+  // What stands where the title, the quick search and the first record are, scrolled into the
+  // window: they themselves, unless something covers them (null when the page has none).
+  function uncovered(sel) {
+    var e = document.querySelector(sel); if (!e) return null;
+    var r = e.getBoundingClientRect(); if (!r.height) return null;
+    window.scrollTo(0, Math.max(0, window.scrollY + r.top - window.innerHeight / 2));
+    r = e.getBoundingClientRect();
+    var at = document.elementFromPoint(r.left + Math.min(r.width / 2, 10), r.top + r.height / 2);
+    return !!at && (e === at || e.contains(at));
+  }
+  out.uncovered = { heading: uncovered(".hv-main > h1"), search: uncovered(".hv-quick-search > input"),
+    row: uncovered(".hv-list-box table.hv-table > tbody > tr > td") };
+  window.scrollTo(0, 0);
+  var heads = document.querySelectorAll("table.hv-detail-table > thead > tr > th");
+  out.detailHeads = [];
+  for (var d = 0; d < heads.length; d++) {
+    var hs = getComputedStyle(heads[d]);
+    out.detailHeads.push({ rect: rect(heads[d]), pad: parseFloat(hs.paddingLeft), border: parseFloat(hs.borderLeftWidth) });
+  }
   parent.postMessage(JSON.stringify(out), "*");
 });
 </script>
@@ -569,5 +590,91 @@ TEST_F(PagesInABrowser, RowButtonsPagerAndSearchOperatorsStandAsControlsAtBothWi
             EXPECT_LE(number(box, "r"), size.width);
             EXPECT_GE(number(box, "w"), size.width < 768 ? 120 : 240) << "wider than a bare box";
         }
+    }
+}
+
+// A project of about thirty menu items: the menu wraps to rows of its own at a desktop's width,
+// and the header grows with it, so the title, the quick search and the first records stand below
+// it, uncovered, as they do under the phone's folded menu. The master's detail records are a
+// table of the list's look, and a delete the database refuses is a page of the site.
+TEST_F(PagesInABrowser, TheTitleSearchAndRecordsStandBelowAWrappingMenuAtBothWidths)
+{
+    for (int i = 1; i <= 27; ++i)
+        ASSERT_TRUE(project()->AddMenu(1000 + i, QStringLiteral("Catalogue section %1").arg(i), -1,
+                                       false, QString(), QString(), 8, QString(),
+                                       QStringLiteral("default.asp?section=%1").arg(i), true, 0,
+                                       true, 100 + i, QString()));
+    table("customers")->SetProperty(QStringLiteral("TblBasicSearch"), true);
+    field("customers", "CompanyName")->SetProperty(QStringLiteral("FldBasicSearch"), true);
+    ASSERT_TRUE(project()->AddRelationship(QStringLiteral("customers"), QStringLiteral("orders")));
+    project()
+        ->FindRelationship(QStringLiteral("customers"), QStringLiteral("orders"))
+        ->SetFields(QStringLiteral("CustomerID"), QStringLiteral("CustomerID"));
+    table("orders")->SetProperty(QStringLiteral("TblDetailView"), true);
+    startThemed("silver");
+    if (HasFatalFailure())
+        return;
+    const QString key = scalar(QStringLiteral("SELECT MIN(CustomerID) FROM customers")).toString();
+    const site::PageResponse list = get("customerslist.asp");
+    EXPECT_PAGE_RAN(list);
+    EXPECT_GE(list.body.count(QLatin1String("Catalogue section ")), 27);
+    const site::PageResponse view = get("customersview.asp", {{QStringLiteral("k0"), key}});
+    EXPECT_PAGE_RAN(view);
+    const site::PageResponse refused =
+        post("customersdelete.asp", {{QStringLiteral("k0"), key}}, {{QStringLiteral("k0"), key}});
+    EXPECT_PAGE_RAN(refused);
+    EXPECT_EQ(refused.status, 409) << refused.body.toStdString();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE CustomerID = ") + key).toInt(),
+        1);
+    static constexpr Shown listShown{"customerslist.asp",       "Customers", false, false,
+                                     "Search|View|Edit|Delete", ""};
+    static constexpr Shown viewShown{
+        "customersview.asp",        "Customers: view",         false, true,
+        "Edit|Delete|Back to list", "Edit|Delete|Back to list"};
+    static constexpr Shown refusedShown{"customersdelete.asp", "Customers: delete", false, true,
+                                        "Back to list",        "Back to list"};
+    const auto number = [](const QJsonObject& o, const char* key) {
+        return o.value(QLatin1String(key)).toDouble();
+    };
+    for (const Size& size : {Desktop, Phone}) {
+        SCOPED_TRACE(size.name);
+        const bool phone = size.width < 768;
+        const QJsonObject m = render(QStringLiteral("silver-wrapping-menu"), list, size);
+        expectLooksFinished(listShown, size, m);
+        const QJsonObject header = m.value(QLatin1String("headerRect")).toObject();
+        const QJsonObject menu = m.value(QLatin1String("menuRect")).toObject();
+        if (!phone) { // (the menu's rows: more than one line of items)
+            EXPECT_GT(number(menu, "h"), 100) << "the menu wraps";
+        }
+        EXPECT_GE(number(header, "b"), number(menu, "b") - 1) << "the header holds its menu";
+        const QJsonObject uncovered = m.value(QLatin1String("uncovered")).toObject();
+        for (const char* what : {"heading", "search", "row"})
+            EXPECT_TRUE(uncovered.value(QLatin1String(what)).toBool())
+                << "the " << what << " stands uncovered";
+
+        // The customer's orders under the customer: headings apart, each with its padding and
+        // the table's borders.
+        const QJsonObject vm = render(QStringLiteral("silver-detail-rows"), view, size);
+        expectLooksFinished(viewShown, size, vm);
+        const QJsonArray heads = vm.value(QLatin1String("detailHeads")).toArray();
+        ASSERT_GE(heads.size(), 3);
+        for (const QJsonValue& h : heads) {
+            EXPECT_GE(number(h.toObject(), "pad"), 4);
+            if (!phone) { // (a phone stacks the rows, its headings a line of their own)
+                EXPECT_GT(number(h.toObject(), "border"), 0);
+            }
+        }
+        // (side by side on a desktop, none over the one before it)
+        for (qsizetype i = 1; !phone && i < heads.size(); ++i) {
+            const auto edge = [&](qsizetype at, const char* side) {
+                return number(heads[at].toObject().value(QLatin1String("rect")).toObject(), side);
+            };
+            EXPECT_GE(edge(i, "l"), edge(i - 1, "r") - 1);
+        }
+
+        // The refusal: the site's page, the message in the box, and the way back.
+        const QJsonObject rm = render(QStringLiteral("silver-refused-delete"), refused, size);
+        expectLooksFinished(refusedShown, size, rm);
     }
 }

@@ -14,7 +14,9 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 {{serverPageLoad}}
 %>
 {{/serverPageLoad}}<%
-{{keyCheckVbs}}Dim conn, cmd, rs
+{{keyCheckVbs}}Dim conn, cmd, rs, hv_refusal
+' (a delete the site or the database refuses is told on the page, with the way back)
+hv_refusal = ""
 Set conn = {{openConnectionVbs}}
 {{#multiDelete}}' The records chosen on the list page.
 If Request.ServerVariables("REQUEST_METHOD") = "POST" And Request.Form("hv_multi") = "1" Then
@@ -28,14 +30,12 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" And Request.Form("hv_multi
 	Next
 	hv_EndWrites conn, ""
 	If hv_WriteFailed <> "" Then
-		conn.Close
-		Response.Clear
 		Response.Status = "409 Conflict"
-		Response.Write hv_ErrorList(hv_WriteFailed)
-		Response.End
+		hv_refusal = hv_WriteFailed
+	Else
+{{pageEndVbs}}		conn.Close
+		Response.Redirect {{listUrlVbs}}
 	End If
-{{pageEndVbs}}	conn.Close
-	Response.Redirect {{listUrlVbs}}
 End If
 
 ' Deletes one record of the selection by its keys; one the user may not delete (another's, an
@@ -44,27 +44,32 @@ Sub hv_DeleteRecord(conn, hv_keys)
 	Dim hv_refused
 {{auditBeforeVbs}}	hv_refused = {{deleteRoutine}}(conn, hv_keys)
 {{auditAfterVbs}}End Sub
-{{/multiDelete}}If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
+{{/multiDelete}}If Request.ServerVariables("REQUEST_METHOD") = "POST" And hv_refusal = "" Then
 	hv_RequireToken
 	Dim hv_refused
 {{auditBeforeVbs}}	hv_refused = {{deleteRoutine}}(conn, {{deleteKeysVbs}})
 	If hv_refused <> "" Then
-		conn.Close
-		Response.Clear
 		If hv_WriteFailed <> "" Then Response.Status = "409 Conflict" Else Response.Status = "403 Forbidden"
-		Response.Write hv_ErrorList(hv_refused)
-		Response.End
+		hv_refusal = hv_refused
+	Else
+{{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}{{pageEndVbs}}		conn.Close
+		Response.Redirect {{listUrlVbs}}
 	End If
-{{auditAfterVbs}}{{#tbl}}{{afterWriteVbs}}{{/tbl}}{{pageEndVbs}}	conn.Close
-	Response.Redirect {{listUrlVbs}}
 End If
+If hv_refusal = "" Then
 {{lookupLoadVbs}}Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
 {{#keys}}hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
 {{/keys}}Set rs = cmd.Execute()
-{{recordLookupVbs}}%>
+{{recordLookupVbs}}End If
+%>
 {{#header}}<!--#include file="{{includePrefix}}header.asp"-->
 {{/header}}<h1>{{captionHtml}}: {{t.DeleteHeading}}</h1>
-<% If rs.EOF Then %>
+<% If hv_refusal <> "" Then %>
+<div class="box box-danger hv-box"><div class="box-body">
+<%= hv_ErrorList(hv_refusal) %>
+<p><a class="hv-back btn btn-default" href="{{listUrlAttr}}">{{t.BackToList}}</a></p>
+</div></div>
+<% ElseIf rs.EOF Then %>
 <p class="hv-message alert alert-warning">{{t.NoRecords}}</p>
 <% Else %>
 <div class="box box-danger hv-box"><div class="box-body">
@@ -79,7 +84,7 @@ End If
 </div></div>
 <% End If %>
 <%
-rs.Close
+If hv_refusal = "" Then rs.Close
 conn.Close
 %>
 {{#header}}<!--#include file="{{includePrefix}}footer.asp"-->
