@@ -10,6 +10,7 @@
 #include "support/KindSite.h"
 #include "support/MissingTool.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
@@ -171,7 +172,6 @@ protected:
             orders->Fields()
                 ->Item(QLatin1String(name))
                 ->SetProperty(QStringLiteral("FldBasicSearch"), true);
-        start();
     }
     void TearDown() override
     {
@@ -272,6 +272,13 @@ protected:
 // over; saved twice as the edit form shows it, its bytes stay as they were.
 TEST_P(StoredValues, TextInAColumnDeclaredAsBytesSurvivesTwoEdits)
 {
+    m_engine.Project()->SetProperty(QStringLiteral("AuditTrailFolder"), QStringLiteral("logs/"));
+    m_engine.Project()
+        ->Database()
+        ->Tables()
+        ->Find(QStringLiteral("orders"))
+        ->SetProperty(QStringLiteral("TblAuditTrail"), true);
+    start();
     if (HasFatalFailure())
         return;
     // (one more added by the site)
@@ -300,12 +307,25 @@ TEST_P(StoredValues, TextInAColumnDeclaredAsBytesSurvivesTwoEdits)
             EXPECT_EQ(storedHex(QStringLiteral("notes"), QLatin1String(customer)), hex);
         }
     }
+    // (the audit trail reads the stored text as text: a save that leaves it as it was changes
+    // nothing there)
+    QString log;
+    QDirIterator it(webRoot(), {QStringLiteral("audittrail_*.txt")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            log += QString::fromLatin1(f.readAll()).remove(QChar(0));
+    }
+    EXPECT_TRUE(log.contains(QLatin1String("\tA\torders\tnotes\t"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("\tU\torders\tnotes\t"))) << log.toStdString();
 }
 
 // A key the form posts is never written empty, whatever the database allows; one the database
 // fills is not asked for.
 TEST_P(StoredValues, AnEmptyKeyIsRefusedAndAKeyTheDatabaseFillsIsOffTheForm)
 {
+    start();
     if (HasFatalFailure())
         return;
     const QString refused = QStringLiteral("Please enter required field - code");
@@ -354,6 +374,7 @@ TEST_P(StoredValues, AnEmptyKeyIsRefusedAndAKeyTheDatabaseFillsIsOffTheForm)
 // and only then checked against the column's precision.
 TEST_P(StoredValues, AnAmountIsRoundedToItsColumnsScaleBeforeItsPrecisionIsChecked)
 {
+    start();
     if (HasFatalFailure())
         return;
     struct Case {
@@ -390,6 +411,7 @@ TEST_P(StoredValues, AnAmountIsRoundedToItsColumnsScaleBeforeItsPrecisionIsCheck
 // are stored in, and a save keeps that form.
 TEST_P(StoredValues, ADaysOrdersAreFoundWhateverFormTheirDatesAreStoredIn)
 {
+    start();
     if (HasFatalFailure())
         return;
     const auto found = [](const PageResponse& r) {
@@ -444,6 +466,7 @@ TEST_P(StoredValues, ADaysOrdersAreFoundWhateverFormTheirDatesAreStoredIn)
 // SQLite's a timestamp with its milliseconds).
 TEST_P(StoredValues, ADateParameterReachesTheDriverAsADate)
 {
+    start();
     if (HasFatalFailure())
         return;
     QFile page(webRoot() + QStringLiteral("/music/dateprobe.asp"));
