@@ -976,6 +976,8 @@ function generateLocked(data) {
   site.caseBlindLower = db.kind === 'oracle';
   // A backslash in a text literal is an escape (MySQL and MariaDB, unless set otherwise).
   site.backslashEscapes = db.kind === 'mysql';
+  // Dates kept as text in more than one form, compared through the date functions (SQLite).
+  site.sqliteDates = db.kind === 'sqlite';
   site.objectContextOf = (o) => objectContext(site, db, tags.attach(languages.applyToObject(withFields(o))), objects);
 
   withRoutineFilesOfOldSite(data, destination);

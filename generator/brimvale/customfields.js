@@ -38,9 +38,20 @@ function columnSql(q, f) {
 // A column of a SELECT list for the field named `name` (`field` finds it): the expression
 // under the field's name for a custom field.
 function selectItem(q, field, name, prefix) {
-  const f = field(name);
+  return columnItem(q, field(name), name, prefix);
+}
+
+// The same for a field (undefined: a column the object has no field of, by its name): a text
+// column that its driver hands over as bytes (SQLite's "BLOB SUB_TYPE TEXT") is read as text.
+function columnItem(q, f, name, prefix) {
   if (f && f.custom) return '(' + expressionOf(f) + ') AS ' + q(f.name);
+  if (f && f.textInBytes) return 'CAST(' + (prefix || '') + q(f.name) + ' AS TEXT) AS ' + q(f.name);
   return (prefix || '') + q(f ? f.name : name);
 }
 
-module.exports = { isCustom, prepare, columnSql, selectItem, expressionOf };
+// Whether a field's column is selected otherwise than by its name.
+function selectedByExpression(f) {
+  return Boolean(f && (f.custom || f.textInBytes));
+}
+
+module.exports = { isCustom, prepare, columnSql, selectItem, columnItem, selectedByExpression, expressionOf };

@@ -237,7 +237,7 @@ class Columns {
   // database's quotes as they stand.
   selectVbs() {
     const plain = this.oc.plainSelect;
-    if (plain && this.names.length && !this.fields.some((f) => f && f.custom) && !plain.unsafe.test(this.names.join(',')))
+    if (plain && this.names.length && !this.fields.some(CF.selectedByExpression) && !plain.unsafe.test(this.names.join(',')))
       return '"SELECT ' + plain.start + this.names.join(plain.end + ', ' + plain.start) + plain.end + ' FROM ' + plain.from + '"';
     return vbs(this.select());
   }
@@ -245,10 +245,7 @@ class Columns {
     if (!this.names.length) return 'SELECT * FROM ' + this.oc.from;
     const q = this.oc.q;
     let list = '';
-    for (let i = 0; i < this.names.length; i++) {
-      const f = this.fields[i];
-      list += (i ? ', ' : '') + (f && f.custom ? '(' + CF.expressionOf(f) + ') AS ' + q(f.name) : q(this.names[i]));
-    }
+    for (let i = 0; i < this.names.length; i++) list += (i ? ', ' : '') + CF.columnItem(q, this.fields[i] || undefined, this.names[i]);
     return 'SELECT ' + list + ' FROM ' + this.oc.from;
   }
 }
@@ -529,7 +526,7 @@ function listSearch(oc, site) {
       where.push('If hv_psearchtype = "" And Request.QueryString("psearchtype").Count = 0 Then hv_psearchtype = ' + vbs(type === 'OR' || type === 'AND' ? type : '=') + '');
       // (a lookup that sorts by its display value is searched by that text too)
       const byDisplay = (f) => FX.sortsByDisplay(f, oc);
-      where.push('where = hv_AndWhere(where, hv_QuickSearch(cmd, Array(' + qf.map((f) => vbs(byDisplay(f) ? FX.displayColumn(f, oc) : oc.column(f))).join(', ') + '), Array(' + qf.map((f) => (byDisplay(f) || S.TEXT_TYPES.has(f.adoType) ? 202 : S.DATE_TYPES.has(f.adoType) ? 7 : oc.paramType(f))).join(', ') + '), hv_psearch, hv_psearchtype))');
+      where.push('where = hv_AndWhere(where, hv_QuickSearch(cmd, Array(' + qf.map((f) => vbs(byDisplay(f) ? FX.displayColumn(f, oc) : oc.column(f))).join(', ') + '), Array(' + qf.map((f) => (byDisplay(f) || S.TEXT_TYPES.has(f.adoType) ? 202 : S.DATE_TYPES.has(f.adoType) ? (f.adoType === 146 ? 7 : f.adoType) : oc.paramType(f))).join(', ') + '), hv_psearch, hv_psearchtype))');
       names.push('psearch', 'psearchtype');
     }
   }

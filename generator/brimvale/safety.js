@@ -28,7 +28,10 @@ function prepareObject(site, obj) {
     if (!f.settings) f.settings = {};
     // A NOT NULL column left empty fails in the database: the form asks for it first. A
     // Boolean is always posted (a check box gives 0 or 1).
-    if (f.notNull && !f.autoIncrement && !f.notUpdatable && !S.BINARY_TYPES.has(f.adoType) && !S.BOOLEAN_TYPES.has(f.adoType)) f.settings.FldRequired = true;
+    // A key the form posts is asked for too, whatever the database allows (SQLite takes an empty
+    // TEXT key, and the record is then out of every page's reach), but for one the database
+    // fills: an auto-increment key is on no form, SQLite's rowid may be left empty on an add.
+    if ((f.notNull || (f.primaryKey && !f.rowidKey)) && !f.autoIncrement && !f.notUpdatable && !S.BINARY_TYPES.has(f.adoType) && !S.BOOLEAN_TYPES.has(f.adoType)) f.settings.FldRequired = true;
     // A column the database fills (a generated column, a tsvector its trigger keeps) or of a type
     // the site cannot write is on no form and in no write; the list and view pages show it.
     if (f.notUpdatable) {

@@ -761,7 +761,7 @@ function editDetails(ctx, oc, site) {
     }
     // The form: the master's detail records, each with its keys.
     const cols = items.map((it) => it.f).concat(dc.keys);
-    const selectHead = 'SELECT ' + cols.map((f) => 'hv_d.' + dc.q(f.name)).join(', ') + ' FROM ' + aliased(dc.from, 'hv_d');
+    const selectHead = 'SELECT ' + cols.map((f) => (f.textInBytes ? CF.columnItem(dc.q, f, f.name, 'hv_d.') : 'hv_d.' + dc.q(f.name))).join(', ') + ' FROM ' + aliased(dc.from, 'hv_d');
     const select = selectHead + ' WHERE EXISTS (SELECT 1 FROM ' + aliased(oc.from, 'hv_m') + ' WHERE ' +
       r.masterFields.map((m, j) => 'hv_m.' + oc.q(oc.field(m).name) + ' = hv_d.' + dc.q(dc.field(r.detailFields[j]).name)).concat(masterKeys).join(' AND ') + ')';
     const formKeys = oc.keys.map((k, j) => 'hv_Request("k' + j + '")');

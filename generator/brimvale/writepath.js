@@ -159,7 +159,7 @@ function padLines(out, pieces, pad, strip) {
   return out;
 }
 
-const FLAG = { HTML: 1, READONLY: 2, HASH: 4, REQUIRED: 8, KEEPEMPTY: 16, DUPLICATE: 32, RANGE: 64, DATE: 128, MASKED: 256, OLDFILE: 512, PRIMARY: 1024 };
+const FLAG = { HTML: 1, READONLY: 2, HASH: 4, REQUIRED: 8, KEEPEMPTY: 16, DUPLICATE: 32, RANGE: 64, DATE: 128, MASKED: 256, OLDFILE: 512, PRIMARY: 1024, DATEFORM: 2048, TEXTINBYTES: 4096 };
 const KIND = { VALUE: 0, PASSWORD: 1, FILE: 2, LEVEL: 3, OWNER: 4, AUTO: 5 };
 
 // A field of the table's description (writerecord.inc), and its checks that are code: `before`
@@ -181,6 +181,7 @@ function fieldEntry(site, oc, f, cx) {
   let flags = 0;
   if (pw) flags |= FLAG.MASKED;
   if (oc.keys.includes(f)) flags |= FLAG.PRIMARY;
+  if (f.textInBytes) flags |= FLAG.TEXTINBYTES;
   const upload = cx.oldFiles.get(f);
   if (upload) flags |= FLAG.OLDFILE;
   const hashed = Boolean(f.userPassword && site.security && site.security.hashed);
@@ -202,7 +203,8 @@ function fieldEntry(site, oc, f, cx) {
     const v = 'hv_v(' + i + ')';
     const multiple = F.isMultiple(f);
     const used = cx.serverChecks ? validation : EV.typeCheckOnly(validation, S.text(f, 'FldValidate').trim() ? '' : validation.kind, f);
-    if (used.required) {
+    // (a key the form posts is never written empty, whatever the database allows)
+    if (used.required || (oc.keys.includes(f) && !f.rowidKey)) {
       flags |= FLAG.REQUIRED;
       if (tag === 'PASSWORD') flags |= FLAG.KEEPEMPTY;
       const standard = 'Please enter required field - ' + caption;
@@ -227,6 +229,8 @@ function fieldEntry(site, oc, f, cx) {
       scale = f.scale || 0;
     }
     if (!multiple && S.DATE_TYPES.has(f.adoType)) flags |= FLAG.DATE;
+    // (SQLite keeps a date as text: it is written in the form its column holds)
+    if (!multiple && S.DATE_TYPES.has(f.adoType) && (oc.link ? oc.link.kind : site.dbKind) === 'sqlite') flags |= FLAG.DATEFORM;
     // (a text box's lookup only suggests values unless the field forces a selection)
     const lookup = tag === 'TEXT' && !S.flag(f, 'FldForceSelection') ? null : oc.lookup(f);
     if (lookup) {

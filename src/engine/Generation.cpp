@@ -1265,6 +1265,15 @@ QByteArray BVP::GenerationData() const
             };
             flag("primaryKey", keys.contains(f->FldName(), Qt::CaseInsensitive));
             flag("autoIncrement", f->FldAutoIncrement());
+            // A table's lone INTEGER PRIMARY KEY on SQLite (its rowid), which SQLite numbers
+            // where a record leaves it out: the form may leave it empty.
+            flag("rowidKey",
+                 !f->FldAutoIncrement() && kind == QLatin1String("sqlite") &&
+                     t->TblType().compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0 &&
+                     keys.size() == 1 &&
+                     keys.first().compare(f->FldName(), Qt::CaseInsensitive) == 0 &&
+                     f->FldTypeName().trimmed().compare(QLatin1String("INTEGER"),
+                                                        Qt::CaseInsensitive) == 0);
             // A column of a table that the database fills (a generated column, PostgreSQL's
             // tsvector) or of a type the site cannot write: the site writes it nowhere.
             const bool updatable =
@@ -1272,6 +1281,12 @@ QByteArray BVP::GenerationData() const
             flag("notUpdatable", writableObject && !updatable && !f->FldAutoIncrement() &&
                                      f->FldSQL().trimmed().isEmpty());
             flag("notNull", f->FldNotNull());
+            // A text column whose declared type also names bytes (SQLite's "BLOB SUB_TYPE
+            // TEXT"): its driver hands it over as bytes, so the pages read it as text.
+            flag("textInBytes",
+                 isTextAdoType(int(f->FldType())) &&
+                     (f->FldTypeName().contains(QLatin1String("BLOB"), Qt::CaseInsensitive) ||
+                      f->FldTypeName().contains(QLatin1String("BINARY"), Qt::CaseInsensitive)));
             flag("list", f->FldList());
             flag("view", f->FldView());
             flag("add", f->FldAdd());

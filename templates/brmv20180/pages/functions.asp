@@ -693,6 +693,18 @@ Function hv_LastId(conn, sql)
 End Function
 
 '#group search
+' A date, time or timestamp (a column or a parameter's mark) as the database compares it: as a
+' date on SQLite, which keeps dates as text in more than one form ("1996-07-04 00:00:00.000",
+' "1996-07-04 00:00:00", "1996-07-04") and whose date functions read them all; as it stands
+' elsewhere, and for every other type.
+Function hv_DateSide(x, adoType)
+	hv_DateSide = x
+{{#sqliteDates}}	Select Case adoType
+	Case 134: hv_DateSide = "time(" & x & ")"
+	Case 7, 133, 135: hv_DateSide = "julianday(" & x & ")"
+	End Select
+{{/sqliteDates}}End Function
+
 ' A search condition on a column with one of the search operators; its values are added to the
 ' command as parameters. An unknown operator or an empty value gives no condition.
 Function hv_Condition(cmd, col, op, adoType, v, v2)
@@ -705,7 +717,7 @@ Function hv_Condition(cmd, col, op, adoType, v, v2)
 	If hv_Str(v) = "" Then Exit Function
 	Select Case op
 	Case "=", "<>", "<", "<=", ">", ">="
-		hv_Condition = hv_SearchColumn(cmd, col) & " " & op & " ?"
+		hv_Condition = hv_DateSide(hv_SearchColumn(cmd, col), adoType) & " " & op & " " & hv_DateSide("?", adoType)
 		hv_AddParam cmd, adoType, v
 	Case "LIKE"
 		hv_Condition = hv_Like(hv_SearchColumn(cmd, col))
@@ -721,7 +733,7 @@ Function hv_Condition(cmd, col, op, adoType, v, v2)
 		hv_AddParam cmd, 202, "%" & v
 	Case "BETWEEN"
 		If hv_Str(v2) = "" Then Exit Function
-		hv_Condition = hv_SearchColumn(cmd, col) & " BETWEEN ? AND ?"
+		hv_Condition = hv_DateSide(hv_SearchColumn(cmd, col), adoType) & " BETWEEN " & hv_DateSide("?", adoType) & " AND " & hv_DateSide("?", adoType)
 		hv_AddParam cmd, adoType, v
 		hv_AddParam cmd, adoType, v2
 	End Select
@@ -763,11 +775,11 @@ Function hv_QuickSearch(cmd, cols, types, text, kind)
 				If types(i) = 202 Then
 					cond = hv_Like(hv_SearchColumn(cmd, cols(i)))
 					hv_AddParam cmd, 202, "%" & w & "%"
-				ElseIf types(i) = 7 Then
+				ElseIf types(i) = 7 Or types(i) = 133 Or types(i) = 134 Or types(i) = 135 Then
 {{#localeDates}}					If Not IsNull(hv_ParseDate(w)) Then
 {{/localeDates}}{{^localeDates}}					If IsDate(w) Then
-{{/localeDates}}						cond = cols(i) & " = ?"
-						hv_AddParam cmd, 7, w
+{{/localeDates}}						cond = hv_DateSide(cols(i), types(i)) & " = " & hv_DateSide("?", types(i))
+						hv_AddParam cmd, types(i), w
 					End If
 				ElseIf hv_InRange(w, types(i)) Then
 					cond = cols(i) & " = ?"

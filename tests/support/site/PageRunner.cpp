@@ -435,6 +435,27 @@ private:
         }
         case 11:
             return text == QLatin1String("1");
+        case 7:
+        case 133:
+        case 134:
+        case 135: {
+            // A date as ADO hands it to the driver: a timestamp (adDate, adDBTimeStamp), a date
+            // (adDBDate) or a time (adDBTime), never the page's text.
+            const QString given = text.trimmed().replace(QLatin1Char('T'), QLatin1Char(' '));
+            const QDateTime at =
+                QDateTime::fromString(given.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QDate day = QDate::fromString(given.left(10), Qt::ISODate);
+            if (!at.isValid() && !(t == 133 && day.isValid())) {
+                *error = QStringLiteral(
+                    "Application uses a value of the wrong type for the current operation.");
+                return {};
+            }
+            if (t == 133)
+                return at.isValid() ? at.date() : day;
+            if (t == 134)
+                return at.time();
+            return at;
+        }
         case 128:
         case 204:
         case 205:
