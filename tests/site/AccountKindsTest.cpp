@@ -30,6 +30,11 @@ struct Accounts {
     bool profile;
 };
 
+void PrintTo(const Accounts& a, std::ostream* os)
+{
+    *os << KindName(a.kind) << (a.profile ? " with a profile field" : " without a profile field");
+}
+
 std::string AccountsLabel(const ::testing::TestParamInfo<Accounts>& info)
 {
     return std::string(KindName(info.param.kind)) +
@@ -115,9 +120,11 @@ protected:
     }
     QString text(const QString& sql) { return m_db->text(sql); }
     QString webRoot() const { return m_dir.filePath(QStringLiteral("site")); }
+    // (by the account's address: MariaDB finds a name in any letters)
     QString password(const char* login)
     {
-        return text(QStringLiteral("SELECT pwd FROM members WHERE login = '%1'").arg(login));
+        return text(
+            QStringLiteral("SELECT pwd FROM members WHERE email = '%1@example.com'").arg(login));
     }
 
     PageResponse get(const QString& page, const NameValues& query = {})
@@ -274,6 +281,19 @@ TEST_P(AccountKinds, ALoginNameIsOneAccountWhateverItsLetterCase)
 // used with: another visitor's own token changes no password of the administrator.
 TEST_P(AccountKinds, AResetLinkSetsOnlyThePasswordOfTheRecordItWasMadeFor)
 {
+    // A record beside the administrator's whose name differs only in case (made before the
+    // site refused such names), with another visitor's address: it gets no link, and nothing
+    // opens the administrator's record.
+    exec(QStringLiteral("INSERT INTO members (login, pwd, level, email) VALUES ('ADMIN', "
+                        "'mallory-pw', 0, 'mallory@example.com')"));
+    const auto [twinName, twinToken] = resetLink(QStringLiteral("mallory@example.com"));
+    EXPECT_TRUE(twinToken.isEmpty()) << twinName.toStdString();
+    for (const char* other : {"admin", "ADMIN"})
+        reset(QString::fromLatin1(other), twinToken, QStringLiteral("Taken-0ver"));
+    EXPECT_EQ(password("admin"), QStringLiteral("admin-pw"));
+    exec(QStringLiteral("DELETE FROM members WHERE email = 'mallory@example.com'"));
+
+    // A visitor's own link, used with the administrator's name or another's.
     ASSERT_TRUE(registerAs(QStringLiteral("eve"), QStringLiteral("eve@example.com")).ok());
     const auto [name, token] = resetLink(QStringLiteral("eve@example.com"));
     ASSERT_EQ(name, QStringLiteral("eve"));
