@@ -409,6 +409,8 @@ function writeContext(ctx, oc, site) {
     '\t' + n.remove + ' = hv_errors',
     '\tIf hv_errors <> "" Then Exit Function',
     '\t' + n.remove + ' = hv_WR_Delete(conn, ' + table + '(), keys)',
+    // (a deleted account's state kept in memory goes with it: a record given its key later has none of it)
+    ...(userTable && security && security.useTable ? ['\tIf ' + n.remove + ' = "" Then hv_WR_ForgetAccount keys'] : []),
     'End Function');
   ctx.routineVbs = out.join('\n') + '\n';
 }

@@ -317,6 +317,30 @@ TEST_P(AccountKinds, AResetLinkSetsOnlyThePasswordOfTheRecordItWasMadeFor)
     r = reset(QStringLiteral("eve"), token, QStringLiteral("Again-2"));
     EXPECT_TRUE(r.body.contains(QLatin1String("This link is not valid or has expired.")));
     EXPECT_EQ(password("eve"), QStringLiteral("Fresh-Start-1"));
+
+    // The link of an account the administrator deletes opens no record given its key later.
+    const QString eveId =
+        text(QStringLiteral("SELECT member_id FROM members WHERE email = 'eve@example.com'"));
+    const QString later = resetLink(QStringLiteral("eve@example.com")).second;
+    ASSERT_FALSE(later.isEmpty());
+    ASSERT_EQ(login(QStringLiteral("admin"), QStringLiteral("admin-pw")).status, 302);
+    r = post(QStringLiteral("membersdelete.asp"), {{QStringLiteral("k0"), eveId}},
+             {{QStringLiteral("k0"), eveId}});
+    EXPECT_PAGE_RAN(r);
+    ASSERT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM members WHERE email = 'eve@example.com'")),
+              QStringLiteral("0"))
+        << r.body.toStdString();
+    exec(QStringLiteral("INSERT INTO members (member_id, login, pwd, level, email) VALUES (%1, "
+                        "'frank', 'frank-pw', 0, 'frank@example.com')")
+             .arg(eveId));
+    for (const char* other : {"frank", "eve"}) {
+        SCOPED_TRACE(other);
+        r = reset(QString::fromLatin1(other), later, QStringLiteral("Taken-0ver"));
+        EXPECT_PAGE_RAN(r);
+        EXPECT_TRUE(r.body.contains(QLatin1String("This link is not valid or has expired.")))
+            << r.body.toStdString();
+    }
+    EXPECT_EQ(password("frank"), QStringLiteral("frank-pw"));
 }
 
 // A running session has its record's level at each request, and ends with its record.
