@@ -90,7 +90,8 @@ function accountContext(data, db, security, projectSettings, withFields) {
   if (mailOn && !emailField) throw new GenerationError('The account pages send e-mail, but no e-mail field of the user table ' + table + ' is set.');
   if (mailOn && !String(st.SenderEmail || '').trim()) throw new GenerationError('The account pages send e-mail, but no sender e-mail address is set.');
   if (expiry && !changePassword) throw new GenerationError('Password expiry sends users to the change password page, but that page is not enabled.');
-  const where = ' WHERE ' + q(loginField) + ' = ?';
+  // (a record of the user table by its key: its state, password and activation belong to it)
+  const where = security.keyWhere;
   // The fields the account pages write are columns, never custom fields (expressions).
   const custom = customNames(data, table, same, withFields || ((o) => o));
   const written = [
@@ -146,9 +147,7 @@ function accountContext(data, db, security, projectSettings, withFields) {
     profile: profileField && useTable
       ? { selectVbs: vbs('SELECT ' + q(profileField) + ' FROM ' + qualified + where), updateVbs: vbs('UPDATE ' + qualified + ' SET ' + q(profileField) + ' = ?' + where) }
       : false,
-    passwordSelectVbs: vbs('SELECT ' + q(passwordField) + ' FROM ' + qualified + where),
     passwordUpdateVbs: vbs('UPDATE ' + qualified + ' SET ' + q(passwordField) + ' = ?' + where),
-    existsVbs: vbs('SELECT ' + q(loginField) + ' FROM ' + qualified + where),
     emailSelectVbs: emailField ? vbs('SELECT ' + q(emailField) + ' FROM ' + qualified + where) : '""',
     byEmailVbs: emailField ? vbs('SELECT ' + q(loginField) + ', ' + q(emailField) + ' FROM ' + qualified + ' WHERE ' + q(emailField) + ' = ?') : '""',
     activation: activate

@@ -914,7 +914,7 @@ function generateLocked(data) {
   site.linkedConnections = L.connections(site.links);
   site.hasLinkedConnections = site.linkedConnections.length > 0;
   site.openConnectionVbs = L.MAIN_CONNECTION_VBS;
-  site.security = securityContext(data, db);
+  site.security = securityContext(data, db, withFields);
   site.securityData = data.security || {};
   site.owner = ownerSite(data, site);
   // (the parts of the login, loaded for a site that has one)

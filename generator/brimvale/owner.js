@@ -21,7 +21,7 @@ function ownerSite(data, site) {
   const db = data.database || {};
   const q = (name) => sqlIdentifier(name, db.quoteStart, db.quoteEnd);
   const table = db.schema && ['postgresql', 'mssql', 'oracle'].includes(db.kind) ? q(db.schema) + '.' + q(st.SecurityTable) : q(st.SecurityTable);
-  const where = ' FROM ' + table + ' WHERE ' + q(st.LoginNameField) + ' = ?';
+  const where = ' FROM ' + table + site.security.keyWhere;
   const parent = String(sec.parentUserIdField || '').trim();
   return {
     idsSqlVbs: vbs('SELECT ' + q(sec.userIdField) + (parent ? ', ' + q(parent) : '') + where),

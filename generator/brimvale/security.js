@@ -43,8 +43,28 @@ function readPermissionText(text) {
   return levels;
 }
 
+// The condition of a login name whatever its letter case and its blanks around it, its
+// parameter the name trimmed: SQLite folds A to Z only, so there it also takes every name with
+// another letter, which the page compares itself.
+function sameNameVbs(db) {
+  const glob = db.kind === 'sqlite' ? ' & " OR " & col & " GLOB \'*[^ -~]*\'"' : '';
+  return '"(LOWER(TRIM(" & col & ")) = LOWER(?)"' + glob + ' & ")"';
+}
+
+// The user table's record as the pages find it: its key columns (each with its parameter type),
+// the login field itself where the table has no key.
+function userKeys(data, table, loginField, q, withFields) {
+  const same = (a, b) => String(a).toLowerCase() === String(b).toLowerCase();
+  const found = (data.objects || []).find((o) => same(o.name, table));
+  const obj = found && withFields ? withFields(found) : found;
+  const fields = (obj && obj.fields) || [];
+  const keys = ((obj && obj.keyFields) || []).map((k) => fields.find((f) => same(f.name, k))).filter(Boolean);
+  if (!keys.length) return [{ col: q(loginField), type: 202 }];
+  return keys.map((f) => ({ col: q(f.name), type: S.TEXT_TYPES.has(f.adoType) ? 202 : f.adoType }));
+}
+
 // What the pages need to know of the project's security; null when the site has no login.
-function securityContext(data, db) {
+function securityContext(data, db, withFields) {
   const settings = (data.project && data.project.settings) || {};
   const type = String(settings.SecurityType || '').toLowerCase();
   const hardCode = type === 'hard code' || type === 'both';
@@ -57,7 +77,10 @@ function securityContext(data, db) {
   const q = (name) => sqlIdentifier(name, db.quoteStart, db.quoteEnd);
   const qualified = (name) => (db.schema && ['postgresql', 'mssql', 'oracle'].includes(db.kind) ? q(db.schema) + '.' + q(name) : q(name));
   const levelField = useTable ? String(sec.userLevelField || '') : '';
-  const columns = [q(passwordField)].concat(levelField ? [q(levelField)] : []);
+  const keys = useTable ? userKeys(data, table, loginField, q, withFields) : [];
+  // A record of the user table: its login name, password, level (when the table has a level
+  // field) and key columns, in that order.
+  const recordColumns = [q(loginField), q(passwordField)].concat(levelField ? [q(levelField)] : [], keys.map((k) => k.col));
   const dynamic = levelField !== '' && S.truthy(sec.dynamicUserLevel) && sec.permissionTable && sec.permissionTableNameField &&
     sec.permissionUserLevelField && sec.permissionField;
   return {
@@ -67,7 +90,15 @@ function securityContext(data, db) {
     adminPasswordVbs: vbs(settings.AdminPassword || ''),
     caseSensitiveVbs: S.truthy(settings.PasswordCaseSensitive) ? 'True' : 'False',
     hashed: S.truthy(settings.PasswordEncryption),
-    userSqlVbs: vbs('SELECT ' + columns.join(', ') + ' FROM ' + qualified(table) + ' WHERE ' + q(loginField) + ' = ?'),
+    sameNameVbs: sameNameVbs(db),
+    userByNameVbs: useTable ? vbs('SELECT ' + recordColumns.join(', ') + ' FROM ' + qualified(table) + ' WHERE ') + ' & hv_SameName(' + vbs(q(loginField)) + ')' : '""',
+    userByKeyVbs: vbs('SELECT ' + recordColumns.join(', ') + ' FROM ' + qualified(table) + ' WHERE ' + keys.map((k) => k.col + ' = ?').join(' AND ')),
+    keyWhere: ' WHERE ' + keys.map((k) => k.col + ' = ?').join(' AND '),
+    // (the key's values of a record's reference, as parameters)
+    keyParams: keys.map((k, j) => ({ type: String(k.type), j: String(j) })),
+    keyAt: String(2 + (levelField ? 1 : 0)),
+    keyCountLess1: String(keys.length - 1),
+    keyLast: String(1 + (levelField ? 1 : 0) + keys.length),
     hasLevelField: levelField !== '',
     dynamic: Boolean(dynamic),
     permissionSqlVbs: dynamic

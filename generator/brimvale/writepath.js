@@ -159,7 +159,7 @@ function padLines(out, pieces, pad, strip) {
   return out;
 }
 
-const FLAG = { HTML: 1, READONLY: 2, HASH: 4, REQUIRED: 8, KEEPEMPTY: 16, DUPLICATE: 32, RANGE: 64, DATE: 128, MASKED: 256, OLDFILE: 512, PRIMARY: 1024, DATEFORM: 2048, TEXTINBYTES: 4096 };
+const FLAG = { HTML: 1, READONLY: 2, HASH: 4, REQUIRED: 8, KEEPEMPTY: 16, DUPLICATE: 32, RANGE: 64, DATE: 128, MASKED: 256, OLDFILE: 512, PRIMARY: 1024, DATEFORM: 2048, TEXTINBYTES: 4096, LOGIN: 8192 };
 const KIND = { VALUE: 0, PASSWORD: 1, FILE: 2, LEVEL: 3, OWNER: 4, AUTO: 5 };
 
 // A field of the table's description (writerecord.inc), and its checks that are code: `before`
@@ -257,6 +257,8 @@ function fieldEntry(site, oc, f, cx) {
     if (cx.serverChecks && tag === 'PASSWORD') padLines(entry.after, [FX.passwordCheck(f, i)], '', true);
     if (kind === KIND.LEVEL) padLines(entry.after, [levelCheckVbs(site, oc, { i }, validation.messageVbs)], '', true);
     if ((kind === KIND.VALUE || kind === KIND.PASSWORD) && cx.loginField === f && cx.adminName) adminName = vbs(cx.adminName.toLowerCase());
+    // (the user table's login name: one account whatever its letter case)
+    if (kind === KIND.VALUE && cx.loginField === f) flags |= FLAG.LOGIN;
   }
   const standard = 'Incorrect value - ' + caption;
   const messageVbs = !validation || (validation.message === standard && validation.messageVbs === vbs(standard)) ? '""' : validation.messageVbs;
@@ -419,6 +421,8 @@ function writeContext(ctx, oc, site) {
     '\t' + n.remove + ' = hv_errors',
     '\tIf hv_errors <> "" Then Exit Function',
     '\t' + n.remove + ' = hv_WR_Delete(conn, ' + table + '(), keys)',
+    // (a deleted account's state kept in memory goes with it: a record given its key later has none of it)
+    ...(userTable && security && security.useTable ? ['\tIf ' + n.remove + ' = "" Then hv_WR_ForgetAccount keys'] : []),
     'End Function');
   ctx.routineVbs = out.join('\n') + '\n';
 }

@@ -112,10 +112,8 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
     // masked in the audit trail (256), kept when left empty on an edit (16), required (8))
     expectContains(page("employeeswrite.asp"),
                    R"(Array(5, "password", "Password", """Password""", 202, 1, 284, )", "write");
-    expectContains(
-        reg,
-        R"(hv_Command(conn, "SELECT ""LoginName"" FROM ""employees"" WHERE ""LoginName"" = ?"))",
-        "register");
+    // (a name taken in other letters is the write routine's to refuse, with the other writes')
+    EXPECT_FALSE(reg.contains("hv_NamedUsers"));
     expectContains(
         reg,
         R"(<label class="col-sm-3 control-label" for="x0">Last &lt;Name&gt; &quot;x&quot;<span)",
@@ -125,7 +123,7 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
     expectContains(reg, R"(<input type="password" id="c3" name="c3")", "register");
     expectContains(reg, "data-hv-confirm=\"1\"", "register");
     expectContains(reg, "hv_CaptchaHtml()", "register");
-    expectContains(reg, "hv_LinkUrl(\"activate.asp\", n, hv_NewLink(n, \"ActivateToken\"))",
+    expectContains(reg, "hv_LinkUrl(\"activate.asp\", n, hv_NewLink(a, \"ActivateToken\"))",
                    "register");
 
     // Recovery mails a one-time link; it never reads the stored password.
@@ -134,16 +132,16 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
         forgot,
         R"(hv_Command(conn, "SELECT ""LoginName"", ""HireDate"" FROM ""employees"" WHERE ""HireDate"" = ?"))",
         "forgot");
-    expectContains(forgot, "hv_NewLink(hv_Str(rs.Fields(0).Value), \"ResetToken\")", "forgot");
+    expectContains(forgot, "hv_NewLink(hv_ref, \"ResetToken\")", "forgot");
     EXPECT_FALSE(forgot.contains("\"\"Password\"\""));
-    expectContains(page("resetpwd.asp"), "hv_LinkValid(hv_name, \"ResetToken\", hv_token)",
-                   "reset");
+    expectContains(page("resetpwd.asp"), "hv_LinkValid(hv_ref, \"ResetToken\", hv_token)", "reset");
+    expectContains(page("activate.asp"), "hv_Activate hv_ref", "activate");
     expectContains(
-        page("activate.asp"),
-        R"(hv_Command(conn, "UPDATE ""employees"" SET ""ReportsTo"" = ? WHERE ""LoginName"" = ?"))",
+        page("account.asp"),
+        R"(hv_Command(conn, "UPDATE ""employees"" SET ""ReportsTo"" = ? WHERE ""EmployeeID"" = ?"))",
         "activate");
     expectContains(page("changepwd.asp"),
-                   "hv_PasswordMatches(hv_name, hv_Str(Request.Form(\"oldpassword\")))", "change");
+                   "hv_PasswordMatches(hv_ref, hv_Str(Request.Form(\"oldpassword\")))", "change");
 
     // The login: CAPTCHA, the lock after three failures in ten minutes, activation; the state in
     // the profile field.
@@ -161,9 +159,9 @@ TEST_F(GeneratorAccountPages, EveryAccountPageIsWrittenFromTheLoginOptions)
     expectContains(account, "If hv_Seconds() - CDbl(e(2)) > 10 * 60 Then Exit Function", "account");
     expectContains(
         account,
-        R"(hv_Command(conn, "UPDATE ""employees"" SET ""Title"" = ? WHERE ""LoginName"" = ?"))",
+        R"(hv_Command(conn, "UPDATE ""employees"" SET ""Title"" = ? WHERE ""EmployeeID"" = ?"))",
         "account");
-    expectContains(account, "If Not hv_IsActivated(n) Then", "account");
+    expectContains(account, "If Not hv_IsActivated(a) Then", "account");
     // Link tokens are kept hashed, like the passwords.
     expectContains(account, "hv_SetUserState n, key, hv_KeptToken(t) & \":\" & hv_Seconds()",
                    "account");
@@ -339,11 +337,11 @@ TEST_F(GeneratorAccountPages, SessionLimitPasswordExpiryAndAccountActionsAreWrit
     expectContains(account, "If hv_Seconds() - CDbl(parts(1)) <= 30 * 60 Then", "account");
     expectContains(account, "hv_PasswordExpired = (hv_Seconds() - CDbl(changed) > 45 * 86400)",
                    "account");
-    expectContains(account, "If Not hv_OpenSession(n) Then", "account");
+    expectContains(account, "If Not hv_OpenSession(a) Then", "account");
     expectContains(account, "hv_SetUserState n, \"PasswordChangedTime\", hv_Seconds()", "account");
     expectContains(
         account,
-        R"(hv_Command(conn, "UPDATE ""employees"" SET ""Title"" = ? WHERE ""LoginName"" = ?"))",
+        R"(hv_Command(conn, "UPDATE ""employees"" SET ""Title"" = ? WHERE ""EmployeeID"" = ?"))",
         "account");
     // Session tokens are kept hashed like the link tokens.
     expectContains(account, "s & hv_KeptToken(t) & \":\" & hv_Seconds()", "account");
@@ -404,16 +402,17 @@ TEST_F(GeneratorAccountPages, SessionLimitPasswordExpiryAndAccountActionsAreWrit
     ASSERT_GE(guard, 0);
     EXPECT_LT(actions.indexOf("REQUEST_METHOD\") <> \"POST\""), guard);
     EXPECT_LT(guard, actions.indexOf("Select Case hv_action"));
-    expectContains(actions, "If hv_name = \"\" Or Not hv_UserExists(hv_name) Then", "actions");
-    expectContains(actions, "hv_SetUserState hv_name, \"LoginSessions\", \"\"", "actions");
-    expectContains(actions, "hv_SetUserState hv_name, \"LoginRetry\", \"\"", "actions");
-    expectContains(actions, "hv_SetUserState hv_name, \"PasswordExpired\", \"1\"", "actions");
-    expectContains(actions, "hv_message = hv_RegisterMail(hv_name, hv_UserEmail(hv_name))",
+    expectContains(actions, "hv_ref = hv_UserRef(hv_name)", "actions");
+    expectContains(actions, "If hv_ref = \"\" Then", "actions");
+    expectContains(actions, "hv_SetUserState hv_ref, \"LoginSessions\", \"\"", "actions");
+    expectContains(actions, "hv_SetUserState hv_ref, \"LoginRetry\", \"\"", "actions");
+    expectContains(actions, "hv_SetUserState hv_ref, \"PasswordExpired\", \"1\"", "actions");
+    expectContains(actions, "hv_message = hv_RegisterMail(hv_name, hv_ref, hv_UserEmail(hv_ref))",
                    "actions");
     expectContains(actions, "<%= hv_Html(hv_message) %>", "actions");
     expectContains(actions, "hv_return = hv_ReturnUrl(Request.Form(\"return\"))", "actions");
-    EXPECT_EQ(actions.count("Function hv_RegisterMail(n, address)"), 1);
-    EXPECT_EQ(page("register.asp").count("Function hv_RegisterMail(n, address)"), 1);
+    EXPECT_EQ(actions.count("Function hv_RegisterMail(n, a, address)"), 1);
+    EXPECT_EQ(page("register.asp").count("Function hv_RegisterMail(n, a, address)"), 1);
 }
 
 TEST_F(GeneratorAccountPages, OptionsWithoutTheirFeatureLeaveThePagesAsTheyWere)

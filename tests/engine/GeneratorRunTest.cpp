@@ -757,11 +757,13 @@ TEST_F(GeneratorRun, SecurityWritesTheLoginPageAndEachPagesPermissionCheck)
 
     const QString login = readText(destination() + "login.asp");
     ASSERT_FALSE(login.isEmpty()) << filesUnder(destination()).join(' ').toStdString();
-    // The account is looked up with the login name as a parameter.
-    EXPECT_TRUE(login.contains(
-        R"(hv_Command(conn, "SELECT ""Password"", ""UserLevel"" FROM ""employees"" WHERE ""LoginName"" = ?"))"))
-        << login.toStdString();
-    EXPECT_TRUE(login.contains("hv_AddParam cmd, 202, n"));
+    // The account is looked up with the login name as a parameter, whatever its letter case.
+    EXPECT_TRUE(login.contains("row = hv_FindUser(n)")) << login.toStdString();
+    const QString shared = readText(destination() + "functions.asp");
+    EXPECT_TRUE(shared.contains(
+        R"(hv_Command(conn, "SELECT ""LoginName"", ""Password"", ""UserLevel"", ""EmployeeID"" FROM ""employees"" WHERE " & hv_SameName("""LoginName"""))"))
+        << shared.toStdString();
+    EXPECT_TRUE(shared.contains("hv_AddParam cmd, 202, n"));
     // The hard-coded administrator's password is a sound literal, and only the login page has it.
     EXPECT_TRUE(login.contains(R"(hv_SamePassword(p, "s3cr""et%" & ">", True))"))
         << login.toStdString();

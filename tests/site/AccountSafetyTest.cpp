@@ -152,8 +152,9 @@ TEST_F(AccountSafety, ARememberedSignInEndsAfterItsLastDay)
         post("login.asp", {{"username", "chidi"}, {"password", "demo-chidi"}, {"rememberme", "1"}});
     ASSERT_EQ(r.status, 302) << r.body.toStdString();
     const QStringList parts = setCookie(r, QStringLiteral("hv_remember")).split(QLatin1Char('.'));
-    ASSERT_EQ(parts.size(), 4);
-    // The site's keys, from its pages, and the user's series, from the application's state.
+    ASSERT_EQ(parts.size(), 6);
+    // The site's keys, from its pages; the account's key, its series and its token, from the
+    // cookie.
     QString keys;
     QDirIterator it(webRoot(), {QStringLiteral("*.asp")}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -166,15 +167,20 @@ TEST_F(AccountSafety, ARememberedSignInEndsAfterItsLastDay)
             m = digest.match(QString::fromUtf8(f.readAll()));
     }
     ASSERT_TRUE(m.hasMatch());
-    const QString series =
-        m_runner->application().value(QStringLiteral("hv_RememberSeries_u_chidi")).text;
-    ASSERT_FALSE(series.isEmpty());
+    QString key;
+    for (qsizetype i = 0; i + 4 <= parts[1].size(); i += 4)
+        key += QChar(parts[1].mid(i, 4).toUShort(nullptr, 16));
+    EXPECT_EQ(key, scalar(QStringLiteral("SELECT EmployeeID FROM employees WHERE LoginName = "
+                                         "'chidi'"))
+                       .toString());
     const auto cookieFor = [&](const QDate& day) {
         const QString d = day.toString(QStringLiteral("yyyyMMdd"));
-        const QString stamp = md5Hex(QStringLiteral("demo-chidi")) + QLatin1Char(':') + series;
         return QStringLiteral("u.") + parts[1] + QLatin1Char('.') + d + QLatin1Char('.') +
-               md5Hex(m.captured(1) + md5Hex(m.captured(2) + QStringLiteral("|u|chidi|") + d +
-                                             QLatin1Char('|') + stamp));
+               parts[3] + QLatin1Char('.') + parts[4] + QLatin1Char('.') +
+               md5Hex(m.captured(1) +
+                      md5Hex(m.captured(2) + QStringLiteral("|u:") + key + QLatin1Char('|') + d +
+                             QLatin1Char('|') + md5Hex(QStringLiteral("demo-chidi")) +
+                             QLatin1Char('|') + parts[3] + QLatin1Char('|') + parts[4]));
     };
     // (made so, the site's own cookie is the same)
     ASSERT_EQ(cookieFor(QDate::fromString(parts[2], QStringLiteral("yyyyMMdd"))),

@@ -618,13 +618,14 @@ const Case cases[] = {
          QString tampered = cookie;
          tampered[tampered.size() - 1] =
              tampered.endsWith(QLatin1Char('0')) ? QLatin1Char('1') : QLatin1Char('0');
-         // (the cookie: kind "h" or "u", the name in hexadecimal, the last day, the digest)
+         // (the cookie: kind "h" or "u", the account's key in hexadecimal (none for "h"), the
+         // last day, the series, the token, the digest)
          const QStringList parts = cookie.split(QLatin1Char('.'));
-         ASSERT_EQ(parts.size(), 4) << cookie.toStdString();
+         ASSERT_EQ(parts.size(), 6) << cookie.toStdString();
          EXPECT_EQ(parts[0], QStringLiteral("h"));
          const QString otherName =
-             QStringList{parts[0], QStringLiteral("00630068006900640069"), parts[2], parts[3]}.join(
-                 QLatin1Char('.'));
+             QStringList{parts[0], QStringLiteral("0032"), parts[2], parts[3], parts[4], parts[5]}
+                 .join(QLatin1Char('.'));
          const QString otherKind = QStringLiteral("u") + cookie.mid(1);
          for (const QString& bad :
               {tampered, otherName, otherKind, QStringLiteral("x.y.z"), QString()}) {

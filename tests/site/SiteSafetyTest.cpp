@@ -115,6 +115,32 @@ TEST_F(SiteSafety, AnUploadIsSavedUnderASafeNameInAFolderThatRunsNothing)
     EXPECT_TRUE(QFile::exists(webRoot() + QStringLiteral("/demo/uploads/") + saved));
 }
 
+// A name longer than a server's folder takes is refused with a message before anything is
+// saved; a long one within it is saved under its own name.
+TEST_F(SiteSafety, AnUploadWhoseNameIsTooLongGetsAMessage)
+{
+    notesAsUpload("");
+    start();
+    for (const int length : {201, 256, 300}) {
+        SCOPED_TRACE(length);
+        const QByteArray name = QByteArray(length - 4, 'n') + ".txt";
+        const site::PageResponse r = upload("Long Names Ltd", name.constData(), "notes");
+        EXPECT_PAGE_RAN(r);
+        EXPECT_NE(r.status, 302);
+        EXPECT_TRUE(
+            r.body.contains(QLatin1String("File name is too long (at most 200 characters)")))
+            << r.body.toStdString();
+        EXPECT_TRUE(r.savedFiles.isEmpty()) << r.savedFiles.join(", ").toStdString();
+    }
+    EXPECT_EQ(customerCount(), 4);
+    const QByteArray name = QByteArray(196, 'n') + ".txt";
+    const site::PageResponse r = upload("Long Names Ltd", name.constData(), "notes");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_TRUE(
+        QFile::exists(webRoot() + QStringLiteral("/demo/uploads/") + QString::fromLatin1(name)));
+}
+
 TEST_F(SiteSafety, AFieldWithoutItsOwnTypesTakesTheProjectsAllowedTypes)
 {
     notesAsUpload("");

@@ -23,17 +23,20 @@ Function hv_NewToken()
 	hv_NewToken = LCase(Replace(t, "-", ""))
 End Function
 
-' A user's stored state: "key=value" lines in the user's profile field, else (and for a name
-' the user table does not hold) in the server's memory.
-Function hv_UserStateText(n)
-	hv_UserStateText = hv_Str(Application("hv_UserState_" & LCase(n)))
+' An account's stored state: "key=value" lines that belong to the account's reference a (the
+' hard-coded administrator's "h:", or "u:" and the key of its record in the user table, never a
+' name that another record can also spell): in the record's profile field, else (and for the
+' hard-coded administrator) in the server's memory.
+Function hv_UserStateText(a)
+	hv_UserStateText = hv_Str(Application("hv_UserState_" & a))
 {{#account.profile}}	Dim conn, cmd, rs
 	Set conn = hv_OpenConnection()
 	Set cmd = hv_Command(conn, {{account.profile.selectVbs}})
-	hv_AddParam cmd, 202, n
-	Set rs = cmd.Execute()
-	If Not rs.EOF Then hv_UserStateText = hv_Str(rs.Fields(0).Value)
-	rs.Close
+	If hv_UserKeyParams(cmd, a) Then
+		Set rs = cmd.Execute()
+		If Not rs.EOF Then hv_UserStateText = hv_Str(rs.Fields(0).Value)
+		rs.Close
+	End If
 	conn.Close
 {{/account.profile}}End Function
 
@@ -57,12 +60,11 @@ Sub hv_SetUserState(n, key, value)
 	Set conn = hv_OpenConnection()
 	Set cmd = hv_Command(conn, {{account.profile.updateVbs}})
 	hv_AddParam cmd, 202, s
-	hv_AddParam cmd, 202, n
-	cmd.Execute written
+	If hv_UserKeyParams(cmd, n) Then cmd.Execute written
 	conn.Close
-{{/account.profile}}	If written = 0 Then
+{{/account.profile}}	If written = 0 And n <> "" Then
 		Application.Lock
-		Application("hv_UserState_" & LCase(n)) = s
+		Application("hv_UserState_" & n) = s
 		Application.UnLock
 	End If
 End Sub
@@ -109,85 +111,93 @@ Function hv_SiteUrl(page)
 	hv_SiteUrl = s & Left(p, InStrRev(p, "/")) & page
 End Function
 
-' The link of a message: the page with the user's name and the token.
+' The link of a message: the page with the user's name and the token (the token belongs to the
+' record it was made for: with another name the link opens nothing).
 Function hv_LinkUrl(page, n, t)
 	hv_LinkUrl = hv_SiteUrl(page) & "?u=" & Server.URLEncode(n) & "&t=" & t
 End Function
 {{#account.useTable}}
-' The e-mail address the user table holds for a user ("" when none).
-Function hv_UserEmail(n)
+' The reference of the one record of the user table with the login name whatever its letter
+' case ("" when none, or when several differ only in case).
+Function hv_UserRef(n)
+	Dim row
+	row = hv_FindUser(n)
+	If IsEmpty(row) Then hv_UserRef = "" Else hv_UserRef = row(0)
+End Function
+
+' The e-mail address the user table holds for an account ("" when none).
+Function hv_UserEmail(a)
 	Dim conn, cmd, rs
 	hv_UserEmail = ""
 	Set conn = hv_OpenConnection()
 	Set cmd = hv_Command(conn, {{account.emailSelectVbs}})
-	hv_AddParam cmd, 202, n
-	Set rs = cmd.Execute()
-	If Not rs.EOF Then hv_UserEmail = hv_Str(rs.Fields(0).Value)
-	rs.Close
+	If hv_UserKeyParams(cmd, a) Then
+		Set rs = cmd.Execute()
+		If Not rs.EOF Then hv_UserEmail = hv_Str(rs.Fields(0).Value)
+		rs.Close
+	End If
 	conn.Close
 End Function
 
-' True when the user table holds the user.
-Function hv_UserExists(n)
-	Dim conn, cmd, rs
-	Set conn = hv_OpenConnection()
-	Set cmd = hv_Command(conn, {{account.existsVbs}})
-	hv_AddParam cmd, 202, n
-	Set rs = cmd.Execute()
-	hv_UserExists = Not rs.EOF
-	rs.Close
-	conn.Close
+' True when the user table holds the account's record.
+Function hv_UserExists(a)
+	hv_UserExists = Not IsEmpty(hv_UserByRef(a))
 End Function
 
-' True when the password is the one the user table holds for the user.
-Function hv_PasswordMatches(n, p)
-	Dim conn, cmd, rs, stored
+' True when the password is the one the user table holds for the account.
+Function hv_PasswordMatches(a, p)
+	Dim row, stored
 	hv_PasswordMatches = False
-	Set conn = hv_OpenConnection()
-	Set cmd = hv_Command(conn, {{account.passwordSelectVbs}})
-	hv_AddParam cmd, 202, n
-	Set rs = cmd.Execute()
-	If Not rs.EOF Then
-		stored = hv_Str(rs.Fields(0).Value)
-{{#account.hashed}}		hv_PasswordMatches = stored <> "" And hv_SamePassword(hv_Md5(p), LCase(stored), True)
-{{/account.hashed}}{{^account.hashed}}		hv_PasswordMatches = stored <> "" And hv_SamePassword(p, stored, {{security.caseSensitiveVbs}})
-{{/account.hashed}}	End If
-	rs.Close
-	conn.Close
-End Function
+	row = hv_UserByRef(a)
+	If IsEmpty(row) Then Exit Function
+	stored = row(2)
+{{#account.hashed}}	hv_PasswordMatches = stored <> "" And hv_SamePassword(hv_Md5(p), LCase(stored), True)
+{{/account.hashed}}{{^account.hashed}}	hv_PasswordMatches = stored <> "" And hv_SamePassword(p, stored, {{security.caseSensitiveVbs}})
+{{/account.hashed}}End Function
 
-' Stores a new password of the user; false when the user table has no such user.
-Function hv_SetPassword(n, p)
+' Stores a new password of the account; false when the user table has no such record.
+Function hv_SetPassword(a, p)
 	Dim conn, cmd, written
+	written = 0
 	Set conn = hv_OpenConnection()
 	Set cmd = hv_Command(conn, {{account.passwordUpdateVbs}})
 	hv_AddParam cmd, 202, hv_StoredPassword(p)
-	hv_AddParam cmd, 202, n
-	cmd.Execute written
+	If hv_UserKeyParams(cmd, a) Then cmd.Execute written
 	conn.Close
 	hv_SetPassword = (written > 0)
-	If written > 0 Then hv_SetUserState n, "ResetToken", ""
+	If written > 0 Then hv_SetUserState a, "ResetToken", ""
 {{#account.expiry}}	If written > 0 Then
-		hv_SetUserState n, "PasswordChangedTime", hv_Seconds()
-		hv_SetUserState n, "PasswordExpired", ""
+		hv_SetUserState a, "PasswordChangedTime", hv_Seconds()
+		hv_SetUserState a, "PasswordExpired", ""
 	End If
 {{/account.expiry}}End Function
 {{/account.useTable}}{{#account.activation}}
-' True unless the user table holds the user with the activated field off.
-Function hv_IsActivated(n)
+' True unless the user table holds the account's record with the activated field off.
+Function hv_IsActivated(a)
 	Dim conn, cmd, rs, v
 	hv_IsActivated = True
 	Set conn = hv_OpenConnection()
 	Set cmd = hv_Command(conn, {{account.activation.selectVbs}})
-	hv_AddParam cmd, 202, n
-	Set rs = cmd.Execute()
-	If Not rs.EOF Then
-		v = LCase(Trim(hv_Str(rs.Fields(0).Value)))
-		hv_IsActivated = (v = "true" Or v = "yes" Or (IsNumeric(v) And v <> "" And v <> "0"))
+	If hv_UserKeyParams(cmd, a) Then
+		Set rs = cmd.Execute()
+		If Not rs.EOF Then
+			v = LCase(Trim(hv_Str(rs.Fields(0).Value)))
+			hv_IsActivated = (v = "true" Or v = "yes" Or (IsNumeric(v) And v <> "" And v <> "0"))
+		End If
+		rs.Close
 	End If
-	rs.Close
 	conn.Close
 End Function
+
+' Activates the account's record.
+Sub hv_Activate(a)
+	Dim conn, cmd
+	Set conn = hv_OpenConnection()
+	Set cmd = hv_Command(conn, {{account.activation.updateVbs}})
+	hv_AddParam cmd, {{account.activation.paramType}}, "1"
+	If hv_UserKeyParams(cmd, a) Then cmd.Execute
+	conn.Close
+End Sub
 {{/account.activation}}{{#account.captcha}}
 ' A question the visitor answers to show that a person fills the form; the answer is kept in
 ' the session and taken once.
@@ -240,17 +250,11 @@ Function hv_LoginLocked(n)
 	hv_LoginLocked = (CLng(e(1)) >= {{account.retry.max}})
 End Function
 
-' True for the name of an account: the hard-coded administrator{{#account.useTable}} or a user of the user table{{/account.useTable}}.
-Function hv_AccountKnown(n)
-	hv_AccountKnown = False
-{{#account.hardCode}}	If StrComp(n, {{security.adminUserVbs}}, vbTextCompare) = 0 Then hv_AccountKnown = True
-{{/account.hardCode}}{{#account.useTable}}	If Not hv_AccountKnown Then hv_AccountKnown = hv_UserExists(n)
-{{/account.useTable}}End Function
-
-' Counts a failed attempt from this client; one after the window starts the count again.
+' Counts a failed attempt from this client on the account a ("" for a name that is no account:
+' nothing is kept); one after the window starts the count again.
 Sub hv_LoginFailed(n)
 	Dim e, others, count
-	If Not hv_AccountKnown(n) Then Exit Sub
+	If n = "" Then Exit Sub
 	e = hv_LoginRetryEntry(n, others)
 	count = 0
 	If Not IsEmpty(e) Then
@@ -316,7 +320,7 @@ End Function
 Function hv_SessionOpen()
 	Dim n, rest, found
 	hv_SessionOpen = False
-	n = hv_Str(Session("hv_UserName"))
+	n = hv_Str(Session("hv_UserKey"))
 	If n = "" Or hv_Str(Session("hv_SessionToken")) = "" Then Exit Function
 	rest = hv_OtherSessions(n, found)
 	If Not found Then Exit Function
@@ -331,7 +335,7 @@ End Function
 ' Closes the signed-in user's session.
 Sub hv_CloseSession()
 	Dim n, rest, found
-	n = hv_Str(Session("hv_UserName"))
+	n = hv_Str(Session("hv_UserKey"))
 	If n = "" Or hv_Str(Session("hv_SessionToken")) = "" Then Exit Sub
 	rest = hv_OtherSessions(n, found)
 	If found Then hv_SetUserState n, "LoginSessions", Left(rest, Len(rest) - Sign(Len(rest)))
@@ -342,7 +346,7 @@ End Sub
 Function hv_PasswordExpired(n)
 	Dim changed
 	hv_PasswordExpired = (hv_UserState(n, "PasswordExpired") = "1")
-	If hv_PasswordExpired Or Not hv_UserExists(n) Then Exit Function
+	If hv_PasswordExpired Or Left(n, 2) <> "u:" Then Exit Function
 	changed = hv_UserState(n, "PasswordChangedTime")
 	If changed = "" Or Not IsNumeric(changed) Then
 		hv_SetUserState n, "PasswordChangedTime", hv_Seconds()
@@ -351,35 +355,51 @@ Function hv_PasswordExpired(n)
 	End If
 End Function
 {{/account.expiry}}
+' The reference of the account a login name names: the hard-coded administrator's "h:"{{#account.useTable}}, else
+' that of the one record of the user table with the name whatever its letter case{{/account.useTable}}; "" for none.
+Function hv_AccountRef(n)
+	hv_AccountRef = ""
+	If Trim(hv_Str(n)) = "" Then Exit Function
+{{#account.hardCode}}	If StrComp(n, {{security.adminUserVbs}}, vbTextCompare) = 0 Then
+		hv_AccountRef = "h:"
+		Exit Function
+	End If
+{{/account.hardCode}}{{#account.useTable}}	hv_AccountRef = hv_UserRef(n)
+{{/account.useTable}}End Function
+
 ' The login with the site's checks; "" when the user is signed in, else the message to show.
 Function hv_CheckedLogin(n, p)
+	Dim a
 	hv_CheckedLogin = ""
 {{#account.loginCaptcha}}	If Not hv_CaptchaPassed() Then
 		hv_CheckedLogin = "The answer to the question is not correct."
 		Exit Function
 	End If
-{{/account.loginCaptcha}}{{#account.retry}}	If n <> "" And hv_LoginLocked(n) Then
+{{/account.loginCaptcha}}{{#account.retry}}	a = hv_AccountRef(n)
+	If a <> "" And hv_LoginLocked(a) Then
 		hv_CheckedLogin = "Too many failed attempts. Please try again later."
 		Exit Function
 	End If
 {{/account.retry}}	If Not hv_Login(n, p) Then
-{{#account.retry}}		If n <> "" Then hv_LoginFailed n
+{{#account.retry}}		hv_LoginFailed a
 {{/account.retry}}		hv_CheckedLogin = "Incorrect user name or password."
 		Exit Function
 	End If
-{{#account.retry}}	hv_LoginSucceeded n
-{{/account.retry}}{{#account.activation}}	If Not hv_IsActivated(n) Then
+	' (the account the login found)
+	a = hv_Str(Session("hv_UserKey"))
+{{#account.retry}}	hv_LoginSucceeded a
+{{/account.retry}}{{#account.activation}}	If Not hv_IsActivated(a) Then
 		Session.Contents.RemoveAll
 		hv_CheckedLogin = "This account has not been activated yet."
 	End If
 {{/account.activation}}{{#account.session}}	If hv_CheckedLogin = "" Then
-		If Not hv_OpenSession(n) Then
+		If Not hv_OpenSession(a) Then
 			Session.Contents.RemoveAll
 			hv_CheckedLogin = "This account is signed in elsewhere. Please sign out there or try again later."
 		End If
 	End If
 {{/account.session}}{{#account.expiry}}	If hv_CheckedLogin = "" Then
-		Session("hv_PasswordExpired") = hv_PasswordExpired(n)
+		Session("hv_PasswordExpired") = hv_PasswordExpired(a)
 	End If
 {{/account.expiry}}End Function
 %>

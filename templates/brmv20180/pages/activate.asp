@@ -10,20 +10,18 @@ Dim hv_PageToDest: hv_PageToDest = ""
 <!--#include file="conn.asp"-->
 <!--#include file="account.asp"-->
 {{#account.activation}}<%
-Dim conn, cmd, hv_name, hv_done
-hv_name = hv_Str(Request.QueryString("u"))
+Dim hv_row, hv_ref, hv_done
+' (the link's token opens the one record it was made for: the name finds that record's state)
+hv_row = hv_FindUser(Request.QueryString("u"))
+hv_ref = ""
+If Not IsEmpty(hv_row) Then hv_ref = hv_row(0)
 hv_done = False
-If hv_LinkValid(hv_name, "ActivateToken", Request.QueryString("t")) Then
-	Set conn = hv_OpenConnection()
-	Set cmd = hv_Command(conn, {{updateVbs}})
-	hv_AddParam cmd, {{paramType}}, "1"
-	hv_AddParam cmd, 202, hv_name
-	cmd.Execute
-	conn.Close
-	hv_SetUserState hv_name, "ActivateToken", ""
+If hv_LinkValid(hv_ref, "ActivateToken", Request.QueryString("t")) Then
+	hv_Activate hv_ref
+	hv_SetUserState hv_ref, "ActivateToken", ""
 	hv_done = True
-{{#loginAfter}}	hv_SignIn hv_name, 0, "u"
-{{#account.session}}	If Not hv_OpenSession(hv_name) Then Session.Contents.RemoveAll
+{{#loginAfter}}	hv_SignIn hv_row(1), hv_row(3), "u", hv_ref
+{{#account.session}}	If Not hv_OpenSession(hv_ref) Then Session.Contents.RemoveAll
 {{/account.session}}{{/loginAfter}}End If
 %>
 {{#header}}<!--#include file="header.asp"-->

@@ -10,9 +10,10 @@ Dim hv_PageToDest: hv_PageToDest = ""
 <!--#include file="conn.asp"-->
 <!--#include file="account.asp"-->
 {{#account.changePassword}}<%
-Dim hv_errors, hv_done, hv_name, hv_new
-If Session("hv_Status") <> "login" Then Response.Redirect "login.asp?return=" & Server.URLEncode(Request.ServerVariables("URL"))
+Dim hv_errors, hv_done, hv_name, hv_ref, hv_new
+If hv_UserLevelId() = -2 Then Response.Redirect "login.asp?return=" & Server.URLEncode(Request.ServerVariables("URL"))
 hv_name = hv_Str(Session("hv_UserName"))
+hv_ref = hv_Str(Session("hv_UserKey"))
 hv_errors = ""
 hv_done = False
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
@@ -22,15 +23,15 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{/captcha}}	If hv_new = "" Then hv_errors = hv_AddError(hv_errors, "Please enter the new password.")
 	If hv_new <> hv_Str(Request.Form("confirmpassword")) Then hv_errors = hv_AddError(hv_errors, "The two passwords are not the same.")
 {{account.newPassword.checkVbs}}	If hv_errors = "" Then
-		If Not hv_UserExists(hv_name) Then
+		If Not hv_UserExists(hv_ref) Then
 			hv_errors = hv_AddError(hv_errors, "The password of this account cannot be changed here.")
-		ElseIf Not hv_PasswordMatches(hv_name, hv_Str(Request.Form("oldpassword"))) Then
+		ElseIf Not hv_PasswordMatches(hv_ref, hv_Str(Request.Form("oldpassword"))) Then
 			hv_errors = hv_AddError(hv_errors, "The current password is not correct.")
-		ElseIf hv_SetPassword(hv_name, hv_new) Then
+		ElseIf hv_SetPassword(hv_ref, hv_new) Then
 			hv_done = True
 {{#account.expiry}}			Session("hv_PasswordExpired") = False
 {{/account.expiry}}{{#sendMail}}			' The notice never holds the password.
-			hv_SendMail hv_UserEmail(hv_name), "Password changed", "<p>The password of your account " & hv_Html(hv_name) & " has been changed.</p>"
+			hv_SendMail hv_UserEmail(hv_ref), "Password changed", "<p>The password of your account " & hv_Html(hv_name) & " has been changed.</p>"
 {{/sendMail}}		End If
 	End If
 End If

@@ -10,7 +10,7 @@ Dim hv_PageToDest: hv_PageToDest = ""
 <!--#include file="conn.asp"-->
 <!--#include file="account.asp"-->
 {{#account.recovery}}<%
-Dim conn, cmd, rs, hv_errors, hv_done, hv_address
+Dim conn, cmd, rs, hv_errors, hv_done, hv_address, hv_ref
 hv_errors = ""
 hv_done = False
 hv_address = ""
@@ -25,7 +25,11 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 		hv_AddParam cmd, 202, hv_address
 		Set rs = cmd.Execute()
 		' The stored password is never sent: the message holds a one-time link to set a new one.
-		If Not rs.EOF Then hv_SendMail hv_Str(rs.Fields(1).Value), "Password recovery", "<p>A new password was asked for the account " & hv_Html(rs.Fields(0).Value) & ".</p><p><a href=""" & hv_Html(hv_LinkUrl("resetpwd.asp", hv_Str(rs.Fields(0).Value), hv_NewLink(hv_Str(rs.Fields(0).Value), "ResetToken"))) & """>Set a new password</a> (the link is valid for {{account.linkHours}} hours).</p>"
+		' (the link's token is kept with the account's record; a name that several records spell
+		' reaches none of them)
+		hv_ref = ""
+		If Not rs.EOF Then hv_ref = hv_UserRef(rs.Fields(0).Value)
+		If hv_ref <> "" Then hv_SendMail hv_Str(rs.Fields(1).Value), "Password recovery", "<p>A new password was asked for the account " & hv_Html(rs.Fields(0).Value) & ".</p><p><a href=""" & hv_Html(hv_LinkUrl("resetpwd.asp", hv_Str(rs.Fields(0).Value), hv_NewLink(hv_ref, "ResetToken"))) & """>Set a new password</a> (the link is valid for {{account.linkHours}} hours).</p>"
 		rs.Close
 		conn.Close
 		' The same answer whether or not an account has the address.

@@ -475,7 +475,11 @@ Function hv_CheckUpload(errors, name, allowed, maxSize, caption)
 		If Not hv_InList(LCase(Replace(Replace(allowed, " ", ""), ".", "")), ext) Then hv_CheckUpload = hv_AddError(hv_CheckUpload, "File type is not allowed - " & caption)
 	End If
 	If maxSize > 0 And f(2) > maxSize Then hv_CheckUpload = hv_AddError(hv_CheckUpload, "File is too large - " & caption)
+	If Len(Mid(f(0), InStrRev(Replace(f(0), "\", "/"), "/") + 1)) > hv_MaxFileName Then hv_CheckUpload = hv_AddError(hv_CheckUpload, "File name is too long (at most " & hv_MaxFileName & " characters) - " & caption)
 End Function
+
+' The longest name an upload is saved under: what a server's folder takes.
+Const hv_MaxFileName = 200
 
 ' The types that the web server runs or treats as its own: never taken as an upload, whatever
 ' the allowed types say.
@@ -503,9 +507,9 @@ End Function
 
 ' A file name of the site's own: the uploaded name without its folders, letters, digits, ".",
 ' "-" and "_" only, never starting or ending with "." (Windows drops a trailing one) and never
-' a device name of Windows.
+' a device name of Windows, and at most hv_MaxFileName characters (its type kept).
 Function hv_SafeFileName(ByVal s)
-	Dim re
+	Dim re, dot
 	s = hv_Str(s)
 	s = Mid(s, InStrRev(Replace(s, "\", "/"), "/") + 1)
 	Set re = New RegExp
@@ -522,6 +526,10 @@ Function hv_SafeFileName(ByVal s)
 	re.Pattern = "^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\.|$)"
 	re.IgnoreCase = True
 	If re.Test(s) Then s = "_" & s
+	If Len(s) > hv_MaxFileName Then
+		dot = InStrRev(s, ".")
+		If dot > 1 And Len(s) - dot < 16 Then s = Left(s, hv_MaxFileName - (Len(s) - dot + 1)) & Mid(s, dot) Else s = Left(s, hv_MaxFileName)
+	End If
 	hv_SafeFileName = s
 End Function
 
@@ -1986,8 +1994,9 @@ If Session("hv_Status") = "login" Then
 End If
 
 ' Signs a user in, in a fresh session: nothing of the visitor's earlier session stays. kind is
-' "h" for the hard-coded administrator, "u" for an account of the user table.
-Sub hv_SignIn(n, level, kind)
+' "h" for the hard-coded administrator, "u" for an account of the user table; ref is the
+' account's reference ("h:", or "u:" and its record's key), to which its state belongs.
+Sub hv_SignIn(n, level, kind, ref)
 	Dim key, secure
 	Session.Contents.RemoveAll
 	key = hv_RandomHex()
@@ -1996,16 +2005,117 @@ Sub hv_SignIn(n, level, kind)
 	Session("hv_UserName") = n
 	Session("hv_UserLevel") = level
 	Session("hv_AccountKind") = kind
+	Session("hv_UserKey") = ref
 	secure = ""
 	If LCase(hv_Str(Request.ServerVariables("HTTPS"))) = "on" Then secure = "; Secure"
 	Response.AddHeader "Set-Cookie", "hv_signin=" & key & "; Path=/; HttpOnly; SameSite=Lax" & secure
 End Sub
 
+{{#security.useTable}}
+' A login name whatever its letter case and its blanks around it: the condition on the column
+' col, its parameter the name trimmed (the rows it finds are compared by hv_SameNameText).
+Function hv_SameName(col)
+	hv_SameName = {{security.sameNameVbs}}
+End Function
+
+Function hv_SameNameText(a, b)
+	hv_SameNameText = (LCase(Trim(hv_Str(a))) = LCase(Trim(hv_Str(b))))
+End Function
+
+' A record of the user table from a statement's row: its reference ("u:" and its key's values,
+' joined by tabs), its login name, password and level.
+Function hv_UserRow(rs)
+	Dim ref, j
+	ref = ""
+	For j = {{security.keyAt}} To {{security.keyLast}}
+		If j > {{security.keyAt}} Then ref = ref & vbTab
+		ref = ref & hv_Str(rs.Fields(j).Value)
+	Next
+{{#security.hasLevelField}}	hv_UserRow = Array("u:" & ref, hv_Str(rs.Fields(0).Value), hv_Str(rs.Fields(1).Value), hv_Str(rs.Fields(2).Value))
+{{/security.hasLevelField}}{{^security.hasLevelField}}	hv_UserRow = Array("u:" & ref, hv_Str(rs.Fields(0).Value), hv_Str(rs.Fields(1).Value), 0)
+{{/security.hasLevelField}}End Function
+
+' The one record of the user table whose login name is the name whatever its letter case;
+' Empty when none is, and when several records differ only in case: none of them is reached
+' by the name alone.
+Function hv_FindUser(n)
+	Dim found
+	hv_FindUser = Empty
+	If hv_NamedUsers(n, found) = 1 Then hv_FindUser = found
+End Function
+
+' How many records of the user table have the login name whatever its letter case (found: the
+' last of them).
+Function hv_NamedUsers(ByVal n, ByRef found)
+	Dim conn, cmd, rs
+	hv_NamedUsers = 0
+	found = Empty
+	n = Trim(hv_Str(n))
+	If n = "" Then Exit Function
+	Set conn = hv_OpenConnection()
+	Set cmd = hv_Command(conn, {{security.userByNameVbs}})
+	hv_AddParam cmd, 202, n
+	Set rs = cmd.Execute()
+	Do While Not rs.EOF
+		If hv_SameNameText(rs.Fields(0).Value, n) Then
+			hv_NamedUsers = hv_NamedUsers + 1
+			found = hv_UserRow(rs)
+		End If
+		rs.MoveNext
+	Loop
+	rs.Close
+	conn.Close
+End Function
+
+' Adds the key's values of a reference to a command; false when it is no reference of a record.
+Function hv_UserKeyParams(cmd, ref)
+	Dim parts
+	hv_UserKeyParams = False
+	If Left(hv_Str(ref), 2) <> "u:" Then Exit Function
+	parts = Split(Mid(ref, 3), vbTab)
+	If UBound(parts) <> {{security.keyCountLess1}} Then Exit Function
+{{#security.keyParams}}	hv_AddParam cmd, {{type}}, parts({{j}})
+{{/security.keyParams}}	hv_UserKeyParams = True
+End Function
+
+' The record a reference names; Empty when the user table no longer holds it.
+Function hv_UserByRef(ref)
+	Dim conn, cmd, rs
+	hv_UserByRef = Empty
+	Set conn = hv_OpenConnection()
+	Set cmd = hv_Command(conn, {{security.userByKeyVbs}})
+	If hv_UserKeyParams(cmd, ref) Then
+		Set rs = cmd.Execute()
+		If Not rs.EOF Then hv_UserByRef = hv_UserRow(rs)
+		rs.Close
+	End If
+	conn.Close
+End Function
+
+' The signed-in user of the user table as the table holds the record now, read once a request:
+' a user whose record is gone is signed out, and the level is the record's own.
+Dim hv_signedInRead: hv_signedInRead = False
+Sub hv_ReadSignedIn()
+	Dim row
+	If hv_signedInRead Then Exit Sub
+	hv_signedInRead = True
+	If Session("hv_Status") <> "login" Or hv_Str(Session("hv_AccountKind")) <> "u" Then Exit Sub
+	row = hv_UserByRef(Session("hv_UserKey"))
+	If IsEmpty(row) Then
+		Session.Contents.RemoveAll
+		Exit Sub
+	End If
+	Session("hv_UserName") = row(1)
+	Session("hv_UserLevel") = row(3)
+End Sub
+{{/security.useTable}}
 ' The signed-in user's level: -1 for the administrator, -2 when nobody is signed in.
 Function hv_UserLevelId()
 	hv_UserLevelId = -2
 	If Session("hv_Status") <> "login" Then Exit Function
-{{#account.session}}	' A session reset, signed out elsewhere or idle too long signs the user out here.
+{{#security.useTable}}	hv_ReadSignedIn
+	If Session("hv_Status") <> "login" Then Exit Function
+{{/security.useTable}}{{#account.session}}	' A session reset, signed out elsewhere or idle too long signs the user out here.
 	If Not hv_SessionOpen() Then
 		Session.Contents.RemoveAll
 		Exit Function
@@ -2065,20 +2175,20 @@ End Sub
 '#group owner
 ' The signed-in user's ID (the user table's user ID field) and parent user ID, kept in the
 ' session from the sign-in.
-Sub hv_StoreUserIds(n)
+Sub hv_StoreUserIds(ref)
 	Dim conn, cmd, rs
 	Session("hv_UserID") = ""
 	Session("hv_ParentUserID") = ""
-	If hv_Str(n) = "" Then Exit Sub
 	Set conn = hv_OpenConnection()
 	Set cmd = hv_Command(conn, {{owner.idsSqlVbs}})
-	hv_AddParam cmd, 202, n
-	Set rs = cmd.Execute()
-	If Not rs.EOF Then
-		Session("hv_UserID") = hv_Str(rs.Fields(0).Value)
-{{#owner.parent}}		Session("hv_ParentUserID") = hv_Str(rs.Fields(1).Value)
-{{/owner.parent}}	End If
-	rs.Close
+	If hv_UserKeyParams(cmd, ref) Then
+		Set rs = cmd.Execute()
+		If Not rs.EOF Then
+			Session("hv_UserID") = hv_Str(rs.Fields(0).Value)
+{{#owner.parent}}			Session("hv_ParentUserID") = hv_Str(rs.Fields(1).Value)
+{{/owner.parent}}		End If
+		rs.Close
+	End If
 	conn.Close
 End Sub
 
@@ -2086,7 +2196,7 @@ End Sub
 Function hv_UserId()
 	hv_UserId = ""
 	If Session("hv_Status") <> "login" Then Exit Function
-	If IsEmpty(Session("hv_UserID")) Then hv_StoreUserIds Session("hv_UserName")
+	If IsEmpty(Session("hv_UserID")) Then hv_StoreUserIds Session("hv_UserKey")
 	hv_UserId = hv_Str(Session("hv_UserID"))
 End Function
 

@@ -42,28 +42,23 @@ Function hv_Login(n, p)
 	hv_Login = False
 	If n = "" Or p = "" Then Exit Function
 {{#security.hardCode}}	If StrComp(n, {{security.adminUserVbs}}, vbTextCompare) = 0 And hv_SamePassword(p, {{security.adminPasswordVbs}}, {{security.caseSensitiveVbs}}) Then
-		hv_SignIn n, -1, "h"
+		hv_SignIn {{security.adminUserVbs}}, -1, "h", "h:"
 		hv_Login = True
 		Exit Function
 	End If
-{{/security.hardCode}}{{#security.useTable}}	Dim conn, cmd, rs, ok, stored
-	Set conn = hv_OpenConnection()
-	Set cmd = hv_Command(conn, {{security.userSqlVbs}})
-	hv_AddParam cmd, 202, n
-	Set rs = cmd.Execute()
+{{/security.hardCode}}{{#security.useTable}}	Dim row, ok, stored
+	' (the one record of the name whatever its letter case)
+	row = hv_FindUser(n)
 	ok = False
-	If Not rs.EOF Then
-		stored = hv_Str(rs.Fields(0).Value)
+	If Not IsEmpty(row) Then
+		stored = row(2)
 {{#security.hashed}}		ok = stored <> "" And hv_SamePassword(hv_Md5(p), LCase(stored), True)
 {{/security.hashed}}{{^security.hashed}}		ok = stored <> "" And hv_SamePassword(p, stored, {{security.caseSensitiveVbs}})
 {{/security.hashed}}		If ok Then
-{{#security.hasLevelField}}			hv_SignIn n, hv_Str(rs.Fields(1).Value), "u"
-{{/security.hasLevelField}}{{^security.hasLevelField}}			hv_SignIn n, 0, "u"
-{{/security.hasLevelField}}{{#owner}}			hv_StoreUserIds n
+			hv_SignIn row(1), row(3), "u", row(0)
+{{#owner}}			hv_StoreUserIds row(0)
 {{/owner}}		End If
 	End If
-	rs.Close
-	conn.Close
 	hv_Login = ok
 {{/security.useTable}}End Function
 %>

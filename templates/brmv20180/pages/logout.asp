@@ -15,7 +15,7 @@ Dim hv_PageToDest: hv_PageToDest = ""
 If hv_TokenPassed() Then
 {{#loginOptions.audit}}	If Session("hv_Status") = "login" Then hv_AuditLoginLogout "logout", hv_Str(Session("hv_UserName"))
 {{/loginOptions.audit}}{{#loginOptions.remember}}	' The user's remembered sign-ins end everywhere, not only in this browser.
-	If Session("hv_Status") = "login" Then hv_NewRememberSeries hv_Str(Session("hv_AccountKind")), hv_Str(Session("hv_UserName"))
+	If Session("hv_Status") = "login" Then hv_EndRemembered hv_Str(Session("hv_UserKey"))
 	Response.AddHeader "Set-Cookie", "hv_remember=; Max-Age=0; Path=/; HttpOnly; SameSite=Lax"
 {{/loginOptions.remember}}	Response.AddHeader "Set-Cookie", "hv_signin=; Max-Age=0; Path=/; HttpOnly; SameSite=Lax"
 {{#account.session}}	hv_CloseSession

@@ -10,7 +10,7 @@ Dim hv_PageToDest: hv_PageToDest = ""
 <!--#include file="conn.asp"-->
 <!--#include file="account.asp"-->
 {{#account.register}}{{writeIncludeHtml}}{{/account.register}}{{#account.register}}<%
-Dim conn, cmd, rs, hv_errors, hv_done, hv_mailError, hv_d, hv_v({{valueCount}})
+Dim conn, cmd, hv_errors, hv_done, hv_mailError, hv_d, hv_ref, hv_found, hv_v({{valueCount}})
 hv_errors = ""
 hv_done = False
 hv_mailError = ""
@@ -25,14 +25,12 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{/date}}{{#confirm}}	If hv_v({{i}}) <> hv_Str(Request.Form("c{{i}}")) Then hv_errors = hv_AddError(hv_errors, "The two passwords are not the same.")
 {{/confirm}}{{strengthCheckVbs}}{{/items}}{{#emailIndex}}	If hv_v({{emailIndex}}) <> "" And Not hv_IsEmail(hv_v({{emailIndex}})) Then hv_errors = hv_AddError(hv_errors, "The e-mail address is not valid.")
 {{/emailIndex}}	Set conn = hv_OpenConnection()
+{{^writeRoutine}}	' (a name that differs from an account's only in letter case is that account's)
 	If hv_errors = "" Then
-		Set cmd = hv_Command(conn, {{account.existsVbs}})
-		hv_AddParam cmd, 202, hv_v({{loginIndex}})
-		Set rs = cmd.Execute()
-		If Not rs.EOF Then hv_errors = hv_AddError(hv_errors, "This user name is already taken.")
-		rs.Close
-	End If
-{{#writeRoutine}}	If hv_errors = "" Then
+		If hv_NamedUsers(hv_v({{loginIndex}}), hv_found) > 0 Then hv_errors = hv_AddError(hv_errors, "This user name is already taken.")
+{{#account.hardCode}}		If StrComp(Trim(hv_v({{loginIndex}})), {{security.adminUserVbs}}, vbTextCompare) = 0 Then hv_errors = hv_AddErrorOnce(hv_errors, "This user name is already taken.")
+{{/account.hardCode}}	End If
+{{/writeRoutine}}{{#writeRoutine}}	If hv_errors = "" Then
 		' The account goes through the user table's write routine.
 {{valuesVbs}}{{#activatedParam}}		hv_d({{activatedNameVbs}}) = "0"
 {{/activatedParam}}		hv_errors = {{writeRoutine}}(conn, "register", Array(), hv_d)
@@ -44,9 +42,11 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 {{/isPassword}}{{/items}}{{#activatedParam}}		hv_AddParam cmd, {{paramType}}, "0"
 {{/activatedParam}}		cmd.Execute
 {{/writeRoutine}}		hv_done = True
-{{#sendMail}}		hv_mailError = hv_RegisterMail(hv_v({{loginIndex}}), hv_v({{emailIndex}}))
-{{/sendMail}}{{#loginAfter}}		hv_SignIn hv_v({{loginIndex}}), 0, "u"
-{{#account.session}}		If Not hv_OpenSession(hv_v({{loginIndex}})) Then Session.Contents.RemoveAll
+		' (the new account's record)
+		hv_ref = hv_UserRef(hv_v({{loginIndex}}))
+{{#sendMail}}		hv_mailError = hv_RegisterMail(hv_v({{loginIndex}}), hv_ref, hv_v({{emailIndex}}))
+{{/sendMail}}{{#loginAfter}}		If hv_ref <> "" Then hv_SignIn hv_v({{loginIndex}}), 0, "u", hv_ref
+{{#account.session}}		If Not hv_OpenSession(hv_ref) Then Session.Contents.RemoveAll
 {{/account.session}}{{/loginAfter}}	End If
 	conn.Close
 {{#returnUrlVbs}}	If hv_done And hv_mailError = "" Then Response.Redirect {{returnUrlVbs}}

@@ -10,10 +10,12 @@ Dim hv_PageToDest: hv_PageToDest = ""
 <!--#include file="conn.asp"-->
 <!--#include file="account.asp"-->
 {{#account.recovery}}<%
-Dim hv_errors, hv_done, hv_name, hv_token, hv_valid, hv_new
+Dim hv_errors, hv_done, hv_name, hv_ref, hv_token, hv_valid, hv_new
 hv_name = hv_Str(hv_Request("u"))
 hv_token = hv_Str(hv_Request("t"))
-hv_valid = hv_LinkValid(hv_name, "ResetToken", hv_token)
+' (the token is kept with the record it was made for: a name of another record finds no token)
+hv_ref = hv_UserRef(hv_name)
+hv_valid = hv_LinkValid(hv_ref, "ResetToken", hv_token)
 hv_errors = ""
 hv_done = False
 If hv_valid And Request.ServerVariables("REQUEST_METHOD") = "POST" Then
@@ -22,9 +24,9 @@ If hv_valid And Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 	If hv_new = "" Then hv_errors = hv_AddError(hv_errors, "Please enter the new password.")
 	If hv_new <> hv_Str(Request.Form("confirmpassword")) Then hv_errors = hv_AddError(hv_errors, "The two passwords are not the same.")
 {{account.newPassword.checkVbs}}	If hv_errors = "" Then
-		hv_done = hv_SetPassword(hv_name, hv_new)
-		hv_SetUserState hv_name, "ResetToken", ""
-		hv_SetUserState hv_name, "LoginRetry", ""
+		hv_done = hv_SetPassword(hv_ref, hv_new)
+		hv_SetUserState hv_ref, "ResetToken", ""
+		hv_SetUserState hv_ref, "LoginRetry", ""
 	End If
 End If
 %>

@@ -13,8 +13,8 @@ Dim conn
 Set conn = {{openConnectionVbs}}
 {{lookupLoadVbs}}conn.Close
 %>
-{{/needsConnection}}{{#permissionVbs}}{{#account.session}}{{^needsConnection}}{{#account.useTable}}<!--#include file="{{includePrefix}}conn.asp"-->
-{{/account.useTable}}{{/needsConnection}}<!--#include file="{{includePrefix}}account.asp"-->
+{{/needsConnection}}{{#permissionVbs}}{{^needsConnection}}{{#security.useTable}}<!--#include file="{{includePrefix}}conn.asp"-->
+{{/security.useTable}}{{/needsConnection}}{{#account.session}}<!--#include file="{{includePrefix}}account.asp"-->
 {{/account.session}}<% hv_RequirePermission {{permissionVbs}} %>
 {{/permissionVbs}}{{#serverPageLoad}}<%
 {{serverPageLoad}}

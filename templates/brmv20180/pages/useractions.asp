@@ -10,7 +10,7 @@ Dim hv_PageToDest: hv_PageToDest = ""
 <!--#include file="conn.asp"-->
 <!--#include file="account.asp"-->
 {{#account.userList}}<%
-Dim hv_do, hv_action, hv_name, hv_message, hv_failed, hv_return
+Dim hv_do, hv_action, hv_name, hv_ref, hv_message, hv_failed, hv_return
 If Request.ServerVariables("REQUEST_METHOD") <> "POST" Then Response.Redirect "default.asp"
 If hv_UserLevelId() <> -1 Then
 	Response.Status = "403 Forbidden"
@@ -24,22 +24,24 @@ hv_do = hv_Str(Request.Form("hv_do"))
 hv_action = Left(hv_do, InStr(hv_do & ":", ":") - 1)
 hv_name = Mid(hv_do, Len(hv_action) + 2)
 hv_failed = True
-If hv_name = "" Or Not hv_UserExists(hv_name) Then
+' (the one record of the name whatever its letter case)
+hv_ref = hv_UserRef(hv_name)
+If hv_ref = "" Then
 	hv_message = "This account does not exist."
 Else
 	hv_failed = False
 	Select Case hv_action
 {{#sessions}}	Case "sessions"
-		hv_SetUserState hv_name, "LoginSessions", ""
+		hv_SetUserState hv_ref, "LoginSessions", ""
 		hv_message = "The sessions of " & hv_name & " have been reset."
 {{/sessions}}{{#retry}}	Case "retry"
-		hv_SetUserState hv_name, "LoginRetry", ""
+		hv_SetUserState hv_ref, "LoginRetry", ""
 		hv_message = "The failed login attempts of " & hv_name & " have been reset."
 {{/retry}}{{#expire}}	Case "expire"
-		hv_SetUserState hv_name, "PasswordExpired", "1"
+		hv_SetUserState hv_ref, "PasswordExpired", "1"
 		hv_message = "The password of " & hv_name & " has been set expired."
 {{/expire}}{{#resend}}	Case "resend"
-		hv_message = hv_RegisterMail(hv_name, hv_UserEmail(hv_name))
+		hv_message = hv_RegisterMail(hv_name, hv_ref, hv_UserEmail(hv_ref))
 		hv_failed = (hv_message <> "")
 		If Not hv_failed Then hv_message = "The registration e-mail has been sent to " & hv_name & "."
 {{/resend}}	Case Else
