@@ -3,7 +3,10 @@
 // second binary column with neither. The list and view pages show the picture from the table's
 // file page, the add and edit pages upload into the column (one file of an allowed type and
 // size), an edit without a file keeps it, and the console says which page leaves out the other.
+// On the demo, the file page sends a picture under the rights and the owner condition of the
+// pages that show it.
 
+#include "site/DemoPages.h"
 #include "site/PageRunner.h"
 #include "site/SiteCompiler.h"
 #include "support/KindDatabases.h"
@@ -352,3 +355,94 @@ TEST_P(PicturesInTheDatabase, AreShownUploadedReplacedAndKept)
 INSTANTIATE_TEST_SUITE_P(Kinds, PicturesInTheDatabase,
                          ::testing::Values(DbKind::Sqlite, DbKind::Postgres, DbKind::MariaDb),
                          KindLabel);
+
+namespace
+{
+
+// The demo's products with a picture each, owned by the employee their stock count names
+// (product 1 Chidi's, employee 2; product 2 Lucie's, employee 3), listed and viewed by the Clerk
+// level and by nobody signed out.
+class PicturesOfOwnedRecords : public DemoLogin
+{
+protected:
+    void own(int allowViewAll)
+    {
+        withAccounts("Both");
+        project()->Database()->SetUserIdField(QStringLiteral("EmployeeID"));
+        auto products = table("products");
+        products->SetProperty(QStringLiteral("TblSecurity"),
+                              QStringLiteral("0,\"Default\",0;1,\"Clerk\",40"));
+        products->SetProperty(QStringLiteral("TblAnonymousPermission"), 0);
+        products->SetProperty(QStringLiteral("TblUserIDFld"), QStringLiteral("UnitsInStock"));
+        products->SetProperty(QStringLiteral("TblAllowViewAll"), allowViewAll);
+        auto picture = field("products", "Picture");
+        picture->SetProperty(QStringLiteral("FldViewTag"), QStringLiteral("IMAGE"));
+        picture->SetProperty(QStringLiteral("FldList"), true);
+        picture->SetProperty(QStringLiteral("FldView"), true);
+        QSqlQuery q(m_db);
+        ASSERT_TRUE(q.prepare(
+            QStringLiteral("UPDATE products SET Picture = ?, UnitsInStock = ProductID + 1")));
+        q.addBindValue(Picture(kPng));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        start();
+    }
+    void as(const char* name, const char* password)
+    {
+        m_runner = std::make_unique<site::PageRunner>(webRoot(), databaseConnection());
+        if (name)
+            ASSERT_EQ(login(name, password).status, 302);
+    }
+    // The products whose pictures a list shows, by their keys.
+    static QStringList pictured(const QString& body)
+    {
+        static const QRegularExpression src(
+            QStringLiteral(R"re(<img src="productsfile\.asp\?f=5&amp;k0=(\d+)")re"));
+        QStringList out;
+        for (auto it = src.globalMatch(body); it.hasNext();)
+            out << it.next().captured(1);
+        return out;
+    }
+    int sent(const char* product)
+    {
+        const site::PageResponse r = get("productsfile.asp", {{"f", "5"}, {"k0", product}});
+        EXPECT_PAGE_RAN(r);
+        if (r.status == 200)
+            EXPECT_EQ(r.bytes().toHex(), Picture(kPng).toHex());
+        return r.status;
+    }
+};
+
+} // namespace
+
+TEST_F(PicturesOfOwnedRecords, AreSentToTheirOwnerOnly)
+{
+    own(0);
+    if (HasFatalFailure())
+        return;
+    as(nullptr, nullptr);
+    EXPECT_EQ(sent("1"), 403) << "signed out: no right to list or view products";
+    as("chidi", "demo-chidi");
+    const site::PageResponse list = get("productslist.asp");
+    EXPECT_PAGE_RAN(list);
+    EXPECT_EQ(pictured(list.body), QStringList{"1"}) << list.body.toStdString();
+    EXPECT_EQ(sent("1"), 200);
+    EXPECT_EQ(sent("2"), 404) << "Lucie's product";
+    as("lucie", "demo-lucie");
+    EXPECT_EQ(sent("2"), 200);
+    EXPECT_EQ(sent("1"), 404);
+    as("admin", "demo-admin");
+    EXPECT_EQ(sent("1"), 200);
+    EXPECT_EQ(sent("2"), 200);
+}
+
+TEST_F(PicturesOfOwnedRecords, AreSentToEveryoneWhereAllowViewAllLetsThemList)
+{
+    own(8);
+    if (HasFatalFailure())
+        return;
+    as("chidi", "demo-chidi");
+    EXPECT_EQ(sent("1"), 200);
+    EXPECT_EQ(sent("2"), 200) << "Allow View All of the list";
+    as(nullptr, nullptr);
+    EXPECT_EQ(sent("2"), 403);
+}
