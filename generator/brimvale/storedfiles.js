@@ -59,10 +59,10 @@ function imageSource(oc, f, presenceVbs, keyValuesVbs) {
 }
 
 // A console line, once a run, for a field a page leaves out or a setting that cannot apply.
-function note(site, oc, page, f, why) {
+function note(site, oc, page, f, why, what = 'leaves out') {
   if (!site.note) return;
   const file = oc.files.get(page);
-  site.note((file ? file.outputName : oc.obj.name) + ' leaves out ' + oc.obj.name + '.' + f.name + ': ' + why);
+  site.note((file ? file.outputName : oc.obj.name) + ' ' + what + ' ' + oc.obj.name + '.' + f.name + ': ' + why);
 }
 
 // The binary fields a page shows, and the console lines of the others it was asked to show:
@@ -88,7 +88,7 @@ function takenOnForm(site, oc, page, ticked) {
     }
     out.push(f);
     if (S.flag(f, 'FldResizeImage') && !(page === 'edit' && S.flag(f, 'FldReadOnly')))
-      note(site, oc, page, f, 'its upload is stored as it came: "Resize image" resizes files of an upload folder, not those kept in the database (the View Tag\'s resize still applies).');
+      note(site, oc, page, f, '"Resize image" resizes the files of an upload folder, not those kept in the database (the view tag\'s resize still applies).', 'stores as uploaded');
   }
   return out;
 }

@@ -271,6 +271,8 @@ function uploadLimits(f) {
 function writeContext(ctx, oc, site) {
   const obj = oc.obj;
   const n = names(obj);
+  // (the project's largest upload where a field sets none, as on the forms)
+  EV.defaultMaxFileSize(oc.fields, site.databaseData);
   const written = writtenFields(site, oc);
   const autos = LS.autoUpdates(oc).filter((x) => written.includes(x.field));
   const owner = O.ownerOf(site, oc);

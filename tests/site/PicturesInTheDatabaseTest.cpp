@@ -86,12 +86,9 @@ protected:
         QString connectError;
         ASSERT_TRUE(m_db->connect(m_engine, &connectError)) << connectError.toStdString();
         TickEverything(m_engine, m_dir.path());
-        auto picture = m_engine.Project()
-                           ->Database()
-                           ->Tables()
-                           ->Find(QStringLiteral("covers"))
-                           ->Fields()
-                           ->Item(QStringLiteral("picture"));
+        auto fields =
+            m_engine.Project()->Database()->Tables()->Find(QStringLiteral("covers"))->Fields();
+        auto picture = fields->Item(QStringLiteral("picture"));
         ASSERT_TRUE(picture);
         for (const auto& [setting, value] : std::initializer_list<std::pair<const char*, QVariant>>{
                  {"FldViewTag", "IMAGE"},
@@ -104,8 +101,10 @@ protected:
                  {"FldMaxFileSize", 2000},
                  {"FldRequired", true},
                  {"FldFileNameFld", "file_name"},
-                 {"FldUploadFolder", "\"uploads/\""}})
+                 {"FldUploadFolder", "\"uploads/\""},
+                 {"FldResizeImage", true}})
             picture->SetProperty(QLatin1String(setting), value);
+        fields->Item(QStringLiteral("scan"))->SetProperty(QStringLiteral("FldExport"), true);
     }
     void TearDown() override
     {
@@ -190,7 +189,11 @@ TEST_P(PicturesInTheDatabase, AreShownUploadedReplacedAndKept)
                    "upload only (Edit Tag FILE).",
                    "coversedit.asp leaves out covers.scan: a field of a binary type takes a file "
                    "upload only (Edit Tag FILE).",
-                   "coverssearch.asp leaves out covers.picture: bytes are not searched."})
+                   "coverssearch.asp leaves out covers.picture: bytes are not searched.",
+                   "coverslist.asp leaves out covers.scan: an export writes no bytes.",
+                   "coversadd.asp stores as uploaded covers.picture: \"Resize image\" resizes the "
+                   "files of an upload folder, not those kept in the database (the view tag's "
+                   "resize still applies)."})
                  EXPECT_TRUE(m_console.contains(QLatin1String(line))) << line << "\n"
                                                                       << m_console.toStdString();
              EXPECT_FALSE(m_console.contains(QLatin1String("list.asp leaves out covers.picture")));
