@@ -13,6 +13,8 @@
 #include "support/KindSite.h"
 #include "support/MissingTool.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -104,6 +106,14 @@ protected:
                  {"FldUploadFolder", "\"uploads/\""},
                  {"FldResizeImage", true}})
             picture->SetProperty(QLatin1String(setting), value);
+        // (every write audited: a picture's entry is its size)
+        m_engine.Project()->SetProperty(QStringLiteral("AuditTrailFolder"),
+                                        QStringLiteral("logs/"));
+        m_engine.Project()
+            ->Database()
+            ->Tables()
+            ->Find(QStringLiteral("covers"))
+            ->SetProperty(QStringLiteral("TblAuditTrail"), true);
         fields->Item(QStringLiteral("scan"))->SetProperty(QStringLiteral("FldExport"), true);
     }
     void TearDown() override
@@ -150,6 +160,20 @@ protected:
             !q.next())
             return "(no record)";
         return q.value(0).isNull() ? QByteArray("(null)") : q.value(0).toByteArray();
+    }
+
+    // The audit trail's entries so far.
+    QString auditTrail() const
+    {
+        QString log;
+        QDirIterator it(webRoot(), {QStringLiteral("audittrail_*.txt")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                log += QString::fromUtf8(f.readAll()).remove(QChar(0));
+        }
+        return log;
     }
 
     QString m_console;
@@ -353,6 +377,18 @@ TEST_P(PicturesInTheDatabase, AreShownUploadedReplacedAndKept)
         EXPECT_EQ(text(QStringLiteral("SELECT title FROM covers WHERE cover_id = 10")),
                   QStringLiteral("Replaced"));
     }
+    // The audit trail names a picture's size, never its bytes; a delete takes the record.
+    const PageResponse r = post(QStringLiteral("coversdelete.asp"), {{"k0", "10"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(stored(10), QByteArray("(no record)"));
+    const QString log = auditTrail();
+    for (const QString& entry :
+         {QStringLiteral("\tA\tcovers\tpicture\t10\t\t%1 bytes").arg(Picture(kPng, 100).size()),
+          QStringLiteral("\tU\tcovers\tpicture\t10\t\t%1 bytes").arg(Picture(kGif).size()),
+          QStringLiteral("\tD\tcovers\tpicture\t10\t\t")})
+        EXPECT_TRUE(log.contains(entry)) << entry.toStdString() << "\n" << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("PNG")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PicturesInTheDatabase,
