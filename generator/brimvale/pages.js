@@ -1087,7 +1087,10 @@ function pageContext(site, db, oc, file) {
   else if (page === 'search') searchContext(ctx, oc);
   else if (page === 'file') fileContext(ctx, oc, site);
   else if (page === 'write') W.writeContext(ctx, oc, site);
-  else if (page === 'update') MU.updateContext(ctx, oc, site);
+  else if (page === 'update') {
+    MU.updateContext(ctx, oc, site);
+    SF.leftOutOf(site, oc, 'update', oc.fields.filter((f) => S.flag(f, 'FldMultiUpdate')), 'a multiple update takes no file.');
+  }
   if (page === 'view' || page === 'delete') T.recordTable(ctx, oc, site, page, null);
   if (page === 'view' || page === 'edit') E.recordPager(ctx, oc, page, site, GLOBAL_OPTIONS);
   EV.pageEvents(site, oc, page, ctx);

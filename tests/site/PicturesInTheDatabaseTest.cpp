@@ -114,6 +114,13 @@ protected:
             ->Tables()
             ->Find(QStringLiteral("covers"))
             ->SetProperty(QStringLiteral("TblAuditTrail"), true);
+        m_engine.Project()
+            ->Database()
+            ->Tables()
+            ->Find(QStringLiteral("covers"))
+            ->SetProperty(QStringLiteral("TblMultiUpdate"), true);
+        for (const char* name : {"title", "scan"})
+            fields->Item(QLatin1String(name))->SetProperty(QStringLiteral("FldMultiUpdate"), true);
         fields->Item(QStringLiteral("scan"))->SetProperty(QStringLiteral("FldExport"), true);
     }
     void TearDown() override
@@ -215,6 +222,7 @@ TEST_P(PicturesInTheDatabase, AreShownUploadedReplacedAndKept)
                    "upload only (Edit Tag FILE).",
                    "coverssearch.asp leaves out covers.picture: bytes are not searched.",
                    "coverslist.asp leaves out covers.scan: an export writes no bytes.",
+                   "coversupdate.asp leaves out covers.scan: a multiple update takes no file.",
                    "coversadd.asp stores as uploaded covers.picture: \"Resize image\" resizes the "
                    "files of an upload folder, not those kept in the database (the view tag's "
                    "resize still applies)."})
