@@ -988,7 +988,7 @@ function searchContext(ctx, oc) {
 
 // The file page: the images kept in the table's records that its pages show.
 function fileContext(ctx, oc, site) {
-  SF.fileContext(ctx, oc, site, permissionVbs, O, Safety);
+  SF.fileContext(ctx, oc, site);
   ctx.loginRights = ctx.rightsVbs !== '255';
   ctx.fileNameVbs = vbs(plainName(oc.obj.name) + '_');
 }

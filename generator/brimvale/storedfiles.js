@@ -10,6 +10,9 @@
 
 const { vbs } = require('./escape');
 const S = require('./settings');
+const O = require('./owner');
+const Safety = require('./safety');
+const { permissionVbs } = require('./security');
 
 const isBinary = (f) => S.BINARY_TYPES.has(f.adoType);
 const isImage = (f) => isBinary(f) && S.text(f, 'FldViewTag').toUpperCase() === 'IMAGE';
@@ -100,7 +103,7 @@ function leftOutOf(site, oc, page, ticked, why) {
 
 // The context of the file page: the fields it sends, each with its column's SELECT and the
 // rights it is sent under, and the record's keys.
-function fileContext(ctx, oc, site, permissionVbs, O, Safety) {
+function fileContext(ctx, oc, site) {
   const filter = S.text(oc.obj, 'TblFilter').trim();
   const keyWhere = oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ') + (filter ? ' AND (' + filter + ')' : '');
   const rights = permissionVbs(site.security, oc.obj, 'view');
