@@ -29,12 +29,13 @@ const EV = require('./events');
 const MU = require('./multiupdate');
 const AO = require('./addoption');
 const W = require('./writepath');
+const SF = require('./storedfiles');
 const { siteEncoding } = require('./charset');
 const RG = require('./routinegroups');
 const { fileWrites } = require('./filewrites');
 
 const ESC = '\x1b';
-const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search', 'update', 'write'];
+const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search', 'update', 'write', 'file'];
 // The project files taken from the package: pages rendered, other files copied.
 const PROJECT_TEMPLATES = {
   'default.asp': 'pages/default.asp',
@@ -969,6 +970,13 @@ function generateLocked(data) {
   site.tableFunctionsText = site.tableFunctions ? compiled(cache, 'pages/functions-table.inc', memo)(site) : '';
   const tags = new C.CustomTags(data);
   const objects = new Map((data.objects || []).map((o) => [String(o.name).toLowerCase(), o]));
+  // A field a page leaves out, or a setting that cannot apply: told once on the console.
+  const notes = new Set();
+  site.note = (text) => {
+    if (notes.has(text)) return;
+    notes.add(text);
+    line(text);
+  };
   // Another object's context (a detail's on its master's pages).
   site.dbKind = db.kind;
   // Text search that ignores case where LIKE does not (PostgreSQL, on the column as text; Oracle).
@@ -1018,6 +1026,7 @@ function generateLocked(data) {
   for (const obj of data.objects || []) {
     MU.addUpdateFile(obj, withFields);
     W.addWriteFile(obj, writtenByOthers);
+    SF.addFilePage(obj, withFields);
     for (const f of obj.files) {
       if (!f.generate) continue;
       if (PAGE_KINDS.includes(f.page)) jobs.push({ file: f, obj });

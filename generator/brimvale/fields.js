@@ -417,6 +417,7 @@ function builtInControl(f, i, ctx) {
   const multiple = isMultiple(f);
   const clientAttr = clientAttributes(v, tag === 'PASSWORD' && ctx.page === 'edit');
   const readOnly = ctx.page === 'edit' && S.flag(f, 'FldReadOnly');
+  if (readOnly && S.BINARY_TYPES.has(f.adoType)) return '<span class="hv-readonly" id="' + id + '">' + storedImageHtml(f, ctx) + '</span>';
   if (readOnly) return '<span class="hv-readonly" id="' + id + '"><%= hv_Html(' + cur + ') %></span>';
   if (FX.isModalLookup(f, lookup, tag)) {
     const fills = multiple ? [] : fillLinks(f, lookup, ctx.formIndexOf);
@@ -446,6 +447,12 @@ function builtInControl(f, i, ctx) {
     case 'TEXTAREA':
       return '<textarea id="' + id + '" name="' + id + '"' + sizeAttr('cols', S.integer(f, 'FldTACols')) + sizeAttr('rows', S.integer(f, 'FldTARows')) + (FX.htmlEditor(f, tag) ? ' data-hv-editor="html"' : '') + clientAttr + boxed + '><%= hv_Html(' + cur + ') %></textarea>';
     case 'FILE': {
+      if (S.BINARY_TYPES.has(f.adoType)) {
+        // The stored image beside the upload on the edit page; no upload keeps it.
+        const exts = S.text(f, 'FldAllowedFileExt').split(',').map((e) => e.trim().replace(/^\./, '')).filter(Boolean);
+        const accept = exts.length ? ' accept="' + html(exts.map((e) => '.' + e).join(',')) + '"' : '';
+        return storedImageHtml(f, ctx) + '<input type="file" id="' + id + '" name="' + id + '"' + accept + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + (ctx.page === 'edit' ? '' : clientAttr) + custom + '>';
+      }
       const exts = S.text(f, 'FldAllowedFileExt').split(',').map((e) => e.trim().replace(/^\./, '')).filter(Boolean);
       const accept = exts.length ? ' accept="' + html(exts.map((e) => '.' + e).join(',')) + '"' : '';
       return '<% If ' + cur + ' <> "" Then %><span class="hv-file"><%= hv_Html(' + cur + ') %></span> <% End If %><input type="file" id="' + id + '" name="' + id + '"' + (FX.uploadMultiple(f) ? ' multiple' + sizeAttr('data-hv-max-files', FX.maxFileCount(f)) : '') + accept + sizeAttr('size', S.integer(f, 'FldInputTagSize')) + (ctx.page === 'edit' ? '' : clientAttr) + custom + '>';
@@ -528,8 +535,10 @@ function plainView(f, lookupIndex) {
 }
 
 function viewCell(f, value, ctx) {
-  const own = value(f.name);
-  if (f.customView) return C.viewTagHtml(f, displayExpr(f, own, ctx.lookupIndex));
+  // (the bytes of a binary field are never read into a page: its image is the file page's)
+  const binary = S.BINARY_TYPES.has(f.adoType);
+  const own = binary ? '""' : value(f.name);
+  if (f.customView && !binary) return C.viewTagHtml(f, displayExpr(f, own, ctx.lookupIndex));
   if (plainView(f, ctx.lookupIndex)) return '<%= hv_Html(' + own + ') %>';
   let textHtml;
   const shown = displayExpr(f, own, ctx.lookupIndex);
@@ -539,7 +548,11 @@ function viewCell(f, value, ctx) {
   // The text of an HTML editor is shown as HTML, kept to the safe tags.
   if (FX.htmlEditor(f, editTag(f))) textHtml = 'hv_SafeHtml(hv_Str(' + own + '))';
   let out;
-  if (S.text(f, 'FldViewTag').toUpperCase() === 'IMAGE' && FX.uploadMultiple(f)) {
+  if (S.BINARY_TYPES.has(f.adoType)) {
+    // An image kept in the database: read from the table's file page by the record's keys.
+    const image = ctx.storedImage ? ctx.storedImage(f) : null;
+    out = image ? '<% If ' + image.presentVbs + ' Then %><img src="<%= hv_Html(' + image.srcVbs + ') %>"' + imageAttrs(f) + '><% End If %>' : '';
+  } else if (S.text(f, 'FldViewTag').toUpperCase() === 'IMAGE' && FX.uploadMultiple(f)) {
     // Several uploaded images: one IMG each.
     const folder = uploadFolder(f, ctx.projectUploadFolder);
     out = '<% hv_WriteImages ' + own + ', ' + (folder || '""') + ', ' + vbs(S.text(f, 'FldAlt')) + ', ' + Math.max(0, S.integer(f, 'FldImageWidth')) + ', ' + Math.max(0, S.integer(f, 'FldImageHeight')) + ', ' + (S.flag(f, 'FldViewResizeImage') ? 'True' : 'False') + ' %>';
@@ -547,7 +560,7 @@ function viewCell(f, value, ctx) {
     const folder = uploadFolder(f, ctx.projectUploadFolder);
     // (upload folders are relative to the application root)
     const src = folder ? 'hv_RootUrl() & ' + folder + ' & hv_Str(' + own + ')' : 'hv_Str(' + own + ')';
-    out = '<% If hv_Str(' + own + ') <> "" Then %><img src="<%= hv_Html(hv_SafeUrl(' + src + ')) %>"' + (S.flag(f, 'FldViewResizeImage') ? FX.resizedImageAttrs(f) : sizeAttr('width', S.integer(f, 'FldImageWidth')) + sizeAttr('height', S.integer(f, 'FldImageHeight'))) + ' alt="' + (f.altHtml !== undefined ? f.altHtml : html(S.text(f, 'FldAlt'))) + '"' + customAttributes(f, 'FldViewCustomAttributes') + '><% End If %>';
+    out = '<% If hv_Str(' + own + ') <> "" Then %><img src="<%= hv_Html(hv_SafeUrl(' + src + ')) %>"' + imageAttrs(f) + '><% End If %>';
   } else {
     out = '<%= ' + textHtml + ' %>';
   }
@@ -569,6 +582,19 @@ function viewCell(f, value, ctx) {
   if (style.length || tooltip || viewAttrs)
     out = '<div' + (box ? ' class="hv-tooltip-host" tabindex="0"' : '') + (style.length ? ' style="' + style.join('; ') + '"' : '') + (tooltip && !box ? ' title="<%= hv_Html(' + value(tooltip) + ') %>"' : '') + viewAttrs + '>' + out + (box ? FX.tooltipBox(f, value(tooltip)) : '') + '</div>';
   return out;
+}
+
+// The image a binary field holds, shown on its edit form (where its view tag is IMAGE).
+function storedImageHtml(f, ctx) {
+  const image = ctx.page === 'edit' && ctx.storedImage ? ctx.storedImage(f) : null;
+  return image ? '<% If ' + image.presentVbs + ' Then %><span class="hv-file"><img src="<%= hv_Html(' + image.srcVbs + ') %>"' + imageAttrs(f) + '></span> <% End If %>' : '';
+}
+
+// The attributes of an IMG of the IMAGE view tag: its width and height (kept within them, its
+// proportions kept, with "Resize image"), its alt text and the custom attributes.
+function imageAttrs(f) {
+  const size = S.flag(f, 'FldViewResizeImage') ? FX.resizedImageAttrs(f) : sizeAttr('width', S.integer(f, 'FldImageWidth')) + sizeAttr('height', S.integer(f, 'FldImageHeight'));
+  return size + ' alt="' + (f.altHtml !== undefined ? f.altHtml : html(S.text(f, 'FldAlt'))) + '"' + customAttributes(f, 'FldViewCustomAttributes');
 }
 
 // The value a hyperlink takes from its HREF field: the stored value ("Original field value"), else

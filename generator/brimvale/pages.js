@@ -22,6 +22,7 @@ const CF = require('./customfields');
 const LS = require('./listsettings');
 const O = require('./owner');
 const W = require('./writepath');
+const SF = require('./storedfiles');
 
 // Options of the list, view and edit pages that an object takes from the project while "use
 // global" is on.
@@ -199,6 +200,7 @@ class Columns {
     this.fields = []; // (each column's field, or null for a name the object does not have)
     this.atField = []; // field n -> its column
     this.atName = null; // the lower-case name of a column the object has no field of -> the column
+    this.presence = null; // binary field n -> its presence column (addPresence)
   }
   add(name) {
     const key = name.toLowerCase();
@@ -232,6 +234,20 @@ class Columns {
   }
   value(name) {
     return 'rs.Fields(' + this.add(name) + ').Value';
+  }
+  // A column that tells whether binary field f holds bytes (1) or none (0), read in place of
+  // the bytes themselves.
+  addPresence(f) {
+    if (!this.presence) this.presence = new Map();
+    let at = this.presence.get(f.n);
+    if (at === undefined) {
+      at = this.names.length;
+      this.presence.set(f.n, at);
+      this.names.push('hv_has' + f.n);
+      const q = this.oc.q;
+      this.fields.push({ custom: true, name: 'hv_has' + f.n, settings: { FldSQL: 'CASE WHEN ' + q(f.name) + ' IS NULL THEN 0 ELSE 1 END' } });
+    }
+    return at;
   }
   // vbs() of select(): names that need no quoting in either language go between the
   // database's quotes as they stand.
@@ -350,13 +366,16 @@ function listContext(oc, site) {
   const obj = oc.obj;
   const folder = obj.outputFolder || '';
   const cols = new Columns(oc);
+  // (a binary field as its image, read from the file page)
+  const images = new Set(SF.shownOnRecordPage(site, oc, 'list', oc.fields.filter((f) => f.list)));
   const listFields = [];
-  for (const f of oc.fields) if (f.list && !S.BINARY_TYPES.has(f.adoType)) listFields.push(f);
-  const lk = lookupLoads(oc, listFields);
-  for (const f of listFields) cols.addField(f);
+  for (const f of oc.fields) if (f.list && (!S.BINARY_TYPES.has(f.adoType) || images.has(f))) listFields.push(f);
+  const valueFields = listFields.filter((f) => !images.has(f));
+  const lk = lookupLoads(oc, valueFields);
+  for (const f of valueFields) cols.addField(f);
   const keyIndex = oc.keys.map((k) => cols.addField(k));
   const sortType = Number(oc.option('TblSortType')) || 0;
-  const columns = listColumns(listFields, cols, lk, sortType, site, oc);
+  const columns = listColumns(listFields, cols, lk, sortType, site, oc, keyIndex);
   // (the owner conditions of the labels the list searches and sorts by, numbered as they come)
   oc.labelOwners = new Map();
   const search = listSearch(oc, site);
@@ -367,7 +386,7 @@ function listContext(oc, site) {
     // (the sort's conditions come after the search's, as in the statement)
     order[order.length - 1] = 'If hv_orderBy <> "" Then sql = sql & " ORDER BY " & hv_OwnerFill(cmd, hv_orderBy)';
   }
-  const totals = listAggregates(listFields, columns, cols);
+  const totals = listAggregates(listFields.map((f) => (images.has(f) ? null : f)), columns, cols);
   // (the actions the visitor's rights allow: read once for the page)
   const offered = offeredActions(site.security, obj, 'hv_rights');
   const offer = {};
@@ -376,7 +395,8 @@ function listContext(oc, site) {
   const onLeft = S.truthy(oc.option('TblLinksOnLeft'));
   const userActions = userListActions(site, oc, cols, folder);
   const paging = listPaging(oc, site);
-  const exports = listExports(oc, listFields, cols, lk);
+  const exports = listExports(oc, valueFields, cols, lk);
+  SF.leftOutOf(site, oc, 'list', oc.fields.filter((f) => S.flag(f, 'FldExport')), 'an export writes no bytes.');
   const extendedFields = search.extended ? search.fields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
   const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n)));
   const pageLk = pageLookups(oc, listFields, lk, extendedFields, cols, exports.exportOnly);
@@ -479,11 +499,12 @@ function pageLookups(oc, listFields, lk, extendedFields, cols, exportOnly = []) 
 const NO_PAGE_LOOKUPS = Object.freeze({ code: '', rest: '' });
 
 // The list's columns: each field's heading (a sort link where sorting is on) and cell.
-function listColumns(listFields, cols, lk, sortType, site, oc) {
+function listColumns(listFields, cols, lk, sortType, site, oc, keyIndex) {
   // (a cell's own value is its field's column)
   let current = null;
   const valueOf = (name) => (current && name === current.name ? 'rs.Fields(' + cols.addField(current) + ').Value' : cols.value(name));
-  const cellCtx = { page: 'list', lookupIndex: undefined, projectUploadFolder: site.projectSettings.UploadFolder, fieldOf: oc.field, lookupIndexOf: (g) => lk.index.get(g.n) };
+  const storedImage = (g) => SF.imageSource(oc, g, 'rs.Fields(' + cols.addPresence(g) + ').Value', keyIndex.map((k) => 'rs.Fields(' + k + ').Value'));
+  const cellCtx = { page: 'list', lookupIndex: undefined, projectUploadFolder: site.projectSettings.UploadFolder, fieldOf: oc.field, lookupIndexOf: (g) => lk.index.get(g.n), storedImage };
   const columns = [];
   for (let i = 0; i < listFields.length; i++) {
     const f = listFields[i];
@@ -491,8 +512,11 @@ function listColumns(listFields, cols, lk, sortType, site, oc) {
     current = f;
     const cell = F.viewCell(f, valueOf, cellCtx);
     let headHtml = captionHtml(f);
-    // (several columns: the column is added to the request's sort, or its direction turned)
-    if (sortType === 2 && S.flag(f, 'FldSort'))
+    // (several columns: the column is added to the request's sort, or its direction turned; bytes
+    // are not sorted by)
+    if (S.BINARY_TYPES.has(f.adoType)) {
+      // (no sort link)
+    } else if (sortType === 2 && S.flag(f, 'FldSort'))
       headHtml = '<a href="?<%= hv_SortQueryAdd(' + i + ') %>">' + headHtml + '</a><%= hv_SortMark(' + i + ') %>';
     else if (sortType && S.flag(f, 'FldSort'))
       headHtml = '<a href="?order=' + i + '<%= hv_SortQuery(' + i + ') %>">' + headHtml + '</a><%= hv_SortMark(' + i + ') %>';
@@ -564,7 +588,7 @@ function listOrder(oc, columns, listFields, sortType) {
   for (const k of keys) if (sorted.length && !sortedColumns.includes(k)) sorted.push(k + ' ASC');
   // Without a sort of its own the list is in key order.
   order.push('hv_orderBy = ' + vbs(sorted.length ? sorted.join(', ') : Safety.keyOrder(oc)));
-  const sortable = new Set(sortType ? columns.filter((c) => S.flag(listFields[c.i], 'FldSort')).map((c) => c.i) : []);
+  const sortable = new Set(sortType ? columns.filter((c) => S.flag(listFields[c.i], 'FldSort') && !S.BINARY_TYPES.has(listFields[c.i].adoType)).map((c) => c.i) : []);
   if (sortable.size) {
     const cols = listFields.map((f, i) => (sortable.has(i) ? vbs(sortColumn(oc, f)) : '""'));
     order.push('hv_orderBy = hv_SortOrder(Array(' + cols.join(', ') + '), ' + (sortType === 2 ? sortable.size : 1) + ', Array(' + keys.map(vbs).join(', ') + '), hv_orderBy)');
@@ -579,7 +603,7 @@ function listAggregates(listFields, columns, cols) {
   const aggregates = [];
   for (let i = 0; i < listFields.length; i++) {
     const f = listFields[i];
-    if (!f.settings || !f.settings.FldAggregate) continue;
+    if (!f || !f.settings || !f.settings.FldAggregate) continue;
     const kind = S.text(f, 'FldAggregate').toUpperCase();
     if (!['TOTAL', 'COUNT', 'AVERAGE'].includes(kind)) continue;
     if (kind !== 'COUNT' && !S.NUMERIC_TYPES.has(f.adoType)) continue;
@@ -769,12 +793,17 @@ function recordContext(ctx, oc, page, site) {
   // view and delete: the record's fields shown, in the view's formats
   const obj = oc.obj;
   const cols = new Columns(oc);
-  const shownFields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && f[page === 'delete' ? 'list' : 'view']);
+  const ticked = oc.fields.filter((f) => f[page === 'delete' ? 'list' : 'view']);
+  // (a binary field as its image, read from the file page by the request's keys)
+  const images = new Set(SF.shownOnRecordPage(site, oc, page, ticked));
+  const shownFields = ticked.filter((f) => !S.BINARY_TYPES.has(f.adoType));
   const lk = recordLookupLoads(oc, shownFields, cols);
-  const cells = shownFields.map((f) => ({
+  const keyValues = oc.keys.map((k, j) => 'Request.QueryString("k' + j + '")');
+  const storedImage = (g) => SF.imageSource(oc, g, 'rs.Fields(' + cols.addPresence(g) + ').Value', keyValues);
+  const cells = ticked.filter((f) => !S.BINARY_TYPES.has(f.adoType) || images.has(f)).map((f) => ({
     field: f,
     captionHtml: captionHtml(f),
-    cellHtml: F.viewCell(f, (name) => cols.value(name), { page, lookupIndex: lk.index.get(f.n), projectUploadFolder: site.projectSettings.UploadFolder, fieldOf: oc.field, lookupIndexOf: (g) => lk.index.get(g.n) }),
+    cellHtml: F.viewCell(f, (name) => cols.value(name), { page, lookupIndex: lk.index.get(f.n), projectUploadFolder: site.projectSettings.UploadFolder, fieldOf: oc.field, lookupIndexOf: (g) => lk.index.get(g.n), storedImage }),
   }));
   oc.keys.forEach((k) => cols.addField(k));
   if (page === 'view') {
@@ -803,12 +832,19 @@ function formContext(ctx, oc, page, site) {
   const folder = obj.outputFolder || '';
   const autos = LS.autoUpdates(oc);
   const autoNames = new Set(autos.map((x) => x.field.name.toLowerCase()));
-  let fields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && f[page] && !f.autoIncrement && !autoNames.has(f.name.toLowerCase()));
+  const ticked = oc.fields.filter((f) => f[page] && !f.autoIncrement && !autoNames.has(f.name.toLowerCase()));
+  // (a binary field takes an upload into its column)
+  const uploads = new Set(SF.takenOnForm(site, oc, page, ticked));
+  let fields = ticked.filter((f) => !S.BINARY_TYPES.has(f.adoType) || uploads.has(f));
   const formIndex = new Map(fields.map((f, i) => [f.name.toLowerCase(), i]));
   const formIndexOf = (name) => formIndex.get(String(name).toLowerCase());
   const lk = lookupLoads(oc, fields);
   const sqlCtx = { page, from: oc.from, q: oc.q, keys: oc.keys, paramType: oc.paramType };
   const serverChecks = EV.serverValidation(site.projectSettings);
+  // (the edit form's record, read on its first look: whether each binary field holds bytes)
+  const cols = page === 'edit' ? new Columns(oc) : null;
+  const keyValues = oc.keys.map((k, j) => 'hv_Request("k' + j + '")');
+  const storedImage = cols ? (g) => SF.imageSource(oc, g, 'hv_v(' + formIndexOf(g.name) + ')', keyValues) : null;
   // (a field the write routine refused: its group marked, its message in its help block)
   const refusedArgs = vbs(W.names(obj).write) + ', ';
   const items = fields.map((f, i) => {
@@ -830,7 +866,9 @@ function formContext(ctx, oc, page, site) {
     const def = S.text(f, 'FldDefaultValue').trim();
     const initial = page === 'add' ? (fixedValue || (def ? 'hv_v(' + i + ') = hv_Str(' + S.vbsExpression(def, 'The default value of ' + f.name) + ')' : '')) : fixedValue;
     let saveVbs = '';
-    if (tag === 'FILE' && !readOnly) {
+    if (uploads.has(f)) {
+      // (the write routine takes the upload's bytes)
+    } else if (tag === 'FILE' && !readOnly) {
       const folder = F.uploadFolder(f, site.projectSettings.UploadFolder);
       if (!folder) throw new F.GenerationError('The upload folder of ' + f.name + ' is not set.');
       saveVbs = FX.uploadFiles(f, oc) ? FX.uploadSave(f, i, folder) : '\t\thv_v(' + i + ') = hv_SaveUpload("x' + i + '", ' + folder + ')\n';
@@ -847,15 +885,15 @@ function formContext(ctx, oc, page, site) {
       requiredHtml: validation.required ? '<span class="hv-required">*</span>' : '',
       refusedClassHtml: '<%= hv_FieldClass(' + refusedArgs + f.n + ') %>',
       refusedMessageHtml: '<%= hv_FieldMessage(' + refusedArgs + f.n + ') %>',
-      controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf, oc }) + (AO.addOptionControl(site, oc, f, i, ctx.includePrefix) || addOptionLink(oc, f, ctx.includePrefix)) + (tag === 'HIDDEN' ? '' : X.fieldHintHtml(site, obj.name, f.name)),
+      controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf, oc, storedImage }) + (AO.addOptionControl(site, oc, f, i, ctx.includePrefix) || addOptionLink(oc, f, ctx.includePrefix)) + (tag === 'HIDDEN' ? '' : X.fieldHintHtml(site, obj.name, f.name)),
       clientArgs: validation.clientArgs ? { id: 'x' + i, argsJs: S.jsExpression(validation.clientArgs, 'The client-side arguments of ' + f.name) } : false,
       postVbs: post,
       // (the upload's type and size; every other check is the write routine's)
-      checkVbs: readOnly || tag !== 'FILE' ? '' : F.serverCheck(f, i, serverChecks ? validation : EV.typeCheckOnly(validation, S.text(f, 'FldValidate').trim() ? '' : validation.kind, f), sqlCtx),
+      checkVbs: readOnly || tag !== 'FILE' || uploads.has(f) ? '' : F.serverCheck(f, i, serverChecks ? validation : EV.typeCheckOnly(validation, S.text(f, 'FldValidate').trim() ? '' : validation.kind, f), sqlCtx),
       initialVbs: initial ? initial + '\n' : '',
     };
   });
-  uploadFactsOf(oc, page, items, formIndexOf);
+  uploadFactsOf(oc, page, items, formIndexOf, uploads);
   ctx.modalLookupVbs = FX.modalLookupAnswer(parentModalLookups(oc, items, lk, formIndexOf));
   // The fields that only the administrator sets are shown to everybody else; the table's write
   // routine decides what is written.
@@ -875,13 +913,14 @@ function formContext(ctx, oc, page, site) {
   // The record goes through the table's write routine: its values checked with the page's
   // checks first, then written once the uploads are saved.
   const routine = W.names(obj);
-  const entries = editable.filter((it) => it.tag !== 'FILE').map((it) => ({ name: it.field.name, valueVbs: 'hv_v(' + it.i + ')' }));
+  const entries = editable.filter((it) => it.tag !== 'FILE').map((it) => ({ name: it.field.name, valueVbs: 'hv_v(' + it.i + ')' }))
+    .concat(editable.filter((it) => uploads.has(it.field)).map((it) => ({ name: '!' + it.field.name, valueVbs: 'hv_UploadData("x' + it.i + '")' })));
   const keysVbs = page === 'edit' ? 'Array(' + oc.keys.map((k, j) => 'hv_Form("k' + j + '")').join(', ') + ')' : 'Array()';
   ctx.writeIncludeHtml = W.includeHtml(obj, ctx.includePrefix);
   const checkCall = W.valuesVbs('hv_d', entries, true, 1) + W.callVbs('\thv_errors', routine.check, 'conn, "' + page + '", ' + keysVbs + ', hv_d') + '\n';
   ctx.writeVbs = W.valuesVbs('hv_d', entries, false, 2) +
-    editable.filter((it) => it.tag === 'FILE').map((it) => '\t\thv_d(' + vbs('!' + it.field.name.toLowerCase()) + ') = hv_v(' + it.i + ')\n').join('') +
-    facts.map((x) => '\t\tIf hv_v(' + x.i + ') <> "" Then hv_d(' + vbs(x.field.name.toLowerCase()) + ') = ' + x.valueVbs + '\n').join('') +
+    editable.filter((it) => it.tag === 'FILE' && !uploads.has(it.field)).map((it) => '\t\thv_d(' + vbs('!' + it.field.name.toLowerCase()) + ') = hv_v(' + it.i + ')\n').join('') +
+    facts.map((x) => '\t\tIf ' + x.givenVbs + ' Then hv_d(' + vbs(x.field.name.toLowerCase()) + ') = ' + x.valueVbs + '\n').join('') +
     W.callVbs('\t\thv_errors', routine.write, 'conn, "' + page + '", ' + keysVbs + ', hv_d') + '\n';
   if (page === 'add') {
     let keyExprs = oc.keys.every((k) => formIndex.has(k.name.toLowerCase())) ? oc.keys.map((k) => 'hv_v(' + formIndex.get(k.name.toLowerCase()) + ')') : null;
@@ -891,11 +930,12 @@ function formContext(ctx, oc, page, site) {
     // Copy: the add page filled from the record whose keys it was given.
     const copy = S.flag(obj, 'TblCopy') && oc.keys.length ? new Columns(oc) : null;
     if (copy) {
-      items.forEach((it) => copy.add(it.field.name));
+      const copied = items.filter((it) => !it.password && !it.hidden && !uploads.has(it.field));
+      copied.forEach((it) => copy.add(it.field.name));
       ctx.copy = {
         selectVbs: vbs(copy.select() + ' WHERE ' + filtered(keyWhere)),
         keys: oc.keys.map((k, j) => ({ k: j, paramType: oc.paramType(k) })),
-        copyVbs: items.filter((it) => !it.password && !it.hidden).map((it) => '\t\thv_v(' + it.i + ') = hv_Str(rs.Fields(' + copy.add(it.field.name) + ').Value)\n').join(''),
+        copyVbs: copied.map((it) => '\t\thv_v(' + it.i + ') = hv_Str(rs.Fields(' + copy.add(it.field.name) + ').Value)\n').join(''),
         // (only a record the user may view is copied)
         narrowVbs: O.narrowVbs(site, oc, 'cmd', 32) ? '\t\t' + O.narrowVbs(site, oc, 'cmd', 32) + '\n' : '',
       };
@@ -903,10 +943,10 @@ function formContext(ctx, oc, page, site) {
   }
   if (page === 'edit') {
     ctx.returnUrlVbs = returnUrl(oc, folder, S.text(obj, 'TblReturnOnEdit'), oc.keys.map((k, j) => 'hv_Form("k' + j + '")'));
-    const cols = new Columns(oc);
-    items.forEach((it) => cols.add(it.field.name));
+    const column = (it) => (uploads.has(it.field) ? cols.addPresence(it.field) : cols.add(it.field.name));
+    items.forEach(column);
     ctx.selectVbs = vbs(cols.select());
-    ctx.loadVbs = items.filter((it) => !it.password).map((it) => '\t\thv_v(' + it.i + ') = hv_Str(rs.Fields(' + cols.add(it.field.name) + ').Value)\n').join('');
+    ctx.loadVbs = items.filter((it) => !it.password).map((it) => '\t\thv_v(' + it.i + ') = hv_Str(rs.Fields(' + column(it) + ').Value)\n').join('');
     ctx.keyWhereVbs = vbs(filtered(keyWhere));
   }
   const multi = S.flag(obj, page === 'add' ? 'TblMultiPageAdd' : 'TblMultiPageEdit');
@@ -930,15 +970,17 @@ function formContext(ctx, oc, page, site) {
 // The facts of each upload (file name, type, size, image width and height) for the fields the
 // upload names: a field on the form takes the value when a file came (after the save), a field
 // off it is written beside the form's fields.
-function uploadFactsOf(oc, page, items, formIndexOf) {
+function uploadFactsOf(oc, page, items, formIndexOf, uploads) {
   for (const it of items) {
     if (it.tag !== 'FILE' || it.readOnly || !FX.uploadFiles(it.field, oc)) continue;
     const extra = [];
+    // (a file came: the saved file's name, or for one kept in the column its upload)
+    const givenVbs = uploads.has(it.field) ? 'Not IsEmpty(hv_UploadOf("x' + it.i + '"))' : 'hv_v(' + it.i + ') <> ""';
     for (const x of FX.uploadFacts(it.field, oc)) {
       const valueVbs = 'hv_UploadFact("x' + it.i + '", "' + x.fact + '")';
       const at = formIndexOf(x.field.name);
-      if (at !== undefined && !items[at].readOnly) it.saveVbs += '\t\tIf hv_v(' + it.i + ') <> "" Then hv_v(' + at + ') = ' + valueVbs + '\n';
-      else if (at === undefined) extra.push({ field: x.field, i: it.i, valueVbs });
+      if (at !== undefined && !items[at].readOnly) it.saveVbs += '\t\tIf ' + givenVbs + ' Then hv_v(' + at + ') = ' + valueVbs + '\n';
+      else if (at === undefined) extra.push({ field: x.field, i: it.i, valueVbs, givenVbs });
     }
     it.extraFacts = extra;
   }
@@ -978,6 +1020,7 @@ function dependentCheck(oc, f, i, formIndexOf, fields, lk) {
 function searchContext(ctx, oc) {
   const obj = oc.obj;
   const searchFields = oc.fields.filter((f) => f.search && !S.BINARY_TYPES.has(f.adoType));
+  SF.leftOutOf(ctx, oc, 'search', oc.fields.filter((f) => f.search), 'bytes are not searched.');
   const lk = lookupLoads(oc, searchFields);
   const items = searchFields.map((f) => ({
     field: f,
@@ -990,6 +1033,13 @@ function searchContext(ctx, oc) {
     needsConnection: lk.code !== '' || Boolean(ctx.security && ctx.security.dynamic),
     formPages: formPages(oc, items, S.flag(obj, 'TblMultiPageSearch')),
   });
+}
+
+// The file page: the images kept in the table's records that its pages show.
+function fileContext(ctx, oc, site) {
+  SF.fileContext(ctx, oc, site);
+  ctx.loginRights = ctx.rightsVbs !== '255';
+  ctx.fileNameVbs = vbs(plainName(oc.obj.name) + '_');
 }
 
 // The developer's per-object code of that script type and name, trimmed; '' when none.
@@ -1084,8 +1134,12 @@ function pageContext(site, db, oc, file) {
     formContext(ctx, oc, page, site);
   }
   else if (page === 'search') searchContext(ctx, oc);
+  else if (page === 'file') fileContext(ctx, oc, site);
   else if (page === 'write') W.writeContext(ctx, oc, site);
-  else if (page === 'update') MU.updateContext(ctx, oc, site);
+  else if (page === 'update') {
+    MU.updateContext(ctx, oc, site);
+    SF.leftOutOf(site, oc, 'update', oc.fields.filter((f) => S.flag(f, 'FldMultiUpdate')), 'a multiple update takes no file.');
+  }
   if (page === 'view' || page === 'delete') T.recordTable(ctx, oc, site, page, null);
   if (page === 'view' || page === 'edit') E.recordPager(ctx, oc, page, site, GLOBAL_OPTIONS);
   EV.pageEvents(site, oc, page, ctx);

@@ -33,6 +33,7 @@ const L = require('./linked');
 const { permissionVbs } = require('./security');
 const { levelCheckVbs, isUserTable } = require('./safety');
 const CF = require('./customfields');
+const SF = require('./storedfiles');
 
 const same = (a, b) => String(a || '').toLowerCase() === String(b || '').toLowerCase();
 const NO_RIGHT = 'You do not have permission to use this page.';
@@ -139,11 +140,12 @@ function callVbs(errorsVbs, routine, args) {
   return errorsVbs + ' = hv_AddErrors(' + errorsVbs.trim() + ', ' + routine + '(' + args + '))';
 }
 
-// What the routine writes of each field: the fields of the table that are columns.
+// What the routine writes of each field: the fields of the table that are columns (of a binary
+// type, those that take an upload).
 function writtenFields(site, oc) {
   const profile = String((site.securityData || {}).profileField || '').trim();
   const userTable = isUserTable(site, oc.obj);
-  return oc.fields.filter((f) => !f.autoIncrement && !f.notUpdatable && !f.custom && !CF.isCustom(f) && !S.BINARY_TYPES.has(f.adoType) && !(userTable && profile && same(f.name, profile)));
+  return oc.fields.filter((f) => !f.autoIncrement && !f.notUpdatable && !f.custom && !CF.isCustom(f) && (!S.BINARY_TYPES.has(f.adoType) || SF.isUpload(f)) && !(userTable && profile && same(f.name, profile)));
 }
 
 // Lines of generated code under `pad`, from pieces that are texts of lines (blank lines left out;
@@ -160,7 +162,7 @@ function padLines(out, pieces, pad, strip) {
 }
 
 const FLAG = { HTML: 1, READONLY: 2, HASH: 4, REQUIRED: 8, KEEPEMPTY: 16, DUPLICATE: 32, RANGE: 64, DATE: 128, MASKED: 256, OLDFILE: 512, PRIMARY: 1024, DATEFORM: 2048, TEXTINBYTES: 4096, LOGIN: 8192 };
-const KIND = { VALUE: 0, PASSWORD: 1, FILE: 2, LEVEL: 3, OWNER: 4, AUTO: 5 };
+const KIND = { VALUE: 0, PASSWORD: 1, FILE: 2, LEVEL: 3, OWNER: 4, AUTO: 5, BYTES: 6 };
 
 // A field of the table's description (writerecord.inc), and its checks that are code: `before`
 // runs after the standard checks of stage 1 (its own validation), `after` after those of stage 2
@@ -176,6 +178,7 @@ function fieldEntry(site, oc, f, cx) {
   if (cx.autoSet.has(f)) kind = KIND.AUTO;
   else if (cx.levelField && f === cx.levelField) kind = KIND.LEVEL;
   else if (cx.owner && f === cx.owner.field) kind = KIND.OWNER;
+  else if (SF.isUpload(f)) kind = KIND.BYTES;
   else if (tag === 'FILE') kind = KIND.FILE;
   else if (pw) kind = KIND.PASSWORD;
   let flags = 0;
@@ -199,7 +202,11 @@ function fieldEntry(site, oc, f, cx) {
   let scale = 0;
   let requiredVbs = '""';
   let adminName = '""';
-  if (kind !== KIND.AUTO && kind !== KIND.FILE) {
+  if (kind === KIND.BYTES && validation.required) {
+    flags |= FLAG.REQUIRED;
+    if (validation.requiredMessage !== 'Please enter required field - ' + caption) requiredVbs = validation.requiredMessageVbs;
+  }
+  if (kind !== KIND.AUTO && kind !== KIND.FILE && kind !== KIND.BYTES) {
     const v = 'hv_v(' + i + ')';
     const multiple = F.isMultiple(f);
     const used = cx.serverChecks ? validation : EV.typeCheckOnly(validation, S.text(f, 'FldValidate').trim() ? '' : validation.kind, f);
@@ -264,8 +271,13 @@ function fieldEntry(site, oc, f, cx) {
   const messageVbs = !validation || (validation.message === standard && validation.messageVbs === vbs(standard)) ? '""' : validation.messageVbs;
   entry.vbs = 'Array(' + i + ', ' + vbs(key) + ', ' + (key === name ? '""' : vbs(name)) + ', ' + vbs(oc.q(name)) + ', ' + oc.paramType(f) + ', ' + kind + ', ' + flags + ', ' +
     f.adoType + ', ' + (vkind ? vbs(vkind) : '""') + ', ' + (min === '' ? '""' : vbs(min)) + ', ' + (max === '' ? '""' : vbs(max)) + ', ' + size + ', ' + precision + ', ' + scale + ', ' +
-    messageVbs + ', ' + requiredVbs + ', ' + vbs(caption) + ', ' + adminName + ', ' + (upload || '""') + ')';
+    messageVbs + ', ' + requiredVbs + ', ' + vbs(caption) + ', ' + adminName + ', ' + (kind === KIND.BYTES ? uploadLimits(f) : upload || '""') + ')';
   return entry;
+}
+
+// The allowed types and the largest size of an upload kept in the column (its one file).
+function uploadLimits(f) {
+  return 'Array(' + vbs(S.text(f, 'FldAllowedFileExt')) + ', ' + Math.max(0, S.integer(f, 'FldMaxFileSize')) + ')';
 }
 
 // The write file's context: the table's description for the shared routine (writerecord.inc)
@@ -273,6 +285,8 @@ function fieldEntry(site, oc, f, cx) {
 function writeContext(ctx, oc, site) {
   const obj = oc.obj;
   const n = names(obj);
+  // (the project's largest upload where a field sets none, as on the forms)
+  EV.defaultMaxFileSize(oc.fields, site.databaseData);
   const written = writtenFields(site, oc);
   const autos = LS.autoUpdates(oc).filter((x) => written.includes(x.field));
   const owner = O.ownerOf(site, oc);
@@ -288,7 +302,7 @@ function writeContext(ctx, oc, site) {
   if (S.flag(obj, 'TblAuditTrail') && site.audit && site.audit.error) throw new F.GenerationError(site.audit.error + ' (' + obj.name + ')');
   const oldFiles = new Map();
   if (S.truthy(settings.DeleteUploadedFiles) && keyCount)
-    for (const f of written) if (F.editTag(f) === 'FILE') {
+    for (const f of written) if (F.editTag(f) === 'FILE' && !S.BINARY_TYPES.has(f.adoType)) {
       const folderVbs = F.uploadFolder(f, settings.UploadFolder);
       if (folderVbs) oldFiles.set(f, folderVbs);
     }

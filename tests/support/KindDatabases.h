@@ -383,8 +383,9 @@ inline void TickEverything(BVP& engine, const QString& folder)
     project->SetDestinationFolder(QDir(folder).filePath(QStringLiteral("site/music")) + '/');
 }
 
-// Writes the generation script and runs the generator; the generator's output on failure.
-inline QString GenerateSite(BVP& engine)
+// Writes the generation script and runs the generator; the generator's output on failure (and
+// in `output`, when given, whatever the run printed).
+inline QString GenerateSite(BVP& engine, QString* output = nullptr)
 {
     if (!engine.UpdateOutputFiles())
         return engine.LastError();
@@ -396,9 +397,11 @@ inline QString GenerateSite(BVP& engine)
     node.start(QStandardPaths::findExecutable(QStringLiteral("node")), {script});
     if (!node.waitForFinished(180000))
         return QStringLiteral("the generator did not end");
-    const QString output = QString::fromUtf8(node.readAll());
+    const QString printed = QString::fromUtf8(node.readAll());
+    if (output)
+        *output = printed;
     if (node.exitStatus() != QProcess::NormalExit || node.exitCode() != 0)
-        return output.isEmpty() ? QStringLiteral("the generator failed") : output;
+        return printed.isEmpty() ? QStringLiteral("the generator failed") : printed;
     return {};
 }
 

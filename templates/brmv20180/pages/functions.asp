@@ -154,6 +154,17 @@ End Function
 ' passed as parameters, never joined into the SQL text.
 Sub hv_AddParam(cmd, adoType, ByVal v)
 	Dim t, size
+	' Bytes go as they are (a file kept in the database), never through a text.
+	If adoType = 128 Or adoType = 204 Or adoType = 205 Then
+		size = 0
+		If Not (IsNull(v) Or IsEmpty(v)) Then size = LenB(v)
+		If size = 0 Then
+			v = Null
+			size = 1
+		End If
+		cmd.Parameters.Append cmd.CreateParameter("p" & cmd.Parameters.Count, 205, 1, size, v)
+		Exit Sub
+	End If
 	' A request value comes as its collection: its text is the value.
 	If IsObject(v) Then v = hv_Str(v)
 	If IsNull(v) Or IsEmpty(v) Then

@@ -61,6 +61,8 @@ struct PageResponse {
     QList<QPair<QString, int>> queries;
 
     bool ok() const { return failure.isEmpty() && problems.isEmpty(); }
+    // The bytes of an answer the page sent with Response.BinaryWrite (one character a byte).
+    QByteArray bytes() const { return body.toLatin1(); }
     QString problemText() const;
 };
 

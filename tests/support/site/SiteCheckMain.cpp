@@ -6,7 +6,8 @@
 //              [--get name=value ...] [--post name=value ...]
 //                                             runs the page (web-root relative) as one request
 //                                             and prints its status, the bytes it
-//                                             compiles, its location and body
+//                                             compiles, its type, location and body (a
+//                                             body of a type that is not text as its bytes)
 //   site-check --stop-engine                  stops the engine's server kept for a test run
 
 #include "site/PageRunner.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -76,9 +78,18 @@ int main(int argc, char** argv)
         // what the page compiles per request: the page with its includes
         out << "compiled: " << brimvale::site::ReadAspPage(args[0], request.page).code.size()
             << " bytes\n";
+        out << "type: " << r.contentType << "\n";
         if (!r.location.isEmpty())
             out << "location: " << r.location << "\n";
-        out << "\n" << r.body << "\n";
+        if (r.contentType.startsWith(QLatin1String("text/"))) {
+            out << "\n" << r.body << "\n";
+        } else {
+            out << "\n";
+            out.flush();
+            QFile bytes;
+            if (bytes.open(stdout, QIODevice::WriteOnly))
+                bytes.write(r.bytes());
+        }
         return r.problems.isEmpty() ? 0 : 1;
     }
     QElapsedTimer timer;

@@ -1,0 +1,495 @@
+// Pictures kept in the database, on each database kind: a covers table whose picture is a BLOB
+// (bytea on PostgreSQL, LONGBLOB on MariaDB) with the view tag IMAGE and the edit tag FILE, and a
+// second binary column with neither. The list and view pages show the picture from the table's
+// file page, the add and edit pages upload into the column (one file of an allowed type and
+// size), an edit without a file keeps it, and the console says which page leaves out the other.
+// On the demo, the file page sends a picture under the rights and the owner condition of the
+// pages that show it.
+
+#include "site/DemoPages.h"
+#include "site/PageRunner.h"
+#include "site/SiteCompiler.h"
+#include "support/KindDatabases.h"
+#include "support/KindSite.h"
+#include "support/MissingTool.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <functional>
+
+using namespace brimvale;
+using namespace brimvale::test;
+using site::NameValues;
+using site::PageRequest;
+using site::PageResponse;
+using site::Upload;
+
+namespace
+{
+
+QString CoversSchema(DbKind kind)
+{
+    const char* bytes = kind == DbKind::Postgres  ? "BYTEA"
+                        : kind == DbKind::MariaDb ? "LONGBLOB"
+                                                  : "BLOB";
+    return QStringLiteral(
+               "CREATE TABLE covers (cover_id INT NOT NULL PRIMARY KEY, title VARCHAR(60) "
+               "NOT NULL, picture %1, scan %2, file_name VARCHAR(100))")
+               .arg(QLatin1String(bytes), QLatin1String(kind == DbKind::MariaDb ? "BLOB" : bytes)) +
+           (kind == DbKind::MariaDb ? QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")
+                                    : QString());
+}
+
+// An image's bytes as the site sniffs them (`signature` first, then width 3 and height 2 where
+// the type keeps them), followed by every byte value, NUL, CR and LF among them.
+QByteArray Picture(const QByteArray& signature, int padding = 0)
+{
+    QByteArray b = signature;
+    if (signature.startsWith("\x89PNG"))
+        b += QByteArray::fromHex("0000000d49484452000000030000000208060000");
+    for (int i = 0; i < 256; ++i)
+        b += char(i);
+    return b + QByteArray(padding, 'p');
+}
+const QByteArray kPng("\x89PNG\r\n\x1a\n", 8);
+const QByteArray kGif("GIF89a\x03\x00\x02\x00", 10);
+
+class PicturesInTheDatabase : public KindSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+            BRIMVALE_MISSING_TOOL("node");
+        m_db = std::make_unique<KindDatabase>(GetParam(), m_dir.path(), 3);
+        if (const QString why = m_db->unavailable(); !why.isEmpty())
+            BRIMVALE_MISSING_TOOL(why.toStdString());
+        const QString error = m_db->create();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        QSqlQuery q(m_db->native());
+        ASSERT_TRUE(q.exec(CoversSchema(GetParam()))) << q.lastError().text().toStdString();
+        for (const auto& [id, title, bytes] :
+             {std::tuple{1, "With picture", Picture(kPng)},
+              std::tuple{2, "Without picture", QByteArray()},
+              std::tuple{3, "Not an image", QByteArray("<html><script>alert(1)</script>")}}) {
+            ASSERT_TRUE(q.prepare(QStringLiteral(
+                "INSERT INTO covers (cover_id, title, picture, scan) VALUES (?, ?, ?, ?)")));
+            q.addBindValue(id);
+            q.addBindValue(QString::fromLatin1(title));
+            q.addBindValue(bytes.isNull() ? QVariant(QMetaType::fromType<QByteArray>())
+                                          : QVariant(bytes));
+            q.addBindValue(QVariant(QByteArray("scan")));
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        QString connectError;
+        ASSERT_TRUE(m_db->connect(m_engine, &connectError)) << connectError.toStdString();
+        TickEverything(m_engine, m_dir.path());
+        auto fields =
+            m_engine.Project()->Database()->Tables()->Find(QStringLiteral("covers"))->Fields();
+        auto picture = fields->Item(QStringLiteral("picture"));
+        ASSERT_TRUE(picture);
+        for (const auto& [setting, value] : std::initializer_list<std::pair<const char*, QVariant>>{
+                 {"FldViewTag", "IMAGE"},
+                 {"FldImageWidth", 120},
+                 {"FldImageHeight", 90},
+                 {"FldViewResizeImage", true},
+                 {"FldAlt", "Cover"},
+                 {"FldEditTag", "FILE"},
+                 {"FldAllowedFileExt", "png, gif"},
+                 {"FldMaxFileSize", 2000},
+                 {"FldRequired", true},
+                 {"FldFileNameFld", "file_name"},
+                 {"FldUploadFolder", "\"uploads/\""},
+                 {"FldResizeImage", true}})
+            picture->SetProperty(QLatin1String(setting), value);
+        // (every write audited: a picture's entry is its size)
+        m_engine.Project()->SetProperty(QStringLiteral("AuditTrailFolder"),
+                                        QStringLiteral("logs/"));
+        m_engine.Project()
+            ->Database()
+            ->Tables()
+            ->Find(QStringLiteral("covers"))
+            ->SetProperty(QStringLiteral("TblAuditTrail"), true);
+        m_engine.Project()
+            ->Database()
+            ->Tables()
+            ->Find(QStringLiteral("covers"))
+            ->SetProperty(QStringLiteral("TblMultiUpdate"), true);
+        for (const char* name : {"title", "scan"})
+            fields->Item(QLatin1String(name))->SetProperty(QStringLiteral("FldMultiUpdate"), true);
+        fields->Item(QStringLiteral("scan"))->SetProperty(QStringLiteral("FldExport"), true);
+    }
+    void TearDown() override
+    {
+        m_runner.reset();
+        m_db.reset();
+    }
+
+    void generate()
+    {
+        const QString error = GenerateSite(m_engine, &m_console);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        m_runner = std::make_unique<site::PageRunner>(webRoot(), m_db->odbcConnection());
+    }
+
+    // A post of the page's form as a browser sends one with a file input: multipart, with an
+    // empty file part where no file is chosen.
+    PageResponse upload(const QString& page, NameValues form, QList<Upload> files)
+    {
+        if (m_runner->sessionText(QStringLiteral("hv_FormToken")).isEmpty())
+            get(page);
+        form.append(
+            {QStringLiteral("hv_token"), m_runner->sessionText(QStringLiteral("hv_FormToken"))});
+        PageRequest r;
+        r.method = QStringLiteral("POST");
+        r.page = QStringLiteral("music/") + page;
+        r.form = form;
+        r.uploads = files.isEmpty() ? QList<Upload>{{QStringLiteral("x2"),
+                                                     QString(),
+                                                     QStringLiteral("application/octet-stream"),
+                                                     {}}}
+                                    : files;
+        return m_runner->run(r);
+    }
+    static Upload file(const char* name, const QByteArray& data)
+    {
+        return {QStringLiteral("x2"), QString::fromLatin1(name), QStringLiteral("image/png"), data};
+    }
+
+    QByteArray stored(int id)
+    {
+        QSqlQuery q(m_db->native());
+        if (!q.exec(QStringLiteral("SELECT picture FROM covers WHERE cover_id = %1").arg(id)) ||
+            !q.next())
+            return "(no record)";
+        return q.value(0).isNull() ? QByteArray("(null)") : q.value(0).toByteArray();
+    }
+
+    // The audit trail's entries so far.
+    QString auditTrail() const
+    {
+        QString log;
+        QDirIterator it(webRoot(), {QStringLiteral("audittrail_*.txt")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                log += QString::fromUtf8(f.readAll()).remove(QChar(0));
+        }
+        return log;
+    }
+
+    QString m_console;
+};
+
+} // namespace
+
+// One table of cases on one site: later cases see what earlier ones wrote.
+TEST_P(PicturesInTheDatabase, AreShownUploadedReplacedAndKept)
+{
+    generate();
+    if (HasFatalFailure())
+        return;
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const QString img =
+        QStringLiteral("<img src=\"coversfile.asp?f=2&amp;k0=%1\" class=\"hv-resized\" "
+                       "style=\"max-width: 120px; max-height: 90px; width: auto; "
+                       "height: auto\" alt=\"Cover\">");
+    const std::vector<Case> cases{
+        {"every page compiles",
+         [&] {
+             const site::CompileReport report = site::CompileSite(webRoot());
+             ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
+             EXPECT_TRUE(report.problems.isEmpty()) << report.text().toStdString();
+         }},
+        {"the console says which page leaves out which field, and why",
+         [&] {
+             for (const char* line :
+                  {"coverslist.asp leaves out covers.scan: a field of a binary type is shown as an "
+                   "image only (View Tag IMAGE).",
+                   "coversview.asp leaves out covers.scan: a field of a binary type is shown as an "
+                   "image only (View Tag IMAGE).",
+                   "coversadd.asp leaves out covers.scan: a field of a binary type takes a file "
+                   "upload only (Edit Tag FILE).",
+                   "coversedit.asp leaves out covers.scan: a field of a binary type takes a file "
+                   "upload only (Edit Tag FILE).",
+                   "coverssearch.asp leaves out covers.picture: bytes are not searched.",
+                   "coverslist.asp leaves out covers.scan: an export writes no bytes.",
+                   "coversupdate.asp leaves out covers.scan: a multiple update takes no file.",
+                   "coversadd.asp stores as uploaded covers.picture: \"Resize image\" resizes the "
+                   "files of an upload folder, not those kept in the database (the view tag's "
+                   "resize still applies)."})
+                 EXPECT_TRUE(m_console.contains(QLatin1String(line))) << line << "\n"
+                                                                      << m_console.toStdString();
+             EXPECT_FALSE(m_console.contains(QLatin1String("list.asp leaves out covers.picture")));
+             EXPECT_FALSE(m_console.contains(QLatin1String("edit.asp leaves out covers.picture")));
+         }},
+        {"the list shows the stored pictures from the file page, without reading their bytes",
+         [&] {
+             const PageResponse r = get(QStringLiteral("coverslist.asp"));
+             EXPECT_PAGE_RAN(r);
+             EXPECT_TRUE(r.body.contains(img.arg(1))) << r.body.toStdString();
+             EXPECT_TRUE(r.body.contains(img.arg(3)));
+             EXPECT_FALSE(r.body.contains(QLatin1String("f=2&amp;k0=2\"")))
+                 << "no picture, no image";
+             EXPECT_FALSE(r.body.contains(QLatin1String("scan")));
+             const QRegularExpression bytesRead(QStringLiteral(R"([`"]picture[`"] *(,|FROM))"));
+             for (const auto& [sql, rows] : r.queries) {
+                 EXPECT_FALSE(bytesRead.match(sql).hasMatch()) << sql.toStdString();
+             }
+         }},
+        {"the view page shows it",
+         [&] {
+             PageResponse r = get(QStringLiteral("coversview.asp"), {{"k0", "1"}});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_TRUE(r.body.contains(img.arg(1))) << r.body.toStdString();
+             r = get(QStringLiteral("coversview.asp"), {{"k0", "2"}});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_FALSE(r.body.contains(QLatin1String("<img src=\"coversfile.asp")));
+         }},
+        {"the file page sends the bytes as they are stored, an image as its type",
+         [&] {
+             PageResponse r = get(QStringLiteral("coversfile.asp"), {{"f", "2"}, {"k0", "1"}});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_EQ(r.status, 200);
+             EXPECT_TRUE(r.contentType.startsWith(QLatin1String("image/png")))
+                 << r.contentType.toStdString();
+             EXPECT_EQ(r.bytes().toHex(), Picture(kPng).toHex());
+         }},
+        {"the file page never sends other bytes as a page of the site, nor what no page shows",
+         [&] {
+             PageResponse r = get(QStringLiteral("coversfile.asp"), {{"f", "2"}, {"k0", "3"}});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_TRUE(r.contentType.startsWith(QLatin1String("application/octet-stream")))
+                 << r.contentType.toStdString();
+             EXPECT_TRUE(r.headers.contains(
+                 QStringLiteral("Content-Disposition: attachment; filename=\"covers_2\"")))
+                 << r.headers.join('\n').toStdString();
+             for (const NameValues& query :
+                  {NameValues{{"f", "2"}, {"k0", "2"}}, NameValues{{"f", "2"}, {"k0", "99"}},
+                   NameValues{{"f", "3"}, {"k0", "1"}}, NameValues{{"f", "x"}, {"k0", "1"}}}) {
+                 r = get(QStringLiteral("coversfile.asp"), query);
+                 EXPECT_PAGE_RAN(r);
+                 EXPECT_EQ(r.status, 404)
+                     << query.value(0).second.toStdString() << query.value(1).second.toStdString();
+                 EXPECT_TRUE(r.body.isEmpty());
+             }
+         }},
+        {"add uploads the picture into the column, its name into the file name field",
+         [&] {
+             const PageResponse form = get(QStringLiteral("coversadd.asp"));
+             EXPECT_PAGE_RAN(form);
+             EXPECT_TRUE(form.body.contains(QLatin1String("enctype=\"multipart/form-data\"")));
+             EXPECT_TRUE(form.body.contains(
+                 QLatin1String("<input type=\"file\" id=\"x2\" name=\"x2\" accept=\".png,.gif\"")))
+                 << form.body.toStdString();
+             const PageResponse r =
+                 upload(QStringLiteral("coversadd.asp"), {{"x0", "10"}, {"x1", "Uploaded"}},
+                        {file("cover.png", Picture(kPng, 100))});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_EQ(r.status, 302) << r.body.toStdString();
+             EXPECT_EQ(stored(10).toHex(), Picture(kPng, 100).toHex());
+             EXPECT_EQ(text(QStringLiteral("SELECT file_name FROM covers WHERE cover_id = 10")),
+                       QStringLiteral("cover.png"));
+             const PageResponse sent =
+                 get(QStringLiteral("coversfile.asp"), {{"f", "2"}, {"k0", "10"}});
+             EXPECT_EQ(sent.bytes().toHex(), Picture(kPng, 100).toHex());
+         }},
+        {"an add without a picture is refused: the field is required",
+         [&] {
+             const PageResponse r =
+                 upload(QStringLiteral("coversadd.asp"), {{"x0", "11"}, {"x1", "No file"}}, {});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_NE(r.status, 302);
+             EXPECT_TRUE(r.body.contains(QLatin1String("Please enter required field - picture")))
+                 << r.body.toStdString();
+             EXPECT_EQ(stored(11), QByteArray("(no record)"));
+         }},
+        {"the edit form shows the stored picture beside its upload",
+         [&] {
+             const PageResponse r = get(QStringLiteral("coversedit.asp"), {{"k0", "10"}});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_TRUE(r.body.contains(QStringLiteral("<span class=\"hv-file\">") + img.arg(10)))
+                 << r.body.toStdString();
+             EXPECT_TRUE(r.body.contains(QLatin1String("<input type=\"file\" id=\"x2\"")));
+         }},
+        {"an edit without a new file keeps the stored picture",
+         [&] {
+             const PageResponse r = upload(
+                 QStringLiteral("coversedit.asp"),
+                 {{"k0", "10"}, {"x0", "10"}, {"x1", "Uploaded, renamed"}, {"x3", "cover.png"}},
+                 {});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_EQ(r.status, 302) << r.body.toStdString();
+             EXPECT_EQ(text(QStringLiteral("SELECT title FROM covers WHERE cover_id = 10")),
+                       QStringLiteral("Uploaded, renamed"));
+             EXPECT_EQ(stored(10).toHex(), Picture(kPng, 100).toHex());
+         }},
+        {"an edit with a new file replaces it",
+         [&] {
+             const PageResponse r =
+                 upload(QStringLiteral("coversedit.asp"),
+                        {{"k0", "10"}, {"x0", "10"}, {"x1", "Replaced"}, {"x3", "cover.png"}},
+                        {file("new.gif", Picture(kGif))});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_EQ(r.status, 302) << r.body.toStdString();
+             EXPECT_EQ(stored(10).toHex(), Picture(kGif).toHex());
+             EXPECT_EQ(text(QStringLiteral("SELECT file_name FROM covers WHERE cover_id = 10")),
+                       QStringLiteral("new.gif"));
+             const PageResponse sent =
+                 get(QStringLiteral("coversfile.asp"), {{"f", "2"}, {"k0", "10"}});
+             EXPECT_TRUE(sent.contentType.startsWith(QLatin1String("image/gif")))
+                 << sent.contentType.toStdString();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+    }
+
+    // The upload's limits, each refused with its message and nothing stored.
+    struct Refusal {
+        const char* what;
+        QList<Upload> files;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {"a type not allowed",
+         {file("notes.txt", Picture(kPng))},
+         "File type is not allowed - picture"},
+        {"a script, whatever its bytes",
+         {file("run.asp", Picture(kPng))},
+         "File type is not allowed - picture"},
+        {"larger than the largest size",
+         {file("big.png", Picture(kPng, 2000))},
+         "File is too large - picture"},
+        {"two files for the one field",
+         {file("a.png", Picture(kPng)), file("b.png", Picture(kPng))},
+         "Too many files (at most 1) - picture"},
+    };
+    for (const Refusal& c : refusals) {
+        SCOPED_TRACE(c.what);
+        const PageResponse r = upload(QStringLiteral("coversedit.asp"),
+                                      {{"k0", "10"}, {"x0", "10"}, {"x1", "Refused"}}, c.files);
+        EXPECT_PAGE_RAN(r);
+        EXPECT_NE(r.status, 302);
+        EXPECT_TRUE(r.body.contains(QLatin1String(c.message))) << r.body.toStdString();
+        EXPECT_EQ(stored(10).toHex(), Picture(kGif).toHex());
+        EXPECT_EQ(text(QStringLiteral("SELECT title FROM covers WHERE cover_id = 10")),
+                  QStringLiteral("Replaced"));
+    }
+    // The audit trail names a picture's size, never its bytes; a delete takes the record.
+    const PageResponse r = post(QStringLiteral("coversdelete.asp"), {{"k0", "10"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(stored(10), QByteArray("(no record)"));
+    const QString log = auditTrail();
+    for (const QString& entry :
+         {QStringLiteral("\tA\tcovers\tpicture\t10\t\t%1 bytes").arg(Picture(kPng, 100).size()),
+          QStringLiteral("\tU\tcovers\tpicture\t10\t\t%1 bytes").arg(Picture(kGif).size()),
+          QStringLiteral("\tD\tcovers\tpicture\t10\t\t")})
+        EXPECT_TRUE(log.contains(entry)) << entry.toStdString() << "\n" << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("PNG")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PicturesInTheDatabase,
+                         ::testing::Values(DbKind::Sqlite, DbKind::Postgres, DbKind::MariaDb),
+                         KindLabel);
+
+namespace
+{
+
+// The demo's products with a picture each, owned by the employee their stock count names
+// (product 1 Chidi's, employee 2; product 2 Lucie's, employee 3), listed and viewed by the Clerk
+// level and by nobody signed out.
+class PicturesOfOwnedRecords : public DemoLogin
+{
+protected:
+    void own(int allowViewAll)
+    {
+        withAccounts("Both");
+        project()->Database()->SetUserIdField(QStringLiteral("EmployeeID"));
+        auto products = table("products");
+        products->SetProperty(QStringLiteral("TblSecurity"),
+                              QStringLiteral("0,\"Default\",0;1,\"Clerk\",40"));
+        products->SetProperty(QStringLiteral("TblAnonymousPermission"), 0);
+        products->SetProperty(QStringLiteral("TblUserIDFld"), QStringLiteral("UnitsInStock"));
+        products->SetProperty(QStringLiteral("TblAllowViewAll"), allowViewAll);
+        auto picture = field("products", "Picture");
+        picture->SetProperty(QStringLiteral("FldViewTag"), QStringLiteral("IMAGE"));
+        picture->SetProperty(QStringLiteral("FldList"), true);
+        picture->SetProperty(QStringLiteral("FldView"), true);
+        QSqlQuery q(m_db);
+        ASSERT_TRUE(q.prepare(
+            QStringLiteral("UPDATE products SET Picture = ?, UnitsInStock = ProductID + 1")));
+        q.addBindValue(Picture(kPng));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        start();
+    }
+    void as(const char* name, const char* password)
+    {
+        m_runner = std::make_unique<site::PageRunner>(webRoot(), databaseConnection());
+        if (name)
+            ASSERT_EQ(login(name, password).status, 302);
+    }
+    // The products whose pictures a list shows, by their keys.
+    static QStringList pictured(const QString& body)
+    {
+        static const QRegularExpression src(
+            QStringLiteral(R"re(<img src="productsfile\.asp\?f=5&amp;k0=(\d+)")re"));
+        QStringList out;
+        for (auto it = src.globalMatch(body); it.hasNext();)
+            out << it.next().captured(1);
+        return out;
+    }
+    int sent(const char* product)
+    {
+        const site::PageResponse r = get("productsfile.asp", {{"f", "5"}, {"k0", product}});
+        EXPECT_PAGE_RAN(r);
+        if (r.status == 200)
+            EXPECT_EQ(r.bytes().toHex(), Picture(kPng).toHex());
+        return r.status;
+    }
+};
+
+} // namespace
+
+TEST_F(PicturesOfOwnedRecords, AreSentToTheirOwnerOnly)
+{
+    own(0);
+    if (HasFatalFailure())
+        return;
+    as(nullptr, nullptr);
+    EXPECT_EQ(sent("1"), 403) << "signed out: no right to list or view products";
+    as("chidi", "demo-chidi");
+    const site::PageResponse list = get("productslist.asp");
+    EXPECT_PAGE_RAN(list);
+    EXPECT_EQ(pictured(list.body), QStringList{"1"}) << list.body.toStdString();
+    EXPECT_EQ(sent("1"), 200);
+    EXPECT_EQ(sent("2"), 404) << "Lucie's product";
+    as("lucie", "demo-lucie");
+    EXPECT_EQ(sent("2"), 200);
+    EXPECT_EQ(sent("1"), 404);
+    as("admin", "demo-admin");
+    EXPECT_EQ(sent("1"), 200);
+    EXPECT_EQ(sent("2"), 200);
+}
+
+TEST_F(PicturesOfOwnedRecords, AreSentToEveryoneWhereAllowViewAllLetsThemList)
+{
+    own(8);
+    if (HasFatalFailure())
+        return;
+    as("chidi", "demo-chidi");
+    EXPECT_EQ(sent("1"), 200);
+    EXPECT_EQ(sent("2"), 200) << "Allow View All of the list";
+    as(nullptr, nullptr);
+    EXPECT_EQ(sent("2"), 403);
+}
