@@ -40,6 +40,13 @@ bool EditsText(const QKeyEvent& key)
 
 } // namespace
 
+void ConnectionStringBox::keyPressEvent(QKeyEvent* event)
+{
+    if (IsMasked() && EditsText(*event))
+        Reveal(); // the key then works on the real text
+    DatabaseLookupsBox::keyPressEvent(event);
+}
+
 bool ConnectionStringBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lineEdit() && event->type() == QEvent::KeyPress && IsMasked() &&

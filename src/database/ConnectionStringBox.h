@@ -29,6 +29,8 @@ protected:
     // The line edit's focus is the box's own (its focus proxy): a text typed with a password
     // is masked here, however the focus left (Tab, a click elsewhere, another window).
     void focusOutEvent(QFocusEvent* event) override;
+    // Keys reach the box (the line edit's focus proxy), which hands them to its line edit.
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

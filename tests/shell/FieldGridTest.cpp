@@ -409,6 +409,7 @@ TEST_F(FieldGridTest, TypedTextIsWrittenPerKeystrokeAndPageNumbersOnlyWhole)
     const int row = Row(page, "Name");
     EXPECT_TRUE(page.FieldGridEditChange(row, Column(page, "DisplayAsColumn"), "Pr", false));
     EXPECT_EQ(name->FldCaption(), "Pr");
+    name->SetFldEdit(false); // only a field off the Edit page may have no edit tag
     EXPECT_TRUE(page.FieldGridEditChange(row, Column(page, "TagColumn"), "", false));
     EXPECT_EQ(name->FldEditTag(), "NO");
     EXPECT_EQ(Cell(page, "Name", "TagColumn"), "");

@@ -76,6 +76,8 @@ protected:
     {
         BVP engine;
         engine.NewProject("demo");
+        // The objects start with nothing ticked, so that the check boxes show each change.
+        engine.SetSetting("TickNewObjects", "0");
         engine.Project()->SetLoadTablesDynamically(dynamic);
         const QString path = type == "SQLITE" ? m_database : QString();
         EXPECT_TRUE(engine.ConnectDatabase({}, type, {}, path, false, connStr, {}, {}, {}, {}, {},

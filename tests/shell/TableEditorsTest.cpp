@@ -72,6 +72,8 @@ protected:
         {
             BVP engine;
             engine.NewProject("demo");
+            // The objects start with nothing ticked, so that every toggle shows its change.
+            engine.SetSetting("TickNewObjects", "0");
             EXPECT_TRUE(engine.ConnectDatabase({}, "SQLITE", {}, m_database, false, {}, {}, {}, {},
                                                {}, {}, {}, {}, {}, {}))
                 << engine.LastError().toStdString();
