@@ -36,6 +36,15 @@ const { fileWrites } = require('./filewrites');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search', 'update', 'write', 'file'];
+// The pages that show a record's fields, with the column of the field grid that puts a field on
+// each: a page none of whose fields is ticked there is written all the same, with a warning. (A
+// binary field ticked where it cannot show is a line of its own, naming it.)
+const FIELD_COLUMNS = { list: 'List', delete: 'List', view: 'View', add: 'Add', edit: 'Edit' };
+function showsOn(field, page) {
+  const form = page === 'add' || page === 'edit';
+  const flag = page === 'delete' ? 'list' : page;
+  return Boolean(field[flag]) && !(form && (field.autoIncrement || field.notUpdatable));
+}
 // The project files taken from the package: pages rendered, other files copied.
 const PROJECT_TEMPLATES = {
   'default.asp': 'pages/default.asp',
@@ -1027,10 +1036,16 @@ function generateLocked(data) {
     MU.addUpdateFile(obj, withFields);
     W.addWriteFile(obj, writtenByOthers);
     SF.addFilePage(obj, withFields);
+    let fields = null;
     for (const f of obj.files) {
       if (!f.generate) continue;
       if (PAGE_KINDS.includes(f.page)) jobs.push({ file: f, obj });
       else otherPages = true;
+      const column = FIELD_COLUMNS[f.page];
+      if (!column) continue;
+      if (!fields) fields = withFields(obj).fields || [];
+      if (!fields.some((x) => showsOn(x, f.page)))
+        line('Warning: ' + f.outputName + ' (the ' + f.page + ' page of ' + obj.name + ') shows no field: tick fields in the ' + column + ' column of its field grid.');
     }
   }
   // The shared part of the write routines, which every page that includes a write file includes

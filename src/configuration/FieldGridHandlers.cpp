@@ -327,6 +327,7 @@ void FieldsPage::FieldGridMouseUp(Qt::MouseButton button, const QPoint& pos, boo
     if (fromUnsupported)
         return;
     UpdateFGridIdx();
+    m_menuColumn = -1;
     const QModelIndex focused = m_fieldGrid->currentIndex();
     int column =
         onHeader ? m_fieldGrid->header()->logicalIndexAt(pos) : m_fieldGrid->indexAt(pos).column();
@@ -339,7 +340,9 @@ void FieldsPage::FieldGridMouseUp(Qt::MouseButton button, const QPoint& pos, boo
     };
     if (button == Qt::RightButton) {
         if (onHeader && overColumn) {
+            // The menu works on this column, also while no row is current yet.
             focusColumn();
+            m_menuColumn = column;
             FieldGridPopupMenuPopup(1);
             m_headerMenu->popup(QCursor::pos());
         } else if (!onHeader) {
@@ -423,7 +426,7 @@ void FieldsPage::FieldGridSetAll(bool value)
         return;
     UpdateFGridIdx();
     const BVPTablePtr table = CurrentTable();
-    const int column = m_fieldGrid->currentIndex().column();
+    const int column = MenuColumn();
     const QString name = m_columns.NameAt(column);
     if (!table || !IsFieldSetAllColumn(name))
         return;
@@ -465,12 +468,16 @@ void FieldsPage::FieldGridSetAll(bool value)
     m_fieldGrid->viewport()->update();
 }
 
+int FieldsPage::MenuColumn() const
+{
+    return m_menuColumn >= 0 ? m_menuColumn : m_fieldGrid->currentIndex().column();
+}
+
 void FieldsPage::FieldGridPopupMenuPopup(int tag)
 {
     m_popupTag = tag;
     UpdateFGridIdx();
-    const bool setAll =
-        tag == 1 && IsFieldSetAllColumn(m_columns.NameAt(m_fieldGrid->currentIndex().column()));
+    const bool setAll = tag == 1 && IsFieldSetAllColumn(m_columns.NameAt(MenuColumn()));
     m_selectAll->setEnabled(setAll);
     m_unselectAll->setEnabled(setAll);
     if (QAction* bestFit = m_headerMenu->findChild<QAction*>("Bestfit1"))

@@ -447,7 +447,7 @@ void FieldsPage::CreateMenus()
     QAction* bestFit = m_headerMenu->addAction(tr("&Best fit column"));
     bestFit->setObjectName("Bestfit1");
     connect(bestFit, &QAction::triggered, this, platform::Guarded<>([this] {
-                const int column = m_fieldGrid->currentIndex().column();
+                const int column = MenuColumn();
                 if (column >= 0)
                     m_fieldGrid->resizeColumnToContents(column);
             }));

@@ -164,6 +164,8 @@ public:
     void FieldGridUnselectallClick() { FieldGridSetAll(false); }
     // The header menu's tag: 1 the field grid opened it, 2 the table grid, 0 none.
     void FieldGridPopupMenuPopup(int tag);
+    // The column the header menu works on: the one it was opened on, else the focused one.
+    int MenuColumn() const;
     void FieldGridMultiSelectPopupMenuPopup();
     int PopupTag() const { return m_popupTag; }
 
@@ -259,6 +261,7 @@ private:
     QStringList m_srchOpr2;
     bool m_srchOprEnabled = false;
     int m_popupTag = 0;
+    int m_menuColumn = -1; // the column the header menu was opened on
     int m_busy = 0;
     bool m_filling = false;
     int m_yieldInterval = 15;

@@ -67,6 +67,9 @@ struct TableEditorContext {
     std::function<void()> refreshGridRows;
     // The expression hint of an id for a typed value.
     std::function<void(const QString& text, int id)> showExpressionHint;
+    // Opens the multi-language property editor on a property (1 object captions, 15 page
+    // labels); it refuses with its own message while Multi-Language is off.
+    std::function<void(int property)> showPropertyEditor;
     // Runs a dialog modally; tests answer in its place. Empty: QDialog::exec.
     std::function<int(QDialog& dialog)> execDialog;
     // Shows the Tables tab, or the Table tab, of the grids page.

@@ -149,6 +149,14 @@ TableSettingsPage::TableSettingsPage(QWidget* parent)
     connect(m_vgTable, &PropertyGrid::ValueChanged, this,
             platform::Guarded<PropertyGridRow*>(
                 [this](PropertyGridRow* row) { vgTableEditValueChanged(row); }));
+    // The edit of the quick search's default ended: the value must be a script expression, as
+    // the table grid's column says.
+    connect(m_vgTable, &PropertyGrid::EditEnded, this,
+            platform::Guarded<PropertyGridRow*>([this](PropertyGridRow* row) {
+                if (row->objectName() == QLatin1String("vgrTblBasicSearchDefault") && !m_filling &&
+                    CurrentTable() && m_context.showExpressionHint)
+                    m_context.showExpressionHint(row->Text(), 43);
+            }));
     connect(m_vgTable, &PropertyGrid::Validate, this,
             [this](PropertyGridRow* row, const QString& text, bool& accept) {
                 vgTableValidate(row, text, accept);
@@ -225,9 +233,6 @@ void TableSettingsPage::BuildRows()
     Row("vgrTblMultiPageType")->SetHint(tr("Empty (Del) follows the project's Multi-Page type"));
     Row("vgrTableSort")->SetReadOnly(true);
     Row("vgrMultiPageLabels")->SetReadOnly(true);
-    // The caption editor comes with its own page.
-    Row("vgrTblCaption")->SetButtonEnabled(0, false);
-    Row("vgrMultiPageLabels")->SetButtonEnabled(1, false);
 }
 
 PropertyGridRow* TableSettingsPage::Row(const QString& name) const
@@ -261,6 +266,12 @@ void TableSettingsPage::SetRelationshipsPanel(QWidget* panel)
     m_relationshipsPanel = panel;
     if (panel)
         m_relationshipArea->layout()->addWidget(panel);
+}
+
+void TableSettingsPage::RestoreRelationshipsPanel()
+{
+    if (m_relationshipsPanel && m_relationshipsPanel->parentWidget() != m_relationshipArea)
+        m_relationshipArea->layout()->addWidget(m_relationshipsPanel);
 }
 
 void TableSettingsPage::LoadReturnPages(const QStringList& choices)
@@ -488,6 +499,12 @@ void TableSettingsPage::vgTableButtonClick(PropertyGridRow* row, int index)
         m_tables->sortEditor();
     } else if (name == QLatin1String("vgrMultiPageLabels") && index == 0) {
         EditMultiPageLabels();
+    } else if (name == QLatin1String("vgrMultiPageLabels") && index == 1) {
+        if (m_context.showPropertyEditor)
+            m_context.showPropertyEditor(15);
+    } else if (name == QLatin1String("vgrTblCaption")) {
+        if (m_context.showPropertyEditor)
+            m_context.showPropertyEditor(1);
     }
 }
 

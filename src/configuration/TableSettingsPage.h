@@ -62,6 +62,8 @@ public:
     RelationshipOrder* RelationshipRows() const { return m_relationshipOrder; }
     // Places the Master/Detail panel below the settings; the page enables it with the grid.
     void SetRelationshipsPanel(QWidget* panel);
+    // Puts the relationships panel back below the settings after another page showed it.
+    void RestoreRelationshipsPanel();
     QWidget* RelationshipsPanel() const { return m_relationshipsPanel; }
 
     QSplitter* SplitPanel() const { return m_splitPanel; }

@@ -337,7 +337,7 @@ TablesPage::TablesPage(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_bands);
-    layout->addWidget(m_tableGrid);
+    layout->addWidget(m_tableGrid, 3);
     UpdateTblGridIdx();
     // The search column is not offered.
     m_tableGrid->setColumnHidden(m_columns.Column("TableSearchColumn"), true);
@@ -394,6 +394,12 @@ void TablesPage::RegisterCommands(platform::CommandRegistry& registry)
 {
     registry.AddLayout([this](const platform::SettingsStore& store) { LoadLayout(store); },
                        [this](platform::SettingsStore& store) { SaveLayout(store); });
+}
+
+void TablesPage::ShowPanelBelow(QWidget* panel)
+{
+    if (panel && panel->parentWidget() != this)
+        static_cast<QVBoxLayout*>(layout())->addWidget(panel, 1);
 }
 
 void TablesPage::LoadLayout(const platform::SettingsStore& store)

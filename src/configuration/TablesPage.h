@@ -53,6 +53,9 @@ public:
     // its own until the window hands it the shared one.
     platform::GridHeaderMenu* HeaderMenu() const { return m_headerMenu; }
     void SetHeaderMenu(platform::GridHeaderMenu* menu);
+    // Shows a panel below the grid (the relationships of the focused row's object); it moves
+    // here from the page that held it.
+    void ShowPanelBelow(QWidget* panel);
 
     // The category rows, the focused row and the cell index of a row.
     int TopLevelRowCount() const { return m_model->GroupCount(); }

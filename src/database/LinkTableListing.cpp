@@ -8,6 +8,7 @@
 #include <QAtomicInt>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace brimvale::database
 {
@@ -30,6 +31,16 @@ QString NextListingConnection()
 {
     static QAtomicInt counter;
     return QStringLiteral("brimvale-link-listing-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+// SQLite keeps its own tables (sqlite_sequence, sqlite_stat1, ...) under names no other table
+// may take; they are no tables of the developer's.
+bool IsSqlite(QSqlDatabase& db)
+{
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        return true;
+    QSqlQuery probe(db);
+    return probe.exec(QStringLiteral("SELECT sqlite_version()")) && probe.next();
 }
 
 bool ListThroughString(const QString& connStr, const QStringList& secrets,
@@ -55,6 +66,10 @@ bool ListThroughString(const QString& connStr, const QStringList& secrets,
         ok = db.open();
         if (ok) {
             names = db.tables(QSql::TableType(QSql::Tables | QSql::Views));
+            if (!names.isEmpty() && IsSqlite(db))
+                names.removeIf([](const QString& n) {
+                    return n.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+                });
             if (db.lastError().isValid() && names.isEmpty()) {
                 const QString text = db.lastError().text().trimmed();
                 if (!text.isEmpty()) {

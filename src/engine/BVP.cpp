@@ -344,6 +344,13 @@ bool BVP::OpenProject(const QString& file, bool sync)
         });
     if (!project)
         return fail(error);
+    // A file that names no project is opened under the file's own name (its id stays), so that
+    // it can be saved like any other.
+    if (project->ProjectName().isEmpty()) {
+        LoadingScope quiet(*project->state());
+        const QString base = info.completeBaseName();
+        project->SetProjectName(base.isEmpty() ? info.fileName() : base);
+    }
     project->setFileName(info.absoluteFilePath());
     m_project = std::move(project);
     m_diskFile = saveTarget(file);
@@ -595,7 +602,7 @@ bool BVP::ConnectDatabase(const TConnectionInfo& info)
     db.SetServerVersionNumber(versionNumber);
     db.SetQuoteStart(quoteStart);
     db.SetQuoteEnd(quoteEnd);
-    SchemaMerge::applyObjects(db, tables, !dynamic);
+    SchemaMerge::applyObjects(db, tables, !dynamic, SchemaMerge::ticksNewObjects(m_project.get()));
     if (!project.hasDatabase()) {
         project.setHasDatabase(true);
         project.state()->touch();
@@ -657,7 +664,7 @@ bool BVP::LoadTable(const QString& name)
         if (!reader.readTable(table->TblName(), schema))
             return fail(reader.errorText());
     }
-    SchemaMerge::applyFields(*table, schema);
+    SchemaMerge::applyFields(*table, schema, SchemaMerge::ticksNewObjects(m_project.get()));
     return true;
 }
 

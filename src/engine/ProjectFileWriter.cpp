@@ -138,17 +138,23 @@ template <typename Unit> char* escapeInto(char* out, const Unit* p, const Unit* 
             }
         } else if (c == 0) {
             break; // a text ends at its first NUL
-        } else if (c < 32) {
+        } else if (c == '\t' || c == '\n' || c == '\r') {
+            // As references, so that a reader keeps them rather than reading blanks.
             *out++ = '&';
             *out++ = '#';
             *out++ = char('0' + c / 10);
             *out++ = char('0' + c % 10);
             *out++ = ';';
+        } else if (c < 32) {
+            // Other control characters have no form in XML 1.0, not even as a reference:
+            // they are left out, so that every XML reader reads the file.
         } else if constexpr (sizeof(Unit) == 1) {
             *out++ = char(c); // UTF-8 bytes pass as they are
         } else if (c < 0x800) {
             *out++ = char(0xC0 | (c >> 6));
             *out++ = char(0x80 | (c & 0x3F));
+        } else if (c == 0xFFFE || c == 0xFFFF) {
+            // no characters of XML either
         } else if (c < 0xD800 || c > 0xDFFF) {
             *out++ = char(0xE0 | (c >> 12));
             *out++ = char(0x80 | ((c >> 6) & 0x3F));

@@ -1,11 +1,14 @@
 #include "engine/SchemaMerge.h"
 
+#include "engine/AdoTypes.h"
 #include "engine/BVPDatabase.h"
 #include "engine/BVPField.h"
 #include "engine/BVPFields.h"
+#include "engine/BVPProject.h"
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
 #include "engine/NameMatcher.h"
+#include "engine/VariantText.h"
 
 #include "platform/CommaText.h"
 
@@ -58,7 +61,51 @@ void applyField(BVPField& f, const SchemaField& s)
     f.SetFldSupported(SchemaMerge::isSupportedAdoType(s.adoType));
 }
 
+bool isKind(const BVPTable& table, const char* kind)
+{
+    return table.TblType().compare(QLatin1String(kind), Qt::CaseInsensitive) == 0;
+}
+
+// A new object starts with the pages a site of it needs: a table with its list, view, add,
+// edit and delete pages, a view with its list and view pages.
+void tickNewObject(BVPTable& table)
+{
+    table.SetTblGen(true);
+    table.SetTblView(true);
+    if (!isKind(table, "TABLE"))
+        return;
+    table.SetTblAdd(true);
+    table.SetTblEdit(true);
+    table.SetTblDelete(true);
+}
+
+// A new field is shown on the list and view pages, and on the add and edit forms of a table
+// when the site may write it: not a binary value, nor one the database fills itself.
+void tickNewField(BVPField& field, const BVPTable& table)
+{
+    if (!field.FldSupported())
+        return;
+    field.SetFldList(true);
+    field.SetFldView(true);
+    const bool updatable =
+        !field.FldAutoIncrement() &&
+        (field.FldAttributes() & (ado::adFldUpdatable | ado::adFldUnknownUpdatable)) != 0;
+    if (!isKind(table, "TABLE") || !updatable || isBinaryAdoType(int(field.FldType())))
+        return;
+    field.SetFldAdd(true);
+    field.SetFldEdit(true);
+}
+
 } // namespace
+
+bool SchemaMerge::ticksNewObjects(const BVPProject* project)
+{
+    if (!project)
+        return true;
+    const QString text =
+        variantToText(project->Setting(QStringLiteral("TickNewObjects"))).trimmed();
+    return text != QLatin1String("0") && text.compare(QLatin1String("false"), Qt::CaseInsensitive);
+}
 
 bool SchemaMerge::isSupportedAdoType(int adoType)
 {
@@ -75,7 +122,7 @@ bool SchemaMerge::isSupportedAdoType(int adoType)
     }
 }
 
-void SchemaMerge::applyFields(BVPTable& table, const SchemaTable& schema)
+void SchemaMerge::applyFields(BVPTable& table, const SchemaTable& schema, bool tickNew)
 {
     BVPFields& fields = *table.Fields();
     const std::vector<BVPFieldPtr>& old = fields.items();
@@ -96,6 +143,8 @@ void SchemaMerge::applyFields(BVPTable& table, const SchemaTable& schema)
             changed = true;
         }
         applyField(*field, s);
+        if (match < 0 && tickNew)
+            tickNewField(*field, table);
         if (s.primaryKey)
             keys << s.name;
         result.push_back(std::move(field));
@@ -120,7 +169,7 @@ void SchemaMerge::applyFields(BVPTable& table, const SchemaTable& schema)
 }
 
 void SchemaMerge::applyObjects(BVPDatabase& db, const std::vector<SchemaTable>& tables,
-                               bool withFields)
+                               bool withFields, bool tickNew)
 {
     BVPTables& objects = *db.Tables();
     const std::vector<BVPTablePtr> old = objects.items();
@@ -149,8 +198,10 @@ void SchemaMerge::applyObjects(BVPDatabase& db, const std::vector<SchemaTable>& 
         table->SetTblType(s.object.kind);
         table->SetTblSchema(s.object.schema);
         table->SetTblViewSQL(s.object.viewSql);
+        if (match < 0 && tickNew)
+            tickNewObject(*table);
         if (withFields) {
-            applyFields(*table, s);
+            applyFields(*table, s, tickNew);
         } else {
             table->SetTblError(QString());
             table->SetTblLoaded(false);

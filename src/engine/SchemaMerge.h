@@ -5,6 +5,7 @@
 #include <vector>
 
 class BVPDatabase;
+class BVPProject;
 class BVPTable;
 
 namespace brimvale::engine
@@ -22,13 +23,19 @@ public:
     // linked tables) are kept. With `withFields` every listed object's fields are applied
     // (TblLoaded on); otherwise listed objects are marked not loaded and keep their fields
     // until they are loaded.
+    // With `tickNew`, objects and fields met for the first time start with the pages and
+    // forms a working site of them needs (see SchemaMerge.cpp); otherwise with nothing ticked.
     static void applyObjects(BVPDatabase& db, const std::vector<SchemaTable>& tables,
-                             bool withFields);
+                             bool withFields, bool tickNew = false);
 
     // The fields of one object, in column order. Fields that still exist keep their settings,
     // custom fields (FldSQL set) are kept after them, others are removed. Sets TblKeyFields of
     // a table to its primary-key fields, TblError, and TblLoaded.
-    static void applyFields(BVPTable& table, const SchemaTable& schema);
+    static void applyFields(BVPTable& table, const SchemaTable& schema, bool tickNew = false);
+
+    // Whether objects and fields read for the first time start ticked in the project: its
+    // named setting "TickNewObjects" ("0" or "False" turns it off; unset is on).
+    static bool ticksNewObjects(const BVPProject* project);
 
     // ADO codes the program cannot show or edit.
     static bool isSupportedAdoType(int adoType);

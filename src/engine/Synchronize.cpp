@@ -199,7 +199,8 @@ bool BVP::SynchronizeDatabase(bool checkLinkDb, bool removeEveryObject)
             for (const BVPTablePtr& t : db.Tables()->items())
                 if (t->TblLoaded())
                     loaded.push_back(t);
-        SchemaMerge::applyObjects(db, tables, !dynamic);
+        SchemaMerge::applyObjects(db, tables, !dynamic,
+                                  SchemaMerge::ticksNewObjects(m_project.get()));
         QHash<QString, const SchemaTable*> byName;
         byName.reserve(qsizetype(tables.size()));
         for (const SchemaTable& s : tables)
@@ -207,7 +208,7 @@ bool BVP::SynchronizeDatabase(bool checkLinkDb, bool removeEveryObject)
         for (const BVPTablePtr& t : loaded) {
             const SchemaTable* s = byName.value(t->TblName());
             if (s && (!s->fields.empty() || !s->error.isEmpty()))
-                SchemaMerge::applyFields(*t, *s);
+                SchemaMerge::applyFields(*t, *s, SchemaMerge::ticksNewObjects(m_project.get()));
         }
     }
     bool linkedOk = true;

@@ -292,6 +292,7 @@ void GenerateCommand::Road(bool interactive)
     BVPProject& project = *engine.Project();
     const GeneratePageValues page = m_host.pageValues ? m_host.pageValues() : GeneratePageValues{};
     bool clean = false;
+    bool warned = false;
     {
         // 16. The console.
         QCoreApplication::processEvents();
@@ -378,13 +379,19 @@ void GenerateCommand::Road(bool interactive)
             m_host.runPostSteps(console, [this] { CheckGenerationAborted(); });
         if (console.HasError())
             return;
-        // 22. A clean run: the console closes itself after a moment.
+        // 22. A clean run: the console closes itself after a moment, unless a line warned
+        // (a page that shows no field): it stays open with its "Close" button to be read.
         clean = true;
-        Pause(m_host.closeDelayMilliseconds);
+        warned = console.HasWarning();
+        if (warned)
+            console.SetCloseButton();
+        else
+            Pause(m_host.closeDelayMilliseconds);
     }
-    m_console.reset();
+    if (!warned)
+        m_console.reset();
     QCoreApplication::processEvents();
-    if (!m_console && page.browse) {
+    if ((warned || !m_console) && page.browse) {
         BrowseRequest request;
         request.webServer = page.webServer;
         request.testingUrl = page.testingUrl;

@@ -35,6 +35,8 @@ public:
     // One line; an error line is shown with the "Error: " prefix and keeps the console open.
     virtual void AddLine(const QString& text, bool error) = 0;
     virtual bool HasError() const = 0;
+    // Whether a line warned ("Warning: ..."): the run went on, and the console stays open.
+    virtual bool HasWarning() const { return false; }
     // Set by the console's Cancel.
     virtual bool Aborted() const = 0;
     // After a run that did not end cleanly: the button reads "Close" and is enabled, and the

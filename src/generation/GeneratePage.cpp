@@ -440,8 +440,14 @@ void GeneratePage::chkbxBrowseClick()
     if (!project)
         return;
     project->SetBrowseAfterGeneration(m_chkbxBrowse->isChecked());
-    m_edTestingURL->setEnabled(TestingUrlEnabled(project->WebServer() == WebServerOther,
-                                                 ProjectName(), m_chkbxBrowse->isChecked()));
+    UpdateTestingUrl(project->WebServer() == WebServerOther, m_chkbxBrowse->isChecked());
+}
+
+void GeneratePage::UpdateTestingUrl(bool other, bool browse)
+{
+    // The row and its box change together, as soon as either choice does.
+    m_lciTestingURL->setEnabled(!ProjectName().trimmed().isEmpty() && other);
+    m_edTestingURL->setEnabled(TestingUrlEnabled(other, ProjectName(), browse));
 }
 
 void GeneratePage::edStartPageChange()
@@ -468,8 +474,7 @@ void GeneratePage::rgWebServerChange()
     const BVPProjectPtr project = Project();
     if (project)
         project->SetWebServer(other ? WebServerOther : WebServerIisExpress);
-    m_edTestingURL->setEnabled(
-        TestingUrlEnabled(other, ProjectName(), project && project->BrowseAfterGeneration()));
+    UpdateTestingUrl(other, project && project->BrowseAfterGeneration());
 }
 
 void GeneratePage::showEvent(QShowEvent* event)

@@ -132,6 +132,7 @@ private:
     BVPProjectPtr Project() const;
     QString ProjectName() const;
     void SetText(QLineEdit* edit, const QString& text);
+    void UpdateTestingUrl(bool other, bool browse);
 
     GeneratePageHost m_host;
     QPointer<GenerateCommand> m_command;

@@ -62,6 +62,7 @@ public:
         m_form->AddMessageToConsole(text, error ? TFontType::ftError : TFontType::ftNormal);
     }
     bool HasError() const override { return m_form->HasError(); }
+    bool HasWarning() const override { return m_form->HasWarning(); }
     bool Aborted() const override { return m_form->Aborted(); }
     void SetCloseButton() override
     {

@@ -88,6 +88,8 @@ void TProgressForm::Append(const std::vector<std::pair<ConsoleLine, TFontType>>&
             continue;
         if (line.error)
             m_hasError = true;
+        else if (line.text.startsWith(QLatin1String("Warning: ")))
+            m_hasWarning = true;
         rows.push_back({line.text, line.error
                                        ? TFontType::ftError
                                        : (kind == TFontType::ftSuccess ? TFontType::ftSuccess

@@ -49,6 +49,8 @@ public:
     QPushButton* btnCancel() const { return m_btnCancel; }
 
     bool HasError() const { return m_hasError; }
+    // Whether a line of the run warned ("Warning: ...").
+    bool HasWarning() const { return m_hasWarning; }
     bool Aborted() const { return m_aborted; }
 
     // Adds one line (see ParseConsoleLine) and lets pending events run.
@@ -97,6 +99,7 @@ private:
     platform::SettingsStore* m_placementStore = nullptr;
     QString m_consoleMessage;
     bool m_hasError = false;
+    bool m_hasWarning = false;
     bool m_aborted = false;
     bool m_running = false;
 };

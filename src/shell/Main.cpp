@@ -1162,6 +1162,15 @@ void TMainForm::PageControl1Change()
     for (const char* name :
          {"dxBarBtnViewTag", "dxBarBtnEditTag", "dxBarBtnRptFldSettings", "dxBarBtnXMLSettings"})
         Action(name)->setEnabled(fields);
+    // The Master/Detail panel shows below the table grid on the Tables tab and below the
+    // settings on an object's Table tab, while its button is down.
+    // Moving it keeps it shown or closed.
+    const bool shown = !m_dpRelationships->isHidden();
+    if (tables)
+        m_tablesPage->ShowPanelBelow(m_dpRelationships);
+    else
+        m_tableSettingsPage->RestoreRelationshipsPanel();
+    m_dpRelationships->setVisible(shown);
 }
 
 void TMainForm::FileMenuPopup()

@@ -287,6 +287,7 @@ ObjectTreePanel::ObjectTreePanel(QWidget* parent)
     m_treeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_treeView1->setUniformRowHeights(true);
     m_treeView1->viewport()->installEventFilter(this);
+    m_treeView1->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_treeView1);
@@ -1043,6 +1044,20 @@ QRect ObjectTreePanel::CheckBoxRect(const QTreeWidgetItem* node) const
 
 bool ObjectTreePanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_treeView1 && event->type() == QEvent::KeyPress) {
+        // Space on an object toggles its generation as a click on its box does; the view's
+        // own toggle would change the drawn box alone.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool toggleKey = (key->key() == Qt::Key_Space || key->key() == Qt::Key_Select) &&
+                               !(key->modifiers() & ~Qt::KeypadModifier);
+        QTreeWidgetItem* node = m_treeView1->currentItem();
+        if (toggleKey && LevelOf(node) == TreeLevel::Object) {
+            if (!key->isAutoRepeat())
+                RunCommand([this, node] { ToggleGenerate(node); });
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched != m_treeView1->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {

@@ -156,6 +156,7 @@ void TableEditors::BuildContext()
             return;
         m_host.workbench.showAgainMessage(id, MsgDlgType::Information, expressionHintText(id));
     };
+    c.showPropertyEditor = m_host.workbench.showPropertyEditor;
     c.showTablesTab = [this] {
         QTabWidget* pages = m_host.gridTabs;
         auto show = [pages](QWidget* page, bool shown) {

@@ -34,6 +34,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <functional>
+
 #include <cstdlib>
 
 #include <QComboBox>
@@ -522,6 +524,63 @@ TEST_F(DatabasePageConnectTest, ATypedPasswordIsMaskedOnceTheBoxLosesTheFocus)
     EXPECT_FALSE(box->currentText().contains("s3cret")) << box->currentText().toStdString();
     ASSERT_EQ(m_engine->DatabaseCount(), 1) << m_messages.texts().join("\n").toStdString();
     EXPECT_EQ(database()->ConnectionString(), typed + "2");
+    m_page.hide();
+}
+
+// Keys that edit a masked text show the real text and work on it where the cursor stands;
+// keys that only move leave it masked.
+TEST_F(DatabasePageConnectTest, KeysTypedIntoAMaskedStringWorkOnTheRealText)
+{
+    selectType("Connection String");
+    m_page.show();
+    QApplication::setActiveWindow(&m_page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_page));
+    auto* box = m_page.findChild<QComboBox*>("edConnStr");
+    ASSERT_NE(box, nullptr);
+    const QString typed = "Driver={SQLite3};Pwd=s3cret;Database=shop.db";
+    struct Case {
+        const char* name;
+        std::function<void()> keys;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"End, BackSpace",
+         [box] {
+             QTest::keyClick(box, Qt::Key_End);
+             QTest::keyClick(box, Qt::Key_Backspace);
+         },
+         "Driver={SQLite3};Pwd=s3cret;Database=shop.d"},
+        {"Home, a letter",
+         [box] {
+             QTest::keyClick(box, Qt::Key_Home);
+             QTest::keyClicks(box, "X");
+         },
+         "XDriver={SQLite3};Pwd=s3cret;Database=shop.db"},
+        {"all selected, typed over",
+         [box] {
+             box->lineEdit()->selectAll();
+             QTest::keyClicks(box, "DSN=a");
+         },
+         "DSN=a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_page.SetFieldText("edConnStr", typed);
+        box->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(box->hasFocus());
+        ASSERT_FALSE(box->currentText().contains("s3cret")) << box->currentText().toStdString();
+        c.keys();
+        EXPECT_EQ(m_page.Fields().connStr, c.expected);
+        EXPECT_EQ(box->currentText(), c.expected);
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_FALSE(box->currentText().contains("s3cret")) << box->currentText().toStdString();
+    }
+    // Moving alone shows nothing.
+    m_page.SetFieldText("edConnStr", typed);
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(box, Qt::Key_Left);
+    EXPECT_FALSE(box->currentText().contains("s3cret"));
+    EXPECT_EQ(m_page.Fields().connStr, typed);
     m_page.hide();
 }
 

@@ -279,6 +279,22 @@ TEST_F(LinkTablesDialog, ListsTicksProposesAndChecksBeforeClosing)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+TEST_F(LinkTablesDialog, SqlitesOwnTablesAreNotOffered)
+{
+    const QString file = OdbcEnvironment::instance().createSqliteDatabase(
+        QStringLiteral("CREATE TABLE serials (id INTEGER PRIMARY KEY AUTOINCREMENT, label TEXT);"
+                       "CREATE INDEX serials_label ON serials (label);"
+                       "INSERT INTO serials (label) VALUES ('a'); ANALYZE;"));
+    const QString dsn = UniqueName("bv_serials_");
+    OdbcEnvironment::instance().addDataSource(dsn, file);
+    ASSERT_TRUE(addOdbc(dsn));
+    TfrmLinkTable dialog(host());
+    dialog.FillDatabaseList();
+    dialog.edDatabase()->setCurrentIndex(0);
+    EXPECT_EQ(rows(dialog), QStringList({"serials"})); // no sqlite_sequence, no sqlite_stat1
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join('\n').toStdString();
+}
+
 TEST_F(LinkTablesDialog, AFailingListingEmptiesTheTableList)
 {
     ASSERT_TRUE(addOdbc(m_dsn));

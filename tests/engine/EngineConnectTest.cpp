@@ -125,6 +125,81 @@ TEST_P(EngineConnect, ReadsObjectsFieldsAndServerFacts)
     EXPECT_FALSE(view->Fields()->Item(0)->FldAttributes() & adFldUpdatable);
 }
 
+TEST_P(EngineConnect, ObjectsReadForTheFirstTimeStartWithTheirPagesAndFieldsTicked)
+{
+    OdbcEnvironment::runSql(
+        m_file, QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                               " name TEXT, qty INTEGER, photo BLOB,"
+                               " doubled INTEGER GENERATED ALWAYS AS (qty * 2));"));
+    ASSERT_TRUE(connect(m_engine, m_connect)) << m_engine.LastError().toStdString();
+    struct Pages {
+        const char* object;
+        bool gen, view, add, edit, del, copy;
+    };
+    for (const Pages& p : {Pages{"items", true, true, true, true, true, false},
+                           Pages{"customer_names", true, true, false, false, false, false}}) {
+        SCOPED_TRACE(p.object);
+        const BVPTablePtr t = db()->Tables()->Find(QString::fromUtf8(p.object));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->TblGen(), p.gen);
+        EXPECT_EQ(t->TblView(), p.view);
+        EXPECT_EQ(t->TblAdd(), p.add);
+        EXPECT_EQ(t->TblEdit(), p.edit);
+        EXPECT_EQ(t->TblDelete(), p.del);
+        EXPECT_EQ(t->TblCopy(), p.copy);
+    }
+    struct Field {
+        const char* object;
+        const char* name;
+        bool list, view, add, edit;
+    };
+    const Field fields[] = {
+        {"items", "id", true, true, false, false}, // filled by the database
+        {"items", "name", true, true, true, true},
+        {"items", "photo", true, true, false, false},   // binary: never on a form
+        {"items", "doubled", true, true, false, false}, // generated
+        {"customer_names", "CompanyName", true, true, false, false},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(std::string(f.object) + "." + f.name);
+        const BVPFieldPtr field = db()->Tables()
+                                      ->Find(QString::fromUtf8(f.object))
+                                      ->Fields()
+                                      ->Item(QString::fromUtf8(f.name));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->FldList(), f.list);
+        EXPECT_EQ(field->FldView(), f.view);
+        EXPECT_EQ(field->FldAdd(), f.add);
+        EXPECT_EQ(field->FldEdit(), f.edit);
+    }
+
+    // What the developer changed stays on the next read; only what is new starts ticked.
+    const BVPTablePtr items = db()->Tables()->Find(QStringLiteral("items"));
+    items->SetTblAdd(false);
+    items->Fields()->Item(QStringLiteral("name"))->SetFldList(false);
+    OdbcEnvironment::runSql(m_file, QStringLiteral("ALTER TABLE items ADD COLUMN note TEXT;"));
+    m_engine.CloseDatabase();
+    ASSERT_TRUE(connect(m_engine, m_connect)) << m_engine.LastError().toStdString();
+    EXPECT_FALSE(items->TblAdd());
+    EXPECT_FALSE(items->Fields()->Item(QStringLiteral("name"))->FldList());
+    EXPECT_TRUE(items->Fields()->Item(QStringLiteral("note"))->FldAdd());
+}
+
+TEST_P(EngineConnect, DefaultsSavedWithoutTickingNewObjectsWinForNewProjects)
+{
+    QTemporaryDir dir;
+    m_engine.SetDefaultsFile(dir.filePath(QStringLiteral("Defaults.bvp")));
+    m_engine.SetSetting(QStringLiteral("TickNewObjects"), QStringLiteral("False"));
+    ASSERT_TRUE(m_engine.SaveDefaults()) << m_engine.LastError().toStdString();
+    m_engine.NewProject(QStringLiteral("second"));
+    ASSERT_TRUE(connect(m_engine, m_connect)) << m_engine.LastError().toStdString();
+    const BVPTablePtr customers = db()->Tables()->Find(QStringLiteral("customers"));
+    ASSERT_NE(customers, nullptr);
+    EXPECT_FALSE(customers->TblGen());
+    EXPECT_FALSE(customers->TblView());
+    EXPECT_FALSE(customers->Fields()->Item(QStringLiteral("CompanyName"))->FldList());
+}
+
 TEST_P(EngineConnect, LoadsTablesOnDemandWhenAskedTo)
 {
     m_engine.Project()->SetLoadTablesDynamically(true);
@@ -139,6 +214,8 @@ TEST_P(EngineConnect, LoadsTablesOnDemandWhenAskedTo)
         << m_engine.LastError().toStdString();
     EXPECT_TRUE(customers->TblLoaded());
     EXPECT_EQ(customers->Fields()->Count(), 3);
+    EXPECT_TRUE(customers->TblGen());
+    EXPECT_TRUE(customers->Fields()->Item(QStringLiteral("CompanyName"))->FldEdit());
     EXPECT_FALSE(db()->TableLoaded(QStringLiteral("legacy")));
 
     EXPECT_FALSE(m_engine.LoadTable(QStringLiteral("nothing")));

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -216,6 +217,35 @@ TEST(EngineProjectFile, OnlyNonDefaultValuesAreWrittenInDeclarationOrder)
 
 // Attributes as XML allows them, in forms the program never writes: blanks and line breaks
 // around "=", single quotes, any order, names that begin another's, letter case, empty values.
+TEST(EngineProjectFile, ControlCharactersNeverMakeTheFileForbiddenXml)
+{
+    QTemporaryDir dir;
+    BVP engine;
+    engine.NewProject(QStringLiteral("p"));
+    engine.Project()->setHasDatabase(true);
+    BVPDatabase& db = *engine.Project()->Database();
+    const BVPTablePtr table = db.Tables()->Add(QStringLiteral("t"), QStringLiteral("TABLE"));
+    // Pasted text may hold control characters; tabs and line breaks are text of their own.
+    table->SetTblCaption(QString::fromUtf16(u"\u0001a\tb\nc\rd\u001f\u000b\uffffe"));
+    const QString file = dir.filePath(QStringLiteral("ctl.bvp"));
+    ASSERT_TRUE(engine.SaveProject(file)) << engine.LastError().toStdString();
+
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    EXPECT_FALSE(bytes.contains("&#01;")) << bytes.toStdString();
+    // A strict XML 1.0 reader takes the file whole.
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd())
+        xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+
+    BVP again;
+    ASSERT_TRUE(again.OpenProject(file, false)) << again.LastError().toStdString();
+    EXPECT_EQ(again.Project()->Database()->Tables()->Find(QStringLiteral("t"))->TblCaption(),
+              QStringLiteral("a\tb\nc\rde"));
+}
+
 TEST(EngineProjectFile, AttributesAreReadInEveryFormXmlAllows)
 {
     QTemporaryDir dir;

@@ -165,6 +165,28 @@ TEST_F(GeneratorRun, WritesThePagesOfEveryGeneratedObject)
     EXPECT_FALSE(readText(destination() + "header.asp").contains(">Customers</a>"));
 }
 
+TEST_F(GeneratorRun, APageThatWouldShowNoFieldIsWrittenWithAWarning)
+{
+    const BVPTablePtr customers = table("customers");
+    for (int i = 0; i < customers->Fields()->Count(); ++i) {
+        customers->Fields()->Item(i)->SetFldList(false);
+        customers->Fields()->Item(i)->SetFldAdd(false);
+    }
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QStringList warnings = run.output.split('\n').filter(QStringLiteral("Warning: "));
+    EXPECT_EQ(
+        warnings,
+        (QStringList{"Warning: customerslist.asp (the list page of customers) shows no field: "
+                     "tick fields in the List column of its field grid.",
+                     "Warning: customersadd.asp (the add page of customers) shows no field: "
+                     "tick fields in the Add column of its field grid.",
+                     "Warning: customersdelete.asp (the delete page of customers) shows no "
+                     "field: tick fields in the List column of its field grid."}))
+        << run.output.toStdString();
+    EXPECT_TRUE(filesUnder(destination()).contains("customerslist.asp"));
+}
+
 TEST_F(GeneratorRun, FilesUntickedInTheSelectionAreNotWritten)
 {
     // The file selection's choices as it stores them: a page of an object and a common file.

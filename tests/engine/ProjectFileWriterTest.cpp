@@ -20,6 +20,15 @@ using namespace brimvale::engine;
 namespace
 {
 
+// What XML 1.0 can hold of a text: control characters other than tab, line feed and carriage
+// return are left out (and, of a text of UTF-16 units, U+FFFE and U+FFFF).
+bool XmlHolds(char16_t c, bool wide)
+{
+    if (c < 32)
+        return c == '\t' || c == '\n' || c == '\r';
+    return !wide || (c != 0xFFFE && c != 0xFFFF);
+}
+
 // The same elements built as a document of the XML library and saved by it.
 class DocumentSink final : public ProjectFileSink
 {
@@ -27,11 +36,19 @@ public:
     void begin(const char* element) override { m_node = m_node.append_child(element); }
     void attribute(const char* name, QStringView value) override
     {
-        m_node.append_attribute(name).set_value(value.toString().toUtf8().constData());
+        QString held;
+        for (QChar c : value)
+            if (c.unicode() == 0 || XmlHolds(c.unicode(), true))
+                held += c;
+        m_node.append_attribute(name).set_value(held.toUtf8().constData());
     }
     void attribute(const char* name, const char* utf8, size_t length) override
     {
-        m_node.append_attribute(name).set_value(std::string(utf8, length).c_str());
+        std::string held;
+        for (size_t i = 0; i < length; ++i)
+            if (utf8[i] == 0 || XmlHolds(static_cast<unsigned char>(utf8[i]), false))
+                held += utf8[i];
+        m_node.append_attribute(name).set_value(held.c_str());
     }
     void end() override { m_node = m_node.parent(); }
 

@@ -51,8 +51,10 @@ public:
     {
         m_lines << (error ? "Error: " + text : text);
         m_hasError = m_hasError || error;
+        m_hasWarning = m_hasWarning || text.startsWith("Warning: ");
     }
     bool HasError() const override { return m_hasError; }
+    bool HasWarning() const override { return m_hasWarning; }
     bool Aborted() const override { return aborted; }
     void SetCloseButton() override { ++m_close; }
     void ClearProgress() override { progressCleared = true; }
@@ -66,6 +68,7 @@ private:
     QStringList& m_lines;
     int& m_close;
     bool m_hasError = false;
+    bool m_hasWarning = false;
 };
 
 class GenerateCommandTest : public ::testing::Test
@@ -128,6 +131,8 @@ protected:
             m_buttonEnabledDuringRun = m_button.isEnabled();
             if (m_nodeError)
                 console.AddLine("node failed", true);
+            if (m_nodeWarning)
+                console.AddLine("Warning: a.asp (the list page of a) shows no field: ...", false);
             if (m_cancelInNode)
                 m_testConsole->aborted = true;
             if (m_secondRequest)
@@ -162,7 +167,7 @@ protected:
     QString m_template, m_script, m_scriptPath, m_folderError;
     QStringList m_steps, m_lines;
     int m_closeButtons = 0;
-    bool m_confirmFiles = true, m_nodeError = false, m_cancelInNode = false,
+    bool m_confirmFiles = true, m_nodeError = false, m_nodeWarning = false, m_cancelInNode = false,
          m_abortInPostSteps = false, m_scriptThrows = false, m_secondRequest = false;
     bool m_genAllDuringRun = false, m_buttonEnabledDuringRun = true;
     TestConsole* m_testConsole = nullptr;
@@ -194,6 +199,18 @@ TEST_F(GenerateCommandTest, CleanRunFromTheButton)
     EXPECT_EQ(p.DestinationFolder(), m_dir.filePath("site/admin") + "/");
     EXPECT_EQ(p.RootRelativePath(), "..");
     EXPECT_TRUE(QFileInfo(m_dir.filePath("site/admin")).isDir());
+}
+
+TEST_F(GenerateCommandTest, ARunThatWarnedFinishesAndKeepsTheConsoleOpen)
+{
+    m_nodeWarning = true;
+    Command().BtnGenerateClick();
+    EXPECT_EQ(m_steps, (QStringList{"folders", "output files", "select files", "console", "script",
+                                    "node gen.js", "post-steps", "post-steps done",
+                                    "browse " + m_dir.filePath("site") + "/"}));
+    EXPECT_EQ(m_closeButtons, 1);
+    EXPECT_NE(m_command->ProgressForm(), nullptr); // open, to be read
+    EXPECT_TRUE(m_button.isEnabled());
 }
 
 TEST_F(GenerateCommandTest, ChecksBeforeTheConsoleStopWithTheirMessage)

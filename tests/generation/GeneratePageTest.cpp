@@ -186,6 +186,32 @@ TEST_F(GeneratePageTest, ChecksAndTheTestingAddress)
     EXPECT_TRUE(Project()->LowercaseFileNames());
 }
 
+TEST_F(GeneratePageTest, TheTestingAddressEnablesAsSoonAsOtherAndBrowsingAreChosen)
+{
+    Project()->SetWebServer(1);
+    m_page.TabGenerateShow();
+    EXPECT_FALSE(m_page.edTestingURL()->isEnabled());
+    // Either order of the two choices; the page is not shown again in between.
+    for (const bool otherFirst : {true, false}) {
+        SCOPED_TRACE(otherFirst ? "Other, then Browse" : "Browse, then Other");
+        if (otherFirst) {
+            m_page.WebServerButtons()->button(1)->click();
+            EXPECT_FALSE(m_page.edTestingURL()->isEnabled());
+            m_page.chkbxBrowse()->click();
+        } else {
+            m_page.chkbxBrowse()->click();
+            EXPECT_FALSE(m_page.edTestingURL()->isEnabled());
+            m_page.WebServerButtons()->button(1)->click();
+        }
+        EXPECT_EQ(Project()->WebServer(), 2);
+        EXPECT_TRUE(m_page.edTestingURL()->isEnabled());
+        m_page.WebServerButtons()->button(0)->click();
+        EXPECT_FALSE(m_page.edTestingURL()->isEnabled());
+        m_page.chkbxBrowse()->click();
+        EXPECT_FALSE(Project()->BrowseAfterGeneration());
+    }
+}
+
 TEST_F(GeneratePageTest, ChoosingTheTemplateAndTheFolders)
 {
     QTemporaryDir folder;

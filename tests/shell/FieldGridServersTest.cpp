@@ -143,6 +143,8 @@ TEST_P(FieldGridServers, ColumnTypes)
     RunStatements(c.qtDriver, server, database, {QString::fromLatin1(c.table)});
     BVP engine;
     engine.NewProject("servers");
+    // Nothing ticked: a cell that applies reads "False", one that does not "".
+    engine.SetSetting("TickNewObjects", "0");
     ASSERT_TRUE(engine.ConnectDatabase(database, c.databaseType, {}, {}, false, {}, {},
                                        server.host(), QString::number(server.port()), server.user(),
                                        server.password(), {}, {}, {}, {}))

@@ -358,6 +358,48 @@ TEST_F(FieldGridTest, SelectAllSkipsFieldsItDoesNotApplyTo)
     EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join('\n').toStdString();
 }
 
+TEST_F(FieldGridTest, TheHeaderMenuWorksOnItsColumnRightAfterChoosingATable)
+{
+    TMainForm& form = Open();
+    form.show();
+    FieldsPage& page = Show(form, "products");
+    ASSERT_EQ(page.FocusedRow(), -1);
+    const BVPFieldsPtr fields = Table(form, "products")->Fields();
+    QHeaderView* header = page.FieldGrid()->header();
+    const auto openMenuOn = [&](const char* column) {
+        emit header->customContextMenuRequested(
+            QPoint(header->sectionViewportPosition(Column(page, column)) + 2, 2));
+        EXPECT_TRUE(page.FieldGridPopupMenu()->isVisible()) << column;
+    };
+    struct Case {
+        const char* column;
+        const char* action;
+        bool value;
+    };
+    for (const Case& c : {Case{"ExportColumn", "FieldGridSelectall", true},
+                          Case{"ViewColumn", "FieldGridUnselectall", false}}) {
+        SCOPED_TRACE(c.column);
+        openMenuOn(c.column);
+        QAction* action = page.FieldGridPopupMenu()->findChild<QAction*>(c.action);
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->isEnabled());
+        page.FieldGridPopupMenu()->hide();
+        action->trigger();
+        const QString property =
+            c.column == QLatin1String("ExportColumn") ? "FldExport" : "FldView";
+        for (const BVPFieldPtr& field : fields->items())
+            EXPECT_EQ(field->GetProperty(property).toBool(), c.value)
+                << field->FldName().toStdString();
+        EXPECT_EQ(Cell(page, "Picture", c.column), c.value ? "True" : "False");
+        EXPECT_EQ(page.FocusedRow(), -1); // no row was made current, no cell toggled
+    }
+    // A column without check boxes offers neither.
+    openMenuOn("DisplayAsColumn");
+    EXPECT_FALSE(page.FieldGridPopupMenu()->findChild<QAction*>("FieldGridSelectall")->isEnabled());
+    page.FieldGridPopupMenu()->hide();
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join('\n').toStdString();
+}
+
 TEST_F(FieldGridTest, TypedTextIsWrittenPerKeystrokeAndPageNumbersOnlyWhole)
 {
     TMainForm& form = Open();
@@ -367,6 +409,7 @@ TEST_F(FieldGridTest, TypedTextIsWrittenPerKeystrokeAndPageNumbersOnlyWhole)
     const int row = Row(page, "Name");
     EXPECT_TRUE(page.FieldGridEditChange(row, Column(page, "DisplayAsColumn"), "Pr", false));
     EXPECT_EQ(name->FldCaption(), "Pr");
+    name->SetFldEdit(false); // only a field off the Edit page may have no edit tag
     EXPECT_TRUE(page.FieldGridEditChange(row, Column(page, "TagColumn"), "", false));
     EXPECT_EQ(name->FldEditTag(), "NO");
     EXPECT_EQ(Cell(page, "Name", "TagColumn"), "");

@@ -10,11 +10,13 @@
 #include "configuration/FieldTagPanels.h"
 #include "configuration/FieldsPage.h"
 #include "configuration/SettingDialog.h"
+#include "configuration/TableSettingsPage.h"
 #include "engine/BVP.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/PropertyGrid.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/Main.h"
+#include "shell/ObjectTreePanel.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QApplication>
@@ -199,6 +201,41 @@ TEST_F(LanguageCommandsTest, TheFieldsTabsPropertyButtonsOpenThePropertyEditor)
         button(2);
         ASSERT_EQ(m_messages.count(), 1);
         EXPECT_TRUE(m_messages.last().text.startsWith("Multi-Language is not enabled."));
+    }
+}
+
+// The Table tab's Caption button and the page labels' translate button, through their rows.
+TEST_F(LanguageCommandsTest, TheTableTabsPropertyButtonsOpenThePropertyEditor)
+{
+    m_form->TreeView1()->setCurrentItem(m_form->ObjectTree().FindTableNode("orders"));
+    configuration::TableSettingsPage& page = m_form->TableSettingsPage();
+    ASSERT_EQ(page.Row("vgrTableName")->Text(), "orders");
+    struct Button {
+        const char* row;
+        int index;
+        const char* title;
+    };
+    const Button buttons[] = {{"vgrTblCaption", 0, "Table Captions"},
+                              {"vgrMultiPageLabels", 1, "Table Page Names"}};
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(b.row);
+        m_messages.clear();
+        page.Row(b.row)->ClickButton(b.index);
+        ASSERT_EQ(m_messages.count(), 1);
+        EXPECT_TRUE(m_messages.last().text.startsWith("Multi-Language is not enabled."));
+    }
+    Project()->SetMultiLanguage(true);
+    Project()->SetLanguageFiles("german.xml");
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(b.row);
+        QString title;
+        m_answer = [&title](QDialog& dialog) {
+            title = dialog.windowTitle();
+            return int(QDialog::Rejected);
+        };
+        m_messages.clear();
+        page.Row(b.row)->ClickButton(b.index);
+        EXPECT_EQ(title, QString("Multi-Language Property Editor (") + b.title + ")");
     }
 }
 

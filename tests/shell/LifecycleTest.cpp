@@ -235,6 +235,40 @@ TEST_F(LifecycleTest, OpenCommandsUseTheDialogAndTheSyncChoice)
     EXPECT_EQ(Lifecycle().RecentProjects().value(0), broken);
 }
 
+TEST_F(LifecycleTest, AFileThatNamesNoProjectOpensUnderItsFileNameAndSaves)
+{
+    // Written by hand, as another program or an edit might leave it: the name empty, an id.
+    const QString file = Path("Nameless Shop.v2.bvp");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<BrimvaleProject version=\"1\"><Project ProjectName=\"\" "
+                  "ProjectId=\"{11111111-2222-3333-4444-555555555555}\" HtmlTitle=\"t\"/>"
+                  "</BrimvaleProject>");
+    }
+    shell::TMainForm& form = Start();
+    m_choices.push_back(file);
+    Trigger("FileOpenItem");
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
+    EXPECT_EQ(Lifecycle().ProjectName(), "Nameless Shop.v2");
+    EXPECT_EQ(form.windowTitle(), "Brimvale 2018 - Nameless Shop.v2 [Nameless Shop.v2.bvp]");
+    EXPECT_EQ(form.Project()->ProjectId(), "{11111111-2222-3333-4444-555555555555}");
+    EXPECT_TRUE(form.Action("FileSaveItem")->isEnabled());
+
+    // An edit is saved under that name and the id the file had; closing asks first.
+    form.Project()->SetHtmlTitle("changed");
+    Trigger("FileSaveItem");
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
+    EXPECT_EQ(ReadProject(file).name, "Nameless Shop.v2");
+    EXPECT_EQ(ReadProject(file).id, "{11111111-2222-3333-4444-555555555555}");
+    form.Project()->SetHtmlTitle("again");
+    m_messages.answer(mrCancel);
+    Trigger("Close1");
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().text, "Do you want to save the current project Nameless Shop.v2?");
+    EXPECT_TRUE(Lifecycle().HasProject());
+}
+
 TEST_F(LifecycleTest, HistoryReportsAMissingFileAndMissingVersionsWithoutTheDialog)
 {
     const QString shop = WriteProject(Path("shop.bvp"), "Shop");

@@ -76,6 +76,8 @@ protected:
     {
         BVP engine;
         engine.NewProject("demo");
+        // The objects start with nothing ticked, so that the check boxes show each change.
+        engine.SetSetting("TickNewObjects", "0");
         engine.Project()->SetLoadTablesDynamically(dynamic);
         const QString path = type == "SQLITE" ? m_database : QString();
         EXPECT_TRUE(engine.ConnectDatabase({}, type, {}, path, false, connStr, {}, {}, {}, {}, {},
@@ -248,6 +250,42 @@ TEST_F(ObjectTreeTest, GenerateCheckBoxWritesTblGenAndKeepsTheSelection)
     Tables(form)->Find("Orders")->SetTblGen(true);
     form.ObjectTree().UpdateTreeChecks("Orders");
     EXPECT_EQ(tables->child(0)->checkState(0), Qt::Checked);
+}
+
+TEST_F(ObjectTreeTest, SpaceOnAnObjectTogglesItsGenerationAsTheMouseDoes)
+{
+    TMainForm& form = Open(SaveProject(false));
+    form.show();
+    QTreeWidget* tree = form.TreeView1();
+    QTreeWidgetItem* tables = Root(form)->child(0);
+    QTreeWidgetItem* customers = tables->child(1);
+    tree->setCurrentItem(customers);
+    const auto space = [tree] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+        QApplication::sendEvent(tree, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+        QApplication::sendEvent(tree, &release);
+    };
+    configuration::TableGridRow* rows = form.TablesPage().TopLevelRow(0);
+    for (const bool generated : {true, false}) {
+        SCOPED_TRACE(generated ? "ticked" : "unticked again");
+        space();
+        EXPECT_EQ(Tables(form)->Find("Customers")->TblGen(), generated);
+        EXPECT_EQ(customers->checkState(0), generated ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(GridCell(form, rows->child(1), "TableGenerateColumn"),
+                  generated ? "True" : "False");
+        EXPECT_EQ(tree->currentItem(), customers);
+    }
+
+    // On a field or a category Space changes nothing.
+    customers->setExpanded(true);
+    for (QTreeWidgetItem* node : {customers->child(0), tables}) {
+        tree->setCurrentItem(node);
+        space();
+        EXPECT_FALSE(Tables(form)->Find("Customers")->TblGen());
+        EXPECT_FALSE(Tables(form)->Find("Orders")->TblGen());
+    }
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join('\n').toStdString();
 }
 
 TEST_F(ObjectTreeTest, DynamicLoadingReadsFieldsWhenTheObjectIsSelected)

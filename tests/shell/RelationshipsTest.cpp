@@ -3,6 +3,7 @@
 // write-back to the engine.
 
 #include "configuration/TableSettingsPage.h"
+#include "configuration/TablesPage.h"
 #include "database/RelationshipScene.h"
 #include "database/RelationshipsPanel.h"
 #include "engine/BVP.h"
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QMimeData>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -182,6 +184,50 @@ TEST_F(RelationshipsTest, ThePanelSitsInTheTableTabAndShowsTheObjectsRelationshi
                            Qt::Checked, Qt::CheckStateRole);
     EXPECT_TRUE(Project(form)->FindRelationship("orders", "orderdetails")->Integrity());
     EXPECT_FALSE(Project(form)->FindRelationship("customers", "orders")->Integrity());
+}
+
+TEST_F(RelationshipsTest, SwitchedOnFromTheTablesTabThePanelShowsThereAndOnEveryTableTab)
+{
+    TMainForm& form = Open(SaveProject({{"customers", "orders", "CustomerID=CustomerID"},
+                                        {"orders", "orderdetails", "OrderID=OrderID"}}));
+    form.show();
+    QDockWidget* dock = form.dpRelationships();
+    QAction* button = form.Action("dxBarBtnRelationships");
+    configuration::RelationshipTable& rows = form.TableSettingsPage().tblRelationship();
+    // The Tables tab: the button works there; off, then on again.
+    form.TreeView1()->setCurrentItem(form.ObjectTree().CategoryNode("Tables"));
+    ASSERT_EQ(form.PageControl1()->currentWidget(), &form.TablesPage());
+    ASSERT_TRUE(button->isEnabled());
+    for (const bool down : {false, true}) {
+        if (button->isChecked() != down)
+            button->trigger();
+        EXPECT_EQ(dock->isVisible(), down);
+    }
+    EXPECT_TRUE(form.TablesPage().isAncestorOf(dock));
+    // The focused row's object's relationships.
+    configuration::TablesPage& tables = form.TablesPage();
+    tables.SetCurrentRow(
+        tables.FindTreeListNode("customers", tables.FindTreeListNode("Tables", nullptr)));
+    ASSERT_EQ(rows.Count(), 1);
+    EXPECT_EQ(rows.RowAt(0).detailTable, "orders");
+    tables.SetCurrentRow(
+        tables.FindTreeListNode("orders", tables.FindTreeListNode("Tables", nullptr)));
+    EXPECT_EQ(rows.Count(), 2);
+
+    // Every object's Table tab shows it too, with that object's relationships.
+    for (const char* object : {"orderdetails", "products"}) {
+        SCOPED_TRACE(object);
+        Select(form, object);
+        form.PageControl1()->setCurrentWidget(&form.TableSettingsPage());
+        EXPECT_TRUE(form.TableSettingsPage().isAncestorOf(dock));
+        EXPECT_TRUE(dock->isVisible());
+        EXPECT_EQ(rows.Count(), QString(object) == "products" ? 0 : 1);
+    }
+    // Closed, it stays closed on either tab.
+    dock->close();
+    EXPECT_FALSE(button->isChecked());
+    form.TreeView1()->setCurrentItem(form.ObjectTree().CategoryNode("Tables"));
+    EXPECT_FALSE(dock->isVisible());
 }
 
 TEST_F(RelationshipsTest, ModifyKeepsTheRelationshipsOfOtherObjects)

@@ -72,6 +72,8 @@ protected:
         {
             BVP engine;
             engine.NewProject("demo");
+            // The objects start with nothing ticked, so that every toggle shows its change.
+            engine.SetSetting("TickNewObjects", "0");
             EXPECT_TRUE(engine.ConnectDatabase({}, "SQLITE", {}, m_database, false, {}, {}, {}, {},
                                                {}, {}, {}, {}, {}, {}))
                 << engine.LastError().toStdString();
@@ -402,6 +404,29 @@ TEST_F(TableEditorsTest, TableTabShowsEachKindsRowsAndWritesByName)
     // Without a current object the grid is disabled and writes nothing.
     Db(form)->Tables()->Select("");
     form.Engine()->Project()->Database()->Tables()->Clear();
+}
+
+TEST_F(TableEditorsTest, TheQuickSearchDefaultOnTheTableTabHintsThatItIsAnExpression)
+{
+    TMainForm& form = Open();
+    configuration::TableSettingsPage& settings = form.TableSettingsPage();
+    Db(form)->Tables()->Select("orders");
+    settings.ShowTableSettings();
+    platform::PropertyGridRow* row = settings.Row("vgrTblBasicSearchDefault");
+    row->TypeText("Alder");
+    EXPECT_EQ(m_messages.count(), 0); // not while typing
+    row->CommitEdit();
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().text,
+              "Make sure that 'Default value' is a valid VBScript expression. If it is a string, "
+              "it must be double-quoted.");
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Information);
+    // The value is what was typed: the site evaluates it as script.
+    EXPECT_EQ(Table(form, "orders")->TblBasicSearchDefault(), "Alder");
+    // An emptied value needs no hint.
+    row->TypeText("");
+    row->CommitEdit();
+    EXPECT_EQ(m_messages.count(), 1);
 }
 
 TEST_F(TableEditorsTest, TickingDefaultOnThePageKeepsTheShownObjectCurrent)

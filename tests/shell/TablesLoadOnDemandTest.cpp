@@ -80,10 +80,11 @@ TEST_F(TablesLoadOnDemandTest, SqliteLoadsOnClickAndAFailedLoadTogglesNothing)
     });
     const BVPTablesPtr tables = form.Engine()->Project()->Database()->Tables();
     ASSERT_FALSE(tables->Find("orders")->TblLoaded());
+    ASSERT_TRUE(tables->Find("orders")->TblAdd()); // as first read
     ClickAdd(form, "orders");
     EXPECT_TRUE(tables->Find("orders")->TblLoaded());
     EXPECT_EQ(tables->Find("orders")->Fields()->Count(), 2);
-    EXPECT_TRUE(tables->Find("orders")->TblAdd());
+    EXPECT_FALSE(tables->Find("orders")->TblAdd());
     EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join('\n').toStdString();
 
     // The database goes away: the engine's text, nothing toggled. (The project is opened again,
@@ -98,7 +99,7 @@ TEST_F(TablesLoadOnDemandTest, SqliteLoadsOnClickAndAFailedLoadTogglesNothing)
     ASSERT_EQ(m_messages.count(), 1);
     EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
     EXPECT_FALSE(m_messages.last().text.isEmpty());
-    EXPECT_FALSE(reopened->Find("customers")->TblAdd());
+    EXPECT_TRUE(reopened->Find("customers")->TblAdd()); // as it was
 }
 
 TEST_F(TablesLoadOnDemandTest, PostgresTableLoadsWhenItsCellIsClicked)
@@ -122,9 +123,10 @@ TEST_F(TablesLoadOnDemandTest, PostgresTableLoadsWhenItsCellIsClicked)
     const BVPTablePtr orders = form.Engine()->Project()->Database()->Tables()->Find("orders");
     ASSERT_NE(orders, nullptr);
     ASSERT_FALSE(orders->TblLoaded());
+    ASSERT_TRUE(orders->TblAdd()); // as first read
     ClickAdd(form, "orders");
     EXPECT_TRUE(orders->TblLoaded());
     EXPECT_EQ(orders->Fields()->Count(), 3);
-    EXPECT_TRUE(orders->TblAdd());
+    EXPECT_FALSE(orders->TblAdd());
     EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join('\n').toStdString();
 }
