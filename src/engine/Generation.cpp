@@ -1376,6 +1376,11 @@ void removeLeftScriptFolders()
 
 } // namespace
 
+void BVP::RemoveScript()
+{
+    m_scriptFolder.reset();
+}
+
 QString BVP::CreateScript()
 {
     requireProject("CreateScript");

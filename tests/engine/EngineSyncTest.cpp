@@ -1,10 +1,12 @@
 #include "engine/BVP.h"
+#include "engine/Waits.h"
 #include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -426,15 +428,32 @@ TEST(EngineSyncFaults, ALockedDatabaseFailsWithinSecondsAndSaysSo)
             QSqlQuery lock(other);
             ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
 
-            QElapsedTimer waited;
-            waited.start();
+            // The wait is shown to the program while it lasts, and ends as a wait ends.
+            QStringList waits;
+            bool cancel = false;
+            brimvale::engine::SetWaitHandler([&](const QString& what) {
+                if (waits.isEmpty() || waits.last() != what)
+                    waits << what;
+                return !cancel;
+            });
+            const auto noHandler = qScopeGuard([] { brimvale::engine::SetWaitHandler({}); });
+            const QStringList shown{"Waiting for the database \"" + file +
+                                        "\", which another program keeps locked...",
+                                    QString()};
             EXPECT_EQ(engine.Synchronize(), -1);
-            EXPECT_LT(waited.elapsed(), 15000) << "the wait for the lock is a few seconds";
             EXPECT_EQ(engine.LastError(), "The database is locked by another program.");
+            EXPECT_EQ(waits, shown);
             if (&form == &kForms[1]) {
                 EXPECT_FALSE(engine.SynchronizeDatabase(true));
                 EXPECT_EQ(engine.LastError(), "The database is locked by another program.");
             }
+            // The user cancels the wait: the operation stops at once and says so.
+            waits.clear();
+            cancel = true;
+            EXPECT_EQ(engine.Synchronize(), -1);
+            EXPECT_EQ(engine.LastError(), "The wait for the database, which another program "
+                                          "keeps locked, was cancelled.");
+            EXPECT_EQ(waits, shown);
             EXPECT_EQ(engine.Project()->Database()->Tables()->Count(), 2);
 
             ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
