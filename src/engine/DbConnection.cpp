@@ -309,7 +309,8 @@ QString WaitWhileSqliteLocked(const QString& file)
 {
     if (!SqliteLocked(file))
         return {};
-    const QDeadlineTimer deadline(SqliteLockWaitMilliseconds);
+    const QDeadlineTimer deadline(WaitsAreShown() ? ShownSqliteLockWaitMilliseconds
+                                                  : SqliteLockWaitMilliseconds);
     Wait wait;
     const QString what =
         QStringLiteral("Waiting for the database \"%1\", which another program keeps locked...")

@@ -19,6 +19,11 @@ void SetWaitHandler(WaitHandler handler)
     Handler() = std::move(handler);
 }
 
+bool WaitsAreShown()
+{
+    return bool(Handler());
+}
+
 Wait::~Wait()
 {
     if (m_told && Handler())

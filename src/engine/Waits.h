@@ -14,6 +14,8 @@ namespace brimvale::engine
 // engine waits as it would anyway. Called on the engine's thread only.
 using WaitHandler = std::function<bool(const QString& what)>;
 void SetWaitHandler(WaitHandler handler);
+// Whether a wait is shown to the user, who may cancel it (a shown wait may last longer).
+bool WaitsAreShown();
 
 // One wait of an operation: Continue() between its tries (false: the user cancelled it); its end
 // tells the handler.

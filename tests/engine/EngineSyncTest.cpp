@@ -428,32 +428,38 @@ TEST(EngineSyncFaults, ALockedDatabaseFailsWithinSecondsAndSaysSo)
             QSqlQuery lock(other);
             ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
 
-            // The wait is shown to the program while it lasts, and ends as a wait ends.
+            EXPECT_EQ(engine.Synchronize(), -1);
+            EXPECT_EQ(engine.LastError(), "The database is locked by another program.");
+            if (&form == &kForms[1]) {
+                EXPECT_FALSE(engine.SynchronizeDatabase(true));
+                EXPECT_EQ(engine.LastError(), "The database is locked by another program.");
+            }
+            // Shown to the user, the wait says what it waits for, and ends as a wait ends: the
+            // user cancels it, and the operation stops at once and says so.
             QStringList waits;
-            bool cancel = false;
+            bool release = false;
             brimvale::engine::SetWaitHandler([&](const QString& what) {
                 if (waits.isEmpty() || waits.last() != what)
                     waits << what;
-                return !cancel;
+                if (release && waits.size() == 1)
+                    lock.exec(QStringLiteral("ROLLBACK"));
+                return release;
             });
             const auto noHandler = qScopeGuard([] { brimvale::engine::SetWaitHandler({}); });
             const QStringList shown{"Waiting for the database \"" + file +
                                         "\", which another program keeps locked...",
                                     QString()};
             EXPECT_EQ(engine.Synchronize(), -1);
-            EXPECT_EQ(engine.LastError(), "The database is locked by another program.");
-            EXPECT_EQ(waits, shown);
-            if (&form == &kForms[1]) {
-                EXPECT_FALSE(engine.SynchronizeDatabase(true));
-                EXPECT_EQ(engine.LastError(), "The database is locked by another program.");
-            }
-            // The user cancels the wait: the operation stops at once and says so.
-            waits.clear();
-            cancel = true;
-            EXPECT_EQ(engine.Synchronize(), -1);
             EXPECT_EQ(engine.LastError(), "The wait for the database, which another program "
                                           "keeps locked, was cancelled.");
             EXPECT_EQ(waits, shown);
+            EXPECT_EQ(engine.Project()->Database()->Tables()->Count(), 2);
+            // The other program ends its write while the user waits: the operation goes on.
+            waits.clear();
+            release = true;
+            EXPECT_EQ(engine.Synchronize(), 0) << engine.LastError().toStdString();
+            EXPECT_EQ(waits, shown);
+            ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
             EXPECT_EQ(engine.Project()->Database()->Tables()->Count(), 2);
 
             ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));

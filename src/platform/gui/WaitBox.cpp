@@ -56,10 +56,15 @@ bool WaitBox::Step(const QString& what)
             if (m_box)
                 m_box->show();
         });
+        m_text->setText(what);
+        m_box->adjustSize();
         m_box->show();
     }
     if (m_box) {
-        m_text->setText(what);
+        if (m_text->text() != what) {
+            m_text->setText(what);
+            m_box->adjustSize();
+        }
         // The box is modal: the user's input reaches it alone.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     } else {
