@@ -297,22 +297,25 @@ function removeLeftCopies(dirs, boundary) {
   }
 }
 
-// Removes the staging folders beside the destination that runs no longer running left.
+// Removes the staging folders beside the destination, or in it, that runs no longer running
+// left.
 function removeLeftStaging(destination) {
   const root = path.resolve(destination);
   const parent = path.dirname(root);
   if (parent === root) return;
-  const prefix = '.' + path.basename(root) + '.';
-  let entries;
-  try {
-    entries = fs.readdirSync(parent, { withFileTypes: true });
-  } catch (e) {
-    return;
-  }
-  for (const entry of entries) {
-    if (!entry.isDirectory() || !entry.name.startsWith(prefix)) continue;
-    const m = /^(\d+)\.[0-9a-z]{1,6}\.tmp$/.exec(entry.name.slice(prefix.length));
-    if (m && !processRuns(Number(m[1]))) removeTree(path.join(parent, entry.name));
+  const prefix = stagingPrefix(root);
+  for (const folder of [parent, root]) {
+    let entries;
+    try {
+      entries = fs.readdirSync(folder, { withFileTypes: true });
+    } catch (e) {
+      continue;
+    }
+    for (const entry of entries) {
+      if (!entry.isDirectory() || !entry.name.startsWith(prefix)) continue;
+      const m = /^(\d+)\.[0-9a-z]{1,6}\.tmp$/.exec(entry.name.slice(prefix.length));
+      if (m && !processRuns(Number(m[1]))) removeTree(path.join(folder, entry.name));
+    }
   }
 }
 
@@ -346,7 +349,8 @@ function lockFile(destination) {
   return path.join(path.dirname(real), '.' + path.basename(real) + '.brimvale.lock');
 }
 
-// The owner a lock names: { pid } or null for an empty or unreadable one; undefined when gone.
+// The owner a lock names: { pid, start } or null for an empty or unreadable one; undefined when
+// gone.
 function lockOwner(file) {
   let text;
   try {
@@ -355,15 +359,48 @@ function lockOwner(file) {
     return e.code === 'ENOENT' ? undefined : null;
   }
   try {
-    const pid = Number(JSON.parse(text).pid);
-    return pid > 0 ? { pid } : null;
+    const lock = JSON.parse(text);
+    const pid = Number(lock.pid);
+    return pid > 0 ? { pid, start: typeof lock.start === 'string' ? lock.start : '' } : null;
   } catch (e) {
     return null;
   }
 }
 
+// When a process started, as the system counts it ('' where the system does not say): with the
+// process id it names one process, where the id alone may by now name another.
+function processStart(pid) {
+  let text;
+  try {
+    text = fs.readFileSync('/proc/' + pid + '/stat', 'latin1');
+  } catch (e) {
+    return '';
+  }
+  // (the fields after the command's name, which may hold anything, in parentheses)
+  const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+  return fields.length > 19 ? fields[19] : '';
+}
+
+// Whether the process that took a lock still holds it: a lock names its process by id and
+// start, so an id the system has since given to another process holds nothing; a lock that
+// names no start is held only by a running generator or workbench.
+function ownerRuns(owner) {
+  if (!processRuns(owner.pid)) return false;
+  if (owner.pid === process.pid) return true;
+  const start = processStart(owner.pid);
+  if (!start) return true; // the system does not say more
+  if (owner.start) return owner.start === start;
+  let name = '';
+  try {
+    name = fs.readFileSync('/proc/' + owner.pid + '/comm', 'utf8').trim();
+  } catch (e) {
+    return true;
+  }
+  return name === 'node' || name === 'nodejs' || name === 'brimvale';
+}
+
 function isStale(file, owner) {
-  if (owner) return !processRuns(owner.pid);
+  if (owner) return !ownerRuns(owner);
   try {
     return Date.now() - fs.statSync(file).mtimeMs > EMPTY_LOCK_MS;
   } catch (e) {
@@ -387,7 +424,7 @@ function lockDestination(destination) {
     try {
       const fd = fs.openSync(file, 'wx');
       try {
-        fs.writeSync(fd, JSON.stringify({ pid: process.pid, started: new Date().toISOString() }));
+        fs.writeSync(fd, JSON.stringify({ pid: process.pid, start: processStart(process.pid), started: new Date().toISOString() }));
       } finally {
         fs.closeSync(fd);
       }
@@ -426,7 +463,7 @@ function lockDestination(destination) {
         ' and has not finished within ' + Math.round(LOCK_WAIT_MS / 1000) + ' seconds; this run stops and writes nothing.');
     if (pid && pid !== waitingFor) {
       waitingFor = pid;
-      line('Waiting for the generation of process ' + pid + ', which is writing ' + destination + '...');
+      line('Waiting for the generation of process ' + pid + ', which is writing ' + destination + ' (lock file ' + file + ')...');
       flushLines();
     }
     sleep(LOCK_POLL_MS);
@@ -629,21 +666,25 @@ function compiled(cache, name, cacheOf) {
 
 // A destination that does not exist or is an empty folder is filled in a staging folder beside
 // it, which then takes its place in one rename: every file in it is complete by then, and the
-// run saves a temporary name and a rename per file. Null when the destination holds anything,
-// or the staging folder cannot be made (the files then go one by one).
+// run saves a temporary name and a rename per file. An empty destination that is a file system
+// of its own (a mounted share of the web server's folder) is staged inside itself, on its own
+// file system, and its files are moved up into it. Null when the destination holds anything, or
+// the staging folder cannot be made (the files then go one by one).
 function stagingFolder(destination) {
   const root = path.resolve(destination);
   const parent = path.dirname(root);
   if (parent === root) return null;
   let existing;
+  let inside = false;
   try {
     existing = fs.lstatSync(root, { throwIfNoEntry: false });
     if (existing && (!existing.isDirectory() || fs.readdirSync(root).length > 0)) return null;
     if (!existing) fs.mkdirSync(parent, { recursive: true });
+    else inside = fs.statSync(parent).dev !== existing.dev;
   } catch (e) {
     return null;
   }
-  const folder = path.join(parent, '.' + path.basename(root) + '.' + process.pid + '.' + Math.random().toString(36).slice(2, 8) + '.tmp');
+  const folder = path.join(inside ? root : parent, stagingPrefix(root) + process.pid + '.' + Math.random().toString(36).slice(2, 8) + '.tmp');
   try {
     fs.mkdirSync(folder);
     if (existing) fs.chmodSync(folder, existing.mode & 0o7777);
@@ -651,22 +692,33 @@ function stagingFolder(destination) {
     removeTree(folder);
     return null;
   }
-  return { root, folder, existed: !!existing };
+  return { root, folder, existed: !!existing, inside };
+}
+
+function stagingPrefix(root) {
+  return '.' + path.basename(root) + '.';
 }
 
 // Puts the staging folder in the destination's place; where that cannot be done in one rename
-// (the destination is no longer empty, or the system does not replace folders), its files are
-// moved one by one, each replacing its target in one rename.
+// (the destination is no longer empty, is staged inside itself, or the system does not replace
+// folders), its files are moved one by one, each replacing its target in one rename (or, across
+// file systems, a copy under a temporary name). Throws GenerationError when a file cannot be put
+// in place.
 function publishStaging(staging) {
-  try {
-    rename(staging.folder, staging.root);
-    return;
-  } catch (e) {
-    // moved file by file below
+  if (!staging.inside) {
+    try {
+      rename(staging.folder, staging.root);
+      return;
+    } catch (e) {
+      // moved file by file below
+    }
   }
   try {
     fs.mkdirSync(staging.root, { recursive: true });
     moveInto(staging.folder, staging.root);
+  } catch (e) {
+    if (!e.code) throw e;
+    throw new GenerationError('Failed to put the pages in place in ' + staging.root + ': ' + reason(e));
   } finally {
     removeTree(staging.folder);
   }
@@ -679,7 +731,24 @@ function moveInto(from, to) {
     if (entry.isDirectory()) {
       fs.mkdirSync(target, { recursive: true });
       moveInto(source, target);
-    } else fs.renameSync(source, target);
+    } else moveFile(source, target);
+  }
+}
+
+function moveFile(source, target) {
+  try {
+    fs.renameSync(source, target);
+  } catch (e) {
+    if (e.code !== 'EXDEV') throw e;
+    const tmp = target + '.' + process.pid + '.' + Math.random().toString(36).slice(2, 8) + '.tmp';
+    try {
+      fs.copyFileSync(source, tmp);
+      fs.renameSync(tmp, target);
+    } catch (copyFailed) {
+      removeQuietly(tmp);
+      throw copyFailed;
+    }
+    removeQuietly(source);
   }
 }
 
@@ -873,7 +942,10 @@ function storedCode(codes, scriptType, codeType, name, table) {
   return c ? String(c.code || '').trim() : '';
 }
 
-function generate(data) {
+// `options.cleanUp`: only removes what stopped runs left in the destination (their renames
+// undone, their page copies and staging folders), writing nothing: the workbench's clean-up
+// after a run it cancelled.
+function generate(data, options = {}) {
   const paths = data.paths || {};
   const destination = paths.destination;
   if (!destination || !path.isAbsolute(destination))
@@ -881,7 +953,7 @@ function generate(data) {
   withSiteFolders(data);
   const lock = lockDestination(destination);
   try {
-    return generateLocked(data);
+    return generateLocked(data, options);
   } finally {
     unlockDestination(lock);
   }
@@ -909,7 +981,7 @@ function siteFileNames(root, targets, data, companions) {
   return names;
 }
 
-function generateLocked(data) {
+function generateLocked(data, options) {
   const paths = data.paths || {};
   const destination = paths.destination;
   const boundary = writeBoundary(paths);
@@ -1186,6 +1258,7 @@ function generateLocked(data) {
   if (restored) line('A stopped generation was undone: ' + restored + (restored === 1 ? ' file' : ' files') + ' put back as ' + (restored === 1 ? 'it was' : 'they were') + ' before it.');
   removeLeftCopies(dirs, boundary);
   removeLeftStaging(destination);
+  if (options.cleanUp) return { errors: 0, written: 0, destination };
 
   const staging = stagingFolder(destination);
   if (!staging) {
@@ -1406,6 +1479,7 @@ function exitWhenFlushed() {
 // Runs the generator on the data file and ends the process: the exit code is 0 only when
 // everything was written.
 function run(dataFile) {
+  const cleanUp = process.argv.slice(2).includes('--clean-up');
   let data;
   try {
     data = readData(fs.readFileSync(dataFile));
@@ -1416,8 +1490,10 @@ function run(dataFile) {
     return;
   }
   try {
-    const result = generate(data);
-    if (result.errors) {
+    const result = generate(data, { cleanUp });
+    if (cleanUp) {
+      // (nothing more to say)
+    } else if (result.errors) {
       line('Generation failed: ' + result.errors + (result.errors === 1 ? ' error.' : ' errors.'));
       process.exitCode = 1;
     } else {

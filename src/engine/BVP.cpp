@@ -6,6 +6,7 @@
 #include "engine/ProjectHistory.h"
 #include "engine/SchemaMerge.h"
 #include "engine/SchemaReader.h"
+#include "engine/Waits.h"
 #include "platform/ConnectionString.h"
 #include "platform/Files.h"
 
@@ -24,8 +25,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace brimvale::engine;
 
@@ -119,31 +122,81 @@ void removeOwnerlessLock(QLockFile& lock, const QString& lockPath)
         lock.removeStaleLockFile();
 }
 
+// What a save waits for: the lock file and, where it names one, the program holding it.
+QString saveLockWaitText(const QLockFile& lock, const QString& lockPath)
+{
+    qint64 pid = 0;
+    QString host, program;
+    const QString file = QDir::toNativeSeparators(lockPath);
+    if (!lock.getLockInfo(&pid, &host, &program) || pid <= 0)
+        return QStringLiteral("Waiting for the lock file \"%1\", which another program has just "
+                              "made...")
+            .arg(file);
+    return QStringLiteral("Waiting for the lock file \"%1\", which %2 (process %3 on %4) holds "
+                          "while it saves...")
+        .arg(file, program.isEmpty() ? QStringLiteral("another program") : program)
+        .arg(pid)
+        .arg(host);
+}
+
 // One save of a file at a time, among programs too. A lock whose program is gone is taken
 // over at once (QLockFile's own test), one that names no owner once it is a few seconds old,
-// and one held by a live program is waited for up to `timeoutMs`.
-bool takeSaveLock(QLockFile& lock, const QString& lockPath, int timeoutMs)
+// and one held by a live program is waited for up to `timeoutMs`, the wait shown to the user,
+// who may cancel it (`cancelled`).
+bool takeSaveLock(QLockFile& lock, const QString& lockPath, int timeoutMs, bool& cancelled)
 {
+    cancelled = false;
     lock.setStaleLockTime(0); // by age only when it names no owner (below)
     const QDeadlineTimer deadline(timeoutMs);
     removeOwnerlessLock(lock, lockPath);
+    Wait wait;
     while (!lock.tryLock(100)) {
         if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
             return false;
+        if (!wait.Continue(saveLockWaitText(lock, lockPath))) {
+            cancelled = true;
+            return false;
+        }
         removeOwnerlessLock(lock, lockPath);
     }
     return true;
 }
 
-QString lockFailure(const QLockFile& lock)
+// Why the system refuses a file at `path`, found by writing one beside it as a lock file is
+// written (a full disk, a quota, a file size limit); empty when it takes one.
+QString writeRefusal(const QString& path)
 {
+    const QByteArray probe = QFile::encodeName(path + QStringLiteral(".probe"));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    int error = 0;
+    const char block[512] = {};
+    if (::write(fd, block, sizeof block) != ssize_t(sizeof block))
+        error = errno ? errno : ENOSPC;
+    else if (::fsync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return error ? QString::fromLocal8Bit(std::strerror(error)) : QString();
+}
+
+QString lockFailure(const QLockFile& lock, const QString& lockPath, bool cancelled)
+{
+    if (cancelled)
+        return QStringLiteral("the wait for another program's save was cancelled.");
     switch (lock.error()) {
     case QLockFile::LockFailedError:
         return QStringLiteral("another program is saving it.");
     case QLockFile::PermissionError:
         return QString::fromLocal8Bit(std::strerror(EACCES));
-    default:
-        return QStringLiteral("its lock file cannot be created.");
+    default: {
+        // (the lock file cannot be made: say what the system says of it)
+        const QString refusal = writeRefusal(lockPath);
+        return refusal.isEmpty() ? QStringLiteral("its lock file cannot be created.")
+                                 : QStringLiteral("its lock file cannot be created: ") + refusal +
+                                       QLatin1Char('.');
+    }
     }
 }
 
@@ -380,8 +433,9 @@ bool BVP::SaveProject(const QString& file, bool overwriteChanged)
     // the check below and the rename that ends this one.
     const QString lockPath = target + QStringLiteral(".lock");
     QLockFile lock(lockPath);
-    if (!takeSaveLock(lock, lockPath, 10000))
-        return cannotSave(lockFailure(lock));
+    bool cancelled = false;
+    if (!takeSaveLock(lock, lockPath, 10000, cancelled))
+        return cannotSave(lockFailure(lock, lockPath, cancelled));
     if (!overwriteChanged && target == m_diskFile && m_diskStamp.exists) {
         const DiskStamp now = diskStampOf(target);
         if (now.exists && now != m_diskStamp) {
@@ -503,8 +557,9 @@ bool BVP::RestoreVersion(const QString& file, const QString& historyFileName)
     const QString target = saveTarget(file);
     const QString lockPath = target + QStringLiteral(".lock");
     QLockFile lock(lockPath);
-    if (!takeSaveLock(lock, lockPath, 10000))
-        return cannotRestore(lockFailure(lock));
+    bool cancelled = false;
+    if (!takeSaveLock(lock, lockPath, 10000, cancelled))
+        return cannotRestore(lockFailure(lock, lockPath, cancelled));
     QString created;
     const bool written = writeAtomically(file, data, error, [&] {
         QString historyError;

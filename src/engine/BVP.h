@@ -196,6 +196,9 @@ public:
     // (replacing the previous run's) and returns the script's path; empty with LastError when it
     // cannot. The script loads the generator module (GeneratorPaths.h) of the install folder.
     QString CreateScript();
+    // Removes the folder of the last script with the project data it holds (the site's
+    // connection string among them), once no run reads it any longer.
+    void RemoveScript();
     // The folder of the installed program (default: the running program's folder), and the user
     // folder that holds the template cache (default: the documents folder + "/Brimvale/").
     void SetInstallFolder(const QString& folder) { m_installFolder = folder; }

@@ -1,12 +1,15 @@
 #include "engine/DbConnection.h"
 
+#include "engine/Waits.h"
 #include "platform/DbKinds.h"
 #include "platform/OdbcInventory.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <atomic>
 
 namespace brimvale::engine
@@ -274,6 +277,55 @@ QString DatabaseFileProblem(const QString& file, bool sqlite)
     return QString();
 }
 
+namespace
+{
+
+// Whether another program keeps the SQLite database locked for a write that readers wait for:
+// a read on a connection of its own that does not wait.
+bool SqliteLocked(const QString& file)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        return false;
+    const QString name = QStringLiteral("brimvale-lock-probe");
+    bool locked = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
+        if (db.open()) {
+            QSqlQuery probe(db);
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+                locked = DriverMessageText(probe.lastError().text()) != probe.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return locked;
+}
+
+} // namespace
+
+QString WaitWhileSqliteLocked(const QString& file)
+{
+    if (!SqliteLocked(file))
+        return {};
+    const QDeadlineTimer deadline(WaitsAreShown() ? ShownSqliteLockWaitMilliseconds
+                                                  : SqliteLockWaitMilliseconds);
+    Wait wait;
+    const QString what =
+        QStringLiteral("Waiting for the database \"%1\", which another program keeps locked...")
+            .arg(QDir::toNativeSeparators(file));
+    do {
+        if (!wait.Continue(what))
+            return QStringLiteral("The wait for the database, which another program keeps "
+                                  "locked, was cancelled.");
+        QThread::msleep(50);
+        if (deadline.hasExpired())
+            return DriverMessageText(QStringLiteral("database is locked"));
+    } while (SqliteLocked(file));
+    return {};
+}
+
 QString DriverMessageText(const QString& driverMessage)
 {
     if (driverMessage.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
@@ -357,8 +409,10 @@ bool DbConnection::openPlan(const ConnectionPlan& plan, const TConnectionInfo& v
     // an empty one as a database without tables, and a project would then lose every object to
     // its next synchronisation: a file that is gone, empty or not a database is an error.
     if (!plan.databaseFile.isEmpty()) {
-        m_error = DatabaseFileProblem(
-            plan.databaseFile, plan.kindName != platform::OdbcKindName(platform::OdbcKind::Access));
+        const bool sqlite = plan.kindName != platform::OdbcKindName(platform::OdbcKind::Access);
+        m_error = DatabaseFileProblem(plan.databaseFile, sqlite);
+        if (sqlite && m_error.isEmpty())
+            m_error = WaitWhileSqliteLocked(plan.databaseFile);
         if (!m_error.isEmpty())
             return false;
     }

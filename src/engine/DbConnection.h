@@ -65,6 +65,13 @@ struct ConnectionPlan {
 // empty, or (with `sqlite`) not a SQLite database; empty when it can. SQLite would read an
 // empty or missing file as a database without tables.
 QString DatabaseFileProblem(const QString& file, bool sqlite);
+// Waits, as engine/Waits.h shows a wait, while another program keeps the SQLite database locked
+// for a write: for as long as a statement waits (SqliteLockWaitMilliseconds), or a minute where
+// the wait is shown to the user, who may cancel it. Empty when it is free, else why not ("The
+// database is locked by another program.", or the user cancelled the wait).
+inline constexpr int SqliteLockWaitMilliseconds = platform::kSqliteBusyTimeoutMs;
+inline constexpr int ShownSqliteLockWaitMilliseconds = 60000;
+QString WaitWhileSqliteLocked(const QString& file);
 
 // `odbcDrivers` is the list of installed ODBC driver names (the one-argument form reads
 // unixODBC's list when the values need it).

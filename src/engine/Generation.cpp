@@ -1411,6 +1411,11 @@ void removeLeftScriptFolders()
 
 } // namespace
 
+void BVP::RemoveScript()
+{
+    m_scriptFolder.reset();
+}
+
 QString BVP::CreateScript()
 {
     requireProject("CreateScript");

@@ -352,7 +352,9 @@ void GenerateCommand::Road(bool interactive)
                 reported = owner;
                 console.AddLine(QStringLiteral("Waiting for the generation of process ") +
                                     QString::number(owner) + QStringLiteral(", which is writing ") +
-                                    project.DestinationFolder() + QStringLiteral("..."),
+                                    project.DestinationFolder() + QStringLiteral(" (lock file ") +
+                                    DestinationLock::LockFile(project.DestinationFolder()) +
+                                    QStringLiteral(")..."),
                                 false);
             }
             if (console.Aborted()) {

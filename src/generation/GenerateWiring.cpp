@@ -153,9 +153,15 @@ GenerateHost MakeGenerateHost(const GenerateWorkbench& workbench)
         auto* progress = dynamic_cast<ProgressConsole*>(&console);
         if (!progress)
             return;
-        RunNodeScript(progress->Form(), progress->Worker(), nodeFolder ? nodeFolder() : QString(),
-                      engine->GetSetting(QStringLiteral("NodeMaxOldSpaceSize")),
-                      engine->GetSetting(QStringLiteral("NodeGarbageCollection")), script, false);
+        const QString folder = nodeFolder ? nodeFolder() : QString();
+        const NodeRunOutcome outcome = RunNodeScript(
+            progress->Form(), progress->Worker(), folder,
+            engine->GetSetting(QStringLiteral("NodeMaxOldSpaceSize")),
+            engine->GetSetting(QStringLiteral("NodeGarbageCollection")), script, false);
+        if (outcome == NodeRunOutcome::Aborted)
+            CleanUpStoppedRun(folder, script);
+        // (the project data, passwords and all, is no longer read)
+        engine->RemoveScript();
     };
 
     const std::function<QString()> baseFolder = workbench.baseFolder;

@@ -4,6 +4,12 @@
 #include "generation/NodeTools.h"
 #include "generation/ProgressConsole.h"
 
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <chrono>
+
 namespace brimvale::generation
 {
 
@@ -32,6 +38,32 @@ NodeRunOutcome RunNodeScript(TProgressForm& console, ExecuteThread& worker,
         return NodeRunOutcome::Failed;
     }
     return NodeRunOutcome::Succeeded;
+}
+
+void CleanUpStoppedRun(const QString& nodeFolder, const QString& scriptPath)
+{
+    const QString node = NodeProgram(nodeFolder);
+    if (node.isEmpty())
+        return;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setWorkingDirectory(nodeFolder);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&loop, &process] {
+        if (process.state() == QProcess::NotRunning)
+            loop.quit();
+    });
+    // (a clean-up that does not end within minutes is stopped: the next run does it anyway)
+    QTimer::singleShot(std::chrono::minutes(5), &loop, &QEventLoop::quit);
+    process.start(node, {scriptPath, QStringLiteral("--clean-up")});
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+    }
 }
 
 void FinishFailedRun(TProgressForm& console)

@@ -22,6 +22,12 @@ NodeRunOutcome RunNodeScript(TProgressForm& console, ExecuteThread& worker,
                              const QVariant& garbageCollection, const QString& scriptPath,
                              bool announce = true);
 
+// After a run that was cancelled (its process killed): the generator, run again on the same
+// script with "--clean-up", removes what the stopped run left in the destination (the copies of
+// its pages, its staging folder, the renames it had begun) and writes nothing. Waited for while
+// the UI keeps running; its output is not shown.
+void CleanUpStoppedRun(const QString& nodeFolder, const QString& scriptPath);
+
 // The end of a run that failed or was cancelled: the console's button becomes "Close" and the
 // task-bar progress is cleared; the console stays open with its lines.
 void FinishFailedRun(TProgressForm& console);

@@ -4,6 +4,7 @@
 #include "database/DataModule.h"
 #include "database/QueryBuilder.h"
 #include "engine/BVP.h"
+#include "engine/Waits.h"
 #include "platform/gui/MessageService.h"
 #include "shell/Main.h"
 #include "shell/ProductIcon.h"
@@ -42,7 +43,11 @@ TBrimvaleApp::TBrimvaleApp(const QString& settingsFile)
 
 // Members go in reverse order of creation: dialogs and data modules, then the main window
 // (which releases the engine), then the store.
-TBrimvaleApp::~TBrimvaleApp() = default;
+TBrimvaleApp::~TBrimvaleApp()
+{
+    if (m_waitBox)
+        engine::SetWaitHandler({});
+}
 
 QString TBrimvaleApp::Title() const
 {
@@ -64,6 +69,10 @@ void TBrimvaleApp::ReleaseEngine()
 TMainForm& TBrimvaleApp::CreateWindows()
 {
     m_mainForm = std::make_unique<TMainForm>(*this);
+    // A wait of the engine for another program (a save lock, a locked database) shows itself.
+    m_waitBox = std::make_unique<platform::WaitBox>(m_mainForm.get());
+    engine::SetWaitHandler(
+        [box = m_waitBox.get()](const QString& what) { return box->Step(what); });
     m_dmUniDac = std::make_unique<database::TdmUniDac>();
     m_frmUserLevel = std::make_unique<configuration::TfrmUserLevel>();
     m_dataModuleStyle = std::make_unique<TDataModuleStyle>();

@@ -2,6 +2,7 @@
 
 #include "engine/BVPFwd.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/WaitBox.h"
 
 #include <QString>
 #include <QStringList>
@@ -85,6 +86,8 @@ private:
     std::unique_ptr<configuration::TfrmUserLevel> m_frmUserLevel;
     std::unique_ptr<TDataModuleStyle> m_dataModuleStyle;
     std::unique_ptr<database::TfrmQueryBuilder> m_frmQueryBuilder;
+    // The box of the engine's waits for other programs, over the main window.
+    std::unique_ptr<platform::WaitBox> m_waitBox;
 };
 
 } // namespace brimvale::shell

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -637,6 +638,25 @@ TEST_F(DatabasePageConnectTest, TheDataSourceButtonOpensTheUsersOdbcIni)
     EXPECT_FALSE(QFile::permissions(missing) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
                                                 QFileDevice::WriteGroup | QFileDevice::WriteOther))
         << "data sources may hold passwords";
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
+
+    // An editor that the desktop cannot start is not told, even once its opener has failed.
+    platform::SetUrlOpener({});
+    {
+        QFile opener(noPrograms.filePath("xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho \"$1\" > \"$0.asked\"\nexit 3\n");
+        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    qputenv("PATH", QFile::encodeName(noPrograms.path()) + ":/bin:/usr/bin");
+    button->click();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QFileInfo::exists(noPrograms.filePath("xdg-open.asked")) &&
+                   QCoreApplication::instance()->findChildren<QProcess*>().isEmpty();
+        },
+        120000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
 }
 

@@ -5,6 +5,9 @@
 #include "support/OdbcEnvironment.h"
 
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace brimvale::database;
@@ -251,4 +254,31 @@ TEST_F(SynchronizeCommand, AReportThatNoProgramOpensSaysSoWithItsPath)
     ASSERT_EQ(m_messages.count(), 3);
     EXPECT_EQ(m_messages.last().text, brimvale::platform::NoOpenerText(report));
     EXPECT_TRUE(m_messages.last().text.contains(report));
+}
+
+// The desktop's opener starts and then fails on the report (no program for its kind, say): the
+// user is told, with the report's path, once the opener has ended.
+TEST_F(SynchronizeCommand, AReportTheDesktopsOpenerFailsOnIsToldWithItsPath)
+{
+    SetReportOpener({});
+    QTemporaryDir programs;
+    {
+        QFile opener(programs.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
+                     "exit 3\n");
+        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(programs.path()) + ':' + path);
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    OdbcEnvironment::runSql(m_file, QStringLiteral("DROP TABLE b;"));
+    m_messages.answer(mrYes);
+    m_messages.answer(mrYes);
+    run();
+    const QString report = m_engine.Project()->SyncReport();
+    ASSERT_FALSE(report.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_messages.count() == 3; }, 120000))
+        << m_messages.texts().join("\n").toStdString();
+    EXPECT_EQ(m_messages.last().text, brimvale::platform::NoOpenerText(report));
 }

@@ -501,13 +501,24 @@ TEST(EngineProjectFile, AFailingWriteGivesTheSystemsReasonAndKeepsTheOldFile)
     small.rlim_cur = 512;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const bool saved512 = engine.SaveProject(file);
+    const QString error512 = engine.LastError();
+    // Where not even the lock file takes a byte (a disk with nothing free), the reason is the
+    // system's too, never a lock problem.
+    small.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved0 = engine.SaveProject(file);
+    const QString error0 = engine.LastError();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(saved512);
-    EXPECT_TRUE(engine.LastError().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
-        << engine.LastError().toStdString();
-    EXPECT_FALSE(engine.LastError().contains(QLatin1String("Unknown error")));
+    EXPECT_TRUE(error512.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << error512.toStdString();
+    EXPECT_FALSE(error512.contains(QLatin1String("Unknown error")));
+    EXPECT_FALSE(saved0);
+    EXPECT_EQ(error0, QStringLiteral("Cannot save the project to \"%1\": its lock file cannot be "
+                                     "created: %2.")
+                          .arg(file, QString::fromLocal8Bit(std::strerror(EFBIG))));
     QFile after(file);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), old);

@@ -1,5 +1,6 @@
 #include "engine/BVP.h"
 #include "engine/ProjectHistory.h"
+#include "engine/Waits.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -575,4 +576,29 @@ TEST(EngineSave, ASaveWaitsForAnotherProgramsSaveOfTheFile)
               "Cannot save the project to \"" + file + "\": another program is saving it.");
     EXPECT_TRUE(readAll(file) == kept) << "nothing is written";
     EXPECT_TRUE(engine.Modified());
+
+    // The program is shown what the save waits for, the lock file and the process holding it,
+    // and the user may cancel the wait: the save stops at once and says so.
+    child = holdLock(120000, held);
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(waitHeld(held));
+    QStringList waits;
+    brimvale::engine::SetWaitHandler([&](const QString& what) {
+        waits << what;
+        return waits.size() < 3;
+    });
+    const bool cancelled = engine.SaveProject(file);
+    brimvale::engine::SetWaitHandler({});
+    ::kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(engine.LastError(), "Cannot save the project to \"" + file +
+                                      "\": the wait for another program's save was cancelled.");
+    ASSERT_EQ(waits.size(), 4) << waits.join('\n').toStdString();
+    EXPECT_TRUE(waits.first().startsWith("Waiting for the lock file \"" + file + ".lock\", which "))
+        << waits.first().toStdString();
+    EXPECT_TRUE(waits.first().contains("(process " + QString::number(child) + " on "))
+        << waits.first().toStdString();
+    EXPECT_EQ(waits.last(), QString());
+    EXPECT_TRUE(readAll(file) == kept) << "nothing is written";
 }

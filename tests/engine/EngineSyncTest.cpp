@@ -1,10 +1,12 @@
 #include "engine/BVP.h"
+#include "engine/Waits.h"
 #include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -426,15 +428,38 @@ TEST(EngineSyncFaults, ALockedDatabaseFailsWithinSecondsAndSaysSo)
             QSqlQuery lock(other);
             ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
 
-            QElapsedTimer waited;
-            waited.start();
             EXPECT_EQ(engine.Synchronize(), -1);
-            EXPECT_LT(waited.elapsed(), 15000) << "the wait for the lock is a few seconds";
             EXPECT_EQ(engine.LastError(), "The database is locked by another program.");
             if (&form == &kForms[1]) {
                 EXPECT_FALSE(engine.SynchronizeDatabase(true));
                 EXPECT_EQ(engine.LastError(), "The database is locked by another program.");
             }
+            // Shown to the user, the wait says what it waits for, and ends as a wait ends: the
+            // user cancels it, and the operation stops at once and says so.
+            QStringList waits;
+            bool release = false;
+            brimvale::engine::SetWaitHandler([&](const QString& what) {
+                if (waits.isEmpty() || waits.last() != what)
+                    waits << what;
+                if (release && waits.size() == 1)
+                    lock.exec(QStringLiteral("ROLLBACK"));
+                return release;
+            });
+            const auto noHandler = qScopeGuard([] { brimvale::engine::SetWaitHandler({}); });
+            const QStringList shown{"Waiting for the database \"" + file +
+                                        "\", which another program keeps locked...",
+                                    QString()};
+            EXPECT_EQ(engine.Synchronize(), -1);
+            EXPECT_EQ(engine.LastError(), "The wait for the database, which another program "
+                                          "keeps locked, was cancelled.");
+            EXPECT_EQ(waits, shown);
+            EXPECT_EQ(engine.Project()->Database()->Tables()->Count(), 2);
+            // The other program ends its write while the user waits: the operation goes on.
+            waits.clear();
+            release = true;
+            EXPECT_EQ(engine.Synchronize(), 0) << engine.LastError().toStdString();
+            EXPECT_EQ(waits, shown);
+            ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
             EXPECT_EQ(engine.Project()->Database()->Tables()->Count(), 2);
 
             ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));

@@ -258,6 +258,9 @@ TEST_F(DemoGeneration, CreateScriptWritesScriptAndDataIntoAFreshPrivateFolder)
     ASSERT_FALSE(next.isEmpty());
     EXPECT_NE(QFileInfo(next).absolutePath(), folder);
     EXPECT_FALSE(QFileInfo::exists(folder));
+    // Once no run reads it, the project data goes with its folder.
+    m_engine->RemoveScript();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(next).absolutePath()));
 }
 
 namespace

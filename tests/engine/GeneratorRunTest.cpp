@@ -421,6 +421,45 @@ TEST_F(GeneratorRun, FreshDestinationIsFilledWholeAndLeavesNothingBesideIt)
     }
 }
 
+// An empty destination that is a file system of its own (a mounted share of the web server's
+// folder) is filled in place: the run stages on the destination's file system, never beside it.
+// The mount is a private one, in a mount namespace of the test's own.
+TEST_F(GeneratorRun, AnEmptyDestinationThatIsAMountPointIsFilledInPlace)
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        BRIMVALE_MISSING_TOOL("unshare (util-linux) is not installed");
+    ASSERT_TRUE(QDir().mkpath(destination()));
+    EXPECT_TRUE(m_engine->UpdateOutputFiles());
+    const QString script = m_engine->CreateScript();
+    // (the mounted folder's files are listed before the namespace, and its mount, end)
+    const QString inside = QStringLiteral(
+        "mount -t tmpfs brimvale-test \"$1\" || exit 97; \"$2\" \"$3\"; code=$?; "
+        "echo '--- destination'; ls -A \"$1\"; echo '--- beside'; ls -A \"$4\"; exit $code");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(unshare, {"--user", "--map-root-user", "--mount", "sh", "-c", inside, "sh",
+                      destination(), nodeProgram(), script, m_dir.filePath("site")});
+    ASSERT_TRUE(p.waitForFinished(180000));
+    const QString output = QString::fromUtf8(p.readAll());
+    if (p.exitCode() == 97 || output.contains("unshare: "))
+        BRIMVALE_MISSING_TOOL("a private mount namespace (unshare --user --mount)")
+            << output.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains("EXDEV")) << output.toStdString();
+    const QStringList destinationFiles = output.section("--- destination\n", 1)
+                                             .section("--- beside", 0, 0)
+                                             .split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(destinationFiles.contains("customerslist.asp")) << output.toStdString();
+    EXPECT_TRUE(destinationFiles.contains("js")) << output.toStdString();
+    // Nothing of the run is left in the destination or beside it.
+    for (const QString& name : destinationFiles)
+        EXPECT_FALSE(name.endsWith(".tmp")) << name.toStdString();
+    EXPECT_EQ(output.section("--- beside\n", 1).split('\n', Qt::SkipEmptyParts),
+              QStringList{"demo"})
+        << output.toStdString();
+}
+
 // The engine writes each object on a line of its own and the generator reads an object's fields
 // only for its pages; the same data written compact or indented is read whole. All three give
 // the same site, byte for byte.
@@ -958,15 +997,30 @@ TEST_F(GeneratorRun, OneRunWritesADestinationAtATime)
     QProcess owner; // a live process the lock names
     owner.start("sleep", {"60"});
     ASSERT_TRUE(owner.waitForStarted());
-    const QByteArray live = "{\"pid\":" + QByteArray::number(owner.processId()) + "}";
+    const QByteArray pid = QByteArray::number(owner.processId());
+    QFile stat("/proc/" + pid + "/stat");
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QByteArray start = stat.readAll().split(')').last().split(' ').value(20);
+    const QByteArray live = "{\"pid\":" + pid + ",\"start\":\"" + start + "\"}";
 
     EXPECT_TRUE(m_engine->UpdateOutputFiles());
     const QString script = m_engine->CreateScript();
+    // A lock whose id the system has since given to another program (its start differs), or one
+    // without a start that names a program that is no generation, holds nothing.
+    for (const QByteArray& stale :
+         {"{\"pid\":" + pid + ",\"start\":\"1\"}", "{\"pid\":" + pid + "}"}) {
+        writeLock(stale);
+        const NodeRun taken = runNode({script}, {"BRIMVALE_TEST_LOCK_WAIT_MS=60000"});
+        EXPECT_EQ(taken.exitCode, 0) << stale.toStdString() << taken.output.toStdString();
+        EXPECT_FALSE(taken.output.contains("Waiting for")) << taken.output.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(lock));
+    }
     writeLock(live);
     NodeRun run = runNode({script}, {"BRIMVALE_TEST_LOCK_WAIT_MS=1500"});
     EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("Waiting for the generation of process " +
-                                    QString::number(owner.processId())))
+                                    QString::number(owner.processId()) + ", which is writing " +
+                                    destination() + " (lock file " + lock + ")..."))
         << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("Error: Another generation (process " +
                                     QString::number(owner.processId()) + ") is writing " +

@@ -9,11 +9,14 @@
 #include "engine/BVPTables.h"
 #include "generation/FileSelection.h"
 #include "generation/GenerateCommand.h"
+#include "generation/NodeRun.h"
+#include "generation/NodeTools.h"
 #include "generation/TemplatePackage.h"
 #include "platform/gui/MessageService.h"
 #include "support/MissingTool.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -172,4 +175,50 @@ TEST_F(DemoGenerateTest, GenerateLastRunsTheEnginesScriptWithNode)
     EXPECT_EQ(command.ProgressForm(), nullptr) << lines.join("\n").toStdString();
     EXPECT_FALSE(m_engine->Modified());
     EXPECT_FALSE(m_engine->GetSetting("GenAll").toBool());
+}
+
+// A run cancelled before its pages are in place (its process killed, as the console's Cancel
+// does) leaves copies of them beside the site's pages; the clean-up run that follows the cancel
+// removes them and leaves the site as it was.
+TEST_F(DemoGenerateTest, ACancelledRunLeavesNoCopyOfItsPagesBehind)
+{
+    const QString node = NodeProgram(QStringLiteral(BRIMVALE_NODE_FOLDER));
+    if (node.isEmpty())
+        BRIMVALE_MISSING_TOOL("node is not installed");
+    const QString site = m_dir.filePath("site");
+    const auto files = [&] {
+        QStringList names;
+        QDirIterator it(site, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << QDir(site).relativeFilePath(it.next());
+        names.sort();
+        return names;
+    };
+    const auto runNode = [&](const QString& script, const QByteArray& stopAt) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("BRIMVALE_TEST_STOP_AT_RENAME", QString::fromLatin1(stopAt));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(node, {script});
+        EXPECT_TRUE(process.waitForFinished(180000));
+        return QString::fromUtf8(process.readAll());
+    };
+    m_engine->Project()->SetTemplateFile(TemplatePackage());
+    ASSERT_TRUE(m_engine->UpdateOutputFiles());
+    QString script = m_engine->CreateScript();
+    const QString first = runNode(script, "0");
+    const QStringList whole = files();
+    ASSERT_TRUE(whole.contains("customerslist.asp")) << first.toStdString();
+
+    // (a page whose file holds its bytes already is not written again)
+    m_engine->Project()->SetHtmlTitle(QStringLiteral("Another title"));
+    ASSERT_TRUE(m_engine->UpdateOutputFiles());
+    script = m_engine->CreateScript();
+    runNode(script, "1"); // killed before its first rename
+    ASSERT_FALSE(files().filter(QRegularExpression("\\.tmp$")).isEmpty())
+        << files().join(" ").toStdString();
+
+    CleanUpStoppedRun(QStringLiteral(BRIMVALE_NODE_FOLDER), script);
+    EXPECT_EQ(files(), whole);
 }

@@ -428,11 +428,25 @@ TEST_F(GenerateCommandTest, ARunWaitsWhileAnotherWritesTheDestination)
     other.start("sleep", {"60"});
     ASSERT_TRUE(other.waitForStarted());
     const qint64 pid = other.processId();
-    {
+    const auto writeLock = [&](const QByteArray& text) {
         QFile f(lock);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("{\"pid\":" + QByteArray::number(pid) + "}");
+        f.write(text);
+    };
+    // A lock whose process id the system has since given to another program, or one without a
+    // start naming a program that is no generation, holds nothing: the run takes it over at once.
+    for (const QByteArray& stale :
+         {QByteArray("{\"pid\":" + QByteArray::number(pid) + ",\"start\":\"1\"}"),
+          QByteArray("{\"pid\":" + QByteArray::number(pid) + "}")}) {
+        writeLock(stale);
+        m_lines.clear();
+        Command().dxBarBtnGenerateAllClick();
+        EXPECT_EQ(m_lines, QStringList{"Starting generation..."}) << stale.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(lock));
     }
+    m_lines.clear();
+    m_steps.clear();
+    writeLock(DestinationLock::LockText(pid));
     bool lockedDuringSteps = false;
     m_host.runPostSteps = [&](GenerationConsole&, const std::function<void()>&) {
         m_steps << "post-steps";
@@ -445,7 +459,8 @@ TEST_F(GenerateCommandTest, ARunWaitsWhileAnotherWritesTheDestination)
     });
     Command().dxBarBtnGenerateAllClick();
     const QString waiting = "Waiting for the generation of process " + QString::number(pid) +
-                            ", which is writing " + m_dir.filePath("site/admin") + "/...";
+                            ", which is writing " + m_dir.filePath("site/admin") + "/ (lock file " +
+                            lock + ")...";
     EXPECT_EQ(m_lines, (QStringList{waiting, "Starting generation..."}));
     EXPECT_TRUE(m_steps.contains("node gen.js"));
     EXPECT_TRUE(lockedDuringSteps);

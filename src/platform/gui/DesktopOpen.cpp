@@ -2,8 +2,11 @@
 
 #include "platform/gui/MessageService.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace brimvale::platform
 {
@@ -15,6 +18,29 @@ UrlOpener& Opener()
 {
     static UrlOpener opener;
     return opener;
+}
+
+// Hands the address to the desktop's opener, xdg-open where there is one (the desktop's own
+// way otherwise), without waiting for it: the opener may wait for the program it starts. An
+// opener that ends with an error calls `failed` then. False when it cannot be started.
+bool OpenWithDesktop(const QUrl& url, const std::function<void()>& failed)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(url);
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if ((status != QProcess::NormalExit || exitCode != 0) && failed)
+                             failed();
+                     });
+    process->start(opener, {url.toString(QUrl::FullyEncoded)});
+    if (process->waitForStarted())
+        return true;
+    delete process;
+    return false;
 }
 
 } // namespace
@@ -43,10 +69,20 @@ bool OpenLocalDocument(const QString& path, const QString& fragment)
     QUrl url = QUrl::fromLocalFile(path);
     if (!fragment.isEmpty())
         url.setFragment(fragment);
-    if (OpenExternalUrl(url))
+    const auto tell = [path] { ShowInformation(NoOpenerText(path)); };
+    if (Opener() ? Opener()(url) : OpenWithDesktop(url, tell))
         return true;
-    ShowInformation(NoOpenerText(path));
+    tell();
     return false;
+}
+
+void OpenLocalDocumentQuietly(const QString& path)
+{
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (Opener())
+        Opener()(url);
+    else
+        OpenWithDesktop(url, {});
 }
 
 } // namespace brimvale::platform

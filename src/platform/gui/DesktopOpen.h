@@ -18,8 +18,12 @@ void SetUrlOpener(UrlOpener opener);
 // yourself, or choose a program for files of this kind."
 QString NoOpenerText(const QString& path);
 
-// Opens a local file (with an optional anchor); when no program takes it, says so with the
-// file's path (information). True when a program took it.
+// Opens a local file (with an optional anchor); when no program takes it, or the desktop's
+// opener fails on it (it ends with an error, now or later), says so with the file's path
+// (information). False when it is told at once.
 bool OpenLocalDocument(const QString& path, const QString& fragment = QString());
+
+// Opens a local file as OpenLocalDocument does, but says nothing when it fails.
+void OpenLocalDocumentQuietly(const QString& path);
 
 } // namespace brimvale::platform

@@ -44,7 +44,8 @@ void OpenOdbcAdministrator()
                          QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             created.write(kNewOdbcIni);
     }
-    OpenLocalDocument(file);
+    // (as the administrator's start, a failure of the editor's is not told)
+    OpenLocalDocumentQuietly(file);
 }
 
 } // namespace brimvale::platform
