@@ -315,7 +315,7 @@ TEST_F(GeneratorRun, APackageWithoutItsPagesLeavesTheGoodCacheAsItWas)
     };
     const Case cases[] = {
         {"[{name: 'readme.txt', data: 'x'}]",
-         "pages/default.asp, pages/header.asp, pages/footer.asp and 10 more pages"},
+         "pages/default.asp, pages/header.asp, pages/footer.asp and 11 more pages"},
         {"z.readZip(process.argv[3]).entries.filter((e) => e.name !== 'pages/edit.asp')"
          ".map((e) => ({name: e.name, data: e.data()}))",
          "pages/edit.asp"},
@@ -382,7 +382,7 @@ TEST_F(GeneratorRun, UnusablePackageIsAnErrorLineNamingItAndNothingIsWritten)
         {noComment, "Error: Template file " + noComment + " has no version in its zip comment."},
         {empty, "Error: Template file " + empty +
                     " is not a template package: it lacks pages/default.asp, pages/header.asp, "
-                    "pages/footer.asp and 10 more pages; the template cache " +
+                    "pages/footer.asp and 11 more pages; the template cache " +
                     m_dir.filePath("user/Templates/brmv20180") + " is left as it was."},
     };
     for (const Case& c : cases) {
