@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -80,6 +81,39 @@ TEST_F(DemoPages, TheAddPageInsertsTheRecordAndARequiredFieldStopsIt)
             .toString(),
         QStringLiteral("Bergen"));
     EXPECT_TRUE(get("customerslist.asp").body.contains(QLatin1String("Fjord &amp; Fern")));
+}
+
+// site-check runs pages as one visitor when asked to keep a session: its post of the add form
+// goes with the visit's token and adds the record; without the session it is refused.
+TEST_F(DemoPages, SiteCheckAddsARecordByPostInASession)
+{
+    start();
+    const QString visit = m_dir.filePath(QStringLiteral("visit.json"));
+    const auto siteCheck = [&](const QStringList& more) {
+        QProcess p;
+        p.start(QStringLiteral(BRIMVALE_SITE_CHECK),
+                QStringList{webRoot(), "--run", "demo/customersadd.asp", "--database",
+                            databaseConnection(), "--post", "x0=Posted & Kept", "--post",
+                            "x1=Ida Lund"} +
+                    more);
+        EXPECT_TRUE(p.waitForFinished(300000));
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    QString out = siteCheck({});
+    EXPECT_TRUE(out.contains(QLatin1String("status: 403"))) << out.toStdString();
+    EXPECT_EQ(customerCount(), 4);
+    out = siteCheck({"--session", visit});
+    EXPECT_TRUE(out.contains(QLatin1String("status: 302"))) << out.toStdString();
+    EXPECT_EQ(customerCount(), 5);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT ContactName FROM customers WHERE CompanyName = 'Posted & "
+                              "Kept'"))
+            .toString(),
+        QStringLiteral("Ida Lund"));
+    // The visit goes on: a second post in it takes the same token.
+    out = siteCheck({"--session", visit});
+    EXPECT_TRUE(out.contains(QLatin1String("status: 302"))) << out.toStdString();
+    EXPECT_EQ(customerCount(), 6);
 }
 
 TEST_F(DemoPages, TheEditPageChangesTheRecord)

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -635,6 +638,56 @@ QString PageRunner::lastConnectionString() const
 void PageRunner::mapConnection(const QString& pageConnection, const QString& odbcConnection)
 {
     m_bridge->mapConnection(pageConnection, odbcConnection);
+}
+
+namespace
+{
+
+QJsonObject stateObject(const QMap<QString, SessionValue>& values)
+{
+    QJsonObject out;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        out.insert(it.key(), QJsonArray{it.value().type, it.value().text});
+    return out;
+}
+
+QMap<QString, SessionValue> stateValues(const QJsonObject& object)
+{
+    QMap<QString, SessionValue> out;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QJsonArray v = it.value().toArray();
+        out.insert(it.key(), SessionValue{v.at(0).toString(), v.at(1).toString()});
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray PageRunner::visit() const
+{
+    QJsonObject cookies;
+    for (auto it = m_cookies.begin(); it != m_cookies.end(); ++it)
+        cookies.insert(it.key(), it.value());
+    return QJsonDocument(QJsonObject{{QStringLiteral("session"), stateObject(m_session)},
+                                     {QStringLiteral("application"), stateObject(m_application)},
+                                     {QStringLiteral("cookies"), cookies},
+                                     {QStringLiteral("sessionId"), m_sessionId}})
+        .toJson();
+}
+
+void PageRunner::setVisit(const QByteArray& saved)
+{
+    const QJsonObject o = QJsonDocument::fromJson(saved).object();
+    if (o.isEmpty())
+        return;
+    m_session = stateValues(o.value(QStringLiteral("session")).toObject());
+    m_application = stateValues(o.value(QStringLiteral("application")).toObject());
+    m_cookies.clear();
+    const QJsonObject cookies = o.value(QStringLiteral("cookies")).toObject();
+    for (auto it = cookies.begin(); it != cookies.end(); ++it)
+        m_cookies.insert(it.key(), it.value().toString());
+    if (const int id = o.value(QStringLiteral("sessionId")).toInt(); id > 0)
+        m_sessionId = id;
 }
 
 QString PageRunner::sessionText(const QString& name) const
