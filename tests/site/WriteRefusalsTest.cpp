@@ -489,9 +489,9 @@ TEST_F(DemoPages, TheFirstRefusalsMessageIsKept)
         QString expected;
     } cases[] = {
         {inUse, QStringLiteral("Other records use this record,/True")},
-        {plain, QStringLiteral("The database did not accept t/False")},
+        {plain, QStringLiteral("The database did not accept th/False")},
         {inUse + "|" + plain, QStringLiteral("Other records use this record,/True")},
-        {plain + "|" + inUse, QStringLiteral("The database did not accept t/False")},
+        {plain + "|" + inUse, QStringLiteral("The database did not accept th/False")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statements.toStdString());
