@@ -16,9 +16,9 @@
 #include <cstdlib>
 #include <functional>
 #include <sys/resource.h>
-#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utime.h>
 

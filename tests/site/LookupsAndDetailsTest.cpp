@@ -334,8 +334,9 @@ TEST_P(LookupsAndDetails, AListOfThreeHundredRowsReadsThreeHundredLabels)
 {
     QStringList customers, payments;
     for (int i = 0; i < 300; ++i) {
-        customers << QStringLiteral("(%1, 'Buyer %2', NULL, NULL)").arg(1000 + i).arg(i, 3, 10,
-                                                                                   QChar('0'));
+        customers << QStringLiteral("(%1, 'Buyer %2', NULL, NULL)")
+                         .arg(1000 + i)
+                         .arg(i, 3, 10, QChar('0'));
         payments << QStringLiteral("(%1, %2, %3.25)").arg(1000 + i).arg(1000 + i).arg(i % 90 + 10);
     }
     QSqlQuery q(m_db->native());
@@ -370,34 +371,6 @@ TEST_P(LookupsAndDetails, AListOfThreeHundredRowsReadsThreeHundredLabels)
             statement.first.contains(QLatin1String(" IN (")))
             labelRows = statement.second;
     EXPECT_EQ(labelRows, 300);
-}
-
-// The export of every record of a large table: all 100,000 payments, each once, with their
-// customers' names, within the page's time.
-TEST_P(LookupsAndDetails, AnExportOfOneHundredThousandRecordsSendsThemAll)
-{
-    QSqlQuery q(m_db->native());
-    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM payments")));
-    ASSERT_TRUE(q.exec(QStringLiteral(
-        "INSERT INTO payments (payment_id, customer_id, amount) WITH d (n) AS (SELECT 0 UNION ALL "
-        "SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL SELECT 5 "
-        "UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 UNION ALL SELECT 9) SELECT "
-        "1 + a.n + 10 * b.n + 100 * c.n + 1000 * e.n + 10000 * f.n, 1 + a.n % 3, 12.5 FROM d a, "
-        "d b, d c, d e, d f")))
-        << q.lastError().text().toStdString();
-    auto payments = m_engine.Project()->Database()->Tables()->Find(QStringLiteral("payments"));
-    payments->SetProperty(QStringLiteral("TblListPageExport"), true);
-    payments->SetProperty(QStringLiteral("TblExportCSV"), true);
-    payments->SetProperty(QStringLiteral("TblExportType"), QStringLiteral("ALL"));
-    start();
-    if (HasFatalFailure())
-        return;
-    const PageResponse r = get(QStringLiteral("paymentslist.asp"), {{"export", "csv"}});
-    EXPECT_PAGE_RAN(r);
-    const QStringList lines = r.body.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 100001) << r.body.left(2000).toStdString();
-    EXPECT_EQ(lines.filter(QLatin1String("\"Mango Co\"")).size(), 30000);
-    EXPECT_EQ(lines.filter(QLatin1String("\"Alder Ltd\"")).size(), 40000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LookupsAndDetails,

@@ -79,13 +79,14 @@ int main(int argc, char** argv)
                 runner.setVisit(saved.readAll());
             // A post from the page's own form: with the visit's form token, which a first
             // look at the page gives when the visit has none yet.
-            const bool tokenGiven = std::any_of(request.form.begin(), request.form.end(),
-                                                [](const auto& f) { return f.first == "hv_token"; });
+            const bool tokenGiven =
+                std::any_of(request.form.begin(), request.form.end(),
+                            [](const auto& f) { return f.first == "hv_token"; });
             if (request.method == QLatin1String("POST") && !tokenGiven) {
                 if (runner.sessionText(QStringLiteral("hv_FormToken")).isEmpty())
                     runner.get(request.page, request.query);
-                request.form.append(
-                    {QStringLiteral("hv_token"), runner.sessionText(QStringLiteral("hv_FormToken"))});
+                request.form.append({QStringLiteral("hv_token"),
+                                     runner.sessionText(QStringLiteral("hv_FormToken"))});
             }
         }
         const auto r = runner.run(request);
