@@ -2,6 +2,7 @@
 #include "site/SiteCompiler.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -114,6 +115,37 @@ TEST_F(DemoPages, SiteCheckAddsARecordByPostInASession)
     out = siteCheck({"--session", visit});
     EXPECT_TRUE(out.contains(QLatin1String("status: 302"))) << out.toStdString();
     EXPECT_EQ(customerCount(), 6);
+}
+
+// A statement's text and its values may hold any character, one beyond the first 65,536 (an
+// emoji) too, in the text's strings as in the values bound beside them.
+TEST_F(DemoPages, AStatementHoldingAnEmojiRuns)
+{
+    start();
+    QFile page(webRoot() + QStringLiteral("/demo/emoji.asp"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(
+        QStringLiteral(
+            "<%@ Language=\"VBScript\" CodePage=\"65001\" %>\n"
+            "<!--#include file=\"functions-all.asp\"-->\n"
+            "<!--#include file=\"conn.asp\"-->\n"
+            "<% Dim conn, cmd, rs: Set conn = hv_OpenConnection()\n"
+            "Set cmd = hv_Command(conn, \"SELECT ? || '-' || 'a\U0001F600''b' || '-' || ?\")\n"
+            "hv_AddParam cmd, 202, \"one\"\n"
+            "hv_AddParam cmd, 202, \"two\U0001F680\"\n"
+            "Set rs = cmd.Execute()\n"
+            "Response.Write \"[\" & rs.Fields(0).Value & \"]\"\n"
+            "rs.Close\n"
+            "Set rs = conn.Execute(\"SELECT COUNT(*) FROM customers WHERE CompanyName <> "
+            "'x\U0001F600'\")\n"
+            "Response.Write \"[\" & rs.Fields(0).Value & \"]\"\n"
+            "rs.Close: conn.Close %>\n")
+            .toUtf8());
+    page.close();
+    const site::PageResponse r = get("emoji.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QStringLiteral("[one-a\U0001F600'b-two\U0001F680][4]")))
+        << r.body.toStdString();
 }
 
 TEST_F(DemoPages, TheEditPageChangesTheRecord)

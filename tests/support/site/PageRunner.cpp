@@ -476,6 +476,56 @@ private:
         return out;
     }
 
+    // The SQLite driver mangles a statement text that holds a character beyond the first 65,536
+    // (an emoji), while it takes one in a bound value: there a quoted string holding one is
+    // bound as a value in its place, among the statement's own values in their order.
+    static void bindWideLiterals(const QSqlDatabase& db, QString& sql, QVariantList& values)
+    {
+        const auto wide = [](QStringView t) {
+            return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isSurrogate(); });
+        };
+        if (!db.databaseName().contains(QLatin1String("SQLite"), Qt::CaseInsensitive) || !wide(sql))
+            return;
+        QString out;
+        QVariantList bound;
+        qsizetype n = 0;
+        for (qsizetype i = 0; i < sql.size(); ++i) {
+            const QChar c = sql[i];
+            if (c == QLatin1Char('?')) {
+                bound << values.value(n++);
+                out += c;
+                continue;
+            }
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            if (c != QLatin1Char('\'') && c != QLatin1Char('"') && c != QLatin1Char('`') &&
+                c != QLatin1Char('[')) {
+                out += c;
+                continue;
+            }
+            // a quoted string or name, a doubled quote standing for one
+            QString text;
+            qsizetype j = i + 1;
+            for (; j < sql.size(); ++j) {
+                if (sql[j] != close)
+                    text += sql[j];
+                else if (close != QLatin1Char(']') && j + 1 < sql.size() && sql[j + 1] == close)
+                    text += sql[++j];
+                else
+                    break;
+            }
+            if (c == QLatin1Char('\'') && j < sql.size() && wide(text)) {
+                out += QLatin1Char('?');
+                bound << text;
+            } else
+                out += QStringView(sql).mid(i, j - i + 1);
+            i = j;
+        }
+        while (n < values.size())
+            bound << values.value(n++);
+        sql = out;
+        values = bound;
+    }
+
     QString answer(const QString& request)
     {
         QStringList lines = request.split(QLatin1Char('\n'));
@@ -559,7 +609,9 @@ private:
             const QString own = e.databaseText().trimmed();
             return QStringLiteral("({error:%1})").arg(js(own.isEmpty() ? e.text() : own));
         };
-        if (!q.prepare(forDriver(db, sql, values)))
+        QString statement = sql;
+        bindWideLiterals(db, statement, values);
+        if (!q.prepare(forDriver(db, statement, values)))
             return refused();
         for (const QVariant& v : std::as_const(values))
             q.addBindValue(v);
