@@ -77,6 +77,18 @@ bool isPageObject(const BVPTable& t)
 
 // A report (one page over its source object's records) and a custom file (a page of the
 // developer's own, named by the object): both of kind "REPORT", told apart by the sub-kind.
+// A column of a table that the database fills (a generated column, PostgreSQL's tsvector) or of
+// a type the site cannot write: the site writes it nowhere, on no form.
+bool databaseFills(const BVPTable& t, const BVPField& f)
+{
+    const bool writableObject =
+        t.TblType().compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0 ||
+        t.TblType().compare(QLatin1String("LINKTABLE"), Qt::CaseInsensitive) == 0;
+    const bool updatable =
+        (f.FldAttributes() & (ado::adFldUpdatable | ado::adFldUnknownUpdatable)) != 0;
+    return writableObject && !updatable && !f.FldAutoIncrement() && f.FldSQL().trimmed().isEmpty();
+}
+
 bool isCustomFile(const BVPTable& t)
 {
     return t.TblType().compare(QLatin1String("REPORT"), Qt::CaseInsensitive) == 0 &&
@@ -902,6 +914,8 @@ void writeAccountData(JsonWriter& json, const BVPProject& p, const BVPDatabase& 
             json.key("adoType").value(f->FldType());
             json.key("size").value(f->FldSize());
             json.key("autoIncrement").value(f->FldAutoIncrement());
+            // (a column the database fills is never offered for registration)
+            json.key("notUpdatable").value(databaseFills(*t, *f));
             json.key("notNull").value(f->FldNotNull());
             json.key("required").value(f->FldRequired());
             json.key("register").value(f->FldRegister());
@@ -1243,9 +1257,6 @@ QByteArray BVP::GenerationData() const
                          [](const BVPFieldPtr& a, const BVPFieldPtr& b) {
                              return a->FldOrder() < b->FldOrder();
                          });
-        const bool writableObject =
-            t->TblType().compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0 ||
-            t->TblType().compare(QLatin1String("LINKTABLE"), Qt::CaseInsensitive) == 0;
         for (const BVPFieldPtr& f : ordered) {
             json.beginObject();
             json.key("name").value(f->FldName());
@@ -1274,12 +1285,7 @@ QByteArray BVP::GenerationData() const
                      keys.first().compare(f->FldName(), Qt::CaseInsensitive) == 0 &&
                      f->FldTypeName().trimmed().compare(QLatin1String("INTEGER"),
                                                         Qt::CaseInsensitive) == 0);
-            // A column of a table that the database fills (a generated column, PostgreSQL's
-            // tsvector) or of a type the site cannot write: the site writes it nowhere.
-            const bool updatable =
-                (f->FldAttributes() & (ado::adFldUpdatable | ado::adFldUnknownUpdatable)) != 0;
-            flag("notUpdatable", writableObject && !updatable && !f->FldAutoIncrement() &&
-                                     f->FldSQL().trimmed().isEmpty());
+            flag("notUpdatable", databaseFills(*t, *f));
             flag("notNull", f->FldNotNull());
             // A text column whose declared type also names bytes (SQLite's "BLOB SUB_TYPE
             // TEXT"): its driver hands it over as bytes, so the pages read it as text.

@@ -2,6 +2,7 @@
 #include "engine/BVP.h"
 #include "platform/gui/DesktopOpen.h"
 #include "platform/gui/MessageService.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QFile>
@@ -155,7 +156,7 @@ TEST_F(SynchronizeCommand, AFailureShowsWhyAndOffersItsReport)
 TEST_F(SynchronizeCommand, AnEmptyDatabaseNeverTakesEveryObjectUnasked)
 {
     if (!OdbcEnvironment::instance().driverAvailable())
-        GTEST_SKIP() << "SQLite ODBC driver not installed";
+        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
     m_engine.CloseDatabase();
     ASSERT_TRUE(m_engine.ConnectDatabase(
         QStringLiteral("p"), QStringLiteral("CONNECTIONSTRING"), QString(), QString(), false,

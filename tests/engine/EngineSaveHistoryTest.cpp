@@ -4,13 +4,14 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utime.h>
 
 using brimvale::engine::ProjectHistory;
 
@@ -388,23 +391,34 @@ TEST(EngineSave, ALockThatNamesNoOwnerIsStaleOnceItIsAFewSecondsOld)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         putLock(c.bytes, 60);
-        QElapsedTimer took;
-        took.start();
         saveWithTitle(engine, file, QString::fromLatin1(c.name));
-        EXPECT_LT(took.elapsed(), 3000);
         EXPECT_EQ(titleIn(file), QString::fromLatin1(c.name));
         EXPECT_FALSE(QFileInfo::exists(lockPath));
     }
 
-    // Just made: it may be a live save's, about to name its owner; the save waits, then goes
-    // through once the lock has stayed empty for a few seconds.
+    // Kept new, as a live save's lock is until it names its owner: the save waits for it, and
+    // gives up when its wait ends, the file as it was.
     putLock(QByteArray(), 0);
-    QElapsedTimer took;
-    took.start();
+    std::atomic<bool> saving{true};
+    std::thread keepNew([&] {
+        while (saving) {
+            ::utime(QFile::encodeName(lockPath).constData(), nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    engine.Project()->SetHtmlTitle(QStringLiteral("kept out"));
+    const bool saved = engine.SaveProject(file);
+    saving = false;
+    keepNew.join();
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(engine.LastError().contains(QLatin1String("another program is saving it")))
+        << engine.LastError().toStdString();
+    EXPECT_EQ(titleIn(file), QStringLiteral("no process number"));
+
+    // Left as it is, it turns stale and the save goes through.
     saveWithTitle(engine, file, QStringLiteral("after a wait"));
-    EXPECT_GT(took.elapsed(), 3000);
-    EXPECT_LT(took.elapsed(), 9000);
     EXPECT_EQ(titleIn(file), QStringLiteral("after a wait"));
+    EXPECT_FALSE(QFileInfo::exists(lockPath));
 }
 
 // A save that was stopped (the program killed) before its last rename leaves its complete new

@@ -478,7 +478,7 @@ TEST(EngineSyncFaults, ALockedDatabaseFailsWithinSecondsAndSaysSo)
 TEST(EngineSyncFaults, AnEmptyFileOrOneThatIsNoDatabaseIsRefusedWithItsReason)
 {
     if (!OdbcEnvironment::instance().driverAvailable())
-        GTEST_SKIP() << "SQLite ODBC driver not installed";
+        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
     const struct {
         const char* name;
         QByteArray bytes;
@@ -530,7 +530,7 @@ TEST(EngineSyncFaults, AnEmptyFileOrOneThatIsNoDatabaseIsRefusedWithItsReason)
 TEST(EngineSyncFaults, RemovingEveryTableAndViewHappensOnlyWhenAsked)
 {
     if (!OdbcEnvironment::instance().driverAvailable())
-        GTEST_SKIP() << "SQLite ODBC driver not installed";
+        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
     QTemporaryDir dir;
     BVP engine;
     QString file;

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <utime.h>
+
 // The generator run by the real node on the demo project's script: what it wrote into the
 // destination, and how it reports a package or destination it cannot use.
 
@@ -1065,6 +1067,28 @@ TEST_F(GeneratorRun, OneRunWritesADestinationAtATime)
     EXPECT_TRUE(output.contains("Generated ")) << output.toStdString();
     EXPECT_EQ(owner.state(), QProcess::NotRunning);
     EXPECT_FALSE(QFileInfo::exists(lock));
+
+    // An empty lock kept new (its owner between creating and writing it) is waited for: the
+    // run stops when its wait ends and leaves the lock.
+    {
+        writeLock("");
+        QProcess waiting;
+        waiting.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("BRIMVALE_TEST_LOCK_WAIT_MS", "1500");
+        waiting.setProcessEnvironment(env);
+        waiting.start(nodeProgram(), {script});
+        ASSERT_TRUE(waiting.waitForStarted());
+        QElapsedTimer limit;
+        limit.start();
+        while (!waiting.waitForFinished(100) && limit.elapsed() < 120000)
+            ::utime(QFile::encodeName(lock).constData(), nullptr);
+        const QString out = QString::fromUtf8(waiting.readAll());
+        EXPECT_EQ(waiting.exitCode(), 1) << out.toStdString();
+        EXPECT_TRUE(out.contains("Error: Another generation is writing " + destination()))
+            << out.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(lock));
+    }
 
     // An empty lock left long ago is stale.
     writeLock("");

@@ -7,6 +7,7 @@
 #include "engine/BVPProject.h"
 #include "engine/BVPTable.h"
 #include "engine/BVPTables.h"
+#include "generation/DestinationLock.h"
 #include "generation/FileSelection.h"
 #include "generation/GenerateCommand.h"
 #include "generation/NodeRun.h"
@@ -15,6 +16,7 @@
 #include "platform/gui/MessageService.h"
 #include "support/MissingTool.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -145,14 +147,27 @@ TEST_F(DemoGenerateTest, GenerateLastRunsTheEnginesScriptWithNode)
     };
     QStringList lines;
     host.createConsole = [] { return std::make_unique<LineConsole>(); };
+    // The generator runs under the workbench's lock and takes it as its own: it never waits
+    // for the workbench (a wait for it is cut short, so that its line is seen at once).
+    const QString lock = DestinationLock::LockFile(m_dir.filePath("site"));
     host.runNode = [&](GenerationConsole& c, const QString& script) {
+        QFile held(lock);
+        EXPECT_TRUE(held.open(QIODevice::ReadOnly) &&
+                    held.readAll().contains(QByteArray::number(QCoreApplication::applicationPid())))
+            << lock.toStdString();
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("BRIMVALE_TEST_LOCK_WAIT_MS", "1000");
+        process.setProcessEnvironment(env);
         process.start(node, {script});
-        ASSERT_TRUE(process.waitForFinished(120000));
+        const bool finished = process.waitForFinished(120000);
         for (const QString& line : QString::fromUtf8(process.readAll()).split('\n'))
             if (!line.trimmed().isEmpty())
                 lines << line;
+        ASSERT_TRUE(finished) << lines.join("\n").toStdString();
+        EXPECT_TRUE(lines.filter("Waiting for the generation of process").isEmpty())
+            << lines.join("\n").toStdString();
         if (process.exitCode() != 0)
             c.AddLine("node failed", true);
     };

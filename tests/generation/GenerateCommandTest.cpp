@@ -14,8 +14,10 @@
 #include "shell/ShowAgainMessages.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -465,4 +467,51 @@ TEST_F(GenerateCommandTest, ARunWaitsWhileAnotherWritesTheDestination)
     EXPECT_TRUE(m_steps.contains("node gen.js"));
     EXPECT_TRUE(lockedDuringSteps);
     EXPECT_FALSE(QFileInfo::exists(lock));
+}
+
+// A lock that names no process yet (its owner is between creating and writing it) is held
+// while it is new, and stale once it is a minute old; one whose process has ended is stale.
+TEST(DestinationLockTest, AnEmptyLockIsHeldWhileNewAndStaleWhenOld)
+{
+    QTemporaryDir dir;
+    const QString destination = dir.filePath("site");
+    QDir().mkpath(destination);
+    const QString file = DestinationLock::LockFile(destination);
+    QProcess ended;
+    ended.start("true");
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const struct {
+        const char* name;
+        QByteArray text;
+        int ageSeconds;
+        bool taken;
+    } cases[] = {
+        {"empty, just made", "", 0, false},
+        {"unreadable, just made", "{\"pi", 0, false},
+        {"empty, a minute old", "", 60, true},
+        {"its process ended", "{\"pid\":" + QByteArray::number(endedPid) + "}", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.text);
+            f.flush();
+            if (c.ageSeconds)
+                ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds),
+                                          QFileDevice::FileModificationTime));
+        }
+        DestinationLock lock;
+        qint64 owner = -1;
+        EXPECT_EQ(lock.TryLock(destination, &owner), c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(owner, 0);
+            EXPECT_TRUE(QFileInfo::exists(file));
+        }
+        lock.Unlock();
+        QFile::remove(file);
+    }
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 using namespace brimvale;
@@ -149,6 +150,10 @@ TEST_F(DemoProjectTest, GenerateLastWritesThePagesThroughTheConsole)
     page->BrowEditDestFolder()->setText(Path("site/admin"));
     page->chkbxBrowse()->setChecked(false);
 
+    // The generator takes the workbench's lock as its own; a wait for it would be cut short,
+    // the console showing its line.
+    qputenv("BRIMVALE_TEST_LOCK_WAIT_MS", "1000");
+    const auto restore = qScopeGuard([] { qunsetenv("BRIMVALE_TEST_LOCK_WAIT_MS"); });
     // The destination lies below the root: no question. Outside it, the question's No stops.
     Trigger("dxBarBtnGenLast");
     EXPECT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();

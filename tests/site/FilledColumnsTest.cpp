@@ -87,6 +87,11 @@ protected:
         ASSERT_TRUE(films);
         films->SetProperty(QStringLiteral("TblBasicSearch"), true);
         // (the filled columns are searched too: a text-search vector among them)
+        // (a column the schema reading lost fails here with its name)
+        for (const QString& name :
+             filledNames() + QStringList{"film_id", "title", "description", "total"})
+            ASSERT_TRUE(table()->Fields()->Item(name))
+                << "the project has no field " << name.toStdString();
         for (const QString& name : filledNames() + QStringList{"title", "description"})
             table()->Fields()->Item(name)->SetProperty(QStringLiteral("FldBasicSearch"), true);
     }

@@ -220,6 +220,23 @@ TEST_P(LookupsAndDetails, BothLookupFiltersGiveTheirRows)
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM countries")), QStringLiteral("5"));
 }
 
+// A filter string whose SQL holds a double quote writes it doubled, as VBScript does: the
+// page's statement gets one (a quoted column, or on MariaDB a quoted string).
+TEST_P(LookupsAndDetails, ALookupFilterWithAnInnerQuoteGivesItsRows)
+{
+    setField("customers", "country_code", "FldLinkFilter",
+             GetParam() == DbKind::MariaDb ? "\"country <> \"\"UK\"\"\""
+                                           : "\"\"\"country\"\" <> 'UK'\"");
+    start();
+    if (HasFatalFailure())
+        return;
+    const PageResponse r = get(QStringLiteral("customersadd.asp"));
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(optionsOf(r.body, QStringLiteral("x2")),
+              QStringList({"Canada", "France", "Germany", "USA"}))
+        << r.body.toStdString();
+}
+
 // The customer of a payment is a lookup that sorts by its label, searched with the operator the
 // visitor picks: every operator compares the customer's name, typed in a text box.
 TEST_P(LookupsAndDetails, TheVisitorsOperatorSearchesALookupByItsLabel)
@@ -309,6 +326,51 @@ TEST_P(LookupsAndDetails, PagesReadTheLabelsOfTheValuesTheyShow)
     EXPECT_EQ(labels[0].second, 2) << labels[0].first.toStdString();
     EXPECT_FALSE(labels[0].first.contains(QLatin1String("payments")))
         << labels[0].first.toStdString();
+}
+
+// A list page of 300 payments, each of another customer: the labels of its 300 customers are
+// read in one statement that binds every one of their keys.
+TEST_P(LookupsAndDetails, AListOfThreeHundredRowsReadsThreeHundredLabels)
+{
+    QStringList customers, payments;
+    for (int i = 0; i < 300; ++i) {
+        customers << QStringLiteral("(%1, 'Buyer %2', NULL, NULL)")
+                         .arg(1000 + i)
+                         .arg(i, 3, 10, QChar('0'));
+        payments << QStringLiteral("(%1, %2, %3.25)").arg(1000 + i).arg(1000 + i).arg(i % 90 + 10);
+    }
+    QSqlQuery q(m_db->native());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO customers (customer_id, name, country_code, "
+                                      "home_code) VALUES ") +
+                       customers.join(QLatin1Char(','))))
+        << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM payments")));
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO payments (payment_id, customer_id, amount) "
+                                      "VALUES ") +
+                       payments.join(QLatin1Char(','))))
+        << q.lastError().text().toStdString();
+    m_engine.Project()
+        ->Database()
+        ->Tables()
+        ->Find(QStringLiteral("payments"))
+        ->SetProperty(QStringLiteral("TblRecPerPage"), 300);
+    start();
+    if (HasFatalFailure())
+        return;
+    const PageResponse r = get(QStringLiteral("paymentslist.asp"));
+    EXPECT_PAGE_RAN(r);
+    for (int i = 0; i < 300; ++i)
+        if (!r.body.contains(QStringLiteral(">Buyer %1<").arg(i, 3, 10, QChar('0')))) {
+            ADD_FAILURE() << "no label of customer " << 1000 + i << "\n"
+                          << r.body.left(3000).toStdString();
+            break;
+        }
+    int labelRows = -1;
+    for (const auto& statement : r.queries)
+        if (statement.first.contains(QLatin1String("customers")) &&
+            statement.first.contains(QLatin1String(" IN (")))
+            labelRows = statement.second;
+    EXPECT_EQ(labelRows, 300);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LookupsAndDetails,

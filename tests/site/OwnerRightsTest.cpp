@@ -505,6 +505,38 @@ TEST_F(OwnedLookups, AllowViewAllOfTheListOffersEveryRecord)
     EXPECT_EQ(offered("customersadd.asp", "City"), (QList<int>{1, 2, 3, 4}));
 }
 
+// With Allow View All of the list, a record's labels are read among every record: another
+// user's order, which the user may see, shows its label.
+TEST_F(OwnedLookups, AllowViewAllOfTheListShowsTheLabelsOfOtherUsersRecords)
+{
+    lookUpOrders();
+    // (the first customer's country is Lucie's order 2, its city Chidi's order 1)
+    QSqlQuery(m_db).exec(
+        QStringLiteral("UPDATE customers SET Country = '2', City = '1' WHERE CustomerID = 1"));
+    own(8);
+    signIn("lucie", "demo-lucie");
+    for (const char* page : {"customersview.asp", "customersdelete.asp"}) {
+        SCOPED_TRACE(page);
+        const site::PageResponse r = get(page, {{"k0", "1"}});
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(shownOrders(r.body), (QList<int>{1, 2})) << r.body.toStdString();
+    }
+}
+
+// A lookup filter that names the lookup's table again (here in a subquery) leaves the user's
+// condition on the lookup's own records.
+TEST_F(OwnedLookups, AFilterThatNamesTheTableAgainOffersOnlyTheUsersOwnRecords)
+{
+    lookUpOrders();
+    field("customers", "Country")
+        ->SetProperty(QStringLiteral("FldLinkFilter"),
+                      QStringLiteral("Freight > 0 AND EXISTS (SELECT 1 FROM \"orders\" WHERE "
+                                     "Freight > 0)"));
+    own();
+    signIn("lucie", "demo-lucie");
+    EXPECT_EQ(offered("customersadd.asp", "Country"), (QList<int>{2, 4}));
+}
+
 TEST_F(OwnedLookups, ADependentLookupTakesOnlyTheUsersOwnRecords)
 {
     // The city is an order of the chosen country's order: posted, it must be the user's own.

@@ -2,7 +2,9 @@
 #include "site/SiteCompiler.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -80,6 +82,70 @@ TEST_F(DemoPages, TheAddPageInsertsTheRecordAndARequiredFieldStopsIt)
             .toString(),
         QStringLiteral("Bergen"));
     EXPECT_TRUE(get("customerslist.asp").body.contains(QLatin1String("Fjord &amp; Fern")));
+}
+
+// site-check runs pages as one visitor when asked to keep a session: its post of the add form
+// goes with the visit's token and adds the record; without the session it is refused.
+TEST_F(DemoPages, SiteCheckAddsARecordByPostInASession)
+{
+    start();
+    const QString visit = m_dir.filePath(QStringLiteral("visit.json"));
+    const auto siteCheck = [&](const QStringList& more) {
+        QProcess p;
+        p.start(QStringLiteral(BRIMVALE_SITE_CHECK),
+                QStringList{webRoot(), "--run", "demo/customersadd.asp", "--database",
+                            databaseConnection(), "--post", "x0=Posted & Kept", "--post",
+                            "x1=Ida Lund"} +
+                    more);
+        EXPECT_TRUE(p.waitForFinished(300000));
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    QString out = siteCheck({});
+    EXPECT_TRUE(out.contains(QLatin1String("status: 403"))) << out.toStdString();
+    EXPECT_EQ(customerCount(), 4);
+    out = siteCheck({"--session", visit});
+    EXPECT_TRUE(out.contains(QLatin1String("status: 302"))) << out.toStdString();
+    EXPECT_EQ(customerCount(), 5);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT ContactName FROM customers WHERE CompanyName = 'Posted & "
+                              "Kept'"))
+            .toString(),
+        QStringLiteral("Ida Lund"));
+    // The visit goes on: a second post in it takes the same token.
+    out = siteCheck({"--session", visit});
+    EXPECT_TRUE(out.contains(QLatin1String("status: 302"))) << out.toStdString();
+    EXPECT_EQ(customerCount(), 6);
+}
+
+// A statement's text and its values may hold any character, one beyond the first 65,536 (an
+// emoji) too, in the text's strings as in the values bound beside them.
+TEST_F(DemoPages, AStatementHoldingAnEmojiRuns)
+{
+    start();
+    QFile page(webRoot() + QStringLiteral("/demo/emoji.asp"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(
+        QStringLiteral(
+            "<%@ Language=\"VBScript\" CodePage=\"65001\" %>\n"
+            "<!--#include file=\"functions-all.asp\"-->\n"
+            "<!--#include file=\"conn.asp\"-->\n"
+            "<% Dim conn, cmd, rs: Set conn = hv_OpenConnection()\n"
+            "Set cmd = hv_Command(conn, \"SELECT ? || '-' || 'a\U0001F600''b' || '-' || ?\")\n"
+            "hv_AddParam cmd, 202, \"one\"\n"
+            "hv_AddParam cmd, 202, \"two\U0001F680\"\n"
+            "Set rs = cmd.Execute()\n"
+            "Response.Write \"[\" & rs.Fields(0).Value & \"]\"\n"
+            "rs.Close\n"
+            "Set rs = conn.Execute(\"SELECT COUNT(*) FROM customers WHERE CompanyName <> "
+            "'x\U0001F600'\")\n"
+            "Response.Write \"[\" & rs.Fields(0).Value & \"]\"\n"
+            "rs.Close: conn.Close %>\n")
+            .toUtf8());
+    page.close();
+    const site::PageResponse r = get("emoji.asp");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QStringLiteral("[one-a\U0001F600'b-two\U0001F680][4]")))
+        << r.body.toStdString();
 }
 
 TEST_F(DemoPages, TheEditPageChangesTheRecord)

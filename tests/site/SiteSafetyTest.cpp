@@ -208,7 +208,8 @@ TEST_F(SiteSafety, EveryPageRefusesFramesAndSniffingAndACsvCellIsNeverAFormula)
     secure("Both");
     QSqlQuery(m_db).exec(QStringLiteral(
         "UPDATE products SET UnitsInStock = -7, UnitPrice = -2.5 WHERE ProductID = 1"));
-    for (const char* name : {"=HYPERLINK(\"http://evil.example\")", "+1+2", "-3+4", "@SUM(A1)"})
+    for (const char* name :
+         {"=HYPERLINK(\"http://evil.example\")", "+1+2", "-3+4", "@SUM(A1)", "-12.5"})
         QSqlQuery(m_db).exec(
             QStringLiteral("INSERT INTO customers (CompanyName, City) VALUES ('%1', '-')")
                 .arg(QLatin1String(name)));
@@ -231,6 +232,9 @@ TEST_F(SiteSafety, EveryPageRefusesFramesAndSniffingAndACsvCellIsNeverAFormula)
                              "\"'-3+4\"", "\"'@SUM(A1)\""})
         EXPECT_TRUE(csv.contains(QLatin1String(cell))) << cell << "\n" << csv.toStdString();
     EXPECT_TRUE(csv.contains(QLatin1String("\"Alder & Finch\""))) << csv.toStdString();
+    // (a negative number held as text is a number too)
+    EXPECT_TRUE(csv.contains(QLatin1String("\"-12.5\""))) << csv.toStdString();
+    EXPECT_FALSE(csv.contains(QLatin1String("'-12.5"))) << csv.toStdString();
     // A negative number is a number, not a formula: it stays as it is.
     const QString numbers = get("productslist.asp", {{"export", "csv"}}).body;
     for (const char* cell : {"\"-7\"", "\"-2.5\""})
@@ -258,6 +262,9 @@ TEST_F(SiteSafety, AnExcelCellIsNeverAFormulaAndANumberStaysANumber)
             QStringLiteral("INSERT INTO products (ProductName, UnitPrice, UnitsInStock) VALUES "
                            "('%1', -2.5, -3)")
                 .arg(QString::fromUtf8(name))));
+    // (a caption is a cell too)
+    field("products", "UnitsInStock")
+        ->SetProperty(QStringLiteral("FldCaption"), QStringLiteral("@Units"));
     start();
     const site::PageResponse excel = get("productslist.asp", {{"export", "excel"}});
     EXPECT_PAGE_RAN(excel);
@@ -292,6 +299,10 @@ TEST_F(SiteSafety, AnExcelCellIsNeverAFormulaAndANumberStaysANumber)
         {" Spaced", " Spaced"},
     };
     const QString& sheet = excel.body;
+    EXPECT_TRUE(sheet.contains(QLatin1String("<th>'@Units</th>")) ||
+                sheet.contains(QLatin1String("<th>&#39;@Units</th>")))
+        << sheet.toStdString();
+    EXPECT_TRUE(csv.body.contains(QLatin1String("\"'@Units\""))) << csv.body.toStdString();
     for (const auto& c : cells) {
         SCOPED_TRACE(c.stored);
         const QString written = QString::fromUtf8(c.written);

@@ -661,7 +661,15 @@ TEST_F(WritePath, RegistrationWritesThroughTheUserTablesRoutineWithoutItsForms)
         field("employees", name)->SetFldRegister(true);
     for (const char* s : {"TblView", "TblAdd", "TblEdit", "TblDelete"})
         table("employees")->SetProperty(QLatin1String(s), false);
+    // A column the database fills (as a generated one reads) is never offered; one whose driver
+    // can only say it may be updatable is written.
+    field("employees", "Title")->SetFldRegister(true);
+    field("employees", "Title")->SetFldAttributes(0);
+    field("employees", "FirstName")->SetFldAttributes(0x8);
     start();
+    static const QRegularExpression titleLabel(
+        QStringLiteral(R"(<label class="[^"]*" for="x\d+">Title\b)"));
+    EXPECT_FALSE(get("register.asp").body.contains(titleLabel));
     EXPECT_TRUE(QFileInfo::exists(webRoot() + QStringLiteral("/demo/employeeswrite.asp")));
     expectSiteCompiles();
     m_runner = std::make_unique<site::PageRunner>(webRoot(), databaseConnection());
@@ -675,6 +683,9 @@ TEST_F(WritePath, RegistrationWritesThroughTheUserTablesRoutineWithoutItsForms)
                   .toString(),
               md5Hex(QStringLiteral("Jonas-Pw1")))
         << r.body.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT FirstName FROM employees WHERE LoginName = 'jonas'"))
+                  .toString(),
+              QStringLiteral("Jonas"));
 }
 
 // A lookup takes a value of its list only: a word for its integer, or a number that none of its

@@ -427,12 +427,77 @@ TEST_F(DemoPages, ARefusalOfARecordInUseIsToldByItsStatement)
          "[ma-3.1.20]Cannot add or update a child row: a foreign key constraint fails", QString()},
         {"DELETE FROM genres WHERE code = ?", "[SQLite]UNIQUE constraint failed: genres.code (19)",
          QString()},
+        // SQL Server and Access through their ODBC drivers
+        {"DELETE FROM albums WHERE album_id = ?",
+         "[Microsoft][ODBC SQL Server Driver][SQL Server]The DELETE statement conflicted with the "
+         "REFERENCE constraint \"FK_tracks_albums\". The conflict occurred in database \"m\", "
+         "table \"dbo.tracks\", column 'album_id'.",
+         deleted},
+        {"UPDATE employees SET emp_id = ? WHERE emp_id = ?",
+         "[Microsoft][ODBC SQL Server Driver][SQL Server]The UPDATE statement conflicted with the "
+         "REFERENCE constraint \"FK_employees_boss\". The conflict occurred in database \"m\", "
+         "table \"dbo.employees\", column 'reports_to'.",
+         changed},
+        {"UPDATE tracks SET album_id = ? WHERE album_id = ?",
+         "[Microsoft][ODBC SQL Server Driver][SQL Server]The UPDATE statement conflicted with the "
+         "FOREIGN KEY constraint \"FK_tracks_albums\".",
+         QString()},
+        {"DELETE FROM albums WHERE album_id = ?",
+         "[Microsoft][ODBC Microsoft Access Driver] The record cannot be deleted or changed "
+         "because table 'tracks' includes related records.",
+         deleted},
+        {"UPDATE employees SET emp_id = ? WHERE emp_id = ?",
+         "[Microsoft][ODBC Microsoft Access Driver] The record cannot be deleted or changed "
+         "because table 'employees' includes related records.",
+         changed},
+        {"UPDATE tracks SET album_id = ? WHERE album_id = ?",
+         "[Microsoft][ODBC Microsoft Access Driver] You cannot add or change a record because a "
+         "related record is required in table 'albums'.",
+         QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const site::PageResponse r = get("inuse.asp", {{"s", c.sql}, {"t", c.text}});
         EXPECT_PAGE_RAN(r);
         EXPECT_EQ(r.body.trimmed(), c.expected.isEmpty() ? QStringLiteral("-") : c.expected);
+    }
+}
+
+// Of the writes of one form, the first refusal's message is the one shown: a later refusal of
+// another kind does not replace it, whichever comes first.
+TEST_F(DemoPages, TheFirstRefusalsMessageIsKept)
+{
+    start();
+    QFile page(webRoot() + QStringLiteral("/demo/refusals.asp"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    // (a DELETE whose refusal names a foreign key is a record in use; any other a plain one)
+    page.write("<%@ Language=\"VBScript\" CodePage=\"65001\" %>\n"
+               "<!--#include file=\"functions-all.asp\"-->\n"
+               "<!--#include file=\"conn.asp\"-->\n"
+               "<% Dim conn, s: Set conn = hv_OpenConnection()\n"
+               "hv_WriteFailed = \"\": hv_WriteInUse = False\n"
+               "For Each s In Split(Request.QueryString(\"s\"), \"|\")\n"
+               "hv_RunWrite hv_Command(conn, s)\n"
+               "Next\n"
+               "Response.Write Left(hv_WriteFailed, 30) & \"/\" & hv_WriteInUse\n"
+               "conn.Close %>\n");
+    page.close();
+    const QString inUse = QStringLiteral("DELETE FROM \"foreign key\" WHERE 1 = 1");
+    const QString plain = QStringLiteral("UPDATE no_such_table SET a = 1");
+    const struct {
+        QString statements;
+        QString expected;
+    } cases[] = {
+        {inUse, QStringLiteral("Other records use this record,/True")},
+        {plain, QStringLiteral("The database did not accept th/False")},
+        {inUse + "|" + plain, QStringLiteral("Other records use this record,/True")},
+        {plain + "|" + inUse, QStringLiteral("The database did not accept th/False")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statements.toStdString());
+        const site::PageResponse r = get("refusals.asp", {{"s", c.statements}});
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(r.body.trimmed(), c.expected);
     }
 }
 

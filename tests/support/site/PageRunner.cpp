@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -494,6 +497,56 @@ private:
         return out;
     }
 
+    // The SQLite driver mangles a statement text that holds a character beyond the first 65,536
+    // (an emoji), while it takes one in a bound value: there a quoted string holding one is
+    // bound as a value in its place, among the statement's own values in their order.
+    static void bindWideLiterals(const QSqlDatabase& db, QString& sql, QVariantList& values)
+    {
+        const auto wide = [](QStringView t) {
+            return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isSurrogate(); });
+        };
+        if (!db.databaseName().contains(QLatin1String("SQLite"), Qt::CaseInsensitive) || !wide(sql))
+            return;
+        QString out;
+        QVariantList bound;
+        qsizetype n = 0;
+        for (qsizetype i = 0; i < sql.size(); ++i) {
+            const QChar c = sql[i];
+            if (c == QLatin1Char('?')) {
+                bound << values.value(n++);
+                out += c;
+                continue;
+            }
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            if (c != QLatin1Char('\'') && c != QLatin1Char('"') && c != QLatin1Char('`') &&
+                c != QLatin1Char('[')) {
+                out += c;
+                continue;
+            }
+            // a quoted string or name, a doubled quote standing for one
+            QString text;
+            qsizetype j = i + 1;
+            for (; j < sql.size(); ++j) {
+                if (sql[j] != close)
+                    text += sql[j];
+                else if (close != QLatin1Char(']') && j + 1 < sql.size() && sql[j + 1] == close)
+                    text += sql[++j];
+                else
+                    break;
+            }
+            if (c == QLatin1Char('\'') && j < sql.size() && wide(text)) {
+                out += QLatin1Char('?');
+                bound << text;
+            } else
+                out += QStringView(sql).mid(i, j - i + 1);
+            i = j;
+        }
+        while (n < values.size())
+            bound << values.value(n++);
+        sql = out;
+        values = bound;
+    }
+
     QString answer(const QString& request)
     {
         QStringList lines = request.split(QLatin1Char('\n'));
@@ -577,7 +630,9 @@ private:
             const QString own = e.databaseText().trimmed();
             return QStringLiteral("({error:%1})").arg(js(own.isEmpty() ? e.text() : own));
         };
-        if (!q.prepare(forDriver(db, sql, values)))
+        QString statement = sql;
+        bindWideLiterals(db, statement, values);
+        if (!q.prepare(forDriver(db, statement, values)))
             return refused();
         for (const QVariant& v : std::as_const(values))
             q.addBindValue(v);
@@ -656,6 +711,56 @@ QString PageRunner::lastConnectionString() const
 void PageRunner::mapConnection(const QString& pageConnection, const QString& odbcConnection)
 {
     m_bridge->mapConnection(pageConnection, odbcConnection);
+}
+
+namespace
+{
+
+QJsonObject stateObject(const QMap<QString, SessionValue>& values)
+{
+    QJsonObject out;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        out.insert(it.key(), QJsonArray{it.value().type, it.value().text});
+    return out;
+}
+
+QMap<QString, SessionValue> stateValues(const QJsonObject& object)
+{
+    QMap<QString, SessionValue> out;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QJsonArray v = it.value().toArray();
+        out.insert(it.key(), SessionValue{v.at(0).toString(), v.at(1).toString()});
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray PageRunner::visit() const
+{
+    QJsonObject cookies;
+    for (auto it = m_cookies.begin(); it != m_cookies.end(); ++it)
+        cookies.insert(it.key(), it.value());
+    return QJsonDocument(QJsonObject{{QStringLiteral("session"), stateObject(m_session)},
+                                     {QStringLiteral("application"), stateObject(m_application)},
+                                     {QStringLiteral("cookies"), cookies},
+                                     {QStringLiteral("sessionId"), m_sessionId}})
+        .toJson();
+}
+
+void PageRunner::setVisit(const QByteArray& saved)
+{
+    const QJsonObject o = QJsonDocument::fromJson(saved).object();
+    if (o.isEmpty())
+        return;
+    m_session = stateValues(o.value(QStringLiteral("session")).toObject());
+    m_application = stateValues(o.value(QStringLiteral("application")).toObject());
+    m_cookies.clear();
+    const QJsonObject cookies = o.value(QStringLiteral("cookies")).toObject();
+    for (auto it = cookies.begin(); it != cookies.end(); ++it)
+        m_cookies.insert(it.key(), it.value().toString());
+    if (const int id = o.value(QStringLiteral("sessionId")).toInt(); id > 0)
+        m_sessionId = id;
 }
 
 QString PageRunner::sessionText(const QString& name) const

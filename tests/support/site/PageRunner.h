@@ -93,6 +93,10 @@ public:
         m_session.clear();
         m_cookies.clear();
     }
+    // The visitor (session, application state, cookies) as a text to keep between runners,
+    // and taken back from one: a visit that goes on over several runs of site-check.
+    QByteArray visit() const;
+    void setVisit(const QByteArray& saved);
     // The cookies the visitor's browser keeps from the answers so far, by name.
     const QMap<QString, QString>& cookies() const { return m_cookies; }
     // The connection string the last page opened.

@@ -3,11 +3,14 @@
 //   site-check <web root>                     prints what is refused, by page and line; exit 1
 //                                             if anything is
 //   site-check <web root> --run <page> --database <ODBC connection string>
-//              [--get name=value ...] [--post name=value ...]
+//              [--get name=value ...] [--post name=value ...] [--session <file>]
 //                                             runs the page (web-root relative) as one request
 //                                             and prints its status, the bytes it
 //                                             compiles, its type, location and body (a
-//                                             body of a type that is not text as its bytes)
+//                                             body of a type that is not text as its bytes);
+//                                             with --session, as a visitor whose session,
+//                                             cookies and form token the file keeps from run
+//                                             to run
 //   site-check --stop-engine                  stops the engine's server kept for a test run
 
 #include "site/PageRunner.h"
@@ -20,6 +23,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -27,7 +32,7 @@ int usage(QTextStream& err)
 {
     err << "usage: site-check <folder of the generated site>\n"
            "       site-check <folder> --run <page> --database <ODBC connection string>"
-           " [--get name=value ...] [--post name=value ...]\n";
+           " [--get name=value ...] [--post name=value ...] [--session <file>]\n";
     return 2;
 }
 
@@ -48,6 +53,7 @@ int main(int argc, char** argv)
     if (args.size() > 1) {
         brimvale::site::PageRequest request;
         QString database;
+        QString sessionFile;
         for (int i = 1; i + 1 < args.size(); i += 2) {
             const QString value = args[i + 1];
             const auto pair = qMakePair(value.section(QLatin1Char('='), 0, 0),
@@ -56,6 +62,8 @@ int main(int argc, char** argv)
                 request.page = value;
             else if (args[i] == QLatin1String("--database"))
                 database = value;
+            else if (args[i] == QLatin1String("--session"))
+                sessionFile = value;
             else if (args[i] == QLatin1String("--get"))
                 request.query << pair;
             else if (args[i] == QLatin1String("--post")) {
@@ -67,7 +75,31 @@ int main(int argc, char** argv)
         if (request.page.isEmpty() || database.isEmpty() || args.size() % 2 == 0)
             return usage(err);
         brimvale::site::PageRunner runner(args[0], database);
+        if (!sessionFile.isEmpty()) {
+            QFile saved(sessionFile);
+            if (saved.open(QIODevice::ReadOnly))
+                runner.setVisit(saved.readAll());
+            // A post from the page's own form: with the visit's form token, which a first
+            // look at the page gives when the visit has none yet.
+            const bool tokenGiven =
+                std::any_of(request.form.begin(), request.form.end(),
+                            [](const auto& f) { return f.first == "hv_token"; });
+            if (request.method == QLatin1String("POST") && !tokenGiven) {
+                if (runner.sessionText(QStringLiteral("hv_FormToken")).isEmpty())
+                    runner.get(request.page, request.query);
+                request.form.append({QStringLiteral("hv_token"),
+                                     runner.sessionText(QStringLiteral("hv_FormToken"))});
+            }
+        }
         const auto r = runner.run(request);
+        if (!sessionFile.isEmpty()) {
+            QFile saved(sessionFile);
+            if (!saved.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                saved.write(runner.visit()) < 0) {
+                err << "cannot keep the session in " << sessionFile << "\n";
+                return 2;
+            }
+        }
         if (!r.failure.isEmpty()) {
             err << r.failure << "\n";
             return 2;

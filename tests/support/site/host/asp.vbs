@@ -496,13 +496,15 @@ Class hvt_Parameter
 End Class
 
 Class hvt_Parameters
-	' Members are kept in a dictionary: the test engine fails on ReDim of a class's member.
+	' Members are kept in a dictionary: the test engine fails on ReDim of a class's member. Its
+	' keys are texts: the engine's dictionary reports integer key 273 as present once it holds
+	' 273 integer keys, so the 274th parameter could not be added.
 	Private m_items
 	Private Sub Class_Initialize()
 		Set m_items = CreateObject("Scripting.Dictionary")
 	End Sub
 	Public Sub Append(p)
-		m_items.Add m_items.Count, p
+		m_items.Add "p" & m_items.Count, p
 	End Sub
 	Public Property Get Count()
 		Count = m_items.Count
@@ -511,13 +513,13 @@ Class hvt_Parameters
 		Dim k
 		If VarType(i) = vbString Then
 			For k = 0 To m_items.Count - 1
-				If LCase(m_items(k).Name) = LCase(i) Then
-					Set Item = m_items(k)
+				If LCase(m_items("p" & k).Name) = LCase(i) Then
+					Set Item = m_items("p" & k)
 					Exit Property
 				End If
 			Next
 		ElseIf i >= 0 And i < m_items.Count Then
-			Set Item = m_items(CLng(i))
+			Set Item = m_items("p" & CLng(i))
 			Exit Property
 		End If
 		Err.Raise 3265, "ADODB.Parameters", "Item cannot be found in the collection corresponding to the requested name or ordinal."
@@ -528,9 +530,9 @@ Class hvt_Parameters
 		Dim k, n
 		n = m_items.Count
 		For k = i To n - 2
-			Set m_items(k) = m_items(k + 1)
+			Set m_items("p" & k) = m_items("p" & (k + 1))
 		Next
-		m_items.Remove n - 1
+		m_items.Remove "p" & (n - 1)
 	End Sub
 End Class
 
@@ -607,6 +609,18 @@ Class hvt_Command
 	End Function
 End Class
 
+' A cell as the host hands it over: Null, a date (its text after the host's mark) or the value.
+Dim hvt_DateMark: hvt_DateMark = hvtHost.DateMark()
+Function hvt_CellValue(v)
+	If IsNull(v) Or IsEmpty(v) Then
+		hvt_CellValue = Null
+	ElseIf VarType(v) = vbString Then
+		If Left(v, 1) = hvt_DateMark Then hvt_CellValue = hvt_TextDate(Mid(v, 2)) Else hvt_CellValue = v
+	Else
+		hvt_CellValue = v
+	End If
+End Function
+
 Class hvt_Field
 	Public Name
 	Public Type
@@ -656,6 +670,7 @@ Class hvt_Recordset
 	Private m_cols
 	Private m_fields
 	Private m_fieldObjects
+	Private m_byName
 	Private m_counted
 	Private Sub Class_Initialize()
 		m_state = 0
@@ -687,6 +702,7 @@ Class hvt_Recordset
 		m_row = 0
 		m_counted = counted
 		Set m_fieldObjects = CreateObject("Scripting.Dictionary")
+		Set m_byName = CreateObject("Scripting.Dictionary")
 		Dim i, f
 		For i = 0 To m_cols - 1
 			Set f = New hvt_Field
@@ -694,7 +710,9 @@ Class hvt_Recordset
 			f.Name = hvtHost.ColumnName(id, i)
 			f.Type = hvtHost.ColumnType(id, i)
 			f.DefinedSize = hvtHost.ColumnSize(id, i)
-			m_fieldObjects.Add i, f
+			m_fieldObjects.Add "c" & i, f
+			' (of two columns of one name, the first)
+			If Not m_byName.Exists(LCase(f.Name)) Then m_byName.Add LCase(f.Name), f
 		Next
 	End Sub
 	Public Sub Open(source)
@@ -760,28 +778,23 @@ Class hvt_Recordset
 		RequireOpen
 		If IsObject(k) Then k = k.Value
 		If VarType(k) = vbString Then
-			For i = 0 To m_cols - 1
-				If LCase(m_fieldObjects(i).Name) = LCase(k) Then
-					Set hvt_Field = m_fieldObjects(i)
-					Exit Function
-				End If
-			Next
+			i = LCase(k)
+			If m_byName.Exists(i) Then
+				Set hvt_Field = m_byName(i)
+				Exit Function
+			End If
 		ElseIf IsNumeric(k) Then
 			If k >= 0 And k < m_cols Then
-				Set hvt_Field = m_fieldObjects(CLng(k))
+				Set hvt_Field = m_fieldObjects("c" & CLng(k))
 				Exit Function
 			End If
 		End If
 		Err.Raise 3265, "ADODB.Fields", "Item cannot be found in the collection corresponding to the requested name or ordinal."
 	End Function
+	' A cell in one call to the host: a large export reads hundreds of thousands.
 	Public Function hvt_Cell(i)
-		RequireRecord
-		Select Case hvtHost.CellKind(m_id, m_row, i)
-		Case "null": hvt_Cell = Null
-		Case "d": hvt_Cell = hvt_TextDate(hvtHost.Cell(m_id, m_row, i))
-		Case "boolean": hvt_Cell = CBool(hvtHost.Cell(m_id, m_row, i))
-		Case Else: hvt_Cell = hvtHost.Cell(m_id, m_row, i)
-		End Select
+		If m_state <> 1 Or m_row < 0 Or m_row >= m_rows Then RequireRecord
+		hvt_Cell = hvt_CellValue(hvtHost.CellValue(m_id, m_row, i))
 	End Function
 	Public Function GetRows()
 		Dim a, r, c
@@ -790,11 +803,7 @@ Class hvt_Recordset
 		ReDim a(m_cols - 1, m_rows - m_row - 1)
 		For r = m_row To m_rows - 1
 			For c = 0 To m_cols - 1
-				Select Case hvtHost.CellKind(m_id, r, c)
-				Case "null": a(c, r - m_row) = Null
-				Case "d": a(c, r - m_row) = hvt_TextDate(hvtHost.Cell(m_id, r, c))
-				Case Else: a(c, r - m_row) = hvtHost.Cell(m_id, r, c)
-				End Select
+				a(c, r - m_row) = hvt_CellValue(hvtHost.CellValue(m_id, r, c))
 			Next
 		Next
 		m_row = m_rows

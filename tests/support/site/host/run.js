@@ -13,8 +13,24 @@ function readText(p, format) {
     return t;
 }
 function readUtf16(p) { return readText(p, -1); }
-var req = eval("(" + readUtf16(args(0)) + ")");
-var result = fso.CreateTextFile(args(1), true, true);
+// Runs fn, again should it fail: Wine's file calls have been seen to fail now and then under
+// load (E_FAIL, with no reason) on files that are whole. `what` names the step in the error.
+function retried(what, fn) {
+    var failure = null;
+    for (var attempt = 0; attempt < 20; attempt++) {
+        try {
+            return fn();
+        } catch (e) {
+            failure = e;
+        }
+    }
+    failure.step = what;
+    throw failure;
+}
+
+// (runs started side by side read and make their files through the same retries)
+var req = retried("read the request", function () { return eval("(" + readUtf16(args(0)) + ")"); });
+var result = retried("make the result", function () { return fso.CreateTextFile(args(1), true, true); });
 function esc(s) {
     return String(s).replace(/\\/g, "\\\\").replace(/\t/g, "\\t").replace(/\n/g, "\\n").replace(/\r/g, "\\r");
 }
@@ -27,6 +43,8 @@ sc.Timeout = -1;
 
 // --- bytes: a string of one character per byte, after a marker that plain text never holds
 var kBytes = "\uF8FF";
+// --- a date cell: its text after a marker of its own
+var kDate = "\uF8FE";
 function isBytes(s) { return typeof s == "string" && s.charAt(0) == kBytes; }
 function bytesOf(s) { return isBytes(s) ? s.substring(1) : null; }
 function utf8Encode(s) {
@@ -76,21 +94,6 @@ var bridgeCalls = 0;
 // A call to the harness: the request left as "q<n>.txt" in the exchange folder (written under
 // another name first, so that the harness never reads half of it), the answer read from
 // "a<n>.txt".
-// Runs fn, again should it fail: Wine's file calls have been seen to fail now and then under
-// load (E_FAIL, with no reason) on files that are whole. `what` names the step in the error.
-function retried(what, fn) {
-    var failure = null;
-    for (var attempt = 0; attempt < 20; attempt++) {
-        try {
-            return fn();
-        } catch (e) {
-            failure = e;
-        }
-    }
-    failure.step = what;
-    throw failure;
-}
-
 function bridge(lines) {
     stage = "bridge " + lines[0];
     var n = ++bridgeCalls;
@@ -301,6 +304,9 @@ var host = {
     ColumnSize: function (id, c) { return results[id].cols[c][2]; },
     RowCount: function (id) { return results[id].total !== undefined ? results[id].total : results[id].rows.length; },
     Cell: function (id, r, c) { var v = rowOf(id, r)[c]; return v !== null && typeof v == "object" ? (v.d !== undefined ? v.d : kBytes + unhex(v.b)) : v; },
+    // A cell in one call: a date as its text after kDate, bytes after kBytes.
+    CellValue: function (id, r, c) { var v = rowOf(id, r)[c]; return v !== null && typeof v == "object" ? (v.d !== undefined ? kDate + v.d : kBytes + unhex(v.b)) : v; },
+    DateMark: function () { return kDate; },
     CellKind: function (id, r, c) { var v = rowOf(id, r)[c]; return v === null ? "null" : typeof v == "object" ? (v.d !== undefined ? "d" : "b") : typeof v; }
 };
 sc.AddObject("hvtHost", host, false);
@@ -321,7 +327,9 @@ function run(code, what) {
 try {
 // The stand-ins are ASCII.
 stage = "prelude";
-if (run(readText(req.prelude, 0), "prelude") && run(readUtf16(req.page), "page")) {
+var preludeCode = retried("read the stand-ins", function () { return readText(req.prelude, 0); });
+var pageCode = retried("read the page", function () { return readUtf16(req.page); });
+if (run(preludeCode, "prelude") && run(pageCode, "page")) {
     // Runs once the page is done, as the server's session end of the request.
 }
 try { sc.ExecuteStatement("hvt_Finish"); } catch (e2) { put("error", "finish\t0\t0\t0\t" + (sc.Error.Description || e2.message) + "\t"); }
