@@ -1068,6 +1068,18 @@ function generateLocked(data, options) {
   // Dates kept as text in more than one form, compared through the date functions (SQLite).
   site.sqliteDates = db.kind === 'sqlite';
   site.objectContextOf = (o) => objectContext(site, db, tags.attach(languages.applyToObject(withFields(o))), objects);
+  // The columns of a project's table that its driver hands over as bytes though they hold text
+  // (lower-case names; read once a run for each table a lookup names).
+  const textInBytes = new Map();
+  site.textInBytesOf = (name) => {
+    const key = String(name).toLowerCase();
+    if (!textInBytes.has(key)) {
+      const o = objects.get(key);
+      const fields = o ? withFields(o, ['"textInBytes"']).fields || [] : [];
+      textInBytes.set(key, new Set(fields.filter((f) => f.textInBytes).map((f) => String(f.name).toLowerCase())));
+    }
+    return textInBytes.get(key);
+  };
 
   withRoutineFilesOfOldSite(data, destination);
   // Project files first, then each object's pages in turn; an object's context (its fields

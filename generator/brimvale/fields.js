@@ -159,7 +159,9 @@ function lookupSqlVbs(f, sql) {
 function lookupSql(f, oc, display, fills, conditions = [], filtered = true) {
   const q = oc.q;
   const cols = [S.text(f, 'FldLinkFld'), ...display];
-  const column = (name) => (name === null ? 'NULL' : q(name));
+  // (a text column its driver hands over as bytes is read as text, under its own name)
+  const bytes = oc.textInBytesOf ? oc.textInBytesOf(S.text(f, 'FldLinkTableName')) : null;
+  const column = (name) => (name === null ? 'NULL' : bytes && bytes.has(String(name).toLowerCase()) ? 'CAST(' + q(name) + ' AS TEXT) AS ' + q(name) : q(name));
   for (let k = 1; k <= 4; k++) {
     const parent = S.text(f, 'FldParentFld' + k);
     const filter = S.text(f, 'FldFilterFld' + k);
@@ -698,11 +700,12 @@ function filteredLookup(f, lookup) {
 
 // A form's filtered lookup with the value `valueVbs` kept among its options where the filter
 // leaves it out (a VBScript statement after the options' load; "" for other lookups), so that
-// a stored value stays chosen and its record can be saved unchanged.
-function keptChoiceLoad(f, lookup, oc, n, valueVbs) {
+// a stored value stays chosen and its record can be saved unchanged. `fromVbs`: the options as
+// loaded, where each row of a form keeps its own value (the lookup's own by default).
+function keptChoiceLoad(f, lookup, oc, n, valueVbs, fromVbs = 'hv_lk' + n, connVbs = 'conn') {
   if (!filteredLookup(f, lookup)) return '';
   const values = 'hv_ValueList(' + valueVbs + ', ' + (isMultiple(f) ? 'True' : 'False') + ')';
-  return 'hv_lk' + n + ' = hv_WithChoices(hv_lk' + n + ', ' + labelRowsVbs(f, lookup, oc, values) + ', True)';
+  return 'hv_lk' + n + ' = hv_WithChoices(' + fromVbs + ', ' + labelRowsVbs(f, lookup, oc, values, connVbs) + ', True)';
 }
 
 module.exports = {

@@ -84,6 +84,8 @@ function objectContext(site, mainDb, obj, objects) {
     if (other && other.kind === 'CUSTOMVIEW' && other.sql) return '(' + other.sql + ') hv_lt';
     return L.lookupTable(links, mainDb, link, name).ref;
   };
+  // (a lookup table's columns that reach the page as bytes though they hold text)
+  const textInBytesOf = (name) => (site.textInBytesOf ? site.textInBytesOf(name) : NO_COLUMNS);
   // Each field knows its position in the object (the name of its search parameters).
   const fields = obj.fields;
   Safety.prepareObject(site, obj);
@@ -127,7 +129,7 @@ function objectContext(site, mainDb, obj, objects) {
   // Every member is in the literal (no accessor, nothing added later): a large project builds a
   // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
-    obj, q, from, plainSelect, tableRef, fields, field, indexOf, firstOf, keys, files, urlOf, paramType, option, objects,
+    obj, q, from, plainSelect, tableRef, textInBytesOf, fields, field, indexOf, firstOf, keys, files, urlOf, paramType, option, objects,
     link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKind(db),
     // a field's value in a condition or sort: a custom field's expression, else its name
     column: (f) => CF.columnSql(q, f),
@@ -302,6 +304,7 @@ function recordLookupLoads(oc, fields, cols) {
 }
 
 // (the loads of fields without lookups: read only, as every result of lookupLoads)
+const NO_COLUMNS = new Set();
 const NO_LOOKUPS = Object.freeze({ code: '', index: new Map() });
 
 // The form pages of a multi-page form: the fields grouped by page number, with their labels.

@@ -61,11 +61,12 @@ function imageSource(oc, f, presenceVbs, keyValuesVbs) {
   return { presentVbs: 'hv_Str(' + presenceVbs + ') = "1"', srcVbs: vbs(url + '?f=' + f.n) + ' & ' + query };
 }
 
-// A console line, once a run, for a field a page leaves out or a setting that cannot apply.
-function note(site, oc, page, f, why, what = 'leaves out') {
+// A console line, once a run, for a field a page leaves out or a setting that cannot apply
+// (`of`: the object whose field it is, a detail's on its master's page).
+function note(site, oc, page, f, why, what = 'leaves out', of = oc) {
   if (!site.note) return;
   const file = oc.files.get(page);
-  site.note((file ? file.outputName : oc.obj.name) + ' ' + what + ' ' + oc.obj.name + '.' + f.name + ': ' + why);
+  site.note((file ? file.outputName : oc.obj.name) + ' ' + what + ' ' + of.obj.name + '.' + f.name + ': ' + why);
 }
 
 // The binary fields a page shows, and the console lines of the others it was asked to show:
@@ -96,9 +97,10 @@ function takenOnForm(site, oc, page, ticked) {
   return out;
 }
 
-// The console lines of binary fields ticked where no page can use bytes (search, exports).
-function leftOutOf(site, oc, page, ticked, why) {
-  for (const f of ticked) if (isBinary(f)) note(site, oc, page, f, why);
+// The console lines of binary fields ticked where a page uses no bytes (search, exports, the
+// rows of a grid; `of`: the object whose fields they are).
+function leftOutOf(site, oc, page, ticked, why, of = oc) {
+  for (const f of ticked) if (isBinary(f)) note(site, oc, page, f, why, 'leaves out', of);
 }
 
 // The context of the file page: the fields it sends, each with its column's SELECT and the

@@ -16,6 +16,7 @@ const LS = require('./listsettings');
 const O = require('./owner');
 const L = require('./linked');
 const W = require('./writepath');
+const SF = require('./storedfiles');
 const { lazy } = require('./lazy');
 // (the site's mail settings: only a site that sends mail has them)
 const Account = lazy(() => require('./account'));
@@ -70,9 +71,13 @@ function connFor(oc, dc) {
 
 // A detail's lookup load on its master's page: a lookup into the detail's own database goes
 // through the detail's connection.
-function detailLookupLoad(oc, dc, lookup, n) {
+function detailLookup(oc, dc, lookup) {
   const c = connFor(oc, dc);
-  return F.lookupLoad(lookup.kind === 'table' && !lookup.connVbs && c !== 'conn' ? Object.assign({}, lookup, { connVbs: c }) : lookup, n);
+  return lookup.kind === 'table' && !lookup.connVbs && c !== 'conn' ? Object.assign({}, lookup, { connVbs: c }) : lookup;
+}
+
+function detailLookupLoad(oc, dc, lookup, n) {
+  return F.lookupLoad(detailLookup(oc, dc, lookup), n);
 }
 
 // No statement joins tables of two databases: the master's values of the link are read first
@@ -325,6 +330,7 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
   const ownerName = O.ownerFieldName(site, oc);
   const editItems = editing ? gridItems(oc, listFields, 'edit', ownerName ? new Set([ownerName]) : null) : [];
   const addItems = adding ? gridItems(oc, oc.fields.filter((f) => shown.has(f.name.toLowerCase())), 'add') : [];
+  SF.leftOutOf(site, oc, 'list', listFields.filter((f) => (editing && f.edit) || (adding && f.add)), 'an inline or grid row takes no file.');
   // (the owner's value is the write routine's; only the administrator is offered the field)
   O.gridOwner(site, oc, addItems);
   const t = site.t;
@@ -568,6 +574,7 @@ function viewDetails(ctx, oc, site) {
     const dc = detailContext(site, r);
     if (!dc || r.detailFields.some((f) => !dc.field(f))) return;
     const fields = dc.fields.filter((f) => f.list && !S.BINARY_TYPES.has(f.adoType));
+    SF.leftOutOf(site, oc, 'view', dc.fields.filter((f) => f.list), 'a detail row shows no file.', dc);
     const names = fields.map((f) => dc.q(f.name));
     const link = r.masterFields.map((m, j) => 'hv_m.' + oc.q(oc.field(m).name) + ' = hv_d.' + dc.q(dc.field(r.detailFields[j]).name));
     const keyWhere = oc.keys.map((k) => 'hv_m.' + oc.q(k.name) + ' = ?');
@@ -631,6 +638,7 @@ function addDetails(ctx, oc, site, formIndex) {
     const detailOwner = O.ownerFieldName(site, dc);
     if (detailOwner) linkNames.add(detailOwner);
     const items = gridItems(dc, dc.fields, 'add', linkNames);
+    SF.leftOutOf(site, oc, 'add', dc.fields.filter((f) => f.add), 'a detail row takes no file.', dc);
     if (!items.length) return;
     const values = 'hv_dv' + d;
     const lookups = 'hv_dlk' + d + '_';
@@ -714,6 +722,7 @@ function editDetails(ctx, oc, site) {
     const dc = detailContext(site, r);
     if (!dc || !dc.keys.length || r.detailFields.some((f) => !dc.field(f))) return;
     const items = gridItems(dc, dc.fields, 'edit', new Set(r.detailFields.map((f) => f.toLowerCase()).concat([O.ownerFieldName(site, dc)])));
+    if (dc.obj.kind !== 'CUSTOMVIEW') SF.leftOutOf(site, oc, 'edit', dc.fields.filter((f) => f.edit), 'a detail row takes no file.', dc);
     if (!items.length) return;
     const values = 'hv_ev' + d;
     const lookups = 'hv_elk' + d + '_';
@@ -755,9 +764,17 @@ function editDetails(ctx, oc, site) {
     layer.afterWriteVbs += indent(rows(write), 3);
     const detailInclude = W.includeHtml(r.detailObj, ctx.includePrefix, false);
     ctx.detailIncludeHtml = (ctx.detailIncludeHtml || '') + (String(ctx.detailIncludeHtml || '').includes(detailInclude) ? '' : detailInclude);
+    // (a row keeps its record's value among the options where the lookup's filter leaves it
+    // out, as the edit page does: each row from the options as loaded)
+    const kept = [];
     for (const it of items) {
       const lookup = dc.lookup(it.f);
-      if (lookup) layer.loadVbs += 'Dim ' + lookups + it.f.n + ': ' + forRow(detailLookupLoad(oc, dc, lookup, it.f.n), { lookups }) + '\n';
+      if (!lookup) continue;
+      layer.loadVbs += 'Dim ' + lookups + it.f.n + ': ' + forRow(detailLookupLoad(oc, dc, lookup, it.f.n), { lookups }) + '\n';
+      const keep = F.keptChoiceLoad(it.f, detailLookup(oc, dc, lookup), dc, it.f.n, 'hv_v(' + it.i + ')', 'hv_lk' + it.f.n + 'o');
+      if (!keep) continue;
+      layer.loadVbs += 'Dim ' + lookups + it.f.n + 'o: ' + lookups + it.f.n + 'o = ' + lookups + it.f.n + '\n';
+      kept.push(forRow(keep, { values, lookups }));
     }
     // The form: the master's detail records, each with its keys.
     const cols = items.map((it) => it.f).concat(dc.keys);
@@ -767,7 +784,7 @@ function editDetails(ctx, oc, site) {
     const formKeys = oc.keys.map((k, j) => 'hv_Request("k' + j + '")');
     const readVbs = dconn !== 'conn' ? crossLinkVbs(oc, dc, r, 'e' + d, 'cmd', dconn, selectHead, [], '', [], formKeys) : ['Set cmd = hv_Command(conn, ' + vbs(select) + ')', ...oc.keys.map((k, j) => 'hv_AddParam cmd, ' + oc.paramType(k) + ', ' + formKeys[j])];
     const open = ['<%', ...readVbs, O.narrowVbs(site, dc, 'cmd', 4, 'hv_d'), 'Set hv_edrs' + d + ' = cmd.Execute()', row + ' = 0', '%>'].filter(Boolean);
-    const load = items.map((it, n) => values + '(' + it.i + ') = hv_Str(hv_edrs' + d + '.Fields(' + n + ').Value)');
+    const load = items.map((it, n) => values + '(' + it.i + ') = hv_Str(hv_edrs' + d + '.Fields(' + n + ').Value)').concat(kept);
     const keysHtml = dc.keys.map((k, j) => '<input type="hidden" name="e' + d + 'k' + j + '_<%= ' + row + ' %>" value="<%= hv_Html(hv_Str(hv_edrs' + d + '.Fields(' + (items.length + j) + ').Value)) %>">').join('');
     // (offered to a user who may edit the detail's records)
     layer.formHtml +=

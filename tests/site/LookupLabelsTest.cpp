@@ -337,6 +337,94 @@ TEST_P(LookupLabels, TheListsEditRowsKeepAStoredValueTheFilterLeavesOut)
               QStringLiteral("30"));
 }
 
+// A deal's products are rows of its edit page: each row offers the filters' categories with its
+// own stored one kept chosen (never another row's), the rows save unchanged, and a category the
+// filter leaves out is refused on a row that does not hold it.
+TEST_P(LookupLabels, AMastersDetailRowsEachKeepTheirOwnStoredValue)
+{
+    auto project = m_engine.Project();
+    ASSERT_TRUE(project->AddRelationship(QStringLiteral("deals"), QStringLiteral("products")));
+    project->FindRelationship(QStringLiteral("deals"), QStringLiteral("products"))
+        ->SetFields(QStringLiteral("deal_id"), QStringLiteral("deal_id"));
+    table("products")->SetProperty(QStringLiteral("TblDetailEdit"), true);
+    QSqlQuery q(m_db->native());
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE products SET deal_id = 30 WHERE prod_id = 1")))
+        << q.lastError().text().toStdString();
+    start();
+    if (HasFatalFailure())
+        return;
+    signIn("root", "r00t-pw");
+    PageResponse r = get(QStringLiteral("dealsedit.asp"), {{"k0", "30"}});
+    EXPECT_PAGE_RAN(r);
+    const qsizetype at = r.body.indexOf(QLatin1String("class=\"hv-detail hv-detail-edit\""));
+    ASSERT_GE(at, 0) << r.body.toStdString();
+    // (a row's controls by the column's heading; its row number by the product's key)
+    QStringList headings;
+    static const QRegularExpression heading(QStringLiteral("<th>([^<]*)</th>"));
+    for (auto it = heading.globalMatch(r.body, at); it.hasNext();)
+        headings << it.next().captured(1);
+    const auto control = [&](int product, const char* column) {
+        const QRegularExpression key(
+            QStringLiteral("name=\"e0k0_(\\d+)\" value=\"%1\"").arg(product));
+        return QStringLiteral("e0x%1_%2")
+            .arg(headings.indexOf(QLatin1String(column)))
+            .arg(key.match(r.body).captured(1));
+    };
+    struct Row {
+        int product;
+        const char* column;
+        QStringList offered;
+        const char* chosen;
+    };
+    for (const Row& row : {
+             Row{1, "cat_id", {"Beverages", "Condiments"}, "Beverages"},
+             Row{1, "alt_cat_id", {"Retired Spices"}, "Retired Spices"},
+             Row{3, "cat_id", {"Beverages", "Condiments", "Retired Spices"}, "Retired Spices"},
+             Row{3, "alt_cat_id", {"Beverages"}, "Beverages"},
+         }) {
+        SCOPED_TRACE(std::to_string(row.product) + row.column);
+        QString chosen;
+        EXPECT_EQ(optionsOf(r.body, control(row.product, row.column), &chosen), row.offered)
+            << r.body.toStdString();
+        EXPECT_EQ(chosen, QLatin1String(row.chosen));
+    }
+
+    // Posted as shown: saved unchanged. Tea's row given the retired category: refused.
+    NameValues form;
+    static const QRegularExpression box(
+        QStringLiteral("<input [^>]*name=\"([^\"]+)\" value=\"([^\"]*)\""));
+    for (auto it = box.globalMatch(r.body); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(1) != QLatin1String("hv_token"))
+            form.append({m.captured(1), m.captured(2)});
+    }
+    static const QRegularExpression select(
+        QStringLiteral(
+            "<select id=\"[^\"]*\" name=\"([^\"]+)\"[^>]*>((?:(?!</select>).)*)</select>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression chosen(QStringLiteral("<option value=\"([^\"]*)\" selected"));
+    for (auto it = select.globalMatch(r.body); it.hasNext();) {
+        const auto m = it.next();
+        form.append({m.captured(1), chosen.match(m.captured(2)).captured(1)});
+    }
+    PageResponse saved = post(QStringLiteral("dealsedit.asp"), form, {{"k0", "30"}});
+    EXPECT_PAGE_RAN(saved);
+    EXPECT_EQ(saved.status, 302) << saved.body.toStdString();
+    EXPECT_EQ(categoryOf(1), QStringLiteral("1"));
+    EXPECT_EQ(categoryOf(3), QStringLiteral("3"));
+    EXPECT_EQ(text(QStringLiteral("SELECT alt_cat_id FROM products WHERE prod_id = 1")),
+              QStringLiteral("3"));
+    for (auto& [name, value] : form)
+        if (name == control(1, "cat_id"))
+            value = QStringLiteral("3");
+    saved = post(QStringLiteral("dealsedit.asp"), form, {{"k0", "30"}});
+    EXPECT_PAGE_RAN(saved);
+    EXPECT_NE(saved.status, 302);
+    EXPECT_TRUE(saved.body.contains(QLatin1String("Incorrect value - cat_id")))
+        << saved.body.toStdString();
+    EXPECT_EQ(categoryOf(1), QStringLiteral("1"));
+}
+
 // A deal's code is its owner's: another user's search for it, quick or by the field, finds no
 // product, and a sort by it does not place the others' products around one's own; "Allow View
 // All" of the deals' list lets every user search and sort by every code, as the administrator

@@ -19,6 +19,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <functional>
 
 using namespace brimvale;
@@ -40,6 +41,18 @@ QString CoversSchema(DbKind kind)
                "CREATE TABLE covers (cover_id INT NOT NULL PRIMARY KEY, title VARCHAR(60) "
                "NOT NULL, picture %1, scan %2, file_name VARCHAR(100))")
                .arg(QLatin1String(bytes), QLatin1String(kind == DbKind::MariaDb ? "BLOB" : bytes)) +
+           (kind == DbKind::MariaDb ? QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")
+                                    : QString());
+}
+
+// The pages of a cover, each with a scan of its own: the cover's details.
+QString CoverPagesSchema(DbKind kind)
+{
+    return QStringLiteral("CREATE TABLE cover_pages (page_id INT NOT NULL PRIMARY KEY, cover_id "
+                          "INT NOT NULL, caption VARCHAR(40), scan %1)")
+               .arg(QLatin1String(kind == DbKind::Postgres  ? "BYTEA"
+                                  : kind == DbKind::MariaDb ? "LONGBLOB"
+                                                            : "BLOB")) +
            (kind == DbKind::MariaDb ? QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")
                                     : QString());
 }
@@ -72,6 +85,11 @@ protected:
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         QSqlQuery q(m_db->native());
         ASSERT_TRUE(q.exec(CoversSchema(GetParam()))) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(CoverPagesSchema(GetParam()))) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO cover_pages (page_id, cover_id, caption, "
+                                             "scan) VALUES (1, 1, 'Front', ?)")));
+        q.addBindValue(QVariant(QByteArray("front\0scan", 10)));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
         for (const auto& [id, title, bytes] :
              {std::tuple{1, "With picture", Picture(kPng)},
               std::tuple{2, "Without picture", QByteArray()},
@@ -160,13 +178,28 @@ protected:
         return {QStringLiteral("x2"), QString::fromLatin1(name), QStringLiteral("image/png"), data};
     }
 
-    QByteArray stored(int id)
+    QByteArray stored(int id, const char* column = "picture", const char* table = "covers",
+                      const char* key = "cover_id")
     {
         QSqlQuery q(m_db->native());
-        if (!q.exec(QStringLiteral("SELECT picture FROM covers WHERE cover_id = %1").arg(id)) ||
+        if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
+                        .arg(QLatin1String(column), QLatin1String(table), QLatin1String(key))
+                        .arg(id)) ||
             !q.next())
             return "(no record)";
         return q.value(0).isNull() ? QByteArray("(null)") : q.value(0).toByteArray();
+    }
+    // The boxes of a form whose names match `names` (their first group the name), as posted.
+    static NameValues boxes(const QString& body, const QString& names)
+    {
+        const QRegularExpression box(
+            QStringLiteral("<input [^>]*name=\"(%1)\" value=\"([^\"]*)\"").arg(names));
+        NameValues out;
+        for (auto it = box.globalMatch(body); it.hasNext();) {
+            const auto m = it.next();
+            out.append({m.captured(1), m.captured(2)});
+        }
+        return out;
     }
 
     // The audit trail's entries so far.
@@ -397,6 +430,77 @@ TEST_P(PicturesInTheDatabase, AreShownUploadedReplacedAndKept)
           QStringLiteral("\tD\tcovers\tpicture\t10\t\t")})
         EXPECT_TRUE(log.contains(entry)) << entry.toStdString() << "\n" << log.toStdString();
     EXPECT_FALSE(log.contains(QLatin1String("PNG")));
+}
+
+// The rows of a grid take no file: the list's inline and grid rows, and the detail rows of a
+// cover's pages (each with a scan) on its edit, add and view pages leave the bytes out and say so
+// on the console, and a row saved there keeps the bytes stored.
+TEST_P(PicturesInTheDatabase, GridAndDetailRowsLeaveBytesOutSayingSoAndKeepThem)
+{
+    auto project = m_engine.Project();
+    auto covers = project->Database()->Tables()->Find(QStringLiteral("covers"));
+    for (const char* setting : {"TblGridEdit", "TblInlineAdd"})
+        covers->SetProperty(QLatin1String(setting), true);
+    ASSERT_TRUE(project->AddRelationship(QStringLiteral("covers"), QStringLiteral("cover_pages")));
+    project->FindRelationship(QStringLiteral("covers"), QStringLiteral("cover_pages"))
+        ->SetFields(QStringLiteral("cover_id"), QStringLiteral("cover_id"));
+    auto pages = project->Database()->Tables()->Find(QStringLiteral("cover_pages"));
+    for (const char* setting : {"TblDetailEdit", "TblDetailAdd", "TblDetailView"})
+        pages->SetProperty(QLatin1String(setting), true);
+    generate();
+    if (HasFatalFailure())
+        return;
+    const site::CompileReport report = site::CompileSite(webRoot());
+    ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
+    EXPECT_TRUE(report.problems.isEmpty()) << report.text().toStdString();
+    for (const char* line :
+         {"coverslist.asp leaves out covers.picture: an inline or grid row takes no file.",
+          "coversedit.asp leaves out cover_pages.scan: a detail row takes no file.",
+          "coversadd.asp leaves out cover_pages.scan: a detail row takes no file.",
+          "coversview.asp leaves out cover_pages.scan: a detail row shows no file."})
+        EXPECT_TRUE(m_console.contains(QLatin1String(line))) << line << "\n"
+                                                             << m_console.toStdString();
+
+    // The list's grid saves every row as shown, a title changed: the bytes stay.
+    PageResponse r = get(QStringLiteral("coverslist.asp"), {{"a", "gridedit"}});
+    EXPECT_PAGE_RAN(r);
+    NameValues grid = boxes(r.body, QStringLiteral("[xk]\\d+_\\d+"));
+    const auto row = std::find_if(grid.begin(), grid.end(), [](const auto& box) {
+        return box.first.startsWith(QLatin1Char('k')) && box.second == QLatin1String("1");
+    });
+    ASSERT_NE(row, grid.end()) << r.body.toStdString();
+    const QString rowNumber = row->first.section(QLatin1Char('_'), 1);
+    for (auto& [name, value] : grid)
+        if (name.endsWith(QLatin1Char('_') + rowNumber) && value == QLatin1String("With picture"))
+            value = QStringLiteral("Renamed in the grid");
+    grid.append({{"hv_gridaction", "update"}, {"hv_rows", "3"}});
+    r = post(QStringLiteral("coverslist.asp"), grid, {{"a", "gridedit"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT title FROM covers WHERE cover_id = 1")),
+              QStringLiteral("Renamed in the grid"));
+    EXPECT_EQ(stored(1).toHex(), Picture(kPng).toHex());
+    EXPECT_EQ(stored(1, "scan"), QByteArray("scan"));
+
+    // The cover's edit page saves its page's row, the caption changed: the scan stays.
+    r = get(QStringLiteral("coversedit.asp"), {{"k0", "1"}});
+    EXPECT_PAGE_RAN(r);
+    NameValues form = boxes(r.body, QStringLiteral("e0[xk]\\d+_\\d+|e0rows|x[013]|k0"));
+    ASSERT_TRUE(form.contains({QStringLiteral("e0rows"), QStringLiteral("1")}))
+        << r.body.toStdString();
+    for (auto& [name, value] : form)
+        if (value == QLatin1String("Front"))
+            value = QStringLiteral("Front, renamed");
+    r = upload(QStringLiteral("coversedit.asp"), form, {});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT caption FROM cover_pages WHERE page_id = 1")),
+              QStringLiteral("Front, renamed"));
+    EXPECT_EQ(stored(1, "scan", "cover_pages", "page_id"), QByteArray("front\0scan", 10));
+    EXPECT_EQ(stored(1).toHex(), Picture(kPng).toHex());
+    r = get(QStringLiteral("coversview.asp"), {{"k0", "1"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String(">Front, renamed<"))) << r.body.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PicturesInTheDatabase,

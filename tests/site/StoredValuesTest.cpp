@@ -321,6 +321,65 @@ TEST_P(StoredValues, TextInAColumnDeclaredAsBytesSurvivesTwoEdits)
     EXPECT_FALSE(log.contains(QLatin1String("\tU\torders\tnotes\t"))) << log.toStdString();
 }
 
+// A lookup labelled by such a column shows its text: places named after an order's customer,
+// labelled with that order's notes, on the list, view and edit pages; saved unchanged.
+TEST_P(StoredValues, ALookupLabelledByAColumnDeclaredAsBytesShowsItsText)
+{
+    QSqlQuery q(m_db->native());
+    ASSERT_TRUE(q.exec(
+        QStringLiteral("INSERT INTO places (place_id, name) VALUES (1, 'Day A'), (2, 'Day B')")))
+        << q.lastError().text().toStdString();
+    auto name = m_engine.Project()
+                    ->Database()
+                    ->Tables()
+                    ->Find(QStringLiteral("places"))
+                    ->Fields()
+                    ->Item(QStringLiteral("name"));
+    ASSERT_TRUE(name);
+    for (const auto& [setting, value] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"FldEditTag", "SELECT"},
+                                                                    {"FldLookupType", "Table"},
+                                                                    {"FldLinkTableName", "orders"},
+                                                                    {"FldLinkFld", "customer"},
+                                                                    {"FldLinkDispFld1", "notes"}})
+        name->SetProperty(QLatin1String(setting), QString::fromLatin1(value));
+    start();
+    if (HasFatalFailure())
+        return;
+    const QString accented = QString::fromUtf8(kAccented);
+    const QString inBytes = QString::fromUtf8(kInBytes);
+    struct Shown {
+        const char* page;
+        NameValues query;
+        QStringList labels;
+    };
+    for (const Shown& s : {Shown{"placeslist.asp", {}, {accented, inBytes}},
+                           Shown{"placesview.asp", {{"k0", "1"}}, {accented}},
+                           Shown{"placesview.asp", {{"k0", "2"}}, {inBytes}}}) {
+        SCOPED_TRACE(s.page);
+        const PageResponse r = get(QLatin1String(s.page), s.query);
+        EXPECT_PAGE_RAN(r);
+        for (const QString& label : s.labels)
+            EXPECT_TRUE(Unescaped(r.body).contains(QLatin1Char('>') + label + QLatin1Char('<')))
+                << label.toStdString() << "\n"
+                << r.body.toStdString();
+    }
+    const PageResponse form = get(QStringLiteral("placesedit.asp"), {{"k0", "2"}});
+    EXPECT_PAGE_RAN(form);
+    const QString body = Unescaped(form.body);
+    EXPECT_TRUE(body.contains(QStringLiteral("<option value=\"Day B\" selected>") + inBytes + "<"))
+        << form.body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("<option value=\"Day A\">") + accented + "<"));
+    NameValues posted{{"k0", "2"}};
+    for (const QString& control : controls(form.body))
+        posted.append({control, FormValue(form.body, control)});
+    const PageResponse r = post(QStringLiteral("placesedit.asp"), posted, {{"k0", "2"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT name FROM places WHERE place_id = 2")),
+              QStringLiteral("Day B"));
+}
+
 // A key the form posts is never written empty, whatever the database allows; one the database
 // fills is not asked for.
 TEST_P(StoredValues, AnEmptyKeyIsRefusedAndAKeyTheDatabaseFillsIsOffTheForm)

@@ -1223,10 +1223,18 @@ End Function
 
 ' A lookup's rows with the labels of another read of the same lookup added (more: rows as
 ' hv_LookupRows, of the same columns) for the values lk has none for; with rows, those records
-' are also offered after lk's own options.
+' are also offered after lk's own options, and lk itself offers what it did (each row of a form
+' offers its own value).
 Function hv_WithChoices(lk, more, rows)
-	Dim all, extra, r, c, n, v, d
-	Set d = lk(2)
+	Dim all, extra, r, c, n, v, d, k
+	If rows Then
+		Set d = Server.CreateObject("Scripting.Dictionary")
+		For Each k In lk(2).Keys
+			d.Add k, lk(2)(k)
+		Next
+	Else
+		Set d = lk(2)
+	End If
 	all = lk(1)
 	extra = more(1)
 	If Not IsEmpty(extra) Then
