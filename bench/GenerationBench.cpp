@@ -315,7 +315,8 @@ void BM_GenerationVsWriter(benchmark::State& state)
         return;
     }
     // (the baseline that writes at once, without waiting for a line)
-    const QString writer = brimvale::bench::WriteBaseline(s.dir.path(), s.dir.filePath("site"), false);
+    const QString writer =
+        brimvale::bench::WriteBaseline(s.dir.path(), s.dir.filePath("site"), false);
     if (writer.isEmpty()) {
         state.SkipWithError("the baseline could not be written");
         return;

@@ -210,8 +210,10 @@ TEST_F(GeneratorRun, EachTableIsWarnedOfItsOwnPagesThatShowNoField)
                            "field: tick fields in the View column of its field grid."}))
         << run.output.toStdString();
     EXPECT_TRUE(readText(destination() + "employeeslist.asp").contains(R"(FROM ""employees"")"));
-    EXPECT_FALSE(readText(destination() + "employeeslist.asp").contains(QLatin1String("CompanyName")));
-    EXPECT_TRUE(readText(destination() + "customersview.asp").contains(QLatin1String("CompanyName")));
+    EXPECT_FALSE(
+        readText(destination() + "employeeslist.asp").contains(QLatin1String("CompanyName")));
+    EXPECT_TRUE(
+        readText(destination() + "customersview.asp").contains(QLatin1String("CompanyName")));
 }
 
 TEST_F(GeneratorRun, FilesUntickedInTheSelectionAreNotWritten)
