@@ -4,12 +4,17 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 // Generating the list pages of a project of 1,000 tables (20 in smoke mode) with 30 fields
 // each: the engine's share (output files, project data and script), the node run of the
@@ -20,7 +25,8 @@
 // Compare BM_GeneratorRunChanged with BM_BaselineWrite (every list page replaced) and
 // BM_GeneratorRunFresh with BM_BaselineWriteFresh (an empty destination). BM_GeneratorRun runs
 // over a site that already holds its bytes, whose files the generator leaves as they are, so it
-// has no writer to compare with.
+// has no writer to compare with. BM_GenerationVsWriter times the generator and the writer into
+// an empty destination in interleaved pairs, with the median ratio as its counter vs_writer.
 
 namespace
 {
@@ -274,6 +280,79 @@ void BM_BaselineWrite(benchmark::State& state)
     state.counters["startup_paid"] = 1;
 }
 
+// The wall time of a node process from its start to its end, in seconds; negative on failure.
+double timedNode(const QStringList& arguments)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStandardPaths::findExecutable(QStringLiteral("node")), arguments);
+    p.waitForFinished(-1);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The list pages generated into an empty destination against the plain writer of the same bytes
+// to the same files, both a fresh node process, in pairs: each iteration runs both, the one first
+// in one pair second in the next, so that a change of the machine's load falls on both alike.
+// vs_writer is the median of the pairs' ratios (the goal: at most 2); the medians of each side
+// and the load average of the last minute at the end are beside it.
+void BM_GenerationVsWriter(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ok) {
+        state.SkipWithError("node or the generator is missing");
+        return;
+    }
+    // (the baseline that writes at once, without waiting for a line)
+    const QString writer =
+        brimvale::bench::WriteBaseline(s.dir.path(), s.dir.filePath("site"), false);
+    if (writer.isEmpty()) {
+        state.SkipWithError("the baseline could not be written");
+        return;
+    }
+    const QString site = s.dir.filePath("site");
+    std::vector<double> gens, writes, ratios;
+    for (auto _ : state) {
+        double g = 0, w = 0;
+        for (int side = 0; side < 2; ++side) {
+            QDir(site).removeRecursively();
+            if ((side == 0) == (gens.size() % 2 == 0))
+                g = timedNode({s.script});
+            else
+                w = timedNode({writer});
+        }
+        if (g <= 0 || w <= 0) {
+            state.SkipWithError("a node run failed");
+            return;
+        }
+        gens.push_back(g);
+        writes.push_back(w);
+        ratios.push_back(g / w);
+        state.SetIterationTime(g);
+    }
+    // (the site as the other benchmarks expect it: every page in place)
+    QDir(site).removeRecursively();
+    timedNode({s.script});
+    state.counters["vs_writer"] = median(ratios);
+    state.counters["generator_ms"] = median(gens) * 1000;
+    state.counters["writer_ms"] = median(writes) * 1000;
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1)
+        state.counters["load_1min"] = load[0];
+    state.counters["startup_paid"] = 1;
+}
+
 } // namespace
 
 BENCHMARK(BM_GenerationScript)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -284,3 +363,4 @@ BENCHMARK(BM_GeneratorRunChanged)->Unit(benchmark::kMillisecond)->UseRealTime()-
 BENCHMARK(BM_BaselineWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_GeneratorRunFresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_BaselineWriteFresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_GenerationVsWriter)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);

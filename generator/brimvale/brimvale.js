@@ -1117,19 +1117,23 @@ function generateLocked(data, options) {
   const writtenByOthers = W.writtenByOthers(site, data);
   let otherPages = false; // files of other kinds (reports, custom files) to generate
   for (const obj of data.objects || []) {
-    MU.addUpdateFile(obj, withFields);
+    // (the object's fields are read here only when they hold a setting these steps look at, and
+    // then once: an update page needs a field on the multiple update, a file page an image)
+    let full = null;
+    const fieldsOnce = (mentions) => (o) => {
+      if (o !== obj) return withFields(o, mentions);
+      if (full) return full;
+      const read = withFields(o, mentions);
+      if ((read.fields || []).length) full = read;
+      return read;
+    };
+    MU.addUpdateFile(obj, fieldsOnce(['"FldMultiUpdate"']));
     W.addWriteFile(obj, writtenByOthers);
-    SF.addFilePage(obj, withFields);
-    let fields = null;
+    SF.addFilePage(obj, fieldsOnce(['"FldViewTag"']));
     for (const f of obj.files) {
       if (!f.generate) continue;
       if (PAGE_KINDS.includes(f.page)) jobs.push({ file: f, obj });
       else otherPages = true;
-      const column = FIELD_COLUMNS[f.page];
-      if (!column) continue;
-      if (!fields) fields = withFields(obj).fields || [];
-      if (!fields.some((x) => showsOn(x, f.page)))
-        line('Warning: ' + f.outputName + ' (the ' + f.page + ' page of ' + obj.name + ') shows no field: tick fields in the ' + column + ' column of its field grid.');
     }
   }
   // The shared part of the write routines, which every page that includes a write file includes
@@ -1194,6 +1198,33 @@ function generateLocked(data, options) {
     return content;
   }
 
+  // The fields of the object whose pages are being written, read once for them: which of its
+  // pages shows none of them (told on the console as each is written), and the fields its
+  // context is then built from.
+  let fieldsFor = null;
+  let fieldsRead = null;
+  let showsField = null;
+  function readFields(obj) {
+    if (fieldsFor === obj) return;
+    fieldsFor = obj;
+    fieldsRead = withFields(obj);
+    const fields = fieldsRead.fields || [];
+    showsField = {};
+    for (const page of Object.keys(FIELD_COLUMNS)) showsField[page] = fields.some((x) => showsOn(x, page));
+  }
+  function warnOfNoField(obj, f) {
+    readFields(obj);
+    if (!showsField[f.page])
+      line('Warning: ' + f.outputName + ' (the ' + f.page + ' page of ' + obj.name + ') shows no field: tick fields in the ' + FIELD_COLUMNS[f.page] + ' column of its field grid.');
+  }
+  // (the fields read for the object, handed to its context once)
+  function fieldsOf(obj) {
+    readFields(obj);
+    const read = fieldsRead || withFields(obj);
+    fieldsRead = null;
+    return read;
+  }
+
   let current = null;
   let currentContext = null;
   function objectPage(obj, f, early) {
@@ -1208,7 +1239,7 @@ function generateLocked(data, options) {
       current = obj;
       currentContext = null;
     }
-    currentContext = currentContext || objectContext(site, db, tags.attach(languages.applyToObject(withFields(obj))), objects);
+    currentContext = currentContext || objectContext(site, db, tags.attach(languages.applyToObject(fieldsOf(obj))), objects);
     return compiled(cache, 'pages/' + f.page + '.asp', memo)(pageContext(site, db, currentContext, f));
   }
 
@@ -1296,6 +1327,7 @@ function generateLocked(data, options) {
       const f = job.file;
       const target = job.target;
       try {
+        if (job.obj && FIELD_COLUMNS[f.page]) warnOfNoField(job.obj, f);
         if (!target) throw new GenerationError('The output file "' + f.outputName + '" is not a plain path below the destination.');
         // Into a fresh destination the files go to the staging folder, moved into place at the end
         // (the target is the destination's resolved path and a normalised rest: the rest's place

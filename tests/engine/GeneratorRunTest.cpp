@@ -189,6 +189,35 @@ TEST_F(GeneratorRun, APageThatWouldShowNoFieldIsWrittenWithAWarning)
     EXPECT_TRUE(filesUnder(destination()).contains("customerslist.asp"));
 }
 
+// Each table's pages are checked against its own fields: the warnings of one table never carry
+// over to the next, whose pages show their own columns.
+TEST_F(GeneratorRun, EachTableIsWarnedOfItsOwnPagesThatShowNoField)
+{
+    const BVPTablePtr customers = table("customers");
+    for (int i = 0; i < customers->Fields()->Count(); ++i)
+        customers->Fields()->Item(i)->SetFldList(false);
+    const BVPTablePtr employees = table("employees");
+    for (int i = 0; i < employees->Fields()->Count(); ++i)
+        employees->Fields()->Item(i)->SetFldView(false);
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    QStringList warnings = run.output.split('\n').filter(QStringLiteral("Warning: "));
+    warnings.sort();
+    EXPECT_EQ(warnings,
+              (QStringList{"Warning: customersdelete.asp (the delete page of customers) shows no "
+                           "field: tick fields in the List column of its field grid.",
+                           "Warning: customerslist.asp (the list page of customers) shows no "
+                           "field: tick fields in the List column of its field grid.",
+                           "Warning: employeesview.asp (the view page of employees) shows no "
+                           "field: tick fields in the View column of its field grid."}))
+        << run.output.toStdString();
+    EXPECT_TRUE(readText(destination() + "employeeslist.asp").contains(R"(FROM ""employees"")"));
+    EXPECT_FALSE(
+        readText(destination() + "employeeslist.asp").contains(QLatin1String("CompanyName")));
+    EXPECT_TRUE(
+        readText(destination() + "customersview.asp").contains(QLatin1String("CompanyName")));
+}
+
 TEST_F(GeneratorRun, FilesUntickedInTheSelectionAreNotWritten)
 {
     // The file selection's choices as it stores them: a page of an object and a common file.
