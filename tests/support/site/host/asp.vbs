@@ -224,13 +224,19 @@ Class hvt_Response
 	Public Buffer
 	Public Status
 	Private m_cookies
+	Private m_host
 	Private Sub Class_Initialize()
+		Set m_host = hvtHost
 		ContentType = "text/html"
 		Buffer = True
 		Status = "200 OK"
 		Set m_cookies = Server_Dictionary()
 	End Sub
+	' Every name the engine resolves outside the class walks all of the page's own (Wine's engine
+	' looks names up one by one): text, what a page writes most, is handed on by the class's own
+	' reference to the host, anything else converted here.
 	Public Sub Write(v)
+		If m_host.WriteText(v) Then Exit Sub
 		Dim s
 		If IsObject(v) Then s = v Else s = v
 		If IsNull(s) Or IsEmpty(s) Then Exit Sub
@@ -672,7 +678,9 @@ Class hvt_Recordset
 	Private m_fieldObjects
 	Private m_byName
 	Private m_counted
+	Private m_host
 	Private Sub Class_Initialize()
+		Set m_host = hvtHost
 		m_state = 0
 		CursorLocation = 2
 		CursorType = 0
@@ -703,6 +711,7 @@ Class hvt_Recordset
 		m_counted = counted
 		Set m_fieldObjects = CreateObject("Scripting.Dictionary")
 		Set m_byName = CreateObject("Scripting.Dictionary")
+		m_byName.CompareMode = 1
 		Dim i, f
 		For i = 0 To m_cols - 1
 			Set f = New hvt_Field
@@ -776,6 +785,11 @@ Class hvt_Recordset
 	Public Function hvt_Field(k)
 		Dim i
 		RequireOpen
+		' (a name found as it is given, in any case, without the engine's functions)
+		If m_byName.Exists(k) Then
+			Set hvt_Field = m_byName(k)
+			Exit Function
+		End If
 		If IsObject(k) Then k = k.Value
 		If VarType(k) = vbString Then
 			i = LCase(k)
@@ -794,7 +808,8 @@ Class hvt_Recordset
 	' A cell in one call to the host: a large export reads hundreds of thousands.
 	Public Function hvt_Cell(i)
 		If m_state <> 1 Or m_row < 0 Or m_row >= m_rows Then RequireRecord
-		hvt_Cell = hvt_CellValue(hvtHost.CellValue(m_id, m_row, i))
+		hvt_Cell = m_host.PlainCell(m_id, m_row, i)
+		If m_host.MarkedCell() Then hvt_Cell = hvt_CellValue(m_host.CellValue(m_id, m_row, i))
 	End Function
 	Public Function GetRows()
 		Dim a, r, c

@@ -194,10 +194,18 @@ var body = [], ended = false, status = "200 OK", headers = [], cookies = [], mai
 var streams = [], results = [];
 var pendingParams = [];
 var pendingScale = "";
+var marked = false;
 
 var host = {
     // Response
     Write: function (s) { if (!ended) body.push(String(s)); },
+    // Text written as it is (true); false for any other value, which the page's engine converts.
+    WriteText: function (s) {
+        if (s === null || s === undefined) return true;
+        if (typeof s != "string") return false;
+        if (!ended) body.push(s);
+        return true;
+    },
     Clear: function () { body = []; },
     Flush: function () {
         if (ended) return;
@@ -307,6 +315,14 @@ var host = {
     // A cell in one call: a date as its text after kDate, bytes after kBytes.
     CellValue: function (id, r, c) { var v = rowOf(id, r)[c]; return v !== null && typeof v == "object" ? (v.d !== undefined ? kDate + v.d : kBytes + unhex(v.b)) : v; },
     DateMark: function () { return kDate; },
+    // A cell that needs no conversion as it is, with MarkedCell false; Null, a date or bytes
+    // leave MarkedCell true (and are read again through CellValue).
+    PlainCell: function (id, r, c) {
+        var v = rowOf(id, r)[c];
+        marked = v === null || typeof v == "object";
+        return marked ? "" : v;
+    },
+    MarkedCell: function () { return marked; },
     CellKind: function (id, r, c) { var v = rowOf(id, r)[c]; return v === null ? "null" : typeof v == "object" ? (v.d !== undefined ? "d" : "b") : typeof v; }
 };
 sc.AddObject("hvtHost", host, false);
