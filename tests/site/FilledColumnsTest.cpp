@@ -65,13 +65,9 @@ class FilledColumns : public KindSiteTest
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
-            BRIMVALE_MISSING_TOOL("node");
-        m_db = std::make_unique<KindDatabase>(GetParam(), m_dir.path(), 3);
-        if (const QString why = m_db->unavailable(); !why.isEmpty())
-            BRIMVALE_MISSING_TOOL(why.toStdString());
-        const QString error = m_db->create();
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        createDatabase();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         QSqlQuery q(m_db->native());
         for (const QString& statement : FilmSchema(GetParam()))
             ASSERT_TRUE(q.exec(statement))

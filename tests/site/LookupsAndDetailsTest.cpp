@@ -26,18 +26,14 @@ class LookupsAndDetails : public KindSiteTest
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
-            BRIMVALE_MISSING_TOOL("node");
         // (kept for a look by hand, with the site-check, when the environment asks)
         if (qEnvironmentVariableIsSet("BRIMVALE_SITE_KEEP")) {
             m_dir.setAutoRemove(false);
             qWarning("shop site: %s", qPrintable(m_dir.path()));
         }
-        m_db = std::make_unique<KindDatabase>(GetParam(), m_dir.path(), 3);
-        if (const QString why = m_db->unavailable(); !why.isEmpty())
-            BRIMVALE_MISSING_TOOL(why.toStdString());
-        const QString error = m_db->create();
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        createDatabase();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         const QString engine = GetParam() == DbKind::MariaDb
                                    ? QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")
                                    : QString();

@@ -118,13 +118,9 @@ class StoredValues : public KindSiteTest
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
-            BRIMVALE_MISSING_TOOL("node");
-        m_db = std::make_unique<KindDatabase>(GetParam(), m_dir.path(), 3);
-        if (const QString why = m_db->unavailable(); !why.isEmpty())
-            BRIMVALE_MISSING_TOOL(why.toStdString());
-        const QString error = m_db->create();
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        createDatabase();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         QSqlDatabase db = m_db->native();
         QSqlQuery q(db);
         for (const QString& statement : OrderSchema(GetParam()))

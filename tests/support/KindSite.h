@@ -6,7 +6,9 @@
 #include "engine/BVP.h"
 #include "site/PageRunner.h"
 #include "support/KindDatabases.h"
+#include "support/MissingTool.h"
 
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,19 @@ namespace brimvale::test
 class KindSiteTest : public ::testing::TestWithParam<DbKind>
 {
 protected:
+    // Makes the fixture's empty database of its kind. Where node, or the kind's server or driver,
+    // is missing the test ends (skipped, or failed in CI): the caller returns when
+    // IsSkipped() || HasFatalFailure().
+    void createDatabase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+            BRIMVALE_MISSING_TOOL("node");
+        m_db = std::make_unique<KindDatabase>(GetParam(), m_dir.path(), 3);
+        if (const QString why = m_db->unavailable(); !why.isEmpty())
+            BRIMVALE_MISSING_TOOL(why.toStdString());
+        const QString error = m_db->create();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
     // Generates the project's site and readies its pages to run on the fixture's database.
     void start()
     {
