@@ -31,9 +31,6 @@ namespace
 // One table of the fixture: a text key and a text column, each with a name of its own.
 struct NamedTable {
     QString table, key, text;
-    // Whether the harness runs its pages: it hands their statements to the SQLite ODBC driver,
-    // which takes no character beyond the Basic Multilingual Plane in a statement's text.
-    bool runs = true;
 };
 
 const QString kScript = QStringLiteral("<script>alert(1)</script>");
@@ -55,7 +52,7 @@ QList<NamedTable> namedTables()
         {QStringLiteral("k_y"), QStringLiteral("a"), QStringLiteral("b")},
         {QStringLiteral("kxy"), QStringLiteral("b"), QStringLiteral("a")},
         {QStringLiteral("x\" FROM \"End\" --"), QStringLiteral("k"), QStringLiteral("v")},
-        {QString::fromUtf8("mood 😀"), QStringLiteral("k"), QStringLiteral("v"), false},
+        {QString::fromUtf8("mood 😀"), QStringLiteral("k"), QString::fromUtf8("note 🚀")},
     };
 }
 
@@ -209,8 +206,6 @@ TEST_F(DatabaseNames, EachTablesPagesReadAndWriteItsOwnRecords)
     const QList<NamedTable> tables = namedTables();
     for (int i = 0; i < tables.size(); ++i) {
         const NamedTable& t = tables[i];
-        if (!t.runs)
-            continue;
         SCOPED_TRACE(t.table.toStdString());
         const QString one = valueOf(i, QStringLiteral("k1"));
         PageResponse r = m_runner->get(page(t.table, "list"));
@@ -270,7 +265,7 @@ TEST_F(DatabaseNames, TheViewsListShowsItsRecords)
 }
 
 // The exports write a column's name as it stands: a line break or a tab in it is a character
-// reference in an XML attribute, and a CSV heading keeps it inside its quotes.
+// reference in an XML attribute, a CSV heading keeps it inside its quotes, and an emoji is kept.
 TEST_F(DatabaseNames, TheExportsKeepTheColumnsNames)
 {
     const NamedTable t = namedTables().at(3);
@@ -289,5 +284,18 @@ TEST_F(DatabaseNames, TheExportsKeepTheColumnsNames)
     r = m_runner->get(page(t.table, "list"), {{"export", "csv"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_TRUE(r.body.startsWith(QLatin1String("\"first\nline\",\"second\tcolumn\"\r\n")))
+        << r.body.toStdString();
+    // (a table and a column named with an emoji)
+    const qsizetype last = namedTables().size() - 1;
+    const NamedTable mood = namedTables().at(last);
+    r = m_runner->get(page(mood.table, "list"), {{"export", "xml"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QStringLiteral("<field name=\"%1\">%2</field>")
+                                    .arg(mood.text, valueOf(int(last), QStringLiteral("k2")))))
+        << r.body.toStdString();
+    r = m_runner->get(page(mood.table, "list"), {{"export", "csv"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.startsWith(QStringLiteral("\"k\",\"%1\"\r\n\"k1\",\"%2\"\r\n")
+                                      .arg(mood.text, valueOf(int(last), QStringLiteral("k1")))))
         << r.body.toStdString();
 }

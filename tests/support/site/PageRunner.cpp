@@ -1,5 +1,6 @@
 #include "site/PageRunner.h"
 
+#include "site/Utf8Statement.h"
 #include "site/VbsDeclarations.h"
 #include "site/WineEngine.h"
 
@@ -621,6 +622,24 @@ private:
             if (!error.isEmpty())
                 return QStringLiteral("({error:%1})").arg(js(error));
         }
+        QString statement = sql;
+        bindWideLiterals(db, statement, values);
+        if (holdsWideCharacter(db, statement)) {
+            // (a quoted name with an emoji: the driver's narrow entry points take it whole)
+            const Utf8StatementResult r = RunUtf8Statement(db, statement, values);
+            if (!r.error.isEmpty())
+                return QStringLiteral("({error:%1})").arg(js(r.error));
+            if (!r.isSelect)
+                return affectedAnswer(sql, r.affected);
+            QStringList rows;
+            for (const QVariantList& row : r.rows) {
+                QStringList cells;
+                for (const QVariant& v : row)
+                    cells << jsValue(v);
+                rows << QLatin1Char('[') + cells.join(QLatin1Char(',')) + QLatin1Char(']');
+            }
+            return rowsAnswer(sql, r.columns, rows);
+        }
         QSqlQuery q(db);
         q.setForwardOnly(true);
         // What the provider reports to the page: the driver's own text, as ADO gives it, without
@@ -630,26 +649,15 @@ private:
             const QString own = e.databaseText().trimmed();
             return QStringLiteral("({error:%1})").arg(js(own.isEmpty() ? e.text() : own));
         };
-        QString statement = sql;
-        bindWideLiterals(db, statement, values);
         if (!q.prepare(forDriver(db, statement, values)))
             return refused();
         for (const QVariant& v : std::as_const(values))
             q.addBindValue(v);
         if (!q.exec())
             return refused();
-        if (!q.isSelect()) {
-            std::lock_guard lock(m_mutex);
-            m_queries.append({sql, -1});
-            return QStringLiteral("({affected:%1})").arg(q.numRowsAffected());
-        }
+        if (!q.isSelect())
+            return affectedAnswer(sql, q.numRowsAffected());
         const QSqlRecord rec = q.record();
-        QStringList cols;
-        for (int c = 0; c < rec.count(); ++c)
-            cols << QStringLiteral("[%1,%2,%3]")
-                        .arg(js(rec.fieldName(c)))
-                        .arg(adoType(rec.field(c)))
-                        .arg(rec.field(c).length());
         QStringList rows;
         while (q.next()) {
             QStringList cells;
@@ -657,6 +665,35 @@ private:
                 cells << jsValue(q.value(c));
             rows << QLatin1Char('[') + cells.join(QLatin1Char(',')) + QLatin1Char(']');
         }
+        return rowsAnswer(sql, rec, rows);
+    }
+
+    // Whether a statement still holds a character beyond the first 65,536 for the SQLite
+    // driver, whose wide entry points (those Qt's driver calls) mangle it.
+    static bool holdsWideCharacter(const QSqlDatabase& db, const QString& sql)
+    {
+        return db.databaseName().contains(QLatin1String("SQLite"), Qt::CaseInsensitive) &&
+               std::any_of(sql.begin(), sql.end(), [](QChar c) { return c.isSurrogate(); });
+    }
+
+    QString affectedAnswer(const QString& sql, int affected)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queries.append({sql, -1});
+        }
+        return QStringLiteral("({affected:%1})").arg(affected);
+    }
+
+    // A result's answer: its columns, and its rows (each a list of the cells' forms).
+    QString rowsAnswer(const QString& sql, const QSqlRecord& rec, QStringList rows)
+    {
+        QStringList cols;
+        for (int c = 0; c < rec.count(); ++c)
+            cols << QStringLiteral("[%1,%2,%3]")
+                        .arg(js(rec.fieldName(c)))
+                        .arg(adoType(rec.field(c)))
+                        .arg(rec.field(c).length());
         {
             std::lock_guard lock(m_mutex);
             m_queries.append({sql, int(rows.size())});

@@ -1,0 +1,31 @@
+#pragma once
+
+// A statement run on an open ODBC connection through the driver's narrow entry points, its text
+// handed over as UTF-8. The SQLite driver's wide entry points mangle a character beyond the first
+// 65,536 (an emoji) in a statement's text, its narrow ones take UTF-8 whole: a statement whose
+// quoted names hold such a character runs here. Its values are bound, and its columns and cells
+// read, as Qt's ODBC driver binds and reads them, so the answer is the one that driver would give.
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+namespace brimvale::site
+{
+
+struct Utf8StatementResult {
+    QString error; // the driver's own text, when it refused the statement
+    bool isSelect = false;
+    int affected = -1;  // the rows a statement that returns none changed
+    QSqlRecord columns; // name, type and length of each column, as Qt's driver reports them
+    QList<QVariantList> rows;
+};
+
+// Runs `sql` with its positional `values` on the connection `db` holds (inside the transaction
+// begun there, if any).
+Utf8StatementResult RunUtf8Statement(const QSqlDatabase& db, const QString& sql,
+                                     const QVariantList& values);
+
+} // namespace brimvale::site
