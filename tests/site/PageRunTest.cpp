@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -146,6 +148,129 @@ TEST_F(DemoPages, AStatementHoldingAnEmojiRuns)
     EXPECT_PAGE_RAN(r);
     EXPECT_TRUE(r.body.contains(QStringLiteral("[one-a\U0001F600'b-two\U0001F680][4]")))
         << r.body.toStdString();
+}
+
+// A statement on a table or a column named with an emoji (which the SQLite driver takes only
+// through its narrow entry points) answers as the same statement on a plain name does: the
+// columns' names, types and sizes, each kind of cell and of bound value, the rows a write changed,
+// the driver's refusal, a large result and a transaction of the connection.
+TEST_F(DemoPages, AStatementOnANameHoldingAnEmojiAnswersAsOnAPlainOne)
+{
+    for (const QString& suffix : {QString(), QStringLiteral(" \U0001F600")}) {
+        QSqlQuery q(m_db);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE \"twin%1\" (id INTEGER PRIMARY KEY, "
+                                          "\"t%1\" TEXT, n INTEGER, big BIGINT, r DOUBLE, "
+                                          "f REAL, m NUMERIC(10,2), b BLOB, d DATE, tm TIME, "
+                                          "ts TIMESTAMP, flag BIT, c VARCHAR(20))")
+                               .arg(suffix)))
+            << q.lastError().text().toStdString();
+    }
+    start();
+    QFile page(webRoot() + QStringLiteral("/demo/twins.asp"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(QString::fromUtf8(R"PAGE(<%@ Language="VBScript" CodePage="65001" %>
+<!--#include file="functions-all.asp"-->
+<!--#include file="conn.asp"-->
+<% Dim conn: Set conn = hv_OpenConnection()
+Function Param(cmd, t, v)
+	Set Param = cmd.CreateParameter("p" & cmd.Parameters.Count, t, 1, 40, v)
+	cmd.Parameters.Append Param
+End Function
+Sub Run(suffix)
+	Dim tbl, cmd, rs, n, i, v, sum
+	tbl = """twin" & suffix & """"
+	Set cmd = Server.CreateObject("ADODB.Command")
+	Set cmd.ActiveConnection = conn
+	cmd.CommandText = "INSERT INTO " & tbl & " (id, ""t" & suffix & """, n, big, r, m, b, d, tm, ts, flag, c) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+	Param cmd, 3, 1
+	Param cmd, 202, "a<rocket>b"
+	Param cmd, 3, -7
+	Param cmd, 20, "9007199254740993"
+	Param cmd, 5, 2.5
+	Param(cmd, 131, "12.345").NumericScale = 2
+	Param cmd, 205, ChrB(255)
+	Param cmd, 133, DateSerial(2024, 2, 29)
+	Param cmd, 134, TimeSerial(13, 14, 15)
+	Param cmd, 135, DateSerial(2024, 2, 29) + TimeSerial(1, 2, 3)
+	Param cmd, 11, True
+	Param cmd, 202, Null
+	cmd.Execute n
+	Response.Write "inserted " & n & vbLf
+	Set rs = conn.Execute("INSERT INTO " & tbl & " (id, ""t" & suffix & """, f) VALUES (2, 'x<smile>''y', 0.5)")
+	Set cmd = Server.CreateObject("ADODB.Command")
+	Set cmd.ActiveConnection = conn
+	cmd.CommandText = "UPDATE " & tbl & " SET c = ? WHERE id > ?"
+	Param cmd, 202, "u"
+	Param cmd, 3, 0
+	cmd.Execute n
+	Response.Write "updated " & n & vbLf
+	Set rs = conn.Execute("SELECT * FROM " & tbl & " ORDER BY id")
+	For i = 0 To rs.Fields.Count - 1
+		Response.Write rs.Fields(i).Name & " " & rs.Fields(i).Type & " " & rs.Fields(i).DefinedSize & vbLf
+	Next
+	Do While Not rs.EOF
+		For i = 0 To rs.Fields.Count - 1
+			v = rs.Fields(i).Value
+			If IsNull(v) Then
+				Response.Write "null;"
+			ElseIf rs.Fields(i).Type = 205 Then
+				Response.Write "bytes " & LenB(v) & " " & AscB(v) & ";"
+			Else
+				Response.Write TypeName(v) & " " & v & ";"
+			End If
+		Next
+		Response.Write vbLf
+		rs.MoveNext
+	Loop
+	rs.Close
+	On Error Resume Next
+	Set rs = conn.Execute("SELECT nosuch FROM " & tbl)
+	Response.Write "refused " & Err.Description & vbLf
+	On Error GoTo 0
+	conn.BeginTrans
+	Set rs = conn.Execute("DELETE FROM " & tbl)
+	conn.RollbackTrans
+	Set rs = conn.Execute("SELECT COUNT(*) FROM " & tbl)
+	Response.Write "kept " & rs.Fields(0).Value & vbLf
+	Set rs = conn.Execute("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 1203) SELECT s.i FROM s, " & tbl & " t WHERE t.id = 1")
+	n = 0: sum = 0
+	Do While Not rs.EOF
+		n = n + 1: sum = sum + rs.Fields(0).Value
+		rs.MoveNext
+	Loop
+	Response.Write "large " & n & " " & sum & vbLf
+End Sub
+Run ""
+Response.Write "=====" & vbLf
+Run " <smile>"
+conn.Close %>
+)PAGE")
+                   .replace(QLatin1String("<rocket>"), QStringLiteral("\U0001F680"))
+                   .replace(QLatin1String("<smile>"), QStringLiteral("\U0001F600"))
+                   .toUtf8());
+    page.close();
+    const site::PageResponse r = get("twins.asp");
+    EXPECT_PAGE_RAN(r);
+    const QString plain = r.body.section(QStringLiteral("=====\n"), 0, 0);
+    const QString emoji = r.body.section(QStringLiteral("=====\n"), 1);
+    for (const QString& part :
+         {QStringLiteral("inserted 1\n"), QStringLiteral("updated 2\n"),
+          QStringLiteral("String a\U0001F680b;"), QStringLiteral("String x\U0001F600'y;"),
+          QStringLiteral("bytes 1 255;"), QStringLiteral("refused [SQLite]no such column: nosuch"),
+          QStringLiteral("kept 2\n"), QStringLiteral("large 1203 724206\n")})
+        EXPECT_TRUE(plain.contains(part)) << part.toStdString() << "\n" << plain.toStdString();
+    EXPECT_EQ(QString(emoji).remove(QStringLiteral(" \U0001F600")).trimmed().toStdString(),
+              plain.trimmed().toStdString());
+    // (the emoji table's statements ran, each with the rows it returned)
+    const auto ran = [&r](const QString& start) {
+        for (const auto& [sql, rows] : r.queries)
+            if (sql.startsWith(start) && sql.contains(QStringLiteral("\U0001F600\"")))
+                return rows;
+        return -2;
+    };
+    EXPECT_EQ(ran(QStringLiteral("INSERT INTO")), -1);
+    EXPECT_EQ(ran(QStringLiteral("SELECT * FROM")), 2);
+    EXPECT_EQ(ran(QStringLiteral("WITH RECURSIVE")), 1203);
 }
 
 TEST_F(DemoPages, TheEditPageChangesTheRecord)

@@ -199,9 +199,9 @@ public:
             }
             }
             const bool indicated = measured || *indicator == SQL_NULL_DATA;
-            if (!SQL_SUCCEEDED(SQLBindParameter(m_stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT,
-                                                cType, sqlType, size, digits, data.data(),
-                                                bufferLength, indicated ? indicator : nullptr)))
+            if (!SQL_SUCCEEDED(SQLBindParameter(m_stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, cType,
+                                                sqlType, size, digits, data.data(), bufferLength,
+                                                indicated ? indicator : nullptr)))
                 return false;
         }
         return true;
@@ -312,8 +312,8 @@ private:
         *isNull = false;
         for (;;) {
             SQLLEN indicator = 0;
-            const SQLRETURN r = SQLGetData(m_stmt, number, cType, buffer.data(),
-                                           SQLLEN(buffer.size()), &indicator);
+            const SQLRETURN r =
+                SQLGetData(m_stmt, number, cType, buffer.data(), SQLLEN(buffer.size()), &indicator);
             if (r == SQL_NO_DATA)
                 break;
             if (!SQL_SUCCEEDED(r))
@@ -323,10 +323,10 @@ private:
                 return {};
             }
             const qsizetype room = buffer.size() - terminator;
-            const qsizetype got = (r == SQL_SUCCESS_WITH_INFO || indicator == SQL_NO_TOTAL ||
-                                   indicator > room)
-                                      ? room
-                                      : qsizetype(indicator);
+            const qsizetype got =
+                (r == SQL_SUCCESS_WITH_INFO || indicator == SQL_NO_TOTAL || indicator > room)
+                    ? room
+                    : qsizetype(indicator);
             out.append(buffer.constData(), got);
             if (r == SQL_SUCCESS)
                 break;
@@ -347,17 +347,20 @@ SQLHDBC connectionHandle(const QSqlDatabase& db)
     return *static_cast<SQLHANDLE const*>(h.constData());
 }
 
-// The digits the driver keeps of a timestamp, which Qt's driver binds one with (19 unless the
-// driver tells).
+// The characters of a timestamp's text as the driver keeps it, which Qt's driver binds one with
+// (19 unless the driver tells).
 int timestampPrecision(SQLHDBC dbc)
 {
     Statement types(dbc);
-    SQLINTEGER size = 19;
+    SQLINTEGER size = 0;
+    SQLLEN indicator = 0;
     if (SQL_SUCCEEDED(SQLGetTypeInfo(types.handle(), SQL_TIMESTAMP)) &&
         SQLFetch(types.handle()) == SQL_SUCCESS &&
-        SQLGetData(types.handle(), 3, SQL_C_SLONG, &size, sizeof(size), nullptr) != SQL_SUCCESS)
-        size = 19;
-    return int(size);
+        SQLGetData(types.handle(), 3, SQL_C_SLONG, &size, sizeof(size), &indicator) ==
+            SQL_SUCCESS &&
+        indicator != SQL_NULL_DATA)
+        return int(size);
+    return 19;
 }
 
 } // namespace
@@ -374,9 +377,9 @@ Utf8StatementResult RunUtf8Statement(const QSqlDatabase& db, const QString& sql,
     const int precision = timestampPrecision(dbc);
     Statement st(dbc);
     const auto refused = [&] {
-        result.error = (diagnostics(SQL_HANDLE_DBC, dbc) + u' ' +
-                        diagnostics(SQL_HANDLE_STMT, st.handle()))
-                           .trimmed();
+        result.error =
+            (diagnostics(SQL_HANDLE_DBC, dbc) + u' ' + diagnostics(SQL_HANDLE_STMT, st.handle()))
+                .trimmed();
         if (result.error.isEmpty())
             result.error = QStringLiteral("the driver refused the statement");
         return result;
@@ -405,11 +408,9 @@ Utf8StatementResult RunUtf8Statement(const QSqlDatabase& db, const QString& sql,
     for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(count); ++c)
         result.columns.append(st.column(c));
     for (;;) {
-        const SQLRETURN r = SQLFetch(st.handle());
-        if (r == SQL_NO_DATA)
+        // (a row the driver cannot give ends the result, as it does for Qt's driver)
+        if (!SQL_SUCCEEDED(SQLFetch(st.handle())))
             break;
-        if (!SQL_SUCCEEDED(r))
-            return refused();
         QVariantList row;
         for (int c = 0; c < count; ++c)
             row << st.cell(SQLUSMALLINT(c + 1), result.columns.field(c).metaType());
