@@ -273,6 +273,37 @@ conn.Close %>
     EXPECT_EQ(ran(QStringLiteral("WITH RECURSIVE")), 1203);
 }
 
+// The harness runs a page without the routines nothing in it calls: the routines it reaches, one
+// through another, still run, and an error is told at its own line of the page.
+TEST_F(DemoPages, APagesRoutinesRunAndItsErrorsKeepTheirLines)
+{
+    start();
+    QFile page(webRoot() + QStringLiteral("/demo/routines.asp"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<%@ Language=\"VBScript\" %>\n"
+               "<!--#include file=\"functions-all.asp\"-->\n"
+               "<% Function Twice(x): Twice = x * 2: End Function\n"
+               "Function Unused()\n"
+               "\tUnused = 1\n"
+               "End Function\n"
+               "Function Outer(x)\n"
+               "\tOuter = Inner(x) + 1\n"
+               "End Function\n"
+               "Private Sub NeverCalled\n"
+               "End Sub\n"
+               "Function Inner(x)\n"
+               "\tInner = Twice(x)\n"
+               "End Function\n"
+               "Response.Write \"[\" & Outer(20) & \"]\"\n"
+               "Dim z: z = 1 / 0 %>\n");
+    page.close();
+    const site::PageResponse r = get("routines.asp");
+    EXPECT_TRUE(r.body.contains(QLatin1String("[41]"))) << r.body.toStdString();
+    ASSERT_EQ(r.problems.size(), 1) << r.problemText().toStdString();
+    EXPECT_EQ(r.problems.first().file, QStringLiteral("demo/routines.asp"));
+    EXPECT_EQ(r.problems.first().line, 16) << r.problemText().toStdString();
+}
+
 TEST_F(DemoPages, TheEditPageChangesTheRecord)
 {
     start();

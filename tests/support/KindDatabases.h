@@ -298,8 +298,13 @@ private:
                       boss ? QVariant(boss) : QVariant(QMetaType::fromType<int>())}))
                 return false;
         const bool explicitKeys = m_kind != DbKind::Postgres;
-        // Many albums (the benchmark's) are made by the database itself.
-        if (m_albums > 200 && m_kind != DbKind::MariaDb)
+        // Many albums (the benchmark's and a large export's) are made by the database itself.
+        if (m_albums > 200 && m_kind == DbKind::MariaDb)
+            return q.exec(QStringLiteral("INSERT INTO albums (album_id, title, price, released, "
+                                         "notes) SELECT seq, CONCAT('Album ', seq), seq * 3 + "
+                                         "0.5, '2001-01-01', 'note' FROM seq_1_to_%1")
+                              .arg(m_albums));
+        if (m_albums > 200)
             return q.exec(
                 m_kind == DbKind::Postgres
                     ? QStringLiteral("INSERT INTO albums (title, price, released, notes) SELECT "

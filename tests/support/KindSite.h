@@ -25,11 +25,11 @@ protected:
     // Makes the fixture's empty database of its kind. Where node, or the kind's server or driver,
     // is missing the test ends (skipped, or failed in CI): the caller returns when
     // IsSkipped() || HasFatalFailure().
-    void createDatabase()
+    void createDatabase(int albums = 3)
     {
         if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
             BRIMVALE_MISSING_TOOL("node");
-        m_db = std::make_unique<KindDatabase>(GetParam(), m_dir.path(), 3);
+        m_db = std::make_unique<KindDatabase>(GetParam(), m_dir.path(), albums);
         if (const QString why = m_db->unavailable(); !why.isEmpty())
             BRIMVALE_MISSING_TOOL(why.toStdString());
         const QString error = m_db->create();

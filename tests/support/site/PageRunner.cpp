@@ -88,6 +88,115 @@ QString unescapeLine(const QString& s)
     return out;
 }
 
+// A file of the host folder (the stand-ins and the host script are ASCII).
+QString hostText(const QString& name)
+{
+    QFile f(WineEngine::hostFolder() + QLatin1Char('/') + name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+bool writeAscii(const QString& path, const QString& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toLatin1()) >= 0;
+}
+
+// The programs of a run without the routines nothing calls, each such routine left as blank
+// lines so that every line keeps its number. Wine's script engine finds a name by walking every
+// global name there is, and a builtin's only after all of them, so each routine a run never
+// calls costs every statement of the run. A routine is kept when its name stands anywhere in a
+// program's own statements (classes included), in a kept routine, or in `callers` (the host
+// script, which calls routines by name); strings and comments count. Programs that can name a
+// routine at run time (GetRef, Eval, Execute of a text) are left whole; the first program is
+// the page, the others are the stand-ins, which never do.
+QStringList withoutUncalledRoutines(QStringList programs, const QString& callers)
+{
+    static const QRegularExpression dynamic(
+        QStringLiteral(R"((?<![.\w])(GetRef|Eval|Execute|ExecuteGlobal)\b(?![ \t]*=))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression start(
+        QStringLiteral(
+            R"(^[ \t]*(?:(?:Public|Private)[ \t]+)?(?:Function|Sub)[ \t]+([A-Za-z_]\w*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression stop(QStringLiteral(R"(^[ \t]*End[ \t]+(?:Function|Sub)\b)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression oneLine(QStringLiteral(R"(:[ \t]*End[ \t]+(?:Function|Sub)\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression classStart(
+        QStringLiteral(R"(^[ \t]*(?:(?:Public|Private)[ \t]+)?Class[ \t]+\w)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression classStop(QStringLiteral(R"(^[ \t]*End[ \t]+Class\b)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression word(QStringLiteral(R"([A-Za-z_]\w*)"));
+    struct Routine {
+        int program;
+        qsizetype first, last;
+    };
+    QList<QStringList> lines;
+    QHash<QString, Routine> routines;
+    QString rest = callers; // what calls routines from outside them
+    for (int p = 0; p < programs.size(); ++p) {
+        lines << programs[p].split(QLatin1Char('\n'));
+        const QStringList& own = lines.last();
+        bool inClass = false;
+        for (qsizetype i = 0; i < own.size(); ++i) {
+            const QString& line = own[i];
+            if (!inClass && line.contains(classStart))
+                inClass = true;
+            else if (inClass && line.contains(classStop))
+                inClass = false;
+            const QRegularExpressionMatch m =
+                inClass ? QRegularExpressionMatch() : start.match(line);
+            if (!m.hasMatch()) {
+                if (p == 0 && line.contains(dynamic))
+                    return programs;
+                rest += QLatin1Char('\n') + line;
+                continue;
+            }
+            qsizetype j = i;
+            if (!line.contains(oneLine))
+                while (j < own.size() && !own[j].contains(stop))
+                    ++j;
+            // a routine without its end, or two of one name: the engine is left to report it
+            if (j == own.size() || routines.contains(m.captured(1).toLower()))
+                return programs;
+            routines.insert(m.captured(1).toLower(), {p, i, j});
+            i = j;
+        }
+    }
+    QSet<QString> kept;
+    QStringList todo;
+    const auto reach = [&](QStringView text) {
+        for (auto it = word.globalMatch(text); it.hasNext();) {
+            const QString name = it.next().captured(0).toLower();
+            if (routines.contains(name) && !kept.contains(name)) {
+                kept.insert(name);
+                todo << name;
+            }
+        }
+    };
+    reach(rest);
+    while (!todo.isEmpty()) {
+        const Routine r = routines.value(todo.takeLast());
+        for (qsizetype i = r.first; i <= r.last; ++i) {
+            const QString& line = lines[r.program][i];
+            if (r.program == 0 && line.contains(dynamic))
+                return programs;
+            reach(line);
+        }
+    }
+    for (auto it = routines.cbegin(); it != routines.cend(); ++it) {
+        if (kept.contains(it.key()))
+            continue;
+        QStringList& own = lines[it->program];
+        for (qsizetype i = it->first; i <= it->last; ++i)
+            own[i] = own[i].endsWith(QLatin1Char('\r')) ? QStringLiteral("\r") : QString();
+    }
+    for (int p = 0; p < programs.size(); ++p)
+        programs[p] = lines[p].join(QLatin1Char('\n'));
+    return programs;
+}
+
 // The program as the test engine runs it: "Response.End" and ADO's optional arguments are
 // spelled as the stand-ins take them.
 QString forRun(QString code)
@@ -846,8 +955,11 @@ PageResponse PageRunner::run(const PageRequest& request)
     // Each run reads its own copy of the stand-ins: the engine's file reader takes a file
     // for itself, so runs at the same time cannot share one.
     const QString preludeFile = dir.filePath(QStringLiteral("asp.vbs"));
-    QFile::copy(WineEngine::hostFolder() + QStringLiteral("/asp.vbs"), preludeFile);
-    WineEngine::writeText(pageFile, forRun(check.code));
+    const QStringList programs =
+        withoutUncalledRoutines({forRun(check.code), hostText(QStringLiteral("asp.vbs"))},
+                                hostText(QStringLiteral("run.js")));
+    WineEngine::writeText(pageFile, programs[0]);
+    writeAscii(preludeFile, programs[1]);
 
     // The request as the server would see it.
     QByteArray body;
@@ -945,8 +1057,8 @@ PageResponse PageRunner::run(const PageRequest& request)
         ran = WineEngine::shared().runHost(
             WineEngine::hostFolder() + QStringLiteral("/run.js"),
             {WineEngine::windowsPath(requestFile), WineEngine::windowsPath(resultFile)},
-            // a minute, or what BRIMVALE_PAGE_TIMEOUT_S asks for a long run (a large export)
-            1000 * std::max(60, qEnvironmentVariableIntValue("BRIMVALE_PAGE_TIMEOUT_S")), &failure);
+            1000 * std::max(m_pageBoundS, qEnvironmentVariableIntValue("BRIMVALE_PAGE_TIMEOUT_S")),
+            &failure);
         if (!QFileInfo::exists(resultFile))
             continue;
         result = WineEngine::readText(resultFile);

@@ -105,6 +105,10 @@ public:
     // builds it, without regard to case) run on `odbcConnection`; any other connection runs on
     // the runner's own database.
     void mapConnection(const QString& pageConnection, const QString& odbcConnection);
+    // How long a run may take before it counts as hung: a minute, or what
+    // BRIMVALE_PAGE_TIMEOUT_S or this asks for (a long run, such as a large export), whichever
+    // is longest.
+    void setPageBound(int seconds) { m_pageBoundS = seconds; }
 
 private:
     class Bridge;
@@ -114,6 +118,7 @@ private:
     QMap<QString, SessionValue> m_application;
     QMap<QString, QString> m_cookies; // as a browser keeps them
     int m_sessionId;
+    int m_pageBoundS = 60;
 };
 
 // Fails the calling test with the page's problems (and its body) when the run was not clean.

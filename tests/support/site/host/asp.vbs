@@ -677,6 +677,7 @@ Class hvt_Recordset
 	Private m_fields
 	Private m_fieldObjects
 	Private m_byName
+	Private m_byPlace
 	Private m_counted
 	Private m_host
 	Private Sub Class_Initialize()
@@ -712,6 +713,9 @@ Class hvt_Recordset
 		Set m_fieldObjects = CreateObject("Scripting.Dictionary")
 		Set m_byName = CreateObject("Scripting.Dictionary")
 		m_byName.CompareMode = 1
+		' A column by its place, found without the engine's functions; Wine's dictionary misreads
+		' integer keys once it holds 273 of them, so a record set of that many has none.
+		Set m_byPlace = CreateObject("Scripting.Dictionary")
 		Dim i, f
 		For i = 0 To m_cols - 1
 			Set f = New hvt_Field
@@ -720,6 +724,7 @@ Class hvt_Recordset
 			f.Type = hvtHost.ColumnType(id, i)
 			f.DefinedSize = hvtHost.ColumnSize(id, i)
 			m_fieldObjects.Add "c" & i, f
+			If m_cols < 273 Then m_byPlace.Add i, f
 			' (of two columns of one name, the first)
 			If Not m_byName.Exists(LCase(f.Name)) Then m_byName.Add LCase(f.Name), f
 		Next
@@ -785,7 +790,11 @@ Class hvt_Recordset
 	Public Function hvt_Field(k)
 		Dim i
 		RequireOpen
-		' (a name found as it is given, in any case, without the engine's functions)
+		' (a place or a name found as it is given, in any case, without the engine's functions)
+		If m_byPlace.Exists(k) Then
+			Set hvt_Field = m_byPlace(k)
+			Exit Function
+		End If
 		If m_byName.Exists(k) Then
 			Set hvt_Field = m_byName(k)
 			Exit Function
