@@ -1203,18 +1203,19 @@ function generateLocked(data, options) {
   // context is then built from.
   let fieldsFor = null;
   let fieldsRead = null;
-  let showsField = null;
+  let showsField = null; // each kind of page the object has that shows fields -> whether one shows
   function readFields(obj) {
     if (fieldsFor === obj) return;
     fieldsFor = obj;
     fieldsRead = withFields(obj);
     const fields = fieldsRead.fields || [];
-    showsField = {};
-    for (const page of Object.keys(FIELD_COLUMNS)) showsField[page] = fields.some((x) => showsOn(x, page));
+    showsField = new Map();
+    for (const file of obj.files)
+      if (file.generate && FIELD_COLUMNS[file.page] && !showsField.has(file.page)) showsField.set(file.page, fields.some((x) => showsOn(x, file.page)));
   }
   function warnOfNoField(obj, f) {
     readFields(obj);
-    if (!showsField[f.page])
+    if (!showsField.get(f.page))
       line('Warning: ' + f.outputName + ' (the ' + f.page + ' page of ' + obj.name + ') shows no field: tick fields in the ' + FIELD_COLUMNS[f.page] + ' column of its field grid.');
   }
   // (the fields read for the object, handed to its context once)

@@ -136,6 +136,8 @@ function objectContext(site, mainDb, obj, objects) {
     projectSettings: site.projectSettings || {},
     // what every page of the object shows alike (pageShared), made for its first page
     pageShared: null,
+    // the owner conditions of the lookup labels a list page searches and sorts by (listContext)
+    labelOwners: null,
     // more than one distinct page number among the fields
     multiPage: () => {
       if (multiPage === undefined) multiPage = new Set(fields.map((f) => S.integer(f, 'FldPageNo'))).size > 1;

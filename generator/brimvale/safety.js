@@ -19,6 +19,9 @@ function isUserTable(site, obj) {
   return Boolean(site.security && site.security.useTable) && same(obj.name, (site.projectSettings || {}).SecurityTable);
 }
 
+// The settings of a field's writes, which a column the site cannot write drops.
+const UNWRITTEN_SETTINGS = ['FldRequired', 'FldMultiUpdate', 'FldAddOption', 'FldAutoUpdateValue', 'FldHiddenValue'];
+
 // Adjusts an object's fields before its pages are built (the settings are the object's own
 // copy for this run).
 function prepareObject(site, obj) {
@@ -38,7 +41,7 @@ function prepareObject(site, obj) {
       f.add = false;
       f.edit = false;
       f.register = false;
-      for (const n of ['FldRequired', 'FldMultiUpdate', 'FldAddOption', 'FldAutoUpdateValue', 'FldHiddenValue']) delete f.settings[n];
+      for (const n of UNWRITTEN_SETTINGS) if (Object.prototype.hasOwnProperty.call(f.settings, n)) delete f.settings[n];
     }
     // An upload takes the project's allowed types when the field names none of its own, else the
     // types of pictures and office documents; types a browser runs (HTML, SVG, XML, scripts)
