@@ -789,8 +789,19 @@ bool OdbcSchema::columnAutoUnique(const QString& schema, const QString& table,
         sql += quoted(schema) + u'.';
     sql += t + QStringLiteral(" WHERE 1=0");
     Statement st(m_dbc);
-    if (!st.valid() || !SQL_SUCCEEDED(SQLPrepareW(st.handle(), wide(sql), SQL_NTS)))
+    if (!st.valid())
         return false;
+    // The SQLite driver's wide entry points mangle a character beyond the Basic Multilingual
+    // Plane (an emoji) in a statement's text; its narrow ones take the text as UTF-8, whole.
+    if (m_hideSqliteTables &&
+        std::any_of(sql.cbegin(), sql.cend(), [](QChar ch) { return ch.isSurrogate(); })) {
+        QByteArray utf8 = sql.toUtf8();
+        if (!SQL_SUCCEEDED(
+                SQLPrepare(st.handle(), reinterpret_cast<SQLCHAR*>(utf8.data()), SQL_NTS)))
+            return false;
+    } else if (!SQL_SUCCEEDED(SQLPrepareW(st.handle(), wide(sql), SQL_NTS))) {
+        return false;
+    }
     SQLLEN autoUnique = SQL_FALSE;
     if (!SQL_SUCCEEDED(SQLColAttributeW(st.handle(), 1, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0,
                                         nullptr, &autoUnique)))

@@ -445,6 +445,8 @@ CREATE TABLE "mood 😀 ☕"(a TEXT PRIMARY KEY, b);
 CREATE TABLE "Größe"(a, b INTEGER PRIMARY KEY);
 CREATE TABLE "tea ☕"(a, b TEXT PRIMARY KEY);
 CREATE TABLE "none_"(a, b);
+CREATE TABLE "count 😀"(a INTEGER PRIMARY KEY AUTOINCREMENT, b);
+CREATE TABLE "count"(a INTEGER PRIMARY KEY AUTOINCREMENT, b);
 )sql"));
         TConnectionInfo v;
         if (GetParam() == Route::Sqlite) {
@@ -475,8 +477,9 @@ TEST_P(SchemaReaderNamesTest, EachTableHasItsOwnKeyWhateverItsName)
         const char* table;
         const char* keys;
     } cases[] = {
-        {"%", "a"},        {"%pct", "b"},  {"k_y", "a,b"}, {"kxy", "a"},  {"k%y", "c"},
-        {"mood 😀 ☕", "a"}, {"Größe", "b"}, {"tea ☕", "b"}, {"none_", ""},
+        {"%", "a"},    {"%pct", "b"},     {"k_y", "a,b"}, {"kxy", "a"},
+        {"k%y", "c"},  {"mood 😀 ☕", "a"}, {"Größe", "b"}, {"tea ☕", "b"},
+        {"none_", ""}, {"count 😀", "a"},  {"count", "a"},
     };
     SchemaReader reader(m_connection);
     std::vector<SchemaTable> all;
@@ -494,6 +497,22 @@ TEST_P(SchemaReaderNamesTest, EachTableHasItsOwnKeyWhateverItsName)
             all.begin(), all.end(), [&](const SchemaTable& t) { return t.object.name == name; });
         ASSERT_NE(listed, all.end());
         EXPECT_EQ(keysOf(*listed), QLatin1String(c.keys));
+    }
+}
+
+// The database numbers a table's key itself whatever the table is named.
+TEST_P(SchemaReaderNamesTest, AnAutoIncrementKeyIsOneWhateverItsTablesName)
+{
+    SchemaReader reader(m_connection);
+    for (const char* name : {"count 😀", "count"}) {
+        SCOPED_TRACE(name);
+        SchemaTable t;
+        ASSERT_TRUE(reader.readTable(QString::fromUtf8(name), t))
+            << reader.errorText().toStdString();
+        ASSERT_EQ(t.fields.size(), 2u);
+        EXPECT_TRUE(t.fields[0].autoIncrement);
+        EXPECT_FALSE(t.fields[0].nullable);
+        EXPECT_FALSE(t.fields[1].autoIncrement);
     }
 }
 

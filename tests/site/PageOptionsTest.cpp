@@ -3,6 +3,9 @@
 #include "engine/BVPCode.h"
 #include "engine/BVPProject.h"
 
+#include <QSqlQuery>
+#include <QXmlStreamReader>
+
 #include <functional>
 
 using namespace brimvale;
@@ -279,6 +282,35 @@ TEST_F(PageOptions, TheViewPageExportsItsOwnRecordOnly)
     r = get("customersview.asp", {{"k0", "3"}, {"export", "word"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_TRUE(r.body.contains(QLatin1String("<!DOCTYPE html>")));
+}
+
+// An XML reader takes a carriage return written as it stands for a line feed: each value of an
+// XML export reads back as the database holds it, its line breaks, tabs, markup and quotes too.
+TEST_F(PageOptions, AnXmlExportReadsBackAsTheDatabaseHoldsIt)
+{
+    setTable("customers", "TblListPageExport", true);
+    setTable("customers", "TblExportXML", true);
+    const QString stored = QString::fromUtf8(
+        "one\r\ntwo\rthree\nfour\tfive <b>&amp;</b> \"q\" 'a' \xc3\xa9 \xf0\x9f\x8e\x89");
+    QSqlQuery update(m_db);
+    ASSERT_TRUE(
+        update.prepare(QStringLiteral("UPDATE customers SET City = ? WHERE CustomerID = 3")));
+    update.addBindValue(stored);
+    ASSERT_TRUE(update.exec());
+    start();
+    const site::PageResponse r = get("customerslist.asp", {{"export", "xml"}});
+    EXPECT_PAGE_RAN(r);
+    QXmlStreamReader xml(r.body);
+    QStringList cities;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement &&
+            xml.name() == QLatin1String("field") &&
+            xml.attributes().value(QLatin1String("name")) == QLatin1String("City"))
+            cities << xml.readElementText();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(cities.size(), customerCount());
+    EXPECT_TRUE(cities.contains(stored)) << cities.join(u'|').toStdString();
 }
 
 TEST_F(PageOptions, ThePagesAnswerInTheProjectsCodePageAndCharset)

@@ -902,6 +902,12 @@ Function hv_XmlAttr(v)
 	hv_XmlAttr = Replace(Replace(Replace(hv_Html(v), vbTab, "&#9;"), vbCr, "&#13;"), vbLf, "&#10;")
 End Function
 
+' A value as an XML element's text: escaped as HTML, with its carriage returns written as
+' character references, which an XML reader would otherwise read as line feeds.
+Function hv_XmlText(v)
+	hv_XmlText = Replace(hv_Html(v), vbCr, "&#13;")
+End Function
+
 ' A value of a CSV line: quoted, inner quotes doubled, a formula kept as text (hv_SheetText).
 Function hv_CsvValue(v)
 	hv_CsvValue = """" & Replace(hv_SheetText(v), """", """""") & """"
@@ -963,7 +969,7 @@ Sub hv_Export(rs, format, name, captions, columns, count)
 		ElseIf format = "xml" Then
 			Response.Write "<row>"
 			For i = 0 To UBound(columns)
-				Response.Write "<field name=""" & hv_XmlAttr(captions(i)) & """>" & hv_Html(hv_ExportValue(rs, columns(i))) & "</field>"
+				Response.Write "<field name=""" & hv_XmlAttr(captions(i)) & """>" & hv_XmlText(hv_ExportValue(rs, columns(i))) & "</field>"
 			Next
 			Response.Write "</row>" & vbCrLf
 		ElseIf format = "excel" Then
