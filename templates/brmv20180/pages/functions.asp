@@ -922,7 +922,7 @@ Function hv_ExportValue(rs, c)
 End Function
 
 Sub hv_Export(rs, format, name, captions, columns, count)
-	Dim i, n, line
+	Dim i, n, line, opens
 	Response.Clear
 	Select Case format
 	Case "csv"
@@ -950,6 +950,11 @@ Sub hv_Export(rs, format, name, captions, columns, count)
 		Response.Write line & vbCrLf
 	ElseIf format = "xml" Then
 		Response.Write "<?xml version=""1.0"" encoding=""{{charsetHtml}}""?>" & vbCrLf & "<table name=""" & hv_XmlAttr(name) & """>" & vbCrLf
+		' each column's opening tag, the same for every record
+		opens = captions
+		For i = 0 To UBound(captions)
+			opens(i) = "<field name=""" & hv_XmlAttr(captions(i)) & """>"
+		Next
 	Else
 		Response.Write "<html><head><meta charset=""{{charsetHtml}}""></head><body><table border=""1""><tr>"
 		For i = 0 To UBound(captions)
@@ -969,7 +974,7 @@ Sub hv_Export(rs, format, name, captions, columns, count)
 		ElseIf format = "xml" Then
 			Response.Write "<row>"
 			For i = 0 To UBound(columns)
-				Response.Write "<field name=""" & hv_XmlAttr(captions(i)) & """>" & hv_XmlText(hv_ExportValue(rs, columns(i))) & "</field>"
+				Response.Write opens(i) & hv_XmlText(hv_ExportValue(rs, columns(i))) & "</field>"
 			Next
 			Response.Write "</row>" & vbCrLf
 		ElseIf format = "excel" Then
