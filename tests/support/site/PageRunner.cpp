@@ -88,11 +88,25 @@ QString unescapeLine(const QString& s)
     return out;
 }
 
-// A file of the host folder (the stand-ins and the host script are ASCII).
+// Whether a text holds a character beyond the first 65,536 (an emoji).
+bool beyondFirstPlane(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+// A file of the host folder (the stand-ins and the host script are ASCII), read once a process.
 QString hostText(const QString& name)
 {
-    QFile f(WineEngine::hostFolder() + QLatin1Char('/') + name);
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    static QHash<QString, QString> read;
+    static std::mutex guard;
+    std::lock_guard lock(guard);
+    auto it = read.find(name);
+    if (it == read.end()) {
+        QFile f(WineEngine::hostFolder() + QLatin1Char('/') + name);
+        it = read.insert(name, f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll())
+                                                           : QString());
+    }
+    return *it;
 }
 
 bool writeAscii(const QString& path, const QString& text)
@@ -612,10 +626,7 @@ private:
     // bound as a value in its place, among the statement's own values in their order.
     static void bindWideLiterals(const QSqlDatabase& db, QString& sql, QVariantList& values)
     {
-        const auto wide = [](QStringView t) {
-            return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isSurrogate(); });
-        };
-        if (!db.databaseName().contains(QLatin1String("SQLite"), Qt::CaseInsensitive) || !wide(sql))
+        if (!holdsWideCharacter(db, sql))
             return;
         QString out;
         QVariantList bound;
@@ -644,7 +655,7 @@ private:
                 else
                     break;
             }
-            if (c == QLatin1Char('\'') && j < sql.size() && wide(text)) {
+            if (c == QLatin1Char('\'') && j < sql.size() && beyondFirstPlane(text)) {
                 out += QLatin1Char('?');
                 bound << text;
             } else
@@ -782,7 +793,7 @@ private:
     static bool holdsWideCharacter(const QSqlDatabase& db, const QString& sql)
     {
         return db.databaseName().contains(QLatin1String("SQLite"), Qt::CaseInsensitive) &&
-               std::any_of(sql.begin(), sql.end(), [](QChar c) { return c.isSurrogate(); });
+               beyondFirstPlane(sql);
     }
 
     QString affectedAnswer(const QString& sql, int affected)
