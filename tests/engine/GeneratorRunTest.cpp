@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -574,6 +575,114 @@ TEST_F(GeneratorRun, FilesWrittenOnTheirOwnThreadAreTheSameAsWrittenInTurn)
     EXPECT_TRUE(sites[1][0] == sites[0][0]);
     EXPECT_TRUE(sites[0][1] == sites[0][0]);
     EXPECT_TRUE(sites[1][1] == sites[0][0]);
+}
+
+// The generator's modules come from its code cache: a cached module is used only for the very
+// text it was made from, a cached file damaged in any byte is compiled anew and rewritten, and a
+// cache folder that cannot be made costs the run nothing but the time.
+TEST_F(GeneratorRun, TheCodeCacheServesOnlyTheModuleTextItWasMadeFrom)
+{
+    EXPECT_TRUE(m_engine->UpdateOutputFiles());
+    const QString script = m_engine->CreateScript();
+    ASSERT_FALSE(script.isEmpty());
+    // (a copy of the generator whose texts the test may change)
+    const QString installed =
+        QFileInfo(brimvale::engine::GeneratorModuleFile(QStringLiteral(BRIMVALE_PROGRAM_DIR)))
+            .absolutePath();
+    const QString copy = m_dir.filePath("generator");
+    ASSERT_TRUE(QDir().mkpath(copy));
+    for (const QString& name : QDir(installed).entryList({"*.js", "*.json"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(installed + '/' + name, copy + '/' + name));
+    const QString data = QFileInfo(script).absolutePath() + QStringLiteral("/project.json");
+    const QString ownScript = m_dir.filePath("generate.js");
+    {
+        QFile f(ownScript);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("require(" +
+                QJsonDocument(QJsonArray{copy + "/brimvale.js"})
+                    .toJson(QJsonDocument::Compact)
+                    .mid(1)
+                    .chopped(1) +
+                ").run(" +
+                QJsonDocument(QJsonArray{data}).toJson(QJsonDocument::Compact).mid(1).chopped(1) +
+                ");\n");
+    }
+    const QString cache = m_dir.filePath("code cache");
+    const QStringList env{QStringLiteral("BRIMVALE_CODE_CACHE=") + cache};
+    auto cached = [&] {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : QDir(cache).entryList({"*.code"}, QDir::Files)) {
+            QFile f(cache + '/' + name);
+            files.insert(name, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+        }
+        return files;
+    };
+    auto generateWith = [&](const QStringList& environment) {
+        QDir(destination()).removeRecursively();
+        const NodeRun run = runNode({ownScript}, environment);
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        return std::make_pair(run.output, siteFiles(destination()));
+    };
+
+    const auto first = generateWith(env);
+    ASSERT_TRUE(first.second.contains("customerslist.asp"));
+    const QMap<QString, QByteArray> made = cached();
+    auto cachedOf = [&](const QString& module) {
+        for (auto it = made.begin(); it != made.end(); ++it)
+            if (it.key().startsWith(module + '-'))
+                return it.key();
+        return QString();
+    };
+    ASSERT_FALSE(cachedOf("generator").isEmpty()) << made.keys().join(' ').toStdString();
+    ASSERT_FALSE(cachedOf("pages").isEmpty());
+
+    // used as it is: the same site, the cache untouched
+    EXPECT_TRUE(generateWith(env).second == first.second);
+    EXPECT_TRUE(cached() == made);
+
+    // damaged: compiled anew, the same site, the file written again whole
+    const QString pages = cachedOf("pages");
+    QByteArray damaged = made.value(pages);
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5a);
+    {
+        QFile f(cache + '/' + pages);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+    }
+    EXPECT_TRUE(generateWith(env).second == first.second);
+    const QMap<QString, QByteArray> mended = cached();
+    ASSERT_TRUE(mended.contains(pages));
+    EXPECT_TRUE(mended.value(pages) != damaged);
+    EXPECT_TRUE(generateWith(env).second == first.second);
+    EXPECT_TRUE(cached() == mended);
+
+    // a module changed without changing its length: the new text runs, and its cached form takes
+    // the old one's place
+    {
+        QFile f(copy + "/generator.js");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray text = f.readAll();
+        ASSERT_TRUE(text.contains("'Generated '"));
+        text.replace("'Generated '", "'GENERATED '");
+        f.seek(0);
+        f.write(text);
+    }
+    const auto changed = generateWith(env);
+    EXPECT_TRUE(changed.first.contains("GENERATED ")) << changed.first.toStdString();
+    EXPECT_TRUE(changed.second == first.second);
+    QStringList generatorFiles = cached().keys().filter(QRegularExpression("^generator-"));
+    ASSERT_EQ(generatorFiles.size(), 1);
+    EXPECT_NE(generatorFiles.first(), cachedOf("generator"));
+
+    // no folder to be had (a file stands in its way), or none asked for: the run as ever
+    {
+        QFile f(m_dir.filePath("in the way"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(
+        generateWith({"BRIMVALE_CODE_CACHE=" + m_dir.filePath("in the way/cache")}).second ==
+        first.second);
+    EXPECT_TRUE(generateWith({"BRIMVALE_CODE_CACHE=off"}).second == first.second);
 }
 
 // The writes themselves: on the thread, the files that could not be written are given back in

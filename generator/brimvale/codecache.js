@@ -1,0 +1,123 @@
+'use strict';
+// The generator's modules are compiled from a code cache of their own: the script engine's
+// compiled form of each module, as a run left it (with the functions that run called), kept in
+// the user's cache folder. A run then spends no time compiling the generator's code, which is a
+// good part of a run's start and of its first pages.
+//
+// Each cached file is named for its module and a digest of the module's text (the engine itself
+// only compares a text's length), and holds a digest of its own bytes, checked before the engine
+// is handed them. One that does not match, or that the engine refuses (another node, other
+// flags), is compiled as without a cache and written anew at the end of the run. A cache that
+// cannot be read or written costs nothing but the time: the run goes on without it.
+//
+// BRIMVALE_CODE_CACHE in the environment names another folder, or "off" for none.
+
+const Module = require('module');
+const vm = require('vm');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const crypto = require('crypto');
+
+const OWN_FOLDER = __dirname + path.sep;
+const DIGEST = 'sha256';
+const DIGEST_BYTES = 32;
+const MAGIC = Buffer.from('bvcc1\n');
+
+function cacheFolder() {
+  const named = process.env.BRIMVALE_CODE_CACHE;
+  if (named === 'off') return null;
+  if (named) return path.resolve(named);
+  let base = process.env.XDG_CACHE_HOME;
+  if (!base || !path.isAbsolute(base)) {
+    const home = os.homedir();
+    if (!home) return null;
+    base = path.join(home, '.cache');
+  }
+  return path.join(base, 'brimvale', 'generator-code', process.version + '-' + process.arch);
+}
+
+function digest(data) {
+  return crypto.createHash(DIGEST).update(data).digest();
+}
+
+// The cached form of a module's text, or undefined (none, or not whole).
+function readCached(file) {
+  let bytes;
+  try {
+    bytes = fs.readFileSync(file);
+  } catch (e) {
+    return undefined;
+  }
+  const head = MAGIC.length + DIGEST_BYTES;
+  if (bytes.length <= head || !bytes.subarray(0, MAGIC.length).equals(MAGIC)) return undefined;
+  const data = bytes.subarray(head);
+  return digest(data).equals(bytes.subarray(MAGIC.length, head)) ? data : undefined;
+}
+
+// Written under a name of its own and renamed into place, so a run never reads a file another
+// is writing; the module's older cached forms go.
+function writeCached(folder, file, data) {
+  const tmp = file + '.' + process.pid + '.tmp';
+  try {
+    fs.mkdirSync(folder, { recursive: true, mode: 0o700 });
+    fs.writeFileSync(tmp, Buffer.concat([MAGIC, digest(data), data]), { mode: 0o600 });
+    fs.renameSync(tmp, file);
+  } catch (e) {
+    try {
+      fs.unlinkSync(tmp);
+    } catch (ignored) {
+      // never written
+    }
+    return;
+  }
+  const base = path.basename(file);
+  const prefix = base.slice(0, base.lastIndexOf('-') + 1);
+  try {
+    for (const name of fs.readdirSync(folder))
+      if (name !== base && name.startsWith(prefix) && name.endsWith('.code') && name.lastIndexOf('-') === prefix.length - 1) fs.unlinkSync(path.join(folder, name));
+  } catch (e) {
+    // left for a later run
+  }
+}
+
+let installed = false;
+
+// Compiles the modules of this folder that are loaded from now on through the cache.
+function install() {
+  if (installed) return;
+  installed = true;
+  const folder = cacheFolder();
+  if (!folder) return;
+  const toWrite = [];
+  const compile = Module.prototype._compile;
+  Module.prototype._compile = function compileCached(content, filename) {
+    if (typeof filename !== 'string' || !filename.startsWith(OWN_FOLDER) || !filename.endsWith('.js')) return compile.call(this, content, filename);
+    const wrapped = Module.wrap(content);
+    const file = path.join(folder, path.basename(filename, '.js') + '-' + digest(wrapped).toString('hex').slice(0, 40) + '.code');
+    const cachedData = readCached(file);
+    const script = new vm.Script(wrapped, { filename, cachedData });
+    if (cachedData === undefined || script.cachedDataRejected) toWrite.push({ script, file });
+    const fn = script.runInThisContext({ displayErrors: true });
+    const mod = this;
+    const require = (id) => mod.require(id);
+    require.resolve = (request, options) => Module._resolveFilename(request, mod, false, options);
+    require.main = process.mainModule;
+    require.cache = Module._cache;
+    return fn.call(mod.exports, mod.exports, require, mod, filename, path.dirname(filename));
+  };
+  // (written at the end, with the functions the run compiled)
+  process.once('exit', () => {
+    for (const { script, file } of toWrite) {
+      let data;
+      try {
+        data = script.createCachedData();
+      } catch (e) {
+        continue;
+      }
+      writeCached(folder, file, data);
+    }
+  });
+}
+
+module.exports = { install, cacheFolder };
