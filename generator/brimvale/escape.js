@@ -45,7 +45,12 @@ function vbs(value) {
 // plain texts is joined as it stands.
 function vbsList(values) {
   if (!values.length) return '';
-  const texts = values.map(String);
+  let texts = values;
+  for (let i = 0; i < values.length; i++)
+    if (typeof values[i] !== 'string') {
+      texts = values.map(String);
+      break;
+    }
   // (a "," between the texts keeps a "%>" from forming across two of them)
   const all = texts.join(',');
   if (VBS_CONTROL.test(all) || all.includes('%>') || all.includes('"')) return texts.map(vbs).join(', ');

@@ -110,7 +110,7 @@ function objectContext(site, mainDb, obj, objects) {
   };
   const keys = obj.keyFields.map(field).filter(Boolean);
   const files = new Map();
-  for (const f of obj.files) files.set(f.page, f);
+  for (let i = 0; i < obj.files.length; i++) files.set(obj.files[i].page, obj.files[i]);
   // (each page's address from the object's own folder is asked for several times a page)
   const ownFolder = obj.outputFolder || '';
   const urls = new Map();
@@ -134,7 +134,7 @@ function objectContext(site, mainDb, obj, objects) {
   // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
     obj, q, from, plainSelect, tableRef, textInBytesOf, fields, field, indexOf, firstOf, binary, keys, files, urlOf, paramType, option, objects,
-    link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKind(db),
+    link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKindOf(db),
     // a field's value in a condition or sort: a custom field's expression, else its name
     column: (f) => CF.columnSql(q, f),
     projectSettings: site.projectSettings || {},
@@ -179,6 +179,15 @@ function plainQuotes(db) {
   }
   quotesOf.set(db, quotes);
   return quotes;
+}
+
+// (once per database of the run)
+const pagingKinds = new WeakMap();
+function pagingKindOf(db) {
+  if (db === null || typeof db !== 'object') return pagingKind(db);
+  let kind = pagingKinds.get(db);
+  if (kind === undefined) pagingKinds.set(db, (kind = pagingKind(db)));
+  return kind;
 }
 
 // How a list reads only its page on a database: "limit" (LIMIT/OFFSET), "fetch" (OFFSET ...
@@ -278,7 +287,8 @@ class Columns {
 function lookupLoads(oc, fields) {
   let lines = null;
   let index = null;
-  for (const f of fields) {
+  for (let i = 0; i < fields.length; i++) {
+    const f = fields[i];
     const lookup = oc.lookup(f);
     if (!lookup) continue;
     if (!index) {
@@ -583,7 +593,7 @@ function listSearch(oc, site) {
   const fields = advanced || extended ? oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && ((advanced && f.search) || (extended && S.flag(f, 'FldExtSearch')))) : [];
   for (const f of fields) {
     where.push(F.searchCode(f, oc).trimEnd());
-    for (const p of ['z', 'y', 'c', 'so', 'sp']) names.push(p + f.n);
+    names.push('z' + f.n, 'y' + f.n, 'c' + f.n, 'so' + f.n, 'sp' + f.n);
   }
   where.push('hv_searched = (where <> hv_w0)');
   const blank = S.flag(obj, 'TblShowBlankListPage');
@@ -713,19 +723,24 @@ function listPaging(oc, site) {
 // Export: the formats chosen for the list page; "ALL" exports every record, the others the
 // shown page (selected records need the record's keys and fall back to the page).
 function listExports(oc, listFields, cols, lk, ticked) {
-  const formats = S.truthy(oc.option('TblListPageExport')) ? EXPORT_FORMATS.filter(([name]) => S.truthy(oc.option(name))) : [];
+  const listExport = S.truthy(oc.option('TblListPageExport'));
+  const formats = listExport ? EXPORT_FORMATS.filter(([name]) => S.truthy(oc.option(name))) : [];
   const exportAll = String(oc.option('TblExportType') || '') === 'ALL';
-  const exporting = S.truthy(oc.option('TblListPageExport')) && (formats.length > 0 || S.truthy(oc.option('TblExportPDF')) || S.truthy(oc.option('TblExportEmail')));
+  const exporting = listExport && (formats.length > 0 || S.truthy(oc.option('TblExportPDF')) || S.truthy(oc.option('TblExportEmail')));
   const exported = LS.exportFields(listFields, ticked);
   const captions = vbsList(exported.map((f) => f.caption));
-  // (the columns as the list shows them: a lookup's by its labels, read with the page's)
-  const lookupIndex = new Map(lk.index);
+  // (the columns as the list shows them: a lookup's by its labels, read with the page's; the
+  // page's own index unless the exports add to it)
+  let lookupIndex = lk.index;
   const exportOnly = [];
-  for (const f of exported)
+  for (let i = 0; i < exported.length; i++) {
+    const f = exported[i];
     if (!lookupIndex.has(f.n) && oc.lookup(f) && exporting) {
+      if (lookupIndex === lk.index) lookupIndex = new Map(lk.index);
       lookupIndex.set(f.n, f.n);
       exportOnly.push(f);
     }
+  }
   let columns = '';
   for (let i = 0; i < exported.length; i++) columns += (i ? ', ' : '') + exportColumn(exported[i], cols.addField(exported[i]), lookupIndex);
   return {
