@@ -391,8 +391,13 @@ function listContext(oc, site) {
   const folder = obj.outputFolder || '';
   const cols = new Columns(oc);
   const fields = oc.fields;
+  // (the fields ticked for the list, and for its exports)
   const ticked = [];
-  for (let n = 0; n < fields.length; n++) if (fields[n].list) ticked.push(fields[n]);
+  const exportTicked = [];
+  for (let n = 0; n < fields.length; n++) {
+    if (fields[n].list) ticked.push(fields[n]);
+    if (S.flag(fields[n], 'FldExport')) exportTicked.push(fields[n]);
+  }
   // (a binary field as its image, read from the file page; the fields shown as values)
   let images = NO_FIELDS;
   let listFields = ticked;
@@ -426,8 +431,6 @@ function listContext(oc, site) {
   const onLeft = S.truthy(oc.option('TblLinksOnLeft'));
   const userActions = userListActions(site, oc, cols, folder);
   const paging = listPaging(oc, site);
-  const exportTicked = [];
-  for (let n = 0; n < fields.length; n++) if (S.flag(fields[n], 'FldExport')) exportTicked.push(fields[n]);
   const exports = listExports(oc, valueFields, cols, lk, exportTicked);
   if (oc.binary) SF.leftOutOf(site, oc, 'list', exportTicked, 'an export writes no bytes.');
   const extendedFields = search.extended ? search.fields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
@@ -1143,7 +1146,7 @@ function PageContext(site, oc, file, shared, self) {
   this.auditAfterVbs = '';
   this.writeIncludeHtml = '';
   this.detailIncludeHtml = '';
-  this.keyCheckVbs = ['view', 'edit', 'delete'].includes(page) ? Safety.keyCheckVbs(oc) + Safety.adminAccountGuardVbs(site, oc, page) + O.recordGuardVbs(site, oc, page) : '';
+  this.keyCheckVbs = page === 'view' || page === 'edit' || page === 'delete' ? Safety.keyCheckVbs(oc) + Safety.adminAccountGuardVbs(site, oc, page) + O.recordGuardVbs(site, oc, page) : '';
   // What the parts below give the pages, held from the start (a value left undefined reads as
   // one the page does not have; none of these is a site value): the page contexts of every
   // kind then share one shape, which each later setting keeps.
