@@ -116,8 +116,17 @@ function levelCheckVbs(site, oc, it, message) {
   return lines.join('\n') + '\n';
 }
 
-// The key check of a record page: numeric keys of the request within their type's range.
+// The key check of a record page: numeric keys of the request within their type's range (made
+// once for the pages of an object).
+const keyChecks = new WeakMap(); // object context -> its key check
+
 function keyCheckVbs(oc) {
+  let check = keyChecks.get(oc);
+  if (check === undefined) keyChecks.set(oc, (check = keyCheckOf(oc)));
+  return check;
+}
+
+function keyCheckOf(oc) {
   const keys = oc.keys.map((k, j) => ({ k, j })).filter(({ k }) => S.NUMERIC_TYPES.has(k.adoType));
   if (!keys.length) return '';
   return 'hv_CheckKeys Array(' + keys.map(({ j }) => 'hv_Request("k' + j + '")').join(', ') + '), Array(' +
