@@ -18,7 +18,8 @@ function isCustom(f) {
 // Marks an object's custom fields as never written (a field once marked stays so when the
 // object's context is made again).
 function prepare(fields, objectName) {
-  for (const f of fields) {
+  for (let i = 0; i < fields.length; i++) {
+    const f = fields[i];
     if (!isCustom(f) || f.custom) continue;
     const sql = expressionOf(f);
     if (/[\r\n\u2028\u2029]/.test(sql) || sql.includes('%>') || sql.includes('<%'))

@@ -80,7 +80,9 @@ class CustomTags {
 
   // Gives each field of the object what its pages need of its custom markup.
   attach(obj) {
-    for (const f of obj.fields || []) {
+    const fields = obj.fields || [];
+    for (let i = 0; i < fields.length; i++) {
+      const f = fields[i];
       if (!f.settings && !this.hasEvents) continue; // nothing of its own
       const edit = this.tagOf('edit', obj.name, f, 'FldEditTemplate');
       const view = this.tagOf('view', obj.name, f, 'FldViewTemplate');

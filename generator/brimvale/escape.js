@@ -16,8 +16,21 @@ function html(value) {
 // the literal cannot end the server script block.
 const VBS_CONTROL = /[\x00-\x1f\x7f\u2028\u2029]/;
 
+// Whether a short text is its own literal between the quotes: no double quote, no control
+// character, no "%>" (tested character by character, quicker than the tests below for most of
+// the texts a page puts in a literal).
+function plainLiteral(text) {
+  if (text.length > 64) return false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c < 32 || c === 34 || c === 127 || c === 0x2028 || c === 0x2029 || (c === 62 && i > 0 && text.charCodeAt(i - 1) === 37)) return false;
+  }
+  return true;
+}
+
 function vbs(value) {
   const text = typeof value === 'string' ? value : String(value);
+  if (plainLiteral(text)) return '"' + text + '"';
   if (!VBS_CONTROL.test(text) && !text.includes('%>')) return '"' + (text.includes('"') ? text.replaceAll('"', '""') : text) + '"';
   const parts = [];
   let literal = '';
@@ -45,7 +58,12 @@ function vbs(value) {
 // plain texts is joined as it stands.
 function vbsList(values) {
   if (!values.length) return '';
-  const texts = values.map(String);
+  let texts = values;
+  for (let i = 0; i < values.length; i++)
+    if (typeof values[i] !== 'string') {
+      texts = values.map(String);
+      break;
+    }
   // (a "," between the texts keeps a "%>" from forming across two of them)
   const all = texts.join(',');
   if (VBS_CONTROL.test(all) || all.includes('%>') || all.includes('"')) return texts.map(vbs).join(', ');

@@ -6,12 +6,12 @@
 const S = require('./settings');
 const { GenerationError } = require('./errors');
 
-// The fields of the list's exports: those whose Export is ticked, else (no field ticked) the
-// list's own fields.
-function exportFields(oc, listFields) {
-  const ticked = [];
-  for (const f of oc.fields) if (S.flag(f, 'FldExport') && !S.BINARY_TYPES.has(f.adoType)) ticked.push(f);
-  return ticked.length ? ticked : listFields;
+// The fields of the list's exports: those whose Export is ticked (`ticked`: the object's fields
+// with Export, in order), else (no field ticked) the list's own fields.
+function exportFields(listFields, ticked) {
+  const exported = [];
+  for (let i = 0; i < ticked.length; i++) if (!S.BINARY_TYPES.has(ticked[i].adoType)) exported.push(ticked[i]);
+  return exported.length ? exported : listFields;
 }
 
 // The attributes of a field's list heading and cells: its width (a number of pixels or a CSS

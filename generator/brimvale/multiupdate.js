@@ -49,9 +49,8 @@ function listSelection(values, oc, keyIndex) {
       modalHtml: S.flag(oc.obj, 'TblModalUpdate') ? modalScript() : '',
     };
   }
-  const keyValuesVbs = keyIndex.map((k) => 'rs.Fields(' + k + ').Value').join(', ');
   values.selectRows = values.multiDelete || values.multiUpdate
-    ? { formId: values.multiDelete ? 'hv-multi-delete' : 'hv-multi-update', keyValuesVbs }
+    ? { formId: values.multiDelete ? 'hv-multi-delete' : 'hv-multi-update', keyValuesVbs: keyIndex.map((k) => 'rs.Fields(' + k + ').Value').join(', ') }
     : false;
 }
 

@@ -14,21 +14,31 @@ const { lazy } = require('./lazy');
 // (the site's mail settings: only a site that sends mail has them)
 const Account = lazy(() => require('./account'));
 
-function hasPage(obj, page) {
-  return (obj.files || []).some((f) => f.page === page);
-}
-
 // What an object's pages add, from its options (without its fields).
 function objectExtras(obj, projectSettings, globals) {
   const opt = (name) => S.truthy(S.objectOption(obj, name, projectSettings, globals));
   const keyed = (obj.keyFields || []).length > 0;
+  // (the kinds of pages the object has, in one pass over its files)
+  let list = false;
+  let remove = false;
+  let view = false;
+  let edit = false;
+  const files = obj.files || [];
+  for (let i = 0; i < files.length; i++) {
+    const page = files[i].page;
+    if (page === 'list') list = true;
+    else if (page === 'delete') remove = true;
+    else if (page === 'view') view = true;
+    else if (page === 'edit') edit = true;
+  }
+  const listExport = list && opt('TblListPageExport');
   return {
-    multiDelete: keyed && hasPage(obj, 'list') && hasPage(obj, 'delete') && opt('TblMultiDelete'),
-    viewPager: keyed && hasPage(obj, 'view') && opt('TblViewPagePager'),
-    editPager: keyed && hasPage(obj, 'edit') && opt('TblEditPagePager'),
-    emailExport: hasPage(obj, 'list') && opt('TblListPageExport') && opt('TblExportEmail'),
-    pdfExport: hasPage(obj, 'list') && opt('TblListPageExport') && opt('TblExportPDF'),
-    viewPdfExport: hasPage(obj, 'view') && opt('TblViewPageExport') && opt('TblExportPDF'),
+    multiDelete: keyed && list && remove && opt('TblMultiDelete'),
+    viewPager: keyed && view && opt('TblViewPagePager'),
+    editPager: keyed && edit && opt('TblEditPagePager'),
+    emailExport: listExport && opt('TblExportEmail'),
+    pdfExport: listExport && opt('TblExportPDF'),
+    viewPdfExport: view && opt('TblViewPageExport') && opt('TblExportPDF'),
   };
 }
 

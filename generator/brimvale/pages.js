@@ -94,9 +94,11 @@ function objectContext(site, mainDb, obj, objects) {
   // lower-case name in `indexOf`, and in `firstOf[n]` for field n.
   const indexOf = new Map();
   const firstOf = new Array(fields.length);
+  let binary = false; // (a field of a binary type among them)
   for (let n = 0; n < fields.length; n++) {
     const f = fields[n];
     f.n = n;
+    if (S.BINARY_TYPES.has(f.adoType)) binary = true;
     const key = f.name.toLowerCase();
     const first = indexOf.get(key);
     if (first === undefined) indexOf.set(key, n);
@@ -108,7 +110,7 @@ function objectContext(site, mainDb, obj, objects) {
   };
   const keys = obj.keyFields.map(field).filter(Boolean);
   const files = new Map();
-  for (const f of obj.files) files.set(f.page, f);
+  for (let i = 0; i < obj.files.length; i++) files.set(obj.files[i].page, obj.files[i]);
   // (each page's address from the object's own folder is asked for several times a page)
   const ownFolder = obj.outputFolder || '';
   const urls = new Map();
@@ -120,7 +122,9 @@ function objectContext(site, mainDb, obj, objects) {
     return url;
   };
   const paramType = (f) => (S.TEXT_TYPES.has(f.adoType) ? 202 : f.adoType);
-  const option = (name) => S.objectOption(obj, name, site.projectSettings, GLOBAL_OPTIONS);
+  // (an option as S.objectOption gives it; whether the object uses the global options is read once)
+  const globalOptions = S.flag(obj, 'TblOptionsUseGlobal') ? site.projectSettings || {} : null;
+  const option = (name) => (globalOptions && GLOBAL_OPTIONS[name] ? globalOptions[GLOBAL_OPTIONS[name]] : S.setting(obj, name, undefined));
   const quotes = plainQuotes(db);
   // (Columns.selectVbs: the database's quotes and the FROM inside a VBScript literal)
   const plainSelect = quotes && !PLAIN_UNSAFE.test(from) ? { start: quotes.start, end: quotes.end, unsafe: quotes.unsafe, from: from.replaceAll('"', '""') } : null;
@@ -129,8 +133,8 @@ function objectContext(site, mainDb, obj, objects) {
   // Every member is in the literal (no accessor, nothing added later): a large project builds a
   // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
-    obj, q, from, plainSelect, tableRef, textInBytesOf, fields, field, indexOf, firstOf, keys, files, urlOf, paramType, option, objects,
-    link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKind(db),
+    obj, q, from, plainSelect, tableRef, textInBytesOf, fields, field, indexOf, firstOf, binary, keys, files, urlOf, paramType, option, objects,
+    link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKindOf(db),
     // a field's value in a condition or sort: a custom field's expression, else its name
     column: (f) => CF.columnSql(q, f),
     projectSettings: site.projectSettings || {},
@@ -175,6 +179,15 @@ function plainQuotes(db) {
   }
   quotesOf.set(db, quotes);
   return quotes;
+}
+
+// (once per database of the run)
+const pagingKinds = new WeakMap();
+function pagingKindOf(db) {
+  if (db === null || typeof db !== 'object') return pagingKind(db);
+  let kind = pagingKinds.get(db);
+  if (kind === undefined) pagingKinds.set(db, (kind = pagingKind(db)));
+  return kind;
 }
 
 // How a list reads only its page on a database: "limit" (LIMIT/OFFSET), "fetch" (OFFSET ...
@@ -274,7 +287,8 @@ class Columns {
 function lookupLoads(oc, fields) {
   let lines = null;
   let index = null;
-  for (const f of fields) {
+  for (let i = 0; i < fields.length; i++) {
+    const f = fields[i];
     const lookup = oc.lookup(f);
     if (!lookup) continue;
     if (!index) {
@@ -307,6 +321,11 @@ function recordLookupLoads(oc, fields, cols) {
 
 // (the loads of fields without lookups: read only, as every result of lookupLoads)
 const NO_COLUMNS = new Set();
+const NO_FIELDS = new Set();
+// The pages whose actions a list offers, and what it shows around each where every action is
+// offered (no login: read only).
+const OFFERED_PAGES = ['add', 'edit', 'delete', 'view', 'search'];
+const ALL_OFFERED = Object.freeze(Object.fromEntries(OFFERED_PAGES.map((page) => [page, Object.freeze({ open: '', close: '' })])));
 const NO_LOOKUPS = Object.freeze({ code: '', index: new Map() });
 
 // The form pages of a multi-page form: the fields grouped by page number, with their labels.
@@ -371,13 +390,25 @@ function listContext(oc, site) {
   const obj = oc.obj;
   const folder = obj.outputFolder || '';
   const cols = new Columns(oc);
-  // (a binary field as its image, read from the file page)
-  const images = new Set(SF.shownOnRecordPage(site, oc, 'list', oc.fields.filter((f) => f.list)));
-  const listFields = [];
-  for (const f of oc.fields) if (f.list && (!S.BINARY_TYPES.has(f.adoType) || images.has(f))) listFields.push(f);
-  const valueFields = listFields.filter((f) => !images.has(f));
+  const fields = oc.fields;
+  // (the fields ticked for the list, and for its exports)
+  const ticked = [];
+  const exportTicked = [];
+  for (let n = 0; n < fields.length; n++) {
+    if (fields[n].list) ticked.push(fields[n]);
+    if (S.flag(fields[n], 'FldExport')) exportTicked.push(fields[n]);
+  }
+  // (a binary field as its image, read from the file page; the fields shown as values)
+  let images = NO_FIELDS;
+  let listFields = ticked;
+  let valueFields = ticked;
+  if (oc.binary) {
+    images = new Set(SF.shownOnRecordPage(site, oc, 'list', ticked));
+    listFields = ticked.filter((f) => !S.BINARY_TYPES.has(f.adoType) || images.has(f));
+    valueFields = listFields.filter((f) => !images.has(f));
+  }
   const lk = lookupLoads(oc, valueFields);
-  for (const f of valueFields) cols.addField(f);
+  for (let i = 0; i < valueFields.length; i++) cols.addField(valueFields[i]);
   const keyIndex = oc.keys.map((k) => cols.addField(k));
   const sortType = Number(oc.option('TblSortType')) || 0;
   const columns = listColumns(listFields, cols, lk, sortType, site, oc, keyIndex);
@@ -391,17 +422,17 @@ function listContext(oc, site) {
     // (the sort's conditions come after the search's, as in the statement)
     order[order.length - 1] = 'If hv_orderBy <> "" Then sql = sql & " ORDER BY " & hv_OwnerFill(cmd, hv_orderBy)';
   }
-  const totals = listAggregates(listFields.map((f) => (images.has(f) ? null : f)), columns, cols);
+  const totals = listAggregates(images.size ? listFields.map((f) => (images.has(f) ? null : f)) : listFields, columns, cols);
   // (the actions the visitor's rights allow: read once for the page)
   const offered = offeredActions(site.security, obj, 'hv_rights');
-  const offer = {};
-  for (const page of ['add', 'edit', 'delete', 'view', 'search']) offer[page] = { open: offered.open(page), close: offered.close() };
+  const offer = offered.readVbs ? {} : ALL_OFFERED;
+  if (offered.readVbs) for (const page of OFFERED_PAGES) offer[page] = { open: offered.open(page), close: offered.close() };
   const recordLinks = listRecordLinks(oc, site, folder, keyIndex, offer);
   const onLeft = S.truthy(oc.option('TblLinksOnLeft'));
   const userActions = userListActions(site, oc, cols, folder);
   const paging = listPaging(oc, site);
-  const exports = listExports(oc, valueFields, cols, lk);
-  SF.leftOutOf(site, oc, 'list', oc.fields.filter((f) => S.flag(f, 'FldExport')), 'an export writes no bytes.');
+  const exports = listExports(oc, valueFields, cols, lk, exportTicked);
+  if (oc.binary) SF.leftOutOf(site, oc, 'list', exportTicked, 'an export writes no bytes.');
   const extendedFields = search.extended ? search.fields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
   const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n)));
   const pageLk = pageLookups(oc, listFields, lk, extendedFields, cols, exports.exportOnly);
@@ -516,7 +547,8 @@ function listColumns(listFields, cols, lk, sortType, site, oc, keyIndex) {
     cellCtx.lookupIndex = lk.index.get(f.n);
     current = f;
     const cell = F.viewCell(f, valueOf, cellCtx);
-    let headHtml = captionHtml(f);
+    const caption = captionHtml(f);
+    let headHtml = caption;
     // (several columns: the column is added to the request's sort, or its direction turned; bytes
     // are not sorted by)
     if (S.BINARY_TYPES.has(f.adoType)) {
@@ -527,7 +559,7 @@ function listColumns(listFields, cols, lk, sortType, site, oc, keyIndex) {
       headHtml = '<a href="?order=' + i + '<%= hv_SortQuery(' + i + ') %>">' + headHtml + '</a><%= hv_SortMark(' + i + ') %>';
     const attrs = LS.columnAttrs(f, oc.obj.name);
     // (the caption again on each cell, shown before the value where a phone stacks the row)
-    columns.push({ i, headHtml, cellHtml: cell, headAttr: attrs.headAttr, cellAttr: ' data-label="' + captionHtml(f) + '"' + attrs.cellAttr });
+    columns.push({ i, headHtml, cellHtml: cell, headAttr: attrs.headAttr, cellAttr: ' data-label="' + caption + '"' + attrs.cellAttr });
   }
   return columns;
 }
@@ -561,10 +593,10 @@ function listSearch(oc, site) {
   }
   const advanced = T.searchOn(obj, 'advanced', oc.files.has('search'));
   const extended = S.flag(obj, 'TblExtendedBasicSearch');
-  const fields = oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && ((advanced && f.search) || (extended && S.flag(f, 'FldExtSearch'))));
+  const fields = advanced || extended ? oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && ((advanced && f.search) || (extended && S.flag(f, 'FldExtSearch')))) : [];
   for (const f of fields) {
     where.push(F.searchCode(f, oc).trimEnd());
-    for (const p of ['z', 'y', 'c', 'so', 'sp']) names.push(p + f.n);
+    names.push('z' + f.n, 'y' + f.n, 'c' + f.n, 'so' + f.n, 'sp' + f.n);
   }
   where.push('hv_searched = (where <> hv_w0)');
   const blank = S.flag(obj, 'TblShowBlankListPage');
@@ -584,16 +616,21 @@ function sortColumn(oc, f) {
 function listOrder(oc, columns, listFields, sortType) {
   const order = [];
   const keys = oc.keys.map((k) => oc.column(k));
+  const fields = oc.fields;
   const levels = [];
-  for (const f of oc.fields) if (f.settings && f.settings.FldSortOrder > 0) levels.push(f);
-  if (levels.length > 1) levels.sort((a, b) => S.integer(a, 'FldSortOrder') - S.integer(b, 'FldSortOrder'));
-  if (levels.length > 6) levels.length = 6;
-  const sorted = levels.map((f) => sortColumn(oc, f) + (S.text(f, 'FldSortType').toUpperCase() === 'DESC' ? ' DESC' : ' ASC'));
-  const sortedColumns = levels.map((f) => sortColumn(oc, f));
-  for (const k of keys) if (sorted.length && !sortedColumns.includes(k)) sorted.push(k + ' ASC');
-  // Without a sort of its own the list is in key order.
-  order.push('hv_orderBy = ' + vbs(sorted.length ? sorted.join(', ') : Safety.keyOrder(oc)));
-  const sortable = new Set(sortType ? columns.filter((c) => S.flag(listFields[c.i], 'FldSort') && !S.BINARY_TYPES.has(listFields[c.i].adoType)).map((c) => c.i) : []);
+  for (let n = 0; n < fields.length; n++) if (fields[n].settings && fields[n].settings.FldSortOrder > 0) levels.push(fields[n]);
+  if (levels.length) {
+    if (levels.length > 1) levels.sort((a, b) => S.integer(a, 'FldSortOrder') - S.integer(b, 'FldSortOrder'));
+    if (levels.length > 6) levels.length = 6;
+    const sorted = levels.map((f) => sortColumn(oc, f) + (S.text(f, 'FldSortType').toUpperCase() === 'DESC' ? ' DESC' : ' ASC'));
+    const sortedColumns = levels.map((f) => sortColumn(oc, f));
+    for (const k of keys) if (!sortedColumns.includes(k)) sorted.push(k + ' ASC');
+    order.push('hv_orderBy = ' + vbs(sorted.join(', ')));
+  } else {
+    // Without a sort of its own the list is in key order.
+    order.push('hv_orderBy = ' + vbs(Safety.keyOrder(oc)));
+  }
+  const sortable = sortType ? new Set(columns.filter((c) => S.flag(listFields[c.i], 'FldSort') && !S.BINARY_TYPES.has(listFields[c.i].adoType)).map((c) => c.i)) : NO_COLUMNS;
   if (sortable.size) {
     const cols = listFields.map((f, i) => (sortable.has(i) ? vbs(sortColumn(oc, f)) : '""'));
     order.push('hv_orderBy = hv_SortOrder(Array(' + cols.join(', ') + '), ' + (sortType === 2 ? sortable.size : 1) + ', Array(' + keys.map(vbs).join(', ') + '), hv_orderBy)');
@@ -662,10 +699,13 @@ function listPaging(oc, site) {
   const siteSize = Number(site.recordsPerPage);
   const pageSize = own === -1 ? 1000000000 : own > 0 ? own : siteSize > 0 ? siteSize : 20;
   // A size is a whole number or "ALL" (every record on one page).
-  const sizes = String(oc.option('TblPageSizes') || '')
-    .split(',')
-    .map((s) => s.trim().toUpperCase())
-    .filter((s) => (/^\d+$/.test(s) && Number(s) > 0) || s === 'ALL');
+  const sizesText = String(oc.option('TblPageSizes') || '');
+  const sizes = sizesText === ''
+    ? []
+    : sizesText
+      .split(',')
+      .map((s) => s.trim().toUpperCase())
+      .filter((s) => (/^\d+$/.test(s) && Number(s) > 0) || s === 'ALL');
   const top = S.truthy(oc.option('TblTopPager'));
   // Records per row: more than 0 lays the records out as cards.
   const perRowCards = Math.max(0, Math.min(12, Math.floor(Number(oc.option('TblMultiColumn')) || 0)));
@@ -685,20 +725,25 @@ function listPaging(oc, site) {
 
 // Export: the formats chosen for the list page; "ALL" exports every record, the others the
 // shown page (selected records need the record's keys and fall back to the page).
-function listExports(oc, listFields, cols, lk) {
-  const formats = S.truthy(oc.option('TblListPageExport')) ? EXPORT_FORMATS.filter(([name]) => S.truthy(oc.option(name))) : [];
+function listExports(oc, listFields, cols, lk, ticked) {
+  const listExport = S.truthy(oc.option('TblListPageExport'));
+  const formats = listExport ? EXPORT_FORMATS.filter(([name]) => S.truthy(oc.option(name))) : [];
   const exportAll = String(oc.option('TblExportType') || '') === 'ALL';
-  const exporting = S.truthy(oc.option('TblListPageExport')) && (formats.length > 0 || S.truthy(oc.option('TblExportPDF')) || S.truthy(oc.option('TblExportEmail')));
-  const exported = LS.exportFields(oc, listFields);
+  const exporting = listExport && (formats.length > 0 || S.truthy(oc.option('TblExportPDF')) || S.truthy(oc.option('TblExportEmail')));
+  const exported = LS.exportFields(listFields, ticked);
   const captions = vbsList(exported.map((f) => f.caption));
-  // (the columns as the list shows them: a lookup's by its labels, read with the page's)
-  const lookupIndex = new Map(lk.index);
+  // (the columns as the list shows them: a lookup's by its labels, read with the page's; the
+  // page's own index unless the exports add to it)
+  let lookupIndex = lk.index;
   const exportOnly = [];
-  for (const f of exported)
+  for (let i = 0; i < exported.length; i++) {
+    const f = exported[i];
     if (!lookupIndex.has(f.n) && oc.lookup(f) && exporting) {
+      if (lookupIndex === lk.index) lookupIndex = new Map(lk.index);
       lookupIndex.set(f.n, f.n);
       exportOnly.push(f);
     }
+  }
   let columns = '';
   for (let i = 0; i < exported.length; i++) columns += (i ? ', ' : '') + exportColumn(exported[i], cols.addField(exported[i]), lookupIndex);
   return {
@@ -1078,46 +1123,81 @@ function pageShared(site, oc) {
   };
 }
 
+// A page's context. The site's values are its prototype (set to the run's site before a context
+// is made); a list page's own values are a layer above it.
+function PageContext(site, oc, file, shared, self) {
+  const obj = oc.obj;
+  const page = file.page;
+  this.header = !file.noHeaderFooter;
+  this.includePrefix = shared.toDest;
+  this.toDestVbs = shared.toDestVbs;
+  this.objectCaptionText = shared.objectCaptionText;
+  this.captionHtml = shared.captionHtml;
+  this.keys = shared.keys;
+  this.listUrlAttr = shared.listUrlAttr;
+  this.listUrlVbs = shared.listUrlVbs;
+  this.selfUrlAttr = self === null ? '' : html(self);
+  this.addUrlAttr = shared.addUrlAttr;
+  this.searchUrlAttr = shared.searchUrlAttr;
+  this.openConnectionVbs = oc.openConnectionVbs;
+  this.serverPageLoad = shared.serverPageLoad;
+  this.permissionVbs = permissionVbs(site.security, obj, page);
+  this.auditBeforeVbs = '';
+  this.auditAfterVbs = '';
+  this.writeIncludeHtml = '';
+  this.detailIncludeHtml = '';
+  this.keyCheckVbs = page === 'view' || page === 'edit' || page === 'delete' ? Safety.keyCheckVbs(oc) + Safety.adminAccountGuardVbs(site, oc, page) + O.recordGuardVbs(site, oc, page) : '';
+  // What the parts below give the pages, held from the start (a value left undefined reads as
+  // one the page does not have; none of these is a site value): the page contexts of every
+  // kind then share one shape, which each later setting keeps.
+  this.pageEndVbs = undefined;
+  this.pageEndHtml = undefined;
+  this.pageFootHtml = undefined;
+  this.templateHeaderHtml = undefined;
+  this.tbl = undefined;
+  this.recordPager = undefined;
+  this.viewExport = undefined;
+  this.viewActions = undefined;
+  this.selectVbs = undefined;
+  this.loadVbs = undefined;
+  this.lookupLoadVbs = undefined;
+  this.recordLookupVbs = undefined;
+  this.formPages = undefined;
+  this.keyWhereVbs = undefined;
+  this.modalLookupVbs = undefined;
+  this.writeVbs = undefined;
+  this.returnUrlVbs = undefined;
+  this.copy = undefined;
+  this.valueCount = undefined;
+  this.postVbs = undefined;
+  this.checkVbs = undefined;
+  this.saveVbs = undefined;
+  this.enctype = undefined;
+  this.initialVbs = undefined;
+  this.hiddenFields = undefined;
+  this.clientArgs = undefined;
+  this.confirm = undefined;
+  this.deleteRoutine = undefined;
+  this.deleteKeysVbs = undefined;
+  this.multiDelete = undefined;
+  this.needsConnection = undefined;
+  this.routineVbs = undefined;
+  this.keyCount = undefined;
+  this.firstStep = undefined;
+  this.updateStartVbs = undefined;
+  this.updateWhereVbs = undefined;
+  this.checkRoutine = undefined;
+  this.writeRoutine = undefined;
+  this.updateFields = undefined;
+}
+
 function pageContext(site, db, oc, file) {
   const obj = oc.obj;
   const page = file.page;
   const shared = oc.pageShared || (oc.pageShared = pageShared(site, oc));
   const self = oc.urlOf(page, obj.outputFolder || '');
-  // The site's values are the page's prototype; a list page's own values are a layer above it.
-  const ctx = {
-    __proto__: site,
-    header: !file.noHeaderFooter,
-    includePrefix: shared.toDest,
-    toDestVbs: shared.toDestVbs,
-    objectCaptionText: shared.objectCaptionText,
-    captionHtml: shared.captionHtml,
-    keys: shared.keys,
-    listUrlAttr: shared.listUrlAttr,
-    listUrlVbs: shared.listUrlVbs,
-    selfUrlAttr: self === null ? '' : html(self),
-    addUrlAttr: shared.addUrlAttr,
-    searchUrlAttr: shared.searchUrlAttr,
-    openConnectionVbs: oc.openConnectionVbs,
-    serverPageLoad: shared.serverPageLoad,
-    permissionVbs: permissionVbs(site.security, obj, page),
-    auditBeforeVbs: '',
-    auditAfterVbs: '',
-    writeIncludeHtml: '',
-    detailIncludeHtml: '',
-    keyCheckVbs: ['view', 'edit', 'delete'].includes(page) ? Safety.keyCheckVbs(oc) + Safety.adminAccountGuardVbs(site, oc, page) + O.recordGuardVbs(site, oc, page) : '',
-    // What the parts below give the pages, held from the start (a value left undefined reads as
-    // one the page does not have; none of these is a site value): the page contexts of every
-    // kind then share one shape, which each later setting keeps.
-    pageEndVbs: undefined, pageEndHtml: undefined, pageFootHtml: undefined, templateHeaderHtml: undefined,
-    tbl: undefined, recordPager: undefined, viewExport: undefined, viewActions: undefined, selectVbs: undefined, loadVbs: undefined,
-    lookupLoadVbs: undefined, recordLookupVbs: undefined, formPages: undefined, keyWhereVbs: undefined, modalLookupVbs: undefined,
-    writeVbs: undefined, returnUrlVbs: undefined, copy: undefined, valueCount: undefined, postVbs: undefined,
-    checkVbs: undefined, saveVbs: undefined, enctype: undefined, initialVbs: undefined,
-    hiddenFields: undefined, clientArgs: undefined, confirm: undefined, deleteRoutine: undefined,
-    deleteKeysVbs: undefined, multiDelete: undefined, needsConnection: undefined, routineVbs: undefined,
-    keyCount: undefined, firstStep: undefined, updateStartVbs: undefined, updateWhereVbs: undefined,
-    checkRoutine: undefined, writeRoutine: undefined, updateFields: undefined,
-  };
+  if (PageContext.prototype !== site) PageContext.prototype = site;
+  const ctx = new PageContext(site, oc, file, shared, self);
   if (page === 'list') {
     const values = listContext(oc, site);
     EV.pageEvents(site, oc, page, ctx, values);

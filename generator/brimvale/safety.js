@@ -27,8 +27,12 @@ const UNWRITTEN_SETTINGS = ['FldRequired', 'FldMultiUpdate', 'FldAddOption', 'Fl
 function prepareObject(site, obj) {
   const settings = site.projectSettings || {};
   const userTable = isUserTable(site, obj);
-  for (const f of obj.fields) {
-    if (!f.settings) f.settings = {};
+  const fields = obj.fields;
+  for (let i = 0; i < fields.length; i++) {
+    const f = fields[i];
+    // (a field without settings of its own has none of those removed below)
+    const own = Boolean(f.settings);
+    if (!own) f.settings = {};
     // A NOT NULL column left empty fails in the database: the form asks for it first. A
     // Boolean is always posted (a check box gives 0 or 1).
     // A key the form posts is asked for too, whatever the database allows (SQLite takes an empty
@@ -41,12 +45,12 @@ function prepareObject(site, obj) {
       f.add = false;
       f.edit = false;
       f.register = false;
-      for (const n of UNWRITTEN_SETTINGS) if (Object.prototype.hasOwnProperty.call(f.settings, n)) delete f.settings[n];
+      if (own) for (let k = 0; k < UNWRITTEN_SETTINGS.length; k++) if (Object.prototype.hasOwnProperty.call(f.settings, UNWRITTEN_SETTINGS[k])) delete f.settings[UNWRITTEN_SETTINGS[k]];
     }
     // An upload takes the project's allowed types when the field names none of its own, else the
     // types of pictures and office documents; types a browser runs (HTML, SVG, XML, scripts)
     // only where the field's own list names them.
-    if (f.settings.FldEditTag && String(f.settings.FldEditTag).toUpperCase() === 'FILE' && !S.text(f, 'FldAllowedFileExt').trim()) {
+    if (own && f.settings.FldEditTag && String(f.settings.FldEditTag).toUpperCase() === 'FILE' && !S.text(f, 'FldAllowedFileExt').trim()) {
       const project = String(settings.AllowedFileTypes || '').split(',').map((t) => t.trim().replace(/^\./, '').toLowerCase()).filter(Boolean);
       const taken = project.filter((t) => !ACTIVE_TYPES.includes(t));
       f.settings.FldAllowedFileExt = (taken.length ? taken : DEFAULT_UPLOAD_TYPES).join(',');
@@ -112,8 +116,17 @@ function levelCheckVbs(site, oc, it, message) {
   return lines.join('\n') + '\n';
 }
 
-// The key check of a record page: numeric keys of the request within their type's range.
+// The key check of a record page: numeric keys of the request within their type's range (made
+// once for the pages of an object).
+const keyChecks = new WeakMap(); // object context -> its key check
+
 function keyCheckVbs(oc) {
+  let check = keyChecks.get(oc);
+  if (check === undefined) keyChecks.set(oc, (check = keyCheckOf(oc)));
+  return check;
+}
+
+function keyCheckOf(oc) {
   const keys = oc.keys.map((k, j) => ({ k, j })).filter(({ k }) => S.NUMERIC_TYPES.has(k.adoType));
   if (!keys.length) return '';
   return 'hv_CheckKeys Array(' + keys.map(({ j }) => 'hv_Request("k' + j + '")').join(', ') + '), Array(' +

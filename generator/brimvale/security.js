@@ -110,14 +110,22 @@ function securityContext(data, db, withFields) {
 }
 
 // The arguments of an object page's permission check: the page's bit, the object's key in the
-// permission table and the static masks by level ID ("-2:8;-1:111;0:104").
+// permission table and the static masks by level ID ("-2:8;-1:111;0:104"). The object's part is
+// the same for each of its pages: it is made once.
+const objectPermissions = new WeakMap(); // object -> { security, text: its key and masks }
+
 function permissionVbs(security, obj, page) {
   if (!security || !PAGE_BITS[page]) return '';
-  const masks = ['-2:' + (S.integer(obj, 'TblAnonymousPermission') & ALL), '-1:' + ALL];
-  if (security.hasLevelField) {
-    for (const level of readPermissionText(S.text(obj, 'TblSecurity'))) masks.push(level.id + ':' + (level.mask & ALL));
+  let own = objectPermissions.get(obj);
+  if (own === undefined || own.security !== security) {
+    const masks = ['-2:' + (S.integer(obj, 'TblAnonymousPermission') & ALL), '-1:' + ALL];
+    if (security.hasLevelField) {
+      for (const level of readPermissionText(S.text(obj, 'TblSecurity'))) masks.push(level.id + ':' + (level.mask & ALL));
+    }
+    own = { security, text: vbs(obj.name) + ', ' + vbs(masks.join(';')) };
+    objectPermissions.set(obj, own);
   }
-  return PAGE_BITS[page] + ', ' + vbs(obj.name) + ', ' + vbs(masks.join(';'));
+  return PAGE_BITS[page] + ', ' + own.text;
 }
 
 // The actions a page offers by the visitor's rights on an object: the statement that reads the

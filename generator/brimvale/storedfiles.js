@@ -73,7 +73,8 @@ function note(site, oc, page, f, why, what = 'leaves out', of = oc) {
 // `ticked` the fields ticked for the page.
 function shownOnRecordPage(site, oc, page, ticked) {
   const out = [];
-  for (const f of ticked) {
+  for (let i = 0; i < ticked.length; i++) {
+    const f = ticked[i];
     if (!isBinary(f)) continue;
     if (isImage(f) && !f.custom) out.push(f);
     else note(site, oc, page, f, 'a field of a binary type is shown as an image only (View Tag IMAGE).');
@@ -100,7 +101,7 @@ function takenOnForm(site, oc, page, ticked) {
 // The console lines of binary fields ticked where a page uses no bytes (search, exports, the
 // rows of a grid; `of`: the object whose fields they are).
 function leftOutOf(site, oc, page, ticked, why, of = oc) {
-  for (const f of ticked) if (isBinary(f)) note(site, oc, page, f, why, 'leaves out', of);
+  for (let i = 0; i < ticked.length; i++) if (isBinary(ticked[i])) note(site, oc, page, ticked[i], why, 'leaves out', of);
 }
 
 // The context of the file page: the fields it sends, each with its column's SELECT and the

@@ -241,10 +241,12 @@ function listTable(values, oc, site, cols, listFields, keyIndex, lk) {
 // when the master shows them).
 function masterLinks(values, oc, site, cols, keyIndex, folder) {
   const obj = oc.obj;
+  const relations = relationsOf(site, obj.name, 'master');
+  if (!relations.length) return;
   const toDest = '../'.repeat(folder ? folder.split('/').filter(Boolean).length : 0);
   const count = S.flag(obj, 'TblDetailShowCount');
   const links = [];
-  relationsOf(site, obj.name, 'master').forEach((r, d) => {
+  relations.forEach((r, d) => {
     const list = (r.detailObj.files || []).find((f) => f.page === 'list');
     if (!list || r.masterFields.some((m) => !oc.field(m))) return;
     // (offered to a visitor who may list the detail's records)
@@ -314,14 +316,19 @@ function detailFilter(values, oc, site, layer) {
 // rows inside the list, posted back to the list page.
 function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, layer) {
   const obj = oc.obj;
+  const gridEdit = S.flag(obj, 'TblGridEdit');
+  const inlineEdit = S.flag(obj, 'TblInlineEdit');
+  const gridAdd = S.flag(obj, 'TblGridAdd');
+  const inlineAdd = S.flag(obj, 'TblInlineAdd');
+  if (!gridEdit && !inlineEdit && !gridAdd && !inlineAdd) return;
   const canEdit = hasPage(obj, 'edit') || S.flag(obj, 'TblEdit');
   const canAdd = hasPage(obj, 'add') || S.flag(obj, 'TblAdd');
   const modes = [];
-  if (S.flag(obj, 'TblGridEdit') && canEdit) modes.push('gridedit');
-  if (S.flag(obj, 'TblInlineEdit') && canEdit) modes.push('edit');
-  if (S.flag(obj, 'TblGridAdd') && canAdd) modes.push('gridadd');
-  if (S.flag(obj, 'TblInlineAdd') && canAdd) modes.push('add');
-  if (S.flag(obj, 'TblInlineCopy') && S.flag(obj, 'TblInlineAdd') && canAdd) modes.push('copy');
+  if (gridEdit && canEdit) modes.push('gridedit');
+  if (inlineEdit && canEdit) modes.push('edit');
+  if (gridAdd && canAdd) modes.push('gridadd');
+  if (inlineAdd && canAdd) modes.push('add');
+  if (S.flag(obj, 'TblInlineCopy') && inlineAdd && canAdd) modes.push('copy');
   if (!modes.length) return;
   const editing = modes.some((m) => m === 'gridedit' || m === 'edit');
   const adding = modes.some((m) => m === 'gridadd' || m === 'add' || m === 'copy');
@@ -517,9 +524,12 @@ const MODAL_PAGES = [['view', 'TblModalView'], ['edit', 'TblModalEdit'], ['add',
 // list's script shows the page's content (its heading, form or record) in the dialog.
 function modalLinks(values, oc, folder, layer) {
   const obj = oc.obj;
-  const modal = new Map();
-  for (const [page, setting] of MODAL_PAGES) if (S.flag(obj, setting) && oc.urlOf(page, folder)) modal.set(html(oc.urlOf(page, folder)), page);
-  if (!modal.size) return;
+  let modal = null;
+  for (let i = 0; i < MODAL_PAGES.length; i++) {
+    const page = MODAL_PAGES[i][0];
+    if (S.flag(obj, MODAL_PAGES[i][1]) && oc.urlOf(page, folder)) (modal || (modal = new Map())).set(html(oc.urlOf(page, folder)), page);
+  }
+  if (!modal) return;
   // The record links carry the mark after their address; the page's add and search links get it
   // from the script.
   if (values.recordLinks) for (const l of values.recordLinks.links) if (modal.has(l.urlAttr) && !l.extra.includes('a=')) l.extra = l.extra + '" data-hv-modal="1';

@@ -782,6 +782,9 @@ TEST(GeneratorTemplates, CompiledTemplatesRenderEveryConstruct)
         {"{{#s}}{{v}}{{/s}}{{#n}}{{v}}{{/n}}", "{s: 'text', n: 7, v: 'o'}", "oo"},
         {"{{a}}{{b}}{{#l}}{{a}}{{c}}{{/l}}",
          "[{a: 'x', b: 'y', c: 'w'}, null, {a: 'z', l: [{c: 'k'}]}]", "zyzk"},
+        // (names, dotted ones among them, found only in a layer two or more below the last)
+        {"{{t.x}}{{#s}}{{t.x}}{{u}}{{/s}}",
+         "[{t: {x: 'd'}, u: 'e'}, 5, {}, {s: [{}, {t: {x: 'f'}}]}]", "ddefe"},
         {"q\"'\\ \u2028 ${x} </script>\n\r\tend", "{}", "q\"'\\ \u2028 ${x} </script>\n\r\tend"},
     };
     for (const Case& c : cases) {
