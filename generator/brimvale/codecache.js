@@ -10,7 +10,7 @@
 // flags), is compiled as without a cache and written anew at the end of the run. A cache that
 // cannot be read or written costs nothing but the time: the run goes on without it.
 //
-// BRIMVALE_CODE_CACHE in the environment names another folder, or "off" for none.
+// BRIMVALE_CODE_CACHE in the environment names another folder for them, or "off" for none.
 
 const Module = require('module');
 const vm = require('vm');
@@ -27,14 +27,17 @@ const MAGIC = Buffer.from('bvcc1\n');
 function cacheFolder() {
   const named = process.env.BRIMVALE_CODE_CACHE;
   if (named === 'off') return null;
-  if (named) return path.resolve(named);
-  let base = process.env.XDG_CACHE_HOME;
-  if (!base || !path.isAbsolute(base)) {
-    const home = os.homedir();
-    if (!home) return null;
-    base = path.join(home, '.cache');
+  let base = named ? path.resolve(named) : null;
+  if (!base) {
+    let home = process.env.XDG_CACHE_HOME;
+    if (!home || !path.isAbsolute(home)) {
+      if (!os.homedir()) return null;
+      home = path.join(os.homedir(), '.cache');
+    }
+    base = path.join(home, 'brimvale', 'generator-code', process.version + '-' + process.arch);
   }
-  return path.join(base, 'brimvale', 'generator-code', process.version + '-' + process.arch);
+  // (each copy of the generator a folder of its own: two installs never take each other's files)
+  return path.join(base, crypto.createHash(DIGEST).update(OWN_FOLDER).digest('hex').slice(0, 16));
 }
 
 function digest(data) {

@@ -609,10 +609,14 @@ TEST_F(GeneratorRun, TheCodeCacheServesOnlyTheModuleTextItWasMadeFrom)
     }
     const QString cache = m_dir.filePath("code cache");
     const QStringList env{QStringLiteral("BRIMVALE_CODE_CACHE=") + cache};
+    // (the cached files of the copy: each copy of the generator has a folder of its own there)
+    auto copies = [&] { return QDir(cache).entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
+    QString ofCopy;
     auto cached = [&] {
         QMap<QString, QByteArray> files;
-        for (const QString& name : QDir(cache).entryList({"*.code"}, QDir::Files)) {
-            QFile f(cache + '/' + name);
+        const QString folder = cache + '/' + ofCopy;
+        for (const QString& name : QDir(folder).entryList({"*.code"}, QDir::Files)) {
+            QFile f(folder + '/' + name);
             files.insert(name, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
         }
         return files;
@@ -626,6 +630,8 @@ TEST_F(GeneratorRun, TheCodeCacheServesOnlyTheModuleTextItWasMadeFrom)
 
     const auto first = generateWith(env);
     ASSERT_TRUE(first.second.contains("customerslist.asp"));
+    ASSERT_EQ(copies().size(), 1);
+    ofCopy = copies().first();
     const QMap<QString, QByteArray> made = cached();
     auto cachedOf = [&](const QString& module) {
         for (auto it = made.begin(); it != made.end(); ++it)
@@ -638,6 +644,14 @@ TEST_F(GeneratorRun, TheCodeCacheServesOnlyTheModuleTextItWasMadeFrom)
 
     // used as it is: the same site, the cache untouched
     EXPECT_TRUE(generateWith(env).second == first.second);
+    EXPECT_TRUE(cached() == made);
+
+    // another copy of the generator (the installed one) keeps its own files, leaving these be
+    QDir(destination()).removeRecursively();
+    const NodeRun installedRun = runNode({script}, env);
+    EXPECT_EQ(installedRun.exitCode, 0) << installedRun.output.toStdString();
+    EXPECT_TRUE(siteFiles(destination()) == first.second);
+    EXPECT_EQ(copies().size(), 2);
     EXPECT_TRUE(cached() == made);
 
     // damaged: compiled anew, the same site, the file written again whole
