@@ -10,7 +10,8 @@
 // flags), is compiled as without a cache and written anew at the end of the run. A cache that
 // cannot be read or written costs nothing but the time: the run goes on without it.
 //
-// BRIMVALE_CODE_CACHE in the environment names another folder for them, or "off" for none.
+// The folder is used only when this user alone may write into it. BRIMVALE_CODE_CACHE in the
+// environment names another folder for the files, or "off" for none.
 
 const Module = require('module');
 const vm = require('vm');
@@ -84,6 +85,19 @@ function writeCached(folder, file, data) {
   }
 }
 
+// Whether the folder is one only this user writes into (or can be made so): compiled code that
+// someone else could have put there is never run.
+function ownFolder(folder) {
+  try {
+    fs.mkdirSync(folder, { recursive: true, mode: 0o700 });
+    const stat = fs.statSync(folder);
+    const uid = typeof process.getuid === 'function' ? process.getuid() : stat.uid;
+    return stat.isDirectory() && stat.uid === uid && (stat.mode & 0o022) === 0;
+  } catch (e) {
+    return false;
+  }
+}
+
 let installed = false;
 
 // Compiles the modules of this folder that are loaded from now on through the cache.
@@ -91,7 +105,7 @@ function install() {
   if (installed) return;
   installed = true;
   const folder = cacheFolder();
-  if (!folder) return;
+  if (!folder || !ownFolder(folder)) return;
   const toWrite = [];
   const compile = Module.prototype._compile;
   Module.prototype._compile = function compileCached(content, filename) {

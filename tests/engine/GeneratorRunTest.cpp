@@ -670,6 +670,22 @@ TEST_F(GeneratorRun, TheCodeCacheServesOnlyTheModuleTextItWasMadeFrom)
     EXPECT_TRUE(generateWith(env).second == first.second);
     EXPECT_TRUE(cached() == mended);
 
+    // a folder others may write into is not used: a damaged file there stays as it is
+    {
+        QFile f(cache + '/' + ofCopy + '/' + pages);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+    }
+    const QString folder = cache + '/' + ofCopy;
+    const QFileDevice::Permissions own = QFile::permissions(folder);
+    ASSERT_TRUE(
+        QFile::setPermissions(folder, own | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    EXPECT_TRUE(generateWith(env).second == first.second);
+    EXPECT_TRUE(cached().value(pages) == damaged);
+    ASSERT_TRUE(QFile::setPermissions(folder, own));
+    EXPECT_TRUE(generateWith(env).second == first.second);
+    EXPECT_TRUE(cached().value(pages) != damaged);
+
     // a module changed without changing its length: the new text runs, and its cached form takes
     // the old one's place
     {
