@@ -30,7 +30,12 @@ function plainLiteral(text) {
 
 function vbs(value) {
   const text = typeof value === 'string' ? value : String(value);
-  if (plainLiteral(text)) return '"' + text + '"';
+  return plainLiteral(text) ? '"' + text + '"' : literalOf(text);
+}
+
+// (vbs() of a text that is not its own literal: kept apart, so that the short test above is
+// compiled on its own early on)
+function literalOf(text) {
   if (!VBS_CONTROL.test(text) && !text.includes('%>')) return '"' + (text.includes('"') ? text.replaceAll('"', '""') : text) + '"';
   const parts = [];
   let literal = '';

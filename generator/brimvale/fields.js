@@ -53,6 +53,11 @@ function chosenOperator(f, name, second) {
 function lookupOf(f, oc) {
   const st = f.settings;
   if (!st || (st.FldLinkTableName === undefined && st.FldUserValues === undefined)) return null;
+  return settingsLookup(f, oc);
+}
+
+// lookupOf() of a field with a lookup table or user values among its settings.
+function settingsLookup(f, oc) {
   const type = S.text(f, 'FldLookupType');
   const tag = editTag(f);
   if (type.toLowerCase() !== 'values' && S.text(f, 'FldLinkTableName') && S.text(f, 'FldLinkFld') && (type.toLowerCase() === 'table' || type === '')) {
@@ -542,6 +547,11 @@ function viewCell(f, value, ctx) {
   const own = binary ? '""' : value(f.name);
   if (f.customView && !binary) return C.viewTagHtml(f, displayExpr(f, own, ctx.lookupIndex));
   if (plainView(f, ctx.lookupIndex)) return '<%= hv_Html(' + own + ') %>';
+  return shownCell(f, value, ctx, own);
+}
+
+// viewCell() of a field whose settings change how its value is shown (`own`: its value).
+function shownCell(f, value, ctx, own) {
   let textHtml;
   const shown = displayExpr(f, own, ctx.lookupIndex);
   const max = ctx.page === 'list' ? S.integer(f, 'FldMemoMaxLength') : 0;

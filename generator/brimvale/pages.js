@@ -108,7 +108,14 @@ function objectContext(site, mainDb, obj, objects) {
     const n = indexOf.get(String(name).toLowerCase());
     return n === undefined ? undefined : fields[n];
   };
-  const keys = obj.keyFields.map(field).filter(Boolean);
+  // (the arrays a page's code goes through are built by loops: an array that map() or filter()
+  // makes has another shape in optimised code than in the interpreter's, and code made for one
+  // is thrown away on meeting the other)
+  const keys = [];
+  for (let i = 0; i < obj.keyFields.length; i++) {
+    const k = field(obj.keyFields[i]);
+    if (k) keys.push(k);
+  }
   const files = new Map();
   for (let i = 0; i < obj.files.length; i++) files.set(obj.files[i].page, obj.files[i]);
   // (each page's address from the object's own folder is asked for several times a page)
@@ -409,7 +416,8 @@ function listContext(oc, site) {
   }
   const lk = lookupLoads(oc, valueFields);
   for (let i = 0; i < valueFields.length; i++) cols.addField(valueFields[i]);
-  const keyIndex = oc.keys.map((k) => cols.addField(k));
+  const keyIndex = [];
+  for (let j = 0; j < oc.keys.length; j++) keyIndex.push(cols.addField(oc.keys[j]));
   const sortType = Number(oc.option('TblSortType')) || 0;
   const columns = listColumns(listFields, cols, lk, sortType, site, oc, keyIndex);
   // (the owner conditions of the labels the list searches and sorts by, numbered as they come)
@@ -615,7 +623,8 @@ function sortColumn(oc, f) {
 // only the sortable ones' SQL is written into the page.
 function listOrder(oc, columns, listFields, sortType) {
   const order = [];
-  const keys = oc.keys.map((k) => oc.column(k));
+  const keys = [];
+  for (let j = 0; j < oc.keys.length; j++) keys.push(oc.column(oc.keys[j]));
   const fields = oc.fields;
   const levels = [];
   for (let n = 0; n < fields.length; n++) if (fields[n].settings && fields[n].settings.FldSortOrder > 0) levels.push(fields[n]);
@@ -671,7 +680,8 @@ function listAggregates(listFields, columns, cols) {
 // Record links: view, edit, copy, delete, each offered where the visitor's rights allow it.
 function listRecordLinks(oc, site, folder, keyIndex, offer) {
   if (!oc.keys.length || !['view', 'edit', 'add', 'delete'].some((p) => oc.files.has(p))) return false;
-  const keyQueryExpr = oc.keys.map((k, j) => vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(rs.Fields(' + keyIndex[j] + ').Value))').join(' & ');
+  let keyQueryExpr = '';
+  for (let j = 0; j < oc.keys.length; j++) keyQueryExpr += (j ? ' & ' : '') + vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(rs.Fields(' + keyIndex[j] + ').Value))';
   const links = [];
   const url = (p) => html(oc.urlOf(p, folder));
   const guard = (page) => ({ openHtml: offer[page].open, closeHtml: offer[page].close });
@@ -727,11 +737,20 @@ function listPaging(oc, site) {
 // shown page (selected records need the record's keys and fall back to the page).
 function listExports(oc, listFields, cols, lk, ticked) {
   const listExport = S.truthy(oc.option('TblListPageExport'));
-  const formats = listExport ? EXPORT_FORMATS.filter(([name]) => S.truthy(oc.option(name))) : [];
+  const formats = [];
+  let formatsText = '';
+  if (listExport)
+    for (let i = 0; i < EXPORT_FORMATS.length; i++)
+      if (S.truthy(oc.option(EXPORT_FORMATS[i][0]))) {
+        formatsText += (formats.length ? '|' : '') + EXPORT_FORMATS[i][1];
+        formats.push(EXPORT_FORMATS[i]);
+      }
   const exportAll = String(oc.option('TblExportType') || '') === 'ALL';
   const exporting = listExport && (formats.length > 0 || S.truthy(oc.option('TblExportPDF')) || S.truthy(oc.option('TblExportEmail')));
   const exported = LS.exportFields(listFields, ticked);
-  const captions = vbsList(exported.map((f) => f.caption));
+  const captionList = [];
+  for (let i = 0; i < exported.length; i++) captionList.push(exported[i].caption);
+  const captions = vbsList(captionList);
   // (the columns as the list shows them: a lookup's by its labels, read with the page's; the
   // page's own index unless the exports add to it)
   let lookupIndex = lk.index;
@@ -751,7 +770,7 @@ function listExports(oc, listFields, cols, lk, ticked) {
     exportLinks: formats.length
       ? { formats: formats.map(([, format, label]) => ({ format, labelHtml: html(label) })), dropdown: S.truthy(oc.option('TblExportOptionBtnDropdown')) }
       : false,
-    exportFormatsVbs: vbs(formats.map(([, format]) => format).join('|')),
+    exportFormatsVbs: vbs(formatsText),
     exportAllVbs: exportAll ? 'True' : 'False',
     exportCaptionsVbs: 'Array(' + captions + ')',
     exportColumnsVbs: 'Array(' + columns + ')',

@@ -163,7 +163,9 @@ function adminAccountGuardVbs(site, oc, page) {
 // The key order of a list that names no sort of its own, so that pages neither repeat nor skip
 // records.
 function keyOrder(oc) {
-  return oc.keys.map((k) => oc.q(k.name) + ' ASC').join(', ');
+  let order = '';
+  for (let j = 0; j < oc.keys.length; j++) order += (j ? ', ' : '') + oc.q(oc.keys[j].name) + ' ASC';
+  return order;
 }
 
 const UPLOAD_CONFIG = `<?xml version="1.0" encoding="utf-8"?>
