@@ -7,14 +7,24 @@ const HTML_SPECIAL = /[&<>"']/;
 
 // HTML text and double-quoted attribute values.
 function html(value) {
-  const text = String(value);
-  return HTML_SPECIAL.test(text) ? text.replace(/[&<>"']/g, (c) => HTML[c]) : text;
+  const text = typeof value === 'string' ? value : String(value);
+  return plainHtml(text) ? text : text.replace(/[&<>"']/g, (c) => HTML[c]);
+}
+
+// Whether a text holds none of the characters html() replaces (a short one tested character by
+// character, quicker than the expression for the names and captions most pages show).
+function plainHtml(text) {
+  if (text.length > 64) return !HTML_SPECIAL.test(text);
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 38 || c === 60 || c === 62 || c === 34 || c === 39) return false;
+  }
+  return true;
 }
 
 // A VBScript string literal (quotes included). Double quotes are doubled; line breaks and other
 // control characters become ChrW() calls, since a literal cannot span lines; "%>" is split so
 // the literal cannot end the server script block.
-const VBS_CONTROL = /[\x00-\x1f\x7f\u2028\u2029]/;
 
 // Whether a short text is its own literal between the quotes: no double quote, no control
 // character, no "%>" (tested character by character, quicker than the tests below for most of
@@ -28,15 +38,37 @@ function plainLiteral(text) {
   return true;
 }
 
+// Whether a text of any length is its own literal (as plainLiteral()).
+function plainText(text) {
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c < 32 || c === 34 || c === 127 || c === 0x2028 || c === 0x2029 || (c === 62 && i > 0 && text.charCodeAt(i - 1) === 37)) return false;
+  }
+  return true;
+}
+
 function vbs(value) {
   const text = typeof value === 'string' ? value : String(value);
   return plainLiteral(text) ? '"' + text + '"' : literalOf(text);
 }
 
 // (vbs() of a text that is not its own literal: kept apart, so that the short test above is
-// compiled on its own early on)
+// compiled on its own early on; most such texts hold double quotes and nothing else to change)
 function literalOf(text) {
-  if (!VBS_CONTROL.test(text) && !text.includes('%>')) return '"' + (text.includes('"') ? text.replaceAll('"', '""') : text) + '"';
+  let literal = '"';
+  let from = 0;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 34) {
+      literal += text.slice(from, i + 1) + '"';
+      from = i + 1;
+    } else if (c < 32 || c === 127 || c === 0x2028 || c === 0x2029 || (c === 62 && i > 0 && text.charCodeAt(i - 1) === 37)) return spelledOut(text);
+  }
+  return literal + text.slice(from) + '"';
+}
+
+// literalOf() of a text with control characters or "%>": its pieces joined by " & ".
+function spelledOut(text) {
   const parts = [];
   let literal = '';
   const flush = () => {
@@ -69,9 +101,7 @@ function vbsList(values) {
       texts = values.map(String);
       break;
     }
-  // (a "," between the texts keeps a "%>" from forming across two of them)
-  const all = texts.join(',');
-  if (VBS_CONTROL.test(all) || all.includes('%>') || all.includes('"')) return texts.map(vbs).join(', ');
+  for (let i = 0; i < texts.length; i++) if (!plainText(texts[i])) return texts.map(vbs).join(', ');
   return '"' + texts.join('", "') + '"';
 }
 

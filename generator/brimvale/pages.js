@@ -134,7 +134,7 @@ function objectContext(site, mainDb, obj, objects) {
   const option = (name) => (globalOptions && GLOBAL_OPTIONS[name] ? globalOptions[GLOBAL_OPTIONS[name]] : S.setting(obj, name, undefined));
   const quotes = plainQuotes(db);
   // (Columns.selectVbs: the database's quotes and the FROM inside a VBScript literal)
-  const plainSelect = quotes && !PLAIN_UNSAFE.test(from) ? { start: quotes.start, end: quotes.end, unsafe: quotes.unsafe, from: from.replaceAll('"', '""') } : null;
+  const plainSelect = quotes && !PLAIN_UNSAFE.test(from) ? { start: quotes.start, end: quotes.end, quoteCodes: quotes.quoteCodes, from: from.replaceAll('"', '""') } : null;
   let multiPage;
   const lookups = new Array(fields.length); // field n -> its lookup (null: none), once asked for
   // Every member is in the literal (no accessor, nothing added later): a large project builds a
@@ -181,11 +181,16 @@ function plainQuotes(db) {
   const probe = sqlIdentifier('x', db.quoteStart, db.quoteEnd).split('x');
   let quotes = null;
   if (probe.length === 2 && !PLAIN_UNSAFE.test(probe[0] + probe[1])) {
-    const chars = [...new Set(probe[0] + probe[1] + '"')].map((c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0')).join('');
-    quotes = { start: probe[0].replaceAll('"', '""'), end: probe[1].replaceAll('"', '""'), unsafe: new RegExp('[' + chars + '\\x00-\\x1f\\x7f\\u2028\\u2029%]') };
+    quotes = { start: probe[0].replaceAll('"', '""'), end: probe[1].replaceAll('"', '""'), quoteCodes: quoteCodesOf(probe[0] + probe[1] + '"') };
   }
   quotesOf.set(db, quotes);
   return quotes;
+}
+
+// The character codes of the quotes and the double quote, as three (repeated where fewer).
+function quoteCodesOf(chars) {
+  const codes = [...new Set(chars)].map((c) => c.charCodeAt(0));
+  return { a: codes[0], b: codes[1 % codes.length], c: codes[2 % codes.length], more: codes.length > 3 ? codes : null };
 }
 
 // (once per database of the run)
@@ -277,9 +282,23 @@ class Columns {
   // database's quotes as they stand.
   selectVbs() {
     const plain = this.oc.plainSelect;
-    if (plain && this.names.length && !this.fields.some(CF.selectedByExpression) && !plain.unsafe.test(this.names.join(',')))
+    if (plain && this.names.length && this.plainNames(plain.quoteCodes))
       return '"SELECT ' + plain.start + this.names.join(plain.end + ', ' + plain.start) + plain.end + ' FROM ' + plain.from + '"';
     return vbs(this.select());
+  }
+  // Whether every column is selected by its name, and no name holds one of the quotes (or the
+  // double quote), a control character or "%": tested character by character, with no list of
+  // the names joined for the test.
+  plainNames(quotes) {
+    for (let i = 0; i < this.names.length; i++) {
+      if (CF.selectedByExpression(this.fields[i])) return false;
+      const name = this.names[i];
+      for (let j = 0; j < name.length; j++) {
+        const c = name.charCodeAt(j);
+        if (c < 32 || c === 37 || c === 127 || c === 0x2028 || c === 0x2029 || c === quotes.a || c === quotes.b || c === quotes.c || (quotes.more !== null && quotes.more.includes(c))) return false;
+      }
+    }
+    return true;
   }
   select() {
     if (!this.names.length) return 'SELECT * FROM ' + this.oc.from;
