@@ -59,8 +59,10 @@ function countOf(v) {
   return Array.isArray(v) ? v.length : v ? 1 : 0;
 }
 
-function itemOf(v, i) {
-  return Array.isArray(v) ? v[i] : v;
+// What names are looked up in at the i-th showing of a section (scopeOf() of the item).
+function scopeAt(v, i) {
+  const item = Array.isArray(v) ? v[i] : v;
+  return item !== null && typeof item === 'object' ? item : NONE;
 }
 
 function textOf(v, file, name) {
@@ -106,8 +108,8 @@ function emit(nodes, lines, counter, depth) {
       } else {
         // (each item of a list, or the value itself once when it is true or an object)
         const i = 'i' + (depth + 1);
-        lines.push('for (let ' + i + ' = 0; ' + i + ' < countOf(' + v + '); ' + i + '++) {');
-        lines.push('const c' + (depth + 1) + ' = scopeOf(itemOf(' + v + ', ' + i + '));');
+        lines.push('for (let ' + i + ' = 0, n' + (depth + 1) + ' = countOf(' + v + '); ' + i + ' < n' + (depth + 1) + '; ' + i + '++) {');
+        lines.push('const c' + (depth + 1) + ' = scopeAt(' + v + ', ' + i + ');');
         emit(n.children, lines, counter, depth + 1);
         lines.push('}');
       }
@@ -133,9 +135,9 @@ function compile(text, file) {
     ...code,
     'return o;',
   ];
-  const make = new Function('texts', 'underLayers', 'scopeOf', 'countOf', 'itemOf', 'textOf', 'file',
+  const make = new Function('texts', 'underLayers', 'scopeOf', 'countOf', 'scopeAt', 'textOf', 'file',
     (texts.length ? 'const ' + texts.join(', ') + ';\n' : '') + 'return function render(context) {\n' + body.join('\n') + '\n};');
-  return make(counter.texts, underLayers, scopeOf, countOf, itemOf, textOf, file);
+  return make(counter.texts, underLayers, scopeOf, countOf, scopeAt, textOf, file);
 }
 
 module.exports = { compile, TemplateError };
