@@ -59,12 +59,14 @@ function readCached(file) {
   return digest(data).equals(bytes.subarray(MAGIC.length, head)) ? data : undefined;
 }
 
+// A cached file's name: its module's and a digest of the module's text.
+const CACHED_NAME = /^(.+)-[0-9a-f]{40}\.code$/;
+
 // Written under a name of its own and renamed into place, so a run never reads a file another
-// is writing; the module's older cached forms go.
-function writeCached(folder, file, data) {
+// is writing (the folder is there: install made it).
+function writeCached(file, data) {
   const tmp = file + '.' + process.pid + '.tmp';
   try {
-    fs.mkdirSync(folder, { recursive: true, mode: 0o700 });
     fs.writeFileSync(tmp, Buffer.concat([MAGIC, digest(data), data]), { mode: 0o600 });
     fs.renameSync(tmp, file);
   } catch (e) {
@@ -73,13 +75,17 @@ function writeCached(folder, file, data) {
     } catch (ignored) {
       // never written
     }
-    return;
   }
-  const base = path.basename(file);
-  const prefix = base.slice(0, base.lastIndexOf('-') + 1);
+}
+
+// Removes the older cached forms of the modules the run loaded (`current`: module -> the name of
+// its cached form now).
+function removeOlder(folder, current) {
   try {
-    for (const name of fs.readdirSync(folder))
-      if (name !== base && name.startsWith(prefix) && name.endsWith('.code') && name.lastIndexOf('-') === prefix.length - 1) fs.unlinkSync(path.join(folder, name));
+    for (const name of fs.readdirSync(folder)) {
+      const m = CACHED_NAME.exec(name);
+      if (m && current.has(m[1]) && current.get(m[1]) !== name) fs.unlinkSync(path.join(folder, name));
+    }
   } catch (e) {
     // left for a later run
   }
@@ -107,11 +113,15 @@ function install() {
   const folder = cacheFolder();
   if (!folder || !ownFolder(folder)) return;
   const toWrite = [];
+  const current = new Map(); // module -> the name of its cached form
   const compile = Module.prototype._compile;
   Module.prototype._compile = function compileCached(content, filename) {
     if (typeof filename !== 'string' || !filename.startsWith(OWN_FOLDER) || !filename.endsWith('.js')) return compile.call(this, content, filename);
     const wrapped = Module.wrap(content);
-    const file = path.join(folder, path.basename(filename, '.js') + '-' + digest(wrapped).toString('hex').slice(0, 40) + '.code');
+    const moduleName = path.basename(filename, '.js');
+    const name = moduleName + '-' + digest(wrapped).toString('hex').slice(0, 40) + '.code';
+    current.set(moduleName, name);
+    const file = path.join(folder, name);
     const cachedData = readCached(file);
     const script = new vm.Script(wrapped, { filename, cachedData });
     if (cachedData === undefined || script.cachedDataRejected) toWrite.push({ script, file });
@@ -125,6 +135,7 @@ function install() {
   };
   // (written at the end, with the functions the run compiled)
   process.once('exit', () => {
+    if (!toWrite.length) return;
     for (const { script, file } of toWrite) {
       let data;
       try {
@@ -132,9 +143,10 @@ function install() {
       } catch (e) {
         continue;
       }
-      writeCached(folder, file, data);
+      writeCached(file, data);
     }
+    removeOlder(folder, current);
   });
 }
 
-module.exports = { install, cacheFolder };
+module.exports = { install };

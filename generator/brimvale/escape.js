@@ -26,25 +26,26 @@ function plainHtml(text) {
 // control characters become ChrW() calls, since a literal cannot span lines; "%>" is split so
 // the literal cannot end the server script block.
 
-// Whether a short text is its own literal between the quotes: no double quote, no control
-// character, no "%>" (tested character by character, quicker than the tests below for most of
-// the texts a page puts in a literal).
-function plainLiteral(text) {
-  if (text.length > 64) return false;
+// Whether the character at i (its code c) cannot stand in a literal as it is: a control
+// character, or the ">" of a "%>".
+function spelledAt(text, i, c) {
+  return c < 32 || c === 127 || c === 0x2028 || c === 0x2029 || (c === 62 && i > 0 && text.charCodeAt(i - 1) === 37);
+}
+
+// Whether a text is its own literal between the quotes: no double quote, no control character,
+// no "%>" (tested character by character, quicker than expressions for most of the texts a page
+// puts in a literal).
+function plainText(text) {
   for (let i = 0; i < text.length; i++) {
     const c = text.charCodeAt(i);
-    if (c < 32 || c === 34 || c === 127 || c === 0x2028 || c === 0x2029 || (c === 62 && i > 0 && text.charCodeAt(i - 1) === 37)) return false;
+    if (c === 34 || spelledAt(text, i, c)) return false;
   }
   return true;
 }
 
-// Whether a text of any length is its own literal (as plainLiteral()).
-function plainText(text) {
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (c < 32 || c === 34 || c === 127 || c === 0x2028 || c === 0x2029 || (c === 62 && i > 0 && text.charCodeAt(i - 1) === 37)) return false;
-  }
-  return true;
+// (the test of vbs(): only short texts are tested this way)
+function plainLiteral(text) {
+  return text.length <= 64 && plainText(text);
 }
 
 function vbs(value) {
@@ -62,7 +63,7 @@ function literalOf(text) {
     if (c === 34) {
       literal += text.slice(from, i + 1) + '"';
       from = i + 1;
-    } else if (c < 32 || c === 127 || c === 0x2028 || c === 0x2029 || (c === 62 && i > 0 && text.charCodeAt(i - 1) === 37)) return spelledOut(text);
+    } else if (spelledAt(text, i, c)) return spelledOut(text);
   }
   return literal + text.slice(from) + '"';
 }

@@ -16,7 +16,8 @@ const Account = lazy(() => require('./account'));
 
 // What an object's pages add, from its options (without its fields).
 function objectExtras(obj, projectSettings, globals) {
-  const opt = (name) => S.truthy(S.objectOption(obj, name, projectSettings, globals));
+  const option = S.objectOptions(obj, projectSettings, globals);
+  const opt = (name) => S.truthy(option(name));
   const keyed = (obj.keyFields || []).length > 0;
   // (the kinds of pages the object has, in one pass over its files)
   let list = false;

@@ -129,9 +129,7 @@ function objectContext(site, mainDb, obj, objects) {
     return url;
   };
   const paramType = (f) => (S.TEXT_TYPES.has(f.adoType) ? 202 : f.adoType);
-  // (an option as S.objectOption gives it; whether the object uses the global options is read once)
-  const globalOptions = S.flag(obj, 'TblOptionsUseGlobal') ? site.projectSettings || {} : null;
-  const option = (name) => (globalOptions && GLOBAL_OPTIONS[name] ? globalOptions[GLOBAL_OPTIONS[name]] : S.setting(obj, name, undefined));
+  const option = S.objectOptions(obj, site.projectSettings, GLOBAL_OPTIONS);
   const quotes = plainQuotes(db);
   // (Columns.selectVbs: the database's quotes and the FROM inside a VBScript literal)
   const plainSelect = quotes && !PLAIN_UNSAFE.test(from) ? { start: quotes.start, end: quotes.end, quoteCodes: quotes.quoteCodes, from: from.replaceAll('"', '""') } : null;

@@ -34,11 +34,11 @@ function flag(o, name) {
   return truthy(setting(o, name, false));
 }
 
-// An object's option of its pages: the project's value (named by `globals`) while the object
-// uses the global options, else its own.
-function objectOption(obj, name, projectSettings, globals) {
-  if (flag(obj, 'TblOptionsUseGlobal') && globals[name]) return (projectSettings || {})[globals[name]];
-  return setting(obj, name, undefined);
+// An object's options of its pages, by name: the project's value (named by `globals`) while the
+// object uses the global options (read once), else its own.
+function objectOptions(obj, projectSettings, globals) {
+  const global = flag(obj, 'TblOptionsUseGlobal') ? projectSettings || {} : null;
+  return (name) => (global && globals[name] ? global[globals[name]] : setting(obj, name, undefined));
 }
 
 function integer(o, name, byDefault = 0) {
@@ -175,7 +175,7 @@ module.exports = {
   text,
   truthy,
   flag,
-  objectOption,
+  objectOptions,
   integer,
   splitQuoted,
   userValues,

@@ -61,8 +61,7 @@ function countOf(v) {
 
 // What names are looked up in at the i-th showing of a section (scopeOf() of the item).
 function scopeAt(v, i) {
-  const item = Array.isArray(v) ? v[i] : v;
-  return item !== null && typeof item === 'object' ? item : NONE;
+  return scopeOf(Array.isArray(v) ? v[i] : v);
 }
 
 function textOf(v, file, name) {
