@@ -105,6 +105,27 @@ function ownFolder(folder) {
 }
 
 let installed = false;
+// (once installed, with a folder of the user's own)
+let cached = null;
+
+// A script from the cache folder: `text` compiled from its cached form, which is named for
+// `key` (one of its own, not a module's name) and the text's digest.
+function cachedScript(text, filename, key) {
+  const name = key + '-' + digest(text).toString('hex').slice(0, 40) + '.code';
+  cached.current.set(key, name);
+  const file = path.join(cached.folder, name);
+  const cachedData = readCached(file);
+  const script = new vm.Script(text, { filename, cachedData });
+  if (cachedData === undefined || script.cachedDataRejected) cached.toWrite.push({ script, file });
+  return script;
+}
+
+// Runs a script of the generator's own making (a page template's rendering code), from the
+// cache as the modules are, and gives its value.
+function runScript(text, filename, key) {
+  if (!cached) return vm.runInThisContext(text, { filename });
+  return cachedScript(text, filename, key).runInThisContext({ displayErrors: true });
+}
 
 // Compiles the modules of this folder that are loaded from now on through the cache.
 function install() {
@@ -113,18 +134,12 @@ function install() {
   const folder = cacheFolder();
   if (!folder || !ownFolder(folder)) return;
   const toWrite = [];
-  const current = new Map(); // module -> the name of its cached form
+  const current = new Map(); // module (or script key) -> the name of its cached form
+  cached = { folder, toWrite, current };
   const compile = Module.prototype._compile;
   Module.prototype._compile = function compileCached(content, filename) {
     if (typeof filename !== 'string' || !filename.startsWith(OWN_FOLDER) || !filename.endsWith('.js')) return compile.call(this, content, filename);
-    const wrapped = Module.wrap(content);
-    const moduleName = path.basename(filename, '.js');
-    const name = moduleName + '-' + digest(wrapped).toString('hex').slice(0, 40) + '.code';
-    current.set(moduleName, name);
-    const file = path.join(folder, name);
-    const cachedData = readCached(file);
-    const script = new vm.Script(wrapped, { filename, cachedData });
-    if (cachedData === undefined || script.cachedDataRejected) toWrite.push({ script, file });
+    const script = cachedScript(Module.wrap(content), filename, path.basename(filename, '.js'));
     const fn = script.runInThisContext({ displayErrors: true });
     const mod = this;
     const require = (id) => mod.require(id);
@@ -149,4 +164,4 @@ function install() {
   });
 }
 
-module.exports = { install };
+module.exports = { install, runScript };

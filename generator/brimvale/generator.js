@@ -33,6 +33,7 @@ const SF = require('./storedfiles');
 const { siteEncoding } = require('./charset');
 const RG = require('./routinegroups');
 const { fileWrites } = require('./filewrites');
+const PT = require('./pagethreads');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search', 'update', 'write', 'file'];
@@ -73,7 +74,16 @@ class TemplateMissing extends GenerationError {}
 let pending = '';
 let pendingSince = 0;
 
+// A page thread's lines go to the table it makes (`captured`: [kind, text] pairs, 0 a line, 1 a
+// note), for the run to say in its turn; it says nothing itself.
+let onPageThread = false;
+let captured = null;
+
 function line(text) {
+  if (onPageThread) {
+    if (captured) captured.push([0, text]);
+    return;
+  }
   if (!pending) pendingSince = Date.now();
   pending += text + '\n';
   if (pending.length > 16384 || Date.now() - pendingSince > 50) flushLines();
@@ -987,7 +997,10 @@ function generateLocked(data, options) {
   const boundary = writeBoundary(paths);
   const pkg = openPackage(paths.templateFile);
   line('Template ' + pkg.file + ' version ' + pkg.version);
-  ensureCache(pkg, paths.templateCache);
+  // (a page thread takes the cache the run put in place)
+  const threads = options.pageThreads || null;
+  if (!options.pageThread) ensureCache(pkg, paths.templateCache);
+  if (threads) threads.cacheReady();
   const cache = paths.templateCache;
   const memo = new Map();
   const db = data.database || {};
@@ -1054,6 +1067,10 @@ function generateLocked(data, options) {
   // A field a page leaves out, or a setting that cannot apply: told once on the console.
   const notes = new Set();
   site.note = (text) => {
+    if (captured) {
+      captured.push([1, text]);
+      return;
+    }
     if (notes.has(text)) return;
     notes.add(text);
     line(text);
@@ -1262,6 +1279,44 @@ function generateLocked(data, options) {
     return null; // written by a post-step: only its folder
   }
 
+  // Makes a job's file: says its lines, and writes its page (into the staging folder) or prepares
+  // it beside its target, through `out` (see the run's loop below), counting it there.
+  function makeJob(job, n, out) {
+    const f = job.file;
+    const target = job.target;
+    try {
+      if (job.obj && FIELD_COLUMNS[f.page]) warnOfNoField(job.obj, f);
+      if (!target) throw new GenerationError('The output file "' + f.outputName + '" is not a plain path below the destination.');
+      // Into a fresh destination the files go to the staging folder, moved into place at the end
+      // (the target is the destination's resolved path and a normalised rest: the rest's place
+      // in the staging folder is the folder's path and the same rest).
+      const staging = out.staging;
+      const file = staging ? staging.folder + target.slice(staging.root.length) : target;
+      const dir = path.dirname(file);
+      if (!out.folders.has(dir)) {
+        if (!staging) checkWithin(boundary, dir);
+        fs.mkdirSync(dir, { recursive: true });
+        if (!staging) checkWithin(boundary, dir);
+        out.folders.set(dir, staging ? null : listing(dir));
+      }
+      const content = render(job);
+      if (content === null) return;
+      progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
+      if (staging) out.writes.write(file, content, false, { what: target });
+      else out.pages.push(preparePage(file, content, out.folders.get(dir).get(path.basename(file)) || null, out.writes, target));
+      out.written++;
+    } catch (e) {
+      if (e instanceof TemplateMissing) throw e;
+      if (e instanceof GenerationError) {
+        out.errors++;
+        line('Error: ' + e.message);
+      } else if (e && e.code) {
+        out.errors++;
+        line('Error: Failed to write ' + (target || f.outputName) + ': ' + reason(e));
+      } else throw e;
+    }
+  }
+
   // Every file of the run has a name of its own (letter case aside, as on Windows): a second file
   // of a name is an error line naming both, and the run writes nothing.
   const root = path.resolve(destination);
@@ -1297,6 +1352,20 @@ function generateLocked(data, options) {
       };
     }
   }
+  // The run's tables: each run of jobs of one object's pages (job numbers), which a page thread
+  // may make whole.
+  const tableOf = new Map(); // job -> its table
+  const tableJobs = [];
+  for (let n = 0; n < jobs.length; n++) {
+    if (!jobs[n].obj) continue;
+    if (n > 0 && jobs[n - 1].obj === jobs[n].obj) tableJobs[tableJobs.length - 1].push(n);
+    else tableJobs.push([n]);
+    tableOf.set(jobs[n], tableJobs.length - 1);
+  }
+  // (the jobs as the run has them: a page thread that made other jobs of the same data makes none)
+  const jobList = threads || options.pageThread ? jobs.map((j) => String(j.target) + '|' + (j.obj ? j.obj.name : '')).join('\n') : '';
+  if (options.pageThread) return threadTables(jobs, tableJobs, jobList, makeJob);
+
   // What stopped runs left: their renames undone, their copies and staging folders removed.
   const restored = rollBackStoppedRun(root, targets);
   if (restored) line('A stopped generation was undone: ' + restored + (restored === 1 ? ' file' : ' files') + ' put back as ' + (restored === 1 ? 'it was' : 'they were') + ' before it.');
@@ -1305,6 +1374,9 @@ function generateLocked(data, options) {
   if (options.cleanUp) return { errors: 0, written: 0, destination };
 
   const staging = stagingFolder(destination);
+  // (the files of the texts the pages look up are made from every page's lookups: such a site's
+  // pages are all made here)
+  if (threads && (tableJobs.length < 2 || languages.phraseFiles().length)) threads.stop();
   if (!staging) {
     try {
       fs.mkdirSync(destination, { recursive: true });
@@ -1314,48 +1386,58 @@ function generateLocked(data, options) {
   }
   let errors = 0;
   let written = 0;
-  const folders = new Map(); // folder -> its listing before the run
   let pages = []; // prepared beside their targets, put in place at the end
   let done = false;
   const writes = fileWrites(jobs.length);
+  // (what the jobs made here write and count: `folders` maps a folder to its listing before the run)
+  const out = { staging, writes, folders: new Map(), pages, errors: 0, written: 0 };
   // A file that could not be written is an error line naming it.
   const writeFailed = (what, e) => {
     errors++;
     line('Error: Failed to write ' + what + ': ' + reason(e));
   };
   try {
-    jobs.forEach((job, n) => {
-      const f = job.file;
-      const target = job.target;
-      try {
-        if (job.obj && FIELD_COLUMNS[f.page]) warnOfNoField(job.obj, f);
-        if (!target) throw new GenerationError('The output file "' + f.outputName + '" is not a plain path below the destination.');
-        // Into a fresh destination the files go to the staging folder, moved into place at the end
-        // (the target is the destination's resolved path and a normalised rest: the rest's place
-        // in the staging folder is the folder's path and the same rest).
-        const file = staging ? staging.folder + target.slice(staging.root.length) : target;
-        const dir = path.dirname(file);
-        if (!folders.has(dir)) {
-          if (!staging) checkWithin(boundary, dir);
-          fs.mkdirSync(dir, { recursive: true });
-          if (!staging) checkWithin(boundary, dir);
-          folders.set(dir, staging ? null : listing(dir));
+    // The run makes its tables from the first on; from the first one a page thread took, it
+    // leaves the rest to them, and takes what they made in turn before its next job.
+    let handedOver = -1;
+    const left = []; // the tables left to the page threads, in order
+    const takeLeft = () => {
+      const made = threads.collect(left);
+      for (const t of left) {
+        const r = made.get(t);
+        if (!r) {
+          // (not made after all: made here)
+          for (const n of tableJobs[t]) makeJob(jobs[n], n, out);
+          continue;
         }
-        const content = render(job);
-        if (content === null) return;
-        progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
-        if (staging) writes.write(file, content, false, { what: target });
-        else pages.push(preparePage(file, content, folders.get(dir).get(path.basename(file)) || null, writes, target));
-        written++;
-      } catch (e) {
-        if (e instanceof TemplateMissing) throw e;
-        if (e instanceof GenerationError) {
-          errors++;
-          line('Error: ' + e.message);
-        } else if (e && e.code) writeFailed(target || f.outputName, e);
-        else throw e;
+        for (const [kind, text] of r.said) {
+          if (kind === 1) site.note(text);
+          else line(text);
+        }
+        out.errors += r.errors;
+        out.written += r.written;
+        for (const page of r.pages) out.pages.push(page);
+        if (r.fatal) throw r.fatal.missing ? new TemplateMissing(r.fatal.message) : new Error(r.fatal.message);
       }
+      left.length = 0;
+    };
+    if (threads) threads.go(tableJobs.length, staging, jobList);
+    jobs.forEach((job, n) => {
+      const t = tableOf.get(job);
+      if (t !== undefined && threads && threads.claims) {
+        const first = tableJobs[t][0] === n;
+        if (first && handedOver < 0 && !threads.claim(t)) handedOver = t;
+        if (handedOver >= 0) {
+          if (first) left.push(t);
+          return;
+        }
+      } else if (left.length) takeLeft();
+      makeJob(job, n, out);
     });
+    if (left.length) takeLeft();
+    if (threads) threads.stop();
+    errors = out.errors;
+    written = out.written;
     const { failed, held } = writes.finish();
     for (const { tag, error } of failed) {
       written--;
@@ -1383,7 +1465,8 @@ function generateLocked(data, options) {
     if (errors) line('No page was replaced: ' + destination + ' holds what it held before this run.');
     done = !errors;
   } finally {
-    // (no file is written once the run has stopped)
+    // (no file is written once the run has stopped, by a page thread either)
+    if (threads) threads.settle();
     writes.finish();
     // A run that could not write every page, or stopped, puts none of them in place.
     if (staging) {
@@ -1402,6 +1485,38 @@ function generateLocked(data, options) {
       line('Cleared ' + destination + ': ' + cleared.removed + (cleared.removed === 1 ? ' file or folder' : ' files and folders') + ' the site no longer holds removed.');
   }
   return { errors, written, destination };
+}
+
+// A page thread's part of a run: the tables it takes from the end of the run's list, made as the
+// run would make them, each with what the run would say and count for it.
+function threadTables(jobs, tableJobs, jobList, makeJob) {
+  const go = PT.tables();
+  if (!go || go.jobs !== jobList) return [];
+  const made = [];
+  const out = { staging: go.staging, writes: null, folders: new Map(), pages: null, errors: 0, written: 0 };
+  for (let t; (t = PT.take(go.claims)) >= 0; ) {
+    const r = { table: t, said: [], errors: 0, written: 0, pages: [], fatal: null };
+    made.push(r);
+    out.writes = fileWrites(0);
+    out.pages = r.pages;
+    out.errors = 0;
+    out.written = 0;
+    captured = r.said;
+    try {
+      for (const n of tableJobs[t]) makeJob(jobs[n], n, out);
+    } catch (e) {
+      r.fatal = { message: e instanceof Error ? e.message : String(e), missing: e instanceof TemplateMissing };
+    } finally {
+      captured = null;
+    }
+    // (a page whose file holds its bytes already stays as it is)
+    const held = new Set(out.writes.finish().held);
+    if (held.size) r.pages = r.pages.filter((page) => !held.has(page));
+    r.errors = out.errors;
+    r.written = out.written;
+    if (r.fatal) break;
+  }
+  return made;
 }
 
 // The project data. The workbench writes each object on a line of its own with its fields last
@@ -1523,7 +1638,8 @@ function exitWhenFlushed() {
 
 // Runs the generator on the data file and ends the process: the exit code is 0 only when
 // everything was written.
-function run(dataFile) {
+// `pageThreads`: the run's page threads (pagethreads.js), or none.
+function run(dataFile, pageThreads = null) {
   const cleanUp = process.argv.slice(2).includes('--clean-up');
   let data;
   try {
@@ -1535,7 +1651,7 @@ function run(dataFile) {
     return;
   }
   try {
-    const result = generate(data, { cleanUp });
+    const result = generate(data, { cleanUp, pageThreads });
     if (cleanUp) {
       // (nothing more to say)
     } else if (result.errors) {
@@ -1551,8 +1667,27 @@ function run(dataFile) {
     }
     line('Error: ' + e.message);
     process.exitCode = 1;
+  } finally {
+    // (a run that ended before its tables leaves the page threads nothing to wait for)
+    if (pageThreads) pageThreads.stop();
   }
   exitWhenFlushed();
 }
 
 module.exports = { run, generate, isTrue };
+
+// A page thread: reads the run's data as the run does, and makes the tables it takes once the
+// run has put the template cache in place; whatever goes wrong leaves its tables to the run.
+if (PT.isPageThread()) {
+  onPageThread = true;
+  let made = [];
+  try {
+    const data = readData(fs.readFileSync(PT.dataFile()));
+    withSiteFolders(data);
+    if (PT.waitFor(PT.CACHE_READY)) made = generateLocked(data, { pageThread: true });
+  } catch (e) {
+    made = [];
+  } finally {
+    PT.finish(made);
+  }
+}

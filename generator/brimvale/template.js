@@ -6,6 +6,9 @@
 // and {{! comments }}. A name may be dotted (a.b); a name missing from an item is looked up in
 // the enclosing contexts.
 
+const path = require('path');
+const { runScript } = require('./codecache');
+
 class TemplateError extends Error {}
 
 function parse(text, file) {
@@ -134,8 +137,10 @@ function compile(text, file) {
     ...code,
     'return o;',
   ];
-  const make = new Function('texts', 'underLayers', 'scopeOf', 'countOf', 'scopeAt', 'textOf', 'file',
-    (texts.length ? 'const ' + texts.join(', ') + ';\n' : '') + 'return function render(context) {\n' + body.join('\n') + '\n};');
+  // (compiled through the generator's code cache, named for the template's file)
+  const make = runScript('(function (texts, underLayers, scopeOf, countOf, scopeAt, textOf, file) {\n' +
+    (texts.length ? 'const ' + texts.join(', ') + ';\n' : '') + 'return function render(context) {\n' + body.join('\n') + '\n};\n})',
+    file, 'template.' + path.basename(String(file)));
   return make(counter.texts, underLayers, scopeOf, countOf, scopeAt, textOf, file);
 }
 

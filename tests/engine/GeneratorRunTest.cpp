@@ -840,6 +840,71 @@ TEST(GeneratorTemplates, CompiledTemplatesRenderEveryConstruct)
                               "true case: {{#s}} is not closed\ntrue case: no text for {{t.x}}\n");
 }
 
+// A run's page threads make the site the run makes alone, byte for byte, and the run says the
+// same lines in the same order: into an empty destination, over the site already there (its
+// pages replaced), over a site that holds every page already, and with an error line in a table
+// the threads take (the last ones). Each thread takes a table before the run takes its first.
+TEST_F(GeneratorRun, PageThreadsMakeTheSiteTheRunAloneMakes)
+{
+    // (the last tables: one whose list shows no field, one whose search leaves out a field of
+    // bytes, said once, and one whose caption changes)
+    const BVPTablePtr details = table("orderdetails");
+    for (int i = 0; i < details->Fields()->Count(); ++i)
+        details->Fields()->Item(i)->SetFldList(false);
+    const BVPFieldPtr bytes = table("orderlist")->Fields()->Item(0);
+    bytes->SetFldType(205);
+    bytes->SetFldSearch(true);
+    struct Made {
+        NodeRun run;
+        QMap<QString, QByteArray> site;
+    };
+    const auto make = [&](const char* threads, bool fresh) {
+        if (fresh)
+            QDir(destination()).removeRecursively();
+        EXPECT_TRUE(m_engine->UpdateOutputFiles());
+        Made m;
+        m.run = runNode({m_engine->CreateScript()},
+                        {QStringLiteral("BRIMVALE_TEST_PAGE_THREADS=") + threads});
+        m.site = siteFiles(destination());
+        return m;
+    };
+    const auto expectSame = [](const Made& alone, const Made& threaded, const char* step) {
+        EXPECT_EQ(threaded.run.exitCode, alone.run.exitCode) << step;
+        EXPECT_EQ(threaded.run.output.toStdString(), alone.run.output.toStdString()) << step;
+        EXPECT_EQ(threaded.site.keys(), alone.site.keys()) << step;
+        EXPECT_TRUE(threaded.site == alone.site) << step;
+    };
+
+    ASSERT_EQ(generate().exitCode, 0); // (the template cache unpacked: no run below says so)
+    const Made alone = make("0", true);
+    ASSERT_EQ(alone.run.exitCode, 0) << alone.run.output.toStdString();
+    ASSERT_TRUE(alone.run.output.contains("Warning: orderdetailslist.asp"))
+        << alone.run.output.toStdString();
+    ASSERT_EQ(alone.run.output.count("bytes are not searched."), 1)
+        << alone.run.output.toStdString();
+    expectSame(alone, make("2", true), "into an empty destination");
+
+    // Over the site: the changed table's pages replaced, the others held.
+    const QString caption = table("productsales")->TblCaption();
+    table("productsales")->SetTblCaption(QStringLiteral("Sales by product"));
+    const Made replacedAlone = make("0", false);
+    table("productsales")->SetTblCaption(caption);
+    ASSERT_EQ(make("0", false).run.exitCode, 0);
+    table("productsales")->SetTblCaption(QStringLiteral("Sales by product"));
+    const Made replaced = make("2", false);
+    expectSame(replacedAlone, replaced, "over the site");
+    EXPECT_NE(replaced.site, alone.site);
+    expectSame(make("0", false), make("2", false), "over a site that holds every page");
+
+    // An error line of a table a thread made: said in its turn, and no page put in place.
+    table("orders")->SetProperty(QStringLiteral("TblSendMailOnAdd"), true);
+    const Made failedAlone = make("0", true);
+    EXPECT_EQ(failedAlone.run.exitCode, 1);
+    EXPECT_TRUE(failedAlone.run.output.contains("Error: The e-mail notification of orders"))
+        << failedAlone.run.output.toStdString();
+    expectSame(failedAlone, make("2", true), "with an error line");
+}
+
 TEST_F(GeneratorRun, UnwritableDestinationIsAnErrorLineNamingTheFile)
 {
     // A folder where a page should go: the page cannot replace it, and no other page is put
