@@ -27,17 +27,23 @@ function footerAt(text) {
   return at >= 0 && !text.slice(at + INCLUDE.length, end).includes('"') ? at : -1;
 }
 
-// The page's text with the tags of the parts it needs.
-function withClientParts(text) {
-  if (typeof text !== 'string') return text;
+// The tags of the parts the page needs and where they go ({ at, tags }), or null for none.
+function clientTags(text) {
   const at = footerAt(text);
-  if (at < 0) return text;
+  if (at < 0) return null;
   const found = new Set(text.match(MARKERS));
-  if (!found.size) return text;
+  if (!found.size) return null;
   const tags = PARTS.filter((p) => p.markers.some((m) => found.has(m)))
     .map((p) => '<script src="<%= hv_PageToDest %>' + p.file + '"></script>\n')
     .join('');
-  return text.slice(0, at) + tags + text.slice(at);
+  return { at, tags };
 }
 
-module.exports = { withClientParts, CLIENT_PARTS: PARTS.map((p) => p.file) };
+// The page's text with the tags of the parts it needs.
+function withClientParts(text) {
+  if (typeof text !== 'string') return text;
+  const t = clientTags(text);
+  return t ? text.slice(0, t.at) + t.tags + text.slice(t.at) : text;
+}
+
+module.exports = { withClientParts, clientTags, CLIENT_PARTS: PARTS.map((p) => p.file) };

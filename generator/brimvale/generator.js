@@ -17,7 +17,7 @@ const { ownerSite } = require('./owner');
 const { siteAudit } = require('./audit');
 const X = require('./extensions');
 const { siteMenu } = require('./menu');
-const { withClientParts } = require('./clientparts');
+const { withClientParts, clientTags } = require('./clientparts');
 const { siteAssets } = require('./siteassets');
 const { siteLook } = require('./look');
 const { siteExtras } = require('./pageextras');
@@ -658,18 +658,28 @@ function readCached(cache, name, cacheOf) {
   return text;
 }
 
-function compiled(cache, name, cacheOf) {
-  const key = 'compiled:' + name;
+// The template's rendering function, as it stands (an object's pages get their client parts with
+// their groups of routines).
+function template(cache, name, cacheOf) {
+  const key = 'template:' + name;
   if (cacheOf.has(key)) return cacheOf.get(key);
   let fn;
   try {
     fn = compile(readCached(cache, name, cacheOf).toString('utf8'), path.join(cache, name));
-    // A page loads the parts of the site's script it uses.
-    if (name.endsWith('.asp')) fn = ((render) => (ctx) => withClientParts(render(ctx)))(fn);
   } catch (e) {
     if (e instanceof TemplateError) throw new TemplateMissing('Template ' + e.message);
     throw e;
   }
+  cacheOf.set(key, fn);
+  return fn;
+}
+
+function compiled(cache, name, cacheOf) {
+  const key = 'compiled:' + name;
+  if (cacheOf.has(key)) return cacheOf.get(key);
+  let fn = template(cache, name, cacheOf);
+  // A page loads the parts of the site's script it uses.
+  if (name.endsWith('.asp')) fn = ((render) => (ctx) => withClientParts(render(ctx)))(fn);
   cacheOf.set(key, fn);
   return fn;
 }
@@ -1208,10 +1218,14 @@ function generateLocked(data, options) {
       return c;
     }
     const f = job.file;
+    // (an object's page: the parts of the site's script it uses, put in with its groups)
+    const objectsPage = !job.run && job.obj;
     let content = job.run ? job.run() : job.obj ? objectPage(job.obj, f, early) : projectFile(f);
+    const tags = objectsPage && typeof content === 'string' ? clientTags(content) : null;
     // A page includes the groups of shared routines it can call (a custom file all of them).
     if (typeof content === 'string' && !job.routines && /\.asp$/i.test(String(f.outputName)))
-      content = RG.withGroups(routineGroups(), content, String(f.outputName), groupsOfInclude, f.page === 'custom');
+      content = RG.withGroups(routineGroups(), content, String(f.outputName), groupsOfInclude, f.page === 'custom', tags);
+    else if (tags) content = content.slice(0, tags.at) + tags.tags + content.slice(tags.at);
     return content;
   }
 
@@ -1249,7 +1263,7 @@ function generateLocked(data, options) {
     // A file another page includes, written ahead of its turn, leaves the current object as it is.
     if (early && current !== obj) {
       const oc = objectContext(site, db, tags.attach(languages.applyToObject(withFields(obj))), objects);
-      return compiled(cache, 'pages/' + f.page + '.asp', memo)(pageContext(site, db, oc, f));
+      return template(cache, 'pages/' + f.page + '.asp', memo)(pageContext(site, db, oc, f));
     }
     if (obj.outputFolder && !/^([A-Za-z0-9_\-. ]+\/)+$/.test(obj.outputFolder))
       throw new GenerationError('The output folder "' + obj.outputFolder + '" of ' + obj.name + ' is not a plain folder below the destination.');
@@ -1258,7 +1272,7 @@ function generateLocked(data, options) {
       currentContext = null;
     }
     currentContext = currentContext || objectContext(site, db, tags.attach(languages.applyToObject(fieldsOf(obj))), objects);
-    return compiled(cache, 'pages/' + f.page + '.asp', memo)(pageContext(site, db, currentContext, f));
+    return template(cache, 'pages/' + f.page + '.asp', memo)(pageContext(site, db, currentContext, f));
   }
 
   function projectFile(f) {

@@ -212,13 +212,16 @@ const ROUTINE_FILE = /(^|\/)functions(-[a-z]+)?\.asp$/;
 // the groups the routines of another file the page includes call (the file by its path below
 // the destination: RoutineGroups.groupsIn of its text), or null.
 // A page that does not include functions.asp is returned as it is; with `all`, every group.
-function withGroups(groups, page, pageName, included, all) {
+// `tags` (clientparts.js: clientTags of the page, or null) go into the page in the same step, as
+// though they had been put in first.
+function withGroups(groups, page, pageName, included, all, tags = null) {
   const m = CORE_INCLUDE.exec(page);
-  if (!m) return page;
+  if (!m) return tags ? page.slice(0, tags.at) + tags.tags + page.slice(tags.at) : page;
   let need;
   if (all) need = GROUPS;
   else {
     const called = groups.groupsIn(page);
+    if (tags) groups.groupsIn(tags.tags, called);
     const dir = pageName.includes('/') ? pageName.slice(0, pageName.lastIndexOf('/') + 1) : '';
     INCLUDE.lastIndex = 0;
     let i;
@@ -231,8 +234,11 @@ function withGroups(groups, page, pageName, included, all) {
     need = groups.groupsNeeded(called);
   }
   const at = m.index + m[0].length;
-  const lines = groups.includeLinesOf(m[1], need);
-  return page.slice(0, at) + (m[0].endsWith('\n') ? '' : '\n') + lines + page.slice(at);
+  const lines = (m[0].endsWith('\n') ? '' : '\n') + groups.includeLinesOf(m[1], need);
+  if (!tags) return page.slice(0, at) + lines + page.slice(at);
+  // (the tags stand before the footer's include, which is never within that of functions.asp)
+  if (tags.at < at) return page.slice(0, tags.at) + tags.tags + page.slice(tags.at, at) + lines + page.slice(at);
+  return page.slice(0, at) + lines + page.slice(at, tags.at) + tags.tags + page.slice(tags.at);
 }
 
 // A relative include path made one below the destination ("a/../b.asp" gives "b.asp"); null
