@@ -1,22 +1,23 @@
 'use strict';
 // The module the generation script loads: the site generator (generator.js), its modules
-// compiled through the generator's code cache (codecache.js). A run's page threads
-// (pagethreads.js) are started first, so that they load the generator alongside the run.
+// compiled through the generator's code cache (codecache.js). A run's page helpers
+// (pagehelpers.js) are started first, so that they load the generator alongside the run; this
+// file is their script too.
 
-const PT = require('./pagethreads');
+const PT = require('./pagehelpers');
 
 function generator() {
   require('./codecache').install();
   return require('./generator');
 }
 
-if (PT.isPageThread()) generator();
+if (PT.isPageHelper()) generator();
 
 module.exports = {
   run(dataFile) {
     const cleanUp = process.argv.slice(2).includes('--clean-up');
-    const threads = cleanUp ? null : PT.start(dataFile, __filename);
-    return generator().run(dataFile, threads);
+    const helpers = cleanUp ? null : PT.start(dataFile, __filename);
+    return generator().run(dataFile, helpers);
   },
   get generate() {
     return generator().generate;

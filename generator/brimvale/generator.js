@@ -33,7 +33,7 @@ const SF = require('./storedfiles');
 const { siteEncoding } = require('./charset');
 const RG = require('./routinegroups');
 const { fileWrites } = require('./filewrites');
-const PT = require('./pagethreads');
+const PT = require('./pagehelpers');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search', 'update', 'write', 'file'];
@@ -74,13 +74,13 @@ class TemplateMissing extends GenerationError {}
 let pending = '';
 let pendingSince = 0;
 
-// A page thread's lines go to the table it makes (`captured`: [kind, text] pairs, 0 a line, 1 a
+// A page helper's lines go to the table it makes (`captured`: [kind, text] pairs, 0 a line, 1 a
 // note), for the run to say in its turn; it says nothing itself.
-let onPageThread = false;
+let onPageHelper = false;
 let captured = null;
 
 function line(text) {
-  if (onPageThread) {
+  if (onPageHelper) {
     if (captured) captured.push([0, text]);
     return;
   }
@@ -145,7 +145,7 @@ function preparePage(file, data, listed, writes, what) {
     e.code = 'EISDIR';
     throw e;
   }
-  const base = file + '.' + process.pid + '.' + Math.random().toString(36).slice(2, 8);
+  const base = file + '.' + PT.runPid() + '.' + Math.random().toString(36).slice(2, 8);
   const page = { file, tmp: base + '.tmp', old: base + '.old', existing: listed !== null, replaced: false, what };
   writes.write(page.tmp, data, true, page, listed === 'regular' ? file : null);
   return page;
@@ -1007,10 +1007,10 @@ function generateLocked(data, options) {
   const boundary = writeBoundary(paths);
   const pkg = openPackage(paths.templateFile);
   line('Template ' + pkg.file + ' version ' + pkg.version);
-  // (a page thread takes the cache the run put in place)
-  const threads = options.pageThreads || null;
-  if (!options.pageThread) ensureCache(pkg, paths.templateCache);
-  if (threads) threads.cacheReady();
+  // (a page helper takes the cache the run put in place)
+  const helpers = options.pageHelpers || null;
+  if (!options.pageHelper) ensureCache(pkg, paths.templateCache);
+  if (helpers) helpers.cacheReady();
   const cache = paths.templateCache;
   const memo = new Map();
   const db = data.database || {};
@@ -1366,7 +1366,7 @@ function generateLocked(data, options) {
       };
     }
   }
-  // The run's tables: each run of jobs of one object's pages (job numbers), which a page thread
+  // The run's tables: each run of jobs of one object's pages (job numbers), which a page helper
   // may make whole.
   const tableOf = new Map(); // job -> its table
   const tableJobs = [];
@@ -1376,9 +1376,9 @@ function generateLocked(data, options) {
     else tableJobs.push([n]);
     tableOf.set(jobs[n], tableJobs.length - 1);
   }
-  // (the jobs as the run has them: a page thread that made other jobs of the same data makes none)
-  const jobList = threads || options.pageThread ? jobs.map((j) => String(j.target) + '|' + (j.obj ? j.obj.name : '')).join('\n') : '';
-  if (options.pageThread) return threadTables(jobs, tableJobs, jobList, makeJob);
+  // (the jobs as the run has them: a page helper that made other jobs of the same data makes none)
+  const jobList = helpers || options.pageHelper ? jobs.map((j) => String(j.target) + '|' + (j.obj ? j.obj.name : '')).join('\n') : '';
+  if (options.pageHelper) return helperTables(jobs, tableJobs, jobList, makeJob);
 
   // What stopped runs left: their renames undone, their copies and staging folders removed.
   const restored = rollBackStoppedRun(root, targets);
@@ -1390,7 +1390,7 @@ function generateLocked(data, options) {
   const staging = stagingFolder(destination);
   // (the files of the texts the pages look up are made from every page's lookups: such a site's
   // pages are all made here)
-  if (threads && (tableJobs.length < 2 || languages.phraseFiles().length)) threads.stop();
+  if (helpers && (tableJobs.length < 2 || languages.phraseFiles().length)) helpers.stop();
   if (!staging) {
     try {
       fs.mkdirSync(destination, { recursive: true });
@@ -1411,12 +1411,12 @@ function generateLocked(data, options) {
     line('Error: Failed to write ' + what + ': ' + reason(e));
   };
   try {
-    // The run makes its tables from the first on; from the first one a page thread took, it
+    // The run makes its tables from the first on; from the first one a page helper took, it
     // leaves the rest to them, and takes what they made in turn before its next job.
     let handedOver = -1;
-    const left = []; // the tables left to the page threads, in order
+    const left = []; // the tables left to the page helpers, in order
     const takeLeft = () => {
-      const made = threads.collect(left);
+      const made = helpers.collect();
       for (const t of left) {
         const r = made.get(t);
         if (!r) {
@@ -1435,12 +1435,12 @@ function generateLocked(data, options) {
       }
       left.length = 0;
     };
-    if (threads) threads.go(tableJobs.length, staging, jobList);
+    if (helpers) helpers.go(tableJobs.length, staging, jobList);
     jobs.forEach((job, n) => {
       const t = tableOf.get(job);
-      if (t !== undefined && threads && threads.claims) {
+      if (t !== undefined && helpers && helpers.chunk) {
         const first = tableJobs[t][0] === n;
-        if (first && handedOver < 0 && !threads.claim(t)) handedOver = t;
+        if (first && handedOver < 0 && !helpers.claim(t)) handedOver = t;
         if (handedOver >= 0) {
           if (first) left.push(t);
           return;
@@ -1449,7 +1449,7 @@ function generateLocked(data, options) {
       makeJob(job, n, out);
     });
     if (left.length) takeLeft();
-    if (threads) threads.stop();
+    if (helpers) helpers.stop();
     errors = out.errors;
     written = out.written;
     const { failed, held } = writes.finish();
@@ -1479,8 +1479,8 @@ function generateLocked(data, options) {
     if (errors) line('No page was replaced: ' + destination + ' holds what it held before this run.');
     done = !errors;
   } finally {
-    // (no file is written once the run has stopped, by a page thread either)
-    if (threads) threads.settle();
+    // (no file is written once the run has stopped, by a page helper either)
+    if (helpers) helpers.settle();
     writes.finish();
     // A run that could not write every page, or stopped, puts none of them in place.
     if (staging) {
@@ -1501,14 +1501,14 @@ function generateLocked(data, options) {
   return { errors, written, destination };
 }
 
-// A page thread's part of a run: the tables it takes from the end of the run's list, made as the
+// A page helper's part of a run: the tables it takes from the end of the run's list, made as the
 // run would make them, each with what the run would say and count for it.
-function threadTables(jobs, tableJobs, jobList, makeJob) {
+function helperTables(jobs, tableJobs, jobList, makeJob) {
   const go = PT.tables();
   if (!go || go.jobs !== jobList) return [];
   const made = [];
   const out = { staging: go.staging, writes: null, folders: new Map(), pages: null, errors: 0, written: 0 };
-  for (let t; (t = PT.take(go.claims)) >= 0; ) {
+  for (let t; (t = PT.take(go)) >= 0; ) {
     const r = { table: t, said: [], errors: 0, written: 0, pages: [], fatal: null };
     made.push(r);
     out.writes = fileWrites(0);
@@ -1652,8 +1652,8 @@ function exitWhenFlushed() {
 
 // Runs the generator on the data file and ends the process: the exit code is 0 only when
 // everything was written.
-// `pageThreads`: the run's page threads (pagethreads.js), or none.
-function run(dataFile, pageThreads = null) {
+// `pageHelpers`: the run's page helpers (pagehelpers.js), or none.
+function run(dataFile, pageHelpers = null) {
   const cleanUp = process.argv.slice(2).includes('--clean-up');
   let data;
   try {
@@ -1665,7 +1665,7 @@ function run(dataFile, pageThreads = null) {
     return;
   }
   try {
-    const result = generate(data, { cleanUp, pageThreads });
+    const result = generate(data, { cleanUp, pageHelpers });
     if (cleanUp) {
       // (nothing more to say)
     } else if (result.errors) {
@@ -1682,23 +1682,23 @@ function run(dataFile, pageThreads = null) {
     line('Error: ' + e.message);
     process.exitCode = 1;
   } finally {
-    // (a run that ended before its tables leaves the page threads nothing to wait for)
-    if (pageThreads) pageThreads.stop();
+    // (a run that ended before its tables leaves the page helpers nothing to wait for)
+    if (pageHelpers) pageHelpers.close();
   }
   exitWhenFlushed();
 }
 
 module.exports = { run, generate, isTrue };
 
-// A page thread: reads the run's data as the run does, and makes the tables it takes once the
+// A page helper: reads the run's data as the run does, and makes the tables it takes once the
 // run has put the template cache in place; whatever goes wrong leaves its tables to the run.
-if (PT.isPageThread()) {
-  onPageThread = true;
+if (PT.isPageHelper()) {
+  onPageHelper = true;
   let made = [];
   try {
     const data = readData(fs.readFileSync(PT.dataFile()));
     withSiteFolders(data);
-    if (PT.waitFor(PT.CACHE_READY)) made = generateLocked(data, { pageThread: true });
+    if (PT.waitFor(PT.CACHE_READY)) made = generateLocked(data, { pageHelper: true });
   } catch (e) {
     made = [];
   } finally {

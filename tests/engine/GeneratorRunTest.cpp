@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <utime.h>
 
@@ -840,12 +841,41 @@ TEST(GeneratorTemplates, CompiledTemplatesRenderEveryConstruct)
                               "true case: {{#s}} is not closed\ntrue case: no text for {{t.x}}\n");
 }
 
-// A run's page threads make the site the run makes alone, byte for byte, and the run says the
+// The folders where runs and their page helpers meet (in /dev/shm, or the temporary folder).
+QStringList helperFolders()
+{
+    QStringList out;
+    for (const QString& base : {QStringLiteral("/dev/shm"), QDir::tempPath()})
+        for (const QString& name :
+             QDir(base).entryList({QStringLiteral("brimvale-pages-*")}, QDir::Dirs))
+            out << base + '/' + name;
+    return out;
+}
+
+// A run's page helpers make the site the run makes alone, byte for byte, and the run says the
 // same lines in the same order: into an empty destination, over the site already there (its
 // pages replaced), over a site that holds every page already, and with an error line in a table
-// the threads take (the last ones). Each thread takes a table before the run takes its first.
-TEST_F(GeneratorRun, PageThreadsMakeTheSiteTheRunAloneMakes)
+// the helpers take (the last ones). Each helper tries its first table before the run takes its
+// own. The helpers remove the folder they met the run in, also when the run is killed.
+TEST_F(GeneratorRun, PageHelpersMakeTheSiteTheRunAloneMakes)
 {
+    const QStringList foldersBefore = helperFolders();
+    // (each helper removes the folder once its run is done: after the run has ended)
+    const auto foldersLeft = [&foldersBefore] {
+        QElapsedTimer clock;
+        clock.start();
+        QStringList left;
+        do {
+            left.clear();
+            for (const QString& f : helperFolders())
+                if (!foldersBefore.contains(f))
+                    left << f;
+            if (left.isEmpty())
+                break;
+            QThread::msleep(20);
+        } while (clock.elapsed() < 60000);
+        return left;
+    };
     // (the last tables: one whose list shows no field, one whose search leaves out a field of
     // bytes, said once, and one whose caption changes)
     const BVPTablePtr details = table("orderdetails");
@@ -858,21 +888,21 @@ TEST_F(GeneratorRun, PageThreadsMakeTheSiteTheRunAloneMakes)
         NodeRun run;
         QMap<QString, QByteArray> site;
     };
-    const auto make = [&](const char* threads, bool fresh) {
+    const auto make = [&](const char* helpers, bool fresh) {
         if (fresh)
             QDir(destination()).removeRecursively();
         EXPECT_TRUE(m_engine->UpdateOutputFiles());
         Made m;
         m.run = runNode({m_engine->CreateScript()},
-                        {QStringLiteral("BRIMVALE_TEST_PAGE_THREADS=") + threads});
+                        {QStringLiteral("BRIMVALE_TEST_PAGE_HELPERS=") + helpers});
         m.site = siteFiles(destination());
         return m;
     };
-    const auto expectSame = [](const Made& alone, const Made& threaded, const char* step) {
-        EXPECT_EQ(threaded.run.exitCode, alone.run.exitCode) << step;
-        EXPECT_EQ(threaded.run.output.toStdString(), alone.run.output.toStdString()) << step;
-        EXPECT_EQ(threaded.site.keys(), alone.site.keys()) << step;
-        EXPECT_TRUE(threaded.site == alone.site) << step;
+    const auto expectSame = [](const Made& alone, const Made& helped, const char* step) {
+        EXPECT_EQ(helped.run.exitCode, alone.run.exitCode) << step;
+        EXPECT_EQ(helped.run.output.toStdString(), alone.run.output.toStdString()) << step;
+        EXPECT_EQ(helped.site.keys(), alone.site.keys()) << step;
+        EXPECT_TRUE(helped.site == alone.site) << step;
     };
 
     ASSERT_EQ(generate().exitCode, 0); // (the template cache unpacked: no run below says so)
@@ -896,13 +926,31 @@ TEST_F(GeneratorRun, PageThreadsMakeTheSiteTheRunAloneMakes)
     EXPECT_NE(replaced.site, alone.site);
     expectSame(make("0", false), make("2", false), "over a site that holds every page");
 
-    // An error line of a table a thread made: said in its turn, and no page put in place.
+    // An error line of a table a helper made: said in its turn, and no page put in place.
     table("orders")->SetProperty(QStringLiteral("TblSendMailOnAdd"), true);
     const Made failedAlone = make("0", true);
     EXPECT_EQ(failedAlone.run.exitCode, 1);
     EXPECT_TRUE(failedAlone.run.output.contains("Error: The e-mail notification of orders"))
         << failedAlone.run.output.toStdString();
     expectSame(failedAlone, make("2", true), "with an error line");
+    EXPECT_EQ(foldersLeft(), QStringList());
+
+    // A run killed as it puts its pages in place: its helpers, done with their tables, see it
+    // gone and remove their folder; the next run puts back the site it was replacing.
+    table("orders")->SetProperty(QStringLiteral("TblSendMailOnAdd"), false);
+    ASSERT_EQ(make("0", true).run.exitCode, 0);
+    const QMap<QString, QByteArray> before = siteFiles(destination());
+    table("productsales")->SetTblCaption(caption + QStringLiteral(" (new)"));
+    ASSERT_TRUE(m_engine->UpdateOutputFiles());
+    const NodeRun killed =
+        runNode({m_engine->CreateScript()}, {QStringLiteral("BRIMVALE_TEST_PAGE_HELPERS=2"),
+                                             QStringLiteral("BRIMVALE_TEST_STOP_AT_RENAME=1")});
+    EXPECT_EQ(killed.exitCode, -1) << killed.output.toStdString();
+    EXPECT_EQ(foldersLeft(), QStringList());
+    table("productsales")->SetTblCaption(caption);
+    ASSERT_TRUE(m_engine->UpdateOutputFiles());
+    ASSERT_EQ(runNode({m_engine->CreateScript(), QStringLiteral("--clean-up")}).exitCode, 0);
+    EXPECT_TRUE(siteFiles(destination()) == before);
 }
 
 TEST_F(GeneratorRun, UnwritableDestinationIsAnErrorLineNamingTheFile)
