@@ -1597,13 +1597,14 @@ function readObjectLines(bytes) {
 }
 
 // The object with its fields: the rest of its line after "fields", or (when more follows the
-// fields) the whole line. With `mentions` (texts such as '"FldEditTag"'), an object whose fields'
-// text holds none of them comes without fields: a pass that looks for fields with those
-// settings then reads only the objects that may have one.
+// fields) the whole line. With `mentions` (texts such as '"FldEditTag"'), for a pass that looks
+// only at the fields with those settings: an object whose fields' text holds none of them gives
+// NO_FIELDS alone (nothing but its empty list of fields), and is not read.
+const NO_FIELDS = Object.freeze({ fields: Object.freeze([]) });
 function withFields(obj, mentions) {
   const line = objectLines.get(obj);
   if (line === undefined) return obj;
-  if (mentions && !mentions.some((m) => mentionedIn(line, m))) return Object.assign({}, obj, { fields: [] });
+  if (mentions && !mentions.some((m) => mentionedIn(line, m))) return NO_FIELDS;
   let fields;
   try {
     fields = JSON.parse(line.bytes.toString('utf8', line.fieldsAt + FIELDS_KEY.length, line.end - 1));
