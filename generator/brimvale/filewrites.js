@@ -26,22 +26,51 @@ const WORKER_TAG = 'brimvale file writes';
 
 // Each write: `write(file, data, exclusive, tag, heldAt)`. With `exclusive` the file is created
 // new; with `heldAt` (a path) nothing is written when that plain file already holds the bytes.
-// `finish()` gives, once every file is written, { failed: [{ tag, error }], held: [tag] }: the
-// writes the system refused (error: { code, syscall, message }) and those left out as held, in
-// the order they were asked for.
+// `finish()` gives, once every file is written, { failed: [{ tag, error, at }], held: [tag] }:
+// the writes the system refused (error: { code, syscall, message }; at: the write's place among
+// those asked for) and those left out as held, in the order they were asked for. `asked` counts
+// the writes asked for; `deferred` tells whether a refused write is told by `finish` (true) or
+// thrown at once.
 
 // Writes files where they are made: a write the system refuses throws at once.
 class DirectWrites {
   constructor() {
     this.held = [];
+    this.asked = 0;
+    this.deferred = false;
   }
 
   write(file, data, exclusive, tag, heldAt) {
+    this.asked++;
     if (writeUnlessHeld(file, data, exclusive, heldAt)) this.held.push(tag);
   }
 
   finish() {
     return { failed: [], held: this.held };
+  }
+}
+
+// Writes files where they are made, and tells the writes refused at the end, as the writer thread
+// does (a page helper's part of a run whose files go to its writer thread).
+class DeferredWrites {
+  constructor() {
+    this.failed = [];
+    this.held = [];
+    this.asked = 0;
+    this.deferred = true;
+  }
+
+  write(file, data, exclusive, tag, heldAt) {
+    const at = this.asked++;
+    try {
+      if (writeUnlessHeld(file, data, exclusive, heldAt)) this.held.push(tag);
+    } catch (e) {
+      this.failed.push({ tag, error: errorOf(e), at });
+    }
+  }
+
+  finish() {
+    return { failed: this.failed, held: this.held };
   }
 }
 
@@ -63,6 +92,11 @@ class ThreadWrites {
     // comes up.
     this.unconfirmed = [];
     this.finished = null;
+    this.deferred = true;
+  }
+
+  get asked() {
+    return this.tags.length;
   }
 
   write(file, data, exclusive, tag, heldAt) {
@@ -99,7 +133,7 @@ class ThreadWrites {
     const { failed, held } = reply ? reply.message : { failed: [], held: [] };
     this.replies.close();
     this.finished = {
-      failed: failed.map(([at, error]) => ({ tag: this.tags[at], error })),
+      failed: failed.map(([at, error]) => ({ tag: this.tags[at], error, at })),
       held: held.map((at) => this.tags[at]),
     };
     return this.finished;
@@ -113,7 +147,7 @@ class ThreadWrites {
       try {
         if (writeUnlessHeld(items[i], items[i + 1], items[i + 2], items[i + 3])) out.held.push(this.tags[n]);
       } catch (e) {
-        out.failed.push({ tag: this.tags[n], error: errorOf(e) });
+        out.failed.push({ tag: this.tags[n], error: errorOf(e), at: n });
       }
     }
     return out;
@@ -229,4 +263,4 @@ function writerThread() {
 
 if (!isMainThread && workerData && workerData.tag === WORKER_TAG) writerThread();
 
-module.exports = { fileWrites, THREAD_FROM };
+module.exports = { deferredWrites: () => new DeferredWrites(), fileWrites, THREAD_FROM };

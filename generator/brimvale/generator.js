@@ -32,7 +32,7 @@ const W = require('./writepath');
 const SF = require('./storedfiles');
 const { siteEncoding } = require('./charset');
 const RG = require('./routinegroups');
-const { fileWrites } = require('./filewrites');
+const { fileWrites, deferredWrites } = require('./filewrites');
 const PT = require('./pagehelpers');
 
 const ESC = '\x1b';
@@ -1415,6 +1415,8 @@ function generateLocked(data, options) {
     // leaves the rest to them, and takes what they made in turn before its next job.
     let handedOver = -1;
     const left = []; // the tables left to the page helpers, in order
+    // (the writes the helpers' tables could not make, in their place among the run's own)
+    const helpersFailed = [];
     const takeLeft = () => {
       const made = helpers.collect();
       for (const t of left) {
@@ -1431,11 +1433,12 @@ function generateLocked(data, options) {
         out.errors += r.errors;
         out.written += r.written;
         for (const page of r.pages) out.pages.push(page);
+        for (const { what, error } of r.failed) helpersFailed.push({ tag: { what }, error, at: writes.asked - 0.5 });
         if (r.fatal) throw r.fatal.missing ? new TemplateMissing(r.fatal.message) : new Error(r.fatal.message);
       }
       left.length = 0;
     };
-    if (helpers) helpers.go(tableJobs.length, staging, jobList);
+    if (helpers) helpers.go(tableJobs.length, staging, jobList, writes.deferred);
     jobs.forEach((job, n) => {
       const t = tableOf.get(job);
       if (t !== undefined && helpers && helpers.chunk) {
@@ -1453,7 +1456,7 @@ function generateLocked(data, options) {
     errors = out.errors;
     written = out.written;
     const { failed, held } = writes.finish();
-    for (const { tag, error } of failed) {
+    for (const { tag, error } of helpersFailed.length ? failed.concat(helpersFailed).sort((a, b) => a.at - b.at) : failed) {
       written--;
       writeFailed(tag.what, error);
     }
@@ -1509,9 +1512,10 @@ function helperTables(jobs, tableJobs, jobList, makeJob) {
   const made = [];
   const out = { staging: go.staging, writes: null, folders: new Map(), pages: null, errors: 0, written: 0 };
   for (let t; (t = PT.take(go)) >= 0; ) {
-    const r = { table: t, said: [], errors: 0, written: 0, pages: [], fatal: null };
+    const r = { table: t, said: [], errors: 0, written: 0, pages: [], failed: [], fatal: null };
     made.push(r);
-    out.writes = fileWrites(0);
+    // (a write refused is told where the run tells its own: at the end when its writes are deferred)
+    out.writes = go.deferWrites ? deferredWrites() : fileWrites(0);
     out.pages = r.pages;
     out.errors = 0;
     out.written = 0;
@@ -1524,8 +1528,10 @@ function helperTables(jobs, tableJobs, jobList, makeJob) {
       captured = null;
     }
     // (a page whose file holds its bytes already stays as it is)
-    const held = new Set(out.writes.finish().held);
+    const written = out.writes.finish();
+    const held = new Set(written.held);
     if (held.size) r.pages = r.pages.filter((page) => !held.has(page));
+    r.failed = written.failed.map(({ tag, error }) => ({ what: tag.what, error }));
     r.errors = out.errors;
     r.written = out.written;
     if (r.fatal) break;

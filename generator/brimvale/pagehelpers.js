@@ -43,7 +43,7 @@ const PATIENCE_MS = 60000;
 
 // The files of the folder.
 const CACHE_FILE = 'cache'; // the run: the template cache is in place
-const GO_FILE = 'go.json'; // the run: its tables { count, chunk, staging, jobs }
+const GO_FILE = 'go.json'; // the run: its tables { count, chunk, staging, jobs, deferWrites }
 const STOP_FILE = 'stop'; // the run: no table is taken from now on
 const CLOSED_FILE = 'closed'; // the run: it needs nothing more of the folder
 const claimFile = (chunk) => 'c' + chunk; // whoever made it has the chunk
@@ -161,12 +161,13 @@ class PageHelpers {
   }
 
   // The run's tables are numbered 0 to count - 1; `staging`: where the pages go; `jobs`: the run's
-  // jobs in a text (a helper whose jobs are not the same makes none). Nothing once stopped.
-  go(count, staging, jobs) {
+  // jobs in a text (a helper whose jobs are not the same makes none); `deferWrites`: whether the
+  // run tells the writes it could not make at the end. Nothing once stopped.
+  go(count, staging, jobs, deferWrites) {
     if (this.stopped) return;
     this.chunk = Math.max(1, Math.ceil(count / CHUNKS));
     this.count = count;
-    writeWhole(this.file(GO_FILE), JSON.stringify({ count, chunk: this.chunk, staging, jobs }));
+    writeWhole(this.file(GO_FILE), JSON.stringify({ count, chunk: this.chunk, staging, jobs, deferWrites: Boolean(deferWrites) }));
     // (a test's run lets each helper try its first chunk before it takes its own)
     if (ASKED)
       this.helpers.forEach((h, i) => this.waitUntil(() => exists(this.file(tookFile(i))) || exists(this.file(madeFile(i))), h));
@@ -289,7 +290,7 @@ function waitFor(phase) {
   }
 }
 
-// The run's tables: { count, chunk, staging, jobs }, or null when the run stopped first.
+// The run's tables: { count, chunk, staging, jobs, deferWrites }, or null when the run stopped first.
 function tables() {
   if (!waitFor(GO)) return null;
   // (made before the first table is taken: a run that stops from now on waits for this helper)

@@ -894,7 +894,9 @@ TEST_F(GeneratorRun, PageHelpersMakeTheSiteTheRunAloneMakes)
         EXPECT_TRUE(m_engine->UpdateOutputFiles());
         Made m;
         m.run = runNode({m_engine->CreateScript()},
-                        {QStringLiteral("BRIMVALE_TEST_PAGE_HELPERS=") + helpers});
+                        {QStringLiteral("BRIMVALE_TEST_PAGE_HELPERS=") + helpers,
+                         // (the files go to the writer thread, as a large run's do)
+                         QStringLiteral("BRIMVALE_TEST_WRITE_THREAD_FROM=1")});
         m.site = siteFiles(destination());
         return m;
     };
@@ -933,11 +935,33 @@ TEST_F(GeneratorRun, PageHelpersMakeTheSiteTheRunAloneMakes)
     EXPECT_TRUE(failedAlone.run.output.contains("Error: The e-mail notification of orders"))
         << failedAlone.run.output.toStdString();
     expectSame(failedAlone, make("2", true), "with an error line");
+    table("orders")->SetProperty(QStringLiteral("TblSendMailOnAdd"), false);
+
+    // Pages that cannot be written, each told once the last page is made, in the order of the run
+    // alone: names too long for the file system (the last tables'), and names that fit whose
+    // temporary copies' names do not (every page replaced over the site).
+    project()->SetOutputFileNameMode(QStringLiteral("Suffix"));
+    project()->SetOutputFileNamePart(QString(236, QChar('n')));
+    const Made tooLongAlone = make("0", true);
+    ASSERT_EQ(tooLongAlone.run.exitCode, 1);
+    ASSERT_EQ(tooLongAlone.run.output.count("ENAMETOOLONG"), 5)
+        << tooLongAlone.run.output.toStdString();
+    expectSame(tooLongAlone, make("2", true), "with names too long");
+    project()->SetOutputFileNamePart(QString(225, QChar('n')));
+    ASSERT_EQ(make("0", true).run.exitCode, 0);
+    for (const char* name : {"customers", "orderdetails", "productsales"})
+        table(name)->SetTblCaption(table(name)->TblCaption() + QStringLiteral(" anew"));
+    const Made unwritableAlone = make("0", false);
+    ASSERT_EQ(unwritableAlone.run.exitCode, 1);
+    ASSERT_TRUE(unwritableAlone.run.output.contains("orderdetailslist"))
+        << unwritableAlone.run.output.toStdString();
+    expectSame(unwritableAlone, make("2", false), "with copies that cannot be written");
+    project()->SetOutputFileNameMode(QStringLiteral("None"));
+    table("productsales")->SetTblCaption(caption);
     EXPECT_EQ(foldersLeft(), QStringList());
 
     // A run killed as it puts its pages in place: its helpers, done with their tables, see it
     // gone and remove their folder; the next run puts back the site it was replacing.
-    table("orders")->SetProperty(QStringLiteral("TblSendMailOnAdd"), false);
     ASSERT_EQ(make("0", true).run.exitCode, 0);
     const QMap<QString, QByteArray> before = siteFiles(destination());
     table("productsales")->SetTblCaption(caption + QStringLiteral(" (new)"));
