@@ -80,9 +80,13 @@ class ThreadWrites {
     this.state = new Int32Array(new SharedArrayBuffer(12));
     const channel = new MessageChannel();
     this.replies = channel.port1;
+    // (the thread says nothing on the standard output or error: the run does not set up node's
+    // streams of its own for them, which would cost it more than a whole run's console lines)
     this.worker = new Worker(__filename, {
       workerData: { tag: WORKER_TAG, state: this.state, replies: channel.port2 },
       transferList: [channel.port2],
+      stdout: true,
+      stderr: true,
     });
     this.worker.unref();
     this.batch = [];
