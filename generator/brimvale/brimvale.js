@@ -7,7 +7,7 @@
 const PT = require('./pagehelpers');
 
 function generator() {
-  require('./codecache').install();
+  require('./codecache').install(!PT.isPageHelper());
   return require('./generator');
 }
 

@@ -127,8 +127,10 @@ function runScript(text, filename, key) {
   return cachedScript(text, filename, key).runInThisContext({ displayErrors: true });
 }
 
-// Compiles the modules of this folder that are loaded from now on through the cache.
-function install() {
+// Compiles the modules of this folder that are loaded from now on through the cache; with
+// `write` false the cache is only read (a run's page helpers leave the writing to the run, which
+// compiles all they do and more: the run's copy is the one kept).
+function install(write = true) {
   if (installed) return;
   installed = true;
   const folder = cacheFolder();
@@ -150,7 +152,7 @@ function install() {
   };
   // (written at the end, with the functions the run compiled)
   process.once('exit', () => {
-    if (!toWrite.length) return;
+    if (!write || !toWrite.length) return;
     for (const { script, file } of toWrite) {
       let data;
       try {
