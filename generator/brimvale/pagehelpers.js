@@ -306,7 +306,8 @@ function tables() {
 // The next table to make, or -1 when the run has got to it: the tables of a chunk in turn, the
 // chunks from the last on.
 function take(go) {
-  if (helper.next < helper.end) return helper.next++;
+  // (a run that is gone wants no more pages: its chunk's other tables are left)
+  if (helper.next < helper.end) return runGone() ? -1 : helper.next++;
   const chunks = Math.ceil(go.count / go.chunk);
   let taken = -1;
   while (taken < 0 && !exists(own(STOP_FILE)) && !runGone()) {
