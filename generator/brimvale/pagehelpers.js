@@ -31,7 +31,7 @@ const { spawn } = require('child_process');
 const HELPER_FLAG = '--brimvale-page-helper';
 // From a project data file of this size on, a run starts page helpers (for tests,
 // BRIMVALE_TEST_PAGE_HELPERS sets how many, whatever the size).
-const FROM_BYTES = 1024 * 1024;
+const FROM_BYTES = 512 * 1024;
 const MOST = 2;
 // The run's tables are claimed in about this many chunks.
 const CHUNKS = 100;
