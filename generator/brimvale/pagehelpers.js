@@ -166,7 +166,6 @@ class PageHelpers {
   go(count, staging, jobs, deferWrites) {
     if (this.stopped) return;
     this.chunk = Math.max(1, Math.ceil(count / CHUNKS));
-    this.count = count;
     writeWhole(this.file(GO_FILE), JSON.stringify({ count, chunk: this.chunk, staging, jobs, deferWrites: Boolean(deferWrites) }));
     // (a test's run lets each helper try its first chunk before it takes its own)
     if (ASKED)
@@ -197,7 +196,7 @@ class PageHelpers {
 
   // What the helpers made, by table number: the run waits for each helper that may have taken
   // tables, and for no other (one still starting takes none from now on). A table no helper hands
-  // over is missing from the result (`tables`: those the run left to them).
+  // over is missing from the result, for the run to make.
   collect() {
     this.stop();
     const results = new Map();
