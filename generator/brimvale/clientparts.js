@@ -39,11 +39,15 @@ function clientTags(text) {
   return { at, tags };
 }
 
+// The text with `tags` (clientTags of it, or null) in their place.
+function withTags(text, tags) {
+  return tags ? text.slice(0, tags.at) + tags.tags + text.slice(tags.at) : text;
+}
+
 // The page's text with the tags of the parts it needs.
 function withClientParts(text) {
   if (typeof text !== 'string') return text;
-  const t = clientTags(text);
-  return t ? text.slice(0, t.at) + t.tags + text.slice(t.at) : text;
+  return withTags(text, clientTags(text));
 }
 
-module.exports = { withClientParts, clientTags, CLIENT_PARTS: PARTS.map((p) => p.file) };
+module.exports = { withClientParts, clientTags, withTags, CLIENT_PARTS: PARTS.map((p) => p.file) };

@@ -144,17 +144,11 @@ class ThreadWrites {
   }
 
   writeHere() {
-    const out = { failed: [], held: [] };
+    const out = new DeferredWrites();
     const items = this.unconfirmed || [];
     this.unconfirmed = null;
-    for (let i = 0, n = 0; i < items.length; i += PER_FILE, n++) {
-      try {
-        if (writeUnlessHeld(items[i], items[i + 1], items[i + 2], items[i + 3])) out.held.push(this.tags[n]);
-      } catch (e) {
-        out.failed.push({ tag: this.tags[n], error: errorOf(e), at: n });
-      }
-    }
-    return out;
+    for (let i = 0, n = 0; i < items.length; i += PER_FILE, n++) out.write(items[i], items[i + 1], items[i + 2], this.tags[n], items[i + 3]);
+    return out.finish();
   }
 }
 

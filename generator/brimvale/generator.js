@@ -17,7 +17,7 @@ const { ownerSite } = require('./owner');
 const { siteAudit } = require('./audit');
 const X = require('./extensions');
 const { siteMenu } = require('./menu');
-const { withClientParts, clientTags } = require('./clientparts');
+const { withClientParts, clientTags, withTags } = require('./clientparts');
 const { siteAssets } = require('./siteassets');
 const { siteLook } = require('./look');
 const { siteExtras } = require('./pageextras');
@@ -1225,7 +1225,7 @@ function generateLocked(data, options) {
     // A page includes the groups of shared routines it can call (a custom file all of them).
     if (typeof content === 'string' && !job.routines && /\.asp$/i.test(String(f.outputName)))
       content = RG.withGroups(routineGroups(), content, String(f.outputName), groupsOfInclude, f.page === 'custom', tags);
-    else if (tags) content = content.slice(0, tags.at) + tags.tags + content.slice(tags.at);
+    else if (tags) content = withTags(content, tags);
     return content;
   }
 

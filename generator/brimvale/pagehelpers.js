@@ -328,7 +328,9 @@ function take(go) {
 }
 
 function tried() {
-  if (!helper.tried) helper.tried = create(own(tookFile(helper.index))) || true;
+  if (helper.tried) return;
+  helper.tried = true;
+  create(own(tookFile(helper.index)));
 }
 
 // Hands the tables made to the run; once the run needs the folder no more (or is gone), removes

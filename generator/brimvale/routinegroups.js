@@ -10,6 +10,8 @@
 // comment line of its own, "'#group <name>", and the core goes on after "'#group core". A mark
 // stands outside the template's sections, or a section's mark is followed by one after its end.
 
+const { withTags } = require('./clientparts');
+
 const GROUP_MARK = /^'#group ([a-z]+)[ \t]*\r?\n/gm;
 // The groups in the order pages include them.
 const GROUPS = ['format', 'list', 'search', 'export', 'lookup', 'request', 'form', 'upload', 'write', 'audit', 'owner', 'login', 'mail', 'more'];
@@ -216,7 +218,7 @@ const ROUTINE_FILE = /(^|\/)functions(-[a-z]+)?\.asp$/;
 // though they had been put in first.
 function withGroups(groups, page, pageName, included, all, tags = null) {
   const m = CORE_INCLUDE.exec(page);
-  if (!m) return tags ? page.slice(0, tags.at) + tags.tags + page.slice(tags.at) : page;
+  if (!m) return withTags(page, tags);
   let need;
   if (all) need = GROUPS;
   else {
