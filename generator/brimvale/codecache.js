@@ -41,9 +41,8 @@ function cacheFolder() {
   return path.join(base, crypto.createHash(DIGEST).update(OWN_FOLDER).digest('hex').slice(0, 16));
 }
 
-function digest(data) {
-  return crypto.createHash(DIGEST).update(data).digest();
-}
+// (the one-call form where node has it: a hasher object costs more than a module's text)
+const digest = typeof crypto.hash === 'function' ? (data) => crypto.hash(DIGEST, data, 'buffer') : (data) => crypto.createHash(DIGEST).update(data).digest();
 
 // The cached form of a module's text, or undefined (none, or not whole).
 function readCached(file) {
@@ -107,6 +106,34 @@ function ownFolder(folder) {
 let installed = false;
 // (once installed, with a folder of the user's own)
 let cached = null;
+// The names of this folder's modules ('pages.js', …), read once as the cache is installed.
+let ownFiles = null;
+
+// A module of this folder that `parent` asks for by its name ('./pages'): loaded as node would,
+// into node's own cache of modules, but without node's search for the file (its folder, its
+// extensions, its package's type), which costs a run's start more than compiling the module
+// does. Undefined for any other name, which node's require then looks for.
+function ownModule(id, parent) {
+  if (typeof id !== 'string' || !id.startsWith('./') || id.indexOf('/', 2) >= 0 || id.indexOf('\\') >= 0) return undefined;
+  const name = id.endsWith('.js') ? id.slice(2) : id.slice(2) + '.js';
+  if (!ownFiles.has(name)) return undefined;
+  const filename = OWN_FOLDER + name;
+  const loaded = Module._cache[filename];
+  if (loaded !== undefined) return loaded.exports;
+  const mod = new Module(filename, parent);
+  mod.filename = filename;
+  mod.paths = parent.paths;
+  Module._cache[filename] = mod;
+  let threw = true;
+  try {
+    mod._compile(fs.readFileSync(filename, 'utf8'), filename);
+    threw = false;
+  } finally {
+    if (threw) delete Module._cache[filename];
+  }
+  mod.loaded = true;
+  return mod.exports;
+}
 
 // A script from the cache folder: `text` compiled from its cached form, which is named for
 // `key` (one of its own, not a module's name) and the text's digest.
@@ -138,13 +165,21 @@ function install(write = true) {
   const toWrite = [];
   const current = new Map(); // module (or script key) -> the name of its cached form
   cached = { folder, toWrite, current };
+  try {
+    ownFiles = new Set(fs.readdirSync(OWN_FOLDER).filter((name) => name.endsWith('.js')));
+  } catch (e) {
+    ownFiles = new Set();
+  }
   const compile = Module.prototype._compile;
   Module.prototype._compile = function compileCached(content, filename) {
     if (typeof filename !== 'string' || !filename.startsWith(OWN_FOLDER) || !filename.endsWith('.js')) return compile.call(this, content, filename);
     const script = cachedScript(Module.wrap(content), filename, path.basename(filename, '.js'));
     const fn = script.runInThisContext({ displayErrors: true });
     const mod = this;
-    const require = (id) => mod.require(id);
+    const require = (id) => {
+      const own = ownModule(id, mod);
+      return own === undefined ? mod.require(id) : own;
+    };
     require.resolve = (request, options) => Module._resolveFilename(request, mod, false, options);
     require.main = process.mainModule;
     require.cache = Module._cache;
