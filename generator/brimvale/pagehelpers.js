@@ -26,7 +26,6 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { spawn } = require('child_process');
 
 const HELPER_FLAG = '--brimvale-page-helper';
 // From a project data file of this size on, a run starts page helpers (for tests,
@@ -137,6 +136,8 @@ class PageHelpers {
     // (a helper makes no connection: node need not read extra certificates as it starts)
     const env = Object.assign({}, process.env);
     delete env.NODE_EXTRA_CA_CERTS;
+    // (loaded only by a run that starts helpers: a run without, and each helper, is spared it)
+    const { spawn } = require('child_process');
     for (let i = 0; i < count; i++) {
       let child;
       try {
