@@ -1,10 +1,11 @@
 'use strict';
 // The generator's modules are compiled from a code cache of their own: the script engine's
-// compiled form of each module, as a run left it (with the functions that run called), kept in
+// compiled form of the modules, as a run left it (with the functions that run called), kept in
 // the user's cache folder. A run then spends no time compiling the generator's code, which is a
-// good part of a run's start and of its first pages.
+// good part of a run's start and of its first pages. The modules are compiled together, as one
+// script that holds each of them in a function of its own (modulesText).
 //
-// Each cached file is named for its module and a digest of the module's text (the engine itself
+// Each cached file is named for its script and a digest of the script's text (the engine itself
 // only compares a text's length), and holds a digest of its own bytes, checked before the engine
 // is handed them. One that does not match, or that the engine refuses (another node, other
 // flags), is compiled as without a cache and written anew at the end of the run. A cache that
@@ -58,8 +59,9 @@ function readCached(file) {
   return digest(data).equals(bytes.subarray(MAGIC.length, head)) ? data : undefined;
 }
 
-// A cached file's name: its module's and a digest of the module's text.
-const CACHED_NAME = /^(.+)-[0-9a-f]{40}\.code$/;
+// A cached file's name: its module's (or script's) and a digest of the text; the modules' script
+// itself is kept beside its compiled form, under the same name.
+const CACHED_NAME = /^(.+)-[0-9a-f]{40}\.(code|js)$/;
 
 // Written under a name of its own and renamed into place, so a run never reads a file another
 // is writing (the folder is there: install made it).
@@ -77,13 +79,32 @@ function writeCached(file, data) {
   }
 }
 
-// Removes the older cached forms of the modules the run loaded (`current`: module -> the name of
-// its cached form now).
+// The modules' script, kept for the lines of stack traces (written as a cached file is).
+function writeSource(file, text) {
+  const tmp = file + '.' + process.pid + '.tmp';
+  try {
+    fs.writeFileSync(tmp, text, { mode: 0o600 });
+    fs.renameSync(tmp, file);
+  } catch (e) {
+    try {
+      fs.unlinkSync(tmp);
+    } catch (ignored) {
+      // never written
+    }
+  }
+}
+
+// Removes the older cached forms of the scripts the run compiled (`current`: key -> the name of
+// its cached file now; the modules' script is 'modules.source'), and the files of modules cached
+// one by one, as an earlier version did, that the run did not load so (a template's stay: a run
+// compiles only the templates its pages use).
 function removeOlder(folder, current) {
   try {
     for (const name of fs.readdirSync(folder)) {
       const m = CACHED_NAME.exec(name);
-      if (m && current.has(m[1]) && current.get(m[1]) !== name) fs.unlinkSync(path.join(folder, name));
+      if (!m) continue;
+      const key = m[2] === 'js' ? m[1] + '.source' : m[1];
+      if (current.has(key) ? current.get(key) !== name : !key.startsWith('template.')) fs.unlinkSync(path.join(folder, name));
     }
   } catch (e) {
     // left for a later run
@@ -106,27 +127,81 @@ function ownFolder(folder) {
 let installed = false;
 // (once installed, with a folder of the user's own)
 let cached = null;
-// The names of this folder's modules ('pages.js', …), read once as the cache is installed.
-let ownFiles = null;
+// The functions of this folder's modules ('pages.js' -> its function), from the script of them
+// all; null when they are compiled one by one.
+let factories = null;
 
-// A module of this folder that `parent` asks for by its name ('./pages'): loaded as node would,
-// into node's own cache of modules, but without node's search for the file (its folder, its
-// extensions, its package's type), which costs a run's start more than compiling the module
-// does. Undefined for any other name, which node's require then looks for.
+// The folder's modules as one script (a file of their own each costs a run's start more than
+// compiling it does): `define(name, function (exports, require, module, __filename, __dirname)
+// { <the module's text> })` for each, in the order of their names, within a function of
+// `define`. The script is kept beside its compiled form in the cache folder, so that the lines
+// of a stack trace can be read there. Null when a module cannot be read.
+function modulesText() {
+  let text = '(function (define) {\n';
+  try {
+    for (const name of fs.readdirSync(OWN_FOLDER).filter((n) => n.endsWith('.js')).sort()) {
+      text += '// ' + name + '\ndefine(' + JSON.stringify(name) + ', function (exports, require, module, __filename, __dirname) {' + fs.readFileSync(OWN_FOLDER + name, 'utf8') + '\n});\n';
+    }
+  } catch (e) {
+    return null;
+  }
+  return text + '})';
+}
+
+// The modules' functions from their script, compiled through the cache; null when the script
+// cannot be made or does not compile (each module is then compiled on its own, where node would
+// report its fault).
+function moduleFactories() {
+  const text = modulesText();
+  if (text === null) return null;
+  const key = 'modules';
+  const name = key + '-' + digest(text).toString('hex').slice(0, 40);
+  const file = path.join(cached.folder, name + '.code');
+  const source = path.join(cached.folder, name + '.js');
+  cached.current.set(key, name + '.code');
+  cached.current.set(key + '.source', name + '.js');
+  const out = new Map();
+  try {
+    const cachedData = readCached(file);
+    const script = new vm.Script(text, { filename: source, cachedData });
+    if (cachedData === undefined || script.cachedDataRejected) cached.toWrite.push({ script, file });
+    if (!fs.existsSync(source)) cached.sources.push({ text, file: source });
+    script.runInThisContext({ displayErrors: true })((n, fn) => out.set(n, fn));
+  } catch (e) {
+    return null;
+  }
+  return out;
+}
+
+// The require of a module of this folder: its own modules by their names ('./pages') from the
+// modules' script, into node's own cache of modules, without node's search for their files (their
+// folder, their extensions, their package's type); anything else as node finds it.
+function requireOf(mod) {
+  const require = (id) => {
+    const own = ownModule(id, mod);
+    return own === undefined ? mod.require(id) : own;
+  };
+  require.resolve = (request, options) => Module._resolveFilename(request, mod, false, options);
+  require.main = process.mainModule;
+  require.cache = Module._cache;
+  return require;
+}
+
 function ownModule(id, parent) {
   if (typeof id !== 'string' || !id.startsWith('./') || id.indexOf('/', 2) >= 0 || id.indexOf('\\') >= 0) return undefined;
   const name = id.endsWith('.js') ? id.slice(2) : id.slice(2) + '.js';
-  if (!ownFiles.has(name)) return undefined;
   const filename = OWN_FOLDER + name;
   const loaded = Module._cache[filename];
   if (loaded !== undefined) return loaded.exports;
+  const fn = factories ? factories.get(name) : undefined;
+  if (fn === undefined) return undefined;
   const mod = new Module(filename, parent);
   mod.filename = filename;
   mod.paths = parent.paths;
   Module._cache[filename] = mod;
   let threw = true;
   try {
-    mod._compile(fs.readFileSync(filename, 'utf8'), filename);
+    fn.call(mod.exports, mod.exports, requireOf(mod), mod, filename, OWN_FOLDER.slice(0, -1));
     threw = false;
   } finally {
     if (threw) delete Module._cache[filename];
@@ -164,30 +239,22 @@ function install(write = true) {
   if (!folder || !ownFolder(folder)) return;
   const toWrite = [];
   const current = new Map(); // module (or script key) -> the name of its cached form
-  cached = { folder, toWrite, current };
-  try {
-    ownFiles = new Set(fs.readdirSync(OWN_FOLDER).filter((name) => name.endsWith('.js')));
-  } catch (e) {
-    ownFiles = new Set();
-  }
+  cached = { folder, toWrite, current, sources: [] };
+  factories = moduleFactories();
   const compile = Module.prototype._compile;
   Module.prototype._compile = function compileCached(content, filename) {
     if (typeof filename !== 'string' || !filename.startsWith(OWN_FOLDER) || !filename.endsWith('.js')) return compile.call(this, content, filename);
-    const script = cachedScript(Module.wrap(content), filename, path.basename(filename, '.js'));
-    const fn = script.runInThisContext({ displayErrors: true });
     const mod = this;
-    const require = (id) => {
-      const own = ownModule(id, mod);
-      return own === undefined ? mod.require(id) : own;
-    };
-    require.resolve = (request, options) => Module._resolveFilename(request, mod, false, options);
-    require.main = process.mainModule;
-    require.cache = Module._cache;
-    return fn.call(mod.exports, mod.exports, require, mod, filename, path.dirname(filename));
+    const fn = factories ? factories.get(path.basename(filename)) : undefined;
+    if (fn !== undefined && path.dirname(filename) + path.sep === OWN_FOLDER) return fn.call(mod.exports, mod.exports, requireOf(mod), mod, filename, path.dirname(filename));
+    const script = cachedScript(Module.wrap(content), filename, path.basename(filename, '.js'));
+    return script.runInThisContext({ displayErrors: true }).call(mod.exports, mod.exports, requireOf(mod), mod, filename, path.dirname(filename));
   };
   // (written at the end, with the functions the run compiled)
   process.once('exit', () => {
-    if (!write || !toWrite.length) return;
+    if (!write) return;
+    for (const { text, file } of cached.sources) writeSource(file, text);
+    if (!toWrite.length) return;
     for (const { script, file } of toWrite) {
       let data;
       try {

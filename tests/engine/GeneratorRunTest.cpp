@@ -578,9 +578,11 @@ TEST_F(GeneratorRun, FilesWrittenOnTheirOwnThreadAreTheSameAsWrittenInTurn)
     EXPECT_TRUE(sites[1][1] == sites[0][0]);
 }
 
-// The generator's modules come from its code cache: a cached module is used only for the very
-// text it was made from, a cached file damaged in any byte is compiled anew and rewritten, and a
-// cache folder that cannot be made costs the run nothing but the time.
+// The generator's modules come from its code cache, compiled together: their cached form is used
+// only for the very texts it was made from, a cached file damaged in any byte is compiled anew and
+// rewritten (and the files of modules cached one by one, as before, go), and a cache folder that
+// cannot be made costs the run nothing but the time. The modules' script is kept beside its
+// compiled form, holding their texts, for the lines of a stack trace.
 TEST_F(GeneratorRun, TheCodeCacheServesOnlyTheModuleTextItWasMadeFrom)
 {
     EXPECT_TRUE(m_engine->UpdateOutputFiles());
@@ -640,8 +642,14 @@ TEST_F(GeneratorRun, TheCodeCacheServesOnlyTheModuleTextItWasMadeFrom)
                 return it.key();
         return QString();
     };
-    ASSERT_FALSE(cachedOf("generator").isEmpty()) << made.keys().join(' ').toStdString();
-    ASSERT_FALSE(cachedOf("pages").isEmpty());
+    const QString modules = cachedOf("modules");
+    ASSERT_FALSE(modules.isEmpty()) << made.keys().join(' ').toStdString();
+    ASSERT_FALSE(cachedOf("template.list.asp").isEmpty());
+    const auto scriptOf = [&](const QString& code) {
+        QFile f(cache + '/' + ofCopy + '/' + QString(code).replace(".code", ".js"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(scriptOf(modules).contains("'Generated '"));
 
     // used as it is: the same site, the cache untouched
     EXPECT_TRUE(generateWith(env).second == first.second);
@@ -655,25 +663,37 @@ TEST_F(GeneratorRun, TheCodeCacheServesOnlyTheModuleTextItWasMadeFrom)
     EXPECT_EQ(copies().size(), 2);
     EXPECT_TRUE(cached() == made);
 
-    // damaged: compiled anew, the same site, the file written again whole
-    const QString pages = cachedOf("pages");
-    QByteArray damaged = made.value(pages);
+    // damaged: compiled anew, the same site, the file written again whole; a module's own file
+    // of the earlier layout is removed then, that of a template the run did not use is left
+    const QString folderOfCopy = cache + '/' + ofCopy + '/';
+    const QString earlier = QStringLiteral("pages-%1.code").arg(QString(40, QChar('a')));
+    const QString otherTemplate =
+        QStringLiteral("template.unused.asp-%1.code").arg(QString(40, QChar('b')));
+    for (const QString& name : {earlier, otherTemplate}) {
+        QFile f(folderOfCopy + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("bvcc1\n");
+    }
+    QByteArray damaged = made.value(modules);
     damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5a);
     {
-        QFile f(cache + '/' + pages);
+        QFile f(folderOfCopy + modules);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(damaged);
     }
     EXPECT_TRUE(generateWith(env).second == first.second);
+    EXPECT_FALSE(QFile::exists(folderOfCopy + earlier));
+    EXPECT_TRUE(QFile::exists(folderOfCopy + otherTemplate));
+    ASSERT_TRUE(QFile::remove(folderOfCopy + otherTemplate));
     const QMap<QString, QByteArray> mended = cached();
-    ASSERT_TRUE(mended.contains(pages));
-    EXPECT_TRUE(mended.value(pages) != damaged);
+    ASSERT_TRUE(mended.contains(modules));
+    EXPECT_TRUE(mended.value(modules) != damaged);
     EXPECT_TRUE(generateWith(env).second == first.second);
     EXPECT_TRUE(cached() == mended);
 
     // a folder others may write into is not used: a damaged file there stays as it is
     {
-        QFile f(cache + '/' + ofCopy + '/' + pages);
+        QFile f(folderOfCopy + modules);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(damaged);
     }
@@ -682,10 +702,10 @@ TEST_F(GeneratorRun, TheCodeCacheServesOnlyTheModuleTextItWasMadeFrom)
     ASSERT_TRUE(
         QFile::setPermissions(folder, own | QFileDevice::WriteGroup | QFileDevice::WriteOther));
     EXPECT_TRUE(generateWith(env).second == first.second);
-    EXPECT_TRUE(cached().value(pages) == damaged);
+    EXPECT_TRUE(cached().value(modules) == damaged);
     ASSERT_TRUE(QFile::setPermissions(folder, own));
     EXPECT_TRUE(generateWith(env).second == first.second);
-    EXPECT_TRUE(cached().value(pages) != damaged);
+    EXPECT_TRUE(cached().value(modules) != damaged);
 
     // a module changed without changing its length: the new text runs, and its cached form takes
     // the old one's place
@@ -701,9 +721,11 @@ TEST_F(GeneratorRun, TheCodeCacheServesOnlyTheModuleTextItWasMadeFrom)
     const auto changed = generateWith(env);
     EXPECT_TRUE(changed.first.contains("GENERATED ")) << changed.first.toStdString();
     EXPECT_TRUE(changed.second == first.second);
-    QStringList generatorFiles = cached().keys().filter(QRegularExpression("^generator-"));
-    ASSERT_EQ(generatorFiles.size(), 1);
-    EXPECT_NE(generatorFiles.first(), cachedOf("generator"));
+    QStringList modulesFiles = cached().keys().filter(QRegularExpression("^modules-"));
+    ASSERT_EQ(modulesFiles.size(), 1);
+    EXPECT_NE(modulesFiles.first(), modules);
+    EXPECT_TRUE(scriptOf(modulesFiles.first()).contains("'GENERATED '"));
+    EXPECT_FALSE(QFile::exists(folderOfCopy + QString(modules).replace(".code", ".js")));
 
     // no folder to be had (a file stands in its way), or none asked for: the run as ever
     {
