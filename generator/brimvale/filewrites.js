@@ -51,7 +51,7 @@ class DirectWrites {
 }
 
 // Writes files where they are made, and tells the writes refused at the end, as the writer thread
-// does (the files handed to a writer thread that never came up).
+// does (a page helper's part of a run whose files go to its writer thread).
 class DeferredWrites {
   constructor() {
     this.failed = [];
@@ -261,4 +261,4 @@ function writerThread() {
 
 if (!isMainThread && workerData && workerData.tag === WORKER_TAG) writerThread();
 
-module.exports = { fileWrites, THREAD_FROM };
+module.exports = { deferredWrites: () => new DeferredWrites(), fileWrites, THREAD_FROM };

@@ -32,7 +32,7 @@ const W = require('./writepath');
 const SF = require('./storedfiles');
 const { siteEncoding } = require('./charset');
 const RG = require('./routinegroups');
-const { fileWrites, THREAD_FROM } = require('./filewrites');
+const { fileWrites, deferredWrites } = require('./filewrites');
 const PT = require('./pagehelpers');
 
 const ESC = '\x1b';
@@ -1511,13 +1511,11 @@ function helperTables(jobs, tableJobs, jobList, makeJob) {
   if (!go || go.jobs !== jobList) return [];
   const made = [];
   const out = { staging: go.staging, writes: null, folders: new Map(), pages: null, errors: 0, written: 0 };
-  // (a write refused is told where the run tells its own: at the end when its writes are deferred,
-  // and then the helper's files go to a writer thread of its own, as the run's go to the run's)
-  const thread = go.deferWrites ? fileWrites(THREAD_FROM) : null;
   for (let t; (t = PT.take(go)) >= 0; ) {
     const r = { table: t, said: [], errors: 0, written: 0, pages: [], failed: [], fatal: null };
     made.push(r);
-    out.writes = thread ? tableWrites(thread, r) : fileWrites(0);
+    // (a write refused is told where the run tells its own: at the end when its writes are deferred)
+    out.writes = go.deferWrites ? deferredWrites() : fileWrites(0);
     out.pages = r.pages;
     out.errors = 0;
     out.written = 0;
@@ -1529,42 +1527,16 @@ function helperTables(jobs, tableJobs, jobList, makeJob) {
     } finally {
       captured = null;
     }
-    if (!thread) tableWritten(r, out.writes.finish());
+    // (a page whose file holds its bytes already stays as it is)
+    const written = out.writes.finish();
+    const held = new Set(written.held);
+    if (held.size) r.pages = r.pages.filter((page) => !held.has(page));
+    r.failed = written.failed.map(({ tag, error }) => ({ what: tag.what, error }));
     r.errors = out.errors;
     r.written = out.written;
     if (r.fatal) break;
   }
-  if (thread) {
-    // (each write tagged with its table)
-    const { failed, held } = thread.finish();
-    const of = new Map(made.map((r) => [r, { failed: [], held: [] }]));
-    for (const f of failed) of.get(f.tag.table).failed.push({ tag: f.tag.tag, error: f.error });
-    for (const h of held) of.get(h.table).held.push(h.tag);
-    for (const [r, written] of of) tableWritten(r, written);
-  }
   return made;
-}
-
-// The writes of one table of a page helper through the helper's writer thread, each tagged with
-// the table's result.
-function tableWrites(thread, r) {
-  return {
-    deferred: true,
-    get asked() {
-      return thread.asked;
-    },
-    write: (file, data, exclusive, tag, heldAt) => thread.write(file, data, exclusive, { table: r, tag }, heldAt),
-  };
-}
-
-// What a page helper's table `r` hands back of its writes: the pages whose files held their
-// bytes already stay as they are, and the writes refused are told.
-function tableWritten(r, { failed, held }) {
-  if (held.length) {
-    const left = new Set(held);
-    r.pages = r.pages.filter((page) => !left.has(page));
-  }
-  r.failed = failed.map(({ tag, error }) => ({ what: tag.what, error }));
 }
 
 // The project data. The workbench writes each object on a line of its own with its fields last
