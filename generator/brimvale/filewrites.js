@@ -26,6 +26,7 @@ const WORKER_TAG = 'brimvale file writes';
 
 // Each write: `write(file, data, exclusive, tag, heldAt)`. With `exclusive` the file is created
 // new; with `heldAt` (a path) nothing is written when that plain file already holds the bytes.
+// `post()` hands over what waits to be written (a run about to wait for something else), and
 // `finish()` gives, once every file is written, { failed: [{ tag, error, at }], held: [tag] }:
 // the writes the system refused (error: { code, syscall, message }; at: the write's place among
 // those asked for) and those left out as held, in the order they were asked for. `asked` counts
@@ -44,6 +45,8 @@ class DirectWrites {
     this.asked++;
     if (writeUnlessHeld(file, data, exclusive, heldAt)) this.held.push(tag);
   }
+
+  post() {}
 
   finish() {
     return { failed: [], held: this.held };
@@ -68,6 +71,8 @@ class DeferredWrites {
       this.failed.push({ tag, error: errorOf(e), at });
     }
   }
+
+  post() {}
 
   finish() {
     return { failed: this.failed, held: this.held };

@@ -1418,6 +1418,8 @@ function generateLocked(data, options) {
     // (the writes the helpers' tables could not make, in their place among the run's own)
     const helpersFailed = [];
     const takeLeft = () => {
+      // (the writer thread writes the run's last files while the helpers finish theirs)
+      writes.post();
       const made = helpers.collect();
       for (const t of left) {
         const r = made.get(t);
@@ -1577,7 +1579,9 @@ function readObjectLines(bytes) {
   if (at < 0 || end < at + OBJECTS_START.length - 1) return null;
   const data = JSON.parse(bytes.toString('utf8', 0, at + OBJECTS_START.length - 1) + bytes.toString('utf8', end + 1));
   if (!Array.isArray(data.objects) || data.objects.length) return null;
-  const objects = [];
+  // Each object's line up to its fields (or the whole line), all read in one parse.
+  const lines = [];
+  let text = '[';
   let start = at + OBJECTS_START.length;
   for (let i = 0; start < end; i++) {
     let lineEnd = bytes.indexOf(0x0a, start);
@@ -1589,14 +1593,24 @@ function readObjectLines(bytes) {
     }
     start = lineEnd + 1;
     const fieldsAt = bytes.indexOf(FIELDS_START, objectStart);
+    if (i > 0) text += ',';
     if (fieldsAt < 0 || fieldsAt >= lineEnd || lineEnd - objectStart < 2 || bytes.compare(OBJECT_END, 0, 2, lineEnd - 2, lineEnd) !== 0) {
-      objects.push(JSON.parse(bytes.toString('utf8', objectStart, lineEnd)));
+      lines.push(null);
+      text += bytes.toString('utf8', objectStart, lineEnd);
       continue;
     }
-    const obj = JSON.parse(bytes.toString('utf8', objectStart, fieldsAt) + '}');
-    if (Object.prototype.hasOwnProperty.call(obj, 'fields')) return null;
-    objectLines.set(obj, { bytes, start: objectStart, fieldsAt, end: lineEnd });
-    objects.push(obj);
+    lines.push({ bytes, start: objectStart, fieldsAt, end: lineEnd });
+    text += bytes.toString('utf8', objectStart, fieldsAt) + '}';
+  }
+  const objects = JSON.parse(text + ']');
+  // (each part one value, as when each is read alone)
+  if (objects.length !== lines.length) return null;
+  for (let i = 0; i < objects.length; i++) {
+    const line = lines[i];
+    if (line === null) continue;
+    const obj = objects[i];
+    if (obj === null || typeof obj !== 'object' || Object.prototype.hasOwnProperty.call(obj, 'fields')) return null;
+    objectLines.set(obj, line);
   }
   data.objects = objects;
   return data;
@@ -1621,18 +1635,31 @@ function withFields(obj, mentions) {
 }
 
 // Whether an object's fields' text holds `text`. Where a text occurs is looked up once, over all
-// of the data's bytes: most texts looked for occur in few objects or none.
+// of the data's bytes: most texts looked for occur in few objects or none. The texts looked for
+// are settings' names, most of them beginning alike ('"Fld'), and the data of a project whose
+// fields keep no setting of their own holds none of them: where the beginning does not occur,
+// the texts are not looked for one by one.
 const occurrences = new WeakMap(); // the data's bytes -> Map(text -> { at: its offsets in order, length })
+const NOT_FOUND = Object.freeze({ at: Object.freeze([]), length: 0 });
+const BEGINNING = 4;
 
 function mentionedIn(line, text) {
   let ofBytes = occurrences.get(line.bytes);
   if (!ofBytes) occurrences.set(line.bytes, (ofBytes = new Map()));
   let found = ofBytes.get(text);
   if (!found) {
-    const needle = Buffer.from(text);
-    const at = [];
-    for (let i = line.bytes.indexOf(needle); i >= 0; i = line.bytes.indexOf(needle, i + 1)) at.push(i);
-    ofBytes.set(text, (found = { at, length: needle.length }));
+    const beginning = text.length > BEGINNING && /^[\x20-\x7e]+$/.test(text) ? text.slice(0, BEGINNING) : null;
+    // (kept under a key no text looked for has)
+    let some = beginning === null ? true : ofBytes.get('\0' + beginning);
+    if (some === undefined) ofBytes.set('\0' + beginning, (some = line.bytes.indexOf(beginning) >= 0));
+    if (!some) found = NOT_FOUND;
+    else {
+      const needle = Buffer.from(text);
+      const at = [];
+      for (let i = line.bytes.indexOf(needle); i >= 0; i = line.bytes.indexOf(needle, i + 1)) at.push(i);
+      found = { at, length: needle.length };
+    }
+    ofBytes.set(text, found);
   }
   // the first occurrence that begins in the fields
   const at = found.at;

@@ -494,21 +494,28 @@ TEST_F(GeneratorRun, AnEmptyDestinationThatIsAMountPointIsFilledInPlace)
 }
 
 // The engine writes each object on a line of its own and the generator reads an object's fields
-// only for its pages; the same data written compact or indented is read whole. All three give
-// the same site, byte for byte.
+// only for its pages; a line whose fields are not last is read whole, and so is the same data
+// written compact or indented. All give the same site, byte for byte.
 TEST_F(GeneratorRun, DataReadByObjectOrWholeGivesTheSameSite)
 {
     const QString module = brimvale::engine::GeneratorModuleFile(BRIMVALE_PROGRAM_DIR);
-    const char* layouts[] = {"lines", "compact", "indented"};
+    const char* layouts[] = {"lines", "mixed", "compact", "indented"};
     QMap<QString, QByteArray> first;
     for (const char* layout : layouts) {
         const QString dest = m_dir.filePath(QStringLiteral("layout-%1/").arg(layout));
         project()->SetDestinationFolder(dest);
         ASSERT_TRUE(m_engine->UpdateOutputFiles());
         QByteArray data = m_engine->GenerationData();
-        if (qstrcmp(layout, "lines") == 0)
+        if (qstrcmp(layout, "lines") == 0 || qstrcmp(layout, "mixed") == 0) {
             ASSERT_TRUE(data.contains("\"objects\":[\n{")) << data.left(400).toStdString();
-        else
+            // (the second object's line with a member after its fields)
+            if (qstrcmp(layout, "mixed") == 0) {
+                const qsizetype second = data.indexOf("\n,{", data.indexOf("\"objects\":[\n{"));
+                const qsizetype end = data.indexOf('\n', second + 1);
+                ASSERT_TRUE(second > 0 && end > second && data.mid(end - 2, 2) == "]}");
+                data.insert(end - 1, ",\"later\":0");
+            }
+        } else
             data = QJsonDocument::fromJson(data).toJson(
                 qstrcmp(layout, "compact") == 0 ? QJsonDocument::Compact : QJsonDocument::Indented);
         const QString dataFile = m_dir.filePath(QStringLiteral("%1.json").arg(layout));
@@ -1161,8 +1168,9 @@ TEST_F(GeneratorRun, SecurityWritesTheLoginPageAndEachPagesPermissionCheck)
     EXPECT_TRUE(login.contains(R"(hv_SamePassword(p, "s3cr""et%" & ">", True))"))
         << login.toStdString();
     for (const QString& f : filesUnder(destination())) {
-        if (f != "login.asp")
+        if (f != "login.asp") {
             EXPECT_FALSE(readText(destination() + f).contains("s3cr")) << f.toStdString();
+        }
     }
     EXPECT_TRUE(QFileInfo::exists(destination() + "logout.asp"));
 
