@@ -1638,17 +1638,19 @@ function withFields(obj, mentions) {
 // of the data's bytes: most texts looked for occur in few objects or none. The texts looked for
 // are settings' names, most of them beginning alike ('"Fld'), and the data of a project whose
 // fields keep no setting of their own holds none of them: where the beginning does not occur,
-// the texts are not looked for one by one.
+// the texts are not looked for one by one. (The beginning is taken after a quote: the search
+// for a short text that begins with a character as common as the quote is a slow one.)
 const occurrences = new WeakMap(); // the data's bytes -> Map(text -> { at: its offsets in order, length })
 const NOT_FOUND = Object.freeze({ at: Object.freeze([]), length: 0 });
-const BEGINNING = 4;
+const BEGINNING = 3;
 
 function mentionedIn(line, text) {
   let ofBytes = occurrences.get(line.bytes);
   if (!ofBytes) occurrences.set(line.bytes, (ofBytes = new Map()));
   let found = ofBytes.get(text);
   if (!found) {
-    const beginning = text.length > BEGINNING && /^[\x20-\x7e]+$/.test(text) ? text.slice(0, BEGINNING) : null;
+    const from = text[0] === '"' ? 1 : 0;
+    const beginning = text.length > from + BEGINNING && /^[\x20-\x7e]+$/.test(text) ? text.slice(from, from + BEGINNING) : null;
     // (kept under a key no text looked for has)
     let some = beginning === null ? true : ofBytes.get('\0' + beginning);
     if (some === undefined) ofBytes.set('\0' + beginning, (some = line.bytes.indexOf(beginning) >= 0));
