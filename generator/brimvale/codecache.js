@@ -65,10 +65,10 @@ const CACHED_NAME = /^(.+)-[0-9a-f]{40}\.(code|js)$/;
 
 // Written under a name of its own and renamed into place, so a run never reads a file another
 // is writing (the folder is there: install made it).
-function writeCached(file, data) {
+function writeInPlace(file, data) {
   const tmp = file + '.' + process.pid + '.tmp';
   try {
-    fs.writeFileSync(tmp, Buffer.concat([MAGIC, digest(data), data]), { mode: 0o600 });
+    fs.writeFileSync(tmp, data, { mode: 0o600 });
     fs.renameSync(tmp, file);
   } catch (e) {
     try {
@@ -79,19 +79,9 @@ function writeCached(file, data) {
   }
 }
 
-// The modules' script, kept for the lines of stack traces (written as a cached file is).
-function writeSource(file, text) {
-  const tmp = file + '.' + process.pid + '.tmp';
-  try {
-    fs.writeFileSync(tmp, text, { mode: 0o600 });
-    fs.renameSync(tmp, file);
-  } catch (e) {
-    try {
-      fs.unlinkSync(tmp);
-    } catch (ignored) {
-      // never written
-    }
-  }
+// A compiled form, behind the digest of its bytes.
+function writeCached(file, data) {
+  writeInPlace(file, Buffer.concat([MAGIC, digest(data), data]));
 }
 
 // Removes the older cached forms of the scripts the run compiled (`current`: key -> the name of
@@ -154,17 +144,13 @@ function modulesText() {
 function moduleFactories() {
   const text = modulesText();
   if (text === null) return null;
-  const key = 'modules';
-  const name = key + '-' + digest(text).toString('hex').slice(0, 40);
-  const file = path.join(cached.folder, name + '.code');
-  const source = path.join(cached.folder, name + '.js');
-  cached.current.set(key, name + '.code');
-  cached.current.set(key + '.source', name + '.js');
   const out = new Map();
   try {
-    const cachedData = readCached(file);
-    const script = new vm.Script(text, { filename: source, cachedData });
-    if (cachedData === undefined || script.cachedDataRejected) cached.toWrite.push({ script, file });
+    // (the script kept beside its compiled form, under the same name)
+    const name = cachedName('modules', text);
+    const source = path.join(cached.folder, name + '.js');
+    cached.current.set('modules.source', name + '.js');
+    const script = cachedScript(text, source, 'modules', name);
     if (!fs.existsSync(source)) cached.sources.push({ text, file: source });
     script.runInThisContext({ displayErrors: true })((n, fn) => out.set(n, fn));
   } catch (e) {
@@ -210,12 +196,16 @@ function ownModule(id, parent) {
   return mod.exports;
 }
 
-// A script from the cache folder: `text` compiled from its cached form, which is named for
-// `key` (one of its own, not a module's name) and the text's digest.
-function cachedScript(text, filename, key) {
-  const name = key + '-' + digest(text).toString('hex').slice(0, 40) + '.code';
-  cached.current.set(key, name);
-  const file = path.join(cached.folder, name);
+// The name of a script's cached form (without its extension): `key` (a module's name, or one
+// of its own for a script that is no module) and a digest of the script's text.
+function cachedName(key, text) {
+  return key + '-' + digest(text).toString('hex').slice(0, 40);
+}
+
+// A script from the cache folder: `text` compiled from its cached form `name`.
+function cachedScript(text, filename, key, name = cachedName(key, text)) {
+  cached.current.set(key, name + '.code');
+  const file = path.join(cached.folder, name + '.code');
   const cachedData = readCached(file);
   const script = new vm.Script(text, { filename, cachedData });
   if (cachedData === undefined || script.cachedDataRejected) cached.toWrite.push({ script, file });
@@ -253,7 +243,7 @@ function install(write = true) {
   // (written at the end, with the functions the run compiled)
   process.once('exit', () => {
     if (!write) return;
-    for (const { text, file } of cached.sources) writeSource(file, text);
+    for (const { text, file } of cached.sources) writeInPlace(file, text);
     if (!toWrite.length) return;
     for (const { script, file } of toWrite) {
       let data;

@@ -565,6 +565,11 @@ function removeQuietly(file) {
   }
 }
 
+// The error line of a file the system would not write.
+function failedWrite(what, e) {
+  return 'Error: Failed to write ' + what + ': ' + reason(e);
+}
+
 function reason(e) {
   return e && e.code ? e.code + (e.syscall ? ' (' + e.syscall + ')' : '') : String(e && e.message);
 }
@@ -1326,7 +1331,7 @@ function generateLocked(data, options) {
         line('Error: ' + e.message);
       } else if (e && e.code) {
         out.errors++;
-        line('Error: Failed to write ' + (target || f.outputName) + ': ' + reason(e));
+        line(failedWrite(target || f.outputName, e));
       } else throw e;
     }
   }
@@ -1408,7 +1413,7 @@ function generateLocked(data, options) {
   // A file that could not be written is an error line naming it.
   const writeFailed = (what, e) => {
     errors++;
-    line('Error: Failed to write ' + what + ': ' + reason(e));
+    line(failedWrite(what, e));
   };
   try {
     // The run makes its tables from the first on; from the first one a page helper took, it
@@ -1478,7 +1483,7 @@ function generateLocked(data, options) {
       } catch (e) {
         if (!e.code) throw e;
         errors++;
-        line('Error: Failed to write ' + e.page + ': ' + reason(e));
+        line(failedWrite(e.page, e));
       }
     }
     if (errors) line('No page was replaced: ' + destination + ' holds what it held before this run.');

@@ -133,6 +133,7 @@ class PageHelpers {
     this.stopped = false;
     this.chunk = 0; // tables to a chunk, once the tables are numbered
     this.mine = -1; // the last chunk the run claimed
+    this.closed = false; // the folder handed to the helpers, or removed
     // (a helper makes no connection: node need not read extra certificates as it starts)
     const env = Object.assign({}, process.env);
     delete env.NODE_EXTRA_CA_CERTS;
