@@ -22,7 +22,8 @@ const SAFE_STRING_FUNCTIONS = new Set(['UCase', 'LCase', 'Trim', 'LTrim', 'RTrim
 function editTag(f) {
   const tag = S.text(f, 'FldEditTag').toUpperCase();
   if (EDIT_TAGS.has(tag)) return tag;
-  if (S.MEMO_TYPES.has(f.adoType)) return 'TEXTAREA';
+  // (a key is one line, whatever its type)
+  if (S.MEMO_TYPES.has(f.adoType) && !f.primaryKey) return 'TEXTAREA';
   if (S.BOOLEAN_TYPES.has(f.adoType)) return 'CHECKBOX';
   return 'TEXT';
 }

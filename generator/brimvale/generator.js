@@ -1012,6 +1012,12 @@ function generateLocked(data, options) {
   const boundary = writeBoundary(paths);
   const pkg = openPackage(paths.templateFile);
   line('Template ' + pkg.file + ' version ' + pkg.version);
+  // (the SQLite file the site opens: the one the workbench opens)
+  const databaseFile = String((data.database || {}).databaseFile || '');
+  if (databaseFile && !options.pageHelper) {
+    const missing = path.isAbsolute(databaseFile) && !fs.existsSync(databaseFile);
+    line('The site opens the SQLite database ' + databaseFile + (missing ? ', which does not exist: the pages open no database until it is there.' : '.'));
+  }
   // (a page helper takes the cache the run put in place)
   const helpers = options.pageHelpers || null;
   if (!options.pageHelper) ensureCache(pkg, paths.templateCache);
@@ -1095,6 +1101,10 @@ function generateLocked(data, options) {
   // Text search that ignores case where LIKE does not (PostgreSQL, on the column as text; Oracle).
   site.caseBlindText = db.kind === 'postgresql';
   site.caseBlindLower = db.kind === 'oracle';
+  // LIKE's wildcards in a searched text: escaped with ESCAPE, or in brackets on Access, which
+  // has none; SQL Server also reads "[" as one.
+  site.likeBrackets = db.kind === 'access';
+  site.likeBracketClass = db.kind === 'mssql';
   // A backslash in a text literal is an escape (MySQL and MariaDB, unless set otherwise).
   site.backslashEscapes = db.kind === 'mysql';
   // Dates kept as text in more than one form, compared through the date functions (SQLite).

@@ -327,7 +327,7 @@ class SiteLanguages {
     site.t = this.pageHtml;
     site.langAttr = '';
     site.languageSelector = false;
-    site.clientPhrasesHtml = '';
+    site.clientPhrasesHtml = PAGE_FORMS_HTML;
     // The languages of the menu's file (one text for all when the site has one language).
     site.menuLanguages = this.mode === 'multi' ? this.list.map((l) => l.id) : [''];
     site.menuLanguageVbs = this.mode === 'multi' ? 'hv_Lang' : '""';
@@ -376,9 +376,8 @@ class SiteLanguages {
 
   // The phrases the site's scripts read, as a script block (one object per language).
   clientScript() {
-    if (this.mode === 'none') return '';
-    const order = this.mode === 'single' ? '"' + dateOrder(this.def) + '"' : '"<%= hv_DateOrder %>"';
-    const dates = '<script>window.hv_DateOrder = ' + order + ';</script>\n';
+    if (this.mode === 'none') return PAGE_FORMS_HTML;
+    const dates = PAGE_FORMS_HTML;
     const ids = this.clientIds();
     if (!ids.size) return dates;
     if (this.mode === 'single') return dates + '<script>window.hv_Phrases = ' + this.clientPhrasesJson(this.def, ids) + ';</script>\n';
@@ -443,6 +442,10 @@ class SiteLanguages {
     return 'hv_DateOrder';
   }
 }
+
+// The page's own forms of dates and numbers, which the browser's check of a form takes as the
+// server does: the order of day, month and year, and the decimal separator.
+const PAGE_FORMS_HTML = '<script>window.hv_DateOrder = "<%= hv_PageDateOrder() %>"; window.hv_DecimalPoint = "<%= hv_DecimalPoint() %>";</script>\n';
 
 // A field's or object's caption as the pages write it.
 function captionHtml(o) {

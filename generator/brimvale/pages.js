@@ -140,6 +140,8 @@ function objectContext(site, mainDb, obj, objects) {
   const oc = {
     obj, q, from, plainSelect, tableRef, textInBytesOf, fields, field, indexOf, firstOf, binary, keys, files, urlOf, paramType, option, objects,
     link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKindOf(db),
+    // the function that gives the length of a column's bytes
+    byteLength: BYTE_LENGTH[db.kind] || 'LENGTH',
     // a field's value in a condition or sort: a custom field's expression, else its name
     column: (f) => CF.columnSql(q, f),
     projectSettings: site.projectSettings || {},
@@ -167,6 +169,10 @@ function objectContext(site, mainDb, obj, objects) {
   };
   return oc;
 }
+
+// The function of each database kind that gives the length of a binary column's bytes (LENGTH
+// elsewhere).
+const BYTE_LENGTH = { mssql: 'DATALENGTH', access: 'LEN', postgresql: 'OCTET_LENGTH' };
 
 // The quotes a database puts around a name without quotes of its own (as VBScript literal text),
 // and the characters a name must not hold to be put between them as it stands: the quotes, the
@@ -272,7 +278,9 @@ class Columns {
       this.presence.set(f.n, at);
       this.names.push('hv_has' + f.n);
       const q = this.oc.q;
-      this.fields.push({ custom: true, name: 'hv_has' + f.n, settings: { FldSQL: 'CASE WHEN ' + q(f.name) + ' IS NULL THEN 0 ELSE 1 END' } });
+      // (no bytes at all, NULL or of length 0, is no picture)
+      const sql = 'CASE WHEN ' + q(f.name) + ' IS NULL THEN 0 WHEN ' + this.oc.byteLength + '(' + q(f.name) + ') = 0 THEN 0 ELSE 1 END';
+      this.fields.push({ custom: true, name: 'hv_has' + f.n, settings: { FldSQL: sql } });
     }
     return at;
   }

@@ -161,7 +161,7 @@ function padLines(out, pieces, pad, strip) {
   return out;
 }
 
-const FLAG = { HTML: 1, READONLY: 2, HASH: 4, REQUIRED: 8, KEEPEMPTY: 16, DUPLICATE: 32, RANGE: 64, DATE: 128, MASKED: 256, OLDFILE: 512, PRIMARY: 1024, DATEFORM: 2048, TEXTINBYTES: 4096, LOGIN: 8192 };
+const FLAG = { HTML: 1, READONLY: 2, HASH: 4, REQUIRED: 8, KEEPEMPTY: 16, DUPLICATE: 32, RANGE: 64, DATE: 128, MASKED: 256, OLDFILE: 512, PRIMARY: 1024, DATEFORM: 2048, TEXTINBYTES: 4096, LOGIN: 8192, ONELINE: 65536 };
 const KIND = { VALUE: 0, PASSWORD: 1, FILE: 2, LEVEL: 3, OWNER: 4, AUTO: 5, BYTES: 6 };
 
 // A field of the table's description (writerecord.inc), and its checks that are code: `before`
@@ -189,6 +189,7 @@ function fieldEntry(site, oc, f, cx) {
   if (upload) flags |= FLAG.OLDFILE;
   const hashed = Boolean(f.userPassword && site.security && site.security.hashed);
   if (kind === KIND.VALUE && FX.htmlEditor(f, tag)) flags |= FLAG.HTML;
+  if (kind === KIND.VALUE && tag === 'TEXT' && !f.customEdit && S.TEXT_TYPES.has(f.adoType)) flags |= FLAG.ONELINE;
   if ((kind === KIND.VALUE || kind === KIND.PASSWORD) && S.flag(f, 'FldReadOnly')) flags |= FLAG.READONLY;
   if (kind === KIND.PASSWORD && f.userPassword && site.security && site.security.hashed) flags |= FLAG.HASH;
   // (a server-set field is neither checked nor named by a refused statement)
@@ -420,7 +421,16 @@ function writeContext(ctx, oc, site) {
     '\tIf hv_errors <> "" Or Not write Then Exit Function',
     '\thv_WR_Hash hv_t, hv_v, hv_g');
   for (const x of autos) out.push('\thv_v(' + x.field.n + ') = ' + x.valueVbs, '\thv_g(' + x.field.n + ') = True');
-  out.push('\t' + n.write + 'Or = hv_WR_Save(conn, hv_t, mode, keys, d, hv_v, hv_g)', 'End Function');
+  out.push('\t' + n.write + 'Or = hv_WR_Save(conn, hv_t, mode, keys, d, hv_v, hv_g)');
+  // (an account's e-mail address or password written: the links sent before it open nothing)
+  const linked = userTable && security && security.useTable ? [settings.EmailField, settings.PasswordField].map((name) => oc.field(String(name || '').trim())).filter((f) => f && written.includes(f)) : [];
+  if (linked.length) {
+    const profile = String((site.securityData || {}).profileField || '').trim();
+    out.push('\tIf ' + n.write + 'Or = "" And mode = "edit" Then',
+      '\t\tIf ' + linked.map((f) => 'hv_g(' + f.n + ')').join(' Or ') + ' Then hv_WR_EndLinks conn, hv_t, keys, ' + vbs(profile ? oc.q(profile) : ''),
+      '\tEnd If');
+  }
+  out.push('End Function');
 
   // ---- delete
   out.push('', "' Deletes the record the keys name; the messages of what refused it, \"\" when it was deleted.",

@@ -462,9 +462,60 @@ QString accessFolder(QString folder)
     return out.isEmpty() ? out : out + delim;
 }
 
+// A SQLite file as the workbench opens it: relative to the project's folder.
+QString workbenchFile(const QString& file, const SiteDatabasePlace& place)
+{
+    if (isAbsoluteWindowsPath(file) || QDir::isAbsolutePath(file) || place.projectFolder.isEmpty())
+        return file;
+    return QDir::cleanPath(QDir(place.projectFolder).filePath(file));
+}
+
+// The site's expression of a SQLite file: the file the workbench opens, from the application root
+// (a Windows path as it stands); without a place, a relative file from the site's folder.
+QString siteFileExpression(const QString& file, const SiteDatabasePlace& place)
+{
+    if (isAbsoluteWindowsPath(file))
+        return vbsLiteral(file);
+    if (place.projectFolder.isEmpty() || place.applicationRoot.trimmed().isEmpty()) {
+        if (QDir::isRelativePath(file))
+            return QStringLiteral("hv_ServerMapPath(") + vbsLiteral(file) + ')';
+        return vbsLiteral(file);
+    }
+    QString rel = QDir(place.applicationRoot.trimmed()).relativeFilePath(workbenchFile(file, place));
+    rel.replace('/', '\\');
+    return QStringLiteral("hv_AppRoot() & ") + vbsLiteral(rel);
+}
+
+// A SQLite connection string with the options the site adds: the database's foreign keys kept
+// (FKSupport), and no empty database made where the file is missing (NoCreat).
+QString withSiteSqliteOptions(QString cs)
+{
+    const QList<brimvale::platform::ConnStrPair> pairs =
+        brimvale::platform::ParseConnectionString(cs);
+    for (const auto& [key, value] :
+         {std::pair{"FKSupport", "True"}, std::pair{"NoCreat", "1"}}) {
+        if (!brimvale::platform::LookupValue(pairs, {key}).trimmed().isEmpty())
+            continue;
+        while (cs.endsWith(QLatin1Char(' ')))
+            cs.chop(1);
+        if (!cs.isEmpty() && !cs.endsWith(QLatin1Char(';')))
+            cs += QLatin1Char(';');
+        cs += QLatin1String(key) + QLatin1Char('=') + QLatin1String(value);
+    }
+    return cs;
+}
+
+bool isSqliteConnection(const QList<brimvale::platform::ConnStrPair>& pairs)
+{
+    return brimvale::platform::LookupValue(pairs, {"Provider"}).trimmed().isEmpty() &&
+           brimvale::platform::LookupValue(pairs, {"Driver"})
+               .contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
+}
+
 // The site's connection expression of the project's database or of a linked one: both hold
 // the same connection values.
-template <typename Db> QString connectionExpression(const Db& db)
+template <typename Db>
+QString connectionExpression(const Db& db, const SiteDatabasePlace& place)
 {
     const QString type = db.DatabaseType();
     if (type == QLatin1String("ACCESS")) {
@@ -504,31 +555,26 @@ template <typename Db> QString connectionExpression(const Db& db)
     }
     const QString stored = db.ConnectionString().trimmed();
     if (!stored.isEmpty()) {
-        // A relative file of the SQLite ODBC driver (the demo's "Driver={SQLite3};Database=
-        // demo.db") lies beside the project: the site maps it to its own folder.
+        // The file of the SQLite ODBC driver (the demo's "Driver={SQLite3};Database=demo.db")
+        // is the one the workbench opens, a relative one beside the project.
         QString cs = db.ConnectionString();
         QList<brimvale::platform::ConnStrPair> pairs =
             brimvale::platform::ParseConnectionString(cs);
-        if (brimvale::platform::LookupValue(pairs, {"Provider"}).trimmed().isEmpty() &&
-            brimvale::platform::LookupValue(pairs, {"Driver"})
-                .contains(QLatin1String("SQLite"), Qt::CaseInsensitive)) {
-            // SQLite keeps the database's foreign keys only when the connection asks.
-            if (brimvale::platform::LookupValue(pairs, {"FKSupport"}).trimmed().isEmpty()) {
-                while (cs.endsWith(QLatin1Char(' ')))
-                    cs.chop(1);
-                cs += QLatin1String(cs.endsWith(QLatin1Char(';')) ? "FKSupport=True"
-                                                                  : ";FKSupport=True");
-                pairs = brimvale::platform::ParseConnectionString(cs);
-            }
+        if (isSqliteConnection(pairs)) {
+            cs = withSiteSqliteOptions(cs);
+            pairs = brimvale::platform::ParseConnectionString(cs);
             for (const brimvale::platform::ConnStrPair& p : pairs) {
                 const QString file = p.value.trimmed();
                 if (p.key.trimmed().compare(QLatin1String("Database"), Qt::CaseInsensitive) != 0 ||
-                    file.isEmpty() || !QDir::isRelativePath(file) || isAbsoluteWindowsPath(file))
+                    file.isEmpty() || isAbsoluteWindowsPath(file))
                     continue;
+                const QString expression = siteFileExpression(file, place);
+                if (expression == vbsLiteral(file))
+                    break;
                 QStringList parts;
                 if (p.valueStart > 0)
                     parts << vbsLiteral(cs.left(p.valueStart));
-                parts << QStringLiteral("hv_ServerMapPath(") + vbsLiteral(file) + ')';
+                parts << expression;
                 if (p.valueEnd < cs.size())
                     parts << vbsLiteral(cs.mid(p.valueEnd));
                 return parts.join(QLatin1String(" & "));
@@ -542,22 +588,40 @@ template <typename Db> QString connectionExpression(const Db& db)
         file.replace('\\', '/');
         const QString name = file.section('/', -1);
         return vbsLiteral(QStringLiteral("Driver={SQLite3 ODBC Driver};Database=")) +
-               QStringLiteral(" & hv_ServerMapPath(") + vbsLiteral(name) + ')' +
-               QStringLiteral(" & ") + vbsLiteral(QStringLiteral(";FKSupport=True"));
+               QStringLiteral(" & ") +
+               siteFileExpression(place.projectFolder.isEmpty() ? name : file, place) +
+               QStringLiteral(" & ") + vbsLiteral(QStringLiteral(";FKSupport=True;NoCreat=1"));
     }
     return {};
 }
 
 } // namespace
 
-QString brimvale::engine::SiteConnectionExpression(const BVPDatabase& db)
+QString brimvale::engine::SiteConnectionExpression(const BVPDatabase& db,
+                                                   const SiteDatabasePlace& place)
 {
-    return connectionExpression(db);
+    return connectionExpression(db, place);
 }
 
-QString brimvale::engine::SiteConnectionExpression(const BVPLinkDatabase& db)
+QString brimvale::engine::SiteConnectionExpression(const BVPLinkDatabase& db,
+                                                   const SiteDatabasePlace& place)
 {
-    return connectionExpression(db);
+    return connectionExpression(db, place);
+}
+
+QString brimvale::engine::SiteDatabaseFile(const BVPDatabase& db, const SiteDatabasePlace& place)
+{
+    const QList<brimvale::platform::ConnStrPair> pairs =
+        brimvale::platform::ParseConnectionString(db.ConnectionString());
+    if (!db.ConnectionString().trimmed().isEmpty()) {
+        if (!isSqliteConnection(pairs))
+            return {};
+        const QString file = brimvale::platform::LookupValue(pairs, {"Database"}).trimmed();
+        return file.isEmpty() ? file : workbenchFile(file, place);
+    }
+    if (db.DatabaseType().compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) != 0)
+        return {};
+    return workbenchFile(db.PhysicalPath().trimmed(), place);
 }
 
 QString BVP::InstallFolder() const
@@ -1105,7 +1169,10 @@ QByteArray BVP::GenerationData() const
     json.key("quoteStart").value(quoteStart);
     json.key("quoteEnd").value(quoteEnd);
     json.key("schema").value(db.Schema());
-    json.key("connectionString").value(SiteConnectionExpression(db));
+    const SiteDatabasePlace place{projectFolder(), p.ApplicationRoot()};
+    json.key("connectionString").value(SiteConnectionExpression(db, place));
+    // (the console names the file a SQLite site opens)
+    json.key("databaseFile").value(SiteDatabaseFile(db, place));
     json.key("maxFileSize").value(qint64(db.MaxFileSize()));
     json.endObject();
 
@@ -1125,7 +1192,7 @@ QByteArray BVP::GenerationData() const
         json.key("quoteStart").value(linkStart);
         json.key("quoteEnd").value(linkEnd);
         json.key("schema").value(link->Schema());
-        json.key("connectionString").value(SiteConnectionExpression(*link));
+        json.key("connectionString").value(SiteConnectionExpression(*link, place));
         // Every linked table of it, generated or not: a lookup into one reads it here.
         json.key("tables").beginArray();
         for (const BVPTablePtr& t : db.Tables()->items()) {

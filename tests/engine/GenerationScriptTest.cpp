@@ -349,11 +349,13 @@ TEST(SiteConnection, ExpressionFromTheStoredConnection)
         {"ODBC", "", "", "", "DSN=a;\r\nPWD=%>",
          R"("DSN=a;" & ChrW(13) & ChrW(10) & "PWD=%" & ">")"},
         {"ODBC", "", "", "", "", ""},
-        // SQLite turns the database's foreign keys on.
+        // SQLite turns the database's foreign keys on, and never makes an empty database.
         {"CONNECTIONSTRING", "", "", "", "Driver={SQLite3};Database=shop.db",
-         R"("Driver={SQLite3};Database=" & hv_ServerMapPath("shop.db") & ";FKSupport=True")"},
+         R"("Driver={SQLite3};Database=" & hv_ServerMapPath("shop.db") & ";FKSupport=True;NoCreat=1")"},
         {"CONNECTIONSTRING", "", "", "", "Driver={SQLite3};Database=/d/s.db;FKSupport=0",
-         R"("Driver={SQLite3};Database=/d/s.db;FKSupport=0")"},
+         R"("Driver={SQLite3};Database=/d/s.db;FKSupport=0;NoCreat=1")"},
+        {"CONNECTIONSTRING", "", "", "", "Driver={SQLite3};Database=C:\\d\\s.db;NoCreat=0",
+         R"("Driver={SQLite3};Database=C:\d\s.db;NoCreat=0;FKSupport=True")"},
     };
     for (const Case& c : cases) {
         BVPDatabase db(state);
@@ -365,5 +367,44 @@ TEST(SiteConnection, ExpressionFromTheStoredConnection)
         EXPECT_EQ(brimvale::engine::SiteConnectionExpression(db).toStdString(),
                   std::string(c.expected))
             << c.type << " " << c.phys << " " << c.folder;
+    }
+}
+
+// A SQLite file the workbench finds beside the project is the one the site opens, named from the
+// application root wherever the site's folder is; the console's file is the workbench's.
+TEST(SiteConnection, ASqliteFileIsTheOneTheWorkbenchOpens)
+{
+    using brimvale::engine::SiteDatabasePlace;
+    auto state = std::make_shared<brimvale::engine::ProjectState>();
+    const SiteDatabasePlace place{"/home/u/projects/music", "/home/u/Documents/Brimvale/music/"};
+    struct Case {
+        const char* connStr;
+        const char* expected;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"Driver={SQLite3};Database=chinook.db",
+         R"("Driver={SQLite3};Database=" & hv_AppRoot() & "..\..\..\projects\music\chinook.db" & ";FKSupport=True;NoCreat=1")",
+         "/home/u/projects/music/chinook.db"},
+        {"Driver={SQLite3};Database=data/../chinook.db;",
+         R"("Driver={SQLite3};Database=" & hv_AppRoot() & "..\..\..\projects\music\chinook.db" & ";FKSupport=True;NoCreat=1")",
+         "/home/u/projects/music/chinook.db"},
+        {"Driver={SQLite3};Database=/home/u/Documents/Brimvale/music/db/c.db",
+         R"("Driver={SQLite3};Database=" & hv_AppRoot() & "db\c.db" & ";FKSupport=True;NoCreat=1")",
+         "/home/u/Documents/Brimvale/music/db/c.db"},
+        {"Driver={SQLite3};Database=C:\\data\\c.db",
+         R"("Driver={SQLite3};Database=C:\data\c.db;FKSupport=True;NoCreat=1")", "C:\\data\\c.db"},
+        {"Driver={PostgreSQL Unicode};Database=shop", R"("Driver={PostgreSQL Unicode};Database=shop")",
+         ""},
+    };
+    for (const Case& c : cases) {
+        BVPDatabase db(state);
+        db.SetDatabaseType(QStringLiteral("CONNECTIONSTRING"));
+        db.SetConnectionString(QString::fromLatin1(c.connStr));
+        EXPECT_EQ(brimvale::engine::SiteConnectionExpression(db, place).toStdString(),
+                  std::string(c.expected))
+            << c.connStr;
+        EXPECT_EQ(brimvale::engine::SiteDatabaseFile(db, place).toStdString(), std::string(c.file))
+            << c.connStr;
     }
 }

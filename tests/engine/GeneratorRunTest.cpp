@@ -151,10 +151,11 @@ TEST_F(GeneratorRun, WritesThePagesOfEveryGeneratedObject)
     // The folders of the stylesheet and script post-steps exist.
     EXPECT_TRUE(QFileInfo(destination() + "css").isDir());
 
-    // The connection include opens the project's database with its site connection string.
+    // The connection include opens the project's database with its site connection string: the
+    // file beside the project, from the application root.
     const QString conn = readText(destination() + "conn.asp");
     EXPECT_TRUE(conn.contains("hv_ConnectionString = \"Driver={SQLite3};Database=\" & "
-                              "hv_ServerMapPath(\"demo.db\")"))
+                              "hv_AppRoot() & \"..\\demo.db\""))
         << conn.toStdString();
 
     // The customers list shows exactly the fields marked for the list page, in field order.
@@ -1131,7 +1132,9 @@ TEST_F(GeneratorRun, StoredEventCodeIsPlacedWhereItsEntryBelongs)
     EXPECT_EQ(QString(functions).replace(global, ""), plainFunctions);
     EXPECT_EQ(
         readText(destination() + "header.asp"),
-        QString(plainHeader).replace("</head>", "<script>\nconsole.log(1);\n</script>\n</head>"));
+        QString(plainHeader)
+            .replace("<script>window.hv_DateOrder",
+                     "<script>\nconsole.log(1);\n</script>\n<script>window.hv_DateOrder"));
 }
 
 TEST_F(GeneratorRun, SecurityWritesTheLoginPageAndEachPagesPermissionCheck)

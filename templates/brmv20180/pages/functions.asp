@@ -105,7 +105,16 @@ Function hv_Like(col)
 	hv_Like = "LOWER(CAST(" & col & " AS TEXT)) LIKE LOWER(?)"
 {{/caseBlindText}}{{#caseBlindLower}}	hv_Like = "LOWER(" & col & ") LIKE LOWER(?)"
 {{/caseBlindLower}}{{^caseBlindLower}}{{^caseBlindText}}	hv_Like = col & " LIKE ?"
-{{/caseBlindText}}{{/caseBlindLower}}End Function
+{{/caseBlindText}}{{/caseBlindLower}}{{^likeBrackets}}	hv_Like = hv_Like & " ESCAPE '!'"
+{{/likeBrackets}}End Function
+
+' A text that a LIKE pattern holds as it stands: its wildcards ("%", "_", and SQL Server's "[")
+' escaped, with "!" as the escape character (in brackets where the database has no ESCAPE).
+Function hv_LikeText(v)
+{{#likeBrackets}}	hv_LikeText = Replace(Replace(Replace(hv_Str(v), "[", "[[]"), "%", "[%]"), "_", "[_]")
+{{/likeBrackets}}{{^likeBrackets}}	hv_LikeText = Replace(Replace(Replace(hv_Str(v), "!", "!!"), "%", "!%"), "_", "!_")
+{{#likeBracketClass}}	hv_LikeText = Replace(hv_LikeText, "[", "![")
+{{/likeBracketClass}}{{/likeBrackets}}End Function
 
 '#group list
 ' The list's SQL (ORDER BY included) reading count records from record first, where the
@@ -285,7 +294,7 @@ Function hv_InRange(ByVal v, adoType)
 	If IsNull(v) Or IsEmpty(v) Then Exit Function
 	If VarType(v) = vbString Then
 		v = Trim(v)
-		If v = "" Or Not IsNumeric(v) Then Exit Function
+		If Not hv_IsNumberText(v) Then Exit Function
 	ElseIf Not IsNumeric(v) Then
 		Exit Function
 	End If
@@ -377,6 +386,20 @@ Function hv_HeaderParam(header, key)
 	If m.Count > 0 Then hv_HeaderParam = m(0).SubMatches(1)
 End Function
 
+' The file name of a part's headers (filename="..."), its bytes read in the page's character set
+' (the headers begin at byte `at` of the request, counted from 0).
+Function hv_PartFileName(header, at)
+	Dim re, m, v
+	hv_PartFileName = ""
+	Set re = New RegExp
+	re.Pattern = "(^|;|\s)filename=""([^""]*)"""
+	re.IgnoreCase = True
+	Set m = re.Execute(header)
+	If m.Count = 0 Then Exit Function
+	v = m(0).SubMatches(1)
+	If v <> "" Then hv_PartFileName = hv_StreamText(hv_mpStream, at + m(0).FirstIndex + Len(m(0).Value) - Len(v) - 1, Len(v), "{{charsetHtml}}")
+End Function
+
 Sub hv_ReadMultipart()
 	Dim ct, boundary, data, pos, nextPos, headerEnd, header, name, bStart, bLen, v
 	If hv_mpRead Then Exit Sub
@@ -407,8 +430,8 @@ Sub hv_ReadMultipart()
 		bLen = nextPos - bStart
 		name = hv_HeaderParam(header, "name")
 		If InStr(1, header, "filename=", 1) > 0 Then
-			If hv_mpFiles.Exists(name) Then hv_KeepMoreFile name, Array(hv_HeaderParam(header, "filename"), bStart - 1, bLen)
-			If Not hv_mpFiles.Exists(name) Then hv_mpFiles.Add name, Array(hv_HeaderParam(header, "filename"), bStart - 1, bLen)
+			If hv_mpFiles.Exists(name) Then hv_KeepMoreFile name, Array(hv_PartFileName(header, pos - 1), bStart - 1, bLen)
+			If Not hv_mpFiles.Exists(name) Then hv_mpFiles.Add name, Array(hv_PartFileName(header, pos - 1), bStart - 1, bLen)
 		Else
 			v = hv_StreamText(hv_mpStream, bStart - 1, bLen, "{{charsetHtml}}")
 			If hv_mpText.Exists(name) Then hv_mpText(name) = hv_mpText(name) & vbNullChar & v Else hv_mpText.Add name, v
@@ -458,7 +481,8 @@ Function hv_FormBool(name)
 End Function
 
 '#group upload
-' The file uploaded in a form entry: Array(file name, start, length), or Empty.
+' The file uploaded in a form entry: Array(file name, start, length), or Empty (a file of no
+' bytes is none).
 Function hv_UploadOf(name)
 	Dim f
 	hv_UploadOf = Empty
@@ -466,7 +490,7 @@ Function hv_UploadOf(name)
 	hv_ReadMultipart
 	If hv_mpFiles.Exists(name) Then
 		f = hv_mpFiles(name)
-		If f(0) <> "" Then hv_UploadOf = f
+		If f(0) <> "" And f(2) > 0 Then hv_UploadOf = f
 	End If
 End Function
 
@@ -486,11 +510,21 @@ Function hv_CheckUpload(errors, name, allowed, maxSize, caption)
 		If Not hv_InList(LCase(Replace(Replace(allowed, " ", ""), ".", "")), ext) Then hv_CheckUpload = hv_AddError(hv_CheckUpload, "File type is not allowed - " & caption)
 	End If
 	If maxSize > 0 And f(2) > maxSize Then hv_CheckUpload = hv_AddError(hv_CheckUpload, "File is too large - " & caption)
-	If Len(Mid(f(0), InStrRev(Replace(f(0), "\", "/"), "/") + 1)) > hv_MaxFileName Then hv_CheckUpload = hv_AddError(hv_CheckUpload, "File name is too long (at most " & hv_MaxFileName & " characters) - " & caption)
+	If hv_CharCount(Mid(f(0), InStrRev(Replace(f(0), "\", "/"), "/") + 1)) > hv_MaxFileName Then hv_CheckUpload = hv_AddError(hv_CheckUpload, "File name is too long (at most " & hv_MaxFileName & " characters) - " & caption)
 End Function
 
 ' The longest name an upload is saved under: what a server's folder takes.
 Const hv_MaxFileName = 200
+
+' The characters of a text (a character beyond the Basic Multilingual Plane, two UTF-16 units,
+' counts once).
+Function hv_CharCount(s)
+	Dim re
+	Set re = New RegExp
+	re.Global = True
+	re.Pattern = "[\uD800-\uDBFF][\uDC00-\uDFFF]"
+	hv_CharCount = Len(s) - re.Execute(s).Count
+End Function
 
 ' The types that the web server runs or treats as its own: never taken as an upload, whatever
 ' the allowed types say.
@@ -516,15 +550,19 @@ Function hv_ScriptName(s)
 	Next
 End Function
 
-' A file name of the site's own: the uploaded name without its folders, letters, digits, ".",
-' "-" and "_" only, never starting or ending with "." (Windows drops a trailing one) and never
-' a device name of Windows, and at most hv_MaxFileName characters (its type kept).
+' A file name of the site's own: the uploaded name without its folders, letters (of any script,
+' with their marks), digits, ".", "-" and "_" only, never starting or ending with "." (Windows
+' drops a trailing one) and never a device name of Windows, and at most hv_MaxFileName
+' characters (its type kept). The characters of the Latin-1 block that are no letters, the
+' punctuation, symbols and invisible format characters (those that turn the direction of the
+' text among them), the private-use ones and those beyond the Basic Multilingual Plane are no
+' letters here.
 Function hv_SafeFileName(ByVal s)
 	Dim re, dot
 	s = hv_Str(s)
 	s = Mid(s, InStrRev(Replace(s, "\", "/"), "/") + 1)
 	Set re = New RegExp
-	re.Pattern = "[^A-Za-z0-9._-]"
+	re.Pattern = "[^A-Za-z0-9._\-\u00C0-\u00D6\u00D8-\u00F6\u00F8-\u05FF\u0606-\u061B\u061D-\u06DC\u06DE-\u070E\u0710-\u180A\u1810-\u1FFF\u2C00-\u2DFF\u2E80-\u2FEF\u3040-\uD7FF\uF900-\uFDFF\uFE70-\uFEFE\uFF21-\uFF3A\uFF41-\uFF5A\uFF66-\uFFDC]"
 	re.Global = True
 	s = re.Replace(s, "_")
 	Do While Left(s, 1) = "."
@@ -740,16 +778,16 @@ Function hv_Condition(cmd, col, op, adoType, v, v2)
 		hv_AddParam cmd, adoType, v
 	Case "LIKE"
 		hv_Condition = hv_Like(hv_SearchColumn(cmd, col))
-		hv_AddParam cmd, 202, "%" & v & "%"
+		hv_AddParam cmd, 202, "%" & hv_LikeText(v) & "%"
 	Case "NOT LIKE"
 		hv_Condition = "NOT " & hv_Like(hv_SearchColumn(cmd, col))
-		hv_AddParam cmd, 202, "%" & v & "%"
+		hv_AddParam cmd, 202, "%" & hv_LikeText(v) & "%"
 	Case "STARTS WITH"
 		hv_Condition = hv_Like(hv_SearchColumn(cmd, col))
-		hv_AddParam cmd, 202, v & "%"
+		hv_AddParam cmd, 202, hv_LikeText(v) & "%"
 	Case "ENDS WITH"
 		hv_Condition = hv_Like(hv_SearchColumn(cmd, col))
-		hv_AddParam cmd, 202, "%" & v
+		hv_AddParam cmd, 202, "%" & hv_LikeText(v)
 	Case "BETWEEN"
 		If hv_Str(v2) = "" Then Exit Function
 		hv_Condition = hv_DateSide(hv_SearchColumn(cmd, col), adoType) & " BETWEEN " & hv_DateSide("?", adoType) & " AND " & hv_DateSide("?", adoType)
@@ -793,11 +831,10 @@ Function hv_QuickSearch(cmd, cols, types, text, kind)
 				cond = ""
 				If types(i) = 202 Then
 					cond = hv_Like(hv_SearchColumn(cmd, cols(i)))
-					hv_AddParam cmd, 202, "%" & w & "%"
+					hv_AddParam cmd, 202, "%" & hv_LikeText(w) & "%"
 				ElseIf types(i) = 7 Or types(i) = 133 Or types(i) = 134 Or types(i) = 135 Then
-{{#localeDates}}					If Not IsNull(hv_ParseDate(w)) Then
-{{/localeDates}}{{^localeDates}}					If IsDate(w) Then
-{{/localeDates}}						cond = hv_DateSide(cols(i), types(i)) & " = " & hv_DateSide("?", types(i))
+					If Not IsNull(hv_ParseDate(w)) Then
+						cond = hv_DateSide(cols(i), types(i)) & " = " & hv_DateSide("?", types(i))
 						hv_AddParam cmd, types(i), w
 					End If
 				ElseIf hv_InRange(w, types(i)) Then
@@ -1533,9 +1570,9 @@ Function hv_IsValid(v, kind, a1, a2)
 	If hv_Str(v) = "" Then Exit Function
 	Select Case kind
 	Case "INTEGER": hv_IsValid = hv_Match(v, "^[+-]?\d+$")
-	Case "FLOAT": hv_IsValid = IsNumeric(v)
+	Case "FLOAT": hv_IsValid = hv_IsNumberText(v)
 	Case "RANGE"
-		If Not IsNumeric(v) Then
+		If Not hv_IsNumberText(v) Then
 			hv_IsValid = False
 			Exit Function
 		End If
@@ -1545,9 +1582,8 @@ Function hv_IsValid(v, kind, a1, a2)
 		If IsNumeric(a2) And hv_Str(a2) <> "" Then
 			If CDbl(v) > CDbl(a2) Then hv_IsValid = False
 		End If
-{{#localeDates}}	Case "DATE": hv_IsValid = Not IsNull(hv_ParseDate(v))
-{{/localeDates}}{{^localeDates}}	Case "DATE": hv_IsValid = IsDate(Replace(hv_Str(v), "T", " "))
-{{/localeDates}}	Case "TIME": hv_IsValid = hv_Match(v, "^([01]?\d|2[0-3]):[0-5]\d(:[0-5]\d)?$")
+	Case "DATE": hv_IsValid = Not IsNull(hv_ParseDate(v))
+	Case "TIME": hv_IsValid = hv_Match(v, "^([01]?\d|2[0-3]):[0-5]\d(:[0-5]\d)?$")
 	Case "CREDITCARD": hv_IsValid = hv_CheckCreditCard(v)
 	Case "GUID": hv_IsValid = hv_Match(v, "^\{?[0-9A-Fa-f]{8}-([0-9A-Fa-f]{4}-){3}[0-9A-Fa-f]{12}\}?$")
 	Case "USPHONE": hv_IsValid = hv_Match(v, "^\(?\d{3}\)?[ .-]?\d{3}[ .-]?\d{4}$")
@@ -1637,15 +1673,53 @@ Function hv_LocaleDate(d, withTime)
 	hv_LocaleDate = s
 End Function
 
-' A date (and time) as the visitor types it: day, month and year in the order of the locale, with
-' "/", "-", "." or blanks between them (a four-digit first part reads as year, month, day), then
-' an optional time; Null for anything else. Without an order in the locale the server reads it.
+{{/localeDates}}
+'#group core
+' The order of day, month and year of the page's dates ("dmy", "mdy", "ymd", ...): its locale's,
+' else the order of the server's own short date ("" when that names no numbers).
+Function hv_PageDateOrder()
+	Dim s, d, m, y
+{{#localeDates}}	hv_PageDateOrder = {{orderVbs}}
+	If hv_PageDateOrder <> "" Then Exit Function
+{{/localeDates}}	hv_PageDateOrder = ""
+	s = FormatDateTime(DateSerial(1999, 11, 22), 2)
+	d = InStr(s, "22")
+	m = InStr(s, "11")
+	y = InStr(s, "99")
+	If d = 0 Or m = 0 Or y = 0 Then Exit Function
+	If d < m And d < y Then
+		If m < y Then hv_PageDateOrder = "dmy" Else hv_PageDateOrder = "dym"
+	ElseIf m < d And m < y Then
+		If d < y Then hv_PageDateOrder = "mdy" Else hv_PageDateOrder = "myd"
+	ElseIf d < m Then
+		hv_PageDateOrder = "ydm"
+	Else
+		hv_PageDateOrder = "ymd"
+	End If
+End Function
+
+' The decimal separator of the page's numbers (the locale's).
+Function hv_DecimalPoint()
+	hv_DecimalPoint = Mid(CStr(0.5), 2, 1)
+End Function
+
+' True when a text is a number in the page's own form, as the browser's check takes it: an
+' optional sign, digits with the page's decimal separator and no grouping, an optional exponent,
+' blanks around it ("12,5" is no number where the separator is ".").
+Function hv_IsNumberText(v)
+	hv_IsNumberText = hv_Match(Trim(hv_Str(v)), "^[+-]?(\d+(\" & hv_DecimalPoint() & "\d*)?|\" & hv_DecimalPoint() & "\d+)([eE][+-]?\d+)?$")
+End Function
+
+' A date (and time) as the visitor types it: day, month and year in the order of the page
+' (hv_PageDateOrder), with "/", "-", "." or blanks between them (a four-digit first part reads as
+' year, month, day), then an optional time; Null for anything else. Where no order is known the
+' server reads it.
 Function hv_ParseDate(v)
 	Dim o, s, t, c, sp, re, p, at, y, m, d
 	hv_ParseDate = Null
 	s = Trim(hv_Str(v))
 	If s = "" Then Exit Function
-	o = {{orderVbs}}
+	o = hv_PageDateOrder()
 	If o = "" Then
 		s = Replace(s, "T", " ")
 		If IsDate(s) Then hv_ParseDate = CDate(s)
@@ -1682,7 +1756,6 @@ Function hv_ParseDate(v)
 	hv_ParseDate = DateSerial(y, m, d)
 	If t <> "" Then hv_ParseDate = CDate(CDbl(hv_ParseDate) + CDbl(TimeValue(t)))
 End Function
-{{/localeDates}}
 '#group format
 ' The first n characters of a text, with "..." when it was longer.
 Function hv_Truncate(v, n)
@@ -1788,7 +1861,7 @@ Function hv_RunWrite(cmd)
 	If Err.Number <> 0 Then
 		hv_WriteRefusal = Err.Description
 		If hv_WriteFailed = "" Then
-			hv_WriteFailed = hv_InUseRefusal(cmd.CommandText, hv_WriteRefusal)
+			hv_WriteFailed = hv_InUseRefusal(cmd, hv_WriteRefusal)
 			hv_WriteInUse = (hv_WriteFailed <> "")
 			If Not hv_WriteInUse Then hv_WriteFailed = "The database did not accept the change, and nothing of it was saved."
 		End If
@@ -1799,17 +1872,19 @@ Function hv_RunWrite(cmd)
 	hv_RunWrite = n
 End Function
 
-' The message of a statement the database refused because other records refer to the record:
-' it cannot be deleted, nor its key changed; "" for any other refusal. (A foreign key that
+' The message of a statement (cmd) the database refused because other records refer to the
+' record: it cannot be deleted, nor its key changed; "" for any other refusal. (A foreign key that
 ' refuses a DELETE can only be another record's.)
-Function hv_InUseRefusal(sql, text)
-	Dim re, used
+Function hv_InUseRefusal(cmd, text)
+	Dim re, used, sql
 	hv_InUseRefusal = ""
+	sql = cmd.CommandText
 	Set re = New RegExp
 	re.IgnoreCase = True
 	re.Pattern = "is still referenced|delete or update a parent row|REFERENCE constraint|includes related records"
 	used = re.Test(text)
-	If UCase(Left(LTrim(sql), 6)) = "DELETE" Then
+{{#sqliteDates}}	If Not used And UCase(Left(LTrim(sql), 6)) = "UPDATE" And InStr(1, text, "FOREIGN KEY constraint failed", vbTextCompare) > 0 Then used = hv_ReferredTo(cmd)
+{{/sqliteDates}}	If UCase(Left(LTrim(sql), 6)) = "DELETE" Then
 		re.Pattern = "foreign key"
 		If used Or re.Test(text) Then hv_InUseRefusal = "Other records use this record, so it cannot be deleted. Nothing of the change was saved."
 	ElseIf used Then
@@ -1817,6 +1892,35 @@ Function hv_InUseRefusal(sql, text)
 	End If
 End Function
 
+{{#sqliteDates}}
+' True when an UPDATE that SQLite refused for a foreign key was refused for the records that refer
+' to the one it changed, not for the record's own references: SQLite's refusal names neither. The
+' statement runs again with the check put off to the end of the transaction (the form's, which
+' the refusal undoes), and then no record of its own table, but another one, breaks a key.
+Function hv_ReferredTo(cmd)
+	Dim re, m, conn, rs, own, broken
+	hv_ReferredTo = False
+	Set re = New RegExp
+	re.Pattern = "^\s*UPDATE\s+(""(?:[^""]|"""")+""|\S+)"
+	Set m = re.Execute(cmd.CommandText)
+	If m.Count = 0 Then Exit Function
+	Set conn = cmd.ActiveConnection
+	On Error Resume Next
+	conn.Execute "PRAGMA defer_foreign_keys = ON"
+	cmd.Execute
+	If Err.Number = 0 Then
+		Set rs = conn.Execute("PRAGMA foreign_key_check(" & m(0).SubMatches(0) & ")")
+		own = Not rs.EOF
+		rs.Close
+		Set rs = conn.Execute("PRAGMA foreign_key_check")
+		broken = Not rs.EOF
+		rs.Close
+		hv_ReferredTo = (Err.Number = 0 And broken And Not own)
+	End If
+	Err.Clear
+	On Error GoTo 0
+End Function
+{{/sqliteDates}}
 ' The writes of one form (a record and its details, the rows of a grid, a selection) in one
 ' transaction on the page's connection: kept together, or undone together when one of them
 ' was refused.

@@ -329,13 +329,29 @@ public:
         std::lock_guard lock(m_mutex);
         m_mapped.insert(mappingKey(pageConnection), odbcConnection);
     }
-    // A page connection as the mapping knows it: without regard to case, and without the
-    // SQLite driver's foreign-key option, which the site adds to the database's own string.
+    // A page connection as the mapping knows it: without regard to case, its file named as this
+    // machine names it, and without the SQLite driver's options that the site adds to the
+    // database's own string (the foreign keys kept, no database created).
     static QString mappingKey(const QString& pageConnection)
     {
-        static const QRegularExpression fk(QStringLiteral(R"(;\s*FKSupport\s*=[^;]*)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-        return QString(pageConnection).remove(fk).trimmed().toLower();
+        static const QRegularExpression added(
+            QStringLiteral(R"(;\s*(?:FKSupport|NoCreat)\s*=[^;]*)"),
+            QRegularExpression::CaseInsensitiveOption);
+        return machineConnection(pageConnection).remove(added).trimmed().toLower();
+    }
+    // A page's connection string with the file of its Database value (a path of Wine's drive
+    // Z:, as the page builds it) named as this machine names it.
+    static QString machineConnection(const QString& pageConnection)
+    {
+        static const QRegularExpression file(QStringLiteral(R"((^|;)(\s*Database\s*=)([^;]*))"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        QString out = pageConnection;
+        const QRegularExpressionMatch m = file.match(out);
+        QString path = m.captured(3).trimmed();
+        if (!m.hasMatch() || !path.startsWith(QLatin1String("Z:"), Qt::CaseInsensitive))
+            return out;
+        path = QDir::cleanPath(path.mid(2).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        return out.replace(m.capturedStart(3), m.capturedLength(3), path);
     }
     // The folder of the next run's calls.
     void beginRun(const QString& folder)
@@ -415,6 +431,9 @@ private:
             std::lock_guard lock(m_mutex);
             odbc = m_mapped.value(mappingKey(pageConnection), m_connection);
         }
+        // (the connection the page itself names, on this machine)
+        if (odbc == QLatin1String(PageRunner::kPageConnection))
+            odbc = machineConnection(pageConnection);
         // The SQLite driver's foreign-key option as the page's connection sets it.
         static const QRegularExpression fk(QStringLiteral(R"((?:^|;)\s*FKSupport\s*=\s*([^;]*))"),
                                            QRegularExpression::CaseInsensitiveOption);

@@ -99,6 +99,10 @@ public:
     void setVisit(const QByteArray& saved);
     // The cookies the visitor's browser keeps from the answers so far, by name.
     const QMap<QString, QString>& cookies() const { return m_cookies; }
+    // The database connection that stands for the one the page itself names (its file on
+    // Wine's drive Z: read as this machine's): the pages then run on the database their own
+    // connection string opens.
+    static constexpr const char* kPageConnection = "page";
     // The connection string the last page opened.
     QString lastConnectionString() const;
     // Statements on a connection the page opens with `pageConnection` (its text as the page

@@ -10,7 +10,8 @@
 //                                             body of a type that is not text as its bytes);
 //                                             with --session, as a visitor whose session,
 //                                             cookies and form token the file keeps from run
-//                                             to run
+//                                             to run; with --database page, on the
+//                                             database the page's own connection string opens
 //   site-check --stop-engine                  stops the engine's server kept for a test run
 
 #include "site/PageRunner.h"
@@ -32,7 +33,8 @@ int usage(QTextStream& err)
 {
     err << "usage: site-check <folder of the generated site>\n"
            "       site-check <folder> --run <page> --database <ODBC connection string>"
-           " [--get name=value ...] [--post name=value ...] [--session <file>]\n";
+           " [--get name=value ...] [--post name=value ...] [--session <file>]\n"
+           "       (--database page: the connection the page itself opens)\n";
     return 2;
 }
 

@@ -15,8 +15,18 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
     USSSN: /^\d{3}-?\d{2}-?\d{4}$/
   };
 
+  // A number in the page's own form, as the server takes it: an optional sign, digits with the
+  // page's decimal separator (window.hv_DecimalPoint) and no grouping, an optional exponent,
+  // blanks around it.
+  function decimalPoint() {
+    return window.hv_DecimalPoint === ',' ? ',' : '.';
+  }
   function isNumber(v) {
-    return v.trim() !== '' && !isNaN(Number(v));
+    var p = decimalPoint() === ',' ? ',' : '\\.';
+    return new RegExp('^ *[+-]?(\\d+(' + p + '\\d*)?|' + p + '\\d+)([eE][+-]?\\d+)? *$').test(v);
+  }
+  function numberOf(v) {
+    return Number(v.trim().replace(decimalPoint(), '.'));
   }
 
   function creditCard(v) {
@@ -83,8 +93,8 @@ var hv_ValidateArgs = window.hv_ValidateArgs || {};
       if (!isNumber(value)) return false;
       var min = control.getAttribute('data-hv-min');
       var max = control.getAttribute('data-hv-max');
-      if (min !== null && isNumber(min) && Number(value) < Number(min)) return false;
-      if (max !== null && isNumber(max) && Number(value) > Number(max)) return false;
+      if (min !== null && min.trim() !== '' && !isNaN(Number(min)) && numberOf(value) < Number(min)) return false;
+      if (max !== null && max.trim() !== '' && !isNaN(Number(max)) && numberOf(value) > Number(max)) return false;
       return true;
     }
     if (kind === 'REGEX') {
