@@ -421,14 +421,13 @@ function writeContext(ctx, oc, site) {
     '\tIf hv_errors <> "" Or Not write Then Exit Function',
     '\thv_WR_Hash hv_t, hv_v, hv_g');
   for (const x of autos) out.push('\thv_v(' + x.field.n + ') = ' + x.valueVbs, '\thv_g(' + x.field.n + ') = True');
-  out.push('\t' + n.write + 'Or = hv_WR_Save(conn, hv_t, mode, keys, d, hv_v, hv_g)');
-  // (an account's e-mail address or password written: the links sent before it open nothing)
+  // (an account's e-mail address or password changed: the links mailed before open nothing)
   const linked = userTable && security && security.useTable ? [settings.EmailField, settings.PasswordField].map((name) => oc.field(String(name || '').trim())).filter((f) => f && written.includes(f)) : [];
+  if (linked.length) out.push('\tDim hv_ends: hv_ends = False', '\tIf mode = "edit" Then hv_ends = hv_WR_Changes(conn, hv_t, keys, hv_v, hv_g, Array(' + linked.map((f) => f.n).join(', ') + '))');
+  out.push('\t' + n.write + 'Or = hv_WR_Save(conn, hv_t, mode, keys, d, hv_v, hv_g)');
   if (linked.length) {
     const profile = String((site.securityData || {}).profileField || '').trim();
-    out.push('\tIf ' + n.write + 'Or = "" And mode = "edit" Then',
-      '\t\tIf ' + linked.map((f) => 'hv_g(' + f.n + ')').join(' Or ') + ' Then hv_WR_EndLinks conn, hv_t, keys, ' + vbs(profile ? oc.q(profile) : ''),
-      '\tEnd If');
+    out.push('\tIf hv_ends And ' + n.write + 'Or = "" Then hv_WR_EndLinks conn, hv_t, keys, ' + vbs(profile ? oc.q(profile) : ''));
   }
   out.push('End Function');
 

@@ -462,6 +462,19 @@ QString accessFolder(QString folder)
     return out.isEmpty() ? out : out + delim;
 }
 
+// The folder the site's hv_AppRoot() names: the destination with the path from it to the
+// application root (the root itself when that path is another drive's).
+QString siteRootFolder(const BVPProject& p)
+{
+    const QString destination = p.DestinationFolder().trimmed();
+    QString rel = p.RootRelativePath().trimmed();
+    rel.replace('\\', '/');
+    if (destination.isEmpty() || isAbsoluteWindowsPath(p.RootRelativePath().trimmed()) ||
+        QDir::isAbsolutePath(rel))
+        return p.ApplicationRoot();
+    return QDir::cleanPath(QDir(destination).filePath(rel.isEmpty() ? QStringLiteral(".") : rel));
+}
+
 // A SQLite file as the workbench opens it: relative to the project's folder.
 QString workbenchFile(const QString& file, const SiteDatabasePlace& place)
 {
@@ -481,7 +494,8 @@ QString siteFileExpression(const QString& file, const SiteDatabasePlace& place)
             return QStringLiteral("hv_ServerMapPath(") + vbsLiteral(file) + ')';
         return vbsLiteral(file);
     }
-    QString rel = QDir(place.applicationRoot.trimmed()).relativeFilePath(workbenchFile(file, place));
+    QString rel =
+        QDir(place.applicationRoot.trimmed()).relativeFilePath(workbenchFile(file, place));
     rel.replace('/', '\\');
     return QStringLiteral("hv_AppRoot() & ") + vbsLiteral(rel);
 }
@@ -492,8 +506,7 @@ QString withSiteSqliteOptions(QString cs)
 {
     const QList<brimvale::platform::ConnStrPair> pairs =
         brimvale::platform::ParseConnectionString(cs);
-    for (const auto& [key, value] :
-         {std::pair{"FKSupport", "True"}, std::pair{"NoCreat", "1"}}) {
+    for (const auto& [key, value] : {std::pair{"FKSupport", "True"}, std::pair{"NoCreat", "1"}}) {
         if (!brimvale::platform::LookupValue(pairs, {key}).trimmed().isEmpty())
             continue;
         while (cs.endsWith(QLatin1Char(' ')))
@@ -514,8 +527,7 @@ bool isSqliteConnection(const QList<brimvale::platform::ConnStrPair>& pairs)
 
 // The site's connection expression of the project's database or of a linked one: both hold
 // the same connection values.
-template <typename Db>
-QString connectionExpression(const Db& db, const SiteDatabasePlace& place)
+template <typename Db> QString connectionExpression(const Db& db, const SiteDatabasePlace& place)
 {
     const QString type = db.DatabaseType();
     if (type == QLatin1String("ACCESS")) {
@@ -1169,7 +1181,7 @@ QByteArray BVP::GenerationData() const
     json.key("quoteStart").value(quoteStart);
     json.key("quoteEnd").value(quoteEnd);
     json.key("schema").value(db.Schema());
-    const SiteDatabasePlace place{projectFolder(), p.ApplicationRoot()};
+    const SiteDatabasePlace place{projectFolder(), siteRootFolder(p)};
     json.key("connectionString").value(SiteConnectionExpression(db, place));
     // (the console names the file a SQLite site opens)
     json.key("databaseFile").value(SiteDatabaseFile(db, place));

@@ -394,8 +394,8 @@ TEST(SiteConnection, ASqliteFileIsTheOneTheWorkbenchOpens)
          "/home/u/Documents/Brimvale/music/db/c.db"},
         {"Driver={SQLite3};Database=C:\\data\\c.db",
          R"("Driver={SQLite3};Database=C:\data\c.db;FKSupport=True;NoCreat=1")", "C:\\data\\c.db"},
-        {"Driver={PostgreSQL Unicode};Database=shop", R"("Driver={PostgreSQL Unicode};Database=shop")",
-         ""},
+        {"Driver={PostgreSQL Unicode};Database=shop",
+         R"("Driver={PostgreSQL Unicode};Database=shop")", ""},
     };
     for (const Case& c : cases) {
         BVPDatabase db(state);

@@ -155,7 +155,7 @@ TEST_F(GeneratorRun, WritesThePagesOfEveryGeneratedObject)
     // file beside the project, from the application root.
     const QString conn = readText(destination() + "conn.asp");
     EXPECT_TRUE(conn.contains("hv_ConnectionString = \"Driver={SQLite3};Database=\" & "
-                              "hv_AppRoot() & \"..\\demo.db\""))
+                              "hv_AppRoot() & \"..\\..\\demo.db\""))
         << conn.toStdString();
 
     // The customers list shows exactly the fields marked for the list page, in field order.
@@ -1130,11 +1130,10 @@ TEST_F(GeneratorRun, StoredEventCodeIsPlacedWhereItsEntryBelongs)
     const QString functions = readText(destination() + "functions.asp");
     EXPECT_TRUE(functions.contains(global));
     EXPECT_EQ(QString(functions).replace(global, ""), plainFunctions);
-    EXPECT_EQ(
-        readText(destination() + "header.asp"),
-        QString(plainHeader)
-            .replace("<script>window.hv_DateOrder",
-                     "<script>\nconsole.log(1);\n</script>\n<script>window.hv_DateOrder"));
+    EXPECT_EQ(readText(destination() + "header.asp"),
+              QString(plainHeader)
+                  .replace("<script>window.hv_DateOrder",
+                           "<script>\nconsole.log(1);\n</script>\n<script>window.hv_DateOrder"));
 }
 
 TEST_F(GeneratorRun, SecurityWritesTheLoginPageAndEachPagesPermissionCheck)

@@ -304,6 +304,95 @@ TEST_F(AccountSafety, TheProfileFieldIsNeverShownAndItsTokensAreKeptHashed)
     expectSiteCompiles();
 }
 
+// A change of an account's e-mail address or password ends the links mailed to it before, kept in
+// the profile field or in the server's memory; an edit that changes neither keeps them.
+TEST_F(AccountSafety, AChangedAddressOrPasswordEndsTheLinksMailedBefore)
+{
+    withRecovery();
+    project()->SetPasswordEncryption(false);
+    struct Case {
+        const char* profile;
+        const char* caption; // of the field changed
+        const char* value;
+        bool linkEnds;
+    };
+    const Case cases[] = {
+        {"", "FirstName", "d@ex.io", true},      {"Title", "FirstName", "d@ex.io", true},
+        {"", "Password", "Other-Pass-2", true},  {"Title", "Password", "Other-Pass-2", true},
+        {"Title", "LastName", "Renamed", false},
+    };
+    const QString chidi =
+        scalar(QStringLiteral("SELECT EmployeeID FROM employees WHERE LoginName = 'chidi'"))
+            .toString();
+    QString profile;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " " + c.caption);
+        if (profile != QLatin1String(c.profile) || !m_runner) {
+            profile = QLatin1String(c.profile);
+            project()->Database()->SetProfileField(profile);
+            m_runner.reset();
+            start();
+        }
+        scalar(QStringLiteral("UPDATE employees SET FirstName = 'c@ex.io', Password = "
+                              "'demo-chidi', LastName = 'Okafor', UserLevel = 0 WHERE LoginName "
+                              "= 'chidi'"));
+        m_runner->clearSession();
+        site::PageResponse r = post("forgotpwd.asp", {{"email", "c@ex.io"}});
+        EXPECT_PAGE_RAN(r);
+        const QRegularExpressionMatch link = mailedLink(r);
+        ASSERT_TRUE(link.hasMatch()) << r.mails.value(0).html.toStdString();
+
+        // The administrator saves the account's edit form as it shows it, with one change.
+        ASSERT_EQ(login("root", "r00t-pw").status, 302);
+        const NameValues key{{"k0", chidi}};
+        r = get("employeesedit.asp", key);
+        EXPECT_PAGE_RAN(r);
+        NameValues form = key;
+        const QString changed =
+            QRegularExpression(
+                QStringLiteral(R"re(<label[^>]*\bfor="(x\d+)"[^>]*>%1<)re").arg(c.caption))
+                .match(r.body)
+                .captured(1);
+        ASSERT_FALSE(changed.isEmpty()) << r.body.toStdString();
+        static const QRegularExpression control(
+            QStringLiteral(R"re(<(input|select|textarea)\b[^>]*\bname="(x\d+)"[^>]*>)re"));
+        static const QRegularExpression value(QStringLiteral(R"re(\bvalue="([^"]*)")re"));
+        for (auto it = control.globalMatch(r.body); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            QString v = value.match(m.captured(0))
+                            .captured(1)
+                            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+            if (m.captured(1) == QLatin1String("select")) {
+                const QString rest = r.body.mid(m.capturedEnd());
+                v = QRegularExpression(
+                        QStringLiteral(R"re(<option\b[^>]*\bvalue="([^"]*)"[^>]*\bselected)re"))
+                        .match(rest.left(rest.indexOf(QLatin1String("</select>"))))
+                        .captured(1);
+            }
+            if (m.captured(2) == changed)
+                v = QLatin1String(c.value);
+            form.append({m.captured(2), v});
+        }
+        r = post("employeesedit.asp", form, key);
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(r.status, 302) << r.body.toStdString();
+
+        // The link mailed before sets the password only when neither was changed.
+        m_runner->clearSession();
+        const NameValues query{{QStringLiteral("u"), link.captured(2)},
+                               {QStringLiteral("t"), link.captured(3)}};
+        NameValues reset = query;
+        reset.append({QStringLiteral("newpassword"), QStringLiteral("Fresh-Start-1")});
+        reset.append({QStringLiteral("confirmpassword"), QStringLiteral("Fresh-Start-1")});
+        r = post("resetpwd.asp", reset, query);
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Password FROM employees WHERE LoginName = 'chidi'"))
+                          .toString() == QLatin1String("Fresh-Start-1"),
+                  !c.linkEnds)
+            << r.body.toStdString();
+    }
+}
+
 TEST_F(AccountSafety, AMailedLinkIsOnTheSitesOwnAddressWhateverHostTheRequestNames)
 {
     const NameValues forged{{QStringLiteral("SERVER_NAME"), QStringLiteral("evil.example")},

@@ -547,3 +547,37 @@ TEST_F(DemoPages, UploadsAndTheAuditTrailAreKeptBelowTheApplicationRoot)
     EXPECT_EQ(customerCount(), 4);
     EXPECT_FALSE(QFileInfo::exists(webRoot() + QStringLiteral("/uploads/photo.png")));
 }
+
+// A project whose SQLite file is named relative to the project, generated into the default site
+// folder (the user folder's WebSites/<project>): its pages open the file beside the project, as
+// the workbench does, with the site's own connection string; the console names that file; and
+// where the file is missing, no page makes an empty database.
+TEST_F(DemoPages, ASiteOfARelativeSqliteFileOpensTheProjectsDatabase)
+{
+    const QString site = m_dir.filePath(QStringLiteral("user/WebSites/demo")) + '/';
+    project()->SetApplicationRoot(site);
+    project()->SetDestinationFolder(site);
+    const NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("The site opens the SQLite database ") +
+                                    databaseFile() + '.'))
+        << run.output.toStdString();
+    const auto siteCheck = [&] {
+        QProcess p;
+        p.start(QStringLiteral(BRIMVALE_SITE_CHECK),
+                {site, "--run", "customerslist.asp", "--database", "page"});
+        EXPECT_TRUE(p.waitForFinished(300000));
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    QString out = siteCheck();
+    EXPECT_TRUE(out.contains(QLatin1String("status: 200"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("Harbour Provisions"))) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("demo.db")));
+
+    ASSERT_TRUE(QFile::rename(databaseFile(), databaseFile() + QStringLiteral(".away")));
+    out = siteCheck();
+    EXPECT_FALSE(out.contains(QLatin1String("Harbour Provisions"))) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(databaseFile())) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("demo.db")));
+    ASSERT_TRUE(QFile::rename(databaseFile() + QStringLiteral(".away"), databaseFile()));
+}

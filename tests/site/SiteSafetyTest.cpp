@@ -141,6 +141,59 @@ TEST_F(SiteSafety, AnUploadWhoseNameIsTooLongGetsAMessage)
         QFile::exists(webRoot() + QStringLiteral("/demo/uploads/") + QString::fromLatin1(name)));
 }
 
+// An upload's name is read as the UTF-8 the browser sends: its letters of any script are kept,
+// its length is counted in characters (not bytes), and the characters that turn a name's
+// direction are no letters; a file of no bytes is no upload.
+TEST_F(SiteSafety, AnUploadsNameKeepsItsLettersAndIsMeasuredInCharacters)
+{
+    notesAsUpload("");
+    start();
+    // (244 bytes: more than 200, fewer than a Linux folder takes)
+    const QString cyrillic = QString(120, QChar(0x0436)) + QStringLiteral(".txt");
+    const struct {
+        QString sent;
+        QString saved;
+    } cases[] = {
+        {QStringLiteral("\u00dcberblick \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac "
+                        "\u6771\u4eac.txt"),
+         QStringLiteral("\u00dcberblick_\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac_"
+                        "\u6771\u4eac.txt")},
+        {cyrillic, cyrillic},
+        {QStringLiteral("report\u202etxt.doc"), QStringLiteral("report_txt.doc")},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent.toStdString());
+        const QString company = QStringLiteral("Script Names %1").arg(++n);
+        if (formToken().isEmpty())
+            get("customersadd.asp");
+        site::PageRequest request;
+        request.method = QStringLiteral("POST");
+        request.page = QStringLiteral("demo/customersadd.asp");
+        request.form = withToken({{"x0", company}});
+        request.uploads = {
+            {QStringLiteral("x6"), c.sent, QStringLiteral("application/octet-stream"), "notes"}};
+        const site::PageResponse r = m_runner->run(request);
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(r.status, 302) << r.body.toStdString();
+        EXPECT_EQ(
+            scalar(
+                QStringLiteral("SELECT Notes FROM customers WHERE CompanyName = '%1'").arg(company))
+                .toString(),
+            c.saved);
+        EXPECT_TRUE(QFile::exists(webRoot() + QStringLiteral("/demo/uploads/") + c.saved));
+    }
+    // (a file of no bytes)
+    const site::PageResponse r = upload("Empty File Ltd", "empty.txt", "");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_TRUE(r.savedFiles.isEmpty()) << r.savedFiles.join(", ").toStdString();
+    EXPECT_TRUE(
+        scalar(QStringLiteral("SELECT Notes FROM customers WHERE CompanyName = 'Empty File Ltd'"))
+            .toString()
+            .isEmpty());
+}
+
 TEST_F(SiteSafety, AFieldWithoutItsOwnTypesTakesTheProjectsAllowedTypes)
 {
     notesAsUpload("");

@@ -380,7 +380,8 @@ TEST_F(DemoPages, ARefusalsTextNamesTheFieldsOfItsColumns)
 
 // A refusal because other records refer to the record, as each kind words it: a delete cannot
 // be done, a key cannot be changed; a child's missing parent is no such refusal, and SQLite's
-// text tells that apart only for a delete.
+// text tells that apart only for a delete (an UPDATE is told apart by the database itself, which
+// a statement of no database here cannot be).
 TEST_F(DemoPages, ARefusalOfARecordInUseIsToldByItsStatement)
 {
     start();
@@ -389,8 +390,10 @@ TEST_F(DemoPages, ARefusalOfARecordInUseIsToldByItsStatement)
     page.write("<%@ Language=\"VBScript\" CodePage=\"65001\" %>\n"
                "<% Dim hv_PageToDest: hv_PageToDest = \"\" %>\n"
                "<!--#include file=\"functions-all.asp\"-->\n"
-               "<% Response.Write Left(hv_InUseRefusal(Request.QueryString(\"s\"), "
-               "Request.QueryString(\"t\")) & \"-\", 30) %>\n");
+               "<% Dim c: Set c = Server.CreateObject(\"ADODB.Command\")\n"
+               "c.CommandText = Request.QueryString(\"s\")\n"
+               "Response.Write Left(hv_InUseRefusal(c, Request.QueryString(\"t\")) & \"-\", "
+               "30) %>\n");
     page.close();
     const QString deleted = QStringLiteral("Other records use this record,");
     const QString changed = QStringLiteral("Other records use this record'");

@@ -1894,23 +1894,45 @@ End Function
 
 {{#sqliteDates}}
 ' True when an UPDATE that SQLite refused for a foreign key was refused for the records that refer
-' to the one it changed, not for the record's own references: SQLite's refusal names neither. The
+' to the one it changes, not for the record's own references: SQLite's refusal names neither. The
 ' statement runs again with the check put off to the end of the transaction (the form's, which
-' the refusal undoes), and then no record of its own table, but another one, breaks a key.
+' the refusal undoes), and then a record breaks a key, but not the one the statement changed.
 Function hv_ReferredTo(cmd)
-	Dim re, m, conn, rs, own, broken
+	Dim re, m, conn, rs, sql, at, skip, i, p, q, probe, id, own, broken
 	hv_ReferredTo = False
+	sql = cmd.CommandText
 	Set re = New RegExp
 	re.Pattern = "^\s*UPDATE\s+(""(?:[^""]|"""")+""|\S+)"
-	Set m = re.Execute(cmd.CommandText)
-	If m.Count = 0 Then Exit Function
+	Set m = re.Execute(sql)
+	at = InStr(sql, " WHERE ")
+	If m.Count = 0 Or at = 0 Then Exit Function
 	Set conn = cmd.ActiveConnection
 	On Error Resume Next
-	conn.Execute "PRAGMA defer_foreign_keys = ON"
-	cmd.Execute
-	If Err.Number = 0 Then
+	' (the changed record: the rowid its WHERE finds, with the parameters after those of its SET)
+	skip = Len(Left(sql, at)) - Len(Replace(Left(sql, at), "?", ""))
+	Set probe = hv_Command(conn, "SELECT rowid FROM " & m(0).SubMatches(0) & Mid(sql, at))
+	For i = skip To cmd.Parameters.Count - 1
+		Set p = cmd.Parameters(i)
+		Set q = probe.CreateParameter("p" & i, p.Type, p.Direction, p.Size, p.Value)
+		q.Precision = p.Precision
+		q.NumericScale = p.NumericScale
+		probe.Parameters.Append q
+	Next
+	id = ""
+	Set rs = probe.Execute()
+	If Not rs.EOF Then id = hv_Str(rs.Fields(0).Value)
+	rs.Close
+	If Err.Number = 0 And id <> "" Then
+		conn.Execute "PRAGMA defer_foreign_keys = ON"
+		cmd.Execute
+	End If
+	If Err.Number = 0 And id <> "" Then
+		own = False
 		Set rs = conn.Execute("PRAGMA foreign_key_check(" & m(0).SubMatches(0) & ")")
-		own = Not rs.EOF
+		Do While Not rs.EOF
+			If hv_Str(rs.Fields(1).Value) = id Then own = True
+			rs.MoveNext
+		Loop
 		rs.Close
 		Set rs = conn.Execute("PRAGMA foreign_key_check")
 		broken = Not rs.EOF
