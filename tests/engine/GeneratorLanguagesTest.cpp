@@ -73,8 +73,10 @@ TEST_F(GeneratorLanguages, WithoutLanguagesThePagesKeepTheirOwnTexts)
     // Dates in the server's own order.
     expectContains(functions, "Case 2: hv_FormatDate = FormatDateTime(d, 2)", "short date");
     expectContains(functions, "If IsDate(v) Then v = CDate(v) Else v = Null", "posted date");
-    EXPECT_FALSE(functions.contains("hv_ParseDate"));
-    EXPECT_FALSE(header.contains("hv_DateOrder"));
+    // (a posted date is read in the order of the server's short date, by the browser's check too)
+    expectContains(functions, "s = FormatDateTime(DateSerial(1999, 11, 22), 2)", "server's order");
+    expectContains(header, R"~(<script>window.hv_DateOrder = "<%= hv_PageDateOrder() %>";)~",
+                   "client date order");
 }
 
 TEST_F(GeneratorLanguages, OneLanguageWritesEveryTextInTheDefaultLanguage)
@@ -396,7 +398,8 @@ TEST_F(GeneratorLanguages, MessagesLookupsAndDatesSpeakTheDefaultLanguage)
         {page("customerswrite.asp"), R"~(, "City!", "City!", "City", )~"},
         {page("ordersadd.asp"),
          R"~(hv_LookupRows(conn, "SELECT ""CustomerID"", ""ContactName"", ""City"" FROM ""customers""", 2))~"},
-        {page("header.asp"), R"~(<script>window.hv_DateOrder = "dmy";</script>)~"},
+        {page("header.asp"), R"~(<script>window.hv_DateOrder = "<%= hv_PageDateOrder() %>";)~"},
+        {functions, "\thv_PageDateOrder = \"dmy\"\n"},
         {functions, "Case 2: hv_FormatDate = hv_LocaleDate(d, False)"},
         {functions, "Case Else: hv_FormatDate = hv_LocaleDate(d, True)"},
         {functions, "\tv = hv_ParseDate(v)\n"},
@@ -455,8 +458,9 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksMessagesLookupsAndDateOrdersUp)
         orders,
         R"~(hv_lk2 = hv_LookupRows(conn, "SELECT ""EmployeeID"", ""LastName"" FROM ""employees""", 1))~",
         "lookup of its own");
-    expectContains(page("header.asp"), R"~(window.hv_DateOrder = "<%= hv_DateOrder %>";)~",
+    expectContains(page("header.asp"), R"~(window.hv_DateOrder = "<%= hv_PageDateOrder() %>";)~",
                    "client date order");
+    expectContains(sharedRoutines(), "\thv_PageDateOrder = hv_DateOrder\n", "visitor's order");
 
     const QString functions = sharedRoutines();
     const auto language = [&](const char* id) {

@@ -274,7 +274,7 @@ TEST_F(GeneratorSettings, EditTagsWithTheirAttributes)
                    R"~(Array(5, "password", "Password", """Password""", 202, 1, )~", "password");
     EXPECT_FALSE(edit.contains("hv_v(4) = hv_Str(rs.Fields"));
     expectContains(page("customerswrite.asp"),
-                   R"~(Array(4, "phone", "Phone", """Phone""", 202, 0, 2, )~", "read-only");
+                   R"~(Array(4, "phone", "Phone", """Phone""", 202, 0, 65538, )~", "read-only");
 }
 
 TEST_F(GeneratorSettings, ViewTagsFormatsAndAggregates)
@@ -444,7 +444,7 @@ TEST_F(GeneratorSettings, ValidationOnTheClientAndOnTheServer)
     // 32 unique, 64 the type's range, its validation kind and range, its size, its messages)
     const Case cases[] = {
         {"employeeswrite.asp",
-         R"~(Array(4, "loginname", "LoginName", """LoginName""", 202, 0, 40, 200, "EMAIL", "", "", 32, 0, 0, "Use your ""mail"" <address>", "Use your ""mail"" <address>", "LoginName", )~"},
+         R"~(Array(4, "loginname", "LoginName", """LoginName""", 202, 0, 65576, 200, "EMAIL", "", "", 32, 0, 0, "Use your ""mail"" <address>", "Use your ""mail"" <address>", "LoginName", )~"},
         {"employeeswrite.asp",
          R"~(Array(6, "userlevel", "UserLevel", """UserLevel""", 3, 0, 64, 3, "RANGE", "1", "9", 0, 0, 0, "", "", "UserLevel", )~"},
         // A validation function and a pattern are the routine's own code for the field.

@@ -89,7 +89,8 @@ protected:
         for (const auto& [id, title, bytes] :
              {std::tuple{1, "With picture", Picture(kPng)},
               std::tuple{2, "Without picture", QByteArray()},
-              std::tuple{3, "Not an image", QByteArray("<html><script>alert(1)</script>")}}) {
+              std::tuple{3, "Not an image", QByteArray("<html><script>alert(1)</script>")},
+              std::tuple{4, "Picture of no bytes", QByteArray("")}}) {
             ASSERT_TRUE(q.prepare(QStringLiteral(
                 "INSERT INTO covers (cover_id, title, picture, scan) VALUES (?, ?, ?, ?)")));
             q.addBindValue(id);
@@ -268,6 +269,9 @@ TEST_P(PicturesInTheDatabase, AreShownUploadedReplacedAndKept)
              EXPECT_TRUE(r.body.contains(img.arg(3)));
              EXPECT_FALSE(r.body.contains(QLatin1String("f=2&amp;k0=2\"")))
                  << "no picture, no image";
+             EXPECT_TRUE(r.body.contains(QLatin1String("Picture of no bytes")));
+             EXPECT_FALSE(r.body.contains(QLatin1String("f=2&amp;k0=4\"")))
+                 << "a picture of no bytes is none";
              EXPECT_FALSE(r.body.contains(QLatin1String("scan")));
              const QRegularExpression bytesRead(QStringLiteral(R"([`"]picture[`"] *(,|FROM))"));
              for (const auto& [sql, rows] : r.queries) {
