@@ -862,6 +862,9 @@ void TMainForm::AttachObjectTree()
     context.fieldSelectionLocked = [this] {
         return m_fieldEditors && m_fieldEditors->FieldGridBusy();
     };
+    context.generateChanged = [this](const QString& name, bool generate) {
+        m_tableSettingsPage->ShowGenerate(name, generate);
+    };
     m_objectTree->Attach(std::move(context));
 }
 
