@@ -415,6 +415,7 @@ void TMainForm::WirePages()
     RelationshipsWiringHost relationships;
     relationships.workbench = Services();
     relationships.tableSettingsPage = m_tableSettingsPage;
+    relationships.tablesPage = m_tablesPage;
     relationships.registry = &m_chrome->Registry();
     WireRelationships(relationships, *m_relationships);
 
