@@ -639,9 +639,9 @@ function warnOfNoSearchField(site, oc, search, column, which) {
 
 // The record pages ticked for an object without a key field, which are never written.
 function warnOfKeylessPages(site, oc) {
-  if (oc.keys.length) return;
+  if (oc.obj.keyFields.length) return;
   const asked = [];
-  for (const [page, setting] of [['view', 'TblView'], ['edit', 'TblEdit'], ['delete', 'TblDelete']]) if (S.flag(oc.obj, setting)) asked.push(page);
+  for (const [page, setting] of [['view', 'TblView'], ['edit', 'TblEdit'], ['delete', 'TblDelete']]) if (S.flag(oc.obj, setting) && !oc.files.has(page)) asked.push(page);
   if (!asked.length) return;
   const pages = asked.join(', ').replace(/, (\w+)$/, ' and $1') + (asked.length > 1 ? ' pages are' : ' page is');
   site.note('Warning: ' + oc.obj.name + ' has no key field, so its ' + pages + ' not written: tick its key fields in the Primary Key column of its field grid, or untick ' + (asked.length > 1 ? 'them' : 'it') + ' in the table grid.');
