@@ -6,8 +6,7 @@
 // and {{! comments }}. A name may be dotted (a.b); a name missing from an item is looked up in
 // the enclosing contexts.
 
-const path = require('path');
-const { runScript } = require('./codecache');
+const vm = require('vm');
 
 class TemplateError extends Error {}
 
@@ -137,10 +136,10 @@ function compile(text, file) {
     ...code,
     'return o;',
   ];
-  // (compiled through the generator's code cache, named for the template's file)
-  const make = runScript('(function (texts, underLayers, scopeOf, countOf, scopeAt, textOf, file) {\n' +
+  // (named for the template's file in a stack trace)
+  const make = vm.runInThisContext('(function (texts, underLayers, scopeOf, countOf, scopeAt, textOf, file) {\n' +
     (texts.length ? 'const ' + texts.join(', ') + ';\n' : '') + 'return function render(context) {\n' + body.join('\n') + '\n};\n})',
-    file, 'template.' + path.basename(String(file)));
+    { filename: String(file) });
   return make(counter.texts, underLayers, scopeOf, countOf, scopeAt, textOf, file);
 }
 
