@@ -6,11 +6,11 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMap>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -517,8 +517,8 @@ void BM_GenerationVsTemplateEngine(benchmark::State& state)
 
 void PairSizes(benchmark::internal::Benchmark* b)
 {
-    for (int n : brimvale::bench::SmokeMode() ? std::vector<int>{20}
-                                              : std::vector<int>{100, 1000, 5000})
+    for (int n :
+         brimvale::bench::SmokeMode() ? std::vector<int>{20} : std::vector<int>{100, 1000, 5000})
         b->Arg(n);
 }
 

@@ -595,7 +595,7 @@ QMap<QString, QByteArray> entriesBelow(const QString& folder)
         const QString path = it.next();
         QFile f(path);
         out.insert(path, it.fileInfo().isFile() && f.open(QIODevice::ReadOnly) ? f.readAll()
-                                                                                : QByteArray());
+                                                                               : QByteArray());
     }
     return out;
 }
@@ -631,7 +631,8 @@ TEST_F(GeneratorRun, ARunWritesIntoItsDestinationAloneAndLeavesAnOldCodeCacheAsI
     const QString tmp = m_dir.filePath("tmp");
     ASSERT_TRUE(QDir().mkpath(tmp));
     const QMap<QString, QByteArray> cacheBefore = entriesBelow(cacheHome);
-    const QStringList shmBefore = QDir(QStringLiteral("/dev/shm")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList shmBefore =
+        QDir(QStringLiteral("/dev/shm")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const QStringList environment{QStringLiteral("XDG_CACHE_HOME=") + cacheHome,
                                   QStringLiteral("HOME=") + m_dir.filePath("home"),
                                   QStringLiteral("TMPDIR=") + tmp,
@@ -645,7 +646,8 @@ TEST_F(GeneratorRun, ARunWritesIntoItsDestinationAloneAndLeavesAnOldCodeCacheAsI
         EXPECT_TRUE(entriesBelow(cacheHome) == cacheBefore) << round;
         EXPECT_TRUE(entriesBelow(tmp).isEmpty()) << round;
         EXPECT_FALSE(QDir(m_dir.filePath("home")).exists()) << round;
-        for (const QString& name : QDir(QStringLiteral("/dev/shm")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        for (const QString& name :
+             QDir(QStringLiteral("/dev/shm")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
             EXPECT_TRUE(shmBefore.contains(name) || !name.startsWith(QLatin1String("brimvale")))
                 << round << name.toStdString();
     }
