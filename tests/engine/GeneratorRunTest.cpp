@@ -716,9 +716,10 @@ for (const count of [THREAD_FROM, 1]) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2 * 297 + 3);
 }
 
-// The page templates compiled to functions: values, dotted names, names found in an enclosing
-// context or a prototype, lists, flags, objects, inverted sections, comments and text that
-// needs quoting in the compiled code.
+// The page templates, rendered by walking them the first time and by the function compiled from
+// them from the second on, each alike: values, dotted names, names found in an enclosing context
+// or a prototype, lists, flags, objects, inverted sections, comments and text that needs quoting
+// in the compiled code.
 TEST(GeneratorTemplates, CompiledTemplatesRenderEveryConstruct)
 {
     if (nodeProgram().isEmpty())
@@ -758,11 +759,16 @@ TEST(GeneratorTemplates, CompiledTemplatesRenderEveryConstruct)
     for (const Case& c : cases) {
         const NodeRun run = runNode({"-e",
                                      "const t = require(process.argv[1]);"
-                                     "process.stdout.write(t.compile(process.argv[2], 'case')(" +
-                                         QString::fromUtf8(c.context) + "))",
+                                     "const render = t.compile(process.argv[2], 'case');"
+                                     "const context = () => (" +
+                                         QString::fromUtf8(c.context) +
+                                         ");"
+                                         "process.stdout.write([1, 2, 3].map(() => "
+                                         "render(context())).join('\\u0001'))",
                                      templateModule, QString::fromUtf8(c.text)});
         EXPECT_EQ(run.exitCode, 0) << c.text << run.output.toStdString();
-        EXPECT_EQ(run.output, QString::fromUtf8(c.expected)) << c.text;
+        const QString expected = QString::fromUtf8(c.expected);
+        EXPECT_EQ(run.output, QStringList({expected, expected, expected}).join(QChar(1))) << c.text;
     }
     // A name without text stops the page; a section left open stops the template.
     const NodeRun missing = runNode(
@@ -770,12 +776,16 @@ TEST(GeneratorTemplates, CompiledTemplatesRenderEveryConstruct)
          "const t = require(process.argv[1]);"
          "for (const [text, ctx] of [['a{{gone}}', {}], ['{{x}}', {x: {}}], ['{{#s}}a', {}],"
          "    ['{{#o}}{{t.x}}{{/o}}', {o: {t: null}, t: {x: 'outer'}}]]) {"
-         "  try { t.compile(text, 'case')(ctx); console.log('rendered'); }"
-         "  catch (e) { console.log(e instanceof t.TemplateError, e.message); } }",
+         "  let render = null;"
+         "  for (const time of [1, 2]) {"
+         "    try { render = render || t.compile(text, 'case'); render(ctx); console.log('rendered'); }"
+         "    catch (e) { console.log(e instanceof t.TemplateError, e.message); } } }",
          templateModule});
     // (a dotted name is looked up below the innermost context that holds its first part only)
-    EXPECT_EQ(missing.output, "true case: no text for {{gone}}\ntrue case: no text for {{x}}\n"
-                              "true case: {{#s}} is not closed\ntrue case: no text for {{t.x}}\n");
+    EXPECT_EQ(missing.output, "true case: no text for {{gone}}\ntrue case: no text for {{gone}}\n"
+                              "true case: no text for {{x}}\ntrue case: no text for {{x}}\n"
+                              "true case: {{#s}} is not closed\ntrue case: {{#s}} is not closed\n"
+                              "true case: no text for {{t.x}}\ntrue case: no text for {{t.x}}\n");
 }
 
 TEST_F(GeneratorRun, UnwritableDestinationIsAnErrorLineNamingTheFile)
