@@ -194,17 +194,6 @@ function generateLocked(data, options) {
   return { errors: made.errors, written: made.written, destination: paths.destination };
 }
 
-// The report: the run's last line.
-function report(result, cleanUp) {
-  if (cleanUp) return; // (nothing more to say)
-  if (result.errors) {
-    line('Generation failed: ' + result.errors + (result.errors === 1 ? ' error.' : ' errors.'));
-    process.exitCode = 1;
-  } else {
-    progress(100, 'Generated ' + result.written + ' files in ' + result.destination + '.');
-  }
-}
-
 // The template cache: the package opened and said, unpacked where the cache is missing or
 // older; the templates are read and compiled from it as the pages need them.
 function templateCache(paths) {
@@ -537,6 +526,17 @@ function clearStep(run, plan) {
   if (cleared.removed)
     line('Cleared ' + paths.destination + ': ' + cleared.removed + (cleared.removed === 1 ? ' file or folder' : ' files and folders') + ' the site no longer holds removed.');
   return cleared.errors;
+}
+
+// The report: the run's last line.
+function report(result, cleanUp) {
+  if (cleanUp) return; // (nothing more to say)
+  if (result.errors) {
+    line('Generation failed: ' + result.errors + (result.errors === 1 ? ' error.' : ' errors.'));
+    process.exitCode = 1;
+  } else {
+    progress(100, 'Generated ' + result.written + ' files in ' + result.destination + '.');
+  }
 }
 
 // How the run makes each job's file: its text rendered (an object's page from its object's
