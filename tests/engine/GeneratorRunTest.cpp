@@ -778,7 +778,8 @@ TEST(GeneratorTemplates, CompiledTemplatesRenderEveryConstruct)
          "    ['{{#o}}{{t.x}}{{/o}}', {o: {t: null}, t: {x: 'outer'}}]]) {"
          "  let render = null;"
          "  for (const time of [1, 2]) {"
-         "    try { render = render || t.compile(text, 'case'); render(ctx); console.log('rendered'); }"
+         "    try { render = render || t.compile(text, 'case'); render(ctx); "
+         "console.log('rendered'); }"
          "    catch (e) { console.log(e instanceof t.TemplateError, e.message); } } }",
          templateModule});
     // (a dotted name is looked up below the innermost context that holds its first part only)
