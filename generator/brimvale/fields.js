@@ -703,25 +703,42 @@ function shownLookupLoad(f, lookup, oc, n, col, rowsVbs = '1', rs = 'rs', connVb
   return 'hv_lk' + n + ' = ' + labelRowsVbs(f, lookup, oc, 'hv_ShownValues(' + rs + ', ' + col + ', ' + (isMultiple(f) ? 'True' : 'False') + ', ' + rowsVbs + ')', connVbs);
 }
 
-// Whether a table lookup's options may leave out values already stored: it has a filter.
+// Whether a table lookup's options may leave out values already stored: it has a filter, or its
+// table an owner field (another user's record is none of the user's options).
 function filteredLookup(f, lookup) {
   return !!lookup && lookup.kind === 'table' && !!lookup.sql && S.text(f, 'FldLinkFilter').trim() !== '';
 }
+function keepsStoredValue(f, lookup) {
+  return filteredLookup(f, lookup) || (!!lookup && lookup.kind === 'table' && !!lookup.sql && !!lookup.ownerArgsVbs);
+}
 
-// A form's filtered lookup with the value `valueVbs` kept among its options where the filter
-// leaves it out (a VBScript statement after the options' load; "" for other lookups), so that
-// a stored value stays chosen and its record can be saved unchanged. `fromVbs`: the options as
+// The rows a form adds to a lookup's options for the stored values `valuesVbs` (an array) that
+// the options may leave out (a VBScript expression, hv_WithChoices' `more`): their labels, never
+// narrowed by the filter; of a lookup table with an owner field, a value whose record the user
+// may not read under its own text, so that it stays chosen while nothing of its record shows.
+function keptRowsVbs(f, lookup, oc, valuesVbs, connVbs = 'conn') {
+  const labels = labelRowsVbs(f, lookup, oc, valuesVbs, connVbs);
+  if (!lookup.ownerArgsVbs) return labels;
+  const columns = 1 + lookup.display.length + parentPairCount(f) + lookup.fills.length;
+  return 'hv_KeptRows(' + labels + ', ' + valuesVbs + ', ' + columns + ')';
+}
+
+// A form's lookup with the value `valueVbs` kept among its options where they leave it out (a
+// VBScript statement after the options' load; "" for lookups that leave out none), so that a
+// stored value stays chosen and its record can be saved unchanged. `fromVbs`: the options as
 // loaded, where each row of a form keeps its own value (the lookup's own by default).
 function keptChoiceLoad(f, lookup, oc, n, valueVbs, fromVbs = 'hv_lk' + n, connVbs = 'conn') {
-  if (!filteredLookup(f, lookup)) return '';
+  if (!keepsStoredValue(f, lookup)) return '';
   const values = 'hv_ValueList(' + valueVbs + ', ' + (isMultiple(f) ? 'True' : 'False') + ')';
-  return 'hv_lk' + n + ' = hv_WithChoices(' + fromVbs + ', ' + labelRowsVbs(f, lookup, oc, values, connVbs) + ', True)';
+  return 'hv_lk' + n + ' = hv_WithChoices(' + fromVbs + ', ' + keptRowsVbs(f, lookup, oc, values, connVbs) + ', True)';
 }
 
 module.exports = {
   shownLookupLoad,
   labelRowsVbs,
   filteredLookup,
+  keepsStoredValue,
+  keptRowsVbs,
   keptChoiceLoad,
   editTag,
   searchOperators,

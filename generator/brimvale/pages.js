@@ -527,7 +527,7 @@ function listContext(oc, site) {
 // The lookups of a list whose labels are read for the page's records only (the page reads its
 // records in SQL, and no form on the list offers the lookup's options), and the loads of the rest.
 // The former take the link values from the page's record set, read ahead once; so do the labels
-// of the rest's values that their filter leaves out of the options, and those of the lookups that
+// of the rest's values that their filter or owner leaves out of the options, and those of the lookups that
 // only the exports show.
 function pageLookups(oc, listFields, lk, extendedFields, cols, exportOnly = []) {
   if (!lk.index.size && !exportOnly.length) return NO_PAGE_LOOKUPS;
@@ -544,8 +544,8 @@ function pageLookups(oc, listFields, lk, extendedFields, cols, exportOnly = []) 
     if (pagedLoad) paged.push('Dim hv_lk' + f.n + ': ' + pagedLoad);
     else {
       rest.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n));
-      if (F.filteredLookup(f, lookup) && !f.custom)
-        paged.push('hv_lk' + f.n + ' = hv_WithChoices(hv_lk' + f.n + ', ' + F.labelRowsVbs(f, lookup, oc, 'hv_ShownValues(rs, ' + cols.addField(f) + ', ' + (F.isMultiple(f) ? 'True' : 'False') + ', ' + rows + ')') + ', False)');
+      if (F.keepsStoredValue(f, lookup) && !f.custom)
+        paged.push('hv_lk' + f.n + ' = hv_WithChoices(hv_lk' + f.n + ', ' + F.keptRowsVbs(f, lookup, oc, 'hv_ShownValues(rs, ' + cols.addField(f) + ', ' + (F.isMultiple(f) ? 'True' : 'False') + ', ' + rows + ')') + ', False)');
     }
   }
   for (const f of exportOnly) {

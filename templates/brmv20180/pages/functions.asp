@@ -1271,6 +1271,31 @@ Function hv_WithChoices(lk, more, rows)
 	hv_WithChoices = Array(lk(0), all, d)
 End Function
 
+' The rows of a lookup's stored values that a form keeps among its options (as hv_WithChoices'
+' more): the labels read (lk), and each value without one, whose record the user may not read,
+' under its own text (columns: the lookup's option columns), so that nothing of its record shows.
+Function hv_KeptRows(lk, values, columns)
+	Dim bare, d, r, n, v
+	Set d = Server.CreateObject("Scripting.Dictionary")
+	bare = Empty
+	n = 0
+	For Each v In values
+		If Not lk(2).Exists(hv_Str(v)) Then n = n + 1
+	Next
+	If n > 0 Then
+		ReDim bare(columns - 1, n - 1)
+		r = 0
+		For Each v In values
+			If Not lk(2).Exists(hv_Str(v)) Then
+				bare(0, r) = hv_Str(v)
+				bare(1, r) = hv_Str(v)
+				r = r + 1
+			End If
+		Next
+	End If
+	hv_KeptRows = hv_WithChoices(lk, Array(1, bare, d), True)
+End Function
+
 ' The options of a field's user values, given as value, label, value, label...
 Function hv_PairRows(pairs)
 	Dim rows(), d, r
