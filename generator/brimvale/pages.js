@@ -460,7 +460,8 @@ function listContext(oc, site) {
   const exports = listExports(oc, valueFields, cols, lk, exportTicked);
   if (oc.binary) SF.leftOutOf(site, oc, 'list', exportTicked, 'an export writes no bytes.');
   const extendedFields = search.extended ? search.fields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
-  const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n)));
+  // (the extended search reads no lookup table: a table lookup's value is typed there)
+  const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n) && !typedInSearch(oc, f)));
   const pageLk = pageLookups(oc, listFields, lk, extendedFields, cols, exports.exportOnly);
   const values = {
     selectVbs: '', // (the columns are complete only after the table's parts: T.listTable)
@@ -533,7 +534,7 @@ function listContext(oc, site) {
 function pageLookups(oc, listFields, lk, extendedFields, cols, exportOnly = []) {
   if (!lk.index.size && !exportOnly.length) return NO_PAGE_LOOKUPS;
   const forms = ['TblGridEdit', 'TblGridAdd', 'TblInlineEdit', 'TblInlineAdd', 'TblInlineCopy', 'TblMultiUpdate'].some((name) => S.flag(oc.obj, name));
-  const searched = new Set(extendedFields.map((f) => f.n));
+  const searched = new Set(extendedFields.filter((f) => !typedInSearch(oc, f)).map((f) => f.n));
   const pagedKind = ['limit', 'fetch', 'offset'].includes(oc.pagingKind);
   const rows = pagedKind ? 'pageSize' : '-1';
   const paged = [];
@@ -859,13 +860,20 @@ function viewActions(oc, site) {
   };
 }
 
+// Whether the list's extended search takes a field's value typed: a table lookup's, whose options
+// the list never reads.
+function typedInSearch(oc, f) {
+  const lookup = oc.lookup(f);
+  return !!lookup && lookup.kind === 'table';
+}
+
 // The extended search's fields in rows of the table's fields per row.
 function extendedSearchRows(oc, fields, lk, searchLk) {
   if (!fields.length) return false;
   const perRow = Math.max(1, S.integer(oc.obj, 'TblExtSearchFldPerRow') || 1);
   return {
     rows: chunk(
-      fields.map((f) => ({ captionHtml: captionHtml(f), s: f.n, controlHtml: F.searchControls(f, { q: oc.q, oc, lookupIndex: lk.index.has(f.n) ? f.n : searchLk.index.get(f.n) }) })),
+      fields.map((f) => ({ captionHtml: captionHtml(f), s: f.n, controlHtml: F.searchControls(f, { q: oc.q, oc, lookupIndex: typedInSearch(oc, f) ? undefined : lk.index.has(f.n) ? f.n : searchLk.index.get(f.n) }) })),
       perRow
     ).map((cells) => ({ cells })),
   };
