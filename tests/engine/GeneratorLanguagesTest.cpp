@@ -449,8 +449,10 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksMessagesLookupsAndDateOrdersUp)
         R"~(data-hv-message="<%= hv_Html(hv_P("M|customers|phone|EnterRequiredField")) %>")~",
         "client message");
     const QString orders = page("ordersadd.asp");
-    expectContains(orders, R"~(hv_lk1 = hv_BoundedLookupRows(conn, hv_P("L|orders|customerid|probe"), hv_P("L|orders|customerid"), 2, "limit", 2000))~",
-                   "looked-up lookup");
+    expectContains(
+        orders,
+        R"~(hv_lk1 = hv_BoundedLookupRows(conn, hv_P("L|orders|customerid|probe"), hv_P("L|orders|customerid"), 2, "limit", 2000))~",
+        "looked-up lookup");
     expectContains(
         orders,
         R"~(hv_lk2 = hv_BoundedLookupRows(conn, "SELECT ""EmployeeID"", ""LastName"" FROM ""employees""", "SELECT ""EmployeeID"", ""LastName"" FROM ""employees""", 1, "limit", 2000))~",

@@ -102,7 +102,8 @@ TEST_F(FieldSettings, AModalLookupOnTheOrdersCustomerIsChosenInADialogOfItsPageS
             EXPECT_TRUE(r.body.contains(QStringLiteral("<tr data-hv-value=\"%1\"").arg(id)));
         EXPECT_EQ(r.body.contains(QLatin1String("hv-modal-more")), a.more);
     }
-    EXPECT_TRUE(r.body.contains(QLatin1String("<tr data-hv-value=\"2\"><td>Harbour Provisions</td></tr>")));
+    EXPECT_TRUE(
+        r.body.contains(QLatin1String("<tr data-hv-value=\"2\"><td>Harbour Provisions</td></tr>")));
 
     // The chosen customer is stored.
     const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM orders")).toInt();

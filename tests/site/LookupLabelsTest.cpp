@@ -481,8 +481,8 @@ TEST_P(LookupLabels, AnOwnedLookupKeepsAnotherUsersStoredValueOnEverySave)
     const auto deals = [&] {
         QStringList out;
         for (int product = 1; product <= 3; ++product)
-            out << text(QStringLiteral("SELECT deal_id FROM products WHERE prod_id = %1")
-                            .arg(product));
+            out << text(
+                QStringLiteral("SELECT deal_id FROM products WHERE prod_id = %1").arg(product));
         return out.join(QLatin1Char(','));
     };
     const auto hidesBobsCodes = [](const PageResponse& r) {
@@ -529,9 +529,11 @@ TEST_P(LookupLabels, AnOwnedLookupKeepsAnotherUsersStoredValueOnEverySave)
     static const QRegularExpression titleBox(QStringLiteral("<label for=\"x(\\d+)\">title<"));
     const QString n = titleBox.match(r.body).captured(1);
     ASSERT_FALSE(n.isEmpty()) << r.body.toStdString();
-    saved = post(QStringLiteral("productsupdate.asp"),
-                 {{"hv_step", "update"}, {"hv_key", "2"}, {"hv_key", "3"}, {"x" + n, "Renamed"},
-                  {"hv_c_" + n, "1"}});
+    saved = post(QStringLiteral("productsupdate.asp"), {{"hv_step", "update"},
+                                                        {"hv_key", "2"},
+                                                        {"hv_key", "3"},
+                                                        {"x" + n, "Renamed"},
+                                                        {"hv_c_" + n, "1"}});
     EXPECT_EQ(saved.status, 302) << saved.body.toStdString();
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM products WHERE title = 'Renamed'")),
               QStringLiteral("2"));
@@ -550,8 +552,8 @@ TEST_P(LookupLabels, ACheckBoxLookupKeepsAStoredPartTheFilterLeavesOut)
     EXPECT_PAGE_RAN(r);
     const QString tags = inputOf(r.body, "tags");
     ASSERT_FALSE(tags.isEmpty()) << r.body.toStdString();
-    EXPECT_TRUE(r.body.contains(QStringLiteral("name=\"%1\" value=\"3\" checked> Retired Spices<")
-                                    .arg(tags)))
+    EXPECT_TRUE(r.body.contains(
+        QStringLiteral("name=\"%1\" value=\"3\" checked> Retired Spices<").arg(tags)))
         << r.body.toStdString();
     NameValues form = formAsShown(r.body);
     PageResponse saved = post(QStringLiteral("productsedit.asp"), form, {{"k0", "3"}});
