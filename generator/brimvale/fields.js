@@ -478,6 +478,12 @@ function builtInControl(f, i, ctx) {
   const readOnly = ctx.page === 'edit' && S.flag(f, 'FldReadOnly');
   if (readOnly && S.BINARY_TYPES.has(f.adoType)) return '<span class="hv-readonly" id="' + id + '">' + storedImageHtml(f, ctx) + '</span>';
   if (readOnly) return '<span class="hv-readonly" id="' + id + '"><%= hv_Html(' + cur + ') %></span>';
+  // (a form that has no dialog takes the value of a lookup table too large for its list typed)
+  if (ctx.typedWhenLarge && (searchedInDialog(f, lookup, tag) || FX.isModalLookup(f, lookup, tag))) {
+    const list = builtInControl(f, i, Object.assign({}, ctx, { typedWhenLarge: false }));
+    const box = '<input type="text" id="' + id + '" name="' + id + '" value="<%= hv_Html(' + cur + ') %>"' + clientAttr + boxed + '>';
+    return '<% If hv_LookupLarge(hv_lk' + ctx.lookupIndex + ') Then %>' + box + '<% Else %>' + list + '<% End If %>';
+  }
   const modal = FX.isModalLookup(f, lookup, tag);
   if (modal || (ctx.dialogs && searchedInDialog(f, lookup, tag))) {
     const fills = multiple ? [] : fillLinks(f, lookup, ctx.formIndexOf);

@@ -49,6 +49,8 @@ protected:
         TickEverything(m_engine, m_dir.path());
         auto reviews = m_engine.Project()->Database()->Tables()->Find(QStringLiteral("reviews"));
         reviews->SetProperty(QStringLiteral("TblExtendedBasicSearch"), true);
+        reviews->SetProperty(QStringLiteral("TblGridEdit"), true);
+        reviews->SetProperty(QStringLiteral("TblMultiUpdate"), true);
         const auto album = reviews->Fields()->Item(QStringLiteral("album_id"));
         for (const auto& [name, value] :
              {std::pair{"FldEditTag", "SELECT"}, std::pair{"FldLookupType", "Table"},
@@ -56,6 +58,7 @@ protected:
               std::pair{"FldLinkDispFld1", "title"}, std::pair{"FldLinkOrderFld", "title"}})
             album->SetProperty(QLatin1String(name), QLatin1String(value));
         album->SetProperty(QStringLiteral("FldExtSearch"), true);
+        album->SetProperty(QStringLiteral("FldMultiUpdate"), true);
     }
     void TearDown() override
     {
@@ -159,9 +162,37 @@ TEST_P(LargeLookups, EveryPageReadsOnlyTheAlbumsItShowsOrIsAskedFor)
         EXPECT_NE(refused.status, 302);
         EXPECT_TRUE(refused.body.contains(QLatin1String("Incorrect value - album_id")));
         EXPECT_EQ(albumOf(3), QStringLiteral("2001"));
+
+        // The list's rows and the update of several records take the album typed.
+        r = read(QStringLiteral("reviewslist.asp"), {{"a", "gridedit"}});
+        NameValues grid;
+        static const QRegularExpression box(QStringLiteral(
+            "<input type=\"(?:text|hidden)\" (?:id=\"[^\"]*\" )?name=\"([xk]\\d+_\\d+|hv_"
+            "gridaction|hv_rows)\" value=\"([^\"]*)\""));
+        for (auto it = box.globalMatch(r.body); it.hasNext();) {
+            const auto m = it.next();
+            grid.append({m.captured(1), m.captured(2)});
+        }
+        EXPECT_TRUE(grid.contains({QStringLiteral("x1_3"), QStringLiteral("2001")}))
+            << r.body.toStdString();
+        PageResponse saved = post(QStringLiteral("reviewslist.asp"), grid);
+        EXPECT_EQ(saved.status, 302) << saved.body.toStdString();
+        EXPECT_EQ(albumOf(3), QStringLiteral("2001"));
+        r = post(QStringLiteral("reviewsupdate.asp"), {{"hv_key", "1"}, {"hv_key", "2"}});
+        EXPECT_PAGE_RAN(r);
+        EXPECT_TRUE(r.body.contains(QLatin1String("<input type=\"text\" id=\"x1\" name=\"x1\"")))
+            << r.body.toStdString();
+        saved = post(QStringLiteral("reviewsupdate.asp"), {{"hv_step", "update"},
+                                                           {"hv_key", "1"},
+                                                           {"hv_key", "2"},
+                                                           {"x1", "2002"},
+                                                           {"hv_c_1", "1"}});
+        EXPECT_EQ(saved.status, 302) << saved.body.toStdString();
+        EXPECT_EQ(albumOf(2), QStringLiteral("2002"));
+
         ASSERT_TRUE(QSqlQuery(m_db->native())
-                        .exec(QStringLiteral("UPDATE reviews SET album_id = 2999 WHERE "
-                                             "review_id = 3")));
+                        .exec(QStringLiteral("UPDATE reviews SET album_id = CASE review_id WHEN "
+                                             "1 THEN 1 WHEN 2 THEN 1500 ELSE 2999 END")));
     }
 }
 
