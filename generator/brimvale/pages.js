@@ -1130,8 +1130,9 @@ function dialogLookups(site, oc, page, items, lk, formIndexOf) {
     const rowsVbs = F.lookupPageVbs(f, lookup, oc, formIndexOf, (at) => 'Request.QueryString("x' + at + '")', size);
     out.push({ i: it.i, multiple, rowAttrVbs: fills.length ? vbs(F.rowAttrSpec([], fills)) : '""', rowsVbs, size });
   }
+  const file = oc.files.get(page);
   if (switched.length && site.note)
-    site.note((oc.urlOf(page, '') || oc.obj.name) + ': ' + switched.join(', ') + ' offer their records in a searched dialog where their lookup table holds more than ' + F.LOOKUP_LIMIT.toLocaleString('en-US') + ' records.');
+    site.note((file ? file.outputName : oc.obj.name) + ': ' + switched.join(', ') + ' offer their records in a searched dialog where their lookup table holds more than ' + F.LOOKUP_LIMIT.toLocaleString('en-US') + ' records.');
   return out;
 }
 
