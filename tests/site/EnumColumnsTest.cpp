@@ -50,7 +50,8 @@ protected:
         ASSERT_TRUE(people);
         people->SetProperty(QStringLiteral("TblExtendedBasicSearch"), true);
         field("gender")->SetProperty(QStringLiteral("FldExtSearch"), true);
-        field("gender")->SetProperty(QStringLiteral("FldErrorMsg"), QStringLiteral("Choose M or F."));
+        field("gender")->SetProperty(QStringLiteral("FldErrorMsg"),
+                                     QStringLiteral("Choose M or F."));
         field("mood")->SetProperty(QStringLiteral("FldEditTag"), QStringLiteral("RADIO"));
         if (!pg)
             field("hobbies")->SetProperty(QStringLiteral("FldEditTag"), QStringLiteral("CHECKBOX"));
@@ -78,8 +79,8 @@ protected:
     static QStringList offered(const QString& body, const QString& name)
     {
         QStringList out;
-        const QRegularExpression select(QStringLiteral("<select[^>]*name=\"%1\"[^>]*>(.*?)</select>")
-                                            .arg(name));
+        const QRegularExpression select(
+            QStringLiteral("<select[^>]*name=\"%1\"[^>]*>(.*?)</select>").arg(name));
         const QRegularExpression option(QStringLiteral("<option value=\"([^\"]+)\""));
         if (const auto m = select.match(body); m.hasMatch()) {
             for (auto it = option.globalMatch(m.captured(1)); it.hasNext();)
@@ -87,7 +88,8 @@ protected:
             return out;
         }
         const QRegularExpression choice(
-            QStringLiteral("<input type=\"(radio|checkbox)\"[^>]*name=\"%1\"[^>]*value=\"([^\"]*)\"")
+            QStringLiteral(
+                "<input type=\"(radio|checkbox)\"[^>]*name=\"%1\"[^>]*value=\"([^\"]*)\"")
                 .arg(name));
         for (auto it = choice.globalMatch(body); it.hasNext();) {
             const auto m = it.next();
@@ -132,7 +134,9 @@ TEST_P(EnumColumns, TheValuesAreReadOfferedAndNoOtherIsTaken)
     const std::vector<Case> cases{
         {"a value outside the type's", {{"x2", "X"}}, "Choose M or F."},
         {"a value in other letters", {{"x2", "m"}}, "Choose M or F."},
-        {"a radio value outside the type's", {{"x2", "F"}, {"x3", "sad"}}, "Incorrect value - mood"},
+        {"a radio value outside the type's",
+         {{"x2", "F"}, {"x3", "sad"}},
+         "Incorrect value - mood"},
         {"values the type allows", {{"x2", "F"}, {"x3", "it's fine"}}, ""},
     };
     int id = 10;
@@ -152,8 +156,9 @@ TEST_P(EnumColumns, TheValuesAreReadOfferedAndNoOtherIsTaken)
     }
     if (!pg) {
         SCOPED_TRACE("a SET takes several of its values, and no other");
-        PageResponse r = post(QStringLiteral("peopleadd.asp"),
-                              {{"x0", "20"}, {"x1", "Di"}, {"x2", "M"}, {"x4", "chess"}, {"x4", "go"}});
+        PageResponse r =
+            post(QStringLiteral("peopleadd.asp"),
+                 {{"x0", "20"}, {"x1", "Di"}, {"x2", "M"}, {"x4", "chess"}, {"x4", "go"}});
         EXPECT_EQ(r.status, 302) << r.body.toStdString() << r.problemText().toStdString();
         EXPECT_EQ(text(QStringLiteral("SELECT hobbies FROM people WHERE person_id = 20")),
                   QStringLiteral("chess,go"));

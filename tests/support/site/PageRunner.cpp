@@ -778,14 +778,13 @@ private:
             if (text.isEmpty())
                 text = QStringLiteral("Query timeout expired");
             return QStringLiteral("({error:%1%2})")
-                .arg(js(text),
-                     late ? QStringLiteral(",timedOut:true") : QString());
+                .arg(js(text), late ? QStringLiteral(",timedOut:true") : QString());
         };
         if (!q.prepare(forDriver(db, statement, values)))
             return refused();
         if (const QVariant h = q.result()->handle(); limit > 0 && h.isValid() && h.constData())
-            bound = std::make_unique<StatementLimit>(*static_cast<void* const*>(h.constData()),
-                                                     limit);
+            bound =
+                std::make_unique<StatementLimit>(*static_cast<void* const*>(h.constData()), limit);
         for (const QVariant& v : std::as_const(values))
             q.addBindValue(v);
         if (!q.exec())

@@ -16,7 +16,7 @@ namespace brimvale::site
 {
 
 struct Utf8StatementResult {
-    QString error; // the driver's own text, when it refused the statement
+    QString error;         // the driver's own text, when it refused the statement
     bool timedOut = false; // cancelled at its limit
     bool isSelect = false;
     int affected = -1;  // the rows a statement that returns none changed
