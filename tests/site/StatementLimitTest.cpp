@@ -43,6 +43,8 @@ protected:
         ASSERT_TRUE(m_db->connect(m_engine, &connectError)) << connectError.toStdString();
         TickEverything(m_engine, m_dir.path());
         auto project = m_engine.Project();
+        // (the view's one record by its count: a record page of it)
+        project->Database()->Tables()->Find(QStringLiteral("slow_count"))->SetTblKeyFields("n");
         // (the page's own time limit, as a developer sets it in the page's event)
         for (const char* object : {"slow_count", "digits"}) {
             ASSERT_TRUE(project->AddCode("Server", "Table", "Page_Load", "common", object, ""));
@@ -81,9 +83,17 @@ TEST_P(StatementLimit, ASlowStatementIsCancelledAndThePageSaysSo)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    {
-        SCOPED_TRACE("a list whose statement runs past the page's limit");
-        const PageResponse r = get(QStringLiteral("slow_countlist.asp"));
+    const struct {
+        const char* name;
+        const char* page;
+        site::NameValues query;
+    } slow[] = {
+        {"a list whose statement runs past the page's limit", "slow_countlist.asp", {}},
+        {"a record page whose statement runs past it", "slow_countview.asp", {{"k0", "1"}}},
+    };
+    for (const auto& c : slow) {
+        SCOPED_TRACE(c.name);
+        const PageResponse r = get(QLatin1String(c.page), c.query);
         EXPECT_EQ(r.status, 503) << r.body.toStdString() << r.problemText().toStdString();
         EXPECT_TRUE(r.body.contains(
             QLatin1String("did not answer within the page's time limit (2 seconds), so the page "
