@@ -9,8 +9,7 @@ const { html, vbs } = require('./escape');
 const S = require('./settings');
 const { GenerationError } = require('./errors');
 const C = require('./customtags');
-const { lazy } = require('./lazy');
-const FX = lazy(() => require('./fieldextras'));
+const FX = require('./fieldextras');
 
 const EDIT_TAGS = new Set(['TEXT', 'PASSWORD', 'RADIO', 'CHECKBOX', 'SELECT', 'TEXTAREA', 'FILE', 'HIDDEN']);
 const VALIDATION_KINDS = new Set(['INTEGER', 'FLOAT', 'RANGE', 'DATE', 'TIME', 'CREDITCARD', 'GUID', 'USPHONE', 'USZIP', 'EMAIL', 'USSSN', 'REGEX']);

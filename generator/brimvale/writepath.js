@@ -24,8 +24,7 @@
 const { vbs, urlPath } = require('./escape');
 const S = require('./settings');
 const F = require('./fields');
-const { lazy } = require('./lazy');
-const FX = lazy(() => require('./fieldextras'));
+const FX = require('./fieldextras');
 const EV = require('./events');
 const LS = require('./listsettings');
 const O = require('./owner');
