@@ -19,9 +19,12 @@ const FORMATS = new Set(['Currency', 'Number', 'Percent', 'Date/Time', 'String']
 const LOOKUP_LIMIT = 2000;
 const SAFE_STRING_FUNCTIONS = new Set(['UCase', 'LCase', 'Trim', 'LTrim', 'RTrim', 'Server.UrlEncode', 'Server.URLEncode']);
 
-// The edit tag a field is shown with: its own, or the one its type suggests.
+// The edit tag a field is shown with: its own, or the one its type suggests. A field of an ENUM,
+// SET or enum type offers its values: in a list, or as the radio buttons or check boxes (of a SET)
+// its tag chooses.
 function editTag(f) {
   const tag = S.text(f, 'FldEditTag').toUpperCase();
+  if (f.enumValues) return tag === 'HIDDEN' || tag === 'RADIO' ? tag : tag === 'CHECKBOX' ? (f.enumMultiple ? tag : 'RADIO') : 'SELECT';
   if (EDIT_TAGS.has(tag)) return tag;
   if (S.MEMO_TYPES.has(f.adoType)) return 'TEXTAREA';
   if (S.BOOLEAN_TYPES.has(f.adoType)) return 'CHECKBOX';
@@ -46,15 +49,21 @@ function chosenOperator(f, name, second) {
   if (op === 'USER SELECT') return op;
   if (searchOperators(f, second).includes(op)) return op;
   if (second) return '';
-  return S.TEXT_TYPES.has(f.adoType) ? 'LIKE' : '=';
+  return S.TEXT_TYPES.has(f.adoType) && !(f.enumValues && !f.enumMultiple) ? 'LIKE' : '=';
 }
 
 // The lookup of a field: "Table" with a lookup table, link and first display field, or "Values"
 // with at least one user value; null for neither.
 function lookupOf(f, oc) {
   const st = f.settings;
-  if (!st || (st.FldLinkTableName === undefined && st.FldUserValues === undefined)) return null;
-  return settingsLookup(f, oc);
+  if (!st || (st.FldLinkTableName === undefined && st.FldUserValues === undefined)) return f.enumValues ? enumLookup(f) : null;
+  return settingsLookup(f, oc) || (f.enumValues ? enumLookup(f) : null);
+}
+
+// The values an ENUM, SET or enum type allows as a field's options, each its own label (where
+// the field has no lookup table or user values of its own).
+function enumLookup(f) {
+  return { kind: 'values', pairs: f.enumValues.map((value) => ({ value: String(value), label: String(value) })), labelsVbs: null };
 }
 
 // lookupOf() of a field with a lookup table or user values among its settings.
@@ -258,6 +267,7 @@ function fillsAttr(fills) {
 
 function isMultiple(f) {
   const tag = editTag(f);
+  if (f.enumValues) return !!f.enumMultiple && (tag === 'CHECKBOX' || tag === 'SELECT');
   if (tag === 'CHECKBOX') return lookupOf(f, null) !== null;
   return tag === 'SELECT' && S.flag(f, 'FldSelectMulti') && S.TEXT_TYPES.has(f.adoType);
 }

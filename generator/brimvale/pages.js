@@ -138,7 +138,7 @@ function objectContext(site, mainDb, obj, objects) {
   // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
     obj, q, from, plainSelect, tableRef, textInBytesOf, fields, field, indexOf, firstOf, binary, keys, files, urlOf, paramType, option, objects,
-    link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKindOf(db),
+    link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKindOf(db), dbKind: String(db.kind || ''),
     // a field's value in a condition or sort: a custom field's expression, else its name
     column: (f) => CF.columnSql(q, f),
     projectSettings: site.projectSettings || {},
@@ -655,13 +655,13 @@ function sortColumn(oc, f) {
 }
 
 // Sort: the user's columns (when sorting is on: one, or several with "Multiple column"), else
-// the fields' sort levels; the key columns follow, so that the pages neither repeat nor skip
-// records where the sorted values repeat. The request names columns by their position only, and
+// the fields' sort levels; the key columns (without a key, the shown ones) follow, so that the
+// pages neither repeat nor skip records where the sorted values repeat. The request names columns by their position only, and
 // only the sortable ones' SQL is written into the page.
 function listOrder(oc, columns, listFields, sortType) {
   const order = [];
-  const keys = [];
-  for (let j = 0; j < oc.keys.length; j++) keys.push(oc.column(oc.keys[j]));
+  // (the key, or the shown columns of an object without one: every sort ends with them)
+  const keys = Safety.tieColumns(oc, listFields);
   const fields = oc.fields;
   const levels = [];
   for (let n = 0; n < fields.length; n++) if (fields[n].settings && fields[n].settings.FldSortOrder > 0) levels.push(fields[n]);
@@ -673,8 +673,8 @@ function listOrder(oc, columns, listFields, sortType) {
     for (const k of keys) if (!sortedColumns.includes(k)) sorted.push(k + ' ASC');
     order.push('hv_orderBy = ' + vbs(sorted.join(', ')));
   } else {
-    // Without a sort of its own the list is in key order.
-    order.push('hv_orderBy = ' + vbs(Safety.keyOrder(oc)));
+    // Without a sort of its own the list is in key order (or its shown columns' without a key).
+    order.push('hv_orderBy = ' + vbs(Safety.keyOrder(oc, listFields)));
   }
   const sortable = sortType ? new Set(columns.filter((c) => S.flag(listFields[c.i], 'FldSort') && !S.BINARY_TYPES.has(listFields[c.i].adoType)).map((c) => c.i)) : NO_COLUMNS;
   if (sortable.size) {

@@ -810,5 +810,6 @@ TEST_F(GeneratorSettings, PageOptionsOfTheObjectOrOfTheProject)
     project()->SetScriptTimeout(0);
     ASSERT_EQ(generate().exitCode, 0);
     EXPECT_FALSE(sharedRoutines().contains("no-cache"));
-    EXPECT_FALSE(sharedRoutines().contains("ScriptTimeout"));
+    // (the routines still read the page's limit, which bounds each statement too)
+    EXPECT_FALSE(sharedRoutines().contains("Server.ScriptTimeout ="));
 }

@@ -695,7 +695,7 @@ End Function
 ' The number a command's first column returns (a COUNT query).
 Function hv_Count(cmd)
 	Dim rs
-	Set rs = cmd.Execute()
+	Set rs = hv_Records(cmd, Empty)
 	hv_Count = 0
 	If Not rs.EOF Then hv_Count = CLng(rs.Fields(0).Value)
 	rs.Close
@@ -1877,13 +1877,55 @@ Sub hv_RequireToken()
 End Sub
 
 '#group core
-' A new command on the connection with the SQL text.
+' A new command on the connection with the SQL text, under the connection's time limit (a
+' command has its own, which does not follow its connection's).
 Function hv_Command(conn, sql)
 	Dim cmd
 	Set cmd = Server.CreateObject("ADODB.Command")
 	Set cmd.ActiveConnection = conn
+	cmd.CommandTimeout = conn.CommandTimeout
 	cmd.CommandText = sql
 	Set hv_Command = cmd
+End Function
+
+' The seconds a statement of the page may run: the page's own time limit, at which the database
+' cancels it, so that no statement outlives the page that asked for it.
+Function hv_StatementLimit()
+	hv_StatementLimit = 90
+	If IsNumeric(Server.ScriptTimeout) Then
+		If Server.ScriptTimeout >= 1 Then hv_StatementLimit = CLng(Server.ScriptTimeout)
+	End If
+End Function
+
+' Whether an error is of a statement the database cancelled at its time limit.
+Function hv_TimedOut(number)
+	hv_TimedOut = (number = &H80040E31)
+End Function
+
+' The records of a command (into rs when it is a record set of the page's, else a new one). A
+' statement the database cancelled at the page's time limit ends the page with the reason; any
+' other error is raised again.
+Function hv_Records(cmd, rs)
+	Dim n, source, text
+	On Error Resume Next
+	If IsObject(rs) Then
+		rs.Open cmd
+		Set hv_Records = rs
+	Else
+		Set hv_Records = cmd.Execute()
+	End If
+	n = Err.Number
+	source = Err.Source
+	text = Err.Description
+	On Error GoTo 0
+	If n = 0 Then Exit Function
+	If hv_TimedOut(n) Then
+		Response.Clear
+		Response.Status = "503 Service Unavailable"
+		Response.Write "<p class=""hv-message hv-error alert alert-danger"">The database did not answer within the page's time limit (" & hv_StatementLimit() & " seconds), so the page gave up. Please narrow the search or try again later.</p>"
+		Response.End
+	End If
+	Err.Raise n, source, text
 End Function
 
 '#group write
@@ -1910,7 +1952,9 @@ Function hv_RunWrite(cmd)
 	cmd.Execute n
 	If Err.Number <> 0 Then
 		hv_WriteRefusal = Err.Description
-		If hv_WriteFailed = "" Then
+		If hv_WriteFailed = "" And hv_TimedOut(Err.Number) Then
+			hv_WriteFailed = "The database did not answer within the page's time limit (" & hv_StatementLimit() & " seconds), and nothing of the change was saved."
+		ElseIf hv_WriteFailed = "" Then
 			hv_WriteFailed = hv_InUseRefusal(cmd.CommandText, hv_WriteRefusal)
 			hv_WriteInUse = (hv_WriteFailed <> "")
 			If Not hv_WriteInUse Then hv_WriteFailed = "The database did not accept the change, and nothing of it was saved."
