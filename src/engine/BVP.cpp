@@ -6,6 +6,7 @@
 #include "engine/ProjectHistory.h"
 #include "engine/SchemaMerge.h"
 #include "engine/SchemaReader.h"
+#include "engine/Synchronizer.h"
 #include "engine/Waits.h"
 #include "platform/ConnectionString.h"
 #include "platform/Files.h"
@@ -411,8 +412,12 @@ bool BVP::OpenProject(const QString& file, bool sync)
     // Automatic synchronisation: its outcome is the report (SyncReport), never a failed open.
     m_syncError.clear();
     if (sync && m_project->AutoSynchronize() && m_project->hasDatabase()) {
-        if (!SynchronizeDatabase(true))
+        if (!SynchronizeDatabase(true)) {
             m_syncError = m_engine->lastError;
+            // (the open shows no error: its report tells the failure)
+            if (m_project->SyncReport().isEmpty())
+                writeSyncReport({}, true);
+        }
         m_engine->lastError.clear();
     }
     return true;

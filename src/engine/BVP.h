@@ -128,8 +128,11 @@ public:
 
     // Synchronisation (Synchronize.cpp). Synchronize counts the objects of the database and
     // of the linked databases that were added, removed or changed since they were read, without
-    // changing the project; -1 when the database cannot be read (LastError says why, and
-    // SyncReport names a report of the failure). SynchronizeDatabase applies them (the linked
+    // changing the project; -1 when the database cannot be read (LastError says why; SyncReport
+    // names a report only when changes were found before the failure, and is empty when the
+    // failure is all there is to tell). A read that fails part way, or comes back with a table
+    // without fields (the database emptied or replaced meanwhile), changes nothing and says
+    // so. SynchronizeDatabase applies them (the linked
     // tables too with `checkLinkDb`): objects and fields that did not change keep every
     // setting; custom views, reports, custom files and custom fields are not touched. On
     // success SyncReport names the report file, empty when nothing changed, and the project
@@ -341,7 +344,10 @@ private:
     bool readDatabaseSchema(std::vector<brimvale::engine::SchemaTable>& tables);
     bool linkedChanges(std::vector<brimvale::engine::SyncChange>& changes, bool apply);
     int failSync(const QString& message, const std::vector<brimvale::engine::SyncChange>& changes);
-    void writeSyncReport(const std::vector<brimvale::engine::SyncChange>& changes);
+    // The report of a synchronisation's changes and failure; a failure alone (no change found)
+    // only with `failureAlone`.
+    void writeSyncReport(const std::vector<brimvale::engine::SyncChange>& changes,
+                         bool failureAlone = false);
     void discardSyncReport();
 
     // Which version of a file on disk: a save by another program rewrites it (another time or
