@@ -83,6 +83,9 @@ public:
     bool SaveProject(const QString& file, bool overwriteChanged = false);
     // Whether the last SaveProject was refused because the file changed on disk.
     bool SaveConflict() const { return m_saveConflict; }
+    // Why the last SaveProject, which saved the project, kept no version of the file it
+    // replaced (a full disk); empty when it kept one, or had none to keep.
+    QString SaveWarning() const { return m_saveWarning; }
     void ClearProject();
     bool Modified() const;
     bool ProjectOpen() const { return m_project != nullptr; }
@@ -377,6 +380,7 @@ private:
     QString m_diskFile;
     DiskStamp m_diskStamp;
     bool m_saveConflict = false;
+    QString m_saveWarning;
     QString m_installFolder;
     QString m_userFolder;
     QString m_baseFolder;

@@ -324,8 +324,9 @@ void GenerateCommand::Road(bool interactive)
         const QString script = m_host.createScript ? m_host.createScript() : engine.CreateScript();
         if (platform::TextToBool(
                 engine.GetSetting(QStringLiteral("UseProjectVersioning")).toString()) &&
-            !project.FileName().isEmpty())
-            engine.SaveProject(project.FileName());
+            !project.FileName().isEmpty() && engine.SaveProject(project.FileName()) &&
+            !engine.SaveWarning().isEmpty())
+            console.AddLine(QStringLiteral("Warning: ") + engine.SaveWarning(), false);
         // 18.
         if (!project.LastError().trimmed().isEmpty()) {
             console.AddLine(project.LastError().trimmed(), true);
