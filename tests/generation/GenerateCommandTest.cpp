@@ -12,6 +12,7 @@
 #include "platform/gui/MessageService.h"
 #include "shell/MessageBox.h"
 #include "shell/ShowAgainMessages.h"
+#include "support/MissingTool.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -514,4 +516,63 @@ TEST(DestinationLockTest, AnEmptyLockIsHeldWhileNewAndStaleWhenOld)
         lock.Unlock();
         QFile::remove(file);
     }
+}
+
+// A lock that names no start (the system that wrote it did not say when its process started)
+// is held only by a running generation, a node whose command line names the generator's run,
+// that had started when the lock was written: not by another node program that happens to have
+// the id, nor by a generation started since.
+TEST(DestinationLockTest, ALockWithoutAStartIsHeldOnlyByTheGenerationThatCanHaveWrittenIt)
+{
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty())
+        BRIMVALE_MISSING_TOOL("node is not installed");
+    QTemporaryDir dir;
+    const QString destination = dir.filePath("site");
+    QDir().mkpath(destination);
+    const QString file = DestinationLock::LockFile(destination);
+    const QString script = dir.filePath("generate.js");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("setTimeout(() => {}, 60000);\n");
+    }
+    QProcess generation;
+    generation.start(node, {script});
+    QProcess other;
+    other.start(node, {"-e", "setTimeout(() => {}, 60000)"});
+    ASSERT_TRUE(generation.waitForStarted() && other.waitForStarted());
+    const struct {
+        const char* name;
+        qint64 pid;
+        int ageSeconds;
+        bool taken;
+    } cases[] = {
+        {"another node program", other.processId(), 0, true},
+        {"a generation", generation.processId(), 0, false},
+        {"a generation started after the lock was written", generation.processId(), 60, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("{\"pid\":" + QByteArray::number(c.pid) + "}");
+            f.flush();
+            if (c.ageSeconds)
+                ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds),
+                                          QFileDevice::FileModificationTime));
+        }
+        DestinationLock lock;
+        qint64 owner = -1;
+        EXPECT_EQ(lock.TryLock(destination, &owner), c.taken);
+        if (!c.taken)
+            EXPECT_EQ(owner, c.pid);
+        lock.Unlock();
+        QFile::remove(file);
+    }
+    generation.kill();
+    other.kill();
+    generation.waitForFinished();
+    other.waitForFinished();
 }
