@@ -62,8 +62,14 @@ public:
     bool Aborted() const override { return aborted; }
     void SetCloseButton() override { ++m_close; }
     void ClearProgress() override { progressCleared = true; }
+    void Cancel() override
+    {
+        aborted = true;
+        ++cancels;
+    }
 
     bool aborted = false;
+    int cancels = 0;
     bool progressCleared = false;
     QString m_caption;
 
@@ -469,6 +475,51 @@ TEST_F(GenerateCommandTest, ARunWaitsWhileAnotherWritesTheDestination)
     EXPECT_TRUE(m_steps.contains("node gen.js"));
     EXPECT_TRUE(lockedDuringSteps);
     EXPECT_FALSE(QFileInfo::exists(lock));
+}
+
+// Closing the main window while a run lasts asks first. No keeps the window and lets the run go
+// on to its end; Yes cancels it as the console's Cancel does (no post-step runs over the stopped
+// pages), and the window closes once the road has ended and released the destination's lock.
+TEST_F(GenerateCommandTest, ClosingTheWindowDuringARunAsksAndClosesOnlyOnceItHasStopped)
+{
+    EXPECT_TRUE(Command().CanClose([] { ADD_FAILURE() << "no run to wait for"; }));
+    EXPECT_EQ(m_messages.count(), 0);
+    const QString lock = DestinationLock::LockFile(m_page.destinationFolder);
+    for (const int answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer == mrYes ? "Yes" : "No");
+        m_steps.clear();
+        m_messages.clear();
+        m_messages.answer(answer);
+        std::optional<bool> closes;
+        bool lockedAtTheClose = false;
+        m_host.runNode = [&](GenerationConsole&, const QString&) {
+            m_steps << "node";
+            lockedAtTheClose = QFileInfo::exists(lock);
+            closes = m_command->CanClose([this] { m_steps << "closed"; });
+        };
+        Command().dxBarBtnGenerateAllClick();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(closes, false);
+        EXPECT_TRUE(lockedAtTheClose);
+        ASSERT_EQ(m_messages.count(), 1);
+        EXPECT_EQ(m_messages.last().text, GenerateCommand::CloseDuringRunQuestion());
+        EXPECT_EQ(m_messages.last().type, MsgDlgType::Warning);
+        EXPECT_EQ(m_messages.last().defaultButton, 1) << "No";
+        if (answer == mrNo) {
+            EXPECT_EQ(m_steps, (QStringList{"folders", "output files", "console", "script", "node",
+                                            "post-steps", "post-steps done",
+                                            "browse " + m_page.destinationFolder + "/"}));
+            EXPECT_EQ(m_command->ProgressForm(), nullptr) << "closed itself";
+        } else {
+            EXPECT_EQ(m_steps, (QStringList{"folders", "output files", "console", "script", "node",
+                                            "closed"}));
+            EXPECT_EQ(m_testConsole->cancels, 1);
+            EXPECT_TRUE(m_engine->Aborted());
+        }
+        EXPECT_FALSE(m_command->Running());
+        EXPECT_FALSE(QFileInfo::exists(lock));
+        m_engine->SetAborted(false);
+    }
 }
 
 // A lock that names no process yet (its owner is between creating and writing it) is held
