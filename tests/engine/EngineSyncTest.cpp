@@ -456,6 +456,7 @@ TEST(EngineSyncFaults, ALockedDatabaseFailsWithinSecondsAndSaysSo)
             EXPECT_EQ(engine.Synchronize(), -1);
             EXPECT_EQ(engine.LastError(), "The wait for the database, which another program "
                                           "keeps locked, was cancelled.");
+            EXPECT_TRUE(engine.Project()->SyncReport().isEmpty()) << "no report to offer";
             EXPECT_EQ(waits, shown);
             EXPECT_EQ(engine.Project()->Database()->Tables()->Count(), 2);
             // The other program ends its write while the user waits: the operation goes on.
