@@ -224,6 +224,15 @@ TEST_P(AccountKinds, ALoginNameIsOneAccountWhateverItsLetterCase)
     EXPECT_TRUE(r.body.contains(QLatin1String("Your account has been registered.")))
         << r.body.toStdString();
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM members")), QStringLiteral("3"));
+    // So in letters beyond ASCII, which SQLite's own LOWER leaves as they are.
+    r = registerAs(QString::fromUtf8("\u00c9mile"), QStringLiteral("emile@example.com"));
+    EXPECT_TRUE(r.body.contains(QLatin1String("Your account has been registered.")))
+        << r.body.toStdString();
+    r = registerAs(QString::fromUtf8("\u00e9mile"), QStringLiteral("emile2@example.com"));
+    EXPECT_PAGE_RAN(r);
+    EXPECT_TRUE(r.body.contains(QLatin1String("This user name is already taken.")))
+        << r.body.toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM members")), QStringLiteral("4"));
 
     // The clerk, who may edit the members, renames an account to the administrator's name in
     // other letters: refused, in the table's one write routine.
@@ -247,6 +256,14 @@ TEST_P(AccountKinds, ALoginNameIsOneAccountWhateverItsLetterCase)
         EXPECT_PAGE_RAN(r);
         EXPECT_TRUE(r.body.contains(QLatin1String("This user name is already taken.")))
             << r.body.toStdString();
+        if (id == eve) { // another's name with blanks around it
+            r = post(QStringLiteral("membersedit.asp"),
+                     {{QStringLiteral("k0"), id}, {box, QStringLiteral(" chidi ")}},
+                     {{QStringLiteral("k0"), id}});
+            EXPECT_PAGE_RAN(r);
+            EXPECT_TRUE(r.body.contains(QLatin1String("This user name is already taken.")))
+                << r.body.toStdString();
+        }
         // Its own name in other letters is its own.
         r = post(QStringLiteral("membersedit.asp"),
                  {{QStringLiteral("k0"), id},

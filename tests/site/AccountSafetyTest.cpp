@@ -387,6 +387,86 @@ TEST_F(AccountSafety, FailedLoginsLockAnAccountForTheirAddressOnlyAndUnknownName
     EXPECT_EQ(states(), before);
 }
 
+// The hard-coded administrator is one account whatever the letters of its name: failed logins
+// in other letters count against it, and lock it for their address.
+TEST_F(AccountSafety, TheAdministratorsFailedLoginsCountInAnyLetterCase)
+{
+    withAccounts("Hard Code");
+    project()->SetCheckLoginRetry(true);
+    project()->SetMaxLoginRetry(3);
+    project()->SetLoginRetryTimeWindow(10);
+    start();
+    for (const char* name : {"ROOT", "Root", "rOOt"})
+        EXPECT_NE(loginFrom("10.0.0.9", name, "guess").status, 302) << name;
+    const site::PageResponse r = loginFrom("10.0.0.9", "root", "r00t-pw");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_NE(r.status, 302);
+    EXPECT_TRUE(r.body.contains(QLatin1String("Too many failed attempts"))) << r.body.toStdString();
+}
+
+// A password of the user table older than the site's days sends its user to the change of
+// password at the login; a younger one does not, nor does the hard-coded administrator, whose
+// password the site never ages.
+TEST_F(AccountSafety, AnAccountsPasswordExpiresAfterTheSitesDays)
+{
+    withAccounts("Both");
+    project()->Database()->SetProfileField(QStringLiteral("Title"));
+    project()->SetChangePasswordPage(true);
+    project()->SetPasswordExpiry(true);
+    project()->SetPasswordExpiryDays(30);
+    start();
+    // (the time of the last change as the site keeps it: seconds since 2000)
+    const qint64 now =
+        QDateTime(QDate(2000, 1, 1), QTime(0, 0)).secsTo(QDateTime::currentDateTime());
+    const auto changedDaysAgo = [&](const char* login, int days) {
+        scalar(QStringLiteral("UPDATE employees SET Title = 'PasswordChangedTime=%1' WHERE "
+                              "LoginName = '%2'")
+                   .arg(now - qint64(days) * 86400)
+                   .arg(QLatin1String(login)));
+    };
+    changedDaysAgo("chidi", 31);
+    changedDaysAgo("lucie", 29);
+    for (const auto& [name, password, expired] :
+         {std::tuple{"chidi", "demo-chidi", true}, {"lucie", "demo-lucie", false},
+          {"root", "r00t-pw", false}}) {
+        SCOPED_TRACE(name);
+        m_runner->clearSession();
+        const site::PageResponse r = login(name, password);
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(r.status, 302);
+        EXPECT_EQ(r.location.contains(QLatin1String("changepwd.asp?expired=1")), expired)
+            << r.location.toStdString();
+    }
+}
+
+// A deleted account takes its remembered sign-ins with it: a record given its key later is not
+// signed in by the old cookie.
+TEST_F(AccountSafety, ADeletedAccountsRememberedSignInSignsInNoRecordGivenItsKey)
+{
+    withAccounts("Both");
+    project()->SetLoginOptions(QStringLiteral("AUTO"));
+    table("employees")->SetProperty(QStringLiteral("TblDelete"), true);
+    start();
+    site::PageResponse r =
+        post("login.asp", {{"username", "chidi"}, {"password", "demo-chidi"}, {"rememberme", "1"}});
+    const QString cookie = setCookie(r, QStringLiteral("hv_remember"));
+    ASSERT_FALSE(cookie.isEmpty());
+    scalar(QStringLiteral("UPDATE orders SET EmployeeID = NULL WHERE EmployeeID = 2"));
+    m_runner->clearSession();
+    ASSERT_EQ(login("root", "r00t-pw").status, 302);
+    r = post("employeesdelete.asp", {{"k0", "2"}}, {{"k0", "2"}});
+    EXPECT_PAGE_RAN(r);
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM employees WHERE EmployeeID = 2")), 0);
+    scalar(QStringLiteral("INSERT INTO employees (EmployeeID, LastName, FirstName, LoginName, "
+                          "Password, UserLevel) VALUES (2, 'Newcomer', 'Nia', 'nia', 'nia-pw', "
+                          "1)"));
+    m_runner->clearSession();
+    r = remembered(cookie);
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_FALSE(signedIn());
+}
+
 // ---- The e-mail export
 
 TEST_F(AccountSafety, TheEmailExportNeedsASignedInUserAndSendsABoundedNumber)

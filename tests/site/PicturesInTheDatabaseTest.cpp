@@ -512,19 +512,21 @@ namespace
 class PicturesOfOwnedRecords : public DemoLogin
 {
 protected:
-    void own(int allowViewAll)
+    // (`rights`: the Clerk's; `listed`: the list shows the picture as well as the view page)
+    void own(int allowViewAll, const char* rights = "40", bool listed = true)
     {
         withAccounts("Both");
         project()->Database()->SetUserIdField(QStringLiteral("EmployeeID"));
         auto products = table("products");
         products->SetProperty(QStringLiteral("TblSecurity"),
-                              QStringLiteral("0,\"Default\",0;1,\"Clerk\",40"));
+                              QStringLiteral("0,\"Default\",0;1,\"Clerk\",") +
+                                  QLatin1String(rights));
         products->SetProperty(QStringLiteral("TblAnonymousPermission"), 0);
         products->SetProperty(QStringLiteral("TblUserIDFld"), QStringLiteral("UnitsInStock"));
         products->SetProperty(QStringLiteral("TblAllowViewAll"), allowViewAll);
         auto picture = field("products", "Picture");
         picture->SetProperty(QStringLiteral("FldViewTag"), QStringLiteral("IMAGE"));
-        picture->SetProperty(QStringLiteral("FldList"), true);
+        picture->SetProperty(QStringLiteral("FldList"), listed);
         picture->SetProperty(QStringLiteral("FldView"), true);
         QSqlQuery q(m_db);
         ASSERT_TRUE(q.prepare(
@@ -592,4 +594,18 @@ TEST_F(PicturesOfOwnedRecords, AreSentToEveryoneWhereAllowViewAllLetsThemList)
     EXPECT_EQ(sent("2"), 200) << "Allow View All of the list";
     as(nullptr, nullptr);
     EXPECT_EQ(sent("2"), 403);
+}
+
+// A picture the view page alone shows is sent under the view right alone, the owner's condition
+// lifted where Allow View All holds for that right; a record that holds no bytes has none.
+TEST_F(PicturesOfOwnedRecords, AreSentUnderTheViewRightWhereOnlyTheViewPageShowsThem)
+{
+    own(32, "32", false);
+    if (HasFatalFailure())
+        return;
+    as("chidi", "demo-chidi");
+    EXPECT_EQ(sent("1"), 200);
+    EXPECT_EQ(sent("2"), 200) << "Allow View All of the view";
+    scalar(QStringLiteral("UPDATE products SET Picture = X'' WHERE ProductID = 1"));
+    EXPECT_EQ(sent("1"), 404) << "no bytes";
 }
