@@ -451,6 +451,9 @@ TEST_F(AccountSafety, ADeletedAccountsRememberedSignInSignsInNoRecordGivenItsKey
         post("login.asp", {{"username", "chidi"}, {"password", "demo-chidi"}, {"rememberme", "1"}});
     const QString cookie = setCookie(r, QStringLiteral("hv_remember"));
     ASSERT_FALSE(cookie.isEmpty());
+    // (the new record holds the same password, to which a remembered sign-in is bound)
+    const QString stored =
+        scalar(QStringLiteral("SELECT Password FROM employees WHERE EmployeeID = 2")).toString();
     scalar(QStringLiteral("UPDATE orders SET EmployeeID = NULL WHERE EmployeeID = 2"));
     m_runner->clearSession();
     ASSERT_EQ(login("root", "r00t-pw").status, 302);
@@ -458,8 +461,8 @@ TEST_F(AccountSafety, ADeletedAccountsRememberedSignInSignsInNoRecordGivenItsKey
     EXPECT_PAGE_RAN(r);
     ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM employees WHERE EmployeeID = 2")), 0);
     scalar(QStringLiteral("INSERT INTO employees (EmployeeID, LastName, FirstName, LoginName, "
-                          "Password, UserLevel) VALUES (2, 'Newcomer', 'Nia', 'nia', 'nia-pw', "
-                          "1)"));
+                          "Password, UserLevel) VALUES (2, 'Newcomer', 'Nia', 'nia', '%1', 1)")
+               .arg(stored));
     m_runner->clearSession();
     r = remembered(cookie);
     EXPECT_PAGE_RAN(r);
