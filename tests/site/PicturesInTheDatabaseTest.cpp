@@ -361,6 +361,17 @@ TEST_P(PicturesInTheDatabase, AreShownUploadedReplacedAndKept)
                        QStringLiteral("Uploaded, renamed"));
              EXPECT_EQ(stored(10).toHex(), Picture(kPng, 100).toHex());
          }},
+        {"a picture of exactly the largest size is taken",
+         [&] {
+             const QByteArray largest = Picture(kPng, 2000 - int(Picture(kPng).size()));
+             const PageResponse r =
+                 upload(QStringLiteral("coversedit.asp"),
+                        {{"k0", "10"}, {"x0", "10"}, {"x1", "Largest"}, {"x3", "cover.png"}},
+                        {file("largest.png", largest)});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_EQ(r.status, 302) << r.body.toStdString();
+             EXPECT_EQ(stored(10).toHex(), largest.toHex());
+         }},
         {"an edit with a new file replaces it",
          [&] {
              const PageResponse r =
