@@ -516,6 +516,36 @@ TEST_P(StoredValues, ADaysOrdersAreFoundWhateverFormTheirDatesAreStoredIn)
     EXPECT_EQ(found(r), day) << r.body.toStdString();
 }
 
+// A range of days finds the orders within it, both its ends as days, whatever form the dates
+// are stored in.
+TEST_P(StoredValues, ARangeOfDaysFindsTheOrdersWithinItOnly)
+{
+    m_engine.Project()
+        ->Database()
+        ->Tables()
+        ->Find(QStringLiteral("orders"))
+        ->Fields()
+        ->Item(QStringLiteral("order_date"))
+        ->SetProperty(QStringLiteral("FldSrchOpr"), QStringLiteral("BETWEEN"));
+    start();
+    if (HasFatalFailure())
+        return;
+    const QString from = searchOf("order_date");
+    const QString to = QString(from).replace(0, 1, QLatin1Char('y'));
+    for (const auto& [first, last, expected] :
+         {std::tuple{"1996-07-03", "1996-07-04", QStringList{"Day A", "Day B", "Day C"}},
+          {"1996-07-05", "1996-07-05", QStringList{"Other 001"}}}) {
+        SCOPED_TRACE(first);
+        const PageResponse r = get(QStringLiteral("orderslist.asp"), {{from, first}, {to, last}});
+        EXPECT_PAGE_RAN(r);
+        QStringList found;
+        for (const char* c : {"Day A", "Day B", "Day C", "Other 001", "Other 002"})
+            if (r.body.contains(QLatin1String(c)))
+                found << QLatin1String(c);
+        EXPECT_EQ(found.join(", "), expected.join(", ")) << statements(r);
+    }
+}
+
 // The harness binds a date, a time and a timestamp as ADO hands them to the ODBC driver: as
 // dates, never as the page's text (each driver writes a date as a date and a time as a time,
 // SQLite's a timestamp with its milliseconds).
