@@ -39,9 +39,10 @@ QStringList OrderSchema(DbKind kind)
 {
     switch (kind) {
     case DbKind::Sqlite:
+        // (a declared type in lower case, which SQLite reads as in capitals)
         return {QStringLiteral("CREATE TABLE orders (order_id INTEGER PRIMARY KEY AUTOINCREMENT, "
                                "customer VARCHAR(40) NOT NULL, order_date DATETIME, shipped DATE, "
-                               "amount NUMERIC(10,2), notes BLOB SUB_TYPE TEXT)"),
+                               "amount NUMERIC(10,2), notes blob sub_type text)"),
                 QStringLiteral("CREATE TABLE codes (code TEXT PRIMARY KEY, label VARCHAR(60))"),
                 QStringLiteral("CREATE TABLE places (place_id INTEGER PRIMARY KEY, name "
                                "VARCHAR(40))")};
