@@ -333,12 +333,15 @@ TEST_P(StoredValues, ALookupLabelledByAColumnDeclaredAsBytesShowsItsText)
                     ->Fields()
                     ->Item(QStringLiteral("name"));
     ASSERT_TRUE(name);
+    // (the label's column named in other letters than its field's where the database takes
+    // a quoted name so: not PostgreSQL)
+    const char* label = GetParam() == DbKind::Postgres ? "notes" : "Notes";
     for (const auto& [setting, value] :
          std::initializer_list<std::pair<const char*, const char*>>{{"FldEditTag", "SELECT"},
                                                                     {"FldLookupType", "Table"},
                                                                     {"FldLinkTableName", "orders"},
                                                                     {"FldLinkFld", "customer"},
-                                                                    {"FldLinkDispFld1", "notes"}})
+                                                                    {"FldLinkDispFld1", label}})
         name->SetProperty(QLatin1String(setting), QString::fromLatin1(value));
     start();
     if (HasFatalFailure())
