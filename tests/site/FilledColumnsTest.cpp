@@ -328,8 +328,8 @@ INSERT INTO events (title, held) VALUES ('Launch', '2024-03-04');
              {{"k0", "1"}, {boxes[0], "Launch Party"}, {boxes[1], held}}, {{"k0", "1"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_EQ(r.status, 302) << r.body.toStdString();
-    EXPECT_EQ(linked(QStringLiteral("SELECT label FROM events WHERE event_id = 1")),
-              QStringLiteral("Launch Party on 2024-03-04"));
+    EXPECT_EQ(linked(QStringLiteral("SELECT label FROM events WHERE event_id = 1")).toStdString(),
+              "Launch Party on 2024-03-04");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FilledColumns,
