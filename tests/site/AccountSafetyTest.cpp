@@ -142,11 +142,15 @@ TEST_F(AccountSafety, ARememberedSignInKeepsItsKindOfAccountAndEndsAtLogout)
 }
 
 // A remembered sign-in ends after its last day: a cookie made as the site makes them, with the
-// site's own keys, for a day that has passed signs nobody in; for today it still does.
+// site's own keys, for a day that has passed signs nobody in; for today it still does. Nor does
+// one for a reference of more parts than the record's key has (the series kept in the record's
+// profile, which a reference read by its first part alone would find).
 TEST_F(AccountSafety, ARememberedSignInEndsAfterItsLastDay)
 {
     withAccounts("Both");
     project()->SetLoginOptions(QStringLiteral("AUTO"));
+    project()->Database()->SetProfileField(QStringLiteral("Title"));
+    project()->SetChangePasswordPage(true);
     start();
     site::PageResponse r =
         post("login.asp", {{"username", "chidi"}, {"password", "demo-chidi"}, {"rememberme", "1"}});
@@ -173,24 +177,31 @@ TEST_F(AccountSafety, ARememberedSignInEndsAfterItsLastDay)
     EXPECT_EQ(key, scalar(QStringLiteral("SELECT EmployeeID FROM employees WHERE LoginName = "
                                          "'chidi'"))
                        .toString());
-    const auto cookieFor = [&](const QDate& day) {
+    const auto cookieFor = [&](const QDate& day, const QString& account) {
         const QString d = day.toString(QStringLiteral("yyyyMMdd"));
-        return QStringLiteral("u.") + parts[1] + QLatin1Char('.') + d + QLatin1Char('.') +
+        QString hex;
+        for (const QChar c : account)
+            hex += QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        return QStringLiteral("u.") + hex + QLatin1Char('.') + d + QLatin1Char('.') +
                parts[3] + QLatin1Char('.') + parts[4] + QLatin1Char('.') +
                md5Hex(m.captured(1) +
-                      md5Hex(m.captured(2) + QStringLiteral("|u:") + key + QLatin1Char('|') + d +
+                      md5Hex(m.captured(2) + QStringLiteral("|u:") + account + QLatin1Char('|') +
+                             d +
                              QLatin1Char('|') + md5Hex(QStringLiteral("demo-chidi")) +
                              QLatin1Char('|') + parts[3] + QLatin1Char('|') + parts[4]));
     };
     // (made so, the site's own cookie is the same)
-    ASSERT_EQ(cookieFor(QDate::fromString(parts[2], QStringLiteral("yyyyMMdd"))),
+    ASSERT_EQ(cookieFor(QDate::fromString(parts[2], QStringLiteral("yyyyMMdd")), key),
               parts.join(QLatin1Char('.')));
-    for (const auto& [day, taken] : {std::pair{QDate::currentDate().addDays(-1), false},
-                                     {QDate::currentDate().addDays(-400), false},
-                                     {QDate::currentDate(), true}}) {
-        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+    const QString twoParts = key + QStringLiteral("\t0");
+    for (const auto& [day, account, taken] :
+         {std::tuple{QDate::currentDate().addDays(-1), key, false},
+          {QDate::currentDate().addDays(-400), key, false},
+          {QDate::currentDate(), twoParts, false},
+          {QDate::currentDate(), key, true}}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString() + " " + account.toStdString());
         m_runner->clearSession();
-        r = remembered(cookieFor(day));
+        r = remembered(cookieFor(day, account));
         EXPECT_PAGE_RAN(r);
         EXPECT_EQ(r.status, taken ? 302 : 200);
         EXPECT_EQ(signedIn(), taken);
