@@ -182,12 +182,11 @@ TEST_F(AccountSafety, ARememberedSignInEndsAfterItsLastDay)
         QString hex;
         for (const QChar c : account)
             hex += QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-        return QStringLiteral("u.") + hex + QLatin1Char('.') + d + QLatin1Char('.') +
-               parts[3] + QLatin1Char('.') + parts[4] + QLatin1Char('.') +
+        return QStringLiteral("u.") + hex + QLatin1Char('.') + d + QLatin1Char('.') + parts[3] +
+               QLatin1Char('.') + parts[4] + QLatin1Char('.') +
                md5Hex(m.captured(1) +
                       md5Hex(m.captured(2) + QStringLiteral("|u:") + account + QLatin1Char('|') +
-                             d +
-                             QLatin1Char('|') + md5Hex(QStringLiteral("demo-chidi")) +
+                             d + QLatin1Char('|') + md5Hex(QStringLiteral("demo-chidi")) +
                              QLatin1Char('|') + parts[3] + QLatin1Char('|') + parts[4]));
     };
     // (made so, the site's own cookie is the same)
@@ -437,9 +436,9 @@ TEST_F(AccountSafety, AnAccountsPasswordExpiresAfterTheSitesDays)
     };
     changedDaysAgo("chidi", 31);
     changedDaysAgo("lucie", 29);
-    for (const auto& [name, password, expired] :
-         {std::tuple{"chidi", "demo-chidi", true}, {"lucie", "demo-lucie", false},
-          {"root", "r00t-pw", false}}) {
+    for (const auto& [name, password, expired] : {std::tuple{"chidi", "demo-chidi", true},
+                                                  {"lucie", "demo-lucie", false},
+                                                  {"root", "r00t-pw", false}}) {
         SCOPED_TRACE(name);
         m_runner->clearSession();
         const site::PageResponse r = login(name, password);

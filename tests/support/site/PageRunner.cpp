@@ -14,8 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
@@ -863,7 +863,7 @@ private:
     QString m_lastConnection;
     QMap<QString, QString> m_mapped;  // page connection text (lower case) -> ODBC connection
     QMap<QString, QString> m_dbNames; // ODBC connection -> its open database's name
-    QSet<QString> m_inTransaction;     // the names of those a page began a transaction on
+    QSet<QString> m_inTransaction;    // the names of those a page began a transaction on
     QString m_folder;                 // the exchange folder of the run going on
     // The statements of the run going on.
     QList<QPair<QString, int>> m_queries;
