@@ -574,6 +574,33 @@ TEST_F(DemoPages, UploadsAndTheAuditTrailAreKeptBelowTheApplicationRoot)
     EXPECT_FALSE(QFileInfo::exists(webRoot() + QStringLiteral("/uploads/photo.png")));
 }
 
+// An upload's name of 200 characters is kept whole; one longer is refused, and nothing saved.
+TEST_F(DemoPages, AnUploadsNameHoldsAtMostTwoHundredCharacters)
+{
+    project()->SetUploadFolder(QStringLiteral("uploads/"));
+    field("customers", "Notes")->SetProperty(QStringLiteral("FldEditTag"), QStringLiteral("FILE"));
+    start();
+    for (const int length : {200, 201}) {
+        SCOPED_TRACE(length);
+        const QString name = QString(length - 4, u'n') + QStringLiteral(".png");
+        site::PageRequest request;
+        request.method = QStringLiteral("POST");
+        request.page = QStringLiteral("demo/customersadd.asp");
+        get("customersadd.asp");
+        request.form = withToken({{"x0", "Long Name Ltd"}});
+        request.uploads = {{QStringLiteral("x6"), name, QStringLiteral("image/png"),
+                            QByteArray("\x89PNG\r\n\x1a\n", 8)}};
+        const site::PageResponse r = m_runner->run(request);
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(r.status, length == 200 ? 302 : 200) << r.body.toStdString();
+        EXPECT_EQ(r.body.contains(QLatin1String("File name is too long (at most 200 characters)")),
+                  length > 200);
+        EXPECT_EQ(QFileInfo::exists(webRoot() + QStringLiteral("/demo/uploads/") + name),
+                  length == 200);
+    }
+    EXPECT_EQ(customerCount(), 5);
+}
+
 // A project whose SQLite file is named relative to the project, generated into the default site
 // folder (the user folder's WebSites/<project>): its pages open the file beside the project, as
 // the workbench does, with the site's own connection string; the console names that file; and
@@ -606,32 +633,4 @@ TEST_F(DemoPages, ASiteOfARelativeSqliteFileOpensTheProjectsDatabase)
     EXPECT_FALSE(QFileInfo::exists(databaseFile())) << out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("demo.db")));
     ASSERT_TRUE(QFile::rename(databaseFile() + QStringLiteral(".away"), databaseFile()));
-
-    // An upload's name of 200 characters is kept whole; one longer is refused, and nothing saved.
-    TEST_F(DemoPages, AnUploadsNameHoldsAtMostTwoHundredCharacters)
-    {
-        project()->SetUploadFolder(QStringLiteral("uploads/"));
-        field("customers", "Notes")
-            ->SetProperty(QStringLiteral("FldEditTag"), QStringLiteral("FILE"));
-        start();
-        for (const int length : {200, 201}) {
-            SCOPED_TRACE(length);
-            const QString name = QString(length - 4, u'n') + QStringLiteral(".png");
-            site::PageRequest request;
-            request.method = QStringLiteral("POST");
-            request.page = QStringLiteral("demo/customersadd.asp");
-            get("customersadd.asp");
-            request.form = withToken({{"x0", "Long Name Ltd"}});
-            request.uploads = {{QStringLiteral("x6"), name, QStringLiteral("image/png"),
-                                QByteArray("\x89PNG\r\n\x1a\n", 8)}};
-            const site::PageResponse r = m_runner->run(request);
-            EXPECT_PAGE_RAN(r);
-            EXPECT_EQ(r.status, length == 200 ? 302 : 200) << r.body.toStdString();
-            EXPECT_EQ(
-                r.body.contains(QLatin1String("File name is too long (at most 200 characters)")),
-                length > 200);
-            EXPECT_EQ(QFileInfo::exists(webRoot() + QStringLiteral("/demo/uploads/") + name),
-                      length == 200);
-        }
-        EXPECT_EQ(customerCount(), 5);
-    }
+}
