@@ -184,7 +184,7 @@ function gridItems(oc, fields, page, except) {
     return {
       f,
       i,
-      controlHtml: F.editControl(f, i, { page, validation, lookup, lookupIndex: f.n, formIndexOf: () => undefined }),
+      controlHtml: F.editControl(f, i, { page, validation, lookup, lookupIndex: f.n, formIndexOf: () => undefined, typedWhenLarge: true }),
       postVbs: 'hv_v(' + i + ') = ' + (single ? 'hv_FormBool' : 'hv_Form') + '("x' + i + '")',
       checkVbs: F.serverCheck(f, i, validation, sqlCtx),
       filledVbs: single ? '' : 'hv_v(' + i + ') <> ""',

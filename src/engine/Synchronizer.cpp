@@ -8,6 +8,8 @@
 #include "engine/BVPTables.h"
 #include "engine/NameMatcher.h"
 
+#include "platform/CommaText.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryFile>
@@ -63,6 +65,11 @@ QString fieldDifference(const BVPField& f, const SchemaField& s)
     if (f.FldPrimaryKey() != s.primaryKey)
         parts << (s.primaryKey ? QStringLiteral("now in the primary key")
                                : QStringLiteral("no longer in the primary key"));
+    // (the values an ENUM or enum type allows, which the site's forms offer)
+    if (const QString values =
+            s.enumValues.isEmpty() ? QString() : platform::FormatCommaText(s.enumValues);
+        f.FldEnumValues() != values)
+        parts << QStringLiteral("values (%1) -> (%2)").arg(f.FldEnumValues(), values);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -156,6 +163,27 @@ std::vector<SyncChange> Synchronizer::compare(const BVPDatabase& db,
                 {SyncChange::Kind::Added, tables[i].object.name, tables[i].object.kind, {}});
     }
     return changes;
+}
+
+qsizetype Synchronizer::fieldlessTable(const std::vector<SchemaTable>& tables,
+                                       const std::function<bool(const SchemaObject&)>& read,
+                                       size_t from)
+{
+    for (size_t i = from; i < tables.size(); ++i) {
+        const SchemaTable& t = tables[i];
+        if (t.fields.empty() && t.error.isEmpty() &&
+            t.object.kind.compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0 &&
+            read(t.object))
+            return qsizetype(i);
+    }
+    return -1;
+}
+
+QString Synchronizer::fieldlessTableText(const QString& name)
+{
+    return QStringLiteral("The database changed while it was read: the table \"%1\" came back "
+                          "without any field. The project is kept as it is.")
+        .arg(name);
 }
 
 bool Synchronizer::removesEveryObject(const BVPDatabase& db, const std::vector<SyncChange>& changes)

@@ -1,5 +1,7 @@
 #include "site/Utf8Statement.h"
 
+#include "site/StatementLimit.h"
+
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -366,7 +368,7 @@ int timestampPrecision(SQLHDBC dbc)
 } // namespace
 
 Utf8StatementResult RunUtf8Statement(const QSqlDatabase& db, const QString& sql,
-                                     const QVariantList& values)
+                                     const QVariantList& values, int limitS)
 {
     Utf8StatementResult result;
     const SQLHDBC dbc = connectionHandle(db);
@@ -388,6 +390,12 @@ Utf8StatementResult RunUtf8Statement(const QSqlDatabase& db, const QString& sql,
         return refused();
     SQLSetStmtAttr(st.handle(), SQL_ATTR_CURSOR_TYPE, SQLPOINTER(SQL_CURSOR_FORWARD_ONLY),
                    SQL_IS_UINTEGER);
+    const StatementLimit limit(st.handle(), limitS);
+    const auto late = [&] {
+        refused();
+        result.timedOut = limit.timedOut(result.error);
+        return result;
+    };
     QByteArray text = sql.toUtf8();
     if (!SQL_SUCCEEDED(SQLPrepare(st.handle(), reinterpret_cast<SQLCHAR*>(text.data()),
                                   SQLINTEGER(text.size()))))
@@ -395,7 +403,7 @@ Utf8StatementResult RunUtf8Statement(const QSqlDatabase& db, const QString& sql,
     if (!st.bind(values, precision))
         return refused();
     if (const SQLRETURN r = SQLExecute(st.handle()); !SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
-        return refused();
+        return late();
     SQLSMALLINT count = 0;
     SQLNumResultCols(st.handle(), &count);
     if (count == 0) {
@@ -416,6 +424,9 @@ Utf8StatementResult RunUtf8Statement(const QSqlDatabase& db, const QString& sql,
             row << st.cell(SQLUSMALLINT(c + 1), result.columns.field(c).metaType());
         result.rows << row;
     }
+    // (a statement cancelled while its rows were read has no result)
+    if (limit.timedOut(QString()))
+        return late();
     return result;
 }
 

@@ -16,7 +16,8 @@ namespace brimvale::site
 {
 
 struct Utf8StatementResult {
-    QString error; // the driver's own text, when it refused the statement
+    QString error;         // the driver's own text, when it refused the statement
+    bool timedOut = false; // cancelled at its limit
     bool isSelect = false;
     int affected = -1;  // the rows a statement that returns none changed
     QSqlRecord columns; // name, type and length of each column, as Qt's driver reports them
@@ -24,8 +25,8 @@ struct Utf8StatementResult {
 };
 
 // Runs `sql` with its positional `values` on the connection `db` holds (inside the transaction
-// begun there, if any).
+// begun there, if any), cancelled after `limitS` seconds (StatementLimit; 0: no limit).
 Utf8StatementResult RunUtf8Statement(const QSqlDatabase& db, const QString& sql,
-                                     const QVariantList& values);
+                                     const QVariantList& values, int limitS = 0);
 
 } // namespace brimvale::site
