@@ -58,6 +58,11 @@ void applyField(BVPField& f, const SchemaField& s)
     f.SetFldPrimaryKey(s.primaryKey);
     f.SetFldNotNull(!s.nullable);
     f.SetFldAutoIncrement(s.autoIncrement);
+    // (a default of NULL fills nothing)
+    f.SetFldDbDefault(
+        s.defaultValue.trimmed().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0
+            ? QString()
+            : s.defaultValue);
     f.SetFldSupported(SchemaMerge::isSupportedAdoType(s.adoType));
 }
 
