@@ -25,13 +25,13 @@ namespace
 {
 
 // The products of each kind: `size` takes S, M or L only; `stock`, `reorder` and `label` have
-// defaults (the last two NOT NULL); `price` is an exact number of two places.
+// defaults (the last two NOT NULL), `note` one of NULL; `price` is an exact number of two places.
 QStringList ProductSchema(DbKind kind)
 {
     const QString columns =
         QStringLiteral("name VARCHAR(40) NOT NULL, size %1, stock INT DEFAULT 7, reorder INT NOT "
                        "NULL DEFAULT 5, label VARCHAR(20) NOT NULL DEFAULT 'new', price "
-                       "DECIMAL(10,2) NULL");
+                       "DECIMAL(10,2) NULL, note VARCHAR(20) DEFAULT NULL");
     switch (kind) {
     case DbKind::Sqlite:
         return {QStringLiteral("CREATE TABLE products (product_id INTEGER PRIMARY KEY "
@@ -246,7 +246,7 @@ TEST_P(SavedWhenTaken, AnAddLeavesTheDefaultsToTheDatabase)
 {
     for (const char* name : {"stock", "reorder", "label"})
         EXPECT_FALSE(field(name)->FldDbDefault().isEmpty()) << name;
-    for (const char* name : {"name", "price"})
+    for (const char* name : {"name", "price", "note"})
         EXPECT_TRUE(field(name)->FldDbDefault().isEmpty())
             << name << ": " << field(name)->FldDbDefault().toStdString();
     start();
