@@ -548,10 +548,16 @@ function storedValue(f, expr) {
   return (f.adoType === 14 || f.adoType === 131 || f.adoType === 139) && f.scale > 0 ? 'hv_AtScale(' + expr + ', ' + f.scale + ')' : expr;
 }
 
+// (a number format of the field's own shows the places it sets)
+function shownValue(f, expr) {
+  const format = S.text(f, 'FldFormat');
+  return FORMATS.has(format) && format !== 'String' ? expr : storedValue(f, expr);
+}
+
 function viewCell(f, value, ctx) {
   // (the bytes of a binary field are never read into a page: its image is the file page's)
   const binary = S.BINARY_TYPES.has(f.adoType);
-  const own = binary ? '""' : storedValue(f, value(f.name));
+  const own = binary ? '""' : shownValue(f, value(f.name));
   if (f.customView && !binary) return C.viewTagHtml(f, displayExpr(f, own, ctx.lookupIndex));
   if (plainView(f, ctx.lookupIndex)) return '<%= hv_Html(' + own + ') %>';
   return shownCell(f, value, ctx, own);
