@@ -603,6 +603,7 @@ function listSearch(oc, site) {
   let quick = false;
   if (T.searchOn(obj, 'quick', S.flag(obj, 'TblBasicSearch'))) {
     const qf = oc.fields.filter((f) => S.flag(f, 'FldBasicSearch') && (S.TEXT_TYPES.has(f.adoType) || S.NUMERIC_TYPES.has(f.adoType) || S.DATE_TYPES.has(f.adoType)));
+    if (!qf.length) warnOfNoSearchField(site, oc, 'quick search', 'Quick Search', 'of text, numbers or dates');
     if (qf.length) {
       quick = true;
       const def = S.text(obj, 'TblBasicSearchDefault').trim();
@@ -619,6 +620,7 @@ function listSearch(oc, site) {
   const advanced = T.searchOn(obj, 'advanced', oc.files.has('search'));
   const extended = S.flag(obj, 'TblExtendedBasicSearch');
   const fields = advanced || extended ? oc.fields.filter((f) => !S.BINARY_TYPES.has(f.adoType) && ((advanced && f.search) || (extended && S.flag(f, 'FldExtSearch')))) : [];
+  if (extended && !fields.some((f) => S.flag(f, 'FldExtSearch'))) warnOfNoSearchField(site, oc, 'extended search', 'Ext. Search', 'that are not binary');
   for (const f of fields) {
     where.push(F.searchCode(f, oc).trimEnd());
     names.push('z' + f.n, 'y' + f.n, 'c' + f.n, 'so' + f.n, 'sp' + f.n);
@@ -627,6 +629,22 @@ function listSearch(oc, site) {
   const blank = S.flag(obj, 'TblShowBlankListPage');
   if (blank) where.push('If Not hv_searched Then where = hv_AndWhere(where, "1=0")');
   return { where, names, quick, advanced, extended, fields, blank };
+}
+
+// A search of the list ticked for the object that no field of it takes: the list shows none.
+function warnOfNoSearchField(site, oc, search, column, which) {
+  const file = oc.files.get('list');
+  site.note('Warning: ' + (file ? file.outputName : oc.obj.name) + ' (the list page of ' + oc.obj.name + ') shows no ' + search + ': tick fields ' + which + ' in the ' + column + ' column of its field grid.');
+}
+
+// The record pages ticked for an object without a key field, which are never written.
+function warnOfKeylessPages(site, oc) {
+  if (oc.obj.keyFields.length) return;
+  const asked = [];
+  for (const [page, setting] of [['view', 'TblView'], ['edit', 'TblEdit'], ['delete', 'TblDelete']]) if (S.flag(oc.obj, setting) && !oc.files.has(page)) asked.push(page);
+  if (!asked.length) return;
+  const pages = asked.join(', ').replace(/, (\w+)$/, ' and $1') + (asked.length > 1 ? ' pages are' : ' page is');
+  site.note('Warning: ' + oc.obj.name + ' has no key field, so its ' + pages + ' not written: tick its key fields in the Primary Key column of its field grid, or untick ' + (asked.length > 1 ? 'them' : 'it') + ' in the table grid.');
 }
 
 // The SQL a field's column sorts by: a lookup's display value where it sorts by that.
@@ -1107,6 +1125,8 @@ function searchContext(ctx, oc) {
   const obj = oc.obj;
   const searchFields = oc.fields.filter((f) => f.search && !S.BINARY_TYPES.has(f.adoType));
   SF.leftOutOf(ctx, oc, 'search', oc.fields.filter((f) => f.search), 'bytes are not searched.');
+  if (!searchFields.length)
+    ctx.note('Warning: ' + oc.files.get('search').outputName + ' (the search page of ' + obj.name + ') shows no field: tick fields that are not binary in the Search column of its field grid.');
   const lk = lookupLoads(oc, searchFields);
   const items = searchFields.map((f) => ({
     field: f,
@@ -1137,6 +1157,7 @@ function objectCode(codes, scriptType, name, object) {
 // The values every page of an object shows alike.
 function pageShared(site, oc) {
   const obj = oc.obj;
+  warnOfKeylessPages(site, oc);
   const folder = obj.outputFolder || '';
   const toDest = toDestination(folder);
   const url = (p) => {

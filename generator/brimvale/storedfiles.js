@@ -61,12 +61,12 @@ function imageSource(oc, f, presenceVbs, keyValuesVbs) {
   return { presentVbs: 'hv_Str(' + presenceVbs + ') = "1"', srcVbs: vbs(url + '?f=' + f.n) + ' & ' + query };
 }
 
-// A console line, once a run, for a field a page leaves out or a setting that cannot apply
-// (`of`: the object whose field it is, a detail's on its master's page).
+// A warning on the console, once a run, for a field a page leaves out or a setting that cannot
+// apply (`of`: the object whose field it is, a detail's on its master's page).
 function note(site, oc, page, f, why, what = 'leaves out', of = oc) {
   if (!site.note) return;
   const file = oc.files.get(page);
-  site.note((file ? file.outputName : oc.obj.name) + ' ' + what + ' ' + of.obj.name + '.' + f.name + ': ' + why);
+  site.note('Warning: ' + (file ? file.outputName : oc.obj.name) + ' ' + what + ' ' + of.obj.name + '.' + f.name + ': ' + why);
 }
 
 // The binary fields a page shows, and the console lines of the others it was asked to show:

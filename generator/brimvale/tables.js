@@ -574,11 +574,21 @@ function aliased(from, alias) {
   return from.endsWith(' hv_t') ? from.slice(0, -5) + ' ' + alias : from + ' ' + alias;
 }
 
+// The details a master's page shows: the first alone unless "Multiple Detail Tables" is ticked
+// for the master (the console says which it leaves out).
+function shownDetails(site, oc, page, details) {
+  if (details.length < 2 || S.flag(oc.obj, 'TblShowMultipleDetails')) return details;
+  const file = oc.files.get(page);
+  const names = details.map((r) => r.detailObj.name).join(', ');
+  site.note('Warning: ' + (file ? file.outputName : oc.obj.name) + ' (the ' + page + ' page of ' + oc.obj.name + ') shows the first of its ' + details.length + ' detail tables only (' + names + '): tick "Multiple Detail Tables" for ' + oc.obj.name + ' in the table grid.');
+  return details.slice(0, 1);
+}
+
 // The details shown on a master's view page, below the master record.
 function viewDetails(ctx, oc, site) {
   const layer = ctx.tbl || (ctx.tbl = emptyLayer());
   const details = relationsOf(site, oc.obj.name, 'master').filter((r) => S.flag(r.detailObj, 'TblDetailView') && r.masterFields.every((m) => oc.field(m)));
-  const shown = S.flag(oc.obj, 'TblShowMultipleDetails') ? details : details.slice(0, 1);
+  const shown = shownDetails(site, oc, 'view', details);
   const out = [];
   shown.forEach((r, d) => {
     const dc = detailContext(site, r);
@@ -632,7 +642,7 @@ function viewDetails(ctx, oc, site) {
 function addDetails(ctx, oc, site, formIndex) {
   const layer = ctx.tbl;
   const details = relationsOf(site, oc.obj.name, 'master').filter((r) => S.flag(r.detailObj, 'TblDetailAdd') && r.masterFields.every((m) => oc.field(m)));
-  const shown = S.flag(oc.obj, 'TblShowMultipleDetails') ? details : details.slice(0, 1);
+  const shown = shownDetails(site, oc, 'add', details);
   const formHtml = [];
   const checks = [];
   const writes = [];
@@ -727,7 +737,7 @@ function addDetails(ctx, oc, site, formIndex) {
 function editDetails(ctx, oc, site) {
   const layer = ctx.tbl;
   const details = relationsOf(site, oc.obj.name, 'master').filter((r) => S.flag(r.detailObj, 'TblDetailEdit') && r.masterFields.every((m) => oc.field(m)));
-  const shown = S.flag(oc.obj, 'TblShowMultipleDetails') ? details : details.slice(0, 1);
+  const shown = shownDetails(site, oc, 'edit', details);
   shown.forEach((r, d) => {
     const dc = detailContext(site, r);
     if (!dc || !dc.keys.length || r.detailFields.some((f) => !dc.field(f))) return;

@@ -34,8 +34,10 @@ std::vector<ExtensionRow> ListExtensions(const QString& folder)
 {
     std::vector<ExtensionRow> rows;
     const QDir dir(folder);
+    // In the order of their file names, whatever order the file system keeps: a row's number
+    // stays the same while the folder's files do.
     const QStringList files =
-        dir.entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Unsorted);
+        dir.entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Name);
     for (int i = 0; i < files.size(); ++i) {
         const QString path = dir.filePath(files.at(i));
         try {

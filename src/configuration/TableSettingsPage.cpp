@@ -359,6 +359,15 @@ void TableSettingsPage::ShowTableSettings()
         m_relationships.Fill(*project, table->TblName());
 }
 
+void TableSettingsPage::ShowGenerate(const QString& object, bool generate)
+{
+    if (Row("vgrTableName")->Value().toString() != object)
+        return;
+    m_filling = true;
+    Row("vgrTblGen")->SetValue(generate);
+    m_filling = false;
+}
+
 void TableSettingsPage::UpdateRelationshipButtons()
 {
     const int focused = m_dgRelationship->currentIndex().row();

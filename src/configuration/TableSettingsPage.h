@@ -77,6 +77,9 @@ public:
     // Fills the page for the engine's current object; without one the grid is disabled.
     void ShowTableSettings();
     void ShowMultiPageLabels();
+    // The "Generate" row follows a change made elsewhere (the tree's check box) to the object
+    // the page shows; for another object it stays as it is.
+    void ShowGenerate(const QString& object, bool generate);
     // Enabled: the grid shows normally; disabled: greyed in the button face colours.
     static void SetGridEnabled(platform::PropertyGrid* grid, bool enabled);
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct RelationshipsHost {
     // The picture of an image index of the main image list.
     std::function<QIcon(int image)> icon;
     std::function<void(const QString& topic)> openHelp;
+    // The object the Master/Detail panel is for where it is not the current object: the focused
+    // row's while the Tables grid shows the panel, empty on a folder's row; null elsewhere.
+    std::function<std::optional<QString>()> panelObject;
 };
 
 // The relationship editor: the project's loaded objects on the left (tvTables), dragged onto a

@@ -101,6 +101,12 @@ void RelationshipsPanel::dxBarBtnEditRelationshipsClick()
     const BVPProjectPtr project = engine ? engine->Project() : nullptr;
     if (!table || !project || !m_table)
         return;
+    // Below the Tables grid the panel is for the focused row's object: a folder's row is none,
+    // and the last object shown is not edited under its name.
+    if (const std::optional<QString> shown =
+            m_host.panelObject ? m_host.panelObject() : std::nullopt;
+        shown && shown->compare(table->TblName()) != 0)
+        return;
     const QString name = table->TblName();
 
     TfrmRelationships editor(m_host, window());

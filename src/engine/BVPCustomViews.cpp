@@ -225,7 +225,10 @@ bool BVP::AddView(const QString& name, const QString& sql, bool copySettings)
     const BVPTablePtr table = tables->Add(trimmedName, ViewKind);
     table->SetTblViewSQL(sql);
     table->SetTblSchema(schema.object.schema);
-    SchemaMerge::applyFields(*table, schema);
+    // A view made here starts as one read at connect does.
+    const bool tickNew = SchemaMerge::ticksNewObjects(&project);
+    SchemaMerge::startNewObject(*table, tickNew);
+    SchemaMerge::applyFields(*table, schema, tickNew);
     if (copySettings)
         copyFieldSettings(*table, sourceObjects(*tables, sql));
     return true;

@@ -72,13 +72,14 @@ bool isKind(const BVPTable& table, const char* kind)
 }
 
 // A new object starts with the pages a site of it needs: a table with its list, view, add,
-// edit and delete pages, a view with its list and view pages.
+// edit and delete pages, a view with its list page (a view has no key, which its record
+// pages need).
 void tickNewObject(BVPTable& table)
 {
     table.SetTblGen(true);
-    table.SetTblView(true);
     if (!isKind(table, "TABLE"))
         return;
+    table.SetTblView(true);
     table.SetTblAdd(true);
     table.SetTblEdit(true);
     table.SetTblDelete(true);
@@ -102,6 +103,13 @@ void tickNewField(BVPField& field, const BVPTable& table)
 }
 
 } // namespace
+
+void SchemaMerge::startNewObject(BVPTable& table, bool tickNew)
+{
+    table.SetTblOptionsUseGlobal(true);
+    if (tickNew)
+        tickNewObject(table);
+}
 
 bool SchemaMerge::ticksNewObjects(const BVPProject* project)
 {
@@ -203,8 +211,8 @@ void SchemaMerge::applyObjects(BVPDatabase& db, const std::vector<SchemaTable>& 
         table->SetTblType(s.object.kind);
         table->SetTblSchema(s.object.schema);
         table->SetTblViewSQL(s.object.viewSql);
-        if (match < 0 && tickNew)
-            tickNewObject(*table);
+        if (match < 0)
+            startNewObject(*table, tickNew);
         if (withFields) {
             applyFields(*table, s, tickNew);
         } else {

@@ -33,6 +33,11 @@ public:
     // a table to its primary-key fields, TblError, and TblLoaded.
     static void applyFields(BVPTable& table, const SchemaTable& schema, bool tickNew = false);
 
+    // What an object read from the database for the first time starts with: the project's
+    // global page options ("Use global settings"), and with `tickNew` its pages (see
+    // SchemaMerge.cpp). Its fields start through applyFields.
+    static void startNewObject(BVPTable& table, bool tickNew);
+
     // Whether objects and fields read for the first time start ticked in the project: its
     // named setting "TickNewObjects" ("0" or "False" turns it off; unset is on).
     static bool ticksNewObjects(const BVPProject* project);

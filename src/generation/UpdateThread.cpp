@@ -136,6 +136,11 @@ QString TUpdateThread::ModuleTarget() const
     return engine::GeneratorModuleFile(folder);
 }
 
+QString TUpdateThread::ShippedModuleVersion()
+{
+    return QStringLiteral(BRIMVALE_SHIPPED_TEMPLATE_VERSION);
+}
+
 QString TUpdateThread::ModuleVersionFile() const
 {
     return QFileInfo(ModuleTarget()).absolutePath() + QStringLiteral("/brimvale.version");
@@ -415,9 +420,12 @@ void TUpdateThread::Install()
             qint64 installed = 0;
             if (replaceModule) {
                 QFile file(ModuleVersionFile());
-                const QString text = file.open(QIODevice::ReadOnly)
-                                         ? QString::fromUtf8(file.read(64)).trimmed()
-                                         : QString();
+                QString text = file.open(QIODevice::ReadOnly)
+                                   ? QString::fromUtf8(file.read(64)).trimmed()
+                                   : QString();
+                // (a module without its version is the one the program shipped)
+                if (!IsVersionText(text))
+                    text = ShippedModuleVersion();
                 installed = platform::VersionToInt(text);
                 if (version.isEmpty())
                     throw InstallError{

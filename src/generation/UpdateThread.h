@@ -92,6 +92,9 @@ public:
     // The installed module's version ("a.b.c.d", that of the package it came from) beside it:
     // <module folder>/brimvale.version.
     QString ModuleVersionFile() const;
+    // The version of the module the program ships with, which a module without a version file
+    // is taken to have.
+    static QString ShippedModuleVersion();
     // Largest update package accepted, in bytes (default 64 MiB).
     void SetMaxPackageBytes(qint64 bytes) { m_maxPackageBytes = bytes; }
 

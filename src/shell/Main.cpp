@@ -415,6 +415,7 @@ void TMainForm::WirePages()
     RelationshipsWiringHost relationships;
     relationships.workbench = Services();
     relationships.tableSettingsPage = m_tableSettingsPage;
+    relationships.tablesPage = m_tablesPage;
     relationships.registry = &m_chrome->Registry();
     WireRelationships(relationships, *m_relationships);
 
@@ -861,6 +862,9 @@ void TMainForm::AttachObjectTree()
     };
     context.fieldSelectionLocked = [this] {
         return m_fieldEditors && m_fieldEditors->FieldGridBusy();
+    };
+    context.generateChanged = [this](const QString& name, bool generate) {
+        m_tableSettingsPage->ShowGenerate(name, generate);
     };
     m_objectTree->Attach(std::move(context));
 }

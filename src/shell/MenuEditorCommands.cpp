@@ -50,11 +50,8 @@ void MenuEditorCommands::dxBarBtnMenuEditorClick()
     services.saveMenuItems = [this] { SaveMenuItems(); };
     services.showPropertyEditor = [open = w.showPropertyEditor] { open(9); };
     services.chooseFile = [this](const QString& start, const QString& filter) {
-        FileDialogRequest request;
+        FileDialogRequest request = OpenRequestAt(start);
         request.title = QStringLiteral("Open");
-        const QFileInfo info(start);
-        request.folder = info.isFile() ? info.absolutePath() : start;
-        request.fileName = info.isFile() ? info.fileName() : QString();
         if (!filter.isEmpty())
             request.filters = {filter.section('|', 0, 0).replace(QStringLiteral("*.tqv"),
                                                                  QStringLiteral("*.tqv *.TQV"))};

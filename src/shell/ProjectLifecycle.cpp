@@ -36,6 +36,8 @@ QString ChooseFileWithDialog(const FileDialogRequest& request, QWidget* parent)
     if (request.mode == FileDialogRequest::Open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
+        if (!request.fileName.isEmpty())
+            dialog.selectFile(request.fileName);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -46,6 +48,27 @@ QString ChooseFileWithDialog(const FileDialogRequest& request, QWidget* parent)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
+}
+
+FileDialogRequest OpenRequestAt(const QString& start)
+{
+    FileDialogRequest request;
+    const QFileInfo info(start);
+    if (info.isFile()) {
+        request.folder = info.absolutePath();
+        request.fileName = info.fileName();
+        return request;
+    }
+    // (the dialog would take the last part of a missing folder for a file name)
+    QString folder = QDir::cleanPath(info.absoluteFilePath());
+    while (!QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(folder).absolutePath();
+        if (up == folder)
+            break;
+        folder = up;
+    }
+    request.folder = folder;
+    return request;
 }
 
 QStringList ProjectSaveFilters()

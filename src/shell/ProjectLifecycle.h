@@ -37,6 +37,10 @@ struct FileDialogRequest {
 using FileChooser = std::function<QString(const FileDialogRequest&)>;
 // The chooser over the platform's file dialog.
 QString ChooseFileWithDialog(const FileDialogRequest& request, QWidget* parent);
+// The request of an open dialog that starts on `start`: an existing file is selected in its
+// folder; otherwise the dialog opens in `start` or, where that is missing, in the nearest
+// folder above it that exists, with no file name.
+FileDialogRequest OpenRequestAt(const QString& start);
 
 // The filters of the project dialogs: the save dialogs offer project files, the open dialog
 // also the two older project kinds and all of them together.

@@ -2,6 +2,7 @@
 
 #include "configuration/TableEditorContext.h"
 #include "configuration/TableSettingsPage.h"
+#include "configuration/TablesPage.h"
 #include "database/RelationshipsPanel.h"
 #include "platform/gui/CommandRegistry.h"
 #include "shell/ObjectKindList.h"
@@ -32,6 +33,12 @@ void WireRelationships(const RelationshipsWiringHost& wiring, database::Relation
     };
     host.icon = [](int image) { return ObjectTreeIcon(image); };
     host.openHelp = w.openHelp;
+    host.panelObject = [tables = wiring.tablesPage, &panel]() -> std::optional<QString> {
+        if (!tables || !panel.isVisible() || !tables->isAncestorOf(&panel))
+            return std::nullopt;
+        const configuration::TableGridRow* row = tables->CurrentRow();
+        return row && row->parent() ? row->Name() : QString();
+    };
     configuration::TableSettingsPage& page = *wiring.tableSettingsPage;
     panel.Attach(std::move(host), &page.tblRelationship());
     panel.SetControls(page.dgRelationship(), page.RelationshipRows(),

@@ -10,7 +10,8 @@ class CommandRegistry;
 namespace brimvale::configuration
 {
 class TableSettingsPage;
-}
+class TablesPage;
+} // namespace brimvale::configuration
 
 namespace brimvale::database
 {
@@ -25,6 +26,8 @@ namespace brimvale::shell
 struct RelationshipsWiringHost {
     WorkbenchServices workbench;
     configuration::TableSettingsPage* tableSettingsPage = nullptr;
+    // The Tables page, below whose grid the panel also shows.
+    configuration::TablesPage* tablesPage = nullptr;
     platform::CommandRegistry* registry = nullptr;
 };
 

@@ -330,8 +330,8 @@ TEST_F(ExtensionDialogTest, AManifestRemovedAfterLoadingRefusesTheAdvancedPage)
 TEST_F(ExtensionDialogTest, ThePickerPreselectsAndReturnsItsSettings)
 {
     OpenProject();
-    const QStringList listed = QDir(m_dir.filePath("base/customviewtags"))
-                                   .entryList({"*.xml"}, QDir::Files, QDir::Unsorted);
+    const QStringList listed =
+        QDir(m_dir.filePath("base/customviewtags")).entryList({"*.xml"}, QDir::Files, QDir::Name);
     const QString third = "Tag " + QFileInfo(listed.at(2)).baseName();
     TfrmExtension dialog(Services());
     dialog.SetCaption("Custom View Tag");

@@ -124,18 +124,19 @@ TEST(ExtensionManifest, TheListingSkipsWhatIsNoManifestAndNumbersByPosition)
     WriteFile(dir.filePath("e.xml"), R"(<other name="E"/>)");
     WriteFile(dir.filePath("f.xml"), R"(<hv-extension name="F"/>)");
     WriteFile(dir.filePath("notes.txt"), R"(<hv-extension name="Txt"/>)");
-    const QStringList listed = QDir(dir.path()).entryList({"*.xml"}, QDir::Files, QDir::Unsorted);
-    const std::vector<ExtensionRow> rows = ListExtensions(dir.path() + "/");
-    QStringList names;
-    for (const ExtensionRow& row : rows) {
-        names << row.Name;
-        const QString file = QFileInfo(row.XmlFile).fileName();
-        // Without an id, the position in the folder listing (every listed file counts).
-        EXPECT_EQ(row.ID, row.Name == "C" ? QString("own") : QString::number(listed.indexOf(file)))
-            << file.toStdString();
-    }
-    names.sort();
-    EXPECT_EQ(names, (QStringList{"A", "C", "F"}));
+    const auto listing = [&dir] {
+        QStringList out;
+        for (const ExtensionRow& row : ListExtensions(dir.path() + "/"))
+            out << row.Name + "=" + row.ID;
+        return out;
+    };
+    // In file-name order; without an id, the position in it (every listed file counts).
+    EXPECT_EQ(listing(), (QStringList{"A=0", "C=own", "F=5"}));
+    // A file added after the others keeps their numbers, one added before moves them.
+    WriteFile(dir.filePath("z.xml"), R"(<hv-extension name="Z"/>)");
+    EXPECT_EQ(listing(), (QStringList{"A=0", "C=own", "F=5", "Z=6"}));
+    WriteFile(dir.filePath("0.xml"), R"(<hv-extension name="Zero"/>)");
+    EXPECT_EQ(listing(), (QStringList{"Zero=0", "A=1", "C=own", "F=6", "Z=7"}));
 }
 
 TEST(ExtensionManifest, BadSettingDefinitionsAreErrors)

@@ -208,6 +208,59 @@ TEST_F(ShopProject, AddViewReadsTheViewFromTheDatabase)
     EXPECT_EQ(table(QStringLiteral("v1"))->Fields()->Count(), 2);
 }
 
+// A view made in the workbench starts as the same view read at connect does: generated, on the
+// project's global page options, every column (computed ones too) on its list and view pages.
+TEST_F(ShopProject, AViewMadeHereStartsAsOneReadAtConnect)
+{
+    const QString sql =
+        QStringLiteral("SELECT OrderID, Amount * 2 AS doubled, 'x' || CustomerID AS "
+                       "tag FROM orders");
+    run(QStringLiteral("CREATE VIEW made AS ") + sql);
+    ASSERT_TRUE(engine->AddView(QStringLiteral("made"), sql, true))
+        << engine->LastError().toStdString();
+    const BVPTablePtr made = table(QStringLiteral("made"));
+
+    BVP other;
+    other.NewProject(QStringLiteral("other"));
+    ASSERT_TRUE(other.ConnectDatabase(QString(), QStringLiteral("SQLITE"), QStringLiteral("db"),
+                                      m_file, false, QString(), QString(), QString(), QString(),
+                                      QString(), QString(), QString(), QString(), QString(),
+                                      QString()))
+        << other.LastError().toStdString();
+    ASSERT_TRUE(other.LoadTable(QStringLiteral("made"))) << other.LastError().toStdString();
+    const BVPTablePtr read = other.Project()->Database()->Tables()->Find(QStringLiteral("made"));
+    ASSERT_NE(read, nullptr);
+
+    EXPECT_TRUE(made->TblGen());
+    EXPECT_TRUE(made->TblOptionsUseGlobal());
+    EXPECT_EQ(made->TblGen(), read->TblGen());
+    EXPECT_EQ(made->TblView(), read->TblView());
+    EXPECT_EQ(made->TblAdd(), read->TblAdd());
+    EXPECT_EQ(made->TblOptionsUseGlobal(), read->TblOptionsUseGlobal());
+    ASSERT_EQ(made->Fields()->Count(), 3);
+    ASSERT_EQ(read->Fields()->Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const BVPFieldPtr f = made->Fields()->Item(i);
+        const BVPFieldPtr r = read->Fields()->Item(i);
+        SCOPED_TRACE(f->FldName().toStdString());
+        EXPECT_TRUE(f->FldSupported());
+        EXPECT_TRUE(f->FldList());
+        EXPECT_TRUE(f->FldView());
+        EXPECT_EQ(f->FldList(), r->FldList());
+        EXPECT_EQ(f->FldView(), r->FldView());
+        EXPECT_EQ(f->FldAdd(), r->FldAdd());
+        EXPECT_EQ(f->FldEdit(), r->FldEdit());
+    }
+
+    // Without ticking new objects a view made here starts unticked too.
+    engine->SetSetting(QStringLiteral("TickNewObjects"), QStringLiteral("0"));
+    run(QStringLiteral("CREATE VIEW plain AS SELECT CustomerID FROM customers"));
+    ASSERT_TRUE(engine->AddView(QStringLiteral("plain"),
+                                QStringLiteral("SELECT CustomerID FROM customers"), false));
+    EXPECT_FALSE(table(QStringLiteral("plain"))->TblGen());
+    EXPECT_FALSE(table(QStringLiteral("plain"))->Fields()->Item(0)->FldList());
+}
+
 // Every reference that names the old object exactly, and no other, follows a rename; the
 // current table stays.
 TEST_F(ShopProject, ReferencesFollowTheNewName)

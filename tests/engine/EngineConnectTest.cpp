@@ -137,7 +137,8 @@ TEST_P(EngineConnect, ObjectsReadForTheFirstTimeStartWithTheirPagesAndFieldsTick
         bool gen, view, add, edit, del, copy;
     };
     for (const Pages& p : {Pages{"items", true, true, true, true, true, false},
-                           Pages{"customer_names", true, true, false, false, false, false}}) {
+                           // (a view has no key, which a view page needs)
+                           Pages{"customer_names", true, false, false, false, false, false}}) {
         SCOPED_TRACE(p.object);
         const BVPTablePtr t = db()->Tables()->Find(QString::fromUtf8(p.object));
         ASSERT_NE(t, nullptr);
@@ -147,6 +148,7 @@ TEST_P(EngineConnect, ObjectsReadForTheFirstTimeStartWithTheirPagesAndFieldsTick
         EXPECT_EQ(t->TblEdit(), p.edit);
         EXPECT_EQ(t->TblDelete(), p.del);
         EXPECT_EQ(t->TblCopy(), p.copy);
+        EXPECT_TRUE(t->TblOptionsUseGlobal()); // the project's page options
     }
     struct Field {
         const char* object;
@@ -198,6 +200,7 @@ TEST_P(EngineConnect, DefaultsSavedWithoutTickingNewObjectsWinForNewProjects)
     EXPECT_FALSE(customers->TblGen());
     EXPECT_FALSE(customers->TblView());
     EXPECT_FALSE(customers->Fields()->Item(QStringLiteral("CompanyName"))->FldList());
+    EXPECT_TRUE(customers->TblOptionsUseGlobal());
 }
 
 TEST_P(EngineConnect, LoadsTablesOnDemandWhenAskedTo)

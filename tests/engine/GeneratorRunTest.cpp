@@ -220,6 +220,82 @@ TEST_F(GeneratorRun, EachTableIsWarnedOfItsOwnPagesThatShowNoField)
         readText(destination() + "customersview.asp").contains(QLatin1String("CompanyName")));
 }
 
+// A setting that cannot take effect is a warning, which keeps the console open; the same
+// settings where they do take effect say nothing.
+TEST_F(GeneratorRun, SettingsThatChangeNothingAreWarnedOf)
+{
+    // customers: quick and extended search with no field ticked for either.
+    const BVPTablePtr customers = table("customers");
+    customers->SetTblBasicSearch(true);
+    customers->SetTblExtendedBasicSearch(true);
+    // products: both searches with a field each, which work.
+    const BVPTablePtr products = table("products");
+    products->SetTblBasicSearch(true);
+    products->SetTblExtendedBasicSearch(true);
+    products->Fields()->Item(QStringLiteral("ProductName"))->SetFldBasicSearch(true);
+    products->Fields()->Item(QStringLiteral("ProductName"))->SetFldExtSearch(true);
+    // orders: its advanced search with no field; two details without "Multiple Detail Tables".
+    const BVPTablePtr orders = table("orders");
+    for (int i = 0; i < orders->Fields()->Count(); ++i)
+        orders->Fields()->Item(i)->SetFldSearch(false);
+    const BVPProjectPtr project = m_engine->Project();
+    for (const char* detail : {"orderdetails", "orderlist"}) {
+        ASSERT_TRUE(
+            project->AddRelationship(QStringLiteral("orders"), QString::fromLatin1(detail)));
+        project->FindRelationship(QStringLiteral("orders"), QString::fromLatin1(detail))
+            ->SetFields(QStringLiteral("OrderID"), QStringLiteral("OrderID"));
+        table(detail)->SetTblDetailView(true);
+    }
+    // orderlist, a view without a key, ticked for its view and delete pages.
+    table("orderlist")->SetTblView(true);
+    table("orderlist")->SetTblDelete(true);
+    // employees: a picture on its list page, which shows no bytes.
+    const BVPFieldPtr notes = table("employees")->Fields()->Item(1);
+    notes->SetFldType(205);
+    notes->SetFldList(true);
+    for (const char* page : {"FldView", "FldAdd", "FldEdit"})
+        notes->SetProperty(QLatin1String(page), false);
+
+    NodeRun run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    QStringList warnings = run.output.split('\n').filter(QRegularExpression("^Warning: "));
+    warnings.sort();
+    const QString name = notes->FldName();
+    EXPECT_EQ(
+        warnings,
+        (QStringList{"Warning: customerslist.asp (the list page of customers) shows no extended "
+                     "search: tick fields that are not binary in the Ext. Search column of its "
+                     "field grid.",
+                     "Warning: customerslist.asp (the list page of customers) shows no quick "
+                     "search: tick fields of text, numbers or dates in the Quick Search column of "
+                     "its field grid.",
+                     "Warning: employeesdelete.asp leaves out employees." + name +
+                         ": a field of a binary type is shown as an image only (View Tag IMAGE).",
+                     "Warning: employeeslist.asp leaves out employees." + name +
+                         ": a field of a binary type is shown as an image only (View Tag IMAGE).",
+                     "Warning: orderlist has no key field, so its view and delete pages are not "
+                     "written: tick its key fields in the Primary Key column of its field grid, or "
+                     "untick them in the table grid.",
+                     "Warning: orderssearch.asp (the search page of orders) shows no field: tick "
+                     "fields that are not binary in the Search column of its field grid.",
+                     "Warning: ordersview.asp (the view page of orders) shows the first of its 2 "
+                     "detail tables only (orderdetails, orderlist): tick \"Multiple Detail "
+                     "Tables\" for orders in the table grid."}))
+        << run.output.toStdString();
+
+    // Ticked where they take effect, the same settings say nothing.
+    orders->SetTblShowMultipleDetails(true);
+    orders->Fields()->Item(QStringLiteral("OrderDate"))->SetFldSearch(true);
+    table("orderlist")->SetTblView(false);
+    table("orderlist")->SetTblDelete(false);
+    customers->SetTblBasicSearch(false);
+    customers->SetTblExtendedBasicSearch(false);
+    notes->SetFldList(false);
+    run = generate();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains("Warning: ")) << run.output.toStdString();
+}
+
 TEST_F(GeneratorRun, FilesUntickedInTheSelectionAreNotWritten)
 {
     // The file selection's choices as it stores them: a page of an object and a common file.

@@ -367,6 +367,8 @@ protected:
         m_oldPackage = MakeZip(m_template, {{"pages/list.asp", "old"}}, "14.0.1.0");
         m_module = m_dir.filePath("app/node/node_modules/brimvale/brimvale.js");
         Write(m_module, "old module");
+        // (installed with the old package)
+        Write(m_dir.filePath("app/node/node_modules/brimvale/brimvale.version"), "14.0.1.0");
 
         TemplateUpdateContext context;
         context.settings = m_settings.get();
@@ -585,8 +587,21 @@ TEST_F(TemplateUpdateTest, APackageWithOnlyTheModuleAsksAndNeverInstallsAnOlderO
         QString version;
     };
     const QString question = "New generator module found. Replace " + m_module + "?";
+    const QString shipped = TUpdateThread::ShippedModuleVersion();
+    const QByteArray newer = "9999.0.0.0";
     const Case cases[] = {
-        {nullptr, "14.0.3.1", mrOk, {question, "Template updated."}, "new module", "14.0.3.1\n"},
+        // Without its version file the module is the one shipped, which an older one never
+        // replaces.
+        {nullptr,
+         "14.0.3.1",
+         mrOk,
+         {"Failed to update template: The package's generator module, version 14.0.3.1, is "
+          "older than the installed one, version " +
+          shipped + "."},
+         "old module",
+         ""},
+        {nullptr, newer, mrOk, {question, "Template updated."}, "new module", newer + "\n"},
+        {"not a version", newer, mrOk, {question, "Template updated."}, "new module", newer + "\n"},
         {"14.0.2.0", "14.0.3.1", mrOk, {question, "Template updated."}, "new module", "14.0.3.1\n"},
         {"14.0.2.0", "14.0.3.1", mrCancel, {question}, "old module", "14.0.2.0"},
         {"14.0.3.1",

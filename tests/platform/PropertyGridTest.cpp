@@ -441,3 +441,33 @@ TEST_F(ShownGrid, ArrowKeysEndTheEditAndTakeTheEditorWithTheHighlight)
     EXPECT_EQ(expression->Text(), "a+b");
     EXPECT_EQ(name->Text(), "total");
 }
+
+// Squeezed, the grid keeps its values in sight: the caption column gives way, and takes its
+// width again (the program's or the user's) once there is room.
+TEST_F(GridFixture, ANarrowGridKeepsItsValuesInSight)
+{
+    grid.Tree()->setColumnWidth(0, 220);
+    grid.resize(600, 300);
+    grid.show();
+    QApplication::processEvents();
+    QTreeWidget* tree = grid.Tree();
+    EXPECT_EQ(tree->columnWidth(0), 220);
+    for (const int width : {260, 140, 60}) {
+        SCOPED_TRACE(width);
+        grid.resize(width, 300);
+        QApplication::processEvents();
+        const int values = tree->viewport()->width() - tree->columnWidth(0);
+        EXPECT_GE(values, std::min(80, tree->viewport()->width() / 2));
+        EXPECT_LE(tree->columnWidth(0), 220);
+    }
+    grid.resize(600, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->columnWidth(0), 220);
+    // A caption width dragged by the user is the one it comes back to.
+    tree->header()->resizeSection(0, 150);
+    grid.resize(200, 300);
+    QApplication::processEvents();
+    grid.resize(600, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->columnWidth(0), 150);
+}

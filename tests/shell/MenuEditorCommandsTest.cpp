@@ -7,10 +7,13 @@
 #include "platform/gui/MessageService.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/Main.h"
+#include "shell/UserFolders.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -130,4 +133,43 @@ TEST_F(MenuEditorCommandsTest, AGeneratedTableWithoutAnItemIsListedWithOneOfItsO
     ASSERT_EQ(Project()->MenuCount(), 1);
     EXPECT_EQ(Project()->Menu(1)->Url(), "orders");
     EXPECT_FALSE(Project()->Menu(1)->CustomUrl());
+}
+
+// The import's file dialog starts where the developer can pick a file: on the related project
+// itself after "No", and in the nearest folder that exists when the report product's project
+// folder is missing, with no file name typed for it.
+TEST_F(MenuEditorCommandsTest, TheImportsFileDialogStartsOnAFolderThatExists)
+{
+    shell::SetDocumentsFolder(m_dir.filePath("docs"));
+    QDir().mkpath(m_dir.filePath("docs"));
+    const auto reset = qScopeGuard([] { shell::SetDocumentsFolder(QString()); });
+    std::vector<shell::FileDialogRequest> requests;
+    m_commands->SetFileChooser([&requests](const shell::FileDialogRequest& request) {
+        requests.push_back(request);
+        return QString(); // cancelled
+    });
+    ASSERT_TRUE(m_form->OpenProjFile(m_dir.filePath("demo.bvp"), false));
+    m_answer = [](appearance::TfrmDbTree& dialog) {
+        dialog.Command("miImport")->trigger();
+        return int(QDialog::Rejected);
+    };
+
+    m_form->Action("dxBarBtnMenuEditor")->trigger();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].folder, m_dir.filePath("docs"));
+    EXPECT_TRUE(requests[0].fileName.isEmpty()) << requests[0].fileName.toStdString();
+
+    const QString related = m_dir.filePath("reports/sales.tqv");
+    QDir().mkpath(m_dir.filePath("reports"));
+    QFile file(related);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Project Version=\"10.0.0\"/>");
+    file.close();
+    Project()->SetRelatedProject(related);
+    m_messages.answer(mrNo); // "Import from …?"
+    m_form->Action("dxBarBtnMenuEditor")->trigger();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].folder, m_dir.filePath("reports"));
+    EXPECT_EQ(requests[1].fileName, "sales.tqv");
+    EXPECT_EQ(requests[1].filters, QStringList{"Tarnwick Project (*.tqv *.TQV)"});
 }

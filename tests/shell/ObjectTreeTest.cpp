@@ -1,9 +1,11 @@
 // The object tree and the table grid's object rows in the main window, over a real SQLite
 // database connected through the engine.
 
+#include "configuration/TableSettingsPage.h"
 #include "configuration/TablesPage.h"
 #include "engine/BVP.h"
 #include "platform/gui/MessageService.h"
+#include "platform/gui/PropertyGrid.h"
 #include "shell/BrimvaleApp.h"
 #include "shell/Main.h"
 #include "shell/MainChrome.h"
@@ -232,6 +234,15 @@ TEST_F(ObjectTreeTest, GenerateCheckBoxWritesTblGenAndKeepsTheSelection)
     EXPECT_EQ(customers->data(0, shell::tree_role::State).toInt(), 1);
     EXPECT_EQ(form.TreeView1()->currentItem(), tables->child(0));
     EXPECT_EQ(Tables(form)->CurrentName(), "Orders");
+    // The Table page shows Orders and keeps its own "Generate".
+    EXPECT_EQ(form.TableSettingsPage().Row("vgrTableName")->Value().toString(), "Orders");
+    EXPECT_EQ(form.TableSettingsPage().Row("vgrTblGen")->Value(), QVariant(false));
+    form.TreeView1()->setCurrentItem(customers);
+    ClickCheckBox(form, customers);
+    EXPECT_EQ(form.TableSettingsPage().Row("vgrTblGen")->Value(), QVariant(false));
+    ClickCheckBox(form, customers);
+    EXPECT_EQ(form.TableSettingsPage().Row("vgrTblGen")->Value(), QVariant(true));
+    form.TreeView1()->setCurrentItem(tables->child(0));
 
     configuration::TableGridRow* rows = form.TablesPage().TopLevelRow(0);
     EXPECT_EQ(GridCell(form, rows->child(1), "TableGenerateColumn"), "True");
@@ -274,6 +285,8 @@ TEST_F(ObjectTreeTest, SpaceOnAnObjectTogglesItsGenerationAsTheMouseDoes)
         EXPECT_EQ(customers->checkState(0), generated ? Qt::Checked : Qt::Unchecked);
         EXPECT_EQ(GridCell(form, rows->child(1), "TableGenerateColumn"),
                   generated ? "True" : "False");
+        // The Table page, which shows the object, follows at once.
+        EXPECT_EQ(form.TableSettingsPage().Row("vgrTblGen")->Value(), QVariant(generated));
         EXPECT_EQ(tree->currentItem(), customers);
     }
 

@@ -213,6 +213,18 @@ TEST_F(RelationshipsTest, SwitchedOnFromTheTablesTabThePanelShowsThereAndOnEvery
     tables.SetCurrentRow(
         tables.FindTreeListNode("orders", tables.FindTreeListNode("Tables", nullptr)));
     EXPECT_EQ(rows.Count(), 2);
+    // "Modify..." there edits the focused row's object under its name; on the folder's row,
+    // which is no object, it opens no editor for the object shown last.
+    QStringList titles;
+    const auto title = [&titles](TfrmRelationships& editor) {
+        titles << editor.windowTitle();
+        return false;
+    };
+    Modify(form, title);
+    tables.SetCurrentRow(tables.FindTreeListNode("Tables", nullptr));
+    Modify(form, title);
+    EXPECT_EQ(titles, QStringList{"Master/Detail - orders"});
+    EXPECT_EQ(Project(form)->RelationshipCount(), 2);
 
     // Every object's Table tab shows it too, with that object's relationships.
     for (const char* object : {"orderdetails", "products"}) {

@@ -837,6 +837,9 @@ TEST_F(TableEditorsTest, TableOptionsPanelShowsAndWritesTheObjectsOptions)
     auto row = [&](const char* name) { return panel.Row(name); };
     EXPECT_FALSE(panel.vgTableOptions()->isEnabled()); // no object yet
 
+    // (every object with options of its own)
+    for (const BVPTablePtr& object : Db(form)->Tables()->items())
+        object->SetTblOptionsUseGlobal(false);
     const BVPTablePtr orders = Table(form, "orders");
     orders->SetTblPagerStyle(0);
     orders->SetTblSortType(7);

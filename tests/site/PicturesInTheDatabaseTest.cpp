@@ -238,7 +238,7 @@ TEST_P(PicturesInTheDatabase, AreShownUploadedReplacedAndKept)
              ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
              EXPECT_TRUE(report.problems.isEmpty()) << report.text().toStdString();
          }},
-        {"the console says which page leaves out which field, and why",
+        {"the console warns of which page leaves out which field, and why",
          [&] {
              for (const char* line :
                   {"coverslist.asp leaves out covers.scan: a field of a binary type is shown as an "
@@ -255,8 +255,9 @@ TEST_P(PicturesInTheDatabase, AreShownUploadedReplacedAndKept)
                    "coversadd.asp stores as uploaded covers.picture: \"Resize image\" resizes the "
                    "files of an upload folder, not those kept in the database (the view tag's "
                    "resize still applies)."})
-                 EXPECT_TRUE(m_console.contains(QLatin1String(line))) << line << "\n"
-                                                                      << m_console.toStdString();
+                 EXPECT_TRUE(m_console.contains(QStringLiteral("\nWarning: ") + line))
+                     << line << "\n"
+                     << m_console.toStdString();
              EXPECT_FALSE(m_console.contains(QLatin1String("list.asp leaves out covers.picture")));
              EXPECT_FALSE(m_console.contains(QLatin1String("edit.asp leaves out covers.picture")));
          }},

@@ -376,6 +376,8 @@ inline void TickEverything(BVP& engine, const QString& folder)
         for (const char* page :
              {"TblGen", "TblView", "TblAdd", "TblEdit", "TblDelete", "TblSearch"})
             t->SetProperty(QLatin1String(page), true);
+        // (on page options of its own, which the tests set)
+        t->SetTblOptionsUseGlobal(false);
         auto fields = t->Fields();
         for (int j = 0; j < fields->Count(); ++j)
             for (const char* page : {"FldList", "FldView", "FldAdd", "FldEdit", "FldSearch"})

@@ -569,7 +569,14 @@ PropertyGrid::PropertyGrid(QWidget* parent) : QWidget(parent), m_tree(new QTreeW
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->header()->setSectionResizeMode(CaptionColumn, QHeaderView::Interactive);
     m_tree->header()->setStretchLastSection(true);
-    m_tree->setColumnWidth(CaptionColumn, 200);
+    m_tree->setColumnWidth(CaptionColumn, m_captionWidth);
+    connect(m_tree->header(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) {
+                if (section != CaptionColumn || m_fittingCaption)
+                    return;
+                m_captionWidth = size;
+                FitCaptionColumn();
+            });
     m_tree->setIconSize(QSize(16, 16));
     m_tree->viewport()->installEventFilter(this);
     m_tree->installEventFilter(this);
@@ -698,11 +705,25 @@ void PropertyGrid::SetFocusedRow(PropertyGridRow* row)
         m_tree->setCurrentItem(row->m_item);
 }
 
+void PropertyGrid::FitCaptionColumn()
+{
+    // (the least room the values keep: a check box, or the start of a text and its button)
+    constexpr int ValueRoom = 80;
+    // (a grid not on the screen yet has no room of its own to go by)
+    const int room = m_tree->viewport()->isVisible() ? m_tree->viewport()->width() : 0;
+    const int width =
+        room <= 0 ? m_captionWidth : std::min(m_captionWidth, std::max(room - ValueRoom, room / 2));
+    if (width == m_tree->columnWidth(CaptionColumn))
+        return;
+    m_fittingCaption = true;
+    m_tree->setColumnWidth(CaptionColumn, width);
+    m_fittingCaption = false;
+}
+
 int PropertyGrid::WidthForValues(int valueWidth) const
 {
-    return m_tree->columnWidth(CaptionColumn) + valueWidth +
-           m_tree->verticalScrollBar()->sizeHint().width() + 2 * m_tree->frameWidth() +
-           contentsMargins().left() + contentsMargins().right();
+    return m_captionWidth + valueWidth + m_tree->verticalScrollBar()->sizeHint().width() +
+           2 * m_tree->frameWidth() + contentsMargins().left() + contentsMargins().right();
 }
 
 void PropertyGrid::BeginUpdate()
@@ -765,6 +786,9 @@ PropertyGridRow* PropertyGrid::RowOfEditor(const QObject* editor) const
 
 bool PropertyGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_tree->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        FitCaptionColumn();
     if (watched == m_tree->viewport()) {
         if (event->type() == QEvent::MouseButtonRelease) {
             const auto* mouse = static_cast<QMouseEvent*>(event);

@@ -237,8 +237,13 @@ private:
     // Up or Down in a row's editor: the edit ends and the editor of the row above or below
     // takes the focus with the highlight.
     void MoveEditor(PropertyGridRow* from, int step);
+    // The caption column takes its width (set by the program or dragged by the user) where the
+    // grid has room, and gives way to the values where it has not, so that they stay in sight.
+    void FitCaptionColumn();
 
     QTreeWidget* m_tree;
+    int m_captionWidth = 200;
+    bool m_fittingCaption = false;
     std::vector<PropertyGridRow*> m_rows;
     QList<QIcon> m_images;
     int m_updateDepth = 0;
