@@ -34,10 +34,10 @@ QStringList ProductSchema(DbKind kind)
                        "DECIMAL(10,2) NULL, note VARCHAR(20) DEFAULT NULL");
     switch (kind) {
     case DbKind::Sqlite:
-        return {QStringLiteral("CREATE TABLE products (product_id INTEGER PRIMARY KEY "
-                               "AUTOINCREMENT, %1)")
-                    .arg(columns.arg(
-                        QStringLiteral("VARCHAR(1) CHECK (size IN ('S', 'M', 'L'))")))};
+        return {
+            QStringLiteral("CREATE TABLE products (product_id INTEGER PRIMARY KEY "
+                           "AUTOINCREMENT, %1)")
+                .arg(columns.arg(QStringLiteral("VARCHAR(1) CHECK (size IN ('S', 'M', 'L'))")))};
     case DbKind::Postgres:
         return {QStringLiteral("CREATE TYPE size_kind AS ENUM ('S', 'M', 'L')"),
                 QStringLiteral("CREATE TABLE products (product_id SERIAL PRIMARY KEY, %1)")
@@ -65,10 +65,10 @@ protected:
         for (const QString& statement : ProductSchema(GetParam()))
             ASSERT_TRUE(q.exec(statement))
                 << statement.toStdString() << ": " << q.lastError().text().toStdString();
-        // (explicit keys: a serial's sequence then starts below them, so an add takes 4 on no kind)
-        for (const char* row : {"(11, 'Apple', 'S', 10, 5, 'old', 14.5)",
-                                "(12, 'Pear', 'M', 20, 5, 'old', 20)",
-                                "(13, 'Plum', NULL, 1, 1, 'x', 0.99)"})
+        // (keys given, so that the cases name the records by them)
+        for (const char* row :
+             {"(11, 'Apple', 'S', 10, 5, 'old', 14.5)", "(12, 'Pear', 'M', 20, 5, 'old', 20)",
+              "(13, 'Plum', NULL, 1, 1, 'x', 0.99)"})
             ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO products (product_id, name, size, "
                                               "stock, reorder, label, price) VALUES ") +
                                QLatin1String(row)))
@@ -129,7 +129,8 @@ protected:
             out.append({m.captured(1), m.captured(2)});
         }
         static const QRegularExpression chosen(
-            QStringLiteral(R"re(<select[^>]*\bname="(x\d+)"[^>]*>.*?<option value="([^"]*)" selected)re"),
+            QStringLiteral(
+                R"re(<select[^>]*\bname="(x\d+)"[^>]*>.*?<option value="([^"]*)" selected)re"),
             QRegularExpression::DotMatchesEverythingOption);
         for (auto it = chosen.globalMatch(body); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
@@ -190,19 +191,19 @@ TEST_P(SavedWhenTaken, AValueTheDatabaseRefusesIsToldAndNothingIsSaved)
     const QString name = box(form.body, "name");
     const QString size = box(form.body, "size");
     ASSERT_FALSE(size.isEmpty()) << form.body.toStdString();
-    PageResponse r = post(QStringLiteral("productsadd.asp"),
-                          {{name, "Quince"},
-                           {size, "X"},
-                           {box(form.body, "reorder"), "5"},
-                           {box(form.body, "label"), "new"}});
+    PageResponse r = post(QStringLiteral("productsadd.asp"), {{name, "Quince"},
+                                                              {size, "X"},
+                                                              {box(form.body, "reorder"), "5"},
+                                                              {box(form.body, "label"), "new"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_NE(r.status, 302) << r.location.toStdString();
     EXPECT_TRUE(r.body.contains(expected)) << r.body.toStdString();
     EXPECT_EQ(count(), 3);
 
-    r = post(QStringLiteral("productsedit.asp"),
-             edited("11", {{"name", QStringLiteral("Apple renamed")}, {"size", QStringLiteral("X")}}),
-             {{"k0", "11"}});
+    r = post(
+        QStringLiteral("productsedit.asp"),
+        edited("11", {{"name", QStringLiteral("Apple renamed")}, {"size", QStringLiteral("X")}}),
+        {{"k0", "11"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_NE(r.status, 302) << r.location.toStdString();
     EXPECT_TRUE(r.body.contains(expected)) << r.body.toStdString();
@@ -266,7 +267,8 @@ TEST_P(SavedWhenTaken, AnAddLeavesTheDefaultsToTheDatabase)
                                                               {box(form.body, "price"), ""}});
     EXPECT_PAGE_RAN(r);
     EXPECT_EQ(r.status, 302) << r.body.toStdString();
-    const QString id = text(QStringLiteral("SELECT product_id FROM products WHERE name = 'Quince'"));
+    const QString id =
+        text(QStringLiteral("SELECT product_id FROM products WHERE name = 'Quince'"));
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(product("stock", id.toInt()), QStringLiteral("7"));
     EXPECT_EQ(product("reorder", id.toInt()), QStringLiteral("5"));

@@ -822,7 +822,8 @@ private:
         }
         QStringList listed;
         for (const OdbcWarning& w : warnings)
-            listed << QStringLiteral("[%1,%2,%3]").arg(js(w.state)).arg(w.nativeError).arg(js(w.text));
+            listed
+                << QStringLiteral("[%1,%2,%3]").arg(js(w.state)).arg(w.nativeError).arg(js(w.text));
         return QStringLiteral("({affected:%1,warnings:[%2]})")
             .arg(affected)
             .arg(listed.join(QLatin1Char(',')));

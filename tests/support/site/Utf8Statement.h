@@ -23,7 +23,7 @@ struct OdbcWarning {
 };
 
 struct Utf8StatementResult {
-    QString error; // the driver's own text, when it refused the statement
+    QString error;               // the driver's own text, when it refused the statement
     QList<OdbcWarning> warnings; // what it reported with a statement it ran
     bool isSelect = false;
     int affected = -1;  // the rows a statement that returns none changed
