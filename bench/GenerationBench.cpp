@@ -6,14 +6,22 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <vector>
 
 // Generating the list pages of a project of 1,000 tables (20 in smoke mode) with 30 fields
@@ -26,7 +34,13 @@
 // BM_GeneratorRunFresh with BM_BaselineWriteFresh (an empty destination). BM_GeneratorRun runs
 // over a site that already holds its bytes, whose files the generator leaves as they are, so it
 // has no writer to compare with. BM_GenerationVsWriter times the generator and the writer into
-// an empty destination in interleaved pairs, with the median ratio as its counter vs_writer.
+// an empty destination in interleaved pairs, at 100, 1,000 and 5,000 tables (20 in smoke mode),
+// with the median ratio of their wall times as its counter vs_writer and of their CPU (every
+// thread of the process) as vs_writer_cpu. BM_GenerationVsTemplateEngine times the generator
+// in the same way against an ordinary template engine (Mustache, a package of the benchmarks'
+// own node folder) that renders the same list pages from the same project data, and writes the
+// site's other files as the writer does: both leave the same files, byte for byte (checked
+// first); its counters are vs_engine_cpu and vs_engine.
 
 namespace
 {
@@ -41,7 +55,7 @@ struct Setup {
     bool ok = false;
 };
 
-void fill(BVP& engine, const QString& folder)
+void fill(BVP& engine, const QString& folder, int tables = brimvale::bench::BaseTableCount())
 {
     engine.NewProject(QStringLiteral("bench"));
     BVPProject& project = *engine.Project();
@@ -55,7 +69,7 @@ void fill(BVP& engine, const QString& folder)
     db.SetQuoteStart(QStringLiteral("\""));
     db.SetQuoteEnd(QStringLiteral("\""));
     static const int types[] = {3, 202, 200, 135, 5, 11, 131, 201};
-    for (int t = 0, n = brimvale::bench::BaseTableCount(); t < n; ++t) {
+    for (int t = 0; t < tables; ++t) {
         const BVPTablePtr table =
             db.Tables()->Add(QStringLiteral("table_%1").arg(t), QStringLiteral("TABLE"));
         table->SetTblCaption(QStringLiteral("Table %1").arg(t));
@@ -120,19 +134,22 @@ QMap<QString, QByteArray> readTree(const QString& folder)
     return tree;
 }
 
-Setup& setup()
+// The project of `tables` list pages generated once, and the baseline that writes its files (a
+// setup of its own for each size).
+Setup& setup(int tables = brimvale::bench::BaseTableCount())
 {
-    static Setup s;
-    static bool done = false;
-    if (done)
-        return s;
-    done = true;
+    static std::map<int, std::unique_ptr<Setup>> setups;
+    std::unique_ptr<Setup>& slot = setups[tables];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<Setup>();
+    Setup& s = *slot;
     if (!s.dir.isValid() || QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
         return s;
     brimvale::bench::KeepFolder(s.dir, "generation folder");
     s.engine.SetInstallFolder(QStringLiteral(BRIMVALE_PROGRAM_DIR));
     s.engine.SetUserFolder(s.dir.filePath("user"));
-    fill(s.engine, s.dir.path());
+    fill(s.engine, s.dir.path(), tables);
     if (!s.engine.UpdateOutputFiles())
         return s;
     s.script = s.engine.CreateScript();
@@ -280,9 +297,24 @@ void BM_BaselineWrite(benchmark::State& state)
     state.counters["startup_paid"] = 1;
 }
 
-// The wall time of a node process from its start to its end, in seconds; negative on failure.
-double timedNode(const QStringList& arguments)
+// The CPU seconds of the children this process has waited for (every thread of each).
+double childCpuSeconds()
 {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct Timed {
+    double wall = -1; // seconds; negative on failure
+    double cpu = 0;
+};
+
+// A node process from its start to its end: its wall time and the CPU of all its threads.
+Timed timedNode(const QStringList& arguments)
+{
+    const double cpuBefore = childCpuSeconds();
     QElapsedTimer clock;
     clock.start();
     QProcess p;
@@ -290,9 +322,12 @@ double timedNode(const QStringList& arguments)
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start(QStandardPaths::findExecutable(QStringLiteral("node")), arguments);
     p.waitForFinished(-1);
+    Timed t;
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    return double(clock.nsecsElapsed()) / 1e9;
+        return t;
+    t.wall = double(clock.nsecsElapsed()) / 1e9;
+    t.cpu = childCpuSeconds() - cpuBefore;
+    return t;
 }
 
 double median(std::vector<double> v)
@@ -302,14 +337,59 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The list pages generated into an empty destination against the plain writer of the same bytes
-// to the same files, both a fresh node process, in pairs: each iteration runs both, the one first
-// in one pair second in the next, so that a change of the machine's load falls on both alike.
-// vs_writer is the median of the pairs' ratios (the goal: at most 2); the medians of each side
-// and the load average of the last minute at the end are beside it.
+// The generator into an empty destination against another node script that leaves the same
+// files there, both a fresh node process, in pairs: each iteration runs both, the one first in
+// one pair second in the next, so that a change of the machine's load falls on both alike. The
+// counters `<name>` and `<name>_cpu` are the medians of the pairs' ratios of wall time and of
+// CPU; the medians of each side and the load average of the last minute at the end are beside
+// them.
+void timePairs(benchmark::State& state, Setup& s, const QStringList& other, const char* name)
+{
+    const QString site = s.dir.filePath("site");
+    std::vector<double> gens, others, ratios, gensCpu, othersCpu, cpuRatios;
+    for (auto _ : state) {
+        Timed g, w;
+        for (int side = 0; side < 2; ++side) {
+            QDir(site).removeRecursively();
+            if ((side == 0) == (gens.size() % 2 == 0))
+                g = timedNode({s.script});
+            else
+                w = timedNode(other);
+        }
+        if (g.wall <= 0 || w.wall <= 0 || g.cpu <= 0 || w.cpu <= 0) {
+            state.SkipWithError("a node run failed");
+            return;
+        }
+        gens.push_back(g.wall);
+        others.push_back(w.wall);
+        ratios.push_back(g.wall / w.wall);
+        gensCpu.push_back(g.cpu);
+        othersCpu.push_back(w.cpu);
+        cpuRatios.push_back(g.cpu / w.cpu);
+        state.SetIterationTime(g.wall);
+    }
+    // (the site as the other benchmarks expect it: every page in place)
+    QDir(site).removeRecursively();
+    timedNode({s.script});
+    const std::string n = name;
+    state.counters[n] = median(ratios);
+    state.counters[n + "_cpu"] = median(cpuRatios);
+    state.counters["generator_ms"] = median(gens) * 1000;
+    state.counters["generator_cpu_ms"] = median(gensCpu) * 1000;
+    state.counters[n.substr(3) + "_ms"] = median(others) * 1000;
+    state.counters[n.substr(3) + "_cpu_ms"] = median(othersCpu) * 1000;
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1)
+        state.counters["load_1min"] = load[0];
+    state.counters["startup_paid"] = 1;
+    state.counters["tables"] = double(state.range(0));
+}
+
+// The list pages generated against the plain writer of the same bytes to the same files
+// (vs_writer, vs_writer_cpu).
 void BM_GenerationVsWriter(benchmark::State& state)
 {
-    Setup& s = setup();
+    Setup& s = setup(int(state.range(0)));
     if (!s.ok) {
         state.SkipWithError("node or the generator is missing");
         return;
@@ -321,36 +401,125 @@ void BM_GenerationVsWriter(benchmark::State& state)
         state.SkipWithError("the baseline could not be written");
         return;
     }
-    const QString site = s.dir.filePath("site");
-    std::vector<double> gens, writes, ratios;
-    for (auto _ : state) {
-        double g = 0, w = 0;
-        for (int side = 0; side < 2; ++side) {
-            QDir(site).removeRecursively();
-            if ((side == 0) == (gens.size() % 2 == 0))
-                g = timedNode({s.script});
-            else
-                w = timedNode({writer});
-        }
-        if (g <= 0 || w <= 0) {
-            state.SkipWithError("a node run failed");
-            return;
-        }
-        gens.push_back(g);
-        writes.push_back(w);
-        ratios.push_back(g / w);
-        state.SetIterationTime(g);
+    timePairs(state, s, {writer}, "vs_writer");
+}
+
+// The template engine's script: reads the project data the generator reads, renders each list
+// page from its object (its name and caption) through one template, and writes the site's other
+// files from the blob its index names, as the writer does. Its arguments: the data, the
+// template, the index of the other files and their blob.
+const char* const EngineScript = R"js('use strict';
+const fs = require('fs');
+const path = require('path');
+const Mustache = require(process.env.BRIMVALE_BENCH_MUSTACHE);
+const [dataFile, templateFile, indexFile, blobFile] = process.argv.slice(2);
+const data = JSON.parse(fs.readFileSync(dataFile, 'utf8'));
+const template = fs.readFileSync(templateFile, 'utf8');
+const site = data.paths.destination;
+const folders = new Set();
+const write = (file, bytes) => {
+  const folder = path.dirname(file);
+  if (!folders.has(folder)) {
+    fs.mkdirSync(folder, { recursive: true });
+    folders.add(folder);
+  }
+  fs.writeFileSync(file, bytes);
+};
+const blob = fs.readFileSync(blobFile);
+let at = 0;
+for (const [file, length] of JSON.parse(fs.readFileSync(indexFile, 'utf8'))) {
+  write(file, blob.subarray(at, at + length));
+  at += length;
+}
+for (const obj of data.objects) {
+  const list = obj.files.find((f) => f.page === 'list' && f.generate);
+  if (list) write(path.join(site, list.outputName), Mustache.render(template, { name: obj.name, caption: obj.caption }));
+}
+)js";
+
+// The Mustache template of the list pages: the first table's page with its name and caption
+// as the template's values. Empty when the page holds what the template language would read.
+QByteArray listTemplate(const QByteArray& firstPage)
+{
+    if (firstPage.contains("{{") || firstPage.contains("}}"))
+        return {};
+    QByteArray t = firstPage;
+    t.replace("table_0", "{{name}}");
+    t.replace("Table 0", "{{caption}}");
+    return t;
+}
+
+// The list pages generated against the template engine rendering them (vs_engine,
+// vs_engine_cpu).
+void BM_GenerationVsTemplateEngine(benchmark::State& state)
+{
+    const QString mustache = QStringLiteral(BRIMVALE_BENCH_NODE_FOLDER "/node_modules/mustache");
+    if (!QFileInfo::exists(mustache + "/package.json")) {
+        state.SkipWithError("the benchmarks' node folder has no mustache package");
+        return;
     }
-    // (the site as the other benchmarks expect it: every page in place)
+    Setup& s = setup(int(state.range(0)));
+    if (!s.ok) {
+        state.SkipWithError("node or the generator is missing");
+        return;
+    }
+    const QString site = s.dir.filePath("site");
     QDir(site).removeRecursively();
-    timedNode({s.script});
-    state.counters["vs_writer"] = median(ratios);
-    state.counters["generator_ms"] = median(gens) * 1000;
-    state.counters["writer_ms"] = median(writes) * 1000;
-    double load[1] = {0};
-    if (getloadavg(load, 1) == 1)
-        state.counters["load_1min"] = load[0];
-    state.counters["startup_paid"] = 1;
+    if (runNode({s.script}) != 0) {
+        state.SkipWithError("the generator failed");
+        return;
+    }
+    const QMap<QString, QByteArray> generated = readTree(site);
+    // The template, and the blob of the files that are not list pages.
+    QByteArray firstPage;
+    QFile blob(s.dir.filePath("engine.bin"));
+    QJsonArray index;
+    if (!blob.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("the engine's files could not be written");
+        return;
+    }
+    for (auto it = generated.cbegin(); it != generated.cend(); ++it) {
+        const QString name = QFileInfo(it.key()).fileName();
+        if (name == QStringLiteral("table_0list.asp"))
+            firstPage = it.value();
+        if (name.startsWith(QStringLiteral("table_")) && name.endsWith(QStringLiteral("list.asp")))
+            continue;
+        blob.write(it.value());
+        index.append(QJsonArray{it.key(), double(it.value().size())});
+    }
+    blob.close();
+    const QByteArray templateText = listTemplate(firstPage);
+    const QString script = s.dir.filePath("engine.js");
+    const QString templateFile = s.dir.filePath("list.mustache");
+    const QString indexFile = s.dir.filePath("engine.json");
+    bool written = !templateText.isEmpty();
+    for (const auto& [file, bytes] :
+         {std::pair{script, QByteArray(EngineScript)}, std::pair{templateFile, templateText},
+          std::pair{indexFile, QJsonDocument(index).toJson(QJsonDocument::Compact)}}) {
+        QFile f(file);
+        written = written && f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
+    if (!written) {
+        state.SkipWithError("the engine's files could not be written");
+        return;
+    }
+    qputenv("BRIMVALE_BENCH_MUSTACHE", mustache.toUtf8());
+    const QString data = QFileInfo(s.script).absolutePath() + QStringLiteral("/project.json");
+    const QStringList engine{script, data, templateFile, indexFile, blob.fileName()};
+    // The comparison is fair only when the engine leaves exactly the generator's files.
+    QDir(site).removeRecursively();
+    if (timedNode(engine).wall < 0 || readTree(site) != generated) {
+        state.SkipWithError("the template engine does not write the generator's files");
+        return;
+    }
+    timePairs(state, s, engine, "vs_engine");
+}
+
+void PairSizes(benchmark::internal::Benchmark* b)
+{
+    for (int n :
+         brimvale::bench::SmokeMode() ? std::vector<int>{20} : std::vector<int>{100, 1000, 5000})
+        b->Arg(n);
 }
 
 } // namespace
@@ -363,4 +532,13 @@ BENCHMARK(BM_GeneratorRunChanged)->Unit(benchmark::kMillisecond)->UseRealTime()-
 BENCHMARK(BM_BaselineWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_GeneratorRunFresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_BaselineWriteFresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_GenerationVsWriter)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_GenerationVsWriter)
+    ->Apply(PairSizes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+BENCHMARK(BM_GenerationVsTemplateEngine)
+    ->Arg(brimvale::bench::BaseTableCount())
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);

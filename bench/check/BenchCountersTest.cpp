@@ -156,6 +156,8 @@ const std::vector<Expected>& ExpectedCounts()
         {"BM_SiteScale_CompiledBytesTwoLanguages", "tables", [](Args a) { return a[0]; }},
         {"BM_SiteScale_GenerationCpuAddOption", "tables", [](Args a) { return a[0]; }},
         {"BM_SiteScale_GenerationVsWriter", "tables", [](Args a) { return a[0]; }},
+        {"BM_GenerationVsWriter", "tables", [](Args a) { return a[0]; }},
+        {"BM_GenerationVsTemplateEngine", "tables", [](Args a) { return a[0]; }},
     };
     return expected;
 }

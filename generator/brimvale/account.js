@@ -7,8 +7,7 @@
 const { html, vbs, sqlIdentifier } = require('./escape');
 const S = require('./settings');
 const { GenerationError } = require('./errors');
-const { lazy } = require('./lazy');
-const FX = lazy(() => require('./fieldextras'));
+const FX = require('./fieldextras');
 const CF = require('./customfields');
 
 // How long a reset or activation link stays valid (hours).

@@ -28,7 +28,8 @@ function modalPageSize(f) {
 }
 
 // The control of a modal lookup: the value in a hidden input, its label beside it, a button that
-// opens the dialog, and the dialog with the lookup's records, a search box and a pager.
+// opens the dialog, and the dialog with the lookup's records, a search box and a pager. With
+// `server`, the dialog asks the page for each page of records it shows (modalLookupAnswer).
 function modalLookupControl(f, i, opts) {
   const id = 'x' + i;
   const cur = 'hv_v(' + i + ')';
@@ -39,22 +40,22 @@ function modalLookupControl(f, i, opts) {
     '<input type="hidden" id="' + id + '" name="' + id + '" value="<%= hv_Html(' + cur + ') %>"' + opts.fillsAttr + opts.clientAttr + opts.custom + '>' +
     '<input type="text" id="' + id + '_label" class="hv-modal-lookup-label" readonly placeholder="' + label + '" value="<%= hv_Html(hv_LookupLabel(hv_lk' + opts.lookupIndex + ', ' + cur + ', ' + multiple + ')) %>">' +
     ' <button type="button" class="hv-modal-lookup-open" data-hv-modal="' + id + '_modal">...</button></span>' +
-    '<dialog id="' + id + '_modal" class="hv-modal-lookup" data-hv-for="' + id + '" data-hv-page-size="' + modalPageSize(f) + '"' + (opts.multiple ? ' data-hv-multiple="1"' : '') + (opts.parentIds && opts.parentIds.length ? ' data-hv-lookup-parents="' + opts.parentIds.join(',') + '"' : '') + '>' +
+    '<dialog id="' + id + '_modal" class="hv-modal-lookup" data-hv-for="' + id + '" data-hv-page-size="' + modalPageSize(f) + '"' + (opts.server ? ' data-hv-server="1"' : '') + (opts.multiple ? ' data-hv-multiple="1"' : '') + (opts.parentIds && opts.parentIds.length ? ' data-hv-lookup-parents="' + opts.parentIds.join(',') + '"' : '') + '>' +
     '<p><input type="search" class="hv-modal-search" aria-label="Search"></p>' +
-    '<table class="hv-table"><tbody><% hv_WriteModalRows ' + (opts.rowsVbs || 'hv_lk' + opts.lookupIndex) + ', ' + cur + ', ' + multiple + ', ' + opts.rowAttrVbs + ' %></tbody></table>' +
+    '<table class="hv-table"><tbody>' + (opts.server ? '' : '<% hv_WriteModalRows ' + (opts.rowsVbs || 'hv_lk' + opts.lookupIndex) + ', ' + cur + ', ' + multiple + ', ' + opts.rowAttrVbs + ' %>') + '</tbody></table>' +
     '<p class="hv-modal-pager"></p>' +
     '<p>' + (opts.multiple ? '<button type="button" class="hv-modal-done">OK</button> ' : '') + '<button type="button" class="hv-modal-close">Close</button></p>' +
     '</dialog>'
   );
 }
 
-// The answer of a page to its modal lookups' requests for records ("hv_lookup" naming the
-// control, the parents' values under their controls' names): the rows of the parents' values,
-// and nothing else. `lookups` are the controls' form index, multiple flag, row attributes and
-// rows (VBScript taking `conn`).
+// The answer of a page to its dialogs' requests for records ("hv_lookup" naming the control, the
+// search text, the page and the parents' values under their controls' names): one page of the
+// records, and nothing else. `lookups` are the controls' form index, multiple flag, row
+// attributes, page size and rows (VBScript taking `conn`).
 function modalLookupAnswer(lookups) {
   if (!lookups.length) return '';
-  const cases = lookups.map((l) => '\tCase "x' + l.i + '"\n\t\thv_WriteModalRows ' + l.rowsVbs + ', Request.QueryString("x' + l.i + '"), ' + (l.multiple ? 'True' : 'False') + ', ' + l.rowAttrVbs + '\n').join('');
+  const cases = lookups.map((l) => '\tCase "x' + l.i + '"\n\t\thv_WriteModalPage ' + l.rowsVbs + ', Request.QueryString("x' + l.i + '"), ' + (l.multiple ? 'True' : 'False') + ', ' + l.rowAttrVbs + ', ' + l.size + '\n').join('');
   return (
     'If Request.QueryString("hv_lookup") <> "" Then\n\thv_AnswerModalLookup\n\tResponse.End\nEnd If\n' +
     'Sub hv_AnswerModalLookup()\n\tDim conn\n\tSet conn = hv_OpenConnection()\n\tSelect Case hv_Str(Request.QueryString("hv_lookup"))\n' + cases + '\tEnd Select\n\tconn.Close\nEnd Sub\n'
@@ -249,6 +250,7 @@ function dependentCheck(f, i, oc, parents) {
 
 module.exports = {
   isModalLookup,
+  modalPageSize,
   modalLookupControl,
   modalLookupAnswer,
   useDropdown,

@@ -9,18 +9,22 @@ const { html, vbs } = require('./escape');
 const S = require('./settings');
 const { GenerationError } = require('./errors');
 const C = require('./customtags');
-const { lazy } = require('./lazy');
-const FX = lazy(() => require('./fieldextras'));
+const FX = require('./fieldextras');
 
 const EDIT_TAGS = new Set(['TEXT', 'PASSWORD', 'RADIO', 'CHECKBOX', 'SELECT', 'TEXTAREA', 'FILE', 'HIDDEN']);
 const VALIDATION_KINDS = new Set(['INTEGER', 'FLOAT', 'RANGE', 'DATE', 'TIME', 'CREDITCARD', 'GUID', 'USPHONE', 'USZIP', 'EMAIL', 'USSSN', 'REGEX']);
 const TEXT_OPERATORS = ['LIKE', 'NOT LIKE', 'STARTS WITH', 'ENDS WITH'];
 const FORMATS = new Set(['Currency', 'Number', 'Percent', 'Date/Time', 'String']);
+// The most options a form is sent whole: a lookup table with more is searched in a dialog.
+const LOOKUP_LIMIT = 2000;
 const SAFE_STRING_FUNCTIONS = new Set(['UCase', 'LCase', 'Trim', 'LTrim', 'RTrim', 'Server.UrlEncode', 'Server.URLEncode']);
 
-// The edit tag a field is shown with: its own, or the one its type suggests.
+// The edit tag a field is shown with: its own, or the one its type suggests. A field of an ENUM,
+// SET or enum type offers its values: in a list, or as the radio buttons or check boxes (of a SET)
+// its tag chooses.
 function editTag(f) {
   const tag = S.text(f, 'FldEditTag').toUpperCase();
+  if (f.enumValues) return tag === 'HIDDEN' || tag === 'RADIO' ? tag : tag === 'CHECKBOX' ? (f.enumMultiple ? tag : 'RADIO') : 'SELECT';
   if (EDIT_TAGS.has(tag)) return tag;
   if (S.MEMO_TYPES.has(f.adoType)) return 'TEXTAREA';
   if (S.BOOLEAN_TYPES.has(f.adoType)) return 'CHECKBOX';
@@ -45,15 +49,21 @@ function chosenOperator(f, name, second) {
   if (op === 'USER SELECT') return op;
   if (searchOperators(f, second).includes(op)) return op;
   if (second) return '';
-  return S.TEXT_TYPES.has(f.adoType) ? 'LIKE' : '=';
+  return S.TEXT_TYPES.has(f.adoType) && !(f.enumValues && !f.enumMultiple) ? 'LIKE' : '=';
 }
 
 // The lookup of a field: "Table" with a lookup table, link and first display field, or "Values"
 // with at least one user value; null for neither.
 function lookupOf(f, oc) {
   const st = f.settings;
-  if (!st || (st.FldLinkTableName === undefined && st.FldUserValues === undefined)) return null;
-  return settingsLookup(f, oc);
+  if (!st || (st.FldLinkTableName === undefined && st.FldUserValues === undefined)) return f.enumValues ? enumLookup(f) : null;
+  return settingsLookup(f, oc) || (f.enumValues ? enumLookup(f) : null);
+}
+
+// The values an ENUM, SET or enum type allows as a field's options, each its own label (where
+// the field has no lookup table or user values of its own).
+function enumLookup(f) {
+  return { kind: 'values', pairs: f.enumValues.map((value) => ({ value: String(value), label: String(value) })), labelsVbs: null };
 }
 
 // lookupOf() of a field with a lookup table or user values among its settings.
@@ -106,6 +116,9 @@ function tableLookup(f, oc, display, fills, ld, columnsOf) {
     display,
     fills,
     sql: oc ? lookupSql(f, oc, columnsOf(languages[0]), fills) : '',
+    // (how the lookup's database reads part of a statement's records: as the page's, where the
+    // lookup table is in the page's database)
+    pagingKind: (oc && oc.pagingKind) || '',
     ownerPlace: null,
     ownerArgsVbs: '',
     textsWith: (conditions) => new Map(languages.map((id) => [id, narrowed(lookupSql(f, oc, columnsOf(id), fills, conditions))])),
@@ -113,6 +126,8 @@ function tableLookup(f, oc, display, fills, ld, columnsOf) {
     labelTextsWith: (conditions) => new Map(languages.map((id) => [id, narrowed(lookupSql(f, oc, columnsOf(id), fills, conditions, false))])),
     vbsOf: (texts, part = '') => (distinct(texts) === 1 ? lookupSqlVbs(f, texts.values().next().value) : ld.sqlVbs(texts, part)),
     loadSqlVbs: () => (oc ? lookup.vbsOf(lookup.textsWith([])) : '""'),
+    // (the options without their order: whether there are more than a form is sent)
+    probeSqlVbs: () => lookup.vbsOf(new Map(languages.map((id) => [id, narrowed(lookupSql(f, oc, columnsOf(id), fills, [], true, false))])), '|probe'),
   };
   const narrowed = (text) => (lookup.ownerPlace ? lookup.ownerPlace(text) : text);
   return lookup;
@@ -161,7 +176,7 @@ function lookupSqlVbs(f, sql) {
 // The SQL of a lookup's options: link field, display fields, the filter fields of the parent
 // pairs (for the lists that follow a parent) and the auto-fill sources, filtered (unless
 // `filtered` is false) and ordered as set.
-function lookupSql(f, oc, display, fills, conditions = [], filtered = true) {
+function lookupSql(f, oc, display, fills, conditions = [], filtered = true, ordered = true) {
   const q = oc.q;
   const cols = [S.text(f, 'FldLinkFld'), ...display];
   // (a text column its driver hands over as bytes is read as text, under its own name)
@@ -177,7 +192,7 @@ function lookupSql(f, oc, display, fills, conditions = [], filtered = true) {
   const filter = filtered ? lookupFilter(f) : {};
   const where = (filter.sql ? ['(' + filter.sql + ')'] : filter.vbs ? ['(' + FILTER_MARK + ')'] : []).concat(conditions);
   if (where.length) sql += ' WHERE ' + where.join(' AND ');
-  const order = S.text(f, 'FldLinkOrderFld');
+  const order = ordered ? S.text(f, 'FldLinkOrderFld') : '';
   if (order) {
     const dir = S.text(f, 'FldLinkOrderType').toUpperCase();
     sql += ' ORDER BY ' + q(order) + (dir === 'DESC' ? ' DESC' : dir === 'ASC' ? ' ASC' : '');
@@ -252,17 +267,57 @@ function fillsAttr(fills) {
 
 function isMultiple(f) {
   const tag = editTag(f);
+  if (f.enumValues) return !!f.enumMultiple && (tag === 'CHECKBOX' || tag === 'SELECT');
   if (tag === 'CHECKBOX') return lookupOf(f, null) !== null;
   return tag === 'SELECT' && S.flag(f, 'FldSelectMulti') && S.TEXT_TYPES.has(f.adoType);
 }
 
-// The page-level VBScript that loads a lookup once per page: `hv_lk<n>` holds the option rows.
-function lookupLoad(lookup, n) {
-  if (lookup.kind === 'table' && lookup.ownerArgsVbs) return 'hv_lk' + n + ' = hv_OwnedLookupRows(' + (lookup.connVbs || 'conn') + ', ' + lookup.loadSqlVbs() + ', ' + lookup.display.length + ', ' + lookup.ownerArgsVbs + ')';
-  if (lookup.kind === 'table') return 'hv_lk' + n + ' = hv_LookupRows(' + (lookup.connVbs || 'conn') + ', ' + lookup.loadSqlVbs() + ', ' + lookup.display.length + ')';
+// The page-level VBScript that loads a lookup once per page: `hv_lk<n>` holds the option rows. A
+// table lookup's are read where its table holds no more than a form is sent whole; else none
+// (hv_LookupLarge: a form searches the table in a dialog, and the labels a page shows are read for
+// its values), as always for a form that chooses in a dialog (`dialog`).
+function lookupLoad(lookup, n, dialog = false) {
+  if (lookup.kind === 'table') {
+    const conn = lookup.connVbs || 'conn';
+    if (dialog) return 'hv_lk' + n + ' = hv_NoLookupRows(' + lookup.display.length + ')';
+    const args = conn + ', ' + lookup.probeSqlVbs() + ', ' + lookup.loadSqlVbs() + ', ' + lookup.display.length + ', ' + vbs(pagingKindOf(lookup)) + ', ' + LOOKUP_LIMIT;
+    if (lookup.ownerArgsVbs) return 'hv_lk' + n + ' = hv_OwnedBoundedLookupRows(' + args + ', ' + lookup.ownerArgsVbs + ')';
+    return 'hv_lk' + n + ' = hv_BoundedLookupRows(' + args + ')';
+  }
   const flat = [];
   for (const p of lookup.pairs) flat.push(vbs(p.value), (lookup.labelsVbs && lookup.labelsVbs.get(p.n)) || vbs(p.label));
   return 'hv_lk' + n + ' = hv_PairRows(Array(' + flat.join(', ') + '))';
+}
+
+// The paging kind of a lookup's database: the page's where the lookup table is in its database
+// (another database's reads every record, the page skipping to its first).
+function pagingKindOf(lookup) {
+  return lookup.connVbs ? '' : lookup.pagingKind;
+}
+
+// The records of one page of a table lookup's dialog (a VBScript expression taking `conn`): those
+// whose display fields hold the visitor's search text (the request's "hv_q"), from page "hv_p"
+// (0 the first) of `size` records on, one more read (which tells the dialog that more follow);
+// of a lookup that follows parent fields, those of the parents' values (`valueOf(form index)`).
+function lookupPageVbs(f, lookup, oc, formIndexOf, valueOf, size) {
+  const own = formIndexOf ? formIndexOf(f.name) : undefined;
+  const parents = [];
+  for (let k = 1; k <= 4 && formIndexOf; k++) {
+    const parent = S.text(f, 'FldParentFld' + k);
+    const filter = S.text(f, 'FldFilterFld' + k);
+    const at = parent && filter ? formIndexOf(parent) : undefined;
+    if (at !== null && at !== undefined && at !== own && oc.field(parent)) parents.push({ index: at, filter, field: oc.field(parent) });
+  }
+  // (in a total order, the link field last, so that the pages never repeat or skip a record)
+  const link = oc.q(S.text(f, 'FldLinkFld'));
+  const texts = lookup.textsWith(parents.map((p) => oc.q(p.filter) + ' = ?').concat(['{hv_search}']));
+  const ordered = new Map([...texts].map(([id, t]) => [id, t + (S.text(f, 'FldLinkOrderFld') ? ', ' : ' ORDER BY ') + link]));
+  const sqlVbs = lookup.vbsOf(ordered, '|page');
+  const cols = 'Array(' + lookup.display.filter((d) => d !== null).map((d) => vbs(oc.q(d))).join(', ') + ')';
+  const page = 'hv_PageNumber(Request.QueryString("hv_p")) * ' + size + ' + 1';
+  const args = (lookup.connVbs || 'conn') + ', ' + sqlVbs + ', ' + lookup.display.length + ', Array(' + parents.map((p) => oc.paramType(p.field)).join(', ') + '), Array(' + parents.map((p) => valueOf(p.index)).join(', ') + '), ' + cols +
+    ', Request.QueryString("hv_q"), ' + vbs(pagingKindOf(lookup)) + ', ' + page + ', ' + (size + 1);
+  return lookup.ownerArgsVbs ? 'hv_OwnedLookupPage(' + args + ', ' + lookup.ownerArgsVbs + ')' : 'hv_LookupPage(' + args + ')';
 }
 
 // The date input kind of a field with the date/time picker, or "".
@@ -391,6 +446,12 @@ function sizeAttr(name, n) {
   return n > 0 ? ' ' + name + '="' + n + '"' : '';
 }
 
+// Whether a form that chooses from a table lookup's options searches them in a dialog where the
+// lookup table holds more than it is sent whole (a list, radio buttons or check boxes).
+function searchedInDialog(f, lookup, tag) {
+  return !!lookup && lookup.kind === 'table' && !!lookup.sql && ['SELECT', 'RADIO', 'CHECKBOX'].includes(tag) && !C.optionTemplate(f);
+}
+
 // The options of a lookup as server code writing them for the current value `cur`.
 function optionsCode(n, cur, multiple, links, fills = []) {
   const parent = links.length || fills.length ? vbs(rowAttrSpec(links, fills)) : '""';
@@ -427,11 +488,19 @@ function builtInControl(f, i, ctx) {
   const readOnly = ctx.page === 'edit' && S.flag(f, 'FldReadOnly');
   if (readOnly && S.BINARY_TYPES.has(f.adoType)) return '<span class="hv-readonly" id="' + id + '">' + storedImageHtml(f, ctx) + '</span>';
   if (readOnly) return '<span class="hv-readonly" id="' + id + '"><%= hv_Html(' + cur + ') %></span>';
-  if (FX.isModalLookup(f, lookup, tag)) {
+  // (a form that has no dialog takes the value of a lookup table too large for its list typed)
+  if (ctx.typedWhenLarge && (searchedInDialog(f, lookup, tag) || FX.isModalLookup(f, lookup, tag))) {
+    const list = builtInControl(f, i, Object.assign({}, ctx, { typedWhenLarge: false }));
+    const box = '<input type="text" id="' + id + '" name="' + id + '" value="<%= hv_Html(' + cur + ') %>"' + clientAttr + boxed + '>';
+    return '<% If hv_LookupLarge(hv_lk' + ctx.lookupIndex + ') Then %>' + box + '<% Else %>' + list + '<% End If %>';
+  }
+  const modal = FX.isModalLookup(f, lookup, tag);
+  if (modal || (ctx.dialogs && searchedInDialog(f, lookup, tag))) {
     const fills = multiple ? [] : fillLinks(f, lookup, ctx.formIndexOf);
     // A dialog whose records follow parent fields shows those of the parents' values.
     const filtered = parentFilteredLookup(f, lookup, ctx.oc, ctx.formIndexOf);
-    return FX.modalLookupControl(f, i, {
+    // (on an add or edit form the page gives the dialog its records, searched and a page at a time)
+    const dialog = FX.modalLookupControl(f, i, {
       multiple,
       lookupIndex: ctx.lookupIndex,
       fillsAttr: fillsAttr(fills),
@@ -440,7 +509,12 @@ function builtInControl(f, i, ctx) {
       rowAttrVbs: fills.length ? vbs(rowAttrSpec([], fills)) : '""',
       rowsVbs: filtered ? filtered.rowsVbs((at) => 'hv_v(' + at + ')') : '',
       parentIds: filtered ? filtered.parents.map((p) => 'x' + p.index) : [],
+      server: !!ctx.dialogs,
     });
+    if (modal) return dialog;
+    // A lookup table too large for its options to be sent whole is searched in the dialog.
+    const list = builtInControl(f, i, Object.assign({}, ctx, { dialogs: false }));
+    return '<% If hv_LookupLarge(hv_lk' + ctx.lookupIndex + ') Then %>' + dialog + '<% Else %>' + list + '<% End If %>';
   }
   // A list tag without options is a text box (a check box for a single Boolean).
   let shownTag = lookup || !['RADIO', 'SELECT', 'CHECKBOX'].includes(tag) ? tag : tag === 'CHECKBOX' ? 'CHECKBOX' : 'TEXT';
@@ -674,9 +748,12 @@ function searchControls(f, ctx) {
   };
   const input = (name, def) => {
     const typed = ctx.oc ? searchesLabel(f, ctx.oc) : FX.searchesDisplay(f);
-    if (ctx.lookupIndex !== null && ctx.lookupIndex !== undefined && !typed)
-      return '<select id="' + name + n + '" name="' + name + n + '" class="form-control input-sm"><option value=""></option>' + optionsCode(ctx.lookupIndex, value(name, def), false, []) + '</select>';
-    return '<input type="text" id="' + name + n + '" name="' + name + n + '" value="<%= hv_Html(' + value(name, def) + ') %>" class="form-control input-sm">';
+    const box = '<input type="text" id="' + name + n + '" name="' + name + n + '" value="<%= hv_Html(' + value(name, def) + ') %>" class="form-control input-sm">';
+    if (ctx.lookupIndex === null || ctx.lookupIndex === undefined || typed) return box;
+    const select = '<select id="' + name + n + '" name="' + name + n + '" class="form-control input-sm"><option value=""></option>' + optionsCode(ctx.lookupIndex, value(name, def), false, []) + '</select>';
+    // (a lookup table too large for its options to be sent whole: its value typed)
+    const lookup = ctx.oc && ctx.oc.lookup ? ctx.oc.lookup(f) : null;
+    return lookup && lookup.kind === 'table' ? '<% If hv_LookupLarge(hv_lk' + ctx.lookupIndex + ') Then %>' + box + '<% Else %>' + select + '<% End If %>' : select;
   };
   let out = operatorHtml(op1, 'so', false) + input('z', 'FldSrchDefault');
   if (op1 === 'BETWEEN') out += ' <span class="hv-between">and</span> ' + input('y', 'FldSrchDefault2');
@@ -693,15 +770,17 @@ function searchControls(f, ctx) {
 // as hv_LookupRows): its records whose link value is one of `valuesVbs` (an array), bound as
 // parameters, on `connVbs` where the lookup table is in the page's database; never narrowed by the
 // lookup's filter; of a lookup table with an owner field, the user's records among them, and with
-// display fields by language, the visitor's language's.
-function labelRowsVbs(f, lookup, oc, valuesVbs, connVbs = 'conn') {
+// display fields by language, the visitor's language's. With `offered`, those among the options
+// (the filter applied): whether a posted value is one of them.
+function labelRowsVbs(f, lookup, oc, valuesVbs, connVbs = 'conn', offered = false) {
   const mark = '\u0001';
-  const texts = lookup.labelTextsWith([oc.q(S.text(f, 'FldLinkFld')) + ' IN (' + mark + ')']);
+  const texts = (offered ? lookup.textsWith : lookup.labelTextsWith)([oc.q(S.text(f, 'FldLinkFld')) + ' IN (' + mark + ')']);
   const cut = (keep) => new Map([...texts].map(([id, t]) => [id, keep(t, t.indexOf(mark))]));
   const head = cut((t, at) => t.slice(0, at));
   const tail = cut((t, at) => t.slice(at + 1));
   // (the parts of a multiple value are texts; a single value has the field's own type)
-  const start = (lookup.connVbs || connVbs) + ', ' + lookup.vbsOf(head, '|head') + ', ' + lookup.vbsOf(tail, '|tail') + ', ' + lookup.display.length + ', ';
+  const part = offered ? '|offered' : '';
+  const start = (lookup.connVbs || connVbs) + ', ' + lookup.vbsOf(head, part + '|head') + ', ' + lookup.vbsOf(tail, part + '|tail') + ', ' + lookup.display.length + ', ';
   const shown = (isMultiple(f) ? 202 : oc.paramType(f)) + ', ' + valuesVbs;
   if (lookup.ownerArgsVbs) return 'hv_OwnedValuesLookupRows(' + start + shown + ', ' + lookup.ownerArgsVbs + ')';
   return 'hv_ValuesLookupRows(' + start + 'Array(), Array(), ' + shown + ')';
@@ -716,26 +795,48 @@ function shownLookupLoad(f, lookup, oc, n, col, rowsVbs = '1', rs = 'rs', connVb
   return 'hv_lk' + n + ' = ' + labelRowsVbs(f, lookup, oc, 'hv_ShownValues(' + rs + ', ' + col + ', ' + (isMultiple(f) ? 'True' : 'False') + ', ' + rowsVbs + ')', connVbs);
 }
 
-// Whether a table lookup's options may leave out values already stored: it has a filter.
+// Whether a table lookup's options may leave out values already stored: it has a filter, or its
+// table an owner field (another user's record is none of the user's options).
 function filteredLookup(f, lookup) {
   return !!lookup && lookup.kind === 'table' && !!lookup.sql && S.text(f, 'FldLinkFilter').trim() !== '';
 }
+function keepsStoredValue(f, lookup) {
+  return filteredLookup(f, lookup) || (!!lookup && lookup.kind === 'table' && !!lookup.sql && !!lookup.ownerArgsVbs);
+}
 
-// A form's filtered lookup with the value `valueVbs` kept among its options where the filter
-// leaves it out (a VBScript statement after the options' load; "" for other lookups), so that
-// a stored value stays chosen and its record can be saved unchanged. `fromVbs`: the options as
-// loaded, where each row of a form keeps its own value (the lookup's own by default).
+// The rows a form adds to a lookup's options for the stored values `valuesVbs` (an array) that
+// the options may leave out (a VBScript expression, hv_WithChoices' `more`): their labels, never
+// narrowed by the filter; of a lookup table with an owner field, a value whose record the user
+// may not read under its own text, so that it stays chosen while nothing of its record shows.
+function keptRowsVbs(f, lookup, oc, valuesVbs, connVbs = 'conn') {
+  const labels = labelRowsVbs(f, lookup, oc, valuesVbs, connVbs);
+  if (!lookup.ownerArgsVbs) return labels;
+  const columns = 1 + lookup.display.length + parentPairCount(f) + lookup.fills.length;
+  return 'hv_KeptRows(' + labels + ', ' + valuesVbs + ', ' + columns + ')';
+}
+
+// A form's lookup with the value `valueVbs` kept among its options where they leave it out (a
+// VBScript statement after the options' load; "" for lookups that leave out none), so that a
+// stored value stays chosen and its record can be saved unchanged; of a lookup whose options
+// were not read (hv_LookupLarge), the label of the value. `fromVbs`: the options as loaded, where
+// each row of a form keeps its own value (the lookup's own by default).
 function keptChoiceLoad(f, lookup, oc, n, valueVbs, fromVbs = 'hv_lk' + n, connVbs = 'conn') {
-  if (!filteredLookup(f, lookup)) return '';
+  if (!lookup || lookup.kind !== 'table' || !lookup.sql) return '';
   const values = 'hv_ValueList(' + valueVbs + ', ' + (isMultiple(f) ? 'True' : 'False') + ')';
-  return 'hv_lk' + n + ' = hv_WithChoices(' + fromVbs + ', ' + labelRowsVbs(f, lookup, oc, values, connVbs) + ', True)';
+  const load = 'hv_lk' + n + ' = hv_WithChoices(' + fromVbs + ', ' + keptRowsVbs(f, lookup, oc, values, connVbs) + ', True)';
+  return keepsStoredValue(f, lookup) ? load : 'If hv_LookupLarge(' + fromVbs + ') Then ' + load;
 }
 
 module.exports = {
   shownLookupLoad,
   labelRowsVbs,
   filteredLookup,
+  keepsStoredValue,
+  keptRowsVbs,
   keptChoiceLoad,
+  lookupPageVbs,
+  searchedInDialog,
+  LOOKUP_LIMIT,
   editTag,
   searchOperators,
   lookupOf,

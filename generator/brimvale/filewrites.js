@@ -54,7 +54,7 @@ class DirectWrites {
 }
 
 // Writes files where they are made, and tells the writes refused at the end, as the writer thread
-// does (a page helper's part of a run whose files go to its writer thread).
+// does (the files handed to a writer thread that never came up).
 class DeferredWrites {
   constructor() {
     this.failed = [];
@@ -266,4 +266,4 @@ function writerThread() {
 
 if (!isMainThread && workerData && workerData.tag === WORKER_TAG) writerThread();
 
-module.exports = { deferredWrites: () => new DeferredWrites(), fileWrites, THREAD_FROM };
+module.exports = { fileWrites, THREAD_FROM };

@@ -32,8 +32,12 @@ const W = require('./writepath');
 const SF = require('./storedfiles');
 const { siteEncoding } = require('./charset');
 const RG = require('./routinegroups');
-const { fileWrites, deferredWrites } = require('./filewrites');
-const PT = require('./pagehelpers');
+const { fileWrites } = require('./filewrites');
+const { userPrivContext } = require('./userpriv');
+const { accountContext } = require('./account');
+const { registerPages } = require('./registerpages');
+const { loginOptions } = require('./loginoptions');
+const { pageJobs: reportJobs } = require('./reports');
 
 const ESC = '\x1b';
 const PAGE_KINDS = ['list', 'view', 'add', 'edit', 'delete', 'search', 'update', 'write', 'file'];
@@ -74,16 +78,7 @@ class TemplateMissing extends GenerationError {}
 let pending = '';
 let pendingSince = 0;
 
-// A page helper's lines go to the table it makes (`captured`: [kind, text] pairs, 0 a line, 1 a
-// note), for the run to say in its turn; it says nothing itself.
-let onPageHelper = false;
-let captured = null;
-
 function line(text) {
-  if (onPageHelper) {
-    if (captured) captured.push([0, text]);
-    return;
-  }
   if (!pending) pendingSince = Date.now();
   pending += text + '\n';
   if (pending.length > 16384 || Date.now() - pendingSince > 50) flushLines();
@@ -131,6 +126,574 @@ function progress(percent, text) {
   line(ESC + '[32m' + percent + '%' + ESC + '[0m' + text);
 }
 
+// A run, step by step: the data read, the destination locked, the template cache, the site's
+// context, the pages, the journal and the commit, the clear, the report. Each step is given what
+// it needs and returns what it makes; the functions each step calls follow below them all.
+
+// Runs the generator on the data file and ends the process: the exit code is 0 only when
+// everything was written.
+function run(dataFile) {
+  const cleanUp = process.argv.slice(2).includes('--clean-up');
+  const data = readProjectData(dataFile);
+  if (data) {
+    try {
+      report(generate(data, { cleanUp }), cleanUp);
+    } catch (e) {
+      if (!(e instanceof GenerationError)) {
+        flushLines();
+        throw e;
+      }
+      line('Error: ' + e.message);
+      process.exitCode = 1;
+    }
+  }
+  exitWhenFlushed();
+}
+
+// The project data, or null when it cannot be read (an error line).
+function readProjectData(dataFile) {
+  try {
+    return readData(fs.readFileSync(dataFile));
+  } catch (e) {
+    line('Error: Failed to read the project data ' + dataFile + ': ' + (e.code ? reason(e) : e.message));
+    process.exitCode = 1;
+    return null;
+  }
+}
+
+// `options.cleanUp`: only removes what stopped runs left in the destination (their renames
+// undone, their page copies and staging folders), writing nothing: the workbench's clean-up
+// after a run it cancelled.
+function generate(data, options = {}) {
+  const paths = data.paths || {};
+  const destination = paths.destination;
+  if (!destination || !path.isAbsolute(destination))
+    throw new GenerationError('The destination folder "' + (destination || '') + '" is not an absolute path.');
+  withSiteFolders(data);
+  const lock = lockDestination(destination);
+  try {
+    return generateLocked(data, options);
+  } finally {
+    unlockDestination(lock);
+  }
+}
+
+function generateLocked(data, options) {
+  const paths = data.paths || {};
+  const boundary = writeBoundary(paths);
+  const templates = templateCache(paths);
+  const run = siteOfRun(data, templates);
+  withRoutineFilesOfOldSite(data, paths.destination);
+  const jobs = runJobs(run);
+  const plan = planFiles(run, jobs);
+  undoStoppedRuns(run, plan, boundary);
+  if (options.cleanUp) return { errors: 0, written: 0, destination: paths.destination };
+  const made = makePages(run, jobs, plan, boundary);
+  const done = commitRun(run, plan, made);
+  if (done && paths.clearDestination) made.errors += clearStep(run, plan);
+  return { errors: made.errors, written: made.written, destination: paths.destination };
+}
+
+// The template cache: the package opened and said, unpacked where the cache is missing or
+// older; the templates are read and compiled from it as the pages need them.
+function templateCache(paths) {
+  const pkg = openPackage(paths.templateFile);
+  line('Template ' + pkg.file + ' version ' + pkg.version);
+  ensureCache(pkg, paths.templateCache);
+  const cache = paths.templateCache;
+  const memo = new Map();
+  return {
+    cache,
+    // (the rendering function of a template as it stands, and with its client parts)
+    template: (name) => template(cache, name, memo),
+    compiled: (name) => compiled(cache, name, memo),
+    read: (name) => readCached(cache, name, memo),
+  };
+}
+
+// The site's context: what every page of the run shares, made once. Returns the run's state
+// that the later steps take: the data, the context (`site`), the templates and the parts of the
+// site the pages are made with.
+function siteOfRun(data, templates) {
+  const paths = data.paths || {};
+  const db = data.database || {};
+  const compiledOf = templates.compiled;
+  const site = siteContext(data);
+  site.links = L.siteLinks(data);
+  site.linkedConnections = L.connections(site.links);
+  site.hasLinkedConnections = site.linkedConnections.length > 0;
+  site.openConnectionVbs = L.MAIN_CONNECTION_VBS;
+  site.security = securityContext(data, db, withFields);
+  site.securityData = data.security || {};
+  site.owner = ownerSite(data, site);
+  // (the parts of the login, for a site that has one)
+  site.userPriv = site.security ? userPrivContext(data, site) : null;
+  site.databaseData = db;
+  site.uploadRulesVbs = vbs(Safety.uploadConfig());
+  site.uploadDefaultTypes = Safety.DEFAULT_UPLOAD_TYPES.join(',');
+  site.closedRulesVbs = vbs(Safety.CLOSED_CONFIG);
+  const languages = new SiteLanguages(data);
+  languages.applyToSite(site, data);
+  site.dateSepVbs = languages.dateSepVbs();
+  const dateOrder = languages.dateOrderVbs();
+  site.localeDates = dateOrder === null ? false : { orderVbs: dateOrder };
+  site.clientPhrasesHtml = languages.clientScript();
+  const assets = siteAssets(data);
+  Object.assign(site, assets.links);
+  const look = siteLook(data, templates.cache, site);
+  Object.assign(site, look.links);
+  // Settings the account pages cannot be built from make those pages error lines; the rest of
+  // the site is written.
+  let accountError = null;
+  try {
+    site.account = site.security ? accountContext(data, db, site.security, site.projectSettings, withFields) : null;
+    if (site.account) registerPages(site, data);
+  } catch (e) {
+    if (!(e instanceof GenerationError)) throw e;
+    site.account = null;
+    accountError = e;
+  }
+  site.extras = siteExtras(data, site, GLOBAL_OPTIONS);
+  T.siteTables(data, site);
+  // Login options the site cannot carry out make the login pages error lines.
+  let loginError = null;
+  try {
+    site.loginOptions = site.security ? loginOptions(site) : false;
+  } catch (e) {
+    if (!(e instanceof GenerationError)) throw e;
+    site.loginOptions = false;
+    loginError = e;
+  }
+  site.loginOptionsVbs = site.loginOptions ? compiledOf('pages/loginoptions.inc')(site) : '';
+  site.passwordFunctions = site.security ? compiledOf('pages/passwords.inc')(site) : '';
+  site.registerMailFunction = site.account && site.account.register && site.account.register.sendMail ? compiledOf('pages/registermail.inc')(site) : '';
+  site.extraFunctions = site.extras ? compiledOf('pages/functions-more.inc')(site) : '';
+  // The field controls' routines, read when functions.asp is written (a package without its pages
+  // is reported by its first page).
+  let fieldFunctions;
+  Object.defineProperty(site, 'fieldFunctions', {
+    enumerable: true,
+    get: () => (fieldFunctions === undefined ? (fieldFunctions = compiledOf('pages/fields.inc')(site)) : fieldFunctions),
+  });
+  site.tableFunctionsText = site.tableFunctions ? compiledOf('pages/functions-table.inc')(site) : '';
+  const tags = new C.CustomTags(data);
+  const objects = new Map((data.objects || []).map((o) => [String(o.name).toLowerCase(), o]));
+  // A field a page leaves out, or a setting that cannot apply: told once on the console.
+  const notes = new Set();
+  site.note = (text) => {
+    if (notes.has(text)) return;
+    notes.add(text);
+    line(text);
+  };
+  // Another object's context (a detail's on its master's pages).
+  site.dbKind = db.kind;
+  // Text search that ignores case where LIKE does not (PostgreSQL, on the column as text; Oracle).
+  site.caseBlindText = db.kind === 'postgresql';
+  site.caseBlindLower = db.kind === 'oracle';
+  // A backslash in a text literal is an escape (MySQL and MariaDB, unless set otherwise).
+  site.backslashEscapes = db.kind === 'mysql';
+  // Dates kept as text in more than one form, compared through the date functions (SQLite).
+  site.sqliteDates = db.kind === 'sqlite';
+  // An object as its pages take it: its fields, its texts of the languages and its custom tags.
+  const pageObject = (o, fields) => tags.attach(languages.applyToObject(fields || withFields(o)));
+  site.objectContextOf = (o) => objectContext(site, db, pageObject(o), objects);
+  // The columns of a project's table that its driver hands over as bytes though they hold text
+  // (lower-case names; read once a run for each table a lookup names).
+  const textInBytes = new Map();
+  site.textInBytesOf = (name) => {
+    const key = String(name).toLowerCase();
+    if (!textInBytes.has(key)) {
+      const o = objects.get(key);
+      const fields = o ? withFields(o, ['"textInBytes"']).fields || [] : [];
+      textInBytes.set(key, new Set(fields.filter((f) => f.textInBytes).map((f) => String(f.name).toLowerCase())));
+    }
+    return textInBytes.get(key);
+  };
+  // The shared routines in their groups: taken from functions.asp as the site has it (its texts
+  // of the languages aside, which the groups do not hold).
+  const functionsFile = (data.files || []).find((x) => x.id === 'functions.asp');
+  let groups = null;
+  const routineGroups = () => {
+    if (!groups) {
+      const f = functionsFile || { id: 'functions.asp' };
+      groups = new RG.RoutineGroups(compiledOf(PROJECT_TEMPLATES['functions.asp'])(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs: '' })));
+    }
+    return groups;
+  };
+  return { data, paths, db, site, templates, languages, assets, look, objects, pageObject, accountError, loginError, functionsFile, routineGroups };
+}
+
+// The files of the run in their order, each a job: project files first, then each object's
+// pages in turn, and the files made from every page last.
+function runJobs(run) {
+  const { data, site, templates, languages, assets, look, accountError, loginError } = run;
+  const compiledOf = templates.compiled;
+  const jobs = [];
+  for (const f of data.files || []) {
+    if (!f.generate) continue;
+    jobs.push({ file: f, obj: null });
+    // The files the header links to come with it.
+    if (f.id === 'header.asp')
+      for (const a of assets.copies.concat(look.copies)) jobs.push({ file: { outputName: a.outputName }, run: a.read });
+    // The shared routines' group files come with functions.asp, beside it.
+    if (f.id === 'functions.asp') {
+      const dir = String(f.outputName).includes('/') ? String(f.outputName).replace(/[^/]*$/, '') : '';
+      for (const g of RG.GROUPS.map(RG.groupFile).concat(RG.ALL_FILE))
+        jobs.push({ file: { outputName: dir + g }, routines: true, run: () => run.routineGroups().fileText(g) });
+    }
+  }
+  if (site.security) {
+    for (const name of SECURITY_PAGES)
+      jobs.push({ file: { outputName: name }, run: () => {
+        if (loginError) throw loginError;
+        return compiledOf('pages/' + name)(Object.assign({}, site, { header: true }));
+      } });
+    if (accountError) jobs.push({ file: { outputName: 'account.asp' }, run: () => { throw accountError; } });
+    if (site.userPriv)
+      jobs.push({ file: { outputName: 'userpriv.asp' }, run: () => compiledOf('pages/userpriv.asp')(Object.assign({}, site, { header: true })) });
+    for (const name of site.account ? site.account.pages : [])
+      jobs.push({ file: { outputName: name }, run: () => compiledOf('pages/' + name)(Object.assign({}, site, { header: true })) });
+  }
+  // The add-option pages of the lookup tables whose options can be added from a form.
+  jobs.push(...AO.addOptionJobs(data, site, withFields, (ctx) => compiledOf('pages/addopt.asp')(ctx)));
+  // The web server's rules of the folders the site writes into.
+  for (const c of Safety.folderConfigs(data, withFields)) jobs.push({ file: { outputName: c.outputName }, run: () => c.content });
+  const writtenByOthers = W.writtenByOthers(site, data);
+  let otherPages = false; // files of other kinds (reports, custom files) to generate
+  for (const obj of data.objects || []) {
+    // (the object's fields are read here only when they hold a setting these steps look at, and
+    // then once: an update page needs a field on the multiple update, a file page an image)
+    let full = null;
+    const fieldsOnce = (mentions) => (o) => {
+      if (o !== obj) return withFields(o, mentions);
+      if (full) return full;
+      const read = withFields(o, mentions);
+      if ((read.fields || []).length) full = read;
+      return read;
+    };
+    MU.addUpdateFile(obj, fieldsOnce(['"FldMultiUpdate"']));
+    W.addWriteFile(obj, writtenByOthers);
+    SF.addFilePage(obj, fieldsOnce(['"FldViewTag"']));
+    for (const f of obj.files) {
+      if (!f.generate) continue;
+      if (PAGE_KINDS.includes(f.page)) jobs.push({ file: f, obj });
+      else otherPages = true;
+    }
+  }
+  // The shared part of the write routines, which every page that includes a write file includes
+  // first, when a table has one.
+  if ((data.objects || []).some((o) => o.files.some((f) => f.page === 'write')))
+    jobs.push({ file: { outputName: W.SHARED_FILE }, run: () => compiledOf('pages/writerecord.inc')(site) });
+  // The pages of reports and custom files.
+  if (otherPages)
+    jobs.push(...reportJobs(data, site, (o) => run.pageObject(o), (name, ctx) => compiledOf(name)(ctx), jobs));
+  // The texts of every page are known once the pages are written: the files of the texts the
+  // pages look up, which the common functions read, come last, with those functions.
+  if ((data.files || []).some((f) => f.generate && f.id === 'functions.asp'))
+    for (const p of languages.phraseFiles()) jobs.push({ file: { outputName: p.outputName }, run: p.read });
+  return jobs;
+}
+
+// Where each job's file goes (`job.target`: its path below the destination, or null), and the
+// folders and names of the run (`dirs`: folder -> its names the run writes, lower case;
+// `targets`: every file's path, lower case). Every file of the run has a name of its own (letter
+// case aside, as on Windows): a second file of a name is an error line naming both.
+function planFiles(run, jobs) {
+  const data = run.data;
+  const root = path.resolve(run.paths.destination);
+  const targets = new Set();
+  const dirs = new Map();
+  const ownerOf = new Map();
+  for (const o of data.objects || []) for (const f of o.files || []) ownerOf.set(f, o.name);
+  const who = (f) => (ownerOf.has(f) ? 'of "' + ownerOf.get(f) + '"' : 'of the site');
+  const first = new Map();
+  for (const job of jobs) {
+    const f = job.file;
+    const target = underDestination(root, f.outputName);
+    job.target = target;
+    if (!target) continue;
+    const key = target.toLowerCase();
+    const dir = path.dirname(target);
+    let names = dirs.get(dir);
+    if (!names) dirs.set(dir, (names = new Set()));
+    names.add(path.basename(key));
+    // A refused file of the header has only its folder; a custom file checks its own name.
+    if (String(f.outputName).endsWith('/')) continue;
+    targets.add(key);
+    if (f.page === 'custom') continue;
+    const other = first.get(key);
+    if (!other) {
+      first.set(key, f);
+      continue;
+    }
+    job.run = () => {
+      throw new GenerationError('The file ' + f.outputName + ' ' + who(f) + ' has the name of the file ' + other.outputName + ' ' + who(other) +
+        ' (letter case aside).');
+    };
+  }
+  return { root, targets, dirs };
+}
+
+// What stopped runs left in the destination: their renames undone (said), their page copies and
+// staging folders removed.
+function undoStoppedRuns(run, plan, boundary) {
+  const restored = rollBackStoppedRun(plan.root, plan.targets);
+  if (restored) line('A stopped generation was undone: ' + restored + (restored === 1 ? ' file' : ' files') + ' put back as ' + (restored === 1 ? 'it was' : 'they were') + ' before it.');
+  removeLeftCopies(plan.dirs, boundary);
+  removeLeftStaging(run.paths.destination);
+}
+
+// The pages: each job's file made and written, into a staging folder that takes the
+// destination's place (a missing or empty destination), else beside its target (`pages`, put in
+// place by the commit). Returns what the commit needs: { staging, pages, errors, written }. A run
+// stopped by an exception leaves nothing of its files behind.
+function makePages(run, jobs, plan, boundary) {
+  const destination = run.paths.destination;
+  const staging = stagingFolder(destination);
+  if (!staging) {
+    try {
+      fs.mkdirSync(destination, { recursive: true });
+    } catch (e) {
+      throw new GenerationError('Failed to create the destination folder ' + destination + ': ' + reason(e));
+    }
+  }
+  const writes = fileWrites(jobs.length);
+  // (what the jobs write and count: `folders` maps a folder to its listing before the run)
+  const out = { staging, writes, folders: new Map(), pages: [], errors: 0, written: 0 };
+  try {
+    const maker = pageMaker(run, jobs, boundary);
+    for (let n = 0; n < jobs.length; n++) maker.makeJob(jobs[n], n, out);
+    // A file that could not be written is an error line naming it.
+    const { failed, held } = writes.finish();
+    for (const { tag, error } of failed) {
+      out.written--;
+      out.errors++;
+      line(failedWrite(tag.what, error));
+    }
+    // (a page whose file holds its bytes already stays as it is)
+    if (held.length) {
+      const left = new Set(held);
+      out.pages = out.pages.filter((page) => !left.has(page));
+    }
+  } catch (e) {
+    writes.finish();
+    if (staging) removeTree(staging.folder);
+    else discardPages(out.pages);
+    throw e;
+  }
+  return out;
+}
+
+// The journal and the commit: a run without an error line puts its pages in place (the staging
+// folder in the destination's place, or each page by the renames its journal lists); one with an
+// error line, or whose console is gone (the stylesheet and script steps that follow the pages
+// would not run), puts none and says so: the site stays whole, as it was. Whether the pages are
+// in place.
+function commitRun(run, plan, made) {
+  const { staging, pages } = made;
+  let done = false;
+  try {
+    flushLines();
+    if (!made.errors && outFailed) made.errors++;
+    if (!made.errors && !staging) {
+      try {
+        commitPages(plan.root, pages);
+      } catch (e) {
+        if (!e.code) throw e;
+        made.errors++;
+        line(failedWrite(e.page, e));
+      }
+    }
+    if (made.errors) line('No page was replaced: ' + run.paths.destination + ' holds what it held before this run.');
+    done = !made.errors;
+  } finally {
+    if (staging) {
+      if (done) publishStaging(staging);
+      else removeTree(staging.folder);
+    } else if (!done) discardPages(pages);
+  }
+  return done;
+}
+
+// "Clear project folder first", with a run whose pages are in place (and only then): the files
+// the site no longer holds removed (said). The count of the error lines.
+function clearStep(run, plan) {
+  const { data, paths, assets, look, languages } = run;
+  const companions = assets.copies.concat(look.copies).map((a) => a.outputName);
+  if ((data.files || []).some((f) => f.id === 'functions.asp'))
+    for (const p of languages.phraseFiles()) companions.push(p.outputName);
+  const cleared = clearDestination(paths, siteFileNames(plan.root, plan.targets, data, companions), paths.keep || []);
+  if (cleared.removed)
+    line('Cleared ' + paths.destination + ': ' + cleared.removed + (cleared.removed === 1 ? ' file or folder' : ' files and folders') + ' the site no longer holds removed.');
+  return cleared.errors;
+}
+
+// The report: the run's last line.
+function report(result, cleanUp) {
+  if (cleanUp) return; // (nothing more to say)
+  if (result.errors) {
+    line('Generation failed: ' + result.errors + (result.errors === 1 ? ' error.' : ' errors.'));
+    process.exitCode = 1;
+  } else {
+    progress(100, 'Generated ' + result.written + ' files in ' + result.destination + '.');
+  }
+}
+
+// How the run makes each job's file: its text rendered (an object's page from its object's
+// context, made once for its pages in turn), its lines said, and its file written or prepared
+// through `out` (makePages), counted there.
+function pageMaker(run, jobs, boundary) {
+  const { site, db, templates, languages, look, objects, functionsFile, routineGroups } = run;
+  const compiledOf = templates.compiled;
+  // The files a page may include, by their path below the destination (lower case): the jobs of
+  // the run, and every table's write file.
+  const includable = new Map();
+  for (const job of jobs) if (!job.routines) includable.set(String(job.file.outputName).toLowerCase(), job);
+  for (const obj of run.data.objects || [])
+    for (const f of obj.files || [])
+      if (f.page === 'write' && !includable.has(String(f.outputName).toLowerCase())) includable.set(String(f.outputName).toLowerCase(), { file: f, obj });
+  const includedGroups = new Map();
+  // The groups whose routines an included file calls; the file's text is kept for its own job. Null
+  // for a file that is not the site's or cannot be written (its own job reports it).
+  function groupsOfInclude(name) {
+    if (includedGroups.has(name)) return includedGroups.get(name);
+    const job = includable.get(name);
+    let names = null;
+    if (job && job.file.page !== 'custom') {
+      try {
+        if (job.content === undefined) job.content = render(job, true);
+        if (typeof job.content === 'string') names = routineGroups().groupsIn(job.content);
+      } catch (e) {
+        if (!(e instanceof GenerationError) || e instanceof TemplateMissing) throw e;
+        job.content = undefined;
+      }
+    }
+    includedGroups.set(name, names);
+    return names;
+  }
+  function render(job, early) {
+    if (job.content !== undefined) {
+      const c = job.content;
+      job.content = undefined;
+      return c;
+    }
+    const f = job.file;
+    // (an object's page: the parts of the site's script it uses, put in with its groups)
+    const objectsPage = !job.run && job.obj;
+    let content = job.run ? job.run() : job.obj ? objectPage(job.obj, f, early) : projectFile(f);
+    const tags = objectsPage && typeof content === 'string' ? clientTags(content) : null;
+    // A page includes the groups of shared routines it can call (a custom file all of them).
+    if (typeof content === 'string' && !job.routines && /\.asp$/i.test(String(f.outputName)))
+      content = RG.withGroups(routineGroups(), content, String(f.outputName), groupsOfInclude, f.page === 'custom', tags);
+    else if (tags) content = withTags(content, tags);
+    return content;
+  }
+
+  // The fields of the object whose pages are being written, read once for them: which of its
+  // pages shows none of them (told on the console as each is written), and the fields its
+  // context is then built from.
+  let fieldsFor = null;
+  let fieldsRead = null;
+  let showsField = null; // each kind of page the object has that shows fields -> whether one shows
+  function readFields(obj) {
+    if (fieldsFor === obj) return;
+    fieldsFor = obj;
+    fieldsRead = withFields(obj);
+    const fields = fieldsRead.fields || [];
+    showsField = new Map();
+    for (const file of obj.files)
+      if (file.generate && FIELD_COLUMNS[file.page] && !showsField.has(file.page)) showsField.set(file.page, fields.some((x) => showsOn(x, file.page)));
+  }
+  function warnOfNoField(obj, f) {
+    readFields(obj);
+    if (!showsField.get(f.page))
+      line('Warning: ' + f.outputName + ' (the ' + f.page + ' page of ' + obj.name + ') shows no field: tick fields in the ' + FIELD_COLUMNS[f.page] + ' column of its field grid.');
+  }
+  // (the fields read for the object, handed to its context once)
+  function fieldsOf(obj) {
+    readFields(obj);
+    const read = fieldsRead || withFields(obj);
+    fieldsRead = null;
+    return read;
+  }
+
+  let current = null;
+  let currentContext = null;
+  function objectPage(obj, f, early) {
+    // A file another page includes, written ahead of its turn, leaves the current object as it is.
+    if (early && current !== obj) {
+      const oc = objectContext(site, db, run.pageObject(obj), objects);
+      return templates.template('pages/' + f.page + '.asp')(pageContext(site, db, oc, f));
+    }
+    if (obj.outputFolder && !/^([A-Za-z0-9_\-. ]+\/)+$/.test(obj.outputFolder))
+      throw new GenerationError('The output folder "' + obj.outputFolder + '" of ' + obj.name + ' is not a plain folder below the destination.');
+    if (current !== obj) {
+      current = obj;
+      currentContext = null;
+    }
+    currentContext = currentContext || objectContext(site, db, run.pageObject(obj, fieldsOf(obj)), objects);
+    return templates.template('pages/' + f.page + '.asp')(pageContext(site, db, currentContext, f));
+  }
+
+  function projectFile(f) {
+    if (f.id === 'header.asp' && look.headerError) throw look.headerError;
+    if (PROJECT_TEMPLATES[f.id]) {
+      if (f.id === 'conn.asp' && !site.hasConnection)
+        throw new GenerationError('The project has no site connection string for ' + f.outputName + '.');
+      if (f.id === 'functions.asp') {
+        const languagesVbs = languages.functionsVbs();
+        // (a site without texts of the languages has the file the groups were taken from)
+        const all = languagesVbs === '' && f === functionsFile ? routineGroups() :
+          new RG.RoutineGroups(compiledOf(PROJECT_TEMPLATES[f.id])(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs })));
+        return all.fileText(RG.CORE_FILE);
+      }
+      return compiledOf(PROJECT_TEMPLATES[f.id])(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs: '' }));
+    }
+    if (PROJECT_COPIES[f.id]) return templates.read(PROJECT_COPIES[f.id]);
+    return null; // written by a post-step: only its folder
+  }
+
+  // Makes a job's file: says its lines, and writes its page (into the staging folder) or prepares
+  // it beside its target, through `out`, counting it there.
+  function makeJob(job, n, out) {
+    const f = job.file;
+    const target = job.target;
+    try {
+      if (job.obj && FIELD_COLUMNS[f.page]) warnOfNoField(job.obj, f);
+      if (!target) throw new GenerationError('The output file "' + f.outputName + '" is not a plain path below the destination.');
+      // Into a fresh destination the files go to the staging folder, moved into place at the end
+      // (the target is the destination's resolved path and a normalised rest: the rest's place
+      // in the staging folder is the folder's path and the same rest).
+      const staging = out.staging;
+      const file = staging ? staging.folder + target.slice(staging.root.length) : target;
+      const dir = path.dirname(file);
+      if (!out.folders.has(dir)) {
+        if (!staging) checkWithin(boundary, dir);
+        fs.mkdirSync(dir, { recursive: true });
+        if (!staging) checkWithin(boundary, dir);
+        out.folders.set(dir, staging ? null : listing(dir));
+      }
+      const content = render(job);
+      if (content === null) return;
+      progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
+      if (staging) out.writes.write(file, content, false, { what: target });
+      else out.pages.push(preparePage(file, content, out.folders.get(dir).get(path.basename(file)) || null, out.writes, target));
+      out.written++;
+    } catch (e) {
+      if (e instanceof TemplateMissing) throw e;
+      if (e instanceof GenerationError) {
+        out.errors++;
+        line('Error: ' + e.message);
+      } else if (e && e.code) {
+        out.errors++;
+        line(failedWrite(target || f.outputName, e));
+      } else throw e;
+    }
+  }
+
+  return { makeJob };
+}
+
 // A page is first written beside its target under a temporary name; the targets are replaced
 // only once every page of the run is written (commitPages), so a run that cannot write one page
 // leaves the site as it was (discardPages). `listed`: what the folder's listing held under the
@@ -145,7 +708,7 @@ function preparePage(file, data, listed, writes, what) {
     e.code = 'EISDIR';
     throw e;
   }
-  const base = file + '.' + PT.runPid() + '.' + Math.random().toString(36).slice(2, 8);
+  const base = file + '.' + process.pid + '.' + Math.random().toString(36).slice(2, 8);
   const page = { file, tmp: base + '.tmp', old: base + '.old', existing: listed !== null, replaced: false, what };
   writes.write(page.tmp, data, true, page, listed === 'regular' ? file : null);
   return page;
@@ -967,23 +1530,6 @@ function storedCode(codes, scriptType, codeType, name, table) {
   return c ? String(c.code || '').trim() : '';
 }
 
-// `options.cleanUp`: only removes what stopped runs left in the destination (their renames
-// undone, their page copies and staging folders), writing nothing: the workbench's clean-up
-// after a run it cancelled.
-function generate(data, options = {}) {
-  const paths = data.paths || {};
-  const destination = paths.destination;
-  if (!destination || !path.isAbsolute(destination))
-    throw new GenerationError('The destination folder "' + (destination || '') + '" is not an absolute path.');
-  withSiteFolders(data);
-  const lock = lockDestination(destination);
-  try {
-    return generateLocked(data, options);
-  } finally {
-    unlockDestination(lock);
-  }
-}
-
 // The names (full paths, lower case) of every file of the site below `root`: the run's own
 // (`targets`), the project's files not chosen this time with the files that come with them, and
 // the stylesheet the post-steps compile from each SCSS file.
@@ -1004,546 +1550,6 @@ function siteFileNames(root, targets, data, companions) {
   for (const name of companions) add(name);
   for (const n of [...names]) if (n.endsWith('.scss')) names.add(n.slice(0, -5) + '.css');
   return names;
-}
-
-function generateLocked(data, options) {
-  const paths = data.paths || {};
-  const destination = paths.destination;
-  const boundary = writeBoundary(paths);
-  const pkg = openPackage(paths.templateFile);
-  line('Template ' + pkg.file + ' version ' + pkg.version);
-  // (a page helper takes the cache the run put in place)
-  const helpers = options.pageHelpers || null;
-  if (!options.pageHelper) ensureCache(pkg, paths.templateCache);
-  if (helpers) helpers.cacheReady();
-  const cache = paths.templateCache;
-  const memo = new Map();
-  const db = data.database || {};
-  const site = siteContext(data);
-  site.links = L.siteLinks(data);
-  site.linkedConnections = L.connections(site.links);
-  site.hasLinkedConnections = site.linkedConnections.length > 0;
-  site.openConnectionVbs = L.MAIN_CONNECTION_VBS;
-  site.security = securityContext(data, db, withFields);
-  site.securityData = data.security || {};
-  site.owner = ownerSite(data, site);
-  // (the parts of the login, loaded for a site that has one)
-  site.userPriv = site.security ? require('./userpriv').userPrivContext(data, site) : null;
-  site.databaseData = db;
-  site.uploadRulesVbs = vbs(Safety.uploadConfig());
-  site.uploadDefaultTypes = Safety.DEFAULT_UPLOAD_TYPES.join(',');
-  site.closedRulesVbs = vbs(Safety.CLOSED_CONFIG);
-  const languages = new SiteLanguages(data);
-  languages.applyToSite(site, data);
-  site.dateSepVbs = languages.dateSepVbs();
-  const dateOrder = languages.dateOrderVbs();
-  site.localeDates = dateOrder === null ? false : { orderVbs: dateOrder };
-  site.clientPhrasesHtml = languages.clientScript();
-  const assets = siteAssets(data);
-  Object.assign(site, assets.links);
-  const look = siteLook(data, cache, site);
-  Object.assign(site, look.links);
-  // Settings the account pages cannot be built from make those pages error lines; the rest of
-  // the site is written.
-  let accountError = null;
-  try {
-    site.account = site.security ? require('./account').accountContext(data, db, site.security, site.projectSettings, withFields) : null;
-    if (site.account) require('./registerpages').registerPages(site, data);
-  } catch (e) {
-    if (!(e instanceof GenerationError)) throw e;
-    site.account = null;
-    accountError = e;
-  }
-  site.extras = siteExtras(data, site, GLOBAL_OPTIONS);
-  T.siteTables(data, site);
-  // Login options the site cannot carry out make the login pages error lines.
-  let loginError = null;
-  try {
-    site.loginOptions = site.security ? require('./loginoptions').loginOptions(site) : false;
-  } catch (e) {
-    if (!(e instanceof GenerationError)) throw e;
-    site.loginOptions = false;
-    loginError = e;
-  }
-  site.loginOptionsVbs = site.loginOptions ? compiled(cache, 'pages/loginoptions.inc', memo)(site) : '';
-  site.passwordFunctions = site.security ? compiled(cache, 'pages/passwords.inc', memo)(site) : '';
-  site.registerMailFunction = site.account && site.account.register && site.account.register.sendMail ? compiled(cache, 'pages/registermail.inc', memo)(site) : '';
-  site.extraFunctions = site.extras ? compiled(cache, 'pages/functions-more.inc', memo)(site) : '';
-  // The field controls' routines, read when functions.asp is written (a package without its pages
-  // is reported by its first page).
-  let fieldFunctions;
-  Object.defineProperty(site, 'fieldFunctions', {
-    enumerable: true,
-    get: () => (fieldFunctions === undefined ? (fieldFunctions = compiled(cache, 'pages/fields.inc', memo)(site)) : fieldFunctions),
-  });
-  site.tableFunctionsText = site.tableFunctions ? compiled(cache, 'pages/functions-table.inc', memo)(site) : '';
-  const tags = new C.CustomTags(data);
-  const objects = new Map((data.objects || []).map((o) => [String(o.name).toLowerCase(), o]));
-  // A field a page leaves out, or a setting that cannot apply: told once on the console.
-  const notes = new Set();
-  site.note = (text) => {
-    if (captured) {
-      captured.push([1, text]);
-      return;
-    }
-    if (notes.has(text)) return;
-    notes.add(text);
-    line(text);
-  };
-  // Another object's context (a detail's on its master's pages).
-  site.dbKind = db.kind;
-  // Text search that ignores case where LIKE does not (PostgreSQL, on the column as text; Oracle).
-  site.caseBlindText = db.kind === 'postgresql';
-  site.caseBlindLower = db.kind === 'oracle';
-  // A backslash in a text literal is an escape (MySQL and MariaDB, unless set otherwise).
-  site.backslashEscapes = db.kind === 'mysql';
-  // Dates kept as text in more than one form, compared through the date functions (SQLite).
-  site.sqliteDates = db.kind === 'sqlite';
-  site.objectContextOf = (o) => objectContext(site, db, tags.attach(languages.applyToObject(withFields(o))), objects);
-  // The columns of a project's table that its driver hands over as bytes though they hold text
-  // (lower-case names; read once a run for each table a lookup names).
-  const textInBytes = new Map();
-  site.textInBytesOf = (name) => {
-    const key = String(name).toLowerCase();
-    if (!textInBytes.has(key)) {
-      const o = objects.get(key);
-      const fields = o ? withFields(o, ['"textInBytes"']).fields || [] : [];
-      textInBytes.set(key, new Set(fields.filter((f) => f.textInBytes).map((f) => String(f.name).toLowerCase())));
-    }
-    return textInBytes.get(key);
-  };
-
-  withRoutineFilesOfOldSite(data, destination);
-  // Project files first, then each object's pages in turn; an object's context (its fields
-  // among them) lives only while its pages are written.
-  const jobs = [];
-  for (const f of data.files || []) {
-    if (!f.generate) continue;
-    jobs.push({ file: f, obj: null });
-    // The files the header links to come with it.
-    if (f.id === 'header.asp')
-      for (const a of assets.copies.concat(look.copies)) jobs.push({ file: { outputName: a.outputName }, run: a.read });
-    // The shared routines' group files come with functions.asp, beside it.
-    if (f.id === 'functions.asp') {
-      const dir = String(f.outputName).includes('/') ? String(f.outputName).replace(/[^/]*$/, '') : '';
-      for (const g of RG.GROUPS.map(RG.groupFile).concat(RG.ALL_FILE))
-        jobs.push({ file: { outputName: dir + g }, routines: true, run: () => routineGroups().fileText(g) });
-    }
-  }
-  if (site.security) {
-    for (const name of SECURITY_PAGES)
-      jobs.push({ file: { outputName: name }, run: () => {
-        if (loginError) throw loginError;
-        return compiled(cache, 'pages/' + name, memo)(Object.assign({}, site, { header: true }));
-      } });
-    if (accountError) jobs.push({ file: { outputName: 'account.asp' }, run: () => { throw accountError; } });
-    if (site.userPriv)
-      jobs.push({ file: { outputName: 'userpriv.asp' }, run: () => compiled(cache, 'pages/userpriv.asp', memo)(Object.assign({}, site, { header: true })) });
-    for (const name of site.account ? site.account.pages : [])
-      jobs.push({ file: { outputName: name }, run: () => compiled(cache, 'pages/' + name, memo)(Object.assign({}, site, { header: true })) });
-  }
-  // The add-option pages of the lookup tables whose options can be added from a form.
-  jobs.push(...AO.addOptionJobs(data, site, withFields, (ctx) => compiled(cache, 'pages/addopt.asp', memo)(ctx)));
-  // The web server's rules of the folders the site writes into.
-  for (const c of Safety.folderConfigs(data, withFields)) jobs.push({ file: { outputName: c.outputName }, run: () => c.content });
-  const writtenByOthers = W.writtenByOthers(site, data);
-  let otherPages = false; // files of other kinds (reports, custom files) to generate
-  for (const obj of data.objects || []) {
-    // (the object's fields are read here only when they hold a setting these steps look at, and
-    // then once: an update page needs a field on the multiple update, a file page an image)
-    let full = null;
-    const fieldsOnce = (mentions) => (o) => {
-      if (o !== obj) return withFields(o, mentions);
-      if (full) return full;
-      const read = withFields(o, mentions);
-      if ((read.fields || []).length) full = read;
-      return read;
-    };
-    MU.addUpdateFile(obj, fieldsOnce(['"FldMultiUpdate"']));
-    W.addWriteFile(obj, writtenByOthers);
-    SF.addFilePage(obj, fieldsOnce(['"FldViewTag"']));
-    for (const f of obj.files) {
-      if (!f.generate) continue;
-      if (PAGE_KINDS.includes(f.page)) jobs.push({ file: f, obj });
-      else otherPages = true;
-    }
-  }
-  // The shared part of the write routines, which every page that includes a write file includes
-  // first, when a table has one.
-  if ((data.objects || []).some((o) => o.files.some((f) => f.page === 'write')))
-    jobs.push({ file: { outputName: W.SHARED_FILE }, run: () => compiled(cache, 'pages/writerecord.inc', memo)(site) });
-  // The pages of reports and custom files.
-  if (otherPages)
-    jobs.push(...require('./reports').pageJobs(data, site, (o) => tags.attach(languages.applyToObject(withFields(o))), (name, ctx) => compiled(cache, name, memo)(ctx), jobs));
-  // The texts of every page are known once the pages are written: the files of the texts the
-  // pages look up, which the common functions read, come last, with those functions.
-  if ((data.files || []).some((f) => f.generate && f.id === 'functions.asp'))
-    for (const p of languages.phraseFiles()) jobs.push({ file: { outputName: p.outputName }, run: p.read });
-  // The shared routines in their groups: taken from functions.asp as the site has it (its texts
-  // of the languages aside, which the groups do not hold).
-  const functionsFile = (data.files || []).find((x) => x.id === 'functions.asp');
-  let groups = null;
-  function routineGroups() {
-    if (!groups) {
-      const f = functionsFile || { id: 'functions.asp' };
-      groups = new RG.RoutineGroups(compiled(cache, PROJECT_TEMPLATES['functions.asp'], memo)(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs: '' })));
-    }
-    return groups;
-  }
-  // The files a page may include, by their path below the destination (lower case): the jobs of
-  // the run, and every table's write file.
-  const includable = new Map();
-  for (const job of jobs) if (!job.routines) includable.set(String(job.file.outputName).toLowerCase(), job);
-  for (const obj of data.objects || [])
-    for (const f of obj.files || [])
-      if (f.page === 'write' && !includable.has(String(f.outputName).toLowerCase())) includable.set(String(f.outputName).toLowerCase(), { file: f, obj });
-  const includedGroups = new Map();
-  // The groups whose routines an included file calls; the file's text is kept for its own job. Null
-  // for a file that is not the site's or cannot be written (its own job reports it).
-  function groupsOfInclude(name) {
-    if (includedGroups.has(name)) return includedGroups.get(name);
-    const job = includable.get(name);
-    let names = null;
-    if (job && job.file.page !== 'custom') {
-      try {
-        if (job.content === undefined) job.content = render(job, true);
-        if (typeof job.content === 'string') names = routineGroups().groupsIn(job.content);
-      } catch (e) {
-        if (!(e instanceof GenerationError) || e instanceof TemplateMissing) throw e;
-        job.content = undefined;
-      }
-    }
-    includedGroups.set(name, names);
-    return names;
-  }
-  function render(job, early) {
-    if (job.content !== undefined) {
-      const c = job.content;
-      job.content = undefined;
-      return c;
-    }
-    const f = job.file;
-    // (an object's page: the parts of the site's script it uses, put in with its groups)
-    const objectsPage = !job.run && job.obj;
-    let content = job.run ? job.run() : job.obj ? objectPage(job.obj, f, early) : projectFile(f);
-    const tags = objectsPage && typeof content === 'string' ? clientTags(content) : null;
-    // A page includes the groups of shared routines it can call (a custom file all of them).
-    if (typeof content === 'string' && !job.routines && /\.asp$/i.test(String(f.outputName)))
-      content = RG.withGroups(routineGroups(), content, String(f.outputName), groupsOfInclude, f.page === 'custom', tags);
-    else if (tags) content = withTags(content, tags);
-    return content;
-  }
-
-  // The fields of the object whose pages are being written, read once for them: which of its
-  // pages shows none of them (told on the console as each is written), and the fields its
-  // context is then built from.
-  let fieldsFor = null;
-  let fieldsRead = null;
-  let showsField = null; // each kind of page the object has that shows fields -> whether one shows
-  function readFields(obj) {
-    if (fieldsFor === obj) return;
-    fieldsFor = obj;
-    fieldsRead = withFields(obj);
-    const fields = fieldsRead.fields || [];
-    showsField = new Map();
-    for (const file of obj.files)
-      if (file.generate && FIELD_COLUMNS[file.page] && !showsField.has(file.page)) showsField.set(file.page, fields.some((x) => showsOn(x, file.page)));
-  }
-  function warnOfNoField(obj, f) {
-    readFields(obj);
-    if (!showsField.get(f.page))
-      line('Warning: ' + f.outputName + ' (the ' + f.page + ' page of ' + obj.name + ') shows no field: tick fields in the ' + FIELD_COLUMNS[f.page] + ' column of its field grid.');
-  }
-  // (the fields read for the object, handed to its context once)
-  function fieldsOf(obj) {
-    readFields(obj);
-    const read = fieldsRead || withFields(obj);
-    fieldsRead = null;
-    return read;
-  }
-
-  let current = null;
-  let currentContext = null;
-  function objectPage(obj, f, early) {
-    // A file another page includes, written ahead of its turn, leaves the current object as it is.
-    if (early && current !== obj) {
-      const oc = objectContext(site, db, tags.attach(languages.applyToObject(withFields(obj))), objects);
-      return template(cache, 'pages/' + f.page + '.asp', memo)(pageContext(site, db, oc, f));
-    }
-    if (obj.outputFolder && !/^([A-Za-z0-9_\-. ]+\/)+$/.test(obj.outputFolder))
-      throw new GenerationError('The output folder "' + obj.outputFolder + '" of ' + obj.name + ' is not a plain folder below the destination.');
-    if (current !== obj) {
-      current = obj;
-      currentContext = null;
-    }
-    currentContext = currentContext || objectContext(site, db, tags.attach(languages.applyToObject(fieldsOf(obj))), objects);
-    return template(cache, 'pages/' + f.page + '.asp', memo)(pageContext(site, db, currentContext, f));
-  }
-
-  function projectFile(f) {
-    if (f.id === 'header.asp' && look.headerError) throw look.headerError;
-    if (PROJECT_TEMPLATES[f.id]) {
-      if (f.id === 'conn.asp' && !site.hasConnection)
-        throw new GenerationError('The project has no site connection string for ' + f.outputName + '.');
-      if (f.id === 'functions.asp') {
-        const languagesVbs = languages.functionsVbs();
-        // (a site without texts of the languages has the file the groups were taken from)
-        const all = languagesVbs === '' && f === functionsFile ? routineGroups() :
-          new RG.RoutineGroups(compiled(cache, PROJECT_TEMPLATES[f.id], memo)(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs })));
-        return all.fileText(RG.CORE_FILE);
-      }
-      return compiled(cache, PROJECT_TEMPLATES[f.id], memo)(Object.assign({}, site, { header: !f.noHeaderFooter, languagesVbs: '' }));
-    }
-    if (PROJECT_COPIES[f.id]) return readCached(cache, PROJECT_COPIES[f.id], memo);
-    return null; // written by a post-step: only its folder
-  }
-
-  // Makes a job's file: says its lines, and writes its page (into the staging folder) or prepares
-  // it beside its target, through `out` (see the run's loop below), counting it there.
-  function makeJob(job, n, out) {
-    const f = job.file;
-    const target = job.target;
-    try {
-      if (job.obj && FIELD_COLUMNS[f.page]) warnOfNoField(job.obj, f);
-      if (!target) throw new GenerationError('The output file "' + f.outputName + '" is not a plain path below the destination.');
-      // Into a fresh destination the files go to the staging folder, moved into place at the end
-      // (the target is the destination's resolved path and a normalised rest: the rest's place
-      // in the staging folder is the folder's path and the same rest).
-      const staging = out.staging;
-      const file = staging ? staging.folder + target.slice(staging.root.length) : target;
-      const dir = path.dirname(file);
-      if (!out.folders.has(dir)) {
-        if (!staging) checkWithin(boundary, dir);
-        fs.mkdirSync(dir, { recursive: true });
-        if (!staging) checkWithin(boundary, dir);
-        out.folders.set(dir, staging ? null : listing(dir));
-      }
-      const content = render(job);
-      if (content === null) return;
-      progress(Math.floor((n * 100) / jobs.length), 'Generating ' + f.outputName + '...');
-      if (staging) out.writes.write(file, content, false, { what: target });
-      else out.pages.push(preparePage(file, content, out.folders.get(dir).get(path.basename(file)) || null, out.writes, target));
-      out.written++;
-    } catch (e) {
-      if (e instanceof TemplateMissing) throw e;
-      if (e instanceof GenerationError) {
-        out.errors++;
-        line('Error: ' + e.message);
-      } else if (e && e.code) {
-        out.errors++;
-        line(failedWrite(target || f.outputName, e));
-      } else throw e;
-    }
-  }
-
-  // Every file of the run has a name of its own (letter case aside, as on Windows): a second file
-  // of a name is an error line naming both, and the run writes nothing.
-  const root = path.resolve(destination);
-  const targets = new Set();
-  const dirs = new Map(); // folder -> the names the run writes there (lower case)
-  {
-    const ownerOf = new Map();
-    for (const o of data.objects || []) for (const f of o.files || []) ownerOf.set(f, o.name);
-    const who = (f) => (ownerOf.has(f) ? 'of "' + ownerOf.get(f) + '"' : 'of the site');
-    const first = new Map();
-    for (const job of jobs) {
-      const f = job.file;
-      const target = underDestination(root, f.outputName);
-      job.target = target; // (the run's loop below takes it from here)
-      if (!target) continue;
-      const key = target.toLowerCase();
-      const dir = path.dirname(target);
-      let names = dirs.get(dir);
-      if (!names) dirs.set(dir, (names = new Set()));
-      names.add(path.basename(key));
-      // A refused file of the header has only its folder; a custom file checks its own name.
-      if (String(f.outputName).endsWith('/')) continue;
-      targets.add(key);
-      if (f.page === 'custom') continue;
-      const other = first.get(key);
-      if (!other) {
-        first.set(key, f);
-        continue;
-      }
-      job.run = () => {
-        throw new GenerationError('The file ' + f.outputName + ' ' + who(f) + ' has the name of the file ' + other.outputName + ' ' + who(other) +
-          ' (letter case aside).');
-      };
-    }
-  }
-  // The run's tables: each run of jobs of one object's pages (job numbers), which a page helper
-  // may make whole.
-  const tableOf = new Map(); // job -> its table
-  const tableJobs = [];
-  for (let n = 0; n < jobs.length; n++) {
-    if (!jobs[n].obj) continue;
-    if (n > 0 && jobs[n - 1].obj === jobs[n].obj) tableJobs[tableJobs.length - 1].push(n);
-    else tableJobs.push([n]);
-    tableOf.set(jobs[n], tableJobs.length - 1);
-  }
-  // (the jobs as the run has them: a page helper that made other jobs of the same data makes none)
-  const jobList = helpers || options.pageHelper ? jobs.map((j) => String(j.target) + '|' + (j.obj ? j.obj.name : '')).join('\n') : '';
-  if (options.pageHelper) return helperTables(jobs, tableJobs, jobList, makeJob);
-
-  // What stopped runs left: their renames undone, their copies and staging folders removed.
-  const restored = rollBackStoppedRun(root, targets);
-  if (restored) line('A stopped generation was undone: ' + restored + (restored === 1 ? ' file' : ' files') + ' put back as ' + (restored === 1 ? 'it was' : 'they were') + ' before it.');
-  removeLeftCopies(dirs, boundary);
-  removeLeftStaging(destination);
-  if (options.cleanUp) return { errors: 0, written: 0, destination };
-
-  const staging = stagingFolder(destination);
-  // (the files of the texts the pages look up are made from every page's lookups: such a site's
-  // pages are all made here)
-  if (helpers && (tableJobs.length < 2 || languages.phraseFiles().length)) helpers.stop();
-  if (!staging) {
-    try {
-      fs.mkdirSync(destination, { recursive: true });
-    } catch (e) {
-      throw new GenerationError('Failed to create the destination folder ' + destination + ': ' + reason(e));
-    }
-  }
-  let errors = 0;
-  let written = 0;
-  let pages = []; // prepared beside their targets, put in place at the end
-  let done = false;
-  const writes = fileWrites(jobs.length);
-  // (what the jobs made here write and count: `folders` maps a folder to its listing before the run)
-  const out = { staging, writes, folders: new Map(), pages, errors: 0, written: 0 };
-  // A file that could not be written is an error line naming it.
-  const writeFailed = (what, e) => {
-    errors++;
-    line(failedWrite(what, e));
-  };
-  try {
-    // The run makes its tables from the first on; from the first one a page helper took, it
-    // leaves the rest to them, and takes what they made in turn before its next job.
-    let handedOver = -1;
-    const left = []; // the tables left to the page helpers, in order
-    // (the writes the helpers' tables could not make, in their place among the run's own)
-    const helpersFailed = [];
-    const takeLeft = () => {
-      // (the writer thread writes the run's last files while the helpers finish theirs)
-      writes.post();
-      const made = helpers.collect();
-      for (const t of left) {
-        const r = made.get(t);
-        if (!r) {
-          // (not made after all: made here)
-          for (const n of tableJobs[t]) makeJob(jobs[n], n, out);
-          continue;
-        }
-        for (const [kind, text] of r.said) {
-          if (kind === 1) site.note(text);
-          else line(text);
-        }
-        out.errors += r.errors;
-        out.written += r.written;
-        for (const page of r.pages) out.pages.push(page);
-        for (const { what, error } of r.failed) helpersFailed.push({ tag: { what }, error, at: writes.asked - 0.5 });
-        if (r.fatal) throw r.fatal.missing ? new TemplateMissing(r.fatal.message) : new Error(r.fatal.message);
-      }
-      left.length = 0;
-    };
-    if (helpers) helpers.go(tableJobs.length, staging, jobList, writes.deferred);
-    jobs.forEach((job, n) => {
-      const t = tableOf.get(job);
-      if (t !== undefined && helpers && helpers.chunk) {
-        const first = tableJobs[t][0] === n;
-        if (first && handedOver < 0 && !helpers.claim(t)) handedOver = t;
-        if (handedOver >= 0) {
-          if (first) left.push(t);
-          return;
-        }
-      } else if (left.length) takeLeft();
-      makeJob(job, n, out);
-    });
-    if (left.length) takeLeft();
-    if (helpers) helpers.stop();
-    errors = out.errors;
-    written = out.written;
-    const { failed, held } = writes.finish();
-    for (const { tag, error } of helpersFailed.length ? failed.concat(helpersFailed).sort((a, b) => a.at - b.at) : failed) {
-      written--;
-      writeFailed(tag.what, error);
-    }
-    // (a page whose file holds its bytes already stays as it is)
-    if (held.length) {
-      const left = new Set(held);
-      pages = pages.filter((page) => !left.has(page));
-    }
-    // A run with an error line puts no page in place, nor one whose console is gone (the
-    // stylesheet and script steps that follow the pages would not run): the site stays whole,
-    // as it was.
-    flushLines();
-    if (!errors && outFailed) errors++;
-    if (!errors && !staging) {
-      try {
-        commitPages(root, pages);
-      } catch (e) {
-        if (!e.code) throw e;
-        errors++;
-        line(failedWrite(e.page, e));
-      }
-    }
-    if (errors) line('No page was replaced: ' + destination + ' holds what it held before this run.');
-    done = !errors;
-  } finally {
-    // (no file is written once the run has stopped, by a page helper either)
-    if (helpers) helpers.settle();
-    writes.finish();
-    // A run that could not write every page, or stopped, puts none of them in place.
-    if (staging) {
-      if (done) publishStaging(staging);
-      else removeTree(staging.folder);
-    } else if (!done) discardPages(pages);
-  }
-  // "Clear project folder first" takes effect with a run whose pages are in place, and only then.
-  if (done && paths.clearDestination) {
-    const companions = assets.copies.concat(look.copies).map((a) => a.outputName);
-    if ((data.files || []).some((f) => f.id === 'functions.asp'))
-      for (const p of languages.phraseFiles()) companions.push(p.outputName);
-    const cleared = clearDestination(paths, siteFileNames(root, targets, data, companions), paths.keep || []);
-    errors += cleared.errors;
-    if (cleared.removed)
-      line('Cleared ' + destination + ': ' + cleared.removed + (cleared.removed === 1 ? ' file or folder' : ' files and folders') + ' the site no longer holds removed.');
-  }
-  return { errors, written, destination };
-}
-
-// A page helper's part of a run: the tables it takes from the end of the run's list, made as the
-// run would make them, each with what the run would say and count for it.
-function helperTables(jobs, tableJobs, jobList, makeJob) {
-  const go = PT.tables();
-  if (!go || go.jobs !== jobList) return [];
-  const made = [];
-  const out = { staging: go.staging, writes: null, folders: new Map(), pages: null, errors: 0, written: 0 };
-  for (let t; (t = PT.take(go)) >= 0; ) {
-    const r = { table: t, said: [], errors: 0, written: 0, pages: [], failed: [], fatal: null };
-    made.push(r);
-    // (a write refused is told where the run tells its own: at the end when its writes are deferred)
-    out.writes = go.deferWrites ? deferredWrites() : fileWrites(0);
-    out.pages = r.pages;
-    out.errors = 0;
-    out.written = 0;
-    captured = r.said;
-    try {
-      for (const n of tableJobs[t]) makeJob(jobs[n], n, out);
-    } catch (e) {
-      r.fatal = { message: e instanceof Error ? e.message : String(e), missing: e instanceof TemplateMissing };
-    } finally {
-      captured = null;
-    }
-    // (a page whose file holds its bytes already stays as it is)
-    const written = out.writes.finish();
-    const held = new Set(written.held);
-    if (held.size) r.pages = r.pages.filter((page) => !held.has(page));
-    r.failed = written.failed.map(({ tag, error }) => ({ what: tag.what, error }));
-    r.errors = out.errors;
-    r.written = out.written;
-    if (r.fatal) break;
-  }
-  return made;
 }
 
 // The project data. The workbench writes each object on a line of its own with its fields last
@@ -1691,58 +1697,4 @@ function exitWhenFlushed() {
   out.once('error', () => process.exit());
 }
 
-// Runs the generator on the data file and ends the process: the exit code is 0 only when
-// everything was written.
-// `pageHelpers`: the run's page helpers (pagehelpers.js), or none.
-function run(dataFile, pageHelpers = null) {
-  const cleanUp = process.argv.slice(2).includes('--clean-up');
-  let data;
-  try {
-    data = readData(fs.readFileSync(dataFile));
-  } catch (e) {
-    line('Error: Failed to read the project data ' + dataFile + ': ' + (e.code ? reason(e) : e.message));
-    process.exitCode = 1;
-    exitWhenFlushed();
-    return;
-  }
-  try {
-    const result = generate(data, { cleanUp, pageHelpers });
-    if (cleanUp) {
-      // (nothing more to say)
-    } else if (result.errors) {
-      line('Generation failed: ' + result.errors + (result.errors === 1 ? ' error.' : ' errors.'));
-      process.exitCode = 1;
-    } else {
-      progress(100, 'Generated ' + result.written + ' files in ' + result.destination + '.');
-    }
-  } catch (e) {
-    if (!(e instanceof GenerationError)) {
-      flushLines();
-      throw e;
-    }
-    line('Error: ' + e.message);
-    process.exitCode = 1;
-  } finally {
-    // (a run that ended before its tables leaves the page helpers nothing to wait for)
-    if (pageHelpers) pageHelpers.close();
-  }
-  exitWhenFlushed();
-}
-
 module.exports = { run, generate, isTrue };
-
-// A page helper: reads the run's data as the run does, and makes the tables it takes once the
-// run has put the template cache in place; whatever goes wrong leaves its tables to the run.
-if (PT.isPageHelper()) {
-  onPageHelper = true;
-  let made = [];
-  try {
-    const data = readData(fs.readFileSync(PT.dataFile()));
-    withSiteFolders(data);
-    if (PT.waitFor(PT.CACHE_READY)) made = generateLocked(data, { pageHelper: true });
-  } catch (e) {
-    made = [];
-  } finally {
-    PT.finish(made);
-  }
-}

@@ -12,9 +12,7 @@
 const { html, vbs } = require('./escape');
 const X = require('./extensions');
 const S = require('./settings');
-const { lazy } = require('./lazy');
-// (the texts files: only a site of several languages has them)
-const P = lazy(() => require('./phrasesfile'));
+const P = require('./phrasesfile');
 
 // The phrases the templates write, with the texts they write when no language says otherwise.
 const PAGE_PHRASES = {

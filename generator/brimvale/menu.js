@@ -6,9 +6,8 @@
 // level, so a new table is reachable.
 
 const { html, urlPath } = require('./escape');
-const { lazy } = require('./lazy');
 // (a custom file's name is checked as its page checks it)
-const R = lazy(() => require('./reports'));
+const R = require('./reports');
 
 // A link of its own that does not lie in the site's folder: it has a scheme ("https:",
 // "mailto:") or starts at the server's root.

@@ -7,8 +7,7 @@ const { html, vbs } = require('./escape');
 const S = require('./settings');
 const { permissionVbs } = require('./security');
 const F = require('./fields');
-const { lazy } = require('./lazy');
-const FX = lazy(() => require('./fieldextras'));
+const FX = require('./fieldextras');
 const EV = require('./events');
 const O = require('./owner');
 const W = require('./writepath');
@@ -115,7 +114,7 @@ function updateControl(f, lookup, formIndexOf) {
   const tag = F.editTag(f);
   const shown = tag === 'FILE' || tag === 'HIDDEN' ? Object.assign({}, f, { settings: Object.assign({}, f.settings, { FldEditTag: 'TEXT' }), customEdit: undefined }) : f;
   const validation = Object.assign({}, F.validation(shown), { required: false });
-  return F.editControl(shown, f.n, { page: 'update', validation, lookup, lookupIndex: f.n, formIndexOf });
+  return F.editControl(shown, f.n, { page: 'update', validation, lookup, lookupIndex: f.n, formIndexOf, typedWhenLarge: true });
 }
 
 // The posted value of a field's control (VBScript line).

@@ -10,9 +10,7 @@ const A = require('./audit');
 const { GenerationError } = require('./errors');
 const MU = require('./multiupdate');
 const O = require('./owner');
-const { lazy } = require('./lazy');
-// (the site's mail settings: only a site that sends mail has them)
-const Account = lazy(() => require('./account'));
+const Account = require('./account');
 
 // What an object's pages add, from its options (without its fields).
 function objectExtras(obj, projectSettings, globals) {

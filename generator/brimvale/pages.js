@@ -11,8 +11,7 @@ const AO = require('./addoption');
 const X = require('./extensions');
 const E = require('./pageextras');
 const { captionHtml } = require('./languages');
-const { lazy } = require('./lazy');
-const FX = lazy(() => require('./fieldextras'));
+const FX = require('./fieldextras');
 const Safety = require('./safety');
 const T = require('./tables');
 const EV = require('./events');
@@ -139,7 +138,7 @@ function objectContext(site, mainDb, obj, objects) {
   // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
     obj, q, from, plainSelect, tableRef, textInBytesOf, fields, field, indexOf, firstOf, binary, keys, files, urlOf, paramType, option, objects,
-    link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKindOf(db),
+    link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKindOf(db), dbKind: String(db.kind || ''),
     // a field's value in a condition or sort: a custom field's expression, else its name
     column: (f) => CF.columnSql(q, f),
     projectSettings: site.projectSettings || {},
@@ -307,8 +306,9 @@ class Columns {
   }
 }
 
-// The page-level loads of the lookups a page uses (VBScript), and each field's lookup index.
-function lookupLoads(oc, fields) {
+// The page-level loads of the lookups a page uses (VBScript), and each field's lookup index; the
+// lookups a form chooses in a dialog (`dialog(f, lookup)`) read no options.
+function lookupLoads(oc, fields, dialog = null) {
   let lines = null;
   let index = null;
   for (let i = 0; i < fields.length; i++) {
@@ -320,7 +320,7 @@ function lookupLoads(oc, fields) {
       lines = [];
     }
     index.set(f.n, f.n);
-    lines.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n));
+    lines.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n, !!dialog && dialog(f, lookup)));
   }
   return index ? { code: lines.join('\n') + '\n', index } : NO_LOOKUPS;
 }
@@ -459,7 +459,8 @@ function listContext(oc, site) {
   const exports = listExports(oc, valueFields, cols, lk, exportTicked);
   if (oc.binary) SF.leftOutOf(site, oc, 'list', exportTicked, 'an export writes no bytes.');
   const extendedFields = search.extended ? search.fields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
-  const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n)));
+  // (the extended search reads no lookup table: a table lookup's value is typed there)
+  const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n) && !typedInSearch(oc, f)));
   const pageLk = pageLookups(oc, listFields, lk, extendedFields, cols, exports.exportOnly);
   const values = {
     selectVbs: '', // (the columns are complete only after the table's parts: T.listTable)
@@ -527,12 +528,12 @@ function listContext(oc, site) {
 // The lookups of a list whose labels are read for the page's records only (the page reads its
 // records in SQL, and no form on the list offers the lookup's options), and the loads of the rest.
 // The former take the link values from the page's record set, read ahead once; so do the labels
-// of the rest's values that their filter leaves out of the options, and those of the lookups that
+// of the rest's values that their filter or owner leaves out of the options, and those of the lookups that
 // only the exports show.
 function pageLookups(oc, listFields, lk, extendedFields, cols, exportOnly = []) {
   if (!lk.index.size && !exportOnly.length) return NO_PAGE_LOOKUPS;
   const forms = ['TblGridEdit', 'TblGridAdd', 'TblInlineEdit', 'TblInlineAdd', 'TblInlineCopy', 'TblMultiUpdate'].some((name) => S.flag(oc.obj, name));
-  const searched = new Set(extendedFields.map((f) => f.n));
+  const searched = new Set(extendedFields.filter((f) => !typedInSearch(oc, f)).map((f) => f.n));
   const pagedKind = ['limit', 'fetch', 'offset'].includes(oc.pagingKind);
   const rows = pagedKind ? 'pageSize' : '-1';
   const paged = [];
@@ -544,8 +545,9 @@ function pageLookups(oc, listFields, lk, extendedFields, cols, exportOnly = []) 
     if (pagedLoad) paged.push('Dim hv_lk' + f.n + ': ' + pagedLoad);
     else {
       rest.push('Dim hv_lk' + f.n + ': ' + F.lookupLoad(lookup, f.n));
-      if (F.filteredLookup(f, lookup) && !f.custom)
-        paged.push('hv_lk' + f.n + ' = hv_WithChoices(hv_lk' + f.n + ', ' + F.labelRowsVbs(f, lookup, oc, 'hv_ShownValues(rs, ' + cols.addField(f) + ', ' + (F.isMultiple(f) ? 'True' : 'False') + ', ' + rows + ')') + ', False)');
+      const kept = lookup.kind === 'table' && lookup.sql && !f.custom ? 'hv_lk' + f.n + ' = hv_WithChoices(hv_lk' + f.n + ', ' + F.keptRowsVbs(f, lookup, oc, 'hv_ShownValues(rs, ' + cols.addField(f) + ', ' + (F.isMultiple(f) ? 'True' : 'False') + ', ' + rows + ')') + ', False)' : '';
+      // (and those of a lookup whose options were not read)
+      if (kept) paged.push(F.keepsStoredValue(f, lookup) ? kept : 'If hv_LookupLarge(hv_lk' + f.n + ') Then ' + kept);
     }
   }
   for (const f of exportOnly) {
@@ -653,13 +655,13 @@ function sortColumn(oc, f) {
 }
 
 // Sort: the user's columns (when sorting is on: one, or several with "Multiple column"), else
-// the fields' sort levels; the key columns follow, so that the pages neither repeat nor skip
-// records where the sorted values repeat. The request names columns by their position only, and
+// the fields' sort levels; the key columns (without a key, the shown ones) follow, so that the
+// pages neither repeat nor skip records where the sorted values repeat. The request names columns by their position only, and
 // only the sortable ones' SQL is written into the page.
 function listOrder(oc, columns, listFields, sortType) {
   const order = [];
-  const keys = [];
-  for (let j = 0; j < oc.keys.length; j++) keys.push(oc.column(oc.keys[j]));
+  // (the key, or the shown columns of an object without one: every sort ends with them)
+  const keys = Safety.tieColumns(oc, listFields);
   const fields = oc.fields;
   const levels = [];
   for (let n = 0; n < fields.length; n++) if (fields[n].settings && fields[n].settings.FldSortOrder > 0) levels.push(fields[n]);
@@ -671,8 +673,8 @@ function listOrder(oc, columns, listFields, sortType) {
     for (const k of keys) if (!sortedColumns.includes(k)) sorted.push(k + ' ASC');
     order.push('hv_orderBy = ' + vbs(sorted.join(', ')));
   } else {
-    // Without a sort of its own the list is in key order.
-    order.push('hv_orderBy = ' + vbs(Safety.keyOrder(oc)));
+    // Without a sort of its own the list is in key order (or its shown columns' without a key).
+    order.push('hv_orderBy = ' + vbs(Safety.keyOrder(oc, listFields)));
   }
   const sortable = sortType ? new Set(columns.filter((c) => S.flag(listFields[c.i], 'FldSort') && !S.BINARY_TYPES.has(listFields[c.i].adoType)).map((c) => c.i)) : NO_COLUMNS;
   if (sortable.size) {
@@ -875,13 +877,20 @@ function viewActions(oc, site) {
   };
 }
 
+// Whether the list's extended search takes a field's value typed: a table lookup's, whose options
+// the list never reads.
+function typedInSearch(oc, f) {
+  const lookup = oc.lookup(f);
+  return !!lookup && lookup.kind === 'table';
+}
+
 // The extended search's fields in rows of the table's fields per row.
 function extendedSearchRows(oc, fields, lk, searchLk) {
   if (!fields.length) return false;
   const perRow = Math.max(1, S.integer(oc.obj, 'TblExtSearchFldPerRow') || 1);
   return {
     rows: chunk(
-      fields.map((f) => ({ captionHtml: captionHtml(f), s: f.n, controlHtml: F.searchControls(f, { q: oc.q, oc, lookupIndex: lk.index.has(f.n) ? f.n : searchLk.index.get(f.n) }) })),
+      fields.map((f) => ({ captionHtml: captionHtml(f), s: f.n, controlHtml: F.searchControls(f, { q: oc.q, oc, lookupIndex: typedInSearch(oc, f) ? undefined : lk.index.has(f.n) ? f.n : searchLk.index.get(f.n) }) })),
       perRow
     ).map((cells) => ({ cells })),
   };
@@ -942,7 +951,8 @@ function formContext(ctx, oc, page, site) {
   let fields = ticked.filter((f) => !S.BINARY_TYPES.has(f.adoType) || uploads.has(f));
   const formIndex = new Map(fields.map((f, i) => [f.name.toLowerCase(), i]));
   const formIndexOf = (name) => formIndex.get(String(name).toLowerCase());
-  const lk = lookupLoads(oc, fields);
+  // (a lookup chosen in a dialog reads no options: the dialog asks the page for its records)
+  const lk = lookupLoads(oc, fields, (f, lookup) => !(page === 'edit' && S.flag(f, 'FldReadOnly')) && !f.customEdit && FX.isModalLookup(f, lookup, F.editTag(f)));
   const sqlCtx = { page, from: oc.from, q: oc.q, keys: oc.keys, paramType: oc.paramType };
   const serverChecks = EV.serverValidation(site.projectSettings);
   // (the edit form's record, read on its first look: whether each binary field holds bytes)
@@ -989,7 +999,7 @@ function formContext(ctx, oc, page, site) {
       requiredHtml: validation.required ? '<span class="hv-required">*</span>' : '',
       refusedClassHtml: '<%= hv_FieldClass(' + refusedArgs + f.n + ') %>',
       refusedMessageHtml: '<%= hv_FieldMessage(' + refusedArgs + f.n + ') %>',
-      controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf, oc, storedImage }) + (AO.addOptionControl(site, oc, f, i, ctx.includePrefix) || addOptionLink(oc, f, ctx.includePrefix)) + (tag === 'HIDDEN' ? '' : X.fieldHintHtml(site, obj.name, f.name)),
+      controlHtml: F.editControl(f, i, { page, validation, lookup: lk.index.has(f.n) ? oc.lookup(f) : null, lookupIndex: f.n, formIndexOf, oc, storedImage, dialogs: true }) + (AO.addOptionControl(site, oc, f, i, ctx.includePrefix) || addOptionLink(oc, f, ctx.includePrefix)) + (tag === 'HIDDEN' ? '' : X.fieldHintHtml(site, obj.name, f.name)),
       clientArgs: validation.clientArgs ? { id: 'x' + i, argsJs: S.jsExpression(validation.clientArgs, 'The client-side arguments of ' + f.name) } : false,
       postVbs: post,
       // (the upload's type and size; every other check is the write routine's)
@@ -998,7 +1008,7 @@ function formContext(ctx, oc, page, site) {
     };
   });
   uploadFactsOf(oc, page, items, formIndexOf, uploads);
-  ctx.modalLookupVbs = FX.modalLookupAnswer(parentModalLookups(oc, items, lk, formIndexOf));
+  ctx.modalLookupVbs = FX.modalLookupAnswer(dialogLookups(site, oc, page, items, lk, formIndexOf));
   // The fields that only the administrator sets are shown to everybody else; the table's write
   // routine decides what is written.
   const ownerName = O.ownerFieldName(site, oc);
@@ -1057,7 +1067,8 @@ function formContext(ctx, oc, page, site) {
   Object.assign(ctx, {
     valueCount: String(Math.max(0, items.length - 1)),
     // (an edit form keeps the record's value among its lookup's options where the filter leaves it out)
-    lookupLoadVbs: lk.code + (page === 'edit' ? items.map((it) => (lk.index.has(it.field.n) ? F.keptChoiceLoad(it.field, oc.lookup(it.field), oc, it.field.n, 'hv_v(' + it.i + ')') : '')).filter(Boolean).map((l) => l + '\n').join('') : ''),
+    // (and a form whose lookup's options were not read, the label of its value)
+    lookupLoadVbs: lk.code + items.map((it) => (lk.index.has(it.field.n) ? keptChoice(oc, it, page) : '')).filter(Boolean).map((l) => l + '\n').join(''),
     postVbs: items.map((it) => it.postVbs).join(''),
     checkVbs: items.map((it) => it.checkVbs).join('') + checkCall,
     saveVbs: items.map((it) => it.saveVbs).join(''),
@@ -1090,20 +1101,37 @@ function uploadFactsOf(oc, page, items, formIndexOf, uploads) {
   }
 }
 
-// The modal lookups of a form that follow parent fields: the page answers their requests for the
-// records of the parents' values.
-function parentModalLookups(oc, items, lk, formIndexOf) {
+// The statement that keeps a form's stored value among its lookup's options (F.keptChoiceLoad):
+// the edit form's always, the add form's (a default or a copied value) where the options were
+// not read.
+function keptChoice(oc, it, page) {
+  const kept = F.keptChoiceLoad(it.field, oc.lookup(it.field), oc, it.field.n, 'hv_v(' + it.i + ')');
+  if (page === 'edit' || !kept || kept.startsWith('If ')) return kept;
+  return 'If hv_LookupLarge(hv_lk' + it.field.n + ') Then ' + kept;
+}
+
+// The table lookups of a form chosen in a dialog (the modal lookups, and the others where their
+// table holds more than their options sent whole): the page answers the dialogs' requests for a
+// page of records, searched, of the parents' values where they follow parent fields. The console
+// names the lookups that switch to the dialog.
+function dialogLookups(site, oc, page, items, lk, formIndexOf) {
   const out = [];
+  const switched = [];
   for (const it of items) {
     const f = it.field;
     const lookup = lk.index.has(f.n) ? oc.lookup(f) : null;
-    if (it.readOnly || f.customEdit || !FX.isModalLookup(f, lookup, it.tag)) continue;
-    const filtered = F.parentFilteredLookup(f, lookup, oc, formIndexOf);
-    if (!filtered) continue;
+    const modal = FX.isModalLookup(f, lookup, it.tag);
+    if (it.readOnly || f.customEdit || !(modal || F.searchedInDialog(f, lookup, it.tag))) continue;
+    if (!modal) switched.push(f.name);
     const multiple = F.isMultiple(f);
     const fills = multiple ? [] : F.fillLinks(f, lookup, formIndexOf);
-    out.push({ i: it.i, multiple, rowAttrVbs: fills.length ? vbs(F.rowAttrSpec([], fills)) : '""', rowsVbs: filtered.rowsVbs((at) => 'Request.QueryString("x' + at + '")') });
+    const size = FX.modalPageSize(f);
+    const rowsVbs = F.lookupPageVbs(f, lookup, oc, formIndexOf, (at) => 'Request.QueryString("x' + at + '")', size);
+    out.push({ i: it.i, multiple, rowAttrVbs: fills.length ? vbs(F.rowAttrSpec([], fills)) : '""', rowsVbs, size });
   }
+  const file = oc.files.get(page);
+  if (switched.length && site.note)
+    site.note((file ? file.outputName : oc.obj.name) + ': ' + switched.join(', ') + ' offer their records in a searched dialog where their lookup table holds more than ' + F.LOOKUP_LIMIT.toLocaleString('en-US') + ' records.');
   return out;
 }
 

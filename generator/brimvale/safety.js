@@ -163,12 +163,21 @@ function adminAccountGuardVbs(site, oc, page) {
   ].join('\n') + '\n';
 }
 
-// The key order of a list that names no sort of its own, so that pages neither repeat nor skip
-// records.
-function keyOrder(oc) {
-  let order = '';
-  for (let j = 0; j < oc.keys.length; j++) order += (j ? ', ' : '') + oc.q(oc.keys[j].name) + ' ASC';
-  return order;
+// The columns that make a list's order total, after whatever it sorts by: the key, or for an
+// object without one (a view) the columns it shows and then its others, so that pages neither
+// repeat nor skip records. (Bytes and types no database orders by are left out; on PostgreSQL a
+// long text is ordered as text, which its json and xml types are not.)
+function tieColumns(oc, shown = []) {
+  if (oc.keys.length) return oc.keys.map((k) => oc.column(k));
+  const orderable = (f) => f && !S.BINARY_TYPES.has(f.adoType) && !UNORDERED_TYPES.has(f.adoType);
+  const fields = [...new Set([...shown, ...oc.fields])].filter(orderable);
+  return fields.map((f) => (oc.dbKind === 'postgresql' && S.MEMO_TYPES.has(f.adoType) ? 'CAST(' + oc.column(f) + ' AS TEXT)' : oc.column(f)));
+}
+const UNORDERED_TYPES = new Set([0, 9, 10, 12, 13, 132]);
+
+// The order of a list that names no sort of its own.
+function keyOrder(oc, shown) {
+  return tieColumns(oc, shown).map((c) => c + ' ASC').join(', ');
 }
 
 const UPLOAD_CONFIG = `<?xml version="1.0" encoding="utf-8"?>
@@ -263,4 +272,4 @@ function folderConfigs(data, withFields) {
   return [...out].map(([outputName, content]) => ({ outputName, content }));
 }
 
-module.exports = { isUserTable, levelCheckVbs, prepareObject, keyCheckVbs, adminAccountGuardVbs, keyOrder, folderConfigs, uploadConfig, closedConfig, CLOSED_CONFIG, SCRIPT_TYPES, DEFAULT_UPLOAD_TYPES };
+module.exports = { isUserTable, levelCheckVbs, prepareObject, keyCheckVbs, adminAccountGuardVbs, keyOrder, tieColumns, folderConfigs, uploadConfig, closedConfig, CLOSED_CONFIG, SCRIPT_TYPES, DEFAULT_UPLOAD_TYPES };

@@ -17,9 +17,7 @@ const O = require('./owner');
 const L = require('./linked');
 const W = require('./writepath');
 const SF = require('./storedfiles');
-const { lazy } = require('./lazy');
-// (the site's mail settings: only a site that sends mail has them)
-const Account = lazy(() => require('./account'));
+const Account = require('./account');
 
 // Blank rows of a grid add (list page, or details on the master's add page).
 const BLANK_ROWS = 3;
@@ -186,7 +184,7 @@ function gridItems(oc, fields, page, except) {
     return {
       f,
       i,
-      controlHtml: F.editControl(f, i, { page, validation, lookup, lookupIndex: f.n, formIndexOf: () => undefined }),
+      controlHtml: F.editControl(f, i, { page, validation, lookup, lookupIndex: f.n, formIndexOf: () => undefined, typedWhenLarge: true }),
       postVbs: 'hv_v(' + i + ') = ' + (single ? 'hv_FormBool' : 'hv_Form') + '("x' + i + '")',
       checkVbs: F.serverCheck(f, i, validation, sqlCtx),
       filledVbs: single ? '' : 'hv_v(' + i + ') <> ""',

@@ -6,8 +6,7 @@
 // and {{! comments }}. A name may be dotted (a.b); a name missing from an item is looked up in
 // the enclosing contexts.
 
-const path = require('path');
-const { runScript } = require('./codecache');
+const vm = require('vm');
 
 class TemplateError extends Error {}
 
@@ -120,10 +119,8 @@ function emit(nodes, lines, counter, depth) {
   return lines;
 }
 
-// Compiles a template into a function that renders a context to text; the context may be given
-// as a list of layers, the last one looked at first.
-function compile(text, file) {
-  const nodes = parse(text, file);
+// The rendering function of the template's nodes, compiled.
+function compiledRender(nodes, file) {
   // The template's texts are the rendering function's constants s0, s1, ... (its code holds their
   // names only).
   const counter = { next: 0, texts: [] };
@@ -137,11 +134,71 @@ function compile(text, file) {
     ...code,
     'return o;',
   ];
-  // (compiled through the generator's code cache, named for the template's file)
-  const make = runScript('(function (texts, underLayers, scopeOf, countOf, scopeAt, textOf, file) {\n' +
+  // (named for the template's file in a stack trace)
+  const make = vm.runInThisContext('(function (texts, underLayers, scopeOf, countOf, scopeAt, textOf, file) {\n' +
     (texts.length ? 'const ' + texts.join(', ') + ';\n' : '') + 'return function render(context) {\n' + body.join('\n') + '\n};\n})',
-    file, 'template.' + path.basename(String(file)));
+    { filename: String(file) });
   return make(counter.texts, underLayers, scopeOf, countOf, scopeAt, textOf, file);
+}
+
+// The value of a name (its parts) as the compiled function finds it: at the innermost level of
+// `scopes` that holds its first part, else in the layers below the context's top one.
+function valueAt(scopes, layers, keys) {
+  const first = keys[0];
+  let t;
+  let d = scopes.length - 1;
+  while (d >= 0 && !(first in scopes[d])) d--;
+  if (d >= 0) t = scopes[d];
+  else if ((t = underLayers(layers, first)) === undefined) return undefined;
+  t = t[first];
+  for (let i = 1; i < keys.length; i++) t = t == null ? undefined : t[keys[i]];
+  return t;
+}
+
+// The nodes rendered by walking them, as the compiled function renders them.
+function walk(nodes, scopes, layers, file) {
+  let o = '';
+  for (const n of nodes) {
+    if (typeof n === 'string') o += n;
+    else if (n.value) {
+      const v = valueAt(scopes, layers, n.value);
+      o += typeof v === 'string' ? v : textOf(v, file, n.name);
+    } else {
+      const v = valueAt(scopes, layers, n.path);
+      if (n.inverted) {
+        if (!v || (Array.isArray(v) && v.length === 0)) o += walk(n.children, scopes, layers, file);
+      } else {
+        for (let i = 0, count = countOf(v); i < count; i++) {
+          scopes.push(scopeAt(v, i));
+          try {
+            o += walk(n.children, scopes, layers, file);
+          } finally {
+            scopes.pop();
+          }
+        }
+      }
+    }
+  }
+  return o;
+}
+
+// A function that renders a context to text; the context may be given as a list of layers, the
+// last one looked at first. The template is read once, here; it is rendered by walking its nodes
+// the first time, and by a function compiled from them from its second rendering on (most
+// templates of a run are rendered once, and compiling costs more than a walk).
+function compile(text, file) {
+  const nodes = parse(text, file);
+  let compiled = null;
+  let renders = 0;
+  return function render(context) {
+    if (compiled) return compiled(context);
+    if (++renders > 1) {
+      compiled = compiledRender(nodes, file);
+      return compiled(context);
+    }
+    const layers = Array.isArray(context) ? context : [context];
+    return walk(nodes, [scopeOf(layers[layers.length - 1])], layers, file);
+  };
 }
 
 module.exports = { compile, TemplateError };

@@ -24,8 +24,7 @@
 const { vbs, urlPath } = require('./escape');
 const S = require('./settings');
 const F = require('./fields');
-const { lazy } = require('./lazy');
-const FX = lazy(() => require('./fieldextras'));
+const FX = require('./fieldextras');
 const EV = require('./events');
 const LS = require('./listsettings');
 const O = require('./owner');
@@ -244,9 +243,11 @@ function fieldEntry(site, oc, f, cx) {
     if (lookup) {
       const refused = 'hv_errors = hv_AddErrorOnce(hv_errors, ' + validation.messageVbs + ')';
       const offered = 'hv_InLookup(hv_lk' + i + ', ' + v + ', ' + (multiple ? 'True' : 'False') + ')';
-      entry.after.push('If ' + v + ' <> "" Then', '\tDim hv_lk' + i, '\t' + F.lookupLoad(lookup, i));
-      // (a value its filter leaves out passes where the record holds it already)
-      if (F.filteredLookup(f, lookup) && oc.keys.length) {
+      // (of a lookup table, its options among the posted values only)
+      const load = lookup.kind === 'table' ? 'hv_lk' + i + ' = ' + F.labelRowsVbs(f, lookup, oc, 'hv_ValueList(' + v + ', ' + (multiple ? 'True' : 'False') + ')', 'conn', true) : F.lookupLoad(lookup, i);
+      entry.after.push('If ' + v + ' <> "" Then', '\tDim hv_lk' + i, '\t' + load);
+      // (a value its filter or the owner leaves out passes where the record holds it already)
+      if (F.keepsStoredValue(f, lookup) && oc.keys.length) {
         const sql = 'SELECT ' + oc.q(f.name) + ' FROM ' + oc.from + ' WHERE ' + oc.keys.map((k) => oc.q(k.name) + ' = ?').join(' AND ');
         entry.after.push('\tIf Not ' + offered + ' Then',
           '\t\tIf Not hv_KeptValue(conn, mode, keys, ' + vbs(sql) + ', Array(' + oc.keys.map((k) => oc.paramType(k)).join(', ') + '), ' + v + ', ' + (multiple ? 'True' : 'False') + ', hv_lk' + i + ') Then ' + refused,

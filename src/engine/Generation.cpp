@@ -895,6 +895,18 @@ void writeExtensionSettings(JsonWriter& json, const BVPExtension& e)
     json.endObject();
 }
 
+// The values an ENUM, SET or enum type allows, which are the field's options (a SET takes
+// several); nothing for another type.
+void writeEnumValues(JsonWriter& json, const BVPField& f)
+{
+    const QString values = f.FldEnumValues();
+    if (values.isEmpty())
+        return;
+    json.key("enumValues").value(brimvale::platform::ParseCommaText(values));
+    if (f.FldTypeName().startsWith(QLatin1String("set("), Qt::CaseInsensitive))
+        json.key("enumMultiple").value(true);
+}
+
 // What the registration, password and login-limit pages read of the user table: the profile
 // field and the user table's fields. Written only when one of those pages is on, so the data of
 // a project without them stays as it was.
@@ -913,6 +925,7 @@ void writeAccountData(JsonWriter& json, const BVPProject& p, const BVPDatabase& 
             json.key("caption").value(f->FldCaption().isEmpty() ? f->FldName() : f->FldCaption());
             json.key("adoType").value(f->FldType());
             json.key("size").value(f->FldSize());
+            writeEnumValues(json, *f);
             json.key("autoIncrement").value(f->FldAutoIncrement());
             // (a column the database fills is never offered for registration)
             json.key("notUpdatable").value(databaseFills(*t, *f));
@@ -1264,6 +1277,7 @@ QByteArray BVP::GenerationData() const
             json.key("caption").value(f->FldCaption().isEmpty() ? f->FldName() : f->FldCaption());
             json.key("adoType").value(f->FldType());
             json.key("size").value(f->FldSize());
+            writeEnumValues(json, *f);
             // An exact number's digits, which the write routine checks against the column.
             if (const int type = f->FldType();
                 (type == 14 || type == 131 || type == 139) && f->FldPrecision() > 0) {

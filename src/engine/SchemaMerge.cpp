@@ -51,6 +51,8 @@ void applyField(BVPField& f, const SchemaField& s)
     f.SetFldName(s.name);
     f.SetFldType(s.adoType);
     f.SetFldTypeName(s.nativeType);
+    f.SetFldEnumValues(s.enumValues.isEmpty() ? QString()
+                                              : platform::FormatCommaText(s.enumValues));
     f.SetFldNativeType(s.nativeTypeCode);
     f.SetFldSize(s.size);
     f.SetFldPrecision(s.precision);

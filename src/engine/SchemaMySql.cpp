@@ -51,6 +51,31 @@ int declaredWidth(const QString& columnType)
     return ok ? width : -1;
 }
 
+// The values of an ENUM or SET column in their order, from its declared type
+// ("enum('M','F')", a quote inside a value doubled).
+QStringList enumValuesOf(const QString& columnType)
+{
+    QStringList values;
+    const qsizetype size = columnType.size();
+    qsizetype i = columnType.indexOf(u'(') + 1;
+    while (i > 0 && i < size && columnType.at(i) == u'\'') {
+        QString value;
+        for (++i; i < size; ++i) {
+            if (columnType.at(i) != u'\'')
+                value += columnType.at(i);
+            else if (i + 1 < size && columnType.at(i + 1) == u'\'')
+                value += columnType.at(++i);
+            else
+                break;
+        }
+        values << value;
+        if (++i >= size || columnType.at(i) != u',')
+            break;
+        ++i;
+    }
+    return values;
+}
+
 } // namespace
 
 MySqlSchema::MySqlSchema(QSqlDatabase db) : m_db(std::move(db)) {}
@@ -171,6 +196,8 @@ bool MySqlSchema::readColumns(std::vector<SchemaTable>& tables, const QString* n
         const int width = declaredWidth(columnType);
         f.adoType = adoTypeFromMySql(dataType, isUnsigned, width);
         f.nativeTypeCode = mySqlTypeNumber(dataType);
+        if (dataType == QLatin1String("enum") || dataType == QLatin1String("set"))
+            f.enumValues = enumValuesOf(f.nativeType);
         const QVariant charLength = q.value(7);
         int length =
             charLength.isNull() ? -1 : int(qMin<qlonglong>(charLength.toLongLong(), 0x7fffffff));

@@ -3,6 +3,9 @@
 #include "engine/AdoTypes.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -34,7 +37,11 @@ const char* const kColumns =
     "pg_catalog.format_type(a.atttypid, a.atttypmod), "
     "a.attnotnull OR (t.typtype = 'd' AND t.typnotnull), "
     "pg_catalog.pg_get_expr(d.adbin, d.adrelid), a.attidentity, a.attgenerated, "
-    "COALESCE(a.attnum = ANY (i.indkey), false), a.atttypid "
+    "COALESCE(a.attnum = ANY (i.indkey), false), a.atttypid, "
+    // (an enum type's values, or a domain's over one, in their order)
+    "CASE WHEN COALESCE(bt.typtype, t.typtype) = 'e' THEN pg_catalog.array_to_json(ARRAY("
+    "SELECT e.enumlabel FROM pg_catalog.pg_enum e WHERE e.enumtypid = COALESCE(bt.oid, t.oid) "
+    "ORDER BY e.enumsortorder))::text END "
     "FROM pg_catalog.pg_attribute a "
     "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
     "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
@@ -201,6 +208,10 @@ bool PostgresSchema::readColumns(std::vector<SchemaTable>& tables, const std::ve
         const QString generated = q.value(9).toString();
         f.primaryKey = q.value(10).toBool();
         f.nativeTypeCode = q.value(11).toInt();
+        if (const QVariant labels = q.value(12); !labels.isNull()) {
+            for (const QJsonValue v : QJsonDocument::fromJson(labels.toString().toUtf8()).array())
+                f.enumValues << v.toString();
+        }
         f.computed = !generated.isEmpty() || isPostgresUnwritableType(typeName);
         f.autoIncrement = !identity.isEmpty() ||
                           (!f.computed && f.defaultValue.startsWith(QLatin1String("nextval(")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -60,6 +61,9 @@ struct SchemaField {
     QString defaultValue;
     int nativeTypeCode = 0; // the driver's own code (ODBC SQL type; MySQL's type number for
                             // MySQL / MariaDB, mySqlTypeNumber); 0 for SQLite
+    // The values the column allows, in their order: an ENUM or SET of MySQL / MariaDB, an enum
+    // type of PostgreSQL; empty for other types.
+    QStringList enumValues;
 };
 
 struct SchemaObject {

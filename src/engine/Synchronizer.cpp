@@ -8,6 +8,8 @@
 #include "engine/BVPTables.h"
 #include "engine/NameMatcher.h"
 
+#include "platform/CommaText.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryFile>
@@ -63,6 +65,11 @@ QString fieldDifference(const BVPField& f, const SchemaField& s)
     if (f.FldPrimaryKey() != s.primaryKey)
         parts << (s.primaryKey ? QStringLiteral("now in the primary key")
                                : QStringLiteral("no longer in the primary key"));
+    // (the values an ENUM or enum type allows, which the site's forms offer)
+    if (const QString values =
+            s.enumValues.isEmpty() ? QString() : platform::FormatCommaText(s.enumValues);
+        f.FldEnumValues() != values)
+        parts << QStringLiteral("values (%1) -> (%2)").arg(f.FldEnumValues(), values);
     return parts.join(QStringLiteral(", "));
 }
 

@@ -91,3 +91,43 @@ TEST(EngineSyncPostgres, ReportsExactlyTheChangesAndKeepsEveryOtherSetting)
     EXPECT_EQ(engine.Synchronize(), 0);
     QFile::remove(engine.Project()->SyncReport());
 }
+
+// A value added to an enum type changes the field: the project takes the new values, which the
+// site's forms offer.
+TEST(EngineSyncPostgres, AValueAddedToAnEnumTypeIsTaken)
+{
+    PostgresServer& server = PostgresServer::shared();
+    REQUIRE_SERVER(server);
+    const QString database = UniqueName("bv_sync_enum_");
+    RunStatements(QStringLiteral("QPSQL"), server, server.database(),
+                  {QStringLiteral("CREATE DATABASE %1").arg(database)});
+    RunStatements(QStringLiteral("QPSQL"), server, database,
+                  {QStringLiteral("CREATE TYPE size_enum AS ENUM ('S', 'M')"),
+                   QStringLiteral("CREATE TABLE shirts (id int PRIMARY KEY, size size_enum)")});
+    BVP engine;
+    engine.NewProject(QStringLiteral("shop"));
+    ASSERT_TRUE(engine.ConnectDatabase(
+        database, QStringLiteral("PostgreSQL"), QString(), QString(), false, QString(), QString(),
+        server.host(), QString::number(server.port()), server.user(), server.password(), QString(),
+        QString(), QString(), QString()))
+        << engine.LastError().toStdString();
+    const auto size = [&] {
+        return engine.Project()
+            ->Database()
+            ->Tables()
+            ->Find(QStringLiteral("shirts"))
+            ->Fields()
+            ->Item("size");
+    };
+    EXPECT_EQ(size()->FldEnumValues(), QStringLiteral("S,M"));
+    RunStatements(QStringLiteral("QPSQL"), server, database,
+                  {QStringLiteral("ALTER TYPE size_enum ADD VALUE 'L'")});
+    EXPECT_EQ(engine.Synchronize(), 1) << engine.LastError().toStdString();
+    ASSERT_TRUE(engine.SynchronizeDatabase(true)) << engine.LastError().toStdString();
+    EXPECT_TRUE(readAll(engine.Project()->SyncReport()).contains("values (S,M) -> (S,M,L)"));
+    EXPECT_EQ(size()->FldEnumValues(), QStringLiteral("S,M,L"));
+    QFile::remove(engine.Project()->SyncReport());
+    engine.CloseDatabase();
+    RunStatements(QStringLiteral("QPSQL"), server, server.database(),
+                  {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database)});
+}

@@ -395,7 +395,7 @@ TEST_F(GeneratorLanguages, MessagesLookupsAndDatesSpeakTheDefaultLanguage)
         {add, R"~(data-hv-message="Valeur incorrecte - Courriel")~"},
         {page("customerswrite.asp"), R"~(, "City!", "City!", "City", )~"},
         {page("ordersadd.asp"),
-         R"~(hv_LookupRows(conn, "SELECT ""CustomerID"", ""ContactName"", ""City"" FROM ""customers""", 2))~"},
+         R"~(hv_BoundedLookupRows(conn, "SELECT ""CustomerID"", ""ContactName"", ""City"" FROM ""customers""", "SELECT ""CustomerID"", ""ContactName"", ""City"" FROM ""customers""", 2, "limit", 2000))~"},
         {page("header.asp"), R"~(<script>window.hv_DateOrder = "dmy";</script>)~"},
         {functions, "Case 2: hv_FormatDate = hv_LocaleDate(d, False)"},
         {functions, "Case Else: hv_FormatDate = hv_LocaleDate(d, True)"},
@@ -449,11 +449,13 @@ TEST_F(GeneratorLanguages, MultiLanguageLooksMessagesLookupsAndDateOrdersUp)
         R"~(data-hv-message="<%= hv_Html(hv_P("M|customers|phone|EnterRequiredField")) %>")~",
         "client message");
     const QString orders = page("ordersadd.asp");
-    expectContains(orders, R"~(hv_lk1 = hv_LookupRows(conn, hv_P("L|orders|customerid"), 2))~",
-                   "looked-up lookup");
     expectContains(
         orders,
-        R"~(hv_lk2 = hv_LookupRows(conn, "SELECT ""EmployeeID"", ""LastName"" FROM ""employees""", 1))~",
+        R"~(hv_lk1 = hv_BoundedLookupRows(conn, hv_P("L|orders|customerid|probe"), hv_P("L|orders|customerid"), 2, "limit", 2000))~",
+        "looked-up lookup");
+    expectContains(
+        orders,
+        R"~(hv_lk2 = hv_BoundedLookupRows(conn, "SELECT ""EmployeeID"", ""LastName"" FROM ""employees""", "SELECT ""EmployeeID"", ""LastName"" FROM ""employees""", 1, "limit", 2000))~",
         "lookup of its own");
     expectContains(page("header.asp"), R"~(window.hv_DateOrder = "<%= hv_DateOrder %>";)~",
                    "client date order");

@@ -661,164 +661,72 @@ TEST_F(GeneratorRun, FilesWrittenOnTheirOwnThreadAreTheSameAsWrittenInTurn)
     EXPECT_TRUE(sites[1][1] == sites[0][0]);
 }
 
-// The generator's modules come from its code cache, compiled together: their cached form is used
-// only for the very texts it was made from, a cached file damaged in any byte is compiled anew and
-// rewritten (and the files of modules cached one by one, as before, go), and a cache folder that
-// cannot be made costs the run nothing but the time. The modules' script is kept beside its
-// compiled form, holding their texts, for the lines of a stack trace.
-TEST_F(GeneratorRun, TheCodeCacheServesOnlyTheModuleTextItWasMadeFrom)
+// Every file or folder below `folder`, with the bytes of each file.
+QMap<QString, QByteArray> entriesBelow(const QString& folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        out.insert(path, it.fileInfo().isFile() && f.open(QIODevice::ReadOnly) ? f.readAll()
+                                                                               : QByteArray());
+    }
+    return out;
+}
+
+// A run writes into its destination (and the staging folder beside it) alone, whatever the
+// environment holds: the cache folder of the generator's code that earlier versions kept is left
+// as it is (its files, a damaged one among them, neither read nor replaced), the switches of the
+// mechanisms those versions had change nothing, and nothing is left in the temporary folder or
+// in /dev/shm. The run over its own site then replaces nothing either.
+TEST_F(GeneratorRun, ARunWritesIntoItsDestinationAloneAndLeavesAnOldCodeCacheAsItIs)
 {
     EXPECT_TRUE(m_engine->UpdateOutputFiles());
     const QString script = m_engine->CreateScript();
     ASSERT_FALSE(script.isEmpty());
-    // (a copy of the generator whose texts the test may change)
-    const QString installed =
-        QFileInfo(brimvale::engine::GeneratorModuleFile(QStringLiteral(BRIMVALE_PROGRAM_DIR)))
-            .absolutePath();
-    const QString copy = m_dir.filePath("generator");
-    ASSERT_TRUE(QDir().mkpath(copy));
-    for (const QString& name : QDir(installed).entryList({"*.js", "*.json"}, QDir::Files))
-        ASSERT_TRUE(QFile::copy(installed + '/' + name, copy + '/' + name));
-    const QString data = QFileInfo(script).absolutePath() + QStringLiteral("/project.json");
-    const QString ownScript = m_dir.filePath("generate.js");
-    {
-        QFile f(ownScript);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("require(" +
-                QJsonDocument(QJsonArray{copy + "/brimvale.js"})
-                    .toJson(QJsonDocument::Compact)
-                    .mid(1)
-                    .chopped(1) +
-                ").run(" +
-                QJsonDocument(QJsonArray{data}).toJson(QJsonDocument::Compact).mid(1).chopped(1) +
-                ");\n");
-    }
-    const QString cache = m_dir.filePath("code cache");
-    const QStringList env{QStringLiteral("BRIMVALE_CODE_CACHE=") + cache};
-    // (the cached files of the copy: each copy of the generator has a folder of its own there)
-    auto copies = [&] { return QDir(cache).entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
-    QString ofCopy;
-    auto cached = [&] {
-        QMap<QString, QByteArray> files;
-        const QString folder = cache + '/' + ofCopy;
-        for (const QString& name : QDir(folder).entryList({"*.code"}, QDir::Files)) {
-            QFile f(folder + '/' + name);
-            files.insert(name, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
-        }
-        return files;
-    };
-    auto generateWith = [&](const QStringList& environment) {
-        QDir(destination()).removeRecursively();
-        const NodeRun run = runNode({ownScript}, environment);
-        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-        return std::make_pair(run.output, siteFiles(destination()));
-    };
-
-    const auto first = generateWith(env);
-    ASSERT_TRUE(first.second.contains("customerslist.asp"));
-    ASSERT_EQ(copies().size(), 1);
-    ofCopy = copies().first();
-    const QMap<QString, QByteArray> made = cached();
-    auto cachedOf = [&](const QString& module) {
-        for (auto it = made.begin(); it != made.end(); ++it)
-            if (it.key().startsWith(module + '-'))
-                return it.key();
-        return QString();
-    };
-    const QString modules = cachedOf("modules");
-    ASSERT_FALSE(modules.isEmpty()) << made.keys().join(' ').toStdString();
-    ASSERT_FALSE(cachedOf("template.list.asp").isEmpty());
-    const auto scriptOf = [&](const QString& code) {
-        QFile f(cache + '/' + ofCopy + '/' + QString(code).replace(".code", ".js"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    EXPECT_TRUE(scriptOf(modules).contains("'Generated '"));
-
-    // used as it is: the same site, the cache untouched
-    EXPECT_TRUE(generateWith(env).second == first.second);
-    EXPECT_TRUE(cached() == made);
-
-    // another copy of the generator (the installed one) keeps its own files, leaving these be
+    // (the lines of a run that finds the template cache in place)
+    ASSERT_EQ(runNode({script}).exitCode, 0);
     QDir(destination()).removeRecursively();
-    const NodeRun installedRun = runNode({script}, env);
-    EXPECT_EQ(installedRun.exitCode, 0) << installedRun.output.toStdString();
-    EXPECT_TRUE(siteFiles(destination()) == first.second);
-    EXPECT_EQ(copies().size(), 2);
-    EXPECT_TRUE(cached() == made);
+    const NodeRun plain = runNode({script});
+    ASSERT_EQ(plain.exitCode, 0) << plain.output.toStdString();
+    const QMap<QString, QByteArray> site = siteFiles(destination());
+    QDir(destination()).removeRecursively();
 
-    // damaged: compiled anew, the same site, the file written again whole; a module's own file
-    // of the earlier layout is removed then, that of a template the run did not use is left
-    const QString folderOfCopy = cache + '/' + ofCopy + '/';
-    const QString earlier = QStringLiteral("pages-%1.code").arg(QString(40, QChar('a')));
-    const QString otherTemplate =
-        QStringLiteral("template.unused.asp-%1.code").arg(QString(40, QChar('b')));
-    for (const QString& name : {earlier, otherTemplate}) {
-        QFile f(folderOfCopy + name);
+    const QString cacheHome = m_dir.filePath("cache home");
+    const QString oldCache = cacheHome + QStringLiteral("/brimvale/generator-code/v20-x64/0123");
+    ASSERT_TRUE(QDir().mkpath(oldCache));
+    for (const auto& [name, bytes] :
+         {std::pair{"modules-0a1b.code", QByteArray("bvcc1\n\x01\x02 damaged", 17)},
+          std::pair{"modules-0a1b.js", QByteArray("throw new Error('run from the cache');\n")}}) {
+        QFile f(oldCache + '/' + QLatin1String(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("bvcc1\n");
+        f.write(bytes);
     }
-    QByteArray damaged = made.value(modules);
-    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5a);
-    {
-        QFile f(folderOfCopy + modules);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(damaged);
+    const QString tmp = m_dir.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    const QMap<QString, QByteArray> cacheBefore = entriesBelow(cacheHome);
+    const QStringList shmBefore =
+        QDir(QStringLiteral("/dev/shm")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList environment{QStringLiteral("XDG_CACHE_HOME=") + cacheHome,
+                                  QStringLiteral("HOME=") + m_dir.filePath("home"),
+                                  QStringLiteral("TMPDIR=") + tmp,
+                                  QStringLiteral("BRIMVALE_CODE_CACHE=") + oldCache,
+                                  QStringLiteral("BRIMVALE_TEST_PAGE_HELPERS=2")};
+    for (const char* round : {"into an empty destination", "over its own site"}) {
+        const NodeRun run = runNode({script}, environment);
+        EXPECT_EQ(run.exitCode, 0) << round << run.output.toStdString();
+        EXPECT_EQ(run.output, plain.output) << round;
+        EXPECT_TRUE(siteFiles(destination()) == site) << round;
+        EXPECT_TRUE(entriesBelow(cacheHome) == cacheBefore) << round;
+        EXPECT_TRUE(entriesBelow(tmp).isEmpty()) << round;
+        EXPECT_FALSE(QDir(m_dir.filePath("home")).exists()) << round;
+        for (const QString& name :
+             QDir(QStringLiteral("/dev/shm")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            EXPECT_TRUE(shmBefore.contains(name) || !name.startsWith(QLatin1String("brimvale")))
+                << round << name.toStdString();
     }
-    EXPECT_TRUE(generateWith(env).second == first.second);
-    EXPECT_FALSE(QFile::exists(folderOfCopy + earlier));
-    EXPECT_TRUE(QFile::exists(folderOfCopy + otherTemplate));
-    ASSERT_TRUE(QFile::remove(folderOfCopy + otherTemplate));
-    const QMap<QString, QByteArray> mended = cached();
-    ASSERT_TRUE(mended.contains(modules));
-    EXPECT_TRUE(mended.value(modules) != damaged);
-    EXPECT_TRUE(generateWith(env).second == first.second);
-    EXPECT_TRUE(cached() == mended);
-
-    // a folder others may write into is not used: a damaged file there stays as it is
-    {
-        QFile f(folderOfCopy + modules);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(damaged);
-    }
-    const QString folder = cache + '/' + ofCopy;
-    const QFileDevice::Permissions own = QFile::permissions(folder);
-    ASSERT_TRUE(
-        QFile::setPermissions(folder, own | QFileDevice::WriteGroup | QFileDevice::WriteOther));
-    EXPECT_TRUE(generateWith(env).second == first.second);
-    EXPECT_TRUE(cached().value(modules) == damaged);
-    ASSERT_TRUE(QFile::setPermissions(folder, own));
-    EXPECT_TRUE(generateWith(env).second == first.second);
-    EXPECT_TRUE(cached().value(modules) != damaged);
-
-    // a module changed without changing its length: the new text runs, and its cached form takes
-    // the old one's place
-    {
-        QFile f(copy + "/generator.js");
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        QByteArray text = f.readAll();
-        ASSERT_TRUE(text.contains("'Generated '"));
-        text.replace("'Generated '", "'GENERATED '");
-        f.seek(0);
-        f.write(text);
-    }
-    const auto changed = generateWith(env);
-    EXPECT_TRUE(changed.first.contains("GENERATED ")) << changed.first.toStdString();
-    EXPECT_TRUE(changed.second == first.second);
-    QStringList modulesFiles = cached().keys().filter(QRegularExpression("^modules-"));
-    ASSERT_EQ(modulesFiles.size(), 1);
-    EXPECT_NE(modulesFiles.first(), modules);
-    EXPECT_TRUE(scriptOf(modulesFiles.first()).contains("'GENERATED '"));
-    EXPECT_FALSE(QFile::exists(folderOfCopy + QString(modules).replace(".code", ".js")));
-
-    // no folder to be had (a file stands in its way), or none asked for: the run as ever
-    {
-        QFile f(m_dir.filePath("in the way"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    EXPECT_TRUE(
-        generateWith({"BRIMVALE_CODE_CACHE=" + m_dir.filePath("in the way/cache")}).second ==
-        first.second);
-    EXPECT_TRUE(generateWith({"BRIMVALE_CODE_CACHE=off"}).second == first.second);
 }
 
 // The writes themselves: on the thread, the files that could not be written are given back in
@@ -884,9 +792,10 @@ for (const count of [THREAD_FROM, 1]) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2 * 297 + 3);
 }
 
-// The page templates compiled to functions: values, dotted names, names found in an enclosing
-// context or a prototype, lists, flags, objects, inverted sections, comments and text that
-// needs quoting in the compiled code.
+// The page templates, rendered by walking them the first time and by the function compiled from
+// them from the second on, each alike: values, dotted names, names found in an enclosing context
+// or a prototype, lists, flags, objects, inverted sections, comments and text that needs quoting
+// in the compiled code.
 TEST(GeneratorTemplates, CompiledTemplatesRenderEveryConstruct)
 {
     if (nodeProgram().isEmpty())
@@ -926,11 +835,16 @@ TEST(GeneratorTemplates, CompiledTemplatesRenderEveryConstruct)
     for (const Case& c : cases) {
         const NodeRun run = runNode({"-e",
                                      "const t = require(process.argv[1]);"
-                                     "process.stdout.write(t.compile(process.argv[2], 'case')(" +
-                                         QString::fromUtf8(c.context) + "))",
+                                     "const render = t.compile(process.argv[2], 'case');"
+                                     "const context = () => (" +
+                                         QString::fromUtf8(c.context) +
+                                         ");"
+                                         "process.stdout.write([1, 2, 3].map(() => "
+                                         "render(context())).join('\\u0001'))",
                                      templateModule, QString::fromUtf8(c.text)});
         EXPECT_EQ(run.exitCode, 0) << c.text << run.output.toStdString();
-        EXPECT_EQ(run.output, QString::fromUtf8(c.expected)) << c.text;
+        const QString expected = QString::fromUtf8(c.expected);
+        EXPECT_EQ(run.output, QStringList({expected, expected, expected}).join(QChar(1))) << c.text;
     }
     // A name without text stops the page; a section left open stops the template.
     const NodeRun missing = runNode(
@@ -938,148 +852,17 @@ TEST(GeneratorTemplates, CompiledTemplatesRenderEveryConstruct)
          "const t = require(process.argv[1]);"
          "for (const [text, ctx] of [['a{{gone}}', {}], ['{{x}}', {x: {}}], ['{{#s}}a', {}],"
          "    ['{{#o}}{{t.x}}{{/o}}', {o: {t: null}, t: {x: 'outer'}}]]) {"
-         "  try { t.compile(text, 'case')(ctx); console.log('rendered'); }"
-         "  catch (e) { console.log(e instanceof t.TemplateError, e.message); } }",
+         "  let render = null;"
+         "  for (const time of [1, 2]) {"
+         "    try { render = render || t.compile(text, 'case'); render(ctx); "
+         "console.log('rendered'); }"
+         "    catch (e) { console.log(e instanceof t.TemplateError, e.message); } } }",
          templateModule});
     // (a dotted name is looked up below the innermost context that holds its first part only)
-    EXPECT_EQ(missing.output, "true case: no text for {{gone}}\ntrue case: no text for {{x}}\n"
-                              "true case: {{#s}} is not closed\ntrue case: no text for {{t.x}}\n");
-}
-
-// The folders where runs and their page helpers meet (in /dev/shm, or the temporary folder).
-QStringList helperFolders()
-{
-    QStringList out;
-    for (const QString& base : {QStringLiteral("/dev/shm"), QDir::tempPath()})
-        for (const QString& name :
-             QDir(base).entryList({QStringLiteral("brimvale-pages-*")}, QDir::Dirs))
-            out << base + '/' + name;
-    return out;
-}
-
-// A run's page helpers make the site the run makes alone, byte for byte, and the run says the
-// same lines in the same order: into an empty destination, over the site already there (its
-// pages replaced), over a site that holds every page already, and with an error line in a table
-// the helpers take (the last ones). Each helper tries its first table before the run takes its
-// own. The helpers remove the folder they met the run in, also when the run is killed.
-TEST_F(GeneratorRun, PageHelpersMakeTheSiteTheRunAloneMakes)
-{
-    const QStringList foldersBefore = helperFolders();
-    // (each helper removes the folder once its run is done: after the run has ended)
-    const auto foldersLeft = [&foldersBefore] {
-        QElapsedTimer clock;
-        clock.start();
-        QStringList left;
-        do {
-            left.clear();
-            for (const QString& f : helperFolders())
-                if (!foldersBefore.contains(f))
-                    left << f;
-            if (left.isEmpty())
-                break;
-            QThread::msleep(20);
-        } while (clock.elapsed() < 60000);
-        return left;
-    };
-    // (the last tables: one whose list shows no field, one whose search leaves out a field of
-    // bytes, said once, and one whose caption changes)
-    const BVPTablePtr details = table("orderdetails");
-    for (int i = 0; i < details->Fields()->Count(); ++i)
-        details->Fields()->Item(i)->SetFldList(false);
-    const BVPFieldPtr bytes = table("orderlist")->Fields()->Item(0);
-    bytes->SetFldType(205);
-    bytes->SetFldSearch(true);
-    struct Made {
-        NodeRun run;
-        QMap<QString, QByteArray> site;
-    };
-    const auto make = [&](const char* helpers, bool fresh) {
-        if (fresh)
-            QDir(destination()).removeRecursively();
-        EXPECT_TRUE(m_engine->UpdateOutputFiles());
-        Made m;
-        m.run = runNode({m_engine->CreateScript()},
-                        {QStringLiteral("BRIMVALE_TEST_PAGE_HELPERS=") + helpers,
-                         // (the files go to the writer thread, as a large run's do)
-                         QStringLiteral("BRIMVALE_TEST_WRITE_THREAD_FROM=1")});
-        m.site = siteFiles(destination());
-        return m;
-    };
-    const auto expectSame = [](const Made& alone, const Made& helped, const char* step) {
-        EXPECT_EQ(helped.run.exitCode, alone.run.exitCode) << step;
-        EXPECT_EQ(helped.run.output.toStdString(), alone.run.output.toStdString()) << step;
-        EXPECT_EQ(helped.site.keys(), alone.site.keys()) << step;
-        EXPECT_TRUE(helped.site == alone.site) << step;
-    };
-
-    ASSERT_EQ(generate().exitCode, 0); // (the template cache unpacked: no run below says so)
-    const Made alone = make("0", true);
-    ASSERT_EQ(alone.run.exitCode, 0) << alone.run.output.toStdString();
-    ASSERT_TRUE(alone.run.output.contains("Warning: orderdetailslist.asp"))
-        << alone.run.output.toStdString();
-    ASSERT_EQ(alone.run.output.count("bytes are not searched."), 1)
-        << alone.run.output.toStdString();
-    expectSame(alone, make("2", true), "into an empty destination");
-
-    // Over the site: the changed table's pages replaced, the others held.
-    const QString caption = table("productsales")->TblCaption();
-    table("productsales")->SetTblCaption(QStringLiteral("Sales by product"));
-    const Made replacedAlone = make("0", false);
-    table("productsales")->SetTblCaption(caption);
-    ASSERT_EQ(make("0", false).run.exitCode, 0);
-    table("productsales")->SetTblCaption(QStringLiteral("Sales by product"));
-    const Made replaced = make("2", false);
-    expectSame(replacedAlone, replaced, "over the site");
-    EXPECT_NE(replaced.site, alone.site);
-    expectSame(make("0", false), make("2", false), "over a site that holds every page");
-
-    // An error line of a table a helper made: said in its turn, and no page put in place.
-    table("orders")->SetProperty(QStringLiteral("TblSendMailOnAdd"), true);
-    const Made failedAlone = make("0", true);
-    EXPECT_EQ(failedAlone.run.exitCode, 1);
-    EXPECT_TRUE(failedAlone.run.output.contains("Error: The e-mail notification of orders"))
-        << failedAlone.run.output.toStdString();
-    expectSame(failedAlone, make("2", true), "with an error line");
-    table("orders")->SetProperty(QStringLiteral("TblSendMailOnAdd"), false);
-
-    // Pages that cannot be written, each told once the last page is made, in the order of the run
-    // alone: names too long for the file system (the last tables'), and names that fit whose
-    // temporary copies' names do not (every page replaced over the site).
-    project()->SetOutputFileNameMode(QStringLiteral("Suffix"));
-    project()->SetOutputFileNamePart(QString(236, QChar('n')));
-    const Made tooLongAlone = make("0", true);
-    ASSERT_EQ(tooLongAlone.run.exitCode, 1);
-    ASSERT_EQ(tooLongAlone.run.output.count("ENAMETOOLONG"), 5)
-        << tooLongAlone.run.output.toStdString();
-    expectSame(tooLongAlone, make("2", true), "with names too long");
-    project()->SetOutputFileNamePart(QString(225, QChar('n')));
-    ASSERT_EQ(make("0", true).run.exitCode, 0);
-    for (const char* name : {"customers", "orderdetails", "productsales"})
-        table(name)->SetTblCaption(table(name)->TblCaption() + QStringLiteral(" anew"));
-    const Made unwritableAlone = make("0", false);
-    ASSERT_EQ(unwritableAlone.run.exitCode, 1);
-    ASSERT_TRUE(unwritableAlone.run.output.contains("orderdetailslist"))
-        << unwritableAlone.run.output.toStdString();
-    expectSame(unwritableAlone, make("2", false), "with copies that cannot be written");
-    project()->SetOutputFileNameMode(QStringLiteral("None"));
-    table("productsales")->SetTblCaption(caption);
-    EXPECT_EQ(foldersLeft(), QStringList());
-
-    // A run killed as it puts its pages in place: its helpers, done with their tables, see it
-    // gone and remove their folder; the next run puts back the site it was replacing.
-    ASSERT_EQ(make("0", true).run.exitCode, 0);
-    const QMap<QString, QByteArray> before = siteFiles(destination());
-    table("productsales")->SetTblCaption(caption + QStringLiteral(" (new)"));
-    ASSERT_TRUE(m_engine->UpdateOutputFiles());
-    const NodeRun killed =
-        runNode({m_engine->CreateScript()}, {QStringLiteral("BRIMVALE_TEST_PAGE_HELPERS=2"),
-                                             QStringLiteral("BRIMVALE_TEST_STOP_AT_RENAME=1")});
-    EXPECT_EQ(killed.exitCode, -1) << killed.output.toStdString();
-    EXPECT_EQ(foldersLeft(), QStringList());
-    table("productsales")->SetTblCaption(caption);
-    ASSERT_TRUE(m_engine->UpdateOutputFiles());
-    ASSERT_EQ(runNode({m_engine->CreateScript(), QStringLiteral("--clean-up")}).exitCode, 0);
-    EXPECT_TRUE(siteFiles(destination()) == before);
+    EXPECT_EQ(missing.output, "true case: no text for {{gone}}\ntrue case: no text for {{gone}}\n"
+                              "true case: no text for {{x}}\ntrue case: no text for {{x}}\n"
+                              "true case: {{#s}} is not closed\ntrue case: {{#s}} is not closed\n"
+                              "true case: no text for {{t.x}}\ntrue case: no text for {{t.x}}\n");
 }
 
 TEST_F(GeneratorRun, UnwritableDestinationIsAnErrorLineNamingTheFile)

@@ -511,11 +511,11 @@ TEST_F(GeneratorSettings, LookupTablesWithTheirFields)
     };
     const Case cases[] = {
         {"ordersadd.asp",
-         R"~(Dim hv_lk1: hv_lk1 = hv_LookupRows(conn, "SELECT DISTINCT ""CustomerID"", ""CompanyName"", ""City"" FROM ""customers"" WHERE (Country = 'Germany') ORDER BY ""CompanyName"" DESC", 2))~"},
+         R"~(Dim hv_lk1: hv_lk1 = hv_BoundedLookupRows(conn, "SELECT DISTINCT ""CustomerID"", ""CompanyName"", ""City"" FROM ""customers"" WHERE (Country = 'Germany')", "SELECT DISTINCT ""CustomerID"", ""CompanyName"", ""City"" FROM ""customers"" WHERE (Country = 'Germany') ORDER BY ""CompanyName"" DESC", 2, "limit", 2000))~"},
         {"ordersadd.asp",
          R"~(<select id="x0" name="x0" required data-hv-required="1" data-hv-message="Please enter required field - CustomerID" class="form-control"><option value="">Please select</option><% hv_WriteOptions hv_lk1, hv_v(0), False, "" %></select>)~"},
         {"ordersadd.asp",
-         R"~(hv_lk2 = hv_LookupRows(conn, "SELECT ""EmployeeID"", ""LastName"", ""ReportsTo"" FROM ""employees""", 1))~"},
+         R"~(hv_lk2 = hv_BoundedLookupRows(conn, "SELECT ""EmployeeID"", ""LastName"", ""ReportsTo"" FROM ""employees""", "SELECT ""EmployeeID"", ""LastName"", ""ReportsTo"" FROM ""employees""", 1, "limit", 2000))~"},
         {"ordersadd.asp",
          R"~(data-hv-parents="x0"><% hv_WriteChoices hv_lk2, "x1", "radio", hv_v(1), "x0:2" %>)~"},
         {"orderslist.asp", R"~(hv_Html(hv_LookupLabel(hv_lk1, rs.Fields(1).Value, False)))~"},
@@ -564,7 +564,7 @@ TEST_F(GeneratorSettings, AutoFillTakesTheValuesOfTheChosenLookupRecord)
     const QString add = page("orderdetailsadd.asp");
     expectContains(
         add,
-        R"~(hv_LookupRows(conn, "SELECT ""ProductID"", ""ProductName"", ""UnitPrice"", ""UnitsInStock"" FROM ""products""", 1))~",
+        R"~(hv_BoundedLookupRows(conn, "SELECT ""ProductID"", ""ProductName"", ""UnitPrice"", ""UnitsInStock"" FROM ""products""", "SELECT ""ProductID"", ""ProductName"", ""UnitPrice"", ""UnitsInStock"" FROM ""products""", 1, "limit", 2000))~",
         "orderdetailsadd.asp");
     expectContains(
         add,
@@ -734,7 +734,7 @@ TEST_F(GeneratorSettings, DefaultTableHighlightAndAddOption)
     EXPECT_FALSE(page("orderslist.asp").contains("data-hv-highlight"));
     expectContains(
         page("sales/ordersadd.asp"),
-        R"~(</select> <a class="hv-add-option" href="../customersadd.asp" target="_blank">Add</a>)~",
+        R"~(</select><% End If %> <a class="hv-add-option" href="../customersadd.asp" target="_blank">Add</a>)~",
         "add option");
 
     // The project's own start page wins over the default table.
@@ -810,5 +810,6 @@ TEST_F(GeneratorSettings, PageOptionsOfTheObjectOrOfTheProject)
     project()->SetScriptTimeout(0);
     ASSERT_EQ(generate().exitCode, 0);
     EXPECT_FALSE(sharedRoutines().contains("no-cache"));
-    EXPECT_FALSE(sharedRoutines().contains("ScriptTimeout"));
+    // (the routines still read the page's limit, which bounds each statement too)
+    EXPECT_FALSE(sharedRoutines().contains("Server.ScriptTimeout ="));
 }

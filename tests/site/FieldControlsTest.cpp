@@ -240,7 +240,7 @@ TEST_F(FieldControls, AModalLookupThatFollowsItsParentListsOnlyTheParentsRecords
         << r.body.toStdString();
 
     // The edit page's dialog opens on the employees of the order's customer, its own marked.
-    r = get("ordersedit.asp", {{"k0", "1"}});
+    r = get("ordersedit.asp", {{"hv_lookup", "x1"}, {"x0", "1"}, {"x1", "2"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_TRUE(r.body.contains(QLatin1String("<tr data-hv-value=\"2\" class=\"hv-selected\">")))
         << r.body.toStdString();

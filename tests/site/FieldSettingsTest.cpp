@@ -70,7 +70,8 @@ TEST_F(FieldSettings, AModalLookupOnTheOrdersCustomerIsChosenInADialogOfItsPageS
     start();
     expectSiteCompiles();
 
-    // The add page: the value in a hidden input, the dialog with every customer, two a page.
+    // The add page: the value in a hidden input and the dialog, whose records the page gives two
+    // at a time, searched by their text; the form itself reads no customer.
     site::PageResponse r = get("ordersadd.asp");
     EXPECT_PAGE_RAN(r);
     const QString body = r.body;
@@ -79,10 +80,30 @@ TEST_F(FieldSettings, AModalLookupOnTheOrdersCustomerIsChosenInADialogOfItsPageS
         << body.toStdString();
     EXPECT_FALSE(body.contains(QLatin1String("<select id=\"x0\"")));
     EXPECT_TRUE(body.contains(QLatin1String("<dialog id=\"x0_modal\" class=\"hv-modal-lookup\" "
-                                            "data-hv-for=\"x0\" data-hv-page-size=\"2\">")));
+                                            "data-hv-for=\"x0\" data-hv-page-size=\"2\" "
+                                            "data-hv-server=\"1\">")));
+    EXPECT_EQ(body.count(QLatin1String("<tr data-hv-value=")), 0);
+    for (const auto& q : r.queries)
+        EXPECT_FALSE(q.first.contains(QLatin1String("customers"))) << q.first.toStdString();
+    struct Asked {
+        const char* page;
+        const char* text;
+        QStringList shown;
+        bool more;
+    };
+    for (const Asked& a : {Asked{"0", "", {"1", "2"}, true}, Asked{"1", "", {"3", "4"}, false},
+                           Asked{"0", "HARB", {"2"}, false}, Asked{"x", "", {"1", "2"}, true}}) {
+        SCOPED_TRACE(std::string(a.page) + a.text);
+        r = get("ordersadd.asp", {{"hv_lookup", "x0"}, {"hv_p", a.page}, {"hv_q", a.text}});
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(r.body.count(QLatin1String("<tr data-hv-value=")), a.shown.size())
+            << r.body.toStdString();
+        for (const QString& id : a.shown)
+            EXPECT_TRUE(r.body.contains(QStringLiteral("<tr data-hv-value=\"%1\"").arg(id)));
+        EXPECT_EQ(r.body.contains(QLatin1String("hv-modal-more")), a.more);
+    }
     EXPECT_TRUE(
-        body.contains(QLatin1String("<tr data-hv-value=\"2\"><td>Harbour Provisions</td></tr>")));
-    EXPECT_EQ(body.count(QLatin1String("<tr data-hv-value=")), 4);
+        r.body.contains(QLatin1String("<tr data-hv-value=\"2\"><td>Harbour Provisions</td></tr>")));
 
     // The chosen customer is stored.
     const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM orders")).toInt();
@@ -99,7 +120,9 @@ TEST_F(FieldSettings, AModalLookupOnTheOrdersCustomerIsChosenInADialogOfItsPageS
     EXPECT_TRUE(r.body.contains(
         QLatin1String("readonly placeholder=\"Please select\" value=\"Harbour Provisions\"")))
         << r.body.toStdString();
-    EXPECT_TRUE(r.body.contains(QLatin1String("<tr data-hv-value=\"2\" class=\"hv-selected\">")));
+    r = get("ordersedit.asp", {{"hv_lookup", "x0"}, {"x0", "2"}});
+    EXPECT_TRUE(r.body.contains(QLatin1String("<tr data-hv-value=\"2\" class=\"hv-selected\">")))
+        << r.body.toStdString();
 }
 
 // Settings whose effect is the page's markup: set, generate, read the page as run.

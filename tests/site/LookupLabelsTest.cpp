@@ -53,7 +53,7 @@ protected:
                      engine,
                  QStringLiteral("CREATE TABLE products (prod_id INT NOT NULL PRIMARY KEY, title "
                                 "VARCHAR(40) NOT NULL, cat_id INT NULL, alt_cat_id INT NULL, "
-                                "deal_id INT NULL)") +
+                                "deal_id INT NULL, tags VARCHAR(40) NULL)") +
                      engine,
                  QStringLiteral("INSERT INTO staff (staff_id, login, pwd, lvl) VALUES (1, 'ann', "
                                 "'ann-pw', 1), (2, 'bob', 'bob-pw', 1)"),
@@ -62,8 +62,8 @@ protected:
                  QStringLiteral("INSERT INTO deals (deal_id, code, staff_id) VALUES (10, "
                                 "'MID-ANN', 1), (20, 'AAA-BOB', 2), (30, 'ZZZ-BOB', 2)"),
                  QStringLiteral("INSERT INTO products (prod_id, title, cat_id, alt_cat_id, "
-                                "deal_id) VALUES (1, 'Tea', 1, 3, 10), (2, 'Mustard', 2, NULL, "
-                                "20), (3, 'Old Pepper', 3, 1, 30)"),
+                                "deal_id, tags) VALUES (1, 'Tea', 1, 3, 10, '1'), (2, 'Mustard', "
+                                "2, NULL, 20, NULL), (3, 'Old Pepper', 3, 1, 30, '1,3')"),
              })
             ASSERT_TRUE(q.exec(sql))
                 << sql.toStdString() << ": " << q.lastError().text().toStdString();
@@ -125,6 +125,11 @@ protected:
         lookup("alt_cat_id", "categories", "cat_id", "name");
         setField("alt_cat_id", "FldLinkFilter",
                  "\"name = \" & hv_SqlText(Request.QueryString(\"name\"))");
+        // (the tags, categories ticked in check boxes, are on the record pages only)
+        lookup("tags", "categories", "cat_id", "name");
+        setField("tags", "FldEditTag", "CHECKBOX");
+        setField("tags", "FldLinkFilter", "\"active = 1\"");
+        setField("tags", "FldList", false);
         lookup("deal_id", "deals", "deal_id", "code");
         setField("deal_id", "FldAllowSort", true);
         setField("deal_id", "FldSort", true);
@@ -202,6 +207,43 @@ protected:
         for (const auto& [i, t] : at)
             out << t;
         return out;
+    }
+    // The values a form posts as the page shows it: its text and hidden inputs, its ticked
+    // check boxes and radio buttons, and the chosen option of each list.
+    static NameValues formAsShown(const QString& body)
+    {
+        NameValues form;
+        static const QRegularExpression input(QStringLiteral("<input ([^>]*)>"));
+        static const QRegularExpression named(QStringLiteral("name=\"([^\"]+)\""));
+        static const QRegularExpression value(QStringLiteral("value=\"([^\"]*)\""));
+        for (auto it = input.globalMatch(body); it.hasNext();) {
+            const QString attrs = it.next().captured(1);
+            const QString name = named.match(attrs).captured(1);
+            const bool box = attrs.contains(QLatin1String("type=\"checkbox\"")) ||
+                             attrs.contains(QLatin1String("type=\"radio\""));
+            if (name.isEmpty() || name == QLatin1String("hv_token") ||
+                attrs.contains(QLatin1String(" form=")) ||
+                (box && !attrs.contains(QLatin1String(" checked"))))
+                continue;
+            form.append({name, value.match(attrs).captured(1)});
+        }
+        static const QRegularExpression select(
+            QStringLiteral(
+                "<select id=\"[^\"]*\" name=\"([^\"]+)\"[^>]*>((?:(?!</select>).)*)</select>"),
+            QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression chosen(
+            QStringLiteral("<option value=\"([^\"]*)\" selected"));
+        for (auto it = select.globalMatch(body); it.hasNext();) {
+            const auto m = it.next();
+            form.append({m.captured(1), chosen.match(m.captured(2)).captured(1)});
+        }
+        return form;
+    }
+    static void setValue(NameValues& form, const QString& name, const QString& value)
+    {
+        for (auto& [n, v] : form)
+            if (n == name)
+                v = value;
     }
     QString categoryOf(int product)
     {
@@ -419,6 +461,115 @@ TEST_P(LookupLabels, AMastersDetailRowsEachKeepTheirOwnStoredValue)
     EXPECT_TRUE(saved.body.contains(QLatin1String("Incorrect value - cat_id")))
         << saved.body.toStdString();
     EXPECT_EQ(categoryOf(1), QStringLiteral("1"));
+}
+
+// Products 2 and 3 hold Bob's deals, which Ann may not list: every form keeps such a deal chosen
+// under its key, never its code, and saves it unchanged (the edit page, the list's grid and
+// inline rows, the update of several records), while a deal of Bob's that the record does not
+// hold is refused.
+TEST_P(LookupLabels, AnOwnedLookupKeepsAnotherUsersStoredValueOnEverySave)
+{
+    auto products = table("products");
+    products->SetProperty(QStringLiteral("TblGridEdit"), true);
+    products->SetProperty(QStringLiteral("TblInlineEdit"), true);
+    products->SetProperty(QStringLiteral("TblMultiUpdate"), true);
+    setField("title", "FldMultiUpdate", true);
+    start();
+    if (HasFatalFailure())
+        return;
+    signIn("ann", "ann-pw");
+    const auto deals = [&] {
+        QStringList out;
+        for (int product = 1; product <= 3; ++product)
+            out << text(
+                QStringLiteral("SELECT deal_id FROM products WHERE prod_id = %1").arg(product));
+        return out.join(QLatin1Char(','));
+    };
+    const auto hidesBobsCodes = [](const PageResponse& r) {
+        return !r.body.contains(QLatin1String("AAA-BOB")) &&
+               !r.body.contains(QLatin1String("ZZZ-BOB"));
+    };
+
+    PageResponse r = get(QStringLiteral("productsedit.asp"), {{"k0", "2"}});
+    EXPECT_PAGE_RAN(r);
+    const QString deal = inputOf(r.body, "deal_id");
+    const QString title = inputOf(r.body, "title");
+    QString chosen;
+    EXPECT_EQ(optionsOf(r.body, deal, &chosen), QStringList({"MID-ANN", "20"}));
+    EXPECT_EQ(chosen, QStringLiteral("20"));
+    EXPECT_TRUE(hidesBobsCodes(r)) << r.body.toStdString();
+    NameValues form = formAsShown(r.body);
+    setValue(form, title, QStringLiteral("Mustard Seed"));
+    PageResponse saved = post(QStringLiteral("productsedit.asp"), form, {{"k0", "2"}});
+    EXPECT_EQ(saved.status, 302) << saved.body.toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT title FROM products WHERE prod_id = 2")),
+              QStringLiteral("Mustard Seed"));
+    setValue(form, deal, QStringLiteral("30"));
+    saved = post(QStringLiteral("productsedit.asp"), form, {{"k0", "2"}});
+    EXPECT_NE(saved.status, 302);
+    EXPECT_TRUE(saved.body.contains(QLatin1String("Incorrect value - deal_id")))
+        << saved.body.toStdString();
+
+    // The list's rows, all of them and one inline, and the update of the selected records.
+    for (const NameValues& query :
+         {NameValues{{"a", "gridedit"}}, NameValues{{"a", "edit"}, {"k0", "3"}}}) {
+        SCOPED_TRACE(query.last().second.toStdString());
+        r = get(QStringLiteral("productslist.asp"), query);
+        EXPECT_PAGE_RAN(r);
+        EXPECT_TRUE(hidesBobsCodes(r)) << r.body.toStdString();
+        EXPECT_TRUE(r.body.contains(QLatin1String("<option value=\"30\" selected>30<")))
+            << r.body.toStdString();
+        saved = post(QStringLiteral("productslist.asp"), formAsShown(r.body), query);
+        EXPECT_PAGE_RAN(saved);
+        EXPECT_EQ(saved.status, 302) << saved.body.toStdString();
+        EXPECT_EQ(deals(), QStringLiteral("10,20,30"));
+    }
+    r = post(QStringLiteral("productsupdate.asp"), {{"hv_key", "2"}, {"hv_key", "3"}});
+    EXPECT_PAGE_RAN(r);
+    static const QRegularExpression titleBox(QStringLiteral("<label for=\"x(\\d+)\">title<"));
+    const QString n = titleBox.match(r.body).captured(1);
+    ASSERT_FALSE(n.isEmpty()) << r.body.toStdString();
+    saved = post(QStringLiteral("productsupdate.asp"), {{"hv_step", "update"},
+                                                        {"hv_key", "2"},
+                                                        {"hv_key", "3"},
+                                                        {"x" + n, "Renamed"},
+                                                        {"hv_c_" + n, "1"}});
+    EXPECT_EQ(saved.status, 302) << saved.body.toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM products WHERE title = 'Renamed'")),
+              QStringLiteral("2"));
+    EXPECT_EQ(deals(), QStringLiteral("10,20,30"));
+}
+
+// A check box lookup keeps a stored part its filter leaves out: shown ticked under its label
+// and saved unchanged, while a record that does not hold it cannot take it.
+TEST_P(LookupLabels, ACheckBoxLookupKeepsAStoredPartTheFilterLeavesOut)
+{
+    start();
+    if (HasFatalFailure())
+        return;
+    signIn("root", "r00t-pw");
+    PageResponse r = get(QStringLiteral("productsedit.asp"), {{"k0", "3"}});
+    EXPECT_PAGE_RAN(r);
+    const QString tags = inputOf(r.body, "tags");
+    ASSERT_FALSE(tags.isEmpty()) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(
+        QStringLiteral("name=\"%1\" value=\"3\" checked> Retired Spices<").arg(tags)))
+        << r.body.toStdString();
+    NameValues form = formAsShown(r.body);
+    PageResponse saved = post(QStringLiteral("productsedit.asp"), form, {{"k0", "3"}});
+    EXPECT_EQ(saved.status, 302) << saved.body.toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT tags FROM products WHERE prod_id = 3")),
+              QStringLiteral("1,3"));
+
+    r = get(QStringLiteral("productsedit.asp"), {{"k0", "1"}});
+    form = formAsShown(r.body);
+    form.append({tags, QStringLiteral("3")});
+    saved = post(QStringLiteral("productsedit.asp"), form, {{"k0", "1"}});
+    EXPECT_NE(saved.status, 302);
+    EXPECT_TRUE(saved.body.contains(QLatin1String("Incorrect value - tags")))
+        << saved.body.toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT tags FROM products WHERE prod_id = 1")),
+              QStringLiteral("1"));
 }
 
 // A deal's code is its owner's: another user's search for it, quick or by the field, finds no

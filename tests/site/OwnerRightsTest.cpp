@@ -476,6 +476,25 @@ TEST_F(OwnedLookups, ARecordsLabelsAreReadForItsValuesAmongTheUsersOwn)
 
 // A lookup whose display field differs by language offers only the user's records in every
 // language.
+// The dialog of a modal lookup asks the page for the user's own records only, searched there.
+TEST_F(OwnedLookups, ADialogSearchesOnlyTheUsersOwnRecords)
+{
+    lookUpOrders();
+    field("customers", "Country")->SetProperty(QStringLiteral("FldModalLookup"), true);
+    own();
+    signIn("lucie", "demo-lucie");
+    const QString country = inputOf(get("customersadd.asp").body, QStringLiteral("Country"));
+    ASSERT_FALSE(country.isEmpty());
+    for (const auto& [text, shown] :
+         {std::pair{"", QList<int>{2, 4}}, std::pair{"41", QList<int>{4}},
+          std::pair{"32", QList<int>{}}}) {
+        const site::PageResponse r =
+            get("customersadd.asp", {{"hv_lookup", country}, {"hv_q", text}});
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(shownOrders(r.body), shown) << text << r.body.toStdString();
+    }
+}
+
 TEST_F(OwnedLookups, ALookupByLanguageOffersOnlyTheUsersOwnRecordsToo)
 {
     lookUpOrders();

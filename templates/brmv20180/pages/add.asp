@@ -35,7 +35,7 @@ Else
 {{initialVbs}}{{#copy}}	If Request.QueryString("copy") = "1" Then
 		Set cmd = hv_Command(conn, {{selectVbs}})
 {{#keys}}		hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
-{{/keys}}{{narrowVbs}}		Set rs = cmd.Execute()
+{{/keys}}{{narrowVbs}}		Set rs = hv_Records(cmd, Empty)
 		If Not rs.EOF Then
 {{copyVbs}}		End If
 		rs.Close

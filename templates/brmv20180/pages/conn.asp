@@ -7,6 +7,7 @@ End Function
 Function hv_OpenConnection()
 	Dim c
 	Set c = Server.CreateObject("ADODB.Connection")
+	c.CommandTimeout = hv_StatementLimit()
 	c.Open hv_ConnectionString()
 	Set hv_OpenConnection = c
 End Function
@@ -23,6 +24,7 @@ End Function
 Function hv_OpenLinkedConnection(id)
 	Dim c
 	Set c = Server.CreateObject("ADODB.Connection")
+	c.CommandTimeout = hv_StatementLimit()
 	c.Open hv_LinkedConnectionString(id)
 	Set hv_OpenLinkedConnection = c
 End Function

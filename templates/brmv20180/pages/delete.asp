@@ -59,7 +59,7 @@ End If
 If hv_refusal = "" Then
 {{lookupLoadVbs}}Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
 {{#keys}}hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
-{{/keys}}Set rs = cmd.Execute()
+{{/keys}}Set rs = hv_Records(cmd, Empty)
 {{recordLookupVbs}}End If
 %>
 {{#header}}<!--#include file="{{includePrefix}}header.asp"-->

@@ -35,7 +35,7 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
 Else
 	Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
 {{#keys}}	hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
-{{/keys}}	Set rs = cmd.Execute()
+{{/keys}}	Set rs = hv_Records(cmd, Empty)
 	hv_found = Not rs.EOF
 	If hv_found Then
 {{loadVbs}}	End If

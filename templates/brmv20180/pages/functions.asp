@@ -695,7 +695,7 @@ End Function
 ' The number a command's first column returns (a COUNT query).
 Function hv_Count(cmd)
 	Dim rs
-	Set rs = cmd.Execute()
+	Set rs = hv_Records(cmd, Empty)
 	hv_Count = 0
 	If Not rs.EOF Then hv_Count = CLng(rs.Fields(0).Value)
 	rs.Close
@@ -1142,6 +1142,104 @@ Function hv_LookupRows(conn, sql, displayCount)
 	hv_LookupRows = Array(displayCount, rows, d)
 End Function
 
+' Whether a lookup table holds more options than a form is sent whole (limit): probe, the
+' options' SQL without their order, has a record past the limit (kind: as hv_PageSql's). A form
+' then chooses its value in a dialog that searches the table (hv_LookupPage).
+Function hv_LookupProbe(conn, probe, kind, limit)
+	Dim cmd
+	Set cmd = hv_Command(conn, "")
+	cmd.CommandText = probe
+	hv_LookupProbe = hv_ProbeOf(cmd, kind, limit)
+End Function
+
+Function hv_ProbeOf(cmd, kind, limit)
+	Dim rs, n
+	cmd.CommandText = hv_PageSql(cmd.CommandText, kind, limit + 1, 1)
+	Set rs = cmd.Execute()
+	n = hv_PageSkip(kind, limit + 1) - 1
+	Do While n > 0 And Not rs.EOF
+		rs.MoveNext
+		n = n - 1
+	Loop
+	hv_ProbeOf = Not rs.EOF
+	rs.Close
+End Function
+
+' A lookup without its options (as hv_LookupRows, marked as one a form chooses in a dialog).
+Function hv_NoLookupRows(displayCount)
+	hv_NoLookupRows = Array(displayCount, Empty, Server.CreateObject("Scripting.Dictionary"), True)
+End Function
+
+' Whether a form chooses a lookup's value in a dialog (its options were not read).
+Function hv_LookupLarge(lk)
+	hv_LookupLarge = (UBound(lk) > 2)
+End Function
+
+' The options of a lookup table (as hv_LookupRows) where it holds no more than limit (as
+' hv_LookupProbe), else none (hv_NoLookupRows).
+Function hv_BoundedLookupRows(conn, probe, sql, displayCount, kind, limit)
+	If hv_LookupProbe(conn, probe, kind, limit) Then
+		hv_BoundedLookupRows = hv_NoLookupRows(displayCount)
+	Else
+		hv_BoundedLookupRows = hv_LookupRows(conn, sql, displayCount)
+	End If
+End Function
+
+' The number of a page a request asks for (0 the first): a whole number, else 0.
+Function hv_PageNumber(ByVal v)
+	Dim i
+	hv_PageNumber = 0
+	v = hv_Str(v)
+	If Len(v) = 0 Or Len(v) > 6 Then Exit Function
+	For i = 1 To Len(v)
+		If InStr("0123456789", Mid(v, i, 1)) = 0 Then Exit Function
+	Next
+	hv_PageNumber = CLng(v)
+End Function
+
+' A page of a lookup's records for its dialog (as hv_LookupRows): sql with the values of its own
+' conditions (types, values: the parents') bound in order, and in its place "{hv_search}" the
+' records whose display columns (cols) hold the search text, count records from record first on.
+Function hv_LookupPage(conn, sql, displayCount, types, values, cols, text, kind, first, count)
+	Dim cmd
+	Set cmd = hv_Command(conn, "")
+	cmd.CommandText = sql
+	hv_LookupPage = hv_LookupPageOf(cmd, displayCount, types, values, cols, text, kind, first, count)
+End Function
+
+Function hv_LookupPageOf(cmd, displayCount, types, values, cols, text, kind, first, count)
+	Dim k, c, cond, rs, rows, d, r, n
+	For k = 0 To UBound(values)
+		hv_AddParam cmd, types(k), values(k)
+	Next
+	cond = ""
+	If hv_Str(text) <> "" Then
+		For Each c In cols
+			cond = hv_Join(cond, hv_Like(c), " OR ")
+			hv_AddParam cmd, 202, "%" & hv_Str(text) & "%"
+		Next
+	End If
+	If cond = "" Then cond = "1 = 1"
+	cmd.CommandText = hv_PageSql(Replace(cmd.CommandText, "{hv_search}", "(" & cond & ")"), kind, first, count)
+	Set d = Server.CreateObject("Scripting.Dictionary")
+	rows = Empty
+	Set rs = cmd.Execute()
+	n = hv_PageSkip(kind, first) - 1
+	Do While n > 0 And Not rs.EOF
+		rs.MoveNext
+		n = n - 1
+	Loop
+	If Not rs.EOF Then rows = rs.GetRows()
+	rs.Close
+	If Not IsEmpty(rows) Then
+		If UBound(rows, 2) >= count Then ReDim Preserve rows(UBound(rows, 1), count - 1)
+		For r = 0 To UBound(rows, 2)
+			If Not d.Exists(hv_Str(rows(0, r))) Then d.Add hv_Str(rows(0, r)), hv_RowLabel(rows, r, displayCount)
+		Next
+	End If
+	hv_LookupPageOf = Array(displayCount, rows, d)
+End Function
+
 ' The values of column col of a page's records that a lookup labels (each part of a multiple
 ' value), each once: the current record's (rows = 1), or those of the rows records from the
 ' current on (every one for -1), after which the record set is back at its first record.
@@ -1268,7 +1366,32 @@ Function hv_WithChoices(lk, more, rows)
 			End If
 		Next
 	End If
-	hv_WithChoices = Array(lk(0), all, d)
+	If UBound(lk) > 2 Then hv_WithChoices = Array(lk(0), all, d, lk(3)) Else hv_WithChoices = Array(lk(0), all, d)
+End Function
+
+' The rows of a lookup's stored values that a form keeps among its options (as hv_WithChoices'
+' more): the labels read (lk), and each value without one, whose record the user may not read,
+' under its own text (columns: the lookup's option columns), so that nothing of its record shows.
+Function hv_KeptRows(lk, values, columns)
+	Dim bare, d, r, n, v
+	Set d = Server.CreateObject("Scripting.Dictionary")
+	bare = Empty
+	n = 0
+	For Each v In values
+		If Not lk(2).Exists(hv_Str(v)) Then n = n + 1
+	Next
+	If n > 0 Then
+		ReDim bare(columns - 1, n - 1)
+		r = 0
+		For Each v In values
+			If Not lk(2).Exists(hv_Str(v)) Then
+				bare(0, r) = hv_Str(v)
+				bare(1, r) = hv_Str(v)
+				r = r + 1
+			End If
+		Next
+	End If
+	hv_KeptRows = hv_WithChoices(lk, Array(1, bare, d), True)
 End Function
 
 ' The options of a field's user values, given as value, label, value, label...
@@ -1771,13 +1894,55 @@ Sub hv_RequireToken()
 End Sub
 
 '#group core
-' A new command on the connection with the SQL text.
+' A new command on the connection with the SQL text, under the connection's time limit (a
+' command has its own, which does not follow its connection's).
 Function hv_Command(conn, sql)
 	Dim cmd
 	Set cmd = Server.CreateObject("ADODB.Command")
 	Set cmd.ActiveConnection = conn
+	cmd.CommandTimeout = conn.CommandTimeout
 	cmd.CommandText = sql
 	Set hv_Command = cmd
+End Function
+
+' The seconds a statement of the page may run: the page's own time limit, at which the database
+' cancels it, so that no statement outlives the page that asked for it.
+Function hv_StatementLimit()
+	hv_StatementLimit = 90
+	If IsNumeric(Server.ScriptTimeout) Then
+		If Server.ScriptTimeout >= 1 Then hv_StatementLimit = CLng(Server.ScriptTimeout)
+	End If
+End Function
+
+' Whether an error is of a statement the database cancelled at its time limit.
+Function hv_TimedOut(number)
+	hv_TimedOut = (number = &H80040E31)
+End Function
+
+' The records of a command (into rs when it is a record set of the page's, else a new one). A
+' statement the database cancelled at the page's time limit ends the page with the reason; any
+' other error is raised again.
+Function hv_Records(cmd, rs)
+	Dim n, source, text
+	On Error Resume Next
+	If IsObject(rs) Then
+		rs.Open cmd
+		Set hv_Records = rs
+	Else
+		Set hv_Records = cmd.Execute()
+	End If
+	n = Err.Number
+	source = Err.Source
+	text = Err.Description
+	On Error GoTo 0
+	If n = 0 Then Exit Function
+	If hv_TimedOut(n) Then
+		Response.Clear
+		Response.Status = "503 Service Unavailable"
+		Response.Write "<p class=""hv-message hv-error alert alert-danger"">The database did not answer within the page's time limit (" & hv_StatementLimit() & " seconds), so the page gave up. Please narrow the search or try again later.</p>"
+		Response.End
+	End If
+	Err.Raise n, source, text
 End Function
 
 '#group write
@@ -1808,6 +1973,7 @@ Function hv_RunWrite(cmd)
 	cmd.Execute n
 	If Err.Number <> 0 Then
 		hv_WriteRefusal = Err.Description
+		If hv_WriteFailed = "" And hv_TimedOut(Err.Number) Then hv_WriteFailed = "The database did not answer within the page's time limit (" & hv_StatementLimit() & " seconds), and nothing of the change was saved."
 		n = -1
 	End If
 	On Error GoTo 0
@@ -2379,6 +2545,26 @@ Function hv_OwnedLookupRows(conn, sql, displayCount, col, adoType, viewAll, bit)
 		Next
 	End If
 	hv_OwnedLookupRows = Array(displayCount, rows, d)
+End Function
+
+' hv_LookupProbe of a lookup table with an owner field: among the records the user may list.
+Function hv_OwnedLookupProbe(conn, probe, kind, limit, col, adoType, viewAll, bit)
+	hv_OwnedLookupProbe = hv_ProbeOf(hv_OwnedCommand(conn, probe, col, adoType, viewAll, bit), kind, limit)
+End Function
+
+' hv_BoundedLookupRows of a lookup table with an owner field: among the records the user may list.
+Function hv_OwnedBoundedLookupRows(conn, probe, sql, displayCount, kind, limit, col, adoType, viewAll, bit)
+	If hv_OwnedLookupProbe(conn, probe, kind, limit, col, adoType, viewAll, bit) Then
+		hv_OwnedBoundedLookupRows = hv_NoLookupRows(displayCount)
+	Else
+		hv_OwnedBoundedLookupRows = hv_OwnedLookupRows(conn, sql, displayCount, col, adoType, viewAll, bit)
+	End If
+End Function
+
+' hv_LookupPage of a lookup table with an owner field: the user's records among them, the owner's
+' values bound before the parents'.
+Function hv_OwnedLookupPage(conn, sql, displayCount, types, values, cols, text, kind, first, count, col, adoType, viewAll, bit)
+	hv_OwnedLookupPage = hv_LookupPageOf(hv_OwnedCommand(conn, sql, col, adoType, viewAll, bit), displayCount, types, values, cols, text, kind, first, count)
 End Function
 
 ' A lookup's rows for the given link values only (as hv_ValuesLookupRows) from a table with an

@@ -36,11 +36,11 @@ End If
 {{/numericPager}}If where <> "" Then sql = sql & " WHERE " & where
 {{orderVbs}}' The page's records only (without the count, one more tells whether a next page follows).
 cmd.CommandText = hv_PageSql(sql, {{pagingKindVbs}}, start, pageSize{{^numericPager}} + 1{{/numericPager}})
-{{^pageLookupVbs}}Set rs = cmd.Execute()
+{{^pageLookupVbs}}Set rs = hv_Records(cmd, Empty)
 {{/pageLookupVbs}}{{#pageLookupVbs}}' (read ahead for the labels of the values it shows, then from its first record)
 Set rs = Server.CreateObject("ADODB.Recordset")
 rs.CursorLocation = 3
-rs.Open cmd
+hv_Records cmd, rs
 {{pageLookupVbs}}{{/pageLookupVbs}}{{recordsetSelectedVbs}}n = 1
 Do While n < hv_PageSkip({{pagingKindVbs}}, start) And Not rs.EOF
 	rs.MoveNext

@@ -21,7 +21,7 @@ Dim hv_rptSum({{accumulatorTop}}), hv_rptCnt({{accumulatorTop}}), hv_rptMin({{ac
 Dim hv_rptCount({{levelTop}}), hv_rptKeyOf({{levelTop}}), hv_rptNew({{levelTop}}), hv_rptShown({{levelTop}})
 Set conn = hv_OpenConnection()
 Set cmd = hv_Command(conn, {{selectVbs}})
-Set rs = cmd.Execute()
+Set rs = hv_Records(cmd, Empty)
 %>
 {{#header}}<!--#include file="{{includePrefix}}header.asp"-->
 {{/header}}<h1>{{captionHtml}}</h1>

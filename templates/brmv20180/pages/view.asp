@@ -18,7 +18,7 @@ Dim hv_PageToDest: hv_PageToDest = {{toDestVbs}}
 Set conn = {{openConnectionVbs}}
 {{lookupLoadVbs}}Set cmd = hv_Command(conn, {{selectVbs}} & " WHERE " & {{keyWhereVbs}})
 {{#keys}}hv_AddParam cmd, {{paramType}}, Request.QueryString("k{{k}}")
-{{/keys}}Set rs = cmd.Execute()
+{{/keys}}Set rs = hv_Records(cmd, Empty)
 {{recordLookupVbs}}Dim hv_exportAs: hv_exportAs = ""
 {{#viewExport}}hv_exportAs = hv_Operator(Request.QueryString("export"), {{viewExport.formatsVbs}})
 {{#viewExport.pdf}}If hv_exportAs = "pdf" And Not rs.EOF Then hv_ExportPdf rs, {{viewExport.nameVbs}}, {{viewExport.captionsVbs}}, {{viewExport.columnsVbs}}, 1

@@ -1,5 +1,6 @@
 #include "site/PageRunner.h"
 
+#include "site/StatementLimit.h"
 #include "site/Utf8Statement.h"
 #include "site/VbsDeclarations.h"
 #include "site/WineEngine.h"
@@ -20,6 +21,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
@@ -255,7 +257,7 @@ QString forRun(QString code)
             out += m.captured(0);
         else
             out += m.captured(1) + QStringLiteral("hvt_DbDefer: ") + statement +
-                   QStringLiteral(": If hvt_DbFailed() Then Err.Raise &H80004005, \"Microsoft "
+                   QStringLiteral(": If hvt_DbFailed() Then Err.Raise hvt_DbNumber, \"Microsoft "
                                   "OLE DB Provider for ODBC Drivers\", hvt_DbTake()") +
                    m.captured(4);
         at = m.capturedEnd();
@@ -742,13 +744,16 @@ private:
             if (!error.isEmpty())
                 return QStringLiteral("({error:%1})").arg(js(error));
         }
+        // (the command's limit in seconds, after the values; none from an older page host)
+        const int limit = lines.value(4 + count * 3).toInt();
         QString statement = sql;
         bindWideLiterals(db, statement, values);
         if (holdsWideCharacter(db, statement)) {
             // (a quoted name with an emoji: the driver's narrow entry points take it whole)
-            const Utf8StatementResult r = RunUtf8Statement(db, statement, values);
+            const Utf8StatementResult r = RunUtf8Statement(db, statement, values, limit);
             if (!r.error.isEmpty())
-                return QStringLiteral("({error:%1})").arg(js(r.error));
+                return QStringLiteral("({error:%1%2})")
+                    .arg(js(r.error), r.timedOut ? QStringLiteral(",timedOut:true") : QString());
             if (!r.isSelect)
                 return affectedAnswer(sql, r.affected, r.warnings);
             QStringList rows;
@@ -764,22 +769,32 @@ private:
             // (run by the harness itself: Qt's driver drops what the driver reports beside a
             // statement's success, which ADO hands to the page in the connection's Errors)
             const Utf8StatementResult r =
-                RunOdbcWrite(db, forDriver(db, statement, values), values);
+                RunOdbcWrite(db, forDriver(db, statement, values), values, limit);
             if (!r.error.isEmpty())
-                return QStringLiteral("({error:%1})").arg(js(r.error));
+                return QStringLiteral("({error:%1%2})")
+                    .arg(js(r.error), r.timedOut ? QStringLiteral(",timedOut:true") : QString());
             return affectedAnswer(sql, r.affected, r.warnings);
         }
         QSqlQuery q(db);
         q.setForwardOnly(true);
         // What the provider reports to the page: the driver's own text, as ADO gives it, without
         // the statement (whose column names the page would take for the refused ones).
-        const auto refused = [&q] {
+        std::unique_ptr<StatementLimit> bound;
+        const auto refused = [&q, &bound] {
             const QSqlError e = q.lastError();
             const QString own = e.databaseText().trimmed();
-            return QStringLiteral("({error:%1})").arg(js(own.isEmpty() ? e.text() : own));
+            const bool late = bound && bound->timedOut(e.text());
+            QString text = own.isEmpty() ? e.text().trimmed() : own;
+            if (text.isEmpty())
+                text = QStringLiteral("Query timeout expired");
+            return QStringLiteral("({error:%1%2})")
+                .arg(js(text), late ? QStringLiteral(",timedOut:true") : QString());
         };
         if (!q.prepare(forDriver(db, statement, values)))
             return refused();
+        if (const QVariant h = q.result()->handle(); limit > 0 && h.isValid() && h.constData())
+            bound =
+                std::make_unique<StatementLimit>(*static_cast<void* const*>(h.constData()), limit);
         for (const QVariant& v : std::as_const(values))
             q.addBindValue(v);
         if (!q.exec())
@@ -794,6 +809,9 @@ private:
                 cells << jsValue(q.value(c));
             rows << QLatin1Char('[') + cells.join(QLatin1Char(',')) + QLatin1Char(']');
         }
+        // (a statement cancelled while its rows were read has no result)
+        if (bound && bound->timedOut(QString()))
+            return refused();
         return rowsAnswer(sql, rec, rows);
     }
 

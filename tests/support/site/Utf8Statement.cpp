@@ -1,5 +1,7 @@
 #include "site/Utf8Statement.h"
 
+#include "site/StatementLimit.h"
+
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -391,9 +393,10 @@ QList<OdbcWarning> records(SQLSMALLINT handleType, SQLHANDLE handle)
     return out;
 }
 
-// Runs a statement, its text handed over as UTF-8 (`wide` false) or UTF-16.
+// Runs a statement, its text handed over as UTF-8 (`wide` false) or UTF-16, cancelled after
+// `limitS` seconds (0: no limit).
 Utf8StatementResult runStatement(const QSqlDatabase& db, const QString& sql,
-                                 const QVariantList& values, bool wide)
+                                 const QVariantList& values, bool wide, int limitS)
 {
     Utf8StatementResult result;
     const SQLHDBC dbc = connectionHandle(db);
@@ -427,6 +430,12 @@ Utf8StatementResult runStatement(const QSqlDatabase& db, const QString& sql,
         return refused();
     SQLSetStmtAttr(st.handle(), SQL_ATTR_CURSOR_TYPE, SQLPOINTER(SQL_CURSOR_FORWARD_ONLY),
                    SQL_IS_UINTEGER);
+    const StatementLimit limit(st.handle(), limitS);
+    const auto late = [&] {
+        refused();
+        result.timedOut = limit.timedOut(result.error);
+        return result;
+    };
     if (wide) {
         std::u16string text = sql.toStdU16String();
         if (!SQL_SUCCEEDED(SQLPrepareW(st.handle(), reinterpret_cast<SQLWCHAR*>(text.data()),
@@ -442,7 +451,7 @@ Utf8StatementResult runStatement(const QSqlDatabase& db, const QString& sql,
         return refused();
     const SQLRETURN executed = SQLExecute(st.handle());
     if (!SQL_SUCCEEDED(executed) && executed != SQL_NO_DATA)
-        return refused();
+        return late();
     // (read before the next call on the statement clears them)
     if (executed == SQL_SUCCESS_WITH_INFO)
         result.warnings = records(SQL_HANDLE_STMT, st.handle());
@@ -466,21 +475,24 @@ Utf8StatementResult runStatement(const QSqlDatabase& db, const QString& sql,
             row << st.cell(SQLUSMALLINT(c + 1), result.columns.field(c).metaType());
         result.rows << row;
     }
+    // (a statement cancelled while its rows were read has no result)
+    if (limit.timedOut(QString()))
+        return late();
     return result;
 }
 
 } // namespace
 
 Utf8StatementResult RunUtf8Statement(const QSqlDatabase& db, const QString& sql,
-                                     const QVariantList& values)
+                                     const QVariantList& values, int limitS)
 {
-    return runStatement(db, sql, values, false);
+    return runStatement(db, sql, values, false, limitS);
 }
 
 Utf8StatementResult RunOdbcWrite(const QSqlDatabase& db, const QString& sql,
-                                 const QVariantList& values)
+                                 const QVariantList& values, int limitS)
 {
-    return runStatement(db, sql, values, true);
+    return runStatement(db, sql, values, true, limitS);
 }
 
 } // namespace brimvale::site

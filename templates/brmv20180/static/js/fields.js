@@ -13,10 +13,12 @@
   }
 
   // The modal lookup: the records in pages of the dialog's page size, searched by their text;
-  // a chosen record's value goes into the hidden input and its text beside it.
+  // a chosen record's value goes into the hidden input and its text beside it. A dialog of the
+  // server's (data-hv-server) asks the page for each page of records, searched there.
   function setUpModalLookup(dialog) {
     var input = document.getElementById(dialog.getAttribute('data-hv-for'));
     if (!input) return;
+    if (dialog.hasAttribute('data-hv-server')) return setUpServerLookup(dialog, input);
     var label = document.getElementById(input.id + '_label');
     var size = parseInt(dialog.getAttribute('data-hv-page-size'), 10) || 10;
     var multiple = dialog.hasAttribute('data-hv-multiple');
@@ -158,6 +160,155 @@
         });
       });
     show();
+  }
+
+  // The address of a request of the page for a dialog's records: the control, its value and the
+  // values of the parents it follows, and any more entries.
+  function lookupUrl(dialog, input, more) {
+    var u = new URL(input.form ? input.form.getAttribute('action') || window.location.href : window.location.href, window.location.href);
+    u.searchParams.set('hv_lookup', input.id);
+    u.searchParams.set(input.id, input.value);
+    (dialog.getAttribute('data-hv-lookup-parents') || '').split(',').filter(Boolean).forEach(function (id) {
+      u.searchParams.set(id, parentValueOf(id));
+    });
+    for (var k in more) u.searchParams.set(k, more[k]);
+    return u.href;
+  }
+
+  function parentValueOf(id) {
+    var c = document.getElementById(id);
+    if (!c) return '';
+    if (c.classList.contains('hv-choices')) {
+      return Array.prototype.map.call(c.querySelectorAll('input:checked'), function (b) {
+        return b.value;
+      }).join(',');
+    }
+    if (c.type === 'checkbox') return c.checked ? '1' : '';
+    return c.value || '';
+  }
+
+  // A dialog whose records the page gives a page at a time, searched on the server: the chosen
+  // values are kept across pages (several of them for a multiple value).
+  function setUpServerLookup(dialog, input) {
+    var label = document.getElementById(input.id + '_label');
+    var multiple = dialog.hasAttribute('data-hv-multiple');
+    var search = dialog.querySelector('.hv-modal-search');
+    var pager = dialog.querySelector('.hv-modal-pager');
+    var body = dialog.querySelector('tbody');
+    var page = 0;
+    var asked = 0;
+    var timer = null;
+    var picked = [];
+    function pickFromInput() {
+      var values = input.value ? input.value.split(',') : [];
+      var labels = label && label.value ? label.value.split(', ') : [];
+      picked = values.map(function (v, k) {
+        return { value: v, label: labels.length === values.length ? labels[k] : v };
+      });
+    }
+    function indexOf(v) {
+      for (var k = 0; k < picked.length; k++) if (picked[k].value === v) return k;
+      return -1;
+    }
+    function take() {
+      input.value = picked.map(function (p) {
+        return p.value;
+      }).join(',');
+      if (label) label.value = picked.map(function (p) {
+        return p.label;
+      }).join(', ');
+      changed(input);
+    }
+    function pagerButton(text, to, enabled) {
+      var b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = text;
+      b.disabled = !enabled;
+      b.addEventListener('click', function () {
+        load(to);
+      });
+      return b;
+    }
+    function load(to) {
+      if (!window.fetch || !window.URL) return Promise.resolve();
+      var mine = ++asked;
+      var q = { hv_q: search ? search.value : '', hv_p: String(to) };
+      return fetch(lookupUrl(dialog, input, q), { credentials: 'same-origin' })
+        .then(function (r) {
+          return r.ok ? r.text() : Promise.reject(new Error(r.statusText));
+        })
+        .then(function (text) {
+          if (mine !== asked) return;
+          page = to;
+          body.innerHTML = text;
+          var more = !!body.querySelector('.hv-modal-more');
+          Array.prototype.forEach.call(body.querySelectorAll('tr[data-hv-value]'), function (r) {
+            var v = r.getAttribute('data-hv-value');
+            var on = indexOf(v) >= 0;
+            r.classList.toggle('hv-selected', on);
+            var box = r.querySelector('input[type=checkbox]');
+            if (box) box.checked = on;
+            r.addEventListener('click', function () {
+              var at = indexOf(v);
+              if (multiple) {
+                if (at >= 0) picked.splice(at, 1);
+                else picked.push({ value: v, label: r.textContent.trim() });
+                r.classList.toggle('hv-selected', at < 0);
+                if (box) box.checked = at < 0;
+                return;
+              }
+              picked = [{ value: v, label: r.textContent.trim() }];
+              input.hvRecord = r;
+              take();
+              dialog.close();
+            });
+          });
+          if (!pager) return;
+          pager.textContent = '';
+          pager.appendChild(pagerButton('<', page - 1, page > 0));
+          pager.appendChild(document.createTextNode(' ' + (page + 1) + ' '));
+          pager.appendChild(pagerButton('>', page + 1, more));
+        });
+    }
+    (dialog.getAttribute('data-hv-lookup-parents') || '').split(',').filter(Boolean).forEach(function (id) {
+      var c = document.getElementById(id);
+      if (!c) return;
+      c.addEventListener('change', function () {
+        if (!input.value) return;
+        picked = [];
+        input.hvRecord = null;
+        take();
+      });
+    });
+    if (search)
+      search.addEventListener('input', function () {
+        clearTimeout(timer);
+        timer = setTimeout(function () {
+          load(0);
+        }, 250);
+      });
+    var done = dialog.querySelector('.hv-modal-done');
+    if (done)
+      done.addEventListener('click', function () {
+        input.hvRecord = null;
+        take();
+        dialog.close();
+      });
+    var close = dialog.querySelector('.hv-modal-close');
+    if (close)
+      close.addEventListener('click', function () {
+        dialog.close();
+      });
+    var open = document.querySelector('[data-hv-modal="' + dialog.id + '"]');
+    if (open)
+      open.addEventListener('click', function () {
+        if (search) search.value = '';
+        pickFromInput();
+        load(0).then(null, function () {}).then(function () {
+          if (dialog.showModal) dialog.showModal();
+          else dialog.setAttribute('open', '');
+        });
+      });
   }
 
   // A list in a drop-down panel: the button shows the chosen labels.

@@ -8,12 +8,14 @@ Dim hvt_ConnectionUsed
 ' A database error of a statement the harness marked (hvt_DbDefer): kept here, and raised by
 ' the page's own line after the call, so that the error is told at the page's line as the web
 ' server tells it, not at the stand-in's.
-Dim hvt_DbDeferred, hvt_DbPending
+Dim hvt_DbDeferred, hvt_DbPending, hvt_DbNumber
 hvt_DbDeferred = False
 hvt_DbPending = ""
+hvt_DbNumber = &H80004005
 Sub hvt_DbDefer()
 	hvt_DbDeferred = True
 	hvt_DbPending = ""
+	hvt_DbNumber = &H80004005
 End Sub
 Function hvt_DbFailed()
 	hvt_DbDeferred = False
@@ -361,6 +363,10 @@ End Function
 
 Class hvt_Server
 	Public ScriptTimeout
+	Private Sub Class_Initialize()
+		' (the web server's default time limit of a page)
+		ScriptTimeout = 90
+	End Sub
 	Public Function HTMLEncode(v)
 		Dim s, i, c, out, n
 		s = v & ""
@@ -518,6 +524,7 @@ Class hvt_Connection
 		hvt_RequireOpen Me
 		Dim rs
 		Dim id
+		hvtHost.Timeout CommandTimeout
 		id = hvtHost.Query(ConnectionString, sql)
 		m_errors.hvt_Take id
 		Set rs = New hvt_Recordset
@@ -538,6 +545,8 @@ Class hvt_Connection
 		m_state = 0
 		CursorLocation = 2
 		Set m_errors = New hvt_Errors
+		CommandTimeout = 30
+		ConnectionTimeout = 15
 	End Sub
 End Class
 
@@ -614,6 +623,8 @@ Class hvt_Command
 	Private Sub Class_Initialize()
 		Set m_parameters = New hvt_Parameters
 		CommandType = 1
+		' (as ADO: a command's own limit, not its connection's)
+		CommandTimeout = 30
 		Set m_connection = Nothing
 	End Sub
 	Public Property Get ActiveConnection()
@@ -668,6 +679,7 @@ Class hvt_Command
 				hvtHost.Param p.Type, False, Replace(CStr(v), ",", ".")
 			End If
 		Next
+		hvtHost.Timeout CommandTimeout
 		id = hvtHost.Query(m_connection.ConnectionString, CommandText)
 		m_connection.Errors.hvt_Take id
 		Set rs = New hvt_Recordset
@@ -757,10 +769,16 @@ Class hvt_Recordset
 		e = hvtHost.ResultError(id)
 		If e <> "" And hvt_DbDeferred Then
 			hvt_DbPending = e
+			If hvtHost.TimedOut(id) Then
+				hvt_DbPending = "Query timeout expired"
+				hvt_DbNumber = &H80040E31
+			End If
 			m_id = id
 			m_state = 0
 			Exit Sub
 		End If
+		' (a statement the database cancelled at the command's limit: ADO's own error)
+		If e <> "" And hvtHost.TimedOut(id) Then Err.Raise &H80040E31, "Microsoft OLE DB Provider for ODBC Drivers", "Query timeout expired"
 		If e <> "" Then Err.Raise &H80004005, "Microsoft OLE DB Provider for ODBC Drivers", e
 		m_id = id
 		m_cols = hvtHost.ColumnCount(id)

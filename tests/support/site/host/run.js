@@ -194,6 +194,7 @@ var body = [], ended = false, status = "200 OK", headers = [], cookies = [], mai
 var streams = [], results = [];
 var pendingParams = [];
 var pendingScale = "";
+var pendingTimeout = "";
 var marked = false;
 
 var host = {
@@ -296,15 +297,20 @@ var host = {
     ParamScale: function (scale) { pendingScale = scale === null || scale === undefined || String(scale) === "" ? "" : String(scale); },
     Param: function (type, isNull, text) { pendingParams.push([String(type) + (pendingScale === "" ? "" : ":" + pendingScale), isNull ? "1" : "0", String(text)]); pendingScale = ""; },
     ClearParams: function () { pendingParams = []; },
+    // The seconds the next statement may run (ADO's CommandTimeout; 0 for no limit).
+    Timeout: function (seconds) { pendingTimeout = seconds === null || seconds === undefined ? "" : String(seconds); },
     Query: function (connection, sql) {
         var lines = ["query", String(connection), String(sql), String(pendingParams.length)];
         for (var i = 0; i < pendingParams.length; i++) lines = lines.concat(pendingParams[i]);
+        lines.push(pendingTimeout);
         pendingParams = [];
+        pendingTimeout = "";
         results.push(bridge(lines));
         return results.length - 1;
     },
     Transaction: function (connection, what) { var r = bridge([String(what), String(connection)]); if (r.error) throw new Error(r.error); },
     ResultError: function (id) { return results[id].error || ""; },
+    TimedOut: function (id) { return !!results[id].timedOut; },
     Affected: function (id) { return results[id].affected; },
     // what the driver reported beside a statement's success: [SQLSTATE, native error, text] each
     WarningCount: function (id) { return results[id].warnings ? results[id].warnings.length : 0; },
