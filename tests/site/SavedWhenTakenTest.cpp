@@ -24,7 +24,8 @@ using site::PageResponse;
 namespace
 {
 
-// The products of each kind: `size` takes S, M or L only; `stock`, `reorder` and `label` have
+// The products of each kind: `size` takes S, M, L or XL (SQLite: S, M or L, which the site does
+// not know); `stock`, `reorder` and `label` have
 // defaults (the last two NOT NULL), `note` one of NULL; `price` is an exact number of two places.
 QStringList ProductSchema(DbKind kind)
 {
@@ -37,15 +38,15 @@ QStringList ProductSchema(DbKind kind)
         return {
             QStringLiteral("CREATE TABLE products (product_id INTEGER PRIMARY KEY "
                            "AUTOINCREMENT, %1)")
-                .arg(columns.arg(QStringLiteral("VARCHAR(1) CHECK (size IN ('S', 'M', 'L'))")))};
+                .arg(columns.arg(QStringLiteral("VARCHAR(2) CHECK (size IN ('S', 'M', 'L'))")))};
     case DbKind::Postgres:
-        return {QStringLiteral("CREATE TYPE size_kind AS ENUM ('S', 'M', 'L')"),
+        return {QStringLiteral("CREATE TYPE size_kind AS ENUM ('S', 'M', 'L', 'XL')"),
                 QStringLiteral("CREATE TABLE products (product_id SERIAL PRIMARY KEY, %1)")
                     .arg(columns.arg(QStringLiteral("size_kind")))};
     case DbKind::MariaDb:
         return {QStringLiteral("CREATE TABLE products (product_id INT AUTO_INCREMENT PRIMARY "
                                "KEY, %1) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")
-                    .arg(columns.arg(QStringLiteral("ENUM('S', 'M', 'L')")))};
+                    .arg(columns.arg(QStringLiteral("ENUM('S', 'M', 'L', 'XL')")))};
     }
     return {};
 }
@@ -175,14 +176,23 @@ protected:
 
 } // namespace
 
-// A value outside the column's set: MariaDB refuses it with an error of the warning class, which
-// its driver reports beside a success; PostgreSQL and SQLite with an error. The page tells it
-// (MariaDB's text names the column: the field's message), and nothing is added or changed.
+// A value outside the column's set, which the site offers still (the set was narrowed after the
+// site was generated; SQLite's CHECK the site never knew): MariaDB refuses it with an error of
+// the warning class, which its driver reports beside a success; PostgreSQL and SQLite with an
+// error. The page tells it (MariaDB's text names the column: the field's message), and nothing is
+// added or changed.
 TEST_P(SavedWhenTaken, AValueTheDatabaseRefusesIsToldAndNothingIsSaved)
 {
     start();
     if (HasFatalFailure())
         return;
+    if (GetParam() == DbKind::MariaDb)
+        run(QStringLiteral("ALTER TABLE products MODIFY size ENUM('S', 'M', 'L')"));
+    if (GetParam() == DbKind::Postgres) {
+        run(QStringLiteral("CREATE TYPE size_kind2 AS ENUM ('S', 'M', 'L')"));
+        run(QStringLiteral("ALTER TABLE products ALTER COLUMN size TYPE size_kind2 USING "
+                           "size::text::size_kind2"));
+    }
     const QString expected = GetParam() == DbKind::MariaDb
                                  ? QStringLiteral("<li>Incorrect value - size")
                                  : QStringLiteral("<li>") + kNotAccepted;
@@ -192,7 +202,7 @@ TEST_P(SavedWhenTaken, AValueTheDatabaseRefusesIsToldAndNothingIsSaved)
     const QString size = box(form.body, "size");
     ASSERT_FALSE(size.isEmpty()) << form.body.toStdString();
     PageResponse r = post(QStringLiteral("productsadd.asp"), {{name, "Quince"},
-                                                              {size, "X"},
+                                                              {size, "XL"},
                                                               {box(form.body, "reorder"), "5"},
                                                               {box(form.body, "label"), "new"}});
     EXPECT_PAGE_RAN(r);
@@ -202,7 +212,7 @@ TEST_P(SavedWhenTaken, AValueTheDatabaseRefusesIsToldAndNothingIsSaved)
 
     r = post(
         QStringLiteral("productsedit.asp"),
-        edited("11", {{"name", QStringLiteral("Apple renamed")}, {"size", QStringLiteral("X")}}),
+        edited("11", {{"name", QStringLiteral("Apple renamed")}, {"size", QStringLiteral("XL")}}),
         {{"k0", "11"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_NE(r.status, 302) << r.location.toStdString();
