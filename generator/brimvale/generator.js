@@ -954,26 +954,55 @@ function processStart(pid) {
   return fields.length > 19 ? fields[19] : '';
 }
 
+// Whether a running node runs a generation: its command line names the generator's module or a
+// run's script, as the workbench and the generator start one.
+function runsAGeneration(pid) {
+  let args;
+  try {
+    args = fs.readFileSync('/proc/' + pid + '/cmdline', 'latin1').split('\0').slice(1);
+  } catch (e) {
+    return false;
+  }
+  return args.some((a) => a.endsWith('/generate.js') || a.includes('brimvale'));
+}
+
+// Whether the process started after the lock file was last written (by more than the moment the
+// file's time and the process's may differ): then it cannot be the process that wrote it. (The
+// system counts a process's start in hundredths of a second since it started.)
+function startedAfterWriting(pid, file) {
+  try {
+    const ticks = Number(processStart(pid));
+    const uptimeMs = Number(fs.readFileSync('/proc/uptime', 'latin1').split(' ')[0]) * 1000;
+    const writtenMs = uptimeMs - (Date.now() - fs.statSync(file).mtimeMs);
+    return ticks > 0 && ticks * 10 > writtenMs + 1000;
+  } catch (e) {
+    return false;
+  }
+}
+
 // Whether the process that took a lock still holds it: a lock names its process by id and
 // start, so an id the system has since given to another process holds nothing; a lock that
-// names no start is held only by a running generator or workbench.
-function ownerRuns(owner) {
+// names no start is held only by a running generation or workbench that had started when the
+// lock was written.
+function ownerRuns(owner, file) {
   if (!processRuns(owner.pid)) return false;
   if (owner.pid === process.pid) return true;
   const start = processStart(owner.pid);
   if (!start) return true; // the system does not say more
   if (owner.start) return owner.start === start;
+  if (startedAfterWriting(owner.pid, file)) return false;
   let name = '';
   try {
     name = fs.readFileSync('/proc/' + owner.pid + '/comm', 'utf8').trim();
   } catch (e) {
     return true;
   }
-  return name === 'node' || name === 'nodejs' || name === 'brimvale';
+  if (name === 'node' || name === 'nodejs') return runsAGeneration(owner.pid);
+  return name === 'brimvale';
 }
 
 function isStale(file, owner) {
-  if (owner) return !ownerRuns(owner);
+  if (owner) return !ownerRuns(owner, file);
   try {
     return Date.now() - fs.statSync(file).mtimeMs > EMPTY_LOCK_MS;
   } catch (e) {

@@ -34,9 +34,14 @@ ReportOpener& opener()
     return current;
 }
 
-// Asks `text`, a blank line and whether to view the report; opens it on Yes.
+// Asks `text`, a blank line and whether to view the report; opens it on Yes. Without a report
+// (a failure that found no change: the text says all) the text alone.
 void offerReport(const QString& text, MsgDlgType type, const QString& report)
 {
+    if (report.isEmpty()) {
+        ShowMessageDialog(text, type, mbOK);
+        return;
+    }
     const QString question = text + QStringLiteral("\n\n") + QLatin1String(kViewReport);
     if (ShowMessageDialog(question, type, mbYesNo) == mrYes)
         OpenSyncReport(report);

@@ -6,6 +6,7 @@
 #include "engine/ProjectHistory.h"
 #include "engine/SchemaMerge.h"
 #include "engine/SchemaReader.h"
+#include "engine/Synchronizer.h"
 #include "engine/Waits.h"
 #include "platform/ConnectionString.h"
 #include "platform/Files.h"
@@ -189,7 +190,10 @@ QString lockFailure(const QLockFile& lock, const QString& lockPath, bool cancell
     case QLockFile::LockFailedError:
         return QStringLiteral("another program is saving it.");
     case QLockFile::PermissionError:
-        return QString::fromLocal8Bit(std::strerror(EACCES));
+        // (the lock file reports a read-only file system as a missing right: say which it is)
+        if (writeRefusal(lockPath) != QString::fromLocal8Bit(std::strerror(EROFS)))
+            return QString::fromLocal8Bit(std::strerror(EACCES));
+        [[fallthrough]];
     default: {
         // (the lock file cannot be made: say what the system says of it)
         const QString refusal = writeRefusal(lockPath);
@@ -411,8 +415,12 @@ bool BVP::OpenProject(const QString& file, bool sync)
     // Automatic synchronisation: its outcome is the report (SyncReport), never a failed open.
     m_syncError.clear();
     if (sync && m_project->AutoSynchronize() && m_project->hasDatabase()) {
-        if (!SynchronizeDatabase(true))
+        if (!SynchronizeDatabase(true)) {
             m_syncError = m_engine->lastError;
+            // (the open shows no error: its report tells the failure)
+            if (m_project->SyncReport().isEmpty())
+                writeSyncReport({}, true);
+        }
         m_engine->lastError.clear();
     }
     return true;
@@ -422,6 +430,7 @@ bool BVP::SaveProject(const QString& file, bool overwriteChanged)
 {
     beginOperation();
     m_saveConflict = false;
+    m_saveWarning.clear();
     BVPProject& project = requireProject("SaveProject");
     if (file.trimmed().isEmpty())
         return fail(QStringLiteral("No file name was given to save the project to."));
@@ -470,7 +479,10 @@ bool BVP::SaveProject(const QString& file, bool overwriteChanged)
     bool saved = writeAtomically(saving, write, error);
     if (saved) {
         QString historyError;
-        ProjectHistory::keep(file, m_maxBackupCount, historyError, &created);
+        if (!ProjectHistory::keep(file, m_maxBackupCount, historyError, &created))
+            m_saveWarning = QStringLiteral("The project has been saved, but no version of the "
+                                           "file it replaced could be kept in its history: ") +
+                            historyError;
         errno = 0;
         if (std::rename(QFile::encodeName(saving).constData(),
                         QFile::encodeName(target).constData()) != 0) {
@@ -480,6 +492,7 @@ bool BVP::SaveProject(const QString& file, bool overwriteChanged)
         }
     }
     if (!saved) {
+        m_saveWarning.clear();
         if (!created.isEmpty())
             QFile::remove(created);
         if (moves) {

@@ -83,6 +83,9 @@ public:
     bool SaveProject(const QString& file, bool overwriteChanged = false);
     // Whether the last SaveProject was refused because the file changed on disk.
     bool SaveConflict() const { return m_saveConflict; }
+    // Why the last SaveProject, which saved the project, kept no version of the file it
+    // replaced (a full disk); empty when it kept one, or had none to keep.
+    QString SaveWarning() const { return m_saveWarning; }
     void ClearProject();
     bool Modified() const;
     bool ProjectOpen() const { return m_project != nullptr; }
@@ -128,8 +131,11 @@ public:
 
     // Synchronisation (Synchronize.cpp). Synchronize counts the objects of the database and
     // of the linked databases that were added, removed or changed since they were read, without
-    // changing the project; -1 when the database cannot be read (LastError says why, and
-    // SyncReport names a report of the failure). SynchronizeDatabase applies them (the linked
+    // changing the project; -1 when the database cannot be read (LastError says why; SyncReport
+    // names a report only when changes were found before the failure, and is empty when the
+    // failure is all there is to tell). A read that fails part way, or comes back with a table
+    // without fields (the database emptied or replaced meanwhile), changes nothing and says
+    // so. SynchronizeDatabase applies them (the linked
     // tables too with `checkLinkDb`): objects and fields that did not change keep every
     // setting; custom views, reports, custom files and custom fields are not touched. On
     // success SyncReport names the report file, empty when nothing changed, and the project
@@ -341,7 +347,10 @@ private:
     bool readDatabaseSchema(std::vector<brimvale::engine::SchemaTable>& tables);
     bool linkedChanges(std::vector<brimvale::engine::SyncChange>& changes, bool apply);
     int failSync(const QString& message, const std::vector<brimvale::engine::SyncChange>& changes);
-    void writeSyncReport(const std::vector<brimvale::engine::SyncChange>& changes);
+    // The report of a synchronisation's changes and failure; a failure alone (no change found)
+    // only with `failureAlone`.
+    void writeSyncReport(const std::vector<brimvale::engine::SyncChange>& changes,
+                         bool failureAlone = false);
     void discardSyncReport();
 
     // Which version of a file on disk: a save by another program rewrites it (another time or
@@ -371,6 +380,7 @@ private:
     QString m_diskFile;
     DiskStamp m_diskStamp;
     bool m_saveConflict = false;
+    QString m_saveWarning;
     QString m_installFolder;
     QString m_userFolder;
     QString m_baseFolder;

@@ -1,11 +1,15 @@
 #include "engine/ProjectHistory.h"
 
+#include "platform/Files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace brimvale::engine
 {
@@ -65,8 +69,12 @@ bool ProjectHistory::keep(const QString& projectFile, int maxCount, QString& err
     if (maxCount > 0) {
         const QString folder = folderFor(projectFile);
         QDir dir;
+        errno = 0;
         if (!dir.mkpath(folder)) {
-            error = QStringLiteral("Cannot create the version folder \"%1\".").arg(folder);
+            error = QStringLiteral("Cannot create the version folder \"%1\"").arg(folder) +
+                    (errno ? QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))
+                           : QString()) +
+                    u'.';
             return false;
         }
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -78,27 +86,49 @@ bool ProjectHistory::keep(const QString& projectFile, int maxCount, QString& err
                 .arg(info.lastModified().toString(QStringLiteral("yyyyMMdd-HHmmss")));
         const QString target = QDir(folder).filePath(name);
 
+        // The whole file first: what is kept is exactly what was read.
         QFile source(projectFile);
+        errno = 0;
         if (!source.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("Cannot read \"%1\": %2").arg(projectFile, source.errorString());
+            error = QStringLiteral("Cannot read \"%1\": %2")
+                        .arg(projectFile, platform::FileErrorReason(source, errno));
             return false;
         }
+        const QByteArray data = source.readAll();
+        if (source.error() != QFileDevice::NoError || data.size() != source.size()) {
+            error = QStringLiteral("Cannot read \"%1\": %2")
+                        .arg(projectFile, platform::FileErrorReason(source, errno));
+            return false;
+        }
+        source.close();
+        // Written whole or not at all (a full disk cuts a write short), then read back.
         QSaveFile out(target);
+        errno = 0;
         if (!out.open(QIODevice::WriteOnly)) {
-            error = QStringLiteral("Cannot write \"%1\": %2").arg(target, out.errorString());
+            error = QStringLiteral("Cannot write \"%1\": %2")
+                        .arg(target, platform::FileErrorReason(out, errno));
             return false;
         }
         out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        char buffer[65536];
-        while (!source.atEnd()) {
-            const qint64 n = source.read(buffer, sizeof(buffer));
-            if (n < 0 || out.write(buffer, n) != n) {
-                out.cancelWriting();
-                break;
-            }
+        errno = 0;
+        QString reason;
+        bool whole = out.write(data) == data.size();
+        if (!whole) {
+            reason = platform::FileErrorReason(out, errno);
+            out.cancelWriting();
+        } else {
+            whole = platform::CommitSaveFile(out, reason);
         }
-        if (!out.commit()) {
-            error = QStringLiteral("Cannot write \"%1\": %2").arg(target, out.errorString());
+        if (!whole) {
+            error = QStringLiteral("Cannot write \"%1\": %2").arg(target, reason);
+            return false;
+        }
+        QFile written(target);
+        if (!written.open(QIODevice::ReadOnly) || written.readAll() != data) {
+            written.close();
+            QFile::remove(target);
+            error = QStringLiteral("The version \"%1\" does not read back as the file it keeps.")
+                        .arg(target);
             return false;
         }
         if (created)

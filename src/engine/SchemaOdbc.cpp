@@ -63,9 +63,28 @@ public:
 
     SQLHSTMT handle() const { return m_stmt; }
     bool valid() const { return m_stmt != SQL_NULL_HSTMT; }
-    bool fetch() { return SQL_SUCCEEDED(SQLFetch(m_stmt)); }
+    // The next row; false at the end of the rows and when the fetch failed (a connection
+    // that broke off part way: failed() says so, and a read that stops there is no answer).
+    bool fetch()
+    {
+        const SQLRETURN r = SQLFetch(m_stmt);
+        m_failed = !SQL_SUCCEEDED(r) && r != SQL_NO_DATA;
+        return SQL_SUCCEEDED(r);
+    }
+    bool failed() const { return m_failed; }
     void closeCursor() { SQLFreeStmt(m_stmt, SQL_CLOSE); }
     QString error() const { return diagnostics(SQL_HANDLE_STMT, m_stmt); }
+    // The SQLSTATE of the statement's first diagnostic record ("" when it has none).
+    QString state() const
+    {
+        SQLWCHAR code[6] = {};
+        SQLINTEGER nativeError = 0;
+        SQLSMALLINT len = 0;
+        if (!SQL_SUCCEEDED(
+                SQLGetDiagRecW(SQL_HANDLE_STMT, m_stmt, 1, code, &nativeError, nullptr, 0, &len)))
+            return QString();
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(code), 5);
+    }
 
     // Columns must be read in increasing order (drivers need not allow any other).
     QString text(SQLUSMALLINT column, bool* isNull = nullptr)
@@ -107,6 +126,7 @@ public:
 
 private:
     SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    bool m_failed = false;
 };
 
 SQLHDBC odbcHandle(const QSqlDatabase& db)
@@ -125,6 +145,18 @@ SQLHDBC odbcHandle(const QSqlDatabase& db)
 QString tableKey(const QString& schema, const QString& table)
 {
     return schema + QChar(0x1f) + table;
+}
+
+// SQLSTATEs of a catalog call the driver does not have.
+bool unsupported(const QString& state)
+{
+    return state == QLatin1String("HYC00") || state == QLatin1String("IM001");
+}
+
+// SQLSTATEs of a connection that broke off (class 08; psqlODBC's 08S01 among them).
+bool connectionLost(const QString& state)
+{
+    return state.startsWith(QLatin1String("08"));
 }
 
 } // namespace
@@ -291,6 +323,8 @@ bool OdbcSchema::objectsIn(const QString& schema, std::vector<SchemaObject>& out
         o.kind = kind;
         out.push_back(std::move(o));
     }
+    if (st.failed())
+        return failOdbc(st.error());
     return true;
 }
 
@@ -317,6 +351,7 @@ static QString catalogName(const SchemaObject& o, const QStringList& schemas)
 bool OdbcSchema::table(const QString& name, SchemaTable& t)
 {
     loadInfo();
+    const qint64 version = sqliteSchemaVersion();
     std::vector<SchemaObject> found;
     const auto candidates = m_schemas.isEmpty() ? QList<QPair<QString, QString>>{{QString(), name}}
                                                 : objectCandidates(name, m_schemas);
@@ -343,7 +378,7 @@ bool OdbcSchema::table(const QString& name, SchemaTable& t)
     const QHash<QString, qsizetype> index{{tableKey(one[0].object.schema, bare), 0}};
     if (!columns(one[0].object.schema, &bare, one, index))
         return false;
-    if (!finish(one[0]))
+    if (!finish(one[0]) || !sqliteUnchangedSince(version))
         return false;
     t = std::move(one[0]);
     return true;
@@ -351,6 +386,8 @@ bool OdbcSchema::table(const QString& name, SchemaTable& t)
 
 bool OdbcSchema::allTables(std::vector<SchemaTable>& out)
 {
+    loadInfo();
+    const qint64 version = sqliteSchemaVersion();
     std::vector<SchemaObject> objs;
     if (!objects(objs))
         return false;
@@ -373,12 +410,14 @@ bool OdbcSchema::allTables(std::vector<SchemaTable>& out)
         if (!finish(t))
             return false;
     }
-    return true;
+    return sqliteUnchangedSince(version);
 }
 
 bool OdbcSchema::someTables(const std::function<bool(const SchemaObject&)>& wanted,
                             std::vector<SchemaTable>& out)
 {
+    loadInfo();
+    const qint64 version = sqliteSchemaVersion();
     std::vector<SchemaObject> objs;
     if (!objects(objs))
         return false;
@@ -386,7 +425,7 @@ bool OdbcSchema::someTables(const std::function<bool(const SchemaObject&)>& want
     const std::vector<bool> pick = wantedOf(out, wanted);
     if (oneByOne(pick)) {
         readEach(out, pick);
-        return true;
+        return sqliteUnchangedSince(version);
     }
     // One pass over the columns; only the wanted objects take theirs.
     QHash<QString, qsizetype> index;
@@ -404,7 +443,34 @@ bool OdbcSchema::someTables(const std::function<bool(const SchemaObject&)>& want
         if (pick[i] && !finish(out[i]))
             return false;
     }
-    return true;
+    return sqliteUnchangedSince(version);
+}
+
+// SQLite's count of the changes made to the database's schema; -1 where it is not SQLite or
+// does not say. Another program that empties, replaces or alters the file changes it.
+qint64 OdbcSchema::sqliteSchemaVersion()
+{
+    if (!m_hideSqliteTables)
+        return -1;
+    Statement st(m_dbc);
+    const QString sql = QStringLiteral("PRAGMA schema_version");
+    if (!st.valid() || !SQL_SUCCEEDED(SQLExecDirectW(st.handle(), wide(sql), SQL_NTS)) ||
+        !st.fetch())
+        return -1;
+    bool ok = false;
+    const qint64 version = st.text(1).toLongLong(&ok);
+    return ok ? version : -1;
+}
+
+// A read of a SQLite database whose schema changed under it (the file emptied or replaced by
+// another program part way) holds some of each state, no true one: it fails.
+bool OdbcSchema::sqliteUnchangedSince(qint64 version)
+{
+    if (!m_hideSqliteTables || sqliteSchemaVersion() == version)
+        return true;
+    m_error = QStringLiteral("The database changed while it was read: another program emptied, "
+                             "replaced or altered it.");
+    return false;
 }
 
 void OdbcSchema::typeFacts()
@@ -521,6 +587,8 @@ bool OdbcSchema::columns(const QString& schema, const QString* exactName,
             applySizes(f, columnSize, columnSize, digits);
         tables[size_t(current)].fields.push_back(std::move(f));
     }
+    if (st.failed())
+        return failOdbc(st.error());
     if (m_hideSqliteTables)
         return sqliteGeneratedColumns(schema, exactName, tables, index);
     return true;
@@ -583,6 +651,8 @@ bool OdbcSchema::sqliteGeneratedColumns(const QString& schema, const QString* ex
         anyGenerated = anyGenerated || c.hidden == 2 || c.hidden == 3;
         columnsOf[at].push_back(std::move(c));
     }
+    if (st.failed())
+        return failOdbc(st.error());
     if (!anyGenerated)
         return true;
     for (auto it = columnsOf.cbegin(); it != columnsOf.cend(); ++it) {
@@ -638,15 +708,19 @@ bool OdbcSchema::finish(SchemaTable& t)
             const SQLRETURN r = SQLPrimaryKeysW(
                 st.handle(), catalogArg(), catalogLen(), schema.isEmpty() ? nullptr : wide(schema),
                 schema.isEmpty() ? 0 : SQL_NTS, wide(bare), SQL_NTS);
-            if (SQL_SUCCEEDED(r)) {
-                while (st.fetch()) {
-                    const QString column = st.text(4);
-                    for (SchemaField& f : t.fields) {
-                        if (f.name == column)
-                            f.primaryKey = true;
-                    }
+            // A driver without the call reads every table as keyless; any other failure (a
+            // server gone part way) would read them so too, and fails the read.
+            if (!SQL_SUCCEEDED(r) && !unsupported(st.state()))
+                return failOdbc(st.error());
+            while (SQL_SUCCEEDED(r) && st.fetch()) {
+                const QString column = st.text(4);
+                for (SchemaField& f : t.fields) {
+                    if (f.name == column)
+                        f.primaryKey = true;
                 }
             }
+            if (st.failed())
+                return failOdbc(st.error());
         }
         int pkCount = 0;
         SchemaField* pkField = nullptr;
@@ -656,8 +730,12 @@ bool OdbcSchema::finish(SchemaTable& t)
                 pkField = &f;
             }
         }
-        if (pkCount == 1 && !pkField->autoIncrement && isIntegerAdoType(pkField->adoType))
-            pkField->autoIncrement = columnAutoUnique(schema, bare, pkField->name);
+        if (pkCount == 1 && !pkField->autoIncrement && isIntegerAdoType(pkField->adoType)) {
+            bool lost = false;
+            pkField->autoIncrement = columnAutoUnique(schema, bare, pkField->name, lost);
+            if (lost)
+                return failOdbc(diagnostics(SQL_HANDLE_DBC, m_dbc));
+        }
     }
     for (SchemaField& f : t.fields) {
         if (isView)
@@ -719,6 +797,8 @@ bool OdbcSchema::mySqlFacts()
             const QString table = st.text(1);
             m_mySqlKeys.insert(tableKey(table, st.text(2)));
         }
+        if (st.failed())
+            return false;
     }
     {
         Statement st(m_dbc);
@@ -738,6 +818,8 @@ bool OdbcSchema::mySqlFacts()
             else
                 m_mySqlComputed.insert(key);
         }
+        if (st.failed())
+            return false;
     }
     m_mySqlFactsOk = true;
     return true;
@@ -776,9 +858,10 @@ QString OdbcSchema::quoted(const QString& name) const
     return platform::QuotedName(name, m_quote, end);
 }
 
-// The driver's answer for one column of a prepared (never executed) statement.
+// The driver's answer for one column of a prepared (never executed) statement; false when it
+// gives none, with `lost` set when that is because the connection broke off.
 bool OdbcSchema::columnAutoUnique(const QString& schema, const QString& table,
-                                  const QString& column)
+                                  const QString& column, bool& lost)
 {
     const QString t = quoted(table);
     const QString c = quoted(column);
@@ -797,15 +880,20 @@ bool OdbcSchema::columnAutoUnique(const QString& schema, const QString& table,
         std::any_of(sql.cbegin(), sql.cend(), [](QChar ch) { return ch.isSurrogate(); })) {
         QByteArray utf8 = sql.toUtf8();
         if (!SQL_SUCCEEDED(
-                SQLPrepare(st.handle(), reinterpret_cast<SQLCHAR*>(utf8.data()), SQL_NTS)))
+                SQLPrepare(st.handle(), reinterpret_cast<SQLCHAR*>(utf8.data()), SQL_NTS))) {
+            lost = connectionLost(st.state());
             return false;
+        }
     } else if (!SQL_SUCCEEDED(SQLPrepareW(st.handle(), wide(sql), SQL_NTS))) {
+        lost = connectionLost(st.state());
         return false;
     }
     SQLLEN autoUnique = SQL_FALSE;
     if (!SQL_SUCCEEDED(SQLColAttributeW(st.handle(), 1, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0,
-                                        nullptr, &autoUnique)))
+                                        nullptr, &autoUnique))) {
+        lost = connectionLost(st.state());
         return false;
+    }
     return autoUnique == SQL_TRUE;
 }
 

@@ -72,8 +72,11 @@ private:
     bool sqliteGeneratedColumns(const QString& schema, const QString* exactName,
                                 std::vector<SchemaTable>& tables,
                                 const QHash<QString, qsizetype>& index);
-    bool columnAutoUnique(const QString& schema, const QString& table, const QString& column);
+    bool columnAutoUnique(const QString& schema, const QString& table, const QString& column,
+                          bool& lost);
     bool failOdbc(const QString& message);
+    qint64 sqliteSchemaVersion();
+    bool sqliteUnchangedSince(qint64 version);
 
     void* m_dbc;
     QString m_schemaText;

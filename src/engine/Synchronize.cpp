@@ -58,15 +58,38 @@ bool BVP::reconnect()
     return ensureConnection();
 }
 
+// A table read without fields and without an error is read again alone: PostgreSQL holds such
+// tables, and the second read says so again; a database that was emptied, replaced or went away
+// part way does not (the table is gone, or has its fields now), and the whole read fails.
+static bool confirmFieldlessTables(SchemaReader& reader, const std::vector<SchemaTable>& tables,
+                                   const std::function<bool(const SchemaObject&)>& read,
+                                   QString& error)
+{
+    for (qsizetype at = Synchronizer::fieldlessTable(tables, read); at >= 0;
+         at = Synchronizer::fieldlessTable(tables, read, size_t(at) + 1)) {
+        SchemaTable again;
+        const QString& name = tables[size_t(at)].object.name;
+        if (!reader.readTable(name, again) || !again.fields.empty() || !again.error.isEmpty()) {
+            error = Synchronizer::fieldlessTableText(name);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool BVP::readDatabaseSchema(std::vector<SchemaTable>& tables)
 {
     if (!reconnect())
         return false;
     BVPProject& project = *m_project;
     SchemaReader reader(*m_connection);
+    QString error;
     if (!project.LoadTablesDynamically()) {
         if (!reader.readAllTables(tables))
             return fail(reader.errorText());
+        if (!confirmFieldlessTables(
+                reader, tables, [](const SchemaObject&) { return true; }, error))
+            return fail(error);
         return true;
     }
     // Objects are loaded on demand: the list, and the fields of those already loaded, read
@@ -82,6 +105,8 @@ bool BVP::readDatabaseSchema(std::vector<SchemaTable>& tables)
     };
     if (!reader.readTables(loaded, tables))
         return fail(reader.errorText());
+    if (!confirmFieldlessTables(reader, tables, loaded, error))
+        return fail(error);
     return true;
 }
 
@@ -127,7 +152,7 @@ bool BVP::linkedChanges(std::vector<SyncChange>& changes, bool apply)
     return true;
 }
 
-void BVP::writeSyncReport(const std::vector<SyncChange>& changes)
+void BVP::writeSyncReport(const std::vector<SyncChange>& changes, bool failureAlone)
 {
     BVPProject& project = *m_project;
     const QString old = project.SyncReport();
@@ -135,7 +160,8 @@ void BVP::writeSyncReport(const std::vector<SyncChange>& changes)
         QFile::remove(old);
     project.setSyncReport(QString());
     const QString failure = m_engine->lastError;
-    if (changes.empty() && failure.isEmpty())
+    // A failure that found no change is told by LastError; a report would only repeat it.
+    if (changes.empty() && (failure.isEmpty() || !failureAlone))
         return;
     const QString text = Synchronizer::reportText(
         project.ProjectName(), databaseLabel(*project.Database()), changes, failure);

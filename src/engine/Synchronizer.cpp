@@ -165,6 +165,27 @@ std::vector<SyncChange> Synchronizer::compare(const BVPDatabase& db,
     return changes;
 }
 
+qsizetype Synchronizer::fieldlessTable(const std::vector<SchemaTable>& tables,
+                                       const std::function<bool(const SchemaObject&)>& read,
+                                       size_t from)
+{
+    for (size_t i = from; i < tables.size(); ++i) {
+        const SchemaTable& t = tables[i];
+        if (t.fields.empty() && t.error.isEmpty() &&
+            t.object.kind.compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0 &&
+            read(t.object))
+            return qsizetype(i);
+    }
+    return -1;
+}
+
+QString Synchronizer::fieldlessTableText(const QString& name)
+{
+    return QStringLiteral("The database changed while it was read: the table \"%1\" came back "
+                          "without any field. The project is kept as it is.")
+        .arg(name);
+}
+
 bool Synchronizer::removesEveryObject(const BVPDatabase& db, const std::vector<SyncChange>& changes)
 {
     qsizetype objects = 0;

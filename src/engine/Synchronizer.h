@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class BVPDatabase;
@@ -41,6 +42,16 @@ public:
     // (or an error) are compared in any case when the project object was loaded.
     static std::vector<SyncChange> compare(const BVPDatabase& db,
                                            const std::vector<SchemaTable>& tables, bool withFields);
+
+    // The position of the first table (not view) of `tables`, from `from` on, that `read` says
+    // was read with its fields and came back with none and no error; -1 when there is none. Only
+    // PostgreSQL holds a table without columns: elsewhere the database was emptied, replaced or
+    // went away while it was read, and such a read is no answer.
+    static qsizetype fieldlessTable(const std::vector<SchemaTable>& tables,
+                                    const std::function<bool(const SchemaObject&)>& read,
+                                    size_t from = 0);
+    // Why a read with such a table is refused.
+    static QString fieldlessTableText(const QString& name);
 
     // True when `changes` remove every table and view of the project (it has at least one):
     // the database holds none of them.

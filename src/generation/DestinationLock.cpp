@@ -8,8 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -58,6 +60,37 @@ QString ProcessName(qint64 pid)
                                           : QString();
 }
 
+// Whether a running node runs a generation: its command line names the generator's module or a
+// run's script, as the workbench and the generator start one.
+bool RunsAGeneration(qint64 pid)
+{
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+    return std::any_of(
+        arguments.begin() + (arguments.isEmpty() ? 0 : 1), arguments.end(),
+        [](const QByteArray& a) { return a.endsWith("/generate.js") || a.contains("brimvale"); });
+}
+
+// Whether the process started after the lock file was last written (by more than the moment
+// the file's time and the process's may differ): then it cannot be the process that wrote it.
+bool StartedAfterWriting(qint64 pid, const QString& file)
+{
+    bool ok = false;
+    const qint64 ticks = ProcessStart(pid).toLongLong(&ok);
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    timespec boot{};
+    const QFileInfo info(file);
+    if (!ok || perSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &boot) != 0 || !info.exists())
+        return false;
+    // (both on the clock since the system started: the process's start, the file's writing)
+    const qint64 nowMs = qint64(boot.tv_sec) * 1000 + boot.tv_nsec / 1000000;
+    const qint64 writtenMs = nowMs - info.lastModified().msecsTo(QDateTime::currentDateTime());
+    const qint64 startedMs = ticks * 1000 / perSecond;
+    return startedMs > writtenMs + 1000;
+}
+
 bool ProcessRuns(qint64 pid)
 {
     if (pid <= 0)
@@ -84,8 +117,9 @@ LockOwner ReadLock(const QString& file)
 
 // Whether the process that took a lock still holds it. A lock names its process by id and start,
 // so an id the system has since given to another process holds nothing; a lock that names no
-// start is held only by a running generator or workbench.
-bool OwnerRuns(const LockOwner& owner)
+// start is held only by a running generation or workbench that had started when the lock was
+// written.
+bool OwnerRuns(const LockOwner& owner, const QString& file)
 {
     if (!ProcessRuns(owner.pid))
         return false;
@@ -96,15 +130,18 @@ bool OwnerRuns(const LockOwner& owner)
         return true; // the system does not say more
     if (!owner.start.isEmpty())
         return owner.start == start;
+    if (StartedAfterWriting(owner.pid, file))
+        return false;
     const QString name = ProcessName(owner.pid);
-    return name == QStringLiteral("node") || name == QStringLiteral("nodejs") ||
-           name == QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);
+    if (name == QStringLiteral("node") || name == QStringLiteral("nodejs"))
+        return RunsAGeneration(owner.pid);
+    return name == QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);
 }
 
 bool Stale(const QString& file, const LockOwner& owner)
 {
     if (owner.pid > 0)
-        return !OwnerRuns(owner);
+        return !OwnerRuns(owner, file);
     return QFileInfo(file).lastModified().msecsTo(QDateTime::currentDateTime()) >
            EmptyLockMilliseconds;
 }

@@ -11,7 +11,8 @@ namespace brimvale::generation
 // and accepts the one its workbench holds, so a workbench's whole road (the pages, then the
 // stylesheets and scripts of the post-steps) keeps out every other. A lock whose process has
 // ended (its id now names another process, or none), one without a start whose process is no
-// generator or workbench, or one left empty for more than a few seconds, is stale and taken over.
+// running generation (a node whose command line names none) or workbench, or started only after
+// the lock was written, or one left empty for more than a few seconds, is stale and taken over.
 class DestinationLock
 {
 public:

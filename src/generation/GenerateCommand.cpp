@@ -84,6 +84,34 @@ void GenerateCommand::CloseConsole()
         m_console.reset();
 }
 
+QString GenerateCommand::CloseDuringRunQuestion()
+{
+    return QStringLiteral("A generation is running. Do you want to cancel it and close the "
+                          "program when it has stopped?");
+}
+
+bool GenerateCommand::CanClose(const std::function<void()>& closeAgain)
+{
+    if (!m_running)
+        return true;
+    if (AskYesNo(CloseDuringRunQuestion(), 1, MsgDlgType::Warning) != mrYes)
+        return false;
+    // (queued: the close comes from the event loop, once the road has left the stack)
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(
+        this, &GenerateCommand::RunEnded, this,
+        [once, closeAgain] {
+            QObject::disconnect(*once);
+            if (closeAgain)
+                closeAgain();
+        },
+        Qt::QueuedConnection);
+    m_engine->SetAborted(true);
+    if (m_console && !m_console->Aborted())
+        m_console->Cancel();
+    return false;
+}
+
 void GenerateCommand::CheckGenerationAborted()
 {
     if (!m_engine->Aborted())
@@ -281,9 +309,13 @@ void GenerateCommand::Road(bool interactive)
         return; // a second run would free the console of the first
     m_running = true;
     struct RunningFlag {
-        bool& running;
-        ~RunningFlag() { running = false; }
-    } runningFlag{m_running};
+        GenerateCommand& command;
+        ~RunningFlag()
+        {
+            command.m_running = false;
+            emit command.RunEnded();
+        }
+    } runningFlag{*this};
 
     if (!Checks(interactive))
         return;
@@ -324,8 +356,9 @@ void GenerateCommand::Road(bool interactive)
         const QString script = m_host.createScript ? m_host.createScript() : engine.CreateScript();
         if (platform::TextToBool(
                 engine.GetSetting(QStringLiteral("UseProjectVersioning")).toString()) &&
-            !project.FileName().isEmpty())
-            engine.SaveProject(project.FileName());
+            !project.FileName().isEmpty() && engine.SaveProject(project.FileName()) &&
+            !engine.SaveWarning().isEmpty())
+            console.AddLine(QStringLiteral("Warning: ") + engine.SaveWarning(), false);
         // 18.
         if (!project.LastError().trimmed().isEmpty()) {
             console.AddLine(project.LastError().trimmed(), true);

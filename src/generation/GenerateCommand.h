@@ -43,6 +43,8 @@ public:
     // task-bar progress is cleared.
     virtual void SetCloseButton() = 0;
     virtual void ClearProgress() = 0;
+    // The console's Cancel, as the developer's click on it while the run lasts.
+    virtual void Cancel() {}
 };
 
 // What the Generate page holds when a run starts.
@@ -130,6 +132,18 @@ public:
     GenerationConsole* ProgressForm() const { return m_console.get(); }
     // Closes the console of the last run (the user's "Close").
     void CloseConsole();
+
+    // The main window's close. True when no run lasts. While one does, the user is asked
+    // whether to cancel it: No (or the box closed) keeps the window and the run; Yes cancels
+    // the run as the console's Cancel does, so that it ends in order (its stopped pages
+    // cleaned up, the destination's lock released), and `closeAgain` runs once it has ended.
+    // False in both cases: the window stays until then.
+    bool CanClose(const std::function<void()>& closeAgain);
+    static QString CloseDuringRunQuestion();
+
+signals:
+    // The road has ended, however it ended.
+    void RunEnded();
 
 private:
     // Runs the road; throws what the road throws but GenerationAborted.

@@ -78,6 +78,11 @@ public:
     }
     // The task-bar progress has no counterpart on the desktops this program runs on.
     void ClearProgress() override {}
+    void Cancel() override
+    {
+        if (m_form && !m_form->Aborted())
+            m_form->btnCancelClick();
+    }
 
 private:
     std::unique_ptr<ExecuteThread> m_worker;

@@ -761,6 +761,14 @@ void TMainForm::FormShow()
 
 bool TMainForm::FormClose()
 {
+    // A generation under way is cancelled first, on the user's word, and the window closes once
+    // it has stopped: the project it writes stays until then.
+    generation::GenerateCommand* run = m_generatePage->Command();
+    if (run && !run->CanClose([window = QPointer<TMainForm>(this)] {
+            if (window)
+                window->close();
+        }))
+        return false;
     return CloseProj(true);
 }
 
@@ -1206,6 +1214,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The console a failed run left open goes with the window, which the program's end
+    // waits for otherwise.
+    if (generation::GenerateCommand* run = m_generatePage->Command())
+        run->CloseConsole();
     // The window's layouts are written on the way out. Preferences that cannot be written
     // are reported once, and the program closes all the same.
     m_layoutsSaved = true;

@@ -364,6 +364,10 @@ bool ProjectLifecycle::SaveToFile(const QString& fileName)
         ShowError(error);
         return false;
     }
+    // Saved, but the history holds no version of what it replaced: the user is told now, not
+    // when a restore finds none.
+    if (!engine->SaveWarning().isEmpty())
+        ShowWarning(engine->SaveWarning());
     return true;
 }
 

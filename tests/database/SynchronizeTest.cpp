@@ -137,17 +137,16 @@ TEST_F(SynchronizeCommand, YesAppliesRebuildsAndOffersTheReport)
     EXPECT_EQ(m_engine.Project()->Database()->Tables()->Find(QStringLiteral("b")), nullptr);
 }
 
-TEST_F(SynchronizeCommand, AFailureShowsWhyAndOffersItsReport)
+// A failure that found no change has no report to offer: the box says why, and that is all.
+TEST_F(SynchronizeCommand, AFailureShowsWhyWithNoReportToOffer)
 {
     ASSERT_TRUE(QFile::remove(m_file));
-    m_messages.answer(mrYes);
     run();
     ASSERT_EQ(m_messages.count(), 1);
     EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
-    EXPECT_TRUE(m_messages.last().text.startsWith(m_engine.LastError().trimmed()));
-    EXPECT_TRUE(
-        m_messages.last().text.endsWith("\n\nDo you want to view the report of synchronization?"));
-    EXPECT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_messages.last().text, m_engine.LastError().trimmed());
+    EXPECT_EQ(m_messages.last().buttons, mbOK);
+    EXPECT_TRUE(m_opened.isEmpty());
 }
 
 // Through the SQLite ODBC driver, as the demo connects: an emptied database file is refused
@@ -167,7 +166,7 @@ TEST_F(SynchronizeCommand, AnEmptyDatabaseNeverTakesEveryObjectUnasked)
     const BVPTablesPtr tables = m_engine.Project()->Database()->Tables();
     ASSERT_EQ(tables->Count(), 2);
 
-    // 0 bytes: the reason, with the offer of the report; no question to apply anything.
+    // 0 bytes: the reason alone; no question to apply anything.
     const QByteArray database = [&] {
         QFile f(m_file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -176,13 +175,11 @@ TEST_F(SynchronizeCommand, AnEmptyDatabaseNeverTakesEveryObjectUnasked)
         QFile f(m_file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     }
-    m_messages.answer(mrNo);
     run();
     ASSERT_EQ(m_messages.count(), 1);
     EXPECT_EQ(m_messages.last().type, MsgDlgType::Error);
-    EXPECT_EQ(m_messages.last().text, "The database file '" + m_file +
-                                          "' is empty: it holds no database.\n\nDo you want to "
-                                          "view the report of synchronization?");
+    EXPECT_EQ(m_messages.last().text,
+              "The database file '" + m_file + "' is empty: it holds no database.");
     EXPECT_EQ(tables->Count(), 2);
     EXPECT_EQ(m_rebuilt, 0);
 

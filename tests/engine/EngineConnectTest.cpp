@@ -1,5 +1,6 @@
 #include "engine/AdoTypes.h"
 #include "engine/BVP.h"
+#include "engine/SchemaMerge.h"
 #include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
@@ -185,6 +186,40 @@ TEST_P(EngineConnect, ObjectsReadForTheFirstTimeStartWithTheirPagesAndFieldsTick
     EXPECT_FALSE(items->TblAdd());
     EXPECT_FALSE(items->Fields()->Item(QStringLiteral("name"))->FldList());
     EXPECT_TRUE(items->Fields()->Item(QStringLiteral("note"))->FldAdd());
+}
+
+// A key the database numbers is left off the forms whatever its driver reports of it: some
+// report it updatable as any column.
+TEST(EngineNewFields, ANumberedKeyReportedUpdatableIsLeftOffTheForms)
+{
+    using brimvale::engine::SchemaField;
+    using brimvale::engine::SchemaMerge;
+    using brimvale::engine::SchemaTable;
+    BVP engine;
+    engine.NewProject(QStringLiteral("shop"));
+    SchemaTable items{{QStringLiteral("items"), QStringLiteral("TABLE")}, {}};
+    SchemaField id;
+    id.name = QStringLiteral("id");
+    id.adoType = adInteger;
+    id.attributes = adFldUpdatable | adFldKeyColumn;
+    id.primaryKey = true;
+    id.nullable = false;
+    id.autoIncrement = true;
+    SchemaField name;
+    name.name = QStringLiteral("name");
+    name.adoType = adVarWChar;
+    name.attributes = adFldUpdatable;
+    items.fields = {id, name};
+    SchemaMerge::applyObjects(*engine.Project()->Database(), {items}, true, true);
+    const BVPTablePtr t = engine.Project()->Database()->Tables()->Find(QStringLiteral("items"));
+    ASSERT_TRUE(t);
+    const BVPFieldPtr key = t->Fields()->Item(QStringLiteral("id"));
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(key->FldList());
+    EXPECT_FALSE(key->FldAdd());
+    EXPECT_FALSE(key->FldEdit());
+    EXPECT_TRUE(t->Fields()->Item(QStringLiteral("name"))->FldAdd());
+    EXPECT_TRUE(t->Fields()->Item(QStringLiteral("name"))->FldEdit());
 }
 
 TEST_P(EngineConnect, DefaultsSavedWithoutTickingNewObjectsWinForNewProjects)

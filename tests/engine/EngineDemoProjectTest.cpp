@@ -1,4 +1,5 @@
 #include "engine/BVP.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QDir>
@@ -25,7 +26,8 @@ TEST(EngineDemoProject, OpensAnywhereWithItsDatabaseBesideIt)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString demo = QStringLiteral(BRIMVALE_SOURCE_DIR "/examples/demo");
-    ASSERT_TRUE(brimvale::test::OdbcEnvironment::instance().driverAvailable());
+    if (!brimvale::test::OdbcEnvironment::instance().driverAvailable())
+        BRIMVALE_MISSING_TOOL("the SQLite ODBC driver does not load");
     ASSERT_TRUE(QFile::copy(demo + "/demo.bvp", dir.filePath("demo.bvp")));
     brimvale::test::OdbcEnvironment::runSql(dir.filePath("demo.db"), readText(demo + "/demo.sql"));
 
@@ -57,7 +59,8 @@ TEST(EngineDemoProject, ACopyInAnotherFolderStillOpensItsDatabase)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(brimvale::test::OdbcEnvironment::instance().driverAvailable());
+    if (!brimvale::test::OdbcEnvironment::instance().driverAvailable())
+        BRIMVALE_MISSING_TOOL("the SQLite ODBC driver does not load");
     const QString demo = QStringLiteral(BRIMVALE_SOURCE_DIR "/examples/demo");
     ASSERT_TRUE(QFile::copy(demo + "/demo.bvp", dir.filePath("demo.bvp")));
     brimvale::test::OdbcEnvironment::runSql(dir.filePath("demo.db"), readText(demo + "/demo.sql"));
@@ -95,7 +98,8 @@ TEST(EngineDemoProject, MatchesTheDatabaseItShipsWith)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(brimvale::test::OdbcEnvironment::instance().driverAvailable());
+    if (!brimvale::test::OdbcEnvironment::instance().driverAvailable())
+        BRIMVALE_MISSING_TOOL("the SQLite ODBC driver does not load");
     const QString demo = QStringLiteral(BRIMVALE_SOURCE_DIR "/examples/demo");
     ASSERT_TRUE(QFile::copy(demo + "/demo.bvp", dir.filePath("demo.bvp")));
     brimvale::test::OdbcEnvironment::runSql(dir.filePath("demo.db"), readText(demo + "/demo.sql"));

@@ -1,6 +1,8 @@
 #include "engine/BVP.h"
 #include "engine/ProjectHistory.h"
 #include "engine/Waits.h"
+#include "support/MissingTool.h"
+#include "support/SmallFileSystem.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -615,4 +617,99 @@ TEST(EngineSave, ASaveWaitsForAnotherProgramsSaveOfTheFile)
         << waits.first().toStdString();
     EXPECT_EQ(waits.last(), QString());
     EXPECT_TRUE(readAll(file) == kept) << "nothing is written";
+}
+
+// A save on a nearly full disk, a small file system of its own filled to each of a few sizes:
+// the new file and the version of the one it replaces each take about 10 KB. Whatever the free
+// space, the save either fails and leaves the file as it was, or saves and keeps a version
+// whole (as the replaced file was, byte for byte), or saves and says that it kept none; no
+// version is ever cut, and nothing of the attempt is left behind.
+TEST(EngineSave, OnANearlyFullDiskAVersionIsKeptWholeOrTheSaveSaysItKeptNone)
+{
+    struct Outcome {
+        bool saved;
+        bool versionKept;
+    };
+    const struct {
+        qint64 free;
+        Outcome outcome;
+    } cases[] = {
+        {0, {false, false}},        {4 * 1024, {false, false}}, {16 * 1024, {true, false}},
+        {20 * 1024, {true, false}}, {32 * 1024, {true, true}},  {64 * 1024, {true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.free / 1024) + " KB free");
+        brimvale::test::SmallFileSystem disk(256 * 1024);
+        if (!disk.mounted())
+            BRIMVALE_MISSING_TOOL(disk.error().toStdString());
+        const QString file = disk.filePath(QStringLiteral("shop.bvp"));
+        BVP engine;
+        engine.NewProject(QStringLiteral("shop"));
+        engine.Project()->setHasDatabase(true);
+        for (int i = 0; i < 170; ++i)
+            engine.Project()->Database()->Tables()->Add(QStringLiteral("table_%1").arg(i),
+                                                        QStringLiteral("TABLE"));
+        saveWithTitle(engine, file, QStringLiteral("first"));
+        const QByteArray first = readAll(file);
+        ASSERT_GT(first.size(), 8 * 1024);
+        ASSERT_LT(first.size(), 12 * 1024);
+        engine.Project()->SetHtmlTitle(QStringLiteral("second"));
+        ASSERT_TRUE(disk.leaveFree(c.free)) << disk.freeBytes();
+
+        const bool saved = engine.SaveProject(file);
+        EXPECT_EQ(saved, c.outcome.saved) << engine.LastError().toStdString();
+        const std::vector<ProjectHistory::Version> versions = ProjectHistory::list(file);
+        if (!saved) {
+            EXPECT_TRUE(engine.LastError().contains(QLatin1String("No space left on device")))
+                << engine.LastError().toStdString();
+            EXPECT_EQ(readAll(file), first);
+            EXPECT_TRUE(engine.Modified());
+        } else {
+            EXPECT_EQ(titleIn(file), QStringLiteral("second"));
+            EXPECT_FALSE(engine.Modified());
+        }
+        if (c.outcome.versionKept) {
+            EXPECT_EQ(engine.SaveWarning(), QString());
+            ASSERT_EQ(versions.size(), 1u);
+            EXPECT_EQ(readAll(versions[0].filePath), first) << "the version is whole";
+        } else {
+            EXPECT_TRUE(versions.empty()) << "no cut version: " << versions.size();
+            if (saved)
+                EXPECT_TRUE(engine.SaveWarning().startsWith(QLatin1String(
+                                "The project has been saved, but no version of the file it "
+                                "replaced could be kept in its history: ")) &&
+                            engine.SaveWarning().contains(QLatin1String("No space left on device")))
+                    << engine.SaveWarning().toStdString();
+        }
+        QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("filler"));
+        EXPECT_EQ(left, QStringList{QStringLiteral("shop.bvp")});
+        QStringList kept =
+            QDir(ProjectHistory::folderFor(file)).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(kept.size(), qsizetype(versions.size())) << kept.join(' ').toStdString();
+    }
+}
+
+// A project on a read-only file system (a share mounted so, a disk the system made read-only)
+// is refused with that reason, not as a missing right to a file that is the user's own.
+TEST(EngineSave, AProjectOnAReadOnlyFileSystemIsRefusedWithThatReason)
+{
+    brimvale::test::SmallFileSystem disk(256 * 1024);
+    if (!disk.mounted())
+        BRIMVALE_MISSING_TOOL(disk.error().toStdString());
+    const QString file = disk.filePath(QStringLiteral("shop.bvp"));
+    BVP engine;
+    engine.NewProject(QStringLiteral("shop"));
+    saveWithTitle(engine, file, QStringLiteral("first"));
+    const QByteArray first = readAll(file);
+    ASSERT_TRUE(disk.remountReadOnly());
+    engine.Project()->SetHtmlTitle(QStringLiteral("second"));
+
+    EXPECT_FALSE(engine.SaveProject(file));
+    EXPECT_EQ(engine.LastError().toStdString(),
+              ("Cannot save the project to \"" + file +
+               "\": its lock file cannot be created: Read-only file system.")
+                  .toStdString());
+    EXPECT_EQ(readAll(file), first);
+    EXPECT_TRUE(engine.Modified());
 }

@@ -2,10 +2,16 @@
 // dropped and a view changed: exactly those three are reported and applied.
 
 #include "SchemaServerSupport.h"
+#include "SyncSupport.h"
 
 #include "engine/BVP.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <chrono>
+#include <thread>
 
 using namespace brimvale::test;
 
@@ -90,6 +96,67 @@ TEST(EngineSyncPostgres, ReportsExactlyTheChangesAndKeepsEveryOtherSetting)
     EXPECT_TRUE(engine.Modified());
     EXPECT_EQ(engine.Synchronize(), 0);
     QFile::remove(engine.Project()->SyncReport());
+}
+
+// A PostgreSQL server that stops while a synchronisation reads its catalog through the ODBC
+// driver, at several moments of the read: the read fails and says why, or (the stop came after
+// it) finds nothing; no table loses its key or any field. The server is one of the test's own.
+TEST(EngineSyncPostgres, AServerThatStopsWhileItIsReadChangesNothing)
+{
+    if (!QFileInfo::exists(OdbcDriverPath("psqlodbcw.so")))
+        BRIMVALE_MISSING_TOOL("PostgreSQL ODBC driver not installed");
+    PostgresServer server(QDir::tempPath());
+    REQUIRE_SERVER(server);
+    constexpr int kTables = 300;
+    QString sql;
+    for (int i = 0; i < kTables; ++i)
+        // (a serial key, and one the driver is asked about column by column)
+        sql += QStringLiteral("CREATE TABLE t%1 (id %2 PRIMARY KEY, name varchar(40) NOT NULL, "
+                              "amount numeric(10,2), day date);")
+                   .arg(i, 3, 10, QLatin1Char('0'))
+                   .arg(i % 2 ? QStringLiteral("int") : QStringLiteral("serial"));
+    RunStatements(QStringLiteral("QPSQL"), server, server.database(), {sql});
+
+    BVP engine;
+    engine.NewProject(QStringLiteral("shop"));
+    TConnectionInfo values;
+    values.dbType = QStringLiteral("CONNECTIONSTRING");
+    values.dbConnStr = QStringLiteral("Driver=%1;Server=%2;Port=%3;Database=%4;UID=%5;PWD=%6")
+                           .arg(OdbcDriverPath("psqlodbcw.so"), server.host())
+                           .arg(server.port())
+                           .arg(server.database(), server.user(), server.password());
+    ASSERT_TRUE(engine.ConnectDatabase(values)) << engine.LastError().toStdString();
+    engine.Project()->state()->modified = false;
+    const QStringList schema = ProjectSchema(engine);
+    ASSERT_EQ(schema.size(), kTables * 4);
+    ASSERT_EQ(KeyCount(schema), kTables) << "one key each";
+
+    // How long one read takes here: the server stops at moments across it.
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(engine.Synchronize(), 0) << engine.LastError().toStdString();
+    const qint64 readMs = std::max<qint64>(timer.elapsed(), 10);
+    int failed = 0;
+    for (const double moment : {0.2, 0.4, 0.6, 0.8}) {
+        const bool apply = moment > 0.5;
+        SCOPED_TRACE("stopped at " + std::to_string(moment) + (apply ? ", applying" : ""));
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(qint64(double(readMs) * moment)));
+            server.stopNow();
+        });
+        const bool ok = apply ? engine.SynchronizeDatabase(true) : engine.Synchronize() == 0;
+        stopper.join();
+        if (!ok) {
+            ++failed;
+            EXPECT_FALSE(engine.LastError().trimmed().isEmpty());
+            EXPECT_TRUE(engine.Project()->SyncReport().isEmpty()) << "nothing to report";
+        }
+        EXPECT_FALSE(engine.Modified());
+        EXPECT_EQ(SchemaDifference(ProjectSchema(engine), schema), "");
+        ASSERT_TRUE(server.restart()) << server.error().toStdString();
+    }
+    EXPECT_GT(failed, 0) << "no stop fell inside a read of " << readMs << " ms";
+    EXPECT_EQ(engine.Synchronize(), 0) << engine.LastError().toStdString();
 }
 
 // A value added to an enum type changes the field: the project takes the new values, which the

@@ -1,3 +1,4 @@
+#include "SyncSupport.h"
 #include "engine/BVP.h"
 #include "engine/Waits.h"
 #include "support/MissingTool.h"
@@ -12,7 +13,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <thread>
+#include <unistd.h>
 
 using brimvale::test::OdbcEnvironment;
 
@@ -194,9 +199,8 @@ TEST_F(EngineSync, AFailedSynchronisationAlwaysSaysWhy)
     EXPECT_EQ(m_engine.Synchronize(), -1);
     EXPECT_FALSE(m_engine.LastError().trimmed().isEmpty());
     EXPECT_FALSE(m_engine.Project()->LastError().trimmed().isEmpty());
-    const QString report = readAll(m_engine.Project()->SyncReport());
-    EXPECT_TRUE(report.contains(QStringLiteral("Synchronization failed: ") + m_engine.LastError()))
-        << report.toStdString();
+    EXPECT_TRUE(m_engine.Project()->SyncReport().isEmpty())
+        << "the failure is all there is to tell";
 
     EXPECT_FALSE(m_engine.SynchronizeDatabase(true));
     EXPECT_FALSE(m_engine.LastError().trimmed().isEmpty());
@@ -452,6 +456,7 @@ TEST(EngineSyncFaults, ALockedDatabaseFailsWithinSecondsAndSaysSo)
             EXPECT_EQ(engine.Synchronize(), -1);
             EXPECT_EQ(engine.LastError(), "The wait for the database, which another program "
                                           "keeps locked, was cancelled.");
+            EXPECT_TRUE(engine.Project()->SyncReport().isEmpty()) << "no report to offer";
             EXPECT_EQ(waits, shown);
             EXPECT_EQ(engine.Project()->Database()->Tables()->Count(), 2);
             // The other program ends its write while the user waits: the operation goes on.
@@ -583,4 +588,116 @@ TEST(EngineSyncFaults, RemovingEveryTableAndViewHappensOnlyWhenAsked)
     EXPECT_EQ(engine.Project()->Database()->Tables()->Count(), 2);
     EXPECT_EQ(engine.Project()->Database()->Tables()->Find(QStringLiteral("customers")), nullptr);
     removeReport();
+}
+
+// A database file that another program empties or overwrites with another database while a
+// synchronisation reads it, at several moments of the read: the read fails and says why, or
+// (the change came after it) finds nothing; the project keeps every table, field and key.
+namespace
+{
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes `bytes` over the file in place, as a program that rewrites it does.
+void overwriteInPlace(const QString& path, const QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC);
+    if (fd < 0)
+        return;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+TEST(EngineSyncFaults, ADatabaseEmptiedOrReplacedWhileItIsReadChangesNothing)
+{
+    if (!OdbcEnvironment::instance().driverAvailable())
+        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("shop.db"));
+    QString sql;
+    constexpr int kTables = 300;
+    for (int i = 0; i < kTables; ++i)
+        sql += QStringLiteral("CREATE TABLE t%1 (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT "
+                              "NULL, amount NUMERIC(10,2), day DATE, note TEXT, flag INTEGER);")
+                   .arg(i, 3, 10, QLatin1Char('0'));
+    OdbcEnvironment::runSql(file, sql);
+    const QByteArray whole = fileBytes(file);
+    const QString otherFile = dir.filePath(QStringLiteral("other.db"));
+    OdbcEnvironment::runSql(otherFile, QStringLiteral("CREATE TABLE unrelated (id INTEGER);"));
+    const QByteArray other = fileBytes(otherFile);
+
+    BVP engine;
+    engine.NewProject(QStringLiteral("shop"));
+    ASSERT_TRUE(engine.SaveProject(dir.filePath(QStringLiteral("shop.bvp"))));
+    ASSERT_TRUE(engine.ConnectDatabase(kForms[1].values(file))) << engine.LastError().toStdString();
+    ASSERT_TRUE(engine.SaveProject(dir.filePath(QStringLiteral("shop.bvp"))));
+    const QStringList schema = brimvale::test::ProjectSchema(engine);
+    ASSERT_EQ(schema.size(), kTables * 6);
+    ASSERT_EQ(brimvale::test::KeyCount(schema), kTables) << "one key each";
+    const auto removeReport = [&] {
+        if (!engine.Project()->SyncReport().isEmpty())
+            QFile::remove(engine.Project()->SyncReport());
+    };
+
+    // How long one read takes here: the other program acts at moments across it.
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(engine.Synchronize(), 0) << engine.LastError().toStdString();
+    const qint64 readMs = std::max<qint64>(timer.elapsed(), 10);
+    int caughtPartWay = 0;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } contents[] = {{"emptied", {}}, {"replaced", other}};
+    for (const auto& content : contents) {
+        for (const double moment : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+            for (const bool apply : {false, true}) {
+                SCOPED_TRACE(std::string(content.name) + " at " + std::to_string(moment) +
+                             (apply ? ", applying" : ", comparing"));
+                overwriteInPlace(file, whole);
+                std::thread otherProgram([&] {
+                    std::this_thread::sleep_for(
+                        std::chrono::milliseconds(qint64(double(readMs) * moment)));
+                    overwriteInPlace(file, content.bytes);
+                });
+                int count = 0;
+                bool applied = false;
+                if (apply)
+                    applied = engine.SynchronizeDatabase(true);
+                else
+                    count = engine.Synchronize();
+                otherProgram.join();
+                const QString error = engine.LastError();
+                if (apply ? !applied : count < 0) {
+                    EXPECT_FALSE(error.trimmed().isEmpty());
+                    if (!error.contains(QLatin1String("is empty")) &&
+                        !error.contains(QLatin1String("none of the project's")))
+                        ++caughtPartWay;
+                } else if (!apply && count > 0) {
+                    // (the whole read came after: a database of none of the project's tables)
+                    EXPECT_TRUE(engine.SyncRemovesEveryObject()) << count;
+                } else {
+                    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+                }
+                EXPECT_FALSE(engine.Modified());
+                EXPECT_EQ(
+                    brimvale::test::SchemaDifference(brimvale::test::ProjectSchema(engine), schema),
+                    "");
+                removeReport();
+            }
+        }
+    }
+    EXPECT_GT(caughtPartWay, 0) << "no moment fell inside a read of " << readMs << " ms";
 }

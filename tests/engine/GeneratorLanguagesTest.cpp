@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         DemoGeneratorRun::SetUp();
-        if (IsSkipped())
+        if (HasFatalFailure() || IsSkipped())
             return;
         m_engine->SetBaseFolder(QStringLiteral(BRIMVALE_PROGRAM_DIR "/"));
     }

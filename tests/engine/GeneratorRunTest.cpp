@@ -1202,12 +1202,17 @@ TEST_F(GeneratorRun, OneRunWritesADestinationAtATime)
     const QByteArray start = stat.readAll().split(')').last().split(' ').value(20);
     const QByteArray live = "{\"pid\":" + pid + ",\"start\":\"" + start + "\"}";
 
+    QProcess otherNode; // a node program that runs no generation
+    otherNode.start(nodeProgram(), {"-e", "setTimeout(() => {}, 60000)"});
+    ASSERT_TRUE(otherNode.waitForStarted());
+    const QByteArray nodePid = QByteArray::number(otherNode.processId());
+
     EXPECT_TRUE(m_engine->UpdateOutputFiles());
     const QString script = m_engine->CreateScript();
     // A lock whose id the system has since given to another program (its start differs), or one
-    // without a start that names a program that is no generation, holds nothing.
-    for (const QByteArray& stale :
-         {"{\"pid\":" + pid + ",\"start\":\"1\"}", "{\"pid\":" + pid + "}"}) {
+    // without a start that names a program that is no generation (node's too), holds nothing.
+    for (const QByteArray& stale : {"{\"pid\":" + pid + ",\"start\":\"1\"}",
+                                    "{\"pid\":" + pid + "}", "{\"pid\":" + nodePid + "}"}) {
         writeLock(stale);
         const NodeRun taken = runNode({script}, {"BRIMVALE_TEST_LOCK_WAIT_MS=60000"});
         EXPECT_EQ(taken.exitCode, 0) << stale.toStdString() << taken.output.toStdString();

@@ -12,6 +12,7 @@
 #include "platform/gui/MessageService.h"
 #include "shell/MessageBox.h"
 #include "shell/ShowAgainMessages.h"
+#include "support/MissingTool.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -60,8 +62,14 @@ public:
     bool Aborted() const override { return aborted; }
     void SetCloseButton() override { ++m_close; }
     void ClearProgress() override { progressCleared = true; }
+    void Cancel() override
+    {
+        aborted = true;
+        ++cancels;
+    }
 
     bool aborted = false;
+    int cancels = 0;
     bool progressCleared = false;
     QString m_caption;
 
@@ -469,6 +477,51 @@ TEST_F(GenerateCommandTest, ARunWaitsWhileAnotherWritesTheDestination)
     EXPECT_FALSE(QFileInfo::exists(lock));
 }
 
+// Closing the main window while a run lasts asks first. No keeps the window and lets the run go
+// on to its end; Yes cancels it as the console's Cancel does (no post-step runs over the stopped
+// pages), and the window closes once the road has ended and released the destination's lock.
+TEST_F(GenerateCommandTest, ClosingTheWindowDuringARunAsksAndClosesOnlyOnceItHasStopped)
+{
+    EXPECT_TRUE(Command().CanClose([] { ADD_FAILURE() << "no run to wait for"; }));
+    EXPECT_EQ(m_messages.count(), 0);
+    const QString lock = DestinationLock::LockFile(m_page.destinationFolder);
+    for (const int answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer == mrYes ? "Yes" : "No");
+        m_steps.clear();
+        m_messages.clear();
+        m_messages.answer(answer);
+        std::optional<bool> closes;
+        bool lockedAtTheClose = false;
+        m_host.runNode = [&](GenerationConsole&, const QString&) {
+            m_steps << "node";
+            lockedAtTheClose = QFileInfo::exists(lock);
+            closes = m_command->CanClose([this] { m_steps << "closed"; });
+        };
+        Command().dxBarBtnGenerateAllClick();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(closes, false);
+        EXPECT_TRUE(lockedAtTheClose);
+        ASSERT_EQ(m_messages.count(), 1);
+        EXPECT_EQ(m_messages.last().text, GenerateCommand::CloseDuringRunQuestion());
+        EXPECT_EQ(m_messages.last().type, MsgDlgType::Warning);
+        EXPECT_EQ(m_messages.last().defaultButton, 1) << "No";
+        if (answer == mrNo) {
+            EXPECT_EQ(m_steps, (QStringList{"folders", "output files", "console", "script", "node",
+                                            "post-steps", "post-steps done",
+                                            "browse " + m_page.destinationFolder + "/"}));
+            EXPECT_EQ(m_command->ProgressForm(), nullptr) << "closed itself";
+        } else {
+            EXPECT_EQ(m_steps, (QStringList{"folders", "output files", "console", "script", "node",
+                                            "closed"}));
+            EXPECT_EQ(m_testConsole->cancels, 1);
+            EXPECT_TRUE(m_engine->Aborted());
+        }
+        EXPECT_FALSE(m_command->Running());
+        EXPECT_FALSE(QFileInfo::exists(lock));
+        m_engine->SetAborted(false);
+    }
+}
+
 // A lock that names no process yet (its owner is between creating and writing it) is held
 // while it is new, and stale once it is a minute old; one whose process has ended is stale.
 TEST(DestinationLockTest, AnEmptyLockIsHeldWhileNewAndStaleWhenOld)
@@ -514,4 +567,63 @@ TEST(DestinationLockTest, AnEmptyLockIsHeldWhileNewAndStaleWhenOld)
         lock.Unlock();
         QFile::remove(file);
     }
+}
+
+// A lock that names no start (the system that wrote it did not say when its process started)
+// is held only by a running generation, a node whose command line names the generator's run,
+// that had started when the lock was written: not by another node program that happens to have
+// the id, nor by a generation started since.
+TEST(DestinationLockTest, ALockWithoutAStartIsHeldOnlyByTheGenerationThatCanHaveWrittenIt)
+{
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty())
+        BRIMVALE_MISSING_TOOL("node is not installed");
+    QTemporaryDir dir;
+    const QString destination = dir.filePath("site");
+    QDir().mkpath(destination);
+    const QString file = DestinationLock::LockFile(destination);
+    const QString script = dir.filePath("generate.js");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("setTimeout(() => {}, 60000);\n");
+    }
+    QProcess generation;
+    generation.start(node, {script});
+    QProcess other;
+    other.start(node, {"-e", "setTimeout(() => {}, 60000)"});
+    ASSERT_TRUE(generation.waitForStarted() && other.waitForStarted());
+    const struct {
+        const char* name;
+        qint64 pid;
+        int ageSeconds;
+        bool taken;
+    } cases[] = {
+        {"another node program", other.processId(), 0, true},
+        {"a generation", generation.processId(), 0, false},
+        {"a generation started after the lock was written", generation.processId(), 60, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("{\"pid\":" + QByteArray::number(c.pid) + "}");
+            f.flush();
+            if (c.ageSeconds)
+                ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds),
+                                          QFileDevice::FileModificationTime));
+        }
+        DestinationLock lock;
+        qint64 owner = -1;
+        EXPECT_EQ(lock.TryLock(destination, &owner), c.taken);
+        if (!c.taken)
+            EXPECT_EQ(owner, c.pid);
+        lock.Unlock();
+        QFile::remove(file);
+    }
+    generation.kill();
+    other.kill();
+    generation.waitForFinished();
+    other.waitForFinished();
 }

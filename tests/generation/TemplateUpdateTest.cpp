@@ -325,6 +325,15 @@ TEST(PrivateFolder, IsMadeFreshForThisUserAloneAndRemovedWithoutFollowingLinks)
         EXPECT_EQ(Read(outside + "/keep.txt"), "kept");
         EXPECT_TRUE(QFileInfo(path).isSymLink());
     }
+    {
+        // (a folder of another's put where the made one was)
+        PrivateFolder work(dir.path(), "bv");
+        const QString path = work.Path();
+        ASSERT_TRUE(QDir().rename(path, dir.filePath("moved again")));
+        Write(path + "/theirs.txt", "theirs");
+        EXPECT_FALSE(work.Remove());
+        EXPECT_EQ(Read(path + "/theirs.txt"), "theirs");
+    }
 }
 
 namespace

@@ -4,6 +4,7 @@
 #include "generation/GenerateCommand.h"
 #include "generation/GeneratePage.h"
 #include "generation/ProgressConsole.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QCheckBox>
@@ -23,6 +24,15 @@ namespace
 class DemoProjectTest : public ShellWindowTest
 {
 protected:
+    // (the demo's database is read through the SQLite ODBC driver)
+    void SetUp() override
+    {
+        ShellWindowTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        if (!brimvale::test::OdbcEnvironment::instance().driverAvailable())
+            BRIMVALE_MISSING_TOOL("the SQLite ODBC driver does not load");
+    }
     // The bundled demo copied into a folder of its own, with its database made beside it.
     QString CopyDemo(const QString& folder)
     {

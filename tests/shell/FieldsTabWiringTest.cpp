@@ -12,6 +12,7 @@
 #include "configuration/UserValuesPanel.h"
 #include "engine/BVP.h"
 #include "shell/ShowAgainMessages.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QAction>
@@ -29,6 +30,15 @@ namespace
 class FieldsTabWiringTest : public ShellWindowTest
 {
 protected:
+    // (the demo's database is read through the SQLite ODBC driver)
+    void SetUp() override
+    {
+        ShellWindowTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        if (!brimvale::test::OdbcEnvironment::instance().driverAvailable())
+            BRIMVALE_MISSING_TOOL("the SQLite ODBC driver does not load");
+    }
     void OpenDemo()
     {
         ASSERT_TRUE(brimvale::test::OdbcEnvironment::instance().driverAvailable());

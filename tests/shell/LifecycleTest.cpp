@@ -1,5 +1,7 @@
 #include "LifecycleFixture.h"
+#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
+#include "support/SmallFileSystem.h"
 
 #include <QFile>
 #include <QMenu>
@@ -506,4 +508,35 @@ TEST_F(LifecycleTest, ASavePastTheFileSizeLimitSaysWhyAndKeepsTheEdits)
     EXPECT_EXIT(saveUnderTheLimit(), ::testing::ExitedWithCode(0),
                 "\\[Cannot save the project to \"[^\"]*Large.bvp\": " + reason +
                     "\\] modified=1 old file kept=1");
+}
+
+// A save on a nearly full disk that has room for the project but not for the version of the
+// file it replaces saves, and says that the history keeps no version of that file.
+TEST_F(LifecycleTest, ASaveThatKeepsNoVersionSaysSo)
+{
+    test::SmallFileSystem disk(256 * 1024);
+    if (!disk.mounted())
+        BRIMVALE_MISSING_TOOL(disk.error().toStdString());
+    const QString file = disk.filePath(QStringLiteral("Shop.bvp"));
+    shell::TMainForm& form = Start();
+    Trigger("FileNewItem");
+    form.Project()->setHasDatabase(true);
+    for (int i = 0; i < 170; ++i)
+        form.Project()->Database()->Tables()->Add(QStringLiteral("table_%1").arg(i),
+                                                  QStringLiteral("TABLE"));
+    m_choices.push_back(file);
+    Trigger("FileSaveAsItem");
+    ASSERT_EQ(m_messages.count(), 0) << m_messages.texts().join("\n").toStdString();
+    form.Project()->SetHtmlTitle(QStringLiteral("second"));
+    ASSERT_TRUE(disk.leaveFree(16 * 1024));
+
+    Trigger("FileSaveItem");
+    ASSERT_EQ(m_messages.count(), 1);
+    EXPECT_EQ(m_messages.last().type, MsgDlgType::Warning);
+    EXPECT_TRUE(m_messages.last().text.startsWith(
+        "The project has been saved, but no version of the file it replaced could be kept in "
+        "its history: "))
+        << m_messages.last().text.toStdString();
+    EXPECT_FALSE(form.Engine()->Modified());
+    EXPECT_EQ(form.Engine()->LoadHistory(file, 50), 0);
 }

@@ -65,6 +65,10 @@ protected:
             for (const auto& row : dialog->TickedRows())
                 m_proposed << row.name;
             dialog->done(QDialog::Accepted);
+            // (a dialog that refuses its OK, as when the file could not be read, is cancelled:
+            // the test then fails on the messages it showed)
+            if (dialog->isVisible())
+                dialog->done(QDialog::Rejected);
         });
         timer->start();
     }

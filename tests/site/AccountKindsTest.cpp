@@ -247,6 +247,14 @@ TEST_P(AccountKinds, ALoginNameIsOneAccountWhateverItsLetterCase)
         EXPECT_PAGE_RAN(r);
         EXPECT_TRUE(r.body.contains(QLatin1String("This user name is already taken.")))
             << r.body.toStdString();
+        if (id == eve) { // another's name with blanks around it
+            r = post(QStringLiteral("membersedit.asp"),
+                     {{QStringLiteral("k0"), id}, {box, QStringLiteral(" chidi ")}},
+                     {{QStringLiteral("k0"), id}});
+            EXPECT_PAGE_RAN(r);
+            EXPECT_TRUE(r.body.contains(QLatin1String("This user name is already taken.")))
+                << r.body.toStdString();
+        }
         // Its own name in other letters is its own.
         r = post(QStringLiteral("membersedit.asp"),
                  {{QStringLiteral("k0"), id},

@@ -142,11 +142,15 @@ TEST_F(AccountSafety, ARememberedSignInKeepsItsKindOfAccountAndEndsAtLogout)
 }
 
 // A remembered sign-in ends after its last day: a cookie made as the site makes them, with the
-// site's own keys, for a day that has passed signs nobody in; for today it still does.
+// site's own keys, for a day that has passed signs nobody in; for today it still does. Nor does
+// one for a reference of more parts than the record's key has (the series kept in the record's
+// profile, which a reference read by its first part alone would find).
 TEST_F(AccountSafety, ARememberedSignInEndsAfterItsLastDay)
 {
     withAccounts("Both");
     project()->SetLoginOptions(QStringLiteral("AUTO"));
+    project()->Database()->SetProfileField(QStringLiteral("Title"));
+    project()->SetChangePasswordPage(true);
     start();
     site::PageResponse r =
         post("login.asp", {{"username", "chidi"}, {"password", "demo-chidi"}, {"rememberme", "1"}});
@@ -173,24 +177,30 @@ TEST_F(AccountSafety, ARememberedSignInEndsAfterItsLastDay)
     EXPECT_EQ(key, scalar(QStringLiteral("SELECT EmployeeID FROM employees WHERE LoginName = "
                                          "'chidi'"))
                        .toString());
-    const auto cookieFor = [&](const QDate& day) {
+    const auto cookieFor = [&](const QDate& day, const QString& account) {
         const QString d = day.toString(QStringLiteral("yyyyMMdd"));
-        return QStringLiteral("u.") + parts[1] + QLatin1Char('.') + d + QLatin1Char('.') +
-               parts[3] + QLatin1Char('.') + parts[4] + QLatin1Char('.') +
+        QString hex;
+        for (const QChar c : account)
+            hex += QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        return QStringLiteral("u.") + hex + QLatin1Char('.') + d + QLatin1Char('.') + parts[3] +
+               QLatin1Char('.') + parts[4] + QLatin1Char('.') +
                md5Hex(m.captured(1) +
-                      md5Hex(m.captured(2) + QStringLiteral("|u:") + key + QLatin1Char('|') + d +
-                             QLatin1Char('|') + md5Hex(QStringLiteral("demo-chidi")) +
+                      md5Hex(m.captured(2) + QStringLiteral("|u:") + account + QLatin1Char('|') +
+                             d + QLatin1Char('|') + md5Hex(QStringLiteral("demo-chidi")) +
                              QLatin1Char('|') + parts[3] + QLatin1Char('|') + parts[4]));
     };
     // (made so, the site's own cookie is the same)
-    ASSERT_EQ(cookieFor(QDate::fromString(parts[2], QStringLiteral("yyyyMMdd"))),
+    ASSERT_EQ(cookieFor(QDate::fromString(parts[2], QStringLiteral("yyyyMMdd")), key),
               parts.join(QLatin1Char('.')));
-    for (const auto& [day, taken] : {std::pair{QDate::currentDate().addDays(-1), false},
-                                     {QDate::currentDate().addDays(-400), false},
-                                     {QDate::currentDate(), true}}) {
-        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+    const QString twoParts = key + QStringLiteral("\t0");
+    for (const auto& [day, account, taken] :
+         {std::tuple{QDate::currentDate().addDays(-1), key, false},
+          {QDate::currentDate().addDays(-400), key, false},
+          {QDate::currentDate(), twoParts, false},
+          {QDate::currentDate(), key, true}}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString() + " " + account.toStdString());
         m_runner->clearSession();
-        r = remembered(cookieFor(day));
+        r = remembered(cookieFor(day, account));
         EXPECT_PAGE_RAN(r);
         EXPECT_EQ(r.status, taken ? 302 : 200);
         EXPECT_EQ(signedIn(), taken);
@@ -385,6 +395,89 @@ TEST_F(AccountSafety, FailedLoginsLockAnAccountForTheirAddressOnlyAndUnknownName
         for (int i = 0; i < 2; ++i)
             EXPECT_NE(loginFrom("10.0.0.9", name, "guess").status, 302);
     EXPECT_EQ(states(), before);
+}
+
+// The hard-coded administrator is one account whatever the letters of its name: failed logins
+// in other letters count against it, and lock it for their address.
+TEST_F(AccountSafety, TheAdministratorsFailedLoginsCountInAnyLetterCase)
+{
+    withAccounts("Hard Code");
+    project()->SetCheckLoginRetry(true);
+    project()->SetMaxLoginRetry(3);
+    project()->SetLoginRetryTimeWindow(10);
+    start();
+    for (const char* name : {"ROOT", "Root", "rOOt"})
+        EXPECT_NE(loginFrom("10.0.0.9", name, "guess").status, 302) << name;
+    const site::PageResponse r = loginFrom("10.0.0.9", "root", "r00t-pw");
+    EXPECT_PAGE_RAN(r);
+    EXPECT_NE(r.status, 302);
+    EXPECT_TRUE(r.body.contains(QLatin1String("Too many failed attempts"))) << r.body.toStdString();
+}
+
+// A password of the user table older than the site's days sends its user to the change of
+// password at the login; a younger one does not, nor does the hard-coded administrator, whose
+// password the site never ages.
+TEST_F(AccountSafety, AnAccountsPasswordExpiresAfterTheSitesDays)
+{
+    withAccounts("Both");
+    project()->Database()->SetProfileField(QStringLiteral("Title"));
+    project()->SetChangePasswordPage(true);
+    project()->SetPasswordExpiry(true);
+    project()->SetPasswordExpiryDays(30);
+    start();
+    // (the time of the last change as the site keeps it: seconds since 2000)
+    const qint64 now =
+        QDateTime(QDate(2000, 1, 1), QTime(0, 0)).secsTo(QDateTime::currentDateTime());
+    const auto changedDaysAgo = [&](const char* login, int days) {
+        scalar(QStringLiteral("UPDATE employees SET Title = 'PasswordChangedTime=%1' WHERE "
+                              "LoginName = '%2'")
+                   .arg(now - qint64(days) * 86400)
+                   .arg(QLatin1String(login)));
+    };
+    changedDaysAgo("chidi", 31);
+    changedDaysAgo("lucie", 29);
+    for (const auto& [name, password, expired] : {std::tuple{"chidi", "demo-chidi", true},
+                                                  {"lucie", "demo-lucie", false},
+                                                  {"root", "r00t-pw", false}}) {
+        SCOPED_TRACE(name);
+        m_runner->clearSession();
+        const site::PageResponse r = login(name, password);
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(r.status, 302);
+        EXPECT_EQ(r.location.contains(QLatin1String("changepwd.asp?expired=1")), expired)
+            << r.location.toStdString();
+    }
+}
+
+// A deleted account takes its remembered sign-ins with it: a record given its key later is not
+// signed in by the old cookie.
+TEST_F(AccountSafety, ADeletedAccountsRememberedSignInSignsInNoRecordGivenItsKey)
+{
+    withAccounts("Both");
+    project()->SetLoginOptions(QStringLiteral("AUTO"));
+    table("employees")->SetProperty(QStringLiteral("TblDelete"), true);
+    start();
+    site::PageResponse r =
+        post("login.asp", {{"username", "chidi"}, {"password", "demo-chidi"}, {"rememberme", "1"}});
+    const QString cookie = setCookie(r, QStringLiteral("hv_remember"));
+    ASSERT_FALSE(cookie.isEmpty());
+    // (the new record holds the same password, to which a remembered sign-in is bound)
+    const QString stored =
+        scalar(QStringLiteral("SELECT Password FROM employees WHERE EmployeeID = 2")).toString();
+    scalar(QStringLiteral("UPDATE orders SET EmployeeID = NULL WHERE EmployeeID = 2"));
+    m_runner->clearSession();
+    ASSERT_EQ(login("root", "r00t-pw").status, 302);
+    r = post("employeesdelete.asp", {{"k0", "2"}}, {{"k0", "2"}});
+    EXPECT_PAGE_RAN(r);
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM employees WHERE EmployeeID = 2")), 0);
+    scalar(QStringLiteral("INSERT INTO employees (EmployeeID, LastName, FirstName, LoginName, "
+                          "Password, UserLevel) VALUES (2, 'Newcomer', 'Nia', 'nia', '%1', 1)")
+               .arg(stored));
+    m_runner->clearSession();
+    r = remembered(cookie);
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_FALSE(signedIn());
 }
 
 // ---- The e-mail export

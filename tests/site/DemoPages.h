@@ -6,6 +6,7 @@
 #include "site/DemoSite.h"
 #include "site/PageRunner.h"
 #include "site/SiteCompiler.h"
+#include "support/MissingTool.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -29,6 +30,10 @@ protected:
         DemoSite::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
+        // (the pages run their statements through it)
+        if (!OdbcEnvironment::instance().driverAvailable())
+            BRIMVALE_MISSING_TOOL("the SQLite ODBC driver does not load: ")
+                << OdbcEnvironment::kDriverLibrary;
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                          QUuid::createUuid().toString(QUuid::Id128));
         m_db.setDatabaseName(databaseFile());

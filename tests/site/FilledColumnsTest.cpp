@@ -5,10 +5,12 @@
 // does, the site is generated and its pages run against the real databases.
 
 #include "engine/AdoTypes.h"
+#include "engine/ConnectionInfo.h"
 #include "site/PageRunner.h"
 #include "support/KindDatabases.h"
 #include "support/KindSite.h"
 #include "support/MissingTool.h"
+#include "support/OdbcEnvironment.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -267,6 +269,67 @@ TEST_P(FilledColumns, TheTableTakesAddsAndEditsAndShowsWhatTheDatabaseFilled)
         SCOPED_TRACE(c.name);
         c.run();
     }
+}
+
+// A table linked from an SQLite file into the site of each kind keeps the rules of its own
+// database: the column SQLite fills stays off the form and out of the write, and a date kept as
+// a day alone keeps that form when the record is saved.
+TEST_P(FilledColumns, ALinkedSqliteTableKeepsItsFilledColumnAndItsDatesForm)
+{
+    const QString file = m_dir.filePath(QStringLiteral("events.db"));
+    OdbcEnvironment::runSql(file, QStringLiteral(R"sql(
+CREATE TABLE events (event_id INTEGER PRIMARY KEY AUTOINCREMENT, title VARCHAR(40) NOT NULL,
+                     held DATETIME,
+                     label VARCHAR(80) GENERATED ALWAYS AS (title || ' on ' || held));
+INSERT INTO events (title, held) VALUES ('Launch', '2024-03-04');
+)sql"));
+    engine::TConnectionInfo info;
+    info.dbName = QStringLiteral("events.db");
+    info.dbType = QStringLiteral("CONNECTIONSTRING");
+    info.dbConnStr = QStringLiteral("Driver={SQLite3};Database=") + file;
+    const QString id = m_engine.NewLinkDatabase(info);
+    ASSERT_FALSE(id.isEmpty()) << m_engine.LastError().toStdString();
+    ASSERT_TRUE(m_engine.AddLinkTable(id, QStringLiteral("events"), QStringLiteral("events")))
+        << m_engine.LastError().toStdString();
+    const BVPTablePtr events =
+        m_engine.Project()->Database()->Tables()->Find(QStringLiteral("events"));
+    ASSERT_TRUE(events);
+    for (const char* page : {"TblGen", "TblView", "TblAdd", "TblEdit"})
+        events->SetProperty(QLatin1String(page), true);
+    for (const BVPFieldPtr& f : events->Fields()->items())
+        for (const char* page : {"FldList", "FldView", "FldAdd", "FldEdit"})
+            f->SetProperty(QLatin1String(page), true);
+    start();
+    if (HasFatalFailure())
+        return;
+    m_runner->mapConnection(info.dbConnStr, OdbcEnvironment::connectionString(file));
+    const auto linked = [&file](const QString& sql) {
+        const QString name = QStringLiteral("events-check");
+        QString v;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            QSqlQuery q(db);
+            if (db.open() && q.exec(sql) && q.next())
+                v = q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return v;
+    };
+    PageResponse r = get(QStringLiteral("eventsedit.asp"), {{"k0", "1"}});
+    EXPECT_PAGE_RAN(r);
+    const QStringList boxes = inputs(r.body);
+    ASSERT_EQ(boxes.size(), 2) << r.body.toStdString();
+    const QString held =
+        QRegularExpression(QStringLiteral("name=\"%1\"[^>]*value=\"([^\"]*)\"").arg(boxes[1]))
+            .match(r.body)
+            .captured(1);
+    r = post(QStringLiteral("eventsedit.asp"),
+             {{"k0", "1"}, {boxes[0], "Launch Party"}, {boxes[1], held}}, {{"k0", "1"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(linked(QStringLiteral("SELECT label FROM events WHERE event_id = 1")).toStdString(),
+              "Launch Party on 2024-03-04");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FilledColumns,

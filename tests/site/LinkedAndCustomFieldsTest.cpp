@@ -473,8 +473,9 @@ const BadValue kBadValues[] = {
     {"LinkedTableWhoseDatabaseIsGone",
      [](LinkedAndCustomFields& t) {
          t.linkPartners();
-         t.objectOf("partners")
-             ->SetProperty(QStringLiteral("TblLinkDatabase"), QStringLiteral("99"));
+         const BVPTablePtr partners = t.objectOf("partners");
+         ASSERT_TRUE(partners);
+         partners->SetProperty(QStringLiteral("TblLinkDatabase"), QStringLiteral("99"));
      },
      "Error: The linked database \"99\" of partners is not in the project.", "partnerslist.asp"},
 };

@@ -304,6 +304,32 @@ TEST_F(DemoPages, APagesRoutinesRunAndItsErrorsKeepTheirLines)
     EXPECT_EQ(r.problems.first().line, 16) << r.problemText().toStdString();
 }
 
+// A page that stops in the middle of a transaction ends as on a server: what it wrote is rolled
+// back when its connection ends, and the database is free for the next request at once.
+TEST_F(DemoPages, APageStoppedInATransactionLeavesNothingWrittenAndTheDatabaseFree)
+{
+    start();
+    QFile page(webRoot() + QStringLiteral("/demo/halfwrite.asp"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<%@ Language=\"VBScript\" %>\n"
+               "<!--#include file=\"functions-all.asp\"-->\n"
+               "<!--#include file=\"conn.asp\"-->\n"
+               "<% Dim c: Set c = hv_OpenConnection()\n"
+               "c.BeginTrans\n"
+               "c.Execute \"INSERT INTO customers (CompanyName) VALUES ('Half Written')\"\n"
+               "c.Execute \"INSERT INTO no_such_table (x) VALUES (1)\" %>\n");
+    page.close();
+    site::PageResponse r = get("halfwrite.asp");
+    ASSERT_EQ(r.problems.size(), 1) << r.problemText().toStdString();
+    EXPECT_TRUE(r.problems.first().reason.contains(QLatin1String("no_such_table")))
+        << r.problemText().toStdString();
+    EXPECT_EQ(customerCount(), 4);
+    r = post("customersadd.asp", {{"x0", "Fjord & Fern"}, {"x1", "Ola Berg"}});
+    EXPECT_PAGE_RAN(r);
+    EXPECT_EQ(r.status, 302) << r.body.toStdString();
+    EXPECT_EQ(customerCount(), 5);
+}
+
 TEST_F(DemoPages, TheEditPageChangesTheRecord)
 {
     start();
@@ -546,4 +572,31 @@ TEST_F(DemoPages, UploadsAndTheAuditTrailAreKeptBelowTheApplicationRoot)
     EXPECT_EQ(r.status, 302) << r.body.toStdString();
     EXPECT_EQ(customerCount(), 4);
     EXPECT_FALSE(QFileInfo::exists(webRoot() + QStringLiteral("/uploads/photo.png")));
+}
+
+// An upload's name of 200 characters is kept whole; one longer is refused, and nothing saved.
+TEST_F(DemoPages, AnUploadsNameHoldsAtMostTwoHundredCharacters)
+{
+    project()->SetUploadFolder(QStringLiteral("uploads/"));
+    field("customers", "Notes")->SetProperty(QStringLiteral("FldEditTag"), QStringLiteral("FILE"));
+    start();
+    for (const int length : {200, 201}) {
+        SCOPED_TRACE(length);
+        const QString name = QString(length - 4, u'n') + QStringLiteral(".png");
+        site::PageRequest request;
+        request.method = QStringLiteral("POST");
+        request.page = QStringLiteral("demo/customersadd.asp");
+        get("customersadd.asp");
+        request.form = withToken({{"x0", "Long Name Ltd"}});
+        request.uploads = {{QStringLiteral("x6"), name, QStringLiteral("image/png"),
+                            QByteArray("\x89PNG\r\n\x1a\n", 8)}};
+        const site::PageResponse r = m_runner->run(request);
+        EXPECT_PAGE_RAN(r);
+        EXPECT_EQ(r.status, length == 200 ? 302 : 200) << r.body.toStdString();
+        EXPECT_EQ(r.body.contains(QLatin1String("File name is too long (at most 200 characters)")),
+                  length > 200);
+        EXPECT_EQ(QFileInfo::exists(webRoot() + QStringLiteral("/demo/uploads/") + name),
+                  length == 200);
+    }
+    EXPECT_EQ(customerCount(), 5);
 }

@@ -362,6 +362,17 @@ TEST_P(PicturesInTheDatabase, AreShownUploadedReplacedAndKept)
                        QStringLiteral("Uploaded, renamed"));
              EXPECT_EQ(stored(10).toHex(), Picture(kPng, 100).toHex());
          }},
+        {"a picture of exactly the largest size is taken",
+         [&] {
+             const QByteArray largest = Picture(kPng, 2000 - int(Picture(kPng).size()));
+             const PageResponse r =
+                 upload(QStringLiteral("coversedit.asp"),
+                        {{"k0", "10"}, {"x0", "10"}, {"x1", "Largest"}, {"x3", "cover.png"}},
+                        {file("largest.png", largest)});
+             EXPECT_PAGE_RAN(r);
+             EXPECT_EQ(r.status, 302) << r.body.toStdString();
+             EXPECT_EQ(stored(10).toHex(), largest.toHex());
+         }},
         {"an edit with a new file replaces it",
          [&] {
              const PageResponse r =
@@ -513,19 +524,21 @@ namespace
 class PicturesOfOwnedRecords : public DemoLogin
 {
 protected:
-    void own(int allowViewAll)
+    // (`rights`: the Clerk's; `listed`: the list shows the picture as well as the view page)
+    void own(int allowViewAll, const char* rights = "40", bool listed = true)
     {
         withAccounts("Both");
         project()->Database()->SetUserIdField(QStringLiteral("EmployeeID"));
         auto products = table("products");
         products->SetProperty(QStringLiteral("TblSecurity"),
-                              QStringLiteral("0,\"Default\",0;1,\"Clerk\",40"));
+                              QStringLiteral("0,\"Default\",0;1,\"Clerk\",") +
+                                  QLatin1String(rights));
         products->SetProperty(QStringLiteral("TblAnonymousPermission"), 0);
         products->SetProperty(QStringLiteral("TblUserIDFld"), QStringLiteral("UnitsInStock"));
         products->SetProperty(QStringLiteral("TblAllowViewAll"), allowViewAll);
         auto picture = field("products", "Picture");
         picture->SetProperty(QStringLiteral("FldViewTag"), QStringLiteral("IMAGE"));
-        picture->SetProperty(QStringLiteral("FldList"), true);
+        picture->SetProperty(QStringLiteral("FldList"), listed);
         picture->SetProperty(QStringLiteral("FldView"), true);
         QSqlQuery q(m_db);
         ASSERT_TRUE(q.prepare(
@@ -593,4 +606,18 @@ TEST_F(PicturesOfOwnedRecords, AreSentToEveryoneWhereAllowViewAllLetsThemList)
     EXPECT_EQ(sent("2"), 200) << "Allow View All of the list";
     as(nullptr, nullptr);
     EXPECT_EQ(sent("2"), 403);
+}
+
+// A picture the view page alone shows is sent under the view right alone, the owner's condition
+// lifted where Allow View All holds for that right; a record that holds no bytes has none.
+TEST_F(PicturesOfOwnedRecords, AreSentUnderTheViewRightWhereOnlyTheViewPageShowsThem)
+{
+    own(32, "32", false);
+    if (HasFatalFailure())
+        return;
+    as("chidi", "demo-chidi");
+    EXPECT_EQ(sent("1"), 200);
+    EXPECT_EQ(sent("2"), 200) << "Allow View All of the view";
+    scalar(QStringLiteral("UPDATE products SET Picture = X'' WHERE ProductID = 1"));
+    EXPECT_EQ(sent("1"), 404) << "no bytes";
 }

@@ -117,7 +117,9 @@ TEST(SiteCompileCheck, KeepsWhatTheServerAccepts)
 TEST(HostileNames, TheirSiteCompilesAndItsListPageRuns)
 {
     if (!test::OdbcEnvironment::instance().driverAvailable())
-        GTEST_FAIL() << "the SQLite ODBC driver is not installed";
+        BRIMVALE_MISSING_TOOL("the SQLite ODBC driver does not load");
+    if (test::nodeProgram().isEmpty())
+        BRIMVALE_MISSING_TOOL("node is not installed");
     QTemporaryDir dir;
     const QString file = dir.filePath("odd.db");
     test::OdbcEnvironment::runSql(file, QString::fromUtf8(R"sql(

@@ -254,7 +254,7 @@ TEST_F(SiteSafety, AnExcelCellIsNeverAFormulaAndANumberStaysANumber)
     ASSERT_TRUE(QSqlQuery(m_db).exec(QStringLiteral("DELETE FROM products")));
     for (const char* name :
          {"=HYPERLINK(\"http://evil.example\")", "+1+2", "-3+4", "@SUM(A1)", "-7", "-1.25", "-",
-          "Plain", "\t=1+2", "\r=1+2", "\tTabbed", "  =1+2", "\n@SUM(A1)",
+          "Plain", "\t=1+2", "\r=1+2", "\tTabbed", "\rReturned", "  =1+2", "\n@SUM(A1)",
           "\xef\xbc\x9d"
           "1+2",
           " -8", " Spaced"})
@@ -289,6 +289,7 @@ TEST_F(SiteSafety, AnExcelCellIsNeverAFormulaAndANumberStaysANumber)
         {"\t=1+2", "'\t=1+2"},
         {"\r=1+2", "'\r=1+2"},
         {"\tTabbed", "'\tTabbed"},
+        {"\rReturned", "'\rReturned"},
         {"  =1+2", "'  =1+2"},
         {"\n@SUM(A1)", "'\n@SUM(A1)"},
         {"\xef\xbc\x9d"

@@ -39,9 +39,10 @@ QStringList OrderSchema(DbKind kind)
 {
     switch (kind) {
     case DbKind::Sqlite:
+        // (a declared type in lower case, which SQLite reads as in capitals)
         return {QStringLiteral("CREATE TABLE orders (order_id INTEGER PRIMARY KEY AUTOINCREMENT, "
                                "customer VARCHAR(40) NOT NULL, order_date DATETIME, shipped DATE, "
-                               "amount NUMERIC(10,2), notes BLOB SUB_TYPE TEXT)"),
+                               "amount NUMERIC(10,2), notes blob sub_type text)"),
                 QStringLiteral("CREATE TABLE codes (code TEXT PRIMARY KEY, label VARCHAR(60))"),
                 QStringLiteral("CREATE TABLE places (place_id INTEGER PRIMARY KEY, name "
                                "VARCHAR(40))")};
@@ -332,12 +333,15 @@ TEST_P(StoredValues, ALookupLabelledByAColumnDeclaredAsBytesShowsItsText)
                     ->Fields()
                     ->Item(QStringLiteral("name"));
     ASSERT_TRUE(name);
+    // (the label's column named in other letters than its field's where the database takes
+    // a quoted name so: not PostgreSQL)
+    const char* label = GetParam() == DbKind::Postgres ? "notes" : "Notes";
     for (const auto& [setting, value] :
          std::initializer_list<std::pair<const char*, const char*>>{{"FldEditTag", "SELECT"},
                                                                     {"FldLookupType", "Table"},
                                                                     {"FldLinkTableName", "orders"},
                                                                     {"FldLinkFld", "customer"},
-                                                                    {"FldLinkDispFld1", "notes"}})
+                                                                    {"FldLinkDispFld1", label}})
         name->SetProperty(QLatin1String(setting), QString::fromLatin1(value));
     start();
     if (HasFatalFailure())
@@ -514,6 +518,36 @@ TEST_P(StoredValues, ADaysOrdersAreFoundWhateverFormTheirDatesAreStoredIn)
     const PageResponse r = get(QStringLiteral("orderslist.asp"), {{date, "1996-08-01"}});
     EXPECT_PAGE_RAN(r);
     EXPECT_EQ(found(r), day) << r.body.toStdString();
+}
+
+// A range of days finds the orders within it, both its ends as days, whatever form the dates
+// are stored in.
+TEST_P(StoredValues, ARangeOfDaysFindsTheOrdersWithinItOnly)
+{
+    m_engine.Project()
+        ->Database()
+        ->Tables()
+        ->Find(QStringLiteral("orders"))
+        ->Fields()
+        ->Item(QStringLiteral("order_date"))
+        ->SetProperty(QStringLiteral("FldSrchOpr"), QStringLiteral("BETWEEN"));
+    start();
+    if (HasFatalFailure())
+        return;
+    const QString from = searchOf("order_date");
+    const QString to = QString(from).replace(0, 1, QLatin1Char('y'));
+    for (const auto& [first, last, expected] :
+         {std::tuple{"1996-07-03", "1996-07-04", QStringList{"Day A", "Day B", "Day C"}},
+          {"1996-07-05", "1996-07-05", QStringList{"Other 001"}}}) {
+        SCOPED_TRACE(first);
+        const PageResponse r = get(QStringLiteral("orderslist.asp"), {{from, first}, {to, last}});
+        EXPECT_PAGE_RAN(r);
+        QStringList found;
+        for (const char* c : {"Day A", "Day B", "Day C", "Other 001", "Other 002"})
+            if (r.body.contains(QLatin1String(c)))
+                found << QLatin1String(c);
+        EXPECT_EQ(found.join(", "), expected.join(", ")) << statements(r);
+    }
 }
 
 // The harness binds a date, a time and a timestamp as ADO hands them to the ODBC driver: as

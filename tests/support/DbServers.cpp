@@ -280,9 +280,28 @@ QString DbServer::logPath() const
     return m_dir ? m_dir->filePath(QStringLiteral("server.log")) : QString();
 }
 
+void DbServer::stopNow() const
+{
+    if (m_pid > 0)
+        ::kill(static_cast<pid_t>(m_pid), m_stopSignal);
+}
+
+bool DbServer::restart()
+{
+    if (m_attached || m_program.isEmpty())
+        return false;
+    stop();
+    m_error.clear();
+    return launch(m_program, m_arguments, m_asPostgres, m_ready);
+}
+
 bool DbServer::launch(const QString& program, const QStringList& arguments, bool asPostgres,
                       const std::function<bool()>& ready)
 {
+    m_program = program;
+    m_arguments = arguments;
+    m_asPostgres = asPostgres;
+    m_ready = ready;
     m_server = std::make_unique<QProcess>();
     PrepareChild(*m_server, asPostgres ? AccountFor("postgres") : ServiceAccount());
     m_server->setStandardInputFile(QProcess::nullDevice());
@@ -292,13 +311,15 @@ bool DbServer::launch(const QString& program, const QStringList& arguments, bool
     m_server->start(program, arguments);
     if (!m_server->waitForStarted(10000))
         return fail(QStringLiteral("cannot start ") + program);
+    m_pid = m_server->processId();
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 60000) {
         if (m_server->state() != QProcess::Running)
             return fail(QStringLiteral("the server stopped at start-up"));
         if (ready()) {
-            OwnServers().push_back(this);
+            if (std::find(OwnServers().begin(), OwnServers().end(), this) == OwnServers().end())
+                OwnServers().push_back(this);
             return true;
         }
         QThread::msleep(20);
@@ -426,7 +447,7 @@ void PostgresServer::start(const QString& parent)
     const QStringList readyArgs = {QStringLiteral("-q"), QStringLiteral("-h"), folder(),
                                    QStringLiteral("-p"), QString::number(m_port)};
     if (!launch(m_bin + QStringLiteral("/postgres"), arguments, true,
-                [&] { return RunTool(isReady, readyArgs, ServiceAccount()); }))
+                [isReady, readyArgs] { return RunTool(isReady, readyArgs, ServiceAccount()); }))
         return;
     if (!adminSql(
             QStringLiteral("CREATE ROLE %1 LOGIN SUPERUSER PASSWORD '%2'").arg(m_user, m_password),
@@ -512,7 +533,7 @@ void MariaDbServer::start(const QString& parent)
                     QStringLiteral("--max-connections=200"),
                     QStringLiteral("--log-error=") + logPath()};
     if (!launch(m_serverBin, arguments, false,
-                [&] { return adminSql(QStringLiteral("SELECT 1")); }))
+                [this] { return adminSql(QStringLiteral("SELECT 1")); }))
         return;
     const QString sql =
         QStringLiteral("CREATE DATABASE %1; CREATE USER '%2'@'%' IDENTIFIED BY '%3'; "

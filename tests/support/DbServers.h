@@ -81,6 +81,11 @@ public:
 
     // Stops a server this process started; one of the run is left alone.
     void stop();
+    // Sends a server this process started its stop signal and returns at once, as a server
+    // that goes down while it is used does; safe from another thread while the test's own
+    // thread reads from the server. restart() then starts it again on its data and port.
+    void stopNow() const;
+    bool restart();
 
     // Writes what a test needs to reach the server into a group of the servers file.
     void writeTo(QSettings& file, const QString& group) const;
@@ -115,6 +120,12 @@ protected:
     QString m_password;
     QString m_database;
     int m_stopSignal = 15; // SIGTERM
+    // How launch() last started the server, for restart().
+    QString m_program;
+    QStringList m_arguments;
+    bool m_asPostgres = false;
+    std::function<bool()> m_ready;
+    qint64 m_pid = 0;
 };
 
 class PostgresServer : public DbServer

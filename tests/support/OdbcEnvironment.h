@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLibrary>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,9 +36,25 @@ inline QString OdbcDriverPath(const QString& file)
     return QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/") + file;
 }
 
+// True when the driver's library lies at `path` and loads: one whose own libraries are missing
+// is no more use to a test than one not installed (the test ends with BRIMVALE_MISSING_TOOL).
+inline bool OdbcDriverLoads(const QString& path)
+{
+    static std::mutex mutex;
+    static QHash<QString, bool> known;
+    std::lock_guard lock(mutex);
+    if (const auto it = known.constFind(path); it != known.cend())
+        return *it;
+    // (the library stays loaded: the driver manager loads it again for the connections)
+    QLibrary library(path);
+    const bool loads = QFileInfo::exists(path) && library.load();
+    known.insert(path, loads);
+    return loads;
+}
+
 inline bool OdbcDriverInstalled(const QString& file)
 {
-    return QFileInfo::exists(OdbcDriverPath(file));
+    return OdbcDriverLoads(OdbcDriverPath(file));
 }
 
 class OdbcEnvironment
@@ -54,8 +72,9 @@ public:
         return env;
     }
 
-    // False when the SQLite ODBC driver is not installed (tests end with BRIMVALE_MISSING_TOOL).
-    bool driverAvailable() const { return QFileInfo::exists(QLatin1String(kDriverLibrary)); }
+    // False when the SQLite ODBC driver is not installed or does not load (tests end with
+    // BRIMVALE_MISSING_TOOL).
+    bool driverAvailable() const { return OdbcDriverLoads(QLatin1String(kDriverLibrary)); }
     QString folder() const { return m_dir.path(); }
     QString odbcIniPath() const { return m_dir.filePath(QStringLiteral("odbc.ini")); }
     QString odbcInstIniPath() const { return m_dir.filePath(QStringLiteral("odbcinst.ini")); }

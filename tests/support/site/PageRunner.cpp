@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
@@ -353,16 +354,21 @@ public:
         std::lock_guard lock(m_mutex);
         return m_queries;
     }
-    // A fresh database connection for the next page, as each request opens its own. Returns
-    // once no call of the run is being answered any more.
+    // Ends the run's database connections as a server ends those of a request, rolling back
+    // what a page left open (a page stopped by an error in a transaction): the next page, and
+    // the test itself, find the database free. Returns once they are closed and no call of the
+    // run is being answered any more.
     void endRun()
     {
-        m_closeDatabase = true;
         {
             std::lock_guard lock(m_mutex);
             m_folder.clear();
         }
-        std::lock_guard working(m_workMutex);
+        // (the serving thread, whose connections they are, closes them once it has answered
+        // what it holds of the run)
+        m_closeDatabase = true;
+        while (m_closeDatabase && !m_stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
 private:
@@ -376,6 +382,10 @@ private:
             }
             bool any = false;
             std::unique_lock working(m_workMutex);
+            if (folder.isEmpty() && m_closeDatabase) {
+                closeDatabases();
+                m_closeDatabase = false;
+            }
             if (!folder.isEmpty()) {
                 const QDir dir(folder);
                 for (const QString& name : dir.entryList({QStringLiteral("q*.txt")}, QDir::Files)) {
@@ -399,19 +409,23 @@ private:
     void closeDatabases()
     {
         for (const QString& name : std::as_const(m_dbNames)) {
-            QSqlDatabase::database(name, false).close();
+            {
+                QSqlDatabase db = QSqlDatabase::database(name, false);
+                // (a driver refuses to end a connection inside a transaction, and keeps it)
+                if (m_inTransaction.contains(name))
+                    db.rollback();
+                db.close();
+            }
             QSqlDatabase::removeDatabase(name);
         }
         m_dbNames.clear();
+        m_inTransaction.clear();
     }
 
     // The database the page's connection string stands for: the one mapped to it, else the
     // runner's own.
     QSqlDatabase database(const QString& pageConnection, QString* error)
     {
-        if (m_closeDatabase)
-            closeDatabases();
-        m_closeDatabase = false;
         QString odbc = m_connection;
         {
             std::lock_guard lock(m_mutex);
@@ -723,15 +737,18 @@ private:
         QSqlDatabase db = database(lines.value(1), &error);
         if (!error.isEmpty())
             return QStringLiteral("({error:%1})").arg(js(error));
-        if (op == QLatin1String("begin"))
-            return db.transaction() ? QStringLiteral("({})")
-                                    : QStringLiteral("({error:%1})").arg(js(db.lastError().text()));
-        if (op == QLatin1String("commit"))
-            return db.commit() ? QStringLiteral("({})")
-                               : QStringLiteral("({error:%1})").arg(js(db.lastError().text()));
-        if (op == QLatin1String("rollback"))
-            return db.rollback() ? QStringLiteral("({})")
-                                 : QStringLiteral("({error:%1})").arg(js(db.lastError().text()));
+        if (op == QLatin1String("begin") || op == QLatin1String("commit") ||
+            op == QLatin1String("rollback")) {
+            const bool done = op == QLatin1String("begin")    ? db.transaction()
+                              : op == QLatin1String("commit") ? db.commit()
+                                                              : db.rollback();
+            if (done && op == QLatin1String("begin"))
+                m_inTransaction.insert(db.connectionName());
+            else if (done)
+                m_inTransaction.remove(db.connectionName());
+            return done ? QStringLiteral("({})")
+                        : QStringLiteral("({error:%1})").arg(js(db.lastError().text()));
+        }
         if (op != QLatin1String("query"))
             return QStringLiteral("({error:%1})").arg(js(QStringLiteral("unknown request ") + op));
         const QString sql = lines.value(2);
@@ -888,6 +905,7 @@ private:
     QString m_lastConnection;
     QMap<QString, QString> m_mapped;  // page connection text (lower case) -> ODBC connection
     QMap<QString, QString> m_dbNames; // ODBC connection -> its open database's name
+    QSet<QString> m_inTransaction;    // the names of those a page began a transaction on
     QString m_folder;                 // the exchange folder of the run going on
     // The statements of the run going on.
     QList<QPair<QString, int>> m_queries;

@@ -430,6 +430,7 @@ Class hvt_Server
 		Case "system.text.utf8encoding": Set CreateObject = New hvt_Utf8Encoding
 		Case "system.security.cryptography.md5cryptoserviceprovider": Set CreateObject = New hvt_Md5
 		Case "scriptlet.typelib": Set CreateObject = New hvt_TypeLib
+		Case "scripting.filesystemobject": Set CreateObject = hvtHost.FileSystem()
 		Case Else: Set CreateObject = Server_CreateObject(progId)
 		End Select
 	End Function

@@ -197,7 +197,50 @@ var pendingScale = "";
 var pendingTimeout = "";
 var marked = false;
 
+// The page's file system: the engine's own, but a text file the page opens is opened again
+// should the open fail while another holds it. Wine's text streams take their file for
+// themselves, so two page runs at the same time reading one file of a site (its menu) would
+// refuse each other, where a server's readers share it; a file that is not there fails at once.
+function callOf(target, name, a) {
+    switch (a.length) {
+    case 0: return target[name]();
+    case 1: return target[name](a[0]);
+    case 2: return target[name](a[0], a[1]);
+    case 3: return target[name](a[0], a[1], a[2]);
+    default: return target[name](a[0], a[1], a[2], a[3]);
+    }
+}
+var pageFso = (function () {
+    var out = {};
+    var names = ["BuildPath", "CopyFile", "CopyFolder", "CreateFolder", "DeleteFile", "DeleteFolder",
+                 "DriveExists", "FileExists", "FolderExists", "GetAbsolutePathName", "GetBaseName",
+                 "GetDrive", "GetDriveName", "GetExtensionName", "GetFile", "GetFileName",
+                 "GetFolder", "GetParentFolderName", "GetSpecialFolder", "GetTempName", "MoveFile",
+                 "MoveFolder"];
+    for (var i = 0; i < names.length; i++)
+        out[names[i]] = (function (name) { return function () { return callOf(fso, name, arguments); }; })(names[i]);
+    var opened = function (name) {
+        return function () {
+            var a = arguments, since = new Date().getTime();
+            for (;;) {
+                try {
+                    return callOf(fso, name, a);
+                } catch (e) {
+                    // (reading: while the file is there; writing: while its folder is)
+                    var reading = name == "OpenTextFile" && (a.length < 2 || a[1] == 1);
+                    var there = reading ? fso.FileExists(a[0]) : fso.FolderExists(fso.GetParentFolderName(fso.GetAbsolutePathName(a[0])));
+                    if (!there || new Date().getTime() - since > 5000) throw e;
+                }
+            }
+        };
+    };
+    out.OpenTextFile = opened("OpenTextFile");
+    out.CreateTextFile = opened("CreateTextFile");
+    return out;
+})();
+
 var host = {
+    FileSystem: function () { return pageFso; },
     // Response
     Write: function (s) { if (!ended) body.push(String(s)); },
     // Text written as it is (true); false for any other value, which the page's engine converts.
