@@ -33,7 +33,8 @@ function registerItem(f, i, ctx) {
   const tag = String(f.editTag || '').toUpperCase();
   const isPassword = ctx.isPassword(f);
   const type = isPassword ? 'password' : S.DATE_TYPES.has(f.adoType) ? 'date' : S.NUMERIC_TYPES.has(f.adoType) ? 'number' : ctx.isEmail(f) ? 'email' : 'text';
-  const required = isPassword || ctx.isLogin(f) || ctx.isEmail(f) || f.notNull || f.required;
+  // (a NOT NULL column the database fills by its default may be left empty)
+  const required = isPassword || ctx.isLogin(f) || ctx.isEmail(f) || (f.notNull && !f.hasDefault) || f.required;
   const maxlength = S.TEXT_TYPES.has(f.adoType) && !S.MEMO_TYPES.has(f.adoType) && f.size > 0 ? ' maxlength="' + f.size + '"' : '';
   const value = isPassword ? '' : ' value="<%= hv_Html(hv_v(' + i + ')) %>"';
   const control = tag === 'TEXTAREA' || S.MEMO_TYPES.has(f.adoType)

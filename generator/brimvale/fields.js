@@ -332,7 +332,8 @@ function dateInput(f) {
 }
 
 // The validation of a field on a form: the kind, its arguments and the messages.
-function validation(f) {
+// (`page` "add": a column the database fills by its default is not required there)
+function validation(f, page) {
   // A validation kind applies to the text boxes; Required to every control.
   const typed = ['TEXT', 'PASSWORD'].includes(editTag(f));
   const stored = typed ? S.text(f, 'FldValidate').trim() : '';
@@ -349,7 +350,7 @@ function validation(f) {
     else if (S.DATE_TYPES.has(f.adoType) && !dateInput(f)) kind = f.adoType === 134 ? 'TIME' : 'DATE';
   }
   const own = S.text(f, 'FldErrorMsg').trim();
-  const required = S.flag(f, 'FldRequired');
+  const required = S.flag(f, 'FldRequired') && !(page === 'add' && f.defaultFills);
   // The developer's message in the visitor's language, where it is looked up; else the generic
   // messages in the site's language (languages.js), looked up only for a field that is checked.
   const lookedUp = own && f.errorMessageLookup ? f.errorMessageLookup : null;
@@ -616,10 +617,22 @@ function plainView(f, lookupIndex) {
   return true;
 }
 
+// A stored value as the page shows it and puts in its box (VBScript): a decimal at its column's
+// scale on every kind (SQLite keeps 1.00 as 1).
+function storedValue(f, expr) {
+  return (f.adoType === 14 || f.adoType === 131 || f.adoType === 139) && f.scale > 0 ? 'hv_AtScale(' + expr + ', ' + f.scale + ')' : expr;
+}
+
+// (a number format of the field's own shows the places it sets)
+function shownValue(f, expr) {
+  const format = S.text(f, 'FldFormat');
+  return FORMATS.has(format) && format !== 'String' ? expr : storedValue(f, expr);
+}
+
 function viewCell(f, value, ctx) {
   // (the bytes of a binary field are never read into a page: its image is the file page's)
   const binary = S.BINARY_TYPES.has(f.adoType);
-  const own = binary ? '""' : value(f.name);
+  const own = binary ? '""' : shownValue(f, value(f.name));
   if (f.customView && !binary) return C.viewTagHtml(f, displayExpr(f, own, ctx.lookupIndex));
   if (plainView(f, ctx.lookupIndex)) return '<%= hv_Html(' + own + ') %>';
   return shownCell(f, value, ctx, own);
@@ -834,6 +847,7 @@ module.exports = {
   editControl,
   uploadFolder,
   viewCell,
+  storedValue,
   displayExpr,
   searchCode,
   searchControls,

@@ -9,7 +9,9 @@
 // The same file is the writer thread's script.
 
 const fs = require('fs');
-const { Worker, MessageChannel, receiveMessageOnPort, isMainThread, workerData, parentPort } = require('worker_threads');
+// (node's thread module is loaded only by a run that starts the writer thread: a small run, which
+// writes its files where they are made, does without it)
+const threads = () => require('worker_threads');
 
 // From this many files on, a run writes them on the writer thread (for tests,
 // BRIMVALE_TEST_WRITE_THREAD_FROM in the generator's environment sets another number).
@@ -82,6 +84,8 @@ class DeferredWrites {
 // Hands files to the writer thread.
 class ThreadWrites {
   constructor() {
+    const { Worker, MessageChannel, receiveMessageOnPort } = threads();
+    this.receive = receiveMessageOnPort;
     this.state = new Int32Array(new SharedArrayBuffer(12));
     const channel = new MessageChannel();
     this.replies = channel.port1;
@@ -138,7 +142,7 @@ class ThreadWrites {
     }
     this.unconfirmed = null;
     while (Atomics.load(this.state, DONE) !== 1) Atomics.wait(this.state, DONE, 0, 1000);
-    const reply = receiveMessageOnPort(this.replies);
+    const reply = this.receive(this.replies);
     const { failed, held } = reply ? reply.message : { failed: [], held: [] };
     this.replies.close();
     this.finished = {
@@ -237,7 +241,7 @@ function errorOf(e) {
 
 // The writer thread: writes each batch as it comes; at the end (null) it says which failed and
 // which were left out as held.
-function writerThread() {
+function writerThread({ workerData, parentPort }) {
   const { state, replies } = workerData;
   const failed = [];
   const held = [];
@@ -264,6 +268,11 @@ function writerThread() {
   Atomics.notify(state, STARTED);
 }
 
-if (!isMainThread && workerData && workerData.tag === WORKER_TAG) writerThread();
+// (the writer thread loads this file as its main module; the run's own thread loads it from the
+// generator)
+if (require.main === module) {
+  const t = threads();
+  if (!t.isMainThread && t.workerData && t.workerData.tag === WORKER_TAG) writerThread(t);
+}
 
 module.exports = { fileWrites, THREAD_FROM };

@@ -970,7 +970,7 @@ function formContext(ctx, oc, page, site) {
   // (a field the write routine refused: its group marked, its message in its help block)
   const refusedArgs = vbs(W.names(obj).write) + ', ';
   const items = fields.map((f, i) => {
-    const validation = F.validation(f);
+    const validation = F.validation(f, page);
     const tag = F.editTag(f);
     const multiple = F.isMultiple(f);
     const single = tag === 'CHECKBOX' && !multiple && !lk.index.has(f.n);
@@ -1057,7 +1057,7 @@ function formContext(ctx, oc, page, site) {
       ctx.copy = {
         selectVbs: vbs(copy.select() + ' WHERE ' + filtered(keyWhere)),
         keys: oc.keys.map((k, j) => ({ k: j, paramType: oc.paramType(k) })),
-        copyVbs: copied.map((it) => '\t\thv_v(' + it.i + ') = hv_Str(rs.Fields(' + copy.add(it.field.name) + ').Value)\n').join(''),
+        copyVbs: copied.map((it) => '\t\thv_v(' + it.i + ') = hv_Str(' + F.storedValue(it.field, 'rs.Fields(' + copy.add(it.field.name) + ').Value') + ')\n').join(''),
         // (only a record the user may view is copied)
         narrowVbs: O.narrowVbs(site, oc, 'cmd', 32) ? '\t\t' + O.narrowVbs(site, oc, 'cmd', 32) + '\n' : '',
       };
@@ -1068,7 +1068,7 @@ function formContext(ctx, oc, page, site) {
     const column = (it) => (uploads.has(it.field) ? cols.addPresence(it.field) : cols.add(it.field.name));
     items.forEach(column);
     ctx.selectVbs = vbs(cols.select());
-    ctx.loadVbs = items.filter((it) => !it.password).map((it) => '\t\thv_v(' + it.i + ') = hv_Str(rs.Fields(' + column(it) + ').Value)\n').join('');
+    ctx.loadVbs = items.filter((it) => !it.password).map((it) => '\t\thv_v(' + it.i + ') = hv_Str(' + F.storedValue(it.field, 'rs.Fields(' + column(it) + ').Value') + ')\n').join('');
     ctx.keyWhereVbs = vbs(filtered(keyWhere));
   }
   const multi = S.flag(obj, page === 'add' ? 'TblMultiPageAdd' : 'TblMultiPageEdit');

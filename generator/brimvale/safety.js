@@ -38,6 +38,9 @@ function prepareObject(site, obj) {
     // A key the form posts is asked for too, whatever the database allows (SQLite takes an empty
     // TEXT key, and the record is then out of every page's reach), but for one the database
     // fills: an auto-increment key is on no form, SQLite's rowid may be left empty on an add.
+    // A column the database fills by its default may be left empty on a new record (it is then
+    // left out of the INSERT): NOT NULL alone does not make it required there.
+    f.defaultFills = Boolean(f.hasDefault && !f.primaryKey && !f.notUpdatable && !S.flag(f, 'FldRequired'));
     if ((f.notNull || (f.primaryKey && !f.rowidKey)) && !f.autoIncrement && !f.notUpdatable && !S.BINARY_TYPES.has(f.adoType) && !S.BOOLEAN_TYPES.has(f.adoType)) f.settings.FldRequired = true;
     // A column the database fills (a generated column, a tsvector its trigger keeps) or of a type
     // the site cannot write is on no form and in no write; the list and view pages show it.

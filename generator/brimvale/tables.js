@@ -178,7 +178,7 @@ function gridItems(oc, fields, page, except) {
   return items.map((it, i) => {
     const f = it.f;
     const lookup = oc.lookup(f);
-    const validation = F.validation(f);
+    const validation = F.validation(f, page);
     const single = it.tag === 'CHECKBOX' && !lookup;
     const def = S.text(f, 'FldDefaultValue').trim();
     return {
@@ -451,7 +451,7 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
     const setup = ['hv_editRow = (hv_gridMode = "gridedit")' + (modes.includes('edit') ? ' Or (hv_gridMode = "edit" And ' + keyMatch + ')' : '')];
     setup.push('If hv_editRow Then');
     setup.push('\thv_r = hv_r + 1');
-    for (const it of editItems) setup.push('\thv_v(' + it.i + ') = hv_Str(rs.Fields(' + cols.add(it.f.name) + ').Value)');
+    for (const it of editItems) setup.push('\thv_v(' + it.i + ') = hv_Str(' + F.storedValue(it.f, 'rs.Fields(' + cols.add(it.f.name) + ').Value') + ')');
     setup.push('End If');
     layer.rowSetupVbs = setup.join('\n') + '\n';
     const byName = new Map(editItems.map((it) => [it.f.name.toLowerCase(), it]));
@@ -490,7 +490,7 @@ function listEditing(values, oc, site, cols, listFields, keyIndex, lk, self, lay
       if (narrowCopy) copy.push('\t' + narrowCopy);
       copy.push('\tSet hv_copyRs = hv_copyCmd.Execute()');
       copy.push('\tIf Not hv_copyRs.EOF Then');
-      for (const it of addItems) copy.push('\t\thv_v(' + it.i + ') = hv_Str(hv_copyRs.Fields(' + cc.add(it.f.name) + ').Value)');
+      for (const it of addItems) copy.push('\t\thv_v(' + it.i + ') = hv_Str(' + F.storedValue(it.f, 'hv_copyRs.Fields(' + cc.add(it.f.name) + ').Value') + ')');
       copy.push('\tEnd If');
       copy.push('\thv_copyRs.Close');
       copy.push('End If');
@@ -802,7 +802,7 @@ function editDetails(ctx, oc, site) {
     const formKeys = oc.keys.map((k, j) => 'hv_Request("k' + j + '")');
     const readVbs = dconn !== 'conn' ? crossLinkVbs(oc, dc, r, 'e' + d, 'cmd', dconn, selectHead, [], '', [], formKeys) : ['Set cmd = hv_Command(conn, ' + vbs(select) + ')', ...oc.keys.map((k, j) => 'hv_AddParam cmd, ' + oc.paramType(k) + ', ' + formKeys[j])];
     const open = ['<%', ...readVbs, O.narrowVbs(site, dc, 'cmd', 4, 'hv_d'), 'Set hv_edrs' + d + ' = cmd.Execute()', row + ' = 0', '%>'].filter(Boolean);
-    const load = items.map((it, n) => values + '(' + it.i + ') = hv_Str(hv_edrs' + d + '.Fields(' + n + ').Value)').concat(kept);
+    const load = items.map((it, n) => values + '(' + it.i + ') = hv_Str(' + F.storedValue(it.f, 'hv_edrs' + d + '.Fields(' + n + ').Value') + ')').concat(kept);
     const keysHtml = dc.keys.map((k, j) => '<input type="hidden" name="e' + d + 'k' + j + '_<%= ' + row + ' %>" value="<%= hv_Html(hv_Str(hv_edrs' + d + '.Fields(' + (items.length + j) + ').Value)) %>">').join('');
     // (offered to a user who may edit the detail's records)
     layer.formHtml +=

@@ -160,7 +160,7 @@ function padLines(out, pieces, pad, strip) {
   return out;
 }
 
-const FLAG = { HTML: 1, READONLY: 2, HASH: 4, REQUIRED: 8, KEEPEMPTY: 16, DUPLICATE: 32, RANGE: 64, DATE: 128, MASKED: 256, OLDFILE: 512, PRIMARY: 1024, DATEFORM: 2048, TEXTINBYTES: 4096, LOGIN: 8192, ONELINE: 65536 };
+const FLAG = { HTML: 1, READONLY: 2, HASH: 4, REQUIRED: 8, KEEPEMPTY: 16, DUPLICATE: 32, RANGE: 64, DATE: 128, MASKED: 256, OLDFILE: 512, PRIMARY: 1024, DATEFORM: 2048, TEXTINBYTES: 4096, LOGIN: 8192, DEFAULTED: 16384, ONELINE: 65536 };
 const KIND = { VALUE: 0, PASSWORD: 1, FILE: 2, LEVEL: 3, OWNER: 4, AUTO: 5, BYTES: 6 };
 
 // A field of the table's description (writerecord.inc), and its checks that are code: `before`
@@ -184,6 +184,7 @@ function fieldEntry(site, oc, f, cx) {
   if (pw) flags |= FLAG.MASKED;
   if (oc.keys.includes(f)) flags |= FLAG.PRIMARY;
   if (f.textInBytes) flags |= FLAG.TEXTINBYTES;
+  if (f.defaultFills && kind === KIND.VALUE) flags |= FLAG.DEFAULTED;
   const upload = cx.oldFiles.get(f);
   if (upload) flags |= FLAG.OLDFILE;
   const hashed = Boolean(f.userPassword && site.security && site.security.hashed);

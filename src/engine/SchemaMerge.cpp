@@ -13,6 +13,7 @@
 #include "platform/CommaText.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace brimvale::engine
 {
@@ -60,6 +61,10 @@ void applyField(BVPField& f, const SchemaField& s)
     f.SetFldPrimaryKey(s.primaryKey);
     f.SetFldNotNull(!s.nullable);
     f.SetFldAutoIncrement(s.autoIncrement);
+    // (a default of NULL fills nothing; PostgreSQL states it with a cast, "NULL::text")
+    static const QRegularExpression none(QStringLiteral(R"(^\s*NULL\s*(::.*)?$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    f.SetFldDbDefault(none.match(s.defaultValue).hasMatch() ? QString() : s.defaultValue);
     f.SetFldSupported(SchemaMerge::isSupportedAdoType(s.adoType));
 }
 

@@ -197,6 +197,7 @@ protected:
 
 TEST_F(DatabasePageConnectTest, SqliteConnectsAsksBeforeReconnectingAndKeepsOnCancel)
 {
+    REQUIRE_SQLITE_DRIVER();
     const QString file = sqliteFile();
     const QString connStr = "Driver=SQLite3;Database=" + file;
     connectRaw(connStr);
@@ -237,6 +238,7 @@ TEST_F(DatabasePageConnectTest, SqliteConnectsAsksBeforeReconnectingAndKeepsOnCa
 
 TEST_F(DatabasePageConnectTest, EmptyDatabaseNameSaysSoAndKeepsTheCurrentDatabase)
 {
+    REQUIRE_SQLITE_DRIVER();
     const QString file = sqliteFile();
     connectRaw("Driver=SQLite3;Database=" + file);
     ASSERT_EQ(m_engine->DatabaseCount(), 1);
@@ -251,6 +253,7 @@ TEST_F(DatabasePageConnectTest, EmptyDatabaseNameSaysSoAndKeepsTheCurrentDatabas
 
 TEST_F(DatabasePageConnectTest, RemovingAndReconnecting)
 {
+    REQUIRE_SQLITE_DRIVER();
     const QString file = sqliteFile();
     connectRaw("Driver=SQLite3;Database=" + file);
     ASSERT_EQ(m_engine->DatabaseCount(), 1);
@@ -492,6 +495,7 @@ TEST_F(DatabasePageConnectTest, TheConnectionStringsPasswordShowsOnlyOnDemand)
 // focus leaves it, by Tab or by a click on Connect; the connection takes the string as typed.
 TEST_F(DatabasePageConnectTest, ATypedPasswordIsMaskedOnceTheBoxLosesTheFocus)
 {
+    REQUIRE_SQLITE_DRIVER();
     const QString file = sqliteFile();
     selectType("Connection String");
     m_page.show();

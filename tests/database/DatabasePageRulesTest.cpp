@@ -336,6 +336,7 @@ TEST(InstalledClients, ReadsUnixOdbcsDriverList)
     EXPECT_EQ(name, "MariaDB Unicode");
     QString provider;
     EXPECT_FALSE(FindSQLNativeClient(provider));
+    REQUIRE_SQLITE_DRIVER();
     EXPECT_FALSE(ExistingDriverLibrary("SQLite3").isEmpty());
     EXPECT_TRUE(ExistingDriverLibrary("No Such Driver").isEmpty());
 }

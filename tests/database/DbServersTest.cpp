@@ -214,8 +214,7 @@ namespace
 // what Qt's SQLite driver wrote into the file.
 TEST(DbServers, OdbcDataSourceFromThePageString)
 {
-    if (!OdbcDriverInstalled("libsqlite3odbc.so"))
-        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
+    REQUIRE_SQLITE_DRIVER();
     const QString dir = OdbcTestConfig();
     ASSERT_FALSE(dir.isEmpty());
     const QString file = dir + "/dsn.db";

@@ -5,6 +5,7 @@
 #include "platform/gui/MessageService.h"
 #include "support/DbServers.h"
 #include "support/MissingTool.h"
+#include "support/OdbcEnvironment.h"
 
 #include <QComboBox>
 #include <QSqlDatabase>
@@ -143,6 +144,7 @@ TEST(DoView, QueryBuilderFollowsTheConnectedKind)
 // The page shows what the view work reports.
 TEST(DoView, ThePageShowsTheFailure)
 {
+    REQUIRE_SQLITE_DRIVER();
     QTemporaryDir dir;
     const QString file = SqliteFile(dir, QStringLiteral("page.db"));
     auto engine = std::make_shared<BVP>();

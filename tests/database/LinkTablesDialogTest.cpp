@@ -60,8 +60,7 @@ protected:
     void SetUp() override
     {
         OdbcEnvironment& env = OdbcEnvironment::instance();
-        if (!env.driverAvailable())
-            BRIMVALE_MISSING_TOOL("SQLite ODBC driver missing");
+        REQUIRE_SQLITE_DRIVER();
         ASSERT_TRUE(m_dir.isValid());
         m_settings = std::make_unique<platform::SettingsStore>(m_dir.filePath("settings.ini"));
         m_rates = env.createSqliteDatabase(QString::fromUtf8(kRatesSql));

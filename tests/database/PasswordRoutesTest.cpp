@@ -207,8 +207,7 @@ TEST_P(PasswordRoutes, BothViewRoutesConnectWithThePasswordAsTyped)
 TEST(PasswordRoutesSqlite, ThePasswordCannotNameAnotherFile)
 {
     ASSERT_FALSE(OdbcTestConfig().isEmpty());
-    if (!OdbcDriverInstalled(QStringLiteral("libsqlite3odbc.so")))
-        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
+    REQUIRE_SQLITE_DRIVER();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("right.db"));
     {

@@ -154,8 +154,7 @@ TEST_F(SynchronizeCommand, AFailureShowsWhyWithNoReportToOffer)
 // about on its own, No by default.
 TEST_F(SynchronizeCommand, AnEmptyDatabaseNeverTakesEveryObjectUnasked)
 {
-    if (!OdbcEnvironment::instance().driverAvailable())
-        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
+    REQUIRE_SQLITE_DRIVER();
     m_engine.CloseDatabase();
     ASSERT_TRUE(m_engine.ConnectDatabase(
         QStringLiteral("p"), QStringLiteral("CONNECTIONSTRING"), QString(), QString(), false,

@@ -71,8 +71,7 @@ std::vector<UserLevelWrite> Migration(const DynamicLevelNames& names, const QStr
 TEST(UserLevelTables, MigrationOnSqliteThroughOdbcWritesEveryRowOnce)
 {
     auto& env = brimvale::test::OdbcEnvironment::instance();
-    if (!env.driverAvailable())
-        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
+    REQUIRE_SQLITE_DRIVER();
     const QString file = env.createSqliteDatabase(
         "CREATE TABLE orders (id INTEGER PRIMARY KEY);"
         "CREATE TABLE customers (id INTEGER PRIMARY KEY);"

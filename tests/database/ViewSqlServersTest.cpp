@@ -51,8 +51,7 @@ protected:
                 db = QSqlDatabase::addDatabase("QSQLITE", m_connection);
                 db.setDatabaseName(file);
             } else {
-                if (!OdbcDriverInstalled("libsqlite3odbc.so"))
-                    BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
+                REQUIRE_SQLITE_DRIVER();
                 ASSERT_FALSE(OdbcTestConfig().isEmpty());
                 db = QSqlDatabase::addDatabase("QODBC", m_connection);
                 db.setDatabaseName("Driver=SQLite3;Database=" + file);

@@ -63,8 +63,8 @@ class EngineConnect : public ::testing::TestWithParam<Route>
 protected:
     void SetUp() override
     {
-        if (GetParam() != Route::Sqlite && !OdbcEnvironment::instance().driverAvailable())
-            BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
+        if (GetParam() != Route::Sqlite)
+            REQUIRE_SQLITE_DRIVER();
         m_file = OdbcEnvironment::instance().createSqliteDatabase(QString::fromUtf8(kShopSql));
         m_connect = connectFor(GetParam(), m_file);
         m_engine.NewProject(QStringLiteral("shop"));

@@ -26,8 +26,7 @@ TEST(EngineDemoProject, OpensAnywhereWithItsDatabaseBesideIt)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString demo = QStringLiteral(BRIMVALE_SOURCE_DIR "/examples/demo");
-    if (!brimvale::test::OdbcEnvironment::instance().driverAvailable())
-        BRIMVALE_MISSING_TOOL("the SQLite ODBC driver does not load");
+    REQUIRE_SQLITE_DRIVER();
     ASSERT_TRUE(QFile::copy(demo + "/demo.bvp", dir.filePath("demo.bvp")));
     brimvale::test::OdbcEnvironment::runSql(dir.filePath("demo.db"), readText(demo + "/demo.sql"));
 
@@ -59,8 +58,7 @@ TEST(EngineDemoProject, ACopyInAnotherFolderStillOpensItsDatabase)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    if (!brimvale::test::OdbcEnvironment::instance().driverAvailable())
-        BRIMVALE_MISSING_TOOL("the SQLite ODBC driver does not load");
+    REQUIRE_SQLITE_DRIVER();
     const QString demo = QStringLiteral(BRIMVALE_SOURCE_DIR "/examples/demo");
     ASSERT_TRUE(QFile::copy(demo + "/demo.bvp", dir.filePath("demo.bvp")));
     brimvale::test::OdbcEnvironment::runSql(dir.filePath("demo.db"), readText(demo + "/demo.sql"));
@@ -98,8 +96,7 @@ TEST(EngineDemoProject, MatchesTheDatabaseItShipsWith)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    if (!brimvale::test::OdbcEnvironment::instance().driverAvailable())
-        BRIMVALE_MISSING_TOOL("the SQLite ODBC driver does not load");
+    REQUIRE_SQLITE_DRIVER();
     const QString demo = QStringLiteral(BRIMVALE_SOURCE_DIR "/examples/demo");
     ASSERT_TRUE(QFile::copy(demo + "/demo.bvp", dir.filePath("demo.bvp")));
     brimvale::test::OdbcEnvironment::runSql(dir.filePath("demo.db"), readText(demo + "/demo.sql"));

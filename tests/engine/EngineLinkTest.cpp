@@ -47,8 +47,7 @@ protected:
     void SetUp() override
     {
         OdbcEnvironment& env = OdbcEnvironment::instance();
-        if (!env.driverAvailable())
-            BRIMVALE_MISSING_TOOL("SQLite ODBC driver missing");
+        REQUIRE_SQLITE_DRIVER();
         m_own = env.createSqliteDatabase(QStringLiteral("CREATE TABLE orders (id INTEGER);"));
         m_rates = env.createSqliteDatabase(QString::fromUtf8(kRatesSql));
         m_dsn = QStringLiteral("bv_link_%1").arg(++s_count) +

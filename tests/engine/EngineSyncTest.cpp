@@ -388,8 +388,7 @@ void connectProject(BVP& engine, const QTemporaryDir& dir, const ConnectionForm&
 
 TEST(EngineSyncFaults, ADeletedDatabaseIsAnErrorWhateverTheConnectionForm)
 {
-    if (!OdbcEnvironment::instance().driverAvailable())
-        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
+    REQUIRE_SQLITE_DRIVER();
     for (const ConnectionForm& form : kForms) {
         SCOPED_TRACE(form.name);
         QTemporaryDir dir;
@@ -414,8 +413,7 @@ TEST(EngineSyncFaults, ADeletedDatabaseIsAnErrorWhateverTheConnectionForm)
 
 TEST(EngineSyncFaults, ALockedDatabaseFailsWithinSecondsAndSaysSo)
 {
-    if (!OdbcEnvironment::instance().driverAvailable())
-        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
+    REQUIRE_SQLITE_DRIVER();
     // The demo's form (synchronising, and comparing only) and the direct one (comparing).
     for (const ConnectionForm* formOf : {&kForms[1], &kForms[0]}) {
         const ConnectionForm& form = *formOf;
@@ -482,8 +480,7 @@ TEST(EngineSyncFaults, ALockedDatabaseFailsWithinSecondsAndSaysSo)
 // connection form: the project keeps every object, and connecting to such a file fails.
 TEST(EngineSyncFaults, AnEmptyFileOrOneThatIsNoDatabaseIsRefusedWithItsReason)
 {
-    if (!OdbcEnvironment::instance().driverAvailable())
-        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
+    REQUIRE_SQLITE_DRIVER();
     const struct {
         const char* name;
         QByteArray bytes;
@@ -534,8 +531,7 @@ TEST(EngineSyncFaults, AnEmptyFileOrOneThatIsNoDatabaseIsRefusedWithItsReason)
 // ordinary change.
 TEST(EngineSyncFaults, RemovingEveryTableAndViewHappensOnlyWhenAsked)
 {
-    if (!OdbcEnvironment::instance().driverAvailable())
-        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
+    REQUIRE_SQLITE_DRIVER();
     QTemporaryDir dir;
     BVP engine;
     QString file;
@@ -622,8 +618,7 @@ void overwriteInPlace(const QString& path, const QByteArray& bytes)
 
 TEST(EngineSyncFaults, ADatabaseEmptiedOrReplacedWhileItIsReadChangesNothing)
 {
-    if (!OdbcEnvironment::instance().driverAvailable())
-        BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
+    REQUIRE_SQLITE_DRIVER();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("shop.db"));
     QString sql;

@@ -51,7 +51,7 @@ TEST_F(GeneratorAuditTrail, PagesOfAnAuditedObjectWriteTheLogFiles)
         {"employeeswrite.asp", "hv_WR_Delete(conn, hv_Table_employees_"},
         // The shared routine records each field it writes, an edit only what changed (the
         // stored values read first), a password as changed, never with its value.
-        {"writerecord.asp", "ElseIf hv_Str(old(n)) <> hv_Str(v(n)) Then\n\t\t\t\thv_WR_AuditEntry "
+        {"writerecord.asp", "ElseIf Not hv_WR_Same(f, old(n), v(n)) Then\n\t\t\t\thv_WR_AuditEntry "
                             "conn, t, \"U\", keyText, f, old(n), v(n)"},
         {"writerecord.asp", "hv_WR_AuditEntry conn, t, action, keyText, f, \"\", \"********\""},
         {"writerecord.asp", "hv_WR_AuditEntry conn, t, \"D\", keyText, f, old(n), \"\""},

@@ -124,8 +124,7 @@ class SchemaConnectionDbTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!OdbcEnvironment::instance().driverAvailable())
-            BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
+        REQUIRE_SQLITE_DRIVER();
         m_file = OdbcEnvironment::instance().createSqliteDatabase(
             "CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT);"
             "INSERT INTO items(name) VALUES ('a'), ('b');");

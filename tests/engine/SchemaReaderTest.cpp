@@ -48,8 +48,8 @@ protected:
 
     void SetUp() override
     {
-        if (GetParam() == Route::Odbc && !OdbcEnvironment::instance().driverAvailable())
-            BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
+        if (GetParam() == Route::Odbc)
+            REQUIRE_SQLITE_DRIVER();
         TConnectionInfo v;
         if (GetParam() == Route::Sqlite) {
             v.dbType = "SQLITE";
@@ -335,8 +335,8 @@ class SchemaReadSomeTest : public ::testing::TestWithParam<Route>
 protected:
     void SetUp() override
     {
-        if (GetParam() == Route::Odbc && !OdbcEnvironment::instance().driverAvailable())
-            BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
+        if (GetParam() == Route::Odbc)
+            REQUIRE_SQLITE_DRIVER();
         QString sql = QString::fromUtf8(kSchemaSql);
         for (int i = 0; i < 12; ++i)
             sql += QStringLiteral("CREATE TABLE many_%1(id INTEGER PRIMARY KEY, x%1 TEXT, "
@@ -432,8 +432,8 @@ class SchemaReaderNamesTest : public ::testing::TestWithParam<Route>
 protected:
     void SetUp() override
     {
-        if (GetParam() == Route::Odbc && !OdbcEnvironment::instance().driverAvailable())
-            BRIMVALE_MISSING_TOOL("SQLite ODBC driver not installed");
+        if (GetParam() == Route::Odbc)
+            REQUIRE_SQLITE_DRIVER();
         static const QString file =
             OdbcEnvironment::instance().createSqliteDatabase(QString::fromUtf8(R"sql(
 CREATE TABLE "%"(a INTEGER PRIMARY KEY, b);

@@ -4,7 +4,6 @@
 #include "generation/GenerateCommand.h"
 #include "generation/GeneratePage.h"
 #include "generation/ProgressConsole.h"
-#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QCheckBox>
@@ -16,23 +15,14 @@
 #include <QTreeWidget>
 
 using namespace brimvale;
-using brimvale::test::ShellWindowTest;
+using brimvale::test::SqliteWindowTest;
 
 namespace
 {
 
-class DemoProjectTest : public ShellWindowTest
+class DemoProjectTest : public SqliteWindowTest
 {
 protected:
-    // (the demo's database is read through the SQLite ODBC driver)
-    void SetUp() override
-    {
-        ShellWindowTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        if (!brimvale::test::OdbcEnvironment::instance().driverAvailable())
-            BRIMVALE_MISSING_TOOL("the SQLite ODBC driver does not load");
-    }
     // The bundled demo copied into a folder of its own, with its database made beside it.
     QString CopyDemo(const QString& folder)
     {

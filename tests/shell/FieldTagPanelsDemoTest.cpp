@@ -10,7 +10,6 @@
 #include "engine/BVP.h"
 #include "platform/gui/PropertyGrid.h"
 #include "shell/SettingCommands.h"
-#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QAction>
@@ -25,23 +24,14 @@
 #include <algorithm>
 
 using namespace brimvale;
-using brimvale::test::ShellWindowTest;
+using brimvale::test::SqliteWindowTest;
 
 namespace
 {
 
-class FieldTagPanelsDemoTest : public ShellWindowTest
+class FieldTagPanelsDemoTest : public SqliteWindowTest
 {
 protected:
-    // (the demo's database is read through the SQLite ODBC driver)
-    void SetUp() override
-    {
-        ShellWindowTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        if (!brimvale::test::OdbcEnvironment::instance().driverAvailable())
-            BRIMVALE_MISSING_TOOL("the SQLite ODBC driver does not load");
-    }
     QString CopyDemo()
     {
         EXPECT_TRUE(brimvale::test::OdbcEnvironment::instance().driverAvailable());

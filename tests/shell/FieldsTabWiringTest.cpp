@@ -12,7 +12,6 @@
 #include "configuration/UserValuesPanel.h"
 #include "engine/BVP.h"
 #include "shell/ShowAgainMessages.h"
-#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QAction>
@@ -22,23 +21,14 @@
 #include <QTreeWidget>
 
 using namespace brimvale;
-using brimvale::test::ShellWindowTest;
+using brimvale::test::SqliteWindowTest;
 
 namespace
 {
 
-class FieldsTabWiringTest : public ShellWindowTest
+class FieldsTabWiringTest : public SqliteWindowTest
 {
 protected:
-    // (the demo's database is read through the SQLite ODBC driver)
-    void SetUp() override
-    {
-        ShellWindowTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        if (!brimvale::test::OdbcEnvironment::instance().driverAvailable())
-            BRIMVALE_MISSING_TOOL("the SQLite ODBC driver does not load");
-    }
     void OpenDemo()
     {
         ASSERT_TRUE(brimvale::test::OdbcEnvironment::instance().driverAvailable());

@@ -13,6 +13,7 @@
 #include "shell/ProjectLifecycle.h"
 #include "shell/ShellCommandsSupport.h"
 #include "shell/UserFolders.h"
+#include "support/OdbcEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
@@ -153,6 +154,20 @@ protected:
     QString m_checkListCaption;
     QStringList m_checkListEntries;
     bool m_checkListOnListPage = false;
+};
+
+// The window over a temporary folder for tests whose database is read through the SQLite ODBC
+// driver: each ends as for a missing tool when the driver does not load.
+class SqliteWindowTest : public ShellWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellWindowTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        REQUIRE_SQLITE_DRIVER();
+    }
 };
 
 } // namespace brimvale::test

@@ -8,7 +8,6 @@
 #include "database/DatabaseConnectionDialog.h"
 #include "database/LinkTablesDialog.h"
 #include "shell/ObjectTreePanel.h"
-#include "support/MissingTool.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QComboBox>
@@ -19,12 +18,12 @@
 
 using namespace brimvale;
 using brimvale::test::OdbcEnvironment;
-using brimvale::test::ShellWindowTest;
+using brimvale::test::SqliteWindowTest;
 
 namespace
 {
 
-class LinkTablesWindowTest : public ShellWindowTest
+class LinkTablesWindowTest : public SqliteWindowTest
 {
 protected:
     QString CopyDemo()
@@ -80,8 +79,6 @@ protected:
 
 TEST_F(LinkTablesWindowTest, TickedTablesOfASecondSqliteFileEnterTreeGridAndObjectList)
 {
-    if (!OdbcEnvironment::instance().driverAvailable())
-        BRIMVALE_MISSING_TOOL("SQLite ODBC driver missing");
     const QString project = CopyDemo();
     const QString other = OdbcEnvironment::instance().createSqliteDatabase(
         QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT);"

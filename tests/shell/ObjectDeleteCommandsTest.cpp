@@ -29,16 +29,20 @@
 
 using namespace brimvale;
 using brimvale::test::OdbcEnvironment;
-using brimvale::test::ShellWindowTest;
+using brimvale::test::SqliteWindowTest;
 
 namespace
 {
 
-class ObjectDeleteCommandsTest : public ShellWindowTest
+class ObjectDeleteCommandsTest : public SqliteWindowTest
 {
 protected:
-    shell::TMainForm& StartConnected()
+    // Every test starts with the window connected to a new SQLite file through the page.
+    void SetUp() override
     {
+        SqliteWindowTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
         shell::TMainForm& form = Start();
         m_file = OdbcEnvironment::instance().createSqliteDatabase(
             "CREATE TABLE a (id INTEGER PRIMARY KEY, n TEXT); CREATE VIEW v AS SELECT id FROM a;");
@@ -46,19 +50,18 @@ protected:
         page.cbDbType()->setCurrentText("Connection String");
         page.SetFieldText("edConnStr", "Driver=SQLite3;Database=" + m_file);
         page.BtnConnectClick();
-        EXPECT_EQ(form.Engine()->DatabaseCount(), 1);
+        ASSERT_EQ(form.Engine()->DatabaseCount(), 1) << m_messages.texts().join('\n').toStdString();
         // A broken custom view, a report on it and a broken custom file.
         const BVPTablesPtr tables = form.Project()->Database()->Tables();
         tables->Add("cv", "CUSTOMVIEW")->SetTblError("no such column: x");
-        EXPECT_TRUE(form.Engine()->AddTable("R", "cv"));
+        ASSERT_TRUE(form.Engine()->AddTable("R", "cv"));
         tables->Find("R")->SetTblError(QString());
-        EXPECT_TRUE(form.Engine()->AddTable("f", QString()));
+        ASSERT_TRUE(form.Engine()->AddTable("f", QString()));
         tables->Find("f")->SetTblCustomType("custom");
         tables->Find("f")->SetTblError("broken");
         form.Project()->AddRelationship("cv", "a");
         form.Project()->AddRelationship("a", "cv");
         form.BrowseData();
-        return form;
     }
     bool ViewInDatabase() const
     {
@@ -81,7 +84,7 @@ protected:
 
 TEST_F(ObjectDeleteCommandsTest, DeleteInvalidObjectsAsksForEachAndRemovesNodesAndRows)
 {
-    shell::TMainForm& form = StartConnected();
+    shell::TMainForm& form = Form();
     shell::ObjectTreePanel& tree = form.ObjectTree();
     ASSERT_NE(tree.FindTableNode("cv"), nullptr);
     ASSERT_NE(tree.FindTableNode("f"), nullptr);
@@ -117,7 +120,7 @@ TEST_F(ObjectDeleteCommandsTest, DeleteInvalidObjectsAsksForEachAndRemovesNodesA
 
 TEST_F(ObjectDeleteCommandsTest, DropViewAsksFirstAndDropsOnlyOnYes)
 {
-    shell::TMainForm& form = StartConnected();
+    shell::TMainForm& form = Form();
     QTreeWidgetItem* view = form.ObjectTree().FindTableNode("v");
     ASSERT_NE(view, nullptr);
     form.TreeView1()->setCurrentItem(view);
@@ -140,7 +143,7 @@ TEST_F(ObjectDeleteCommandsTest, DropViewAsksFirstAndDropsOnlyOnYes)
 
 TEST_F(ObjectDeleteCommandsTest, DeleteCustomFieldRefusesAFieldOfTheDatabase)
 {
-    shell::TMainForm& form = StartConnected();
+    shell::TMainForm& form = Form();
     ASSERT_TRUE(form.Engine()->AddCustomField("a", "twice", "id * 2"));
     QTreeWidgetItem* a = form.ObjectTree().FindTableNode("a");
     form.ObjectTree().EnsureFieldNodes(a);
@@ -154,7 +157,7 @@ TEST_F(ObjectDeleteCommandsTest, DeleteCustomFieldRefusesAFieldOfTheDatabase)
 
 TEST_F(ObjectDeleteCommandsTest, ObjectPropertiesShowsWhatAViewAndABrokenCustomViewHold)
 {
-    shell::TMainForm& form = StartConnected();
+    shell::TMainForm& form = Form();
     auto* commands = form.findChild<shell::ObjectDeleteCommands*>("ObjectDeleteCommands");
     ASSERT_NE(commands, nullptr);
     QStringList seen;
@@ -209,7 +212,7 @@ void TypeKeys(QWidget* widget, const QString& text)
 // editing, the name is shown greyed and cannot be typed over.
 TEST_F(ObjectDeleteCommandsTest, CustomFieldDialogTakesTypingAndConfirmsOnEnter)
 {
-    shell::TMainForm& form = StartConnected();
+    shell::TMainForm& form = Form();
     auto* commands = form.findChild<shell::CustomObjectCommands*>("CustomObjectCommands");
     ASSERT_NE(commands, nullptr);
     form.TreeView1()->setCurrentItem(form.ObjectTree().FindTableNode("a"));

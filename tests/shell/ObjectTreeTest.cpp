@@ -357,6 +357,7 @@ TEST_F(ObjectTreeTest, UnreachableDatabaseShowsWhatTheEngineHasAndReportsTheLoad
 
 TEST_F(ObjectTreeTest, RootLabelAndStatusBarMaskTheConnectionStringPassword)
 {
+    REQUIRE_SQLITE_DRIVER();
     const QString connStr = OdbcEnvironment::connectionString(m_database) + ";PWD=s3cret";
     TMainForm& form = Open(SaveProject(false, "CONNECTIONSTRING", connStr));
     ASSERT_NE(Root(form), nullptr) << m_messages.texts().join('\n').toStdString();

@@ -19,12 +19,12 @@
 
 using namespace brimvale;
 using brimvale::test::OdbcEnvironment;
-using brimvale::test::ShellWindowTest;
+using brimvale::test::SqliteWindowTest;
 
 namespace
 {
 
-class ReportCommandsTest : public ShellWindowTest
+class ReportCommandsTest : public SqliteWindowTest
 {
 protected:
     shell::TMainForm& StartConnected()

@@ -15,12 +15,12 @@
 
 using namespace brimvale;
 using brimvale::test::OdbcEnvironment;
-using brimvale::test::ShellWindowTest;
+using brimvale::test::SqliteWindowTest;
 
 namespace
 {
 
-class SynchronizeCommandsTest : public ShellWindowTest
+class SynchronizeCommandsTest : public SqliteWindowTest
 {
 protected:
     // Starts the window and connects a new project to a new SQLite file through the page.

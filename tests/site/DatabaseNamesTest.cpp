@@ -74,8 +74,7 @@ protected:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
             BRIMVALE_MISSING_TOOL("node");
-        if (!OdbcEnvironment::instance().driverAvailable())
-            BRIMVALE_MISSING_TOOL("the SQLite ODBC driver is not installed");
+        REQUIRE_SQLITE_DRIVER();
         m_file = m_dir.filePath(QStringLiteral("names.db"));
         QString sql;
         const QList<NamedTable> tables = namedTables();

@@ -7,6 +7,7 @@
 #include "site/PageRunner.h"
 #include "site/SiteCompiler.h"
 #include "support/MissingTool.h"
+#include "support/OdbcEnvironment.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -31,9 +32,7 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         // (the pages run their statements through it)
-        if (!OdbcEnvironment::instance().driverAvailable())
-            BRIMVALE_MISSING_TOOL("the SQLite ODBC driver does not load: ")
-                << OdbcEnvironment::kDriverLibrary;
+        REQUIRE_SQLITE_DRIVER();
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                          QUuid::createUuid().toString(QUuid::Id128));
         m_db.setDatabaseName(databaseFile());

@@ -116,8 +116,7 @@ TEST(SiteCompileCheck, KeepsWhatTheServerAccepts)
 // and words of the script language: its whole site compiles and its list page runs.
 TEST(HostileNames, TheirSiteCompilesAndItsListPageRuns)
 {
-    if (!test::OdbcEnvironment::instance().driverAvailable())
-        BRIMVALE_MISSING_TOOL("the SQLite ODBC driver does not load");
+    REQUIRE_SQLITE_DRIVER();
     if (test::nodeProgram().isEmpty())
         BRIMVALE_MISSING_TOOL("node is not installed");
     QTemporaryDir dir;

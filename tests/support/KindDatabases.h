@@ -88,18 +88,21 @@ public:
     QString unavailable() const
     {
         if (!OdbcEnvironment::instance().driverAvailable())
-            return QStringLiteral("the SQLite ODBC driver is not installed");
+            return QStringLiteral("the SQLite ODBC driver does not load: ") +
+                   OdbcDriverProblem(OdbcEnvironment::driverLibrary());
         if (m_kind == DbKind::Postgres) {
             if (!PostgresServer::shared().binariesFound())
                 return PostgresServer::shared().error();
             if (!OdbcDriverInstalled(QStringLiteral("psqlodbcw.so")))
-                return QStringLiteral("the PostgreSQL ODBC driver is not installed");
+                return QStringLiteral("the PostgreSQL ODBC driver does not load: ") +
+                       OdbcDriverProblem(OdbcDriverPath(QStringLiteral("psqlodbcw.so")));
         }
         if (m_kind == DbKind::MariaDb) {
             if (!MariaDbServer::shared().binariesFound())
                 return MariaDbServer::shared().error();
             if (!OdbcDriverInstalled(QStringLiteral("libmaodbc.so")))
-                return QStringLiteral("the MariaDB ODBC driver is not installed");
+                return QStringLiteral("the MariaDB ODBC driver does not load: ") +
+                       OdbcDriverProblem(OdbcDriverPath(QStringLiteral("libmaodbc.so")));
         }
         return {};
     }

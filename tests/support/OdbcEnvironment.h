@@ -10,6 +10,8 @@
 // environment is set once per process, before the first test runs (a gtest global environment
 // registered by including this header) and again on first use, whichever comes first.
 
+#include "support/MissingTool.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +29,17 @@
 #include <memory>
 #include <mutex>
 
+// Ends the test as for a missing tool when the SQLite ODBC driver is not installed or does not
+// load (in SetUp, or in the test before anything that connects through it).
+#define REQUIRE_SQLITE_DRIVER()                                                                    \
+    do {                                                                                           \
+        if (!::brimvale::test::OdbcEnvironment::instance().driverAvailable())                      \
+            BRIMVALE_MISSING_TOOL("the SQLite ODBC driver does not load: " +                       \
+                                  ::brimvale::test::OdbcDriverProblem(                             \
+                                      ::brimvale::test::OdbcEnvironment::driverLibrary())          \
+                                      .toStdString());                                             \
+    } while (false)
+
 namespace brimvale::test
 {
 
@@ -36,20 +49,33 @@ inline QString OdbcDriverPath(const QString& file)
     return QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/") + file;
 }
 
-// True when the driver's library lies at `path` and loads: one whose own libraries are missing
-// is no more use to a test than one not installed (the test ends with BRIMVALE_MISSING_TOOL).
-inline bool OdbcDriverLoads(const QString& path)
+// Why the driver's library at `path` is of no use to a test: not there, or the loader's reason
+// it does not load (one whose own libraries are missing is no more use than one not installed;
+// the test ends with BRIMVALE_MISSING_TOOL). Empty when it loads.
+inline QString OdbcDriverProblem(const QString& path)
 {
     static std::mutex mutex;
-    static QHash<QString, bool> known;
+    static QHash<QString, QString> known;
     std::lock_guard lock(mutex);
     if (const auto it = known.constFind(path); it != known.cend())
         return *it;
-    // (the library stays loaded: the driver manager loads it again for the connections)
-    QLibrary library(path);
-    const bool loads = QFileInfo::exists(path) && library.load();
-    known.insert(path, loads);
-    return loads;
+    QString problem;
+    if (!QFileInfo::exists(path)) {
+        problem = path + QStringLiteral(" is not installed");
+    } else {
+        // (the library stays loaded: the driver manager loads it again for the connections)
+        QLibrary library(path);
+        if (!library.load())
+            problem = library.errorString();
+    }
+    known.insert(path, problem);
+    return problem;
+}
+
+// True when the driver's library lies at `path` and loads.
+inline bool OdbcDriverLoads(const QString& path)
+{
+    return OdbcDriverProblem(path).isEmpty();
 }
 
 inline bool OdbcDriverInstalled(const QString& file)
@@ -61,8 +87,9 @@ class OdbcEnvironment
 {
 public:
     static constexpr const char* kDriverName = "SQLite3";
-    static constexpr const char* kDriverLibrary =
-        "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+    // The variable that names another file as the SQLite driver's library: one that does not
+    // load shows what the tests do on a machine whose driver is broken.
+    static constexpr const char* kDriverLibraryVariable = "BRIMVALE_TEST_SQLITE_DRIVER";
     // The data source every process has.
     static constexpr const char* kSqliteDataSource = "bv_sqlite";
 
@@ -72,9 +99,15 @@ public:
         return env;
     }
 
+    // The SQLite ODBC driver's library, as the private odbcinst.ini names it.
+    static QString driverLibrary()
+    {
+        const QString chosen = qEnvironmentVariable(kDriverLibraryVariable);
+        return chosen.isEmpty() ? OdbcDriverPath(QStringLiteral("libsqlite3odbc.so")) : chosen;
+    }
     // False when the SQLite ODBC driver is not installed or does not load (tests end with
-    // BRIMVALE_MISSING_TOOL).
-    bool driverAvailable() const { return OdbcDriverLoads(QLatin1String(kDriverLibrary)); }
+    // BRIMVALE_MISSING_TOOL, see REQUIRE_SQLITE_DRIVER).
+    bool driverAvailable() const { return OdbcDriverLoads(driverLibrary()); }
     QString folder() const { return m_dir.path(); }
     QString odbcIniPath() const { return m_dir.filePath(QStringLiteral("odbc.ini")); }
     QString odbcInstIniPath() const { return m_dir.filePath(QStringLiteral("odbcinst.ini")); }
@@ -208,7 +241,7 @@ private:
                                    "Setup=%2\nUsageCount=1\n\n"
                                    "[PostgreSQL Unicode]\nDriver=%3\n\n"
                                    "[MariaDB Unicode]\nDriver=%4\n")
-                        .arg(QLatin1String(kDriverName), QLatin1String(kDriverLibrary),
+                        .arg(QLatin1String(kDriverName), driverLibrary(),
                              OdbcDriverPath("psqlodbcw.so"), OdbcDriverPath("libmaodbc.so"))
                         .toUtf8());
         }

@@ -1886,6 +1886,23 @@ Function hv_Truncate(v, n)
 	If Len(hv_Truncate) > n Then hv_Truncate = Left(hv_Truncate, n) & "..."
 End Function
 
+' A decimal at its column's scale, as the servers give it: the places SQLite drops from a stored
+' number put back (1 shown as 1.00, 14.5 as 14.50); anything but a number as it is.
+Function hv_AtScale(v, scale)
+	Dim t, sep, at
+	hv_AtScale = v
+	If scale <= 0 Or Not hv_InRange(v, 131) Then Exit Function
+	sep = Mid(CStr(0.5), 2, 1)
+	t = hv_DecimalText(v)
+	at = InStr(t, sep)
+	If at = 0 Then
+		t = t & sep
+		at = Len(t)
+	End If
+	If Len(t) - at < scale Then t = t & String(scale - (Len(t) - at), "0")
+	hv_AtScale = t
+End Function
+
 ' HTML text with its line breaks as <br>.
 Function hv_Br(s)
 	hv_Br = Replace(Replace(Replace(s, vbCrLf, "<br>"), vbLf, "<br>"), vbCr, "<br>")
@@ -2017,26 +2034,58 @@ Dim hv_WriteInUse: hv_WriteInUse = False
 
 ' Every statement that writes runs here: the number of records it changed, -1 when the database
 ' refused it (its message in hv_WriteFailed, the first refusal's of the request; the database's
-' own text is not shown).
+' own text is not shown). A statement the driver ran with a warning (SQLSTATE class 01: MariaDB
+' refuses a value outside an ENUM so, and a server out of strict mode cuts a value to its column
+' so) is refused too: the form's transaction then leaves nothing of it.
 Function hv_RunWrite(cmd)
-	Dim n
+	Dim n, conn, warned
 	n = 0
+	Set conn = cmd.ActiveConnection
+	conn.Errors.Clear
 	On Error Resume Next
 	cmd.Execute n
 	If Err.Number <> 0 Then
 		hv_WriteRefusal = Err.Description
-		If hv_WriteFailed = "" And hv_TimedOut(Err.Number) Then
-			hv_WriteFailed = "The database did not answer within the page's time limit (" & hv_StatementLimit() & " seconds), and nothing of the change was saved."
-		ElseIf hv_WriteFailed = "" Then
-			hv_WriteFailed = hv_InUseRefusal(cmd, hv_WriteRefusal)
-			hv_WriteInUse = (hv_WriteFailed <> "")
-			If Not hv_WriteInUse Then hv_WriteFailed = "The database did not accept the change, and nothing of it was saved."
-		End If
+		If hv_WriteFailed = "" And hv_TimedOut(Err.Number) Then hv_WriteFailed = "The database did not answer within the page's time limit (" & hv_StatementLimit() & " seconds), and nothing of the change was saved."
 		n = -1
 	End If
 	On Error GoTo 0
+	If n <> -1 Then
+		warned = hv_Warnings(conn)
+		If warned <> "" Then
+			hv_WriteRefusal = warned
+			n = -1
+		End If
+	End If
+	If n = -1 And hv_WriteFailed = "" Then
+		hv_WriteFailed = hv_InUseRefusal(cmd, hv_WriteRefusal)
+		hv_WriteInUse = (hv_WriteFailed <> "")
+		If Not hv_WriteInUse Then hv_WriteFailed = "The database did not accept the change, and nothing of it was saved."
+	End If
 	If IsEmpty(n) Or IsNull(n) Then n = 0
 	hv_RunWrite = n
+End Function
+
+' The texts of the warnings (SQLSTATE class 01) among what the driver reported on the
+' connection, "" for none.
+Function hv_Warnings(conn)
+	Dim i, e
+	hv_Warnings = ""
+	For i = 0 To conn.Errors.Count - 1
+		Set e = conn.Errors.Item(i)
+		If Left(hv_Str(e.SQLState), 2) = "01" Then
+			If hv_Warnings = "" Then hv_Warnings = hv_Str(e.Description) Else hv_Warnings = hv_Warnings & " " & hv_Str(e.Description)
+		End If
+	Next
+End Function
+
+' A write that changed no record (an UPDATE or DELETE of one gone, an INSERT the database left
+' out): refused with its reason, as one the database refused, so that nothing of the form's
+' transaction is kept.
+Function hv_NoRecordWritten(reason)
+	If hv_WriteFailed = "" Then hv_WriteFailed = reason
+	hv_WriteRefusal = ""
+	hv_NoRecordWritten = hv_AddErrorOnce("", reason)
 End Function
 
 ' The message of a statement (cmd) the database refused because other records refer to the

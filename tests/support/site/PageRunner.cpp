@@ -791,7 +791,7 @@ private:
                 return QStringLiteral("({error:%1%2})")
                     .arg(js(r.error), r.timedOut ? QStringLiteral(",timedOut:true") : QString());
             if (!r.isSelect)
-                return affectedAnswer(sql, r.affected);
+                return affectedAnswer(sql, r.affected, r.warnings);
             QStringList rows;
             for (const QVariantList& row : r.rows) {
                 QStringList cells;
@@ -800,6 +800,16 @@ private:
                 rows << QLatin1Char('[') + cells.join(QLatin1Char(',')) + QLatin1Char(']');
             }
             return rowsAnswer(sql, r.columns, rows);
+        }
+        if (writes(statement)) {
+            // (run by the harness itself: Qt's driver drops what the driver reports beside a
+            // statement's success, which ADO hands to the page in the connection's Errors)
+            const Utf8StatementResult r =
+                RunOdbcWrite(db, forDriver(db, statement, values), values, limit);
+            if (!r.error.isEmpty())
+                return QStringLiteral("({error:%1%2})")
+                    .arg(js(r.error), r.timedOut ? QStringLiteral(",timedOut:true") : QString());
+            return affectedAnswer(sql, r.affected, r.warnings);
         }
         QSqlQuery q(db);
         q.setForwardOnly(true);
@@ -849,13 +859,28 @@ private:
                beyondFirstPlane(sql);
     }
 
-    QString affectedAnswer(const QString& sql, int affected)
+    // Whether a statement writes (an INSERT, UPDATE or DELETE), by its first word.
+    static bool writes(const QString& sql)
+    {
+        static const QRegularExpression word(QStringLiteral(R"(^[\s(]*(INSERT|UPDATE|DELETE)\b)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        return word.match(sql).hasMatch();
+    }
+
+    QString affectedAnswer(const QString& sql, int affected,
+                           const QList<OdbcWarning>& warnings = {})
     {
         {
             std::lock_guard lock(m_mutex);
             m_queries.append({sql, -1});
         }
-        return QStringLiteral("({affected:%1})").arg(affected);
+        QStringList listed;
+        for (const OdbcWarning& w : warnings)
+            listed
+                << QStringLiteral("[%1,%2,%3]").arg(js(w.state)).arg(w.nativeError).arg(js(w.text));
+        return QStringLiteral("({affected:%1,warnings:[%2]})")
+            .arg(affected)
+            .arg(listed.join(QLatin1Char(',')));
     }
 
     // A result's answer: its columns, and its rows (each a list of the cells' forms).

@@ -6,7 +6,10 @@
 #include <QSqlDriver>
 #include <QSqlField>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include <sql.h>
@@ -367,8 +370,33 @@ int timestampPrecision(SQLHDBC dbc)
 
 } // namespace
 
-Utf8StatementResult RunUtf8Statement(const QSqlDatabase& db, const QString& sql,
-                                     const QVariantList& values, int limitS)
+namespace
+{
+
+// The diagnostic records of a handle, each with its state, read as UTF-16.
+QList<OdbcWarning> records(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    QList<OdbcWarning> out;
+    for (SQLSMALLINT i = 1; handle != SQL_NULL_HANDLE && i < 32; ++i) {
+        SQLWCHAR state[SQL_SQLSTATE_SIZE + 1];
+        SQLINTEGER nativeError = 0;
+        SQLWCHAR text[SQL_MAX_MESSAGE_LENGTH + 1];
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRecW(handleType, handle, i, state, &nativeError, text,
+                                          SQLSMALLINT(std::size(text)), &length)))
+            break;
+        out.append({QString::fromUtf16(reinterpret_cast<const char16_t*>(state), SQL_SQLSTATE_SIZE),
+                    int(nativeError),
+                    QString::fromUtf16(reinterpret_cast<const char16_t*>(text),
+                                       qMin<qsizetype>(length, qsizetype(std::size(text)) - 1))});
+    }
+    return out;
+}
+
+// Runs a statement, its text handed over as UTF-8 (`wide` false) or UTF-16, cancelled after
+// `limitS` seconds (0: no limit).
+Utf8StatementResult runStatement(const QSqlDatabase& db, const QString& sql,
+                                 const QVariantList& values, bool wide, int limitS)
 {
     Utf8StatementResult result;
     const SQLHDBC dbc = connectionHandle(db);
@@ -376,12 +404,24 @@ Utf8StatementResult RunUtf8Statement(const QSqlDatabase& db, const QString& sql,
         result.error = QStringLiteral("the connection has no ODBC handle");
         return result;
     }
-    const int precision = timestampPrecision(dbc);
+    // (asked of the driver only for a statement that binds a timestamp)
+    const bool stamped = std::any_of(values.begin(), values.end(), [](const QVariant& v) {
+        return v.metaType().id() == QMetaType::QDateTime;
+    });
+    const int precision = stamped ? timestampPrecision(dbc) : 19;
     Statement st(dbc);
     const auto refused = [&] {
-        result.error =
-            (diagnostics(SQL_HANDLE_DBC, dbc) + u' ' + diagnostics(SQL_HANDLE_STMT, st.handle()))
-                .trimmed();
+        if (wide) {
+            QStringList texts;
+            for (const OdbcWarning& r :
+                 records(SQL_HANDLE_STMT, st.handle()) + records(SQL_HANDLE_DBC, dbc))
+                texts << r.text;
+            result.error = texts.join(u' ').trimmed();
+        } else {
+            result.error = (diagnostics(SQL_HANDLE_DBC, dbc) + u' ' +
+                            diagnostics(SQL_HANDLE_STMT, st.handle()))
+                               .trimmed();
+        }
         if (result.error.isEmpty())
             result.error = QStringLiteral("the driver refused the statement");
         return result;
@@ -396,19 +436,30 @@ Utf8StatementResult RunUtf8Statement(const QSqlDatabase& db, const QString& sql,
         result.timedOut = limit.timedOut(result.error);
         return result;
     };
-    QByteArray text = sql.toUtf8();
-    if (!SQL_SUCCEEDED(SQLPrepare(st.handle(), reinterpret_cast<SQLCHAR*>(text.data()),
-                                  SQLINTEGER(text.size()))))
-        return refused();
+    if (wide) {
+        std::u16string text = sql.toStdU16String();
+        if (!SQL_SUCCEEDED(SQLPrepareW(st.handle(), reinterpret_cast<SQLWCHAR*>(text.data()),
+                                       SQLINTEGER(text.size()))))
+            return refused();
+    } else {
+        QByteArray text = sql.toUtf8();
+        if (!SQL_SUCCEEDED(SQLPrepare(st.handle(), reinterpret_cast<SQLCHAR*>(text.data()),
+                                      SQLINTEGER(text.size()))))
+            return refused();
+    }
     if (!st.bind(values, precision))
         return refused();
-    if (const SQLRETURN r = SQLExecute(st.handle()); !SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
+    const SQLRETURN executed = SQLExecute(st.handle());
+    if (!SQL_SUCCEEDED(executed) && executed != SQL_NO_DATA)
         return late();
+    // (read before the next call on the statement clears them)
+    if (executed == SQL_SUCCESS_WITH_INFO)
+        result.warnings = records(SQL_HANDLE_STMT, st.handle());
     SQLSMALLINT count = 0;
     SQLNumResultCols(st.handle(), &count);
     if (count == 0) {
         SQLLEN affected = -1;
-        if (SQLRowCount(st.handle(), &affected) == SQL_SUCCESS)
+        if (SQL_SUCCEEDED(SQLRowCount(st.handle(), &affected)))
             result.affected = int(affected);
         return result;
     }
@@ -428,6 +479,20 @@ Utf8StatementResult RunUtf8Statement(const QSqlDatabase& db, const QString& sql,
     if (limit.timedOut(QString()))
         return late();
     return result;
+}
+
+} // namespace
+
+Utf8StatementResult RunUtf8Statement(const QSqlDatabase& db, const QString& sql,
+                                     const QVariantList& values, int limitS)
+{
+    return runStatement(db, sql, values, false, limitS);
+}
+
+Utf8StatementResult RunOdbcWrite(const QSqlDatabase& db, const QString& sql,
+                                 const QVariantList& values, int limitS)
+{
+    return runStatement(db, sql, values, true, limitS);
 }
 
 } // namespace brimvale::site

@@ -444,6 +444,59 @@ Function Server_CreateObject(progId)
 End Function
 
 ' ---- ADO
+' An entry of a connection's Errors: what the driver reported.
+Class hvt_Error
+	Public Number
+	Public Description
+	Public Source
+	Public SQLState
+	Public NativeError
+	Public HelpFile
+	Public HelpContext
+End Class
+
+' A connection's Errors. As ADO's: a statement the driver ran with diagnostics (a warning beside
+' its success) puts them in place of those before; one without leaves them as they were, so a
+' page clears them before the statement it asks about.
+Class hvt_Errors
+	Private m_items
+	Private Sub Class_Initialize()
+		Set m_items = CreateObject("Scripting.Dictionary")
+	End Sub
+	Public Property Get Count()
+		Count = m_items.Count
+	End Property
+	Public Default Property Get Item(i)
+		If i >= 0 And i < m_items.Count Then
+			Set Item = m_items("e" & CLng(i))
+			Exit Property
+		End If
+		Err.Raise 3265, "ADODB.Errors", "Item cannot be found in the collection corresponding to the requested name or ordinal."
+	End Property
+	Public Sub Clear()
+		m_items.RemoveAll
+	End Sub
+	Public Sub Refresh()
+	End Sub
+	Public Sub hvt_Take(id)
+		Dim n, k, e
+		n = hvtHost.WarningCount(id)
+		If n = 0 Then Exit Sub
+		m_items.RemoveAll
+		For k = 0 To n - 1
+			Set e = New hvt_Error
+			e.Number = 0
+			e.SQLState = hvtHost.Warning(id, k, 0)
+			e.NativeError = hvtHost.Warning(id, k, 1)
+			e.Description = hvtHost.Warning(id, k, 2)
+			e.Source = "Microsoft OLE DB Provider for ODBC Drivers"
+			e.HelpFile = ""
+			e.HelpContext = 0
+			m_items.Add "e" & k, e
+		Next
+	End Sub
+End Class
+
 Class hvt_Connection
 	Public ConnectionString
 	Public CommandTimeout
@@ -451,6 +504,10 @@ Class hvt_Connection
 	Public CursorLocation
 	Public Provider
 	Private m_state
+	Private m_errors
+	Public Property Get Errors()
+		Set Errors = m_errors
+	End Property
 	Public Sub Open(cs)
 		If Not IsEmpty(cs) Then ConnectionString = cs
 		If ConnectionString = "" Then Err.Raise 3706, "ADODB.Connection", "Provider cannot be found. It may not be properly installed."
@@ -467,9 +524,12 @@ Class hvt_Connection
 	Public Function Execute(sql)
 		hvt_RequireOpen Me
 		Dim rs
-		Set rs = New hvt_Recordset
+		Dim id
 		hvtHost.Timeout CommandTimeout
-		rs.hvt_Load hvtHost.Query(ConnectionString, sql), 0
+		id = hvtHost.Query(ConnectionString, sql)
+		m_errors.hvt_Take id
+		Set rs = New hvt_Recordset
+		rs.hvt_Load id, 0
 		Set Execute = rs
 	End Function
 	Public Sub BeginTrans()
@@ -485,6 +545,7 @@ Class hvt_Connection
 	Private Sub Class_Initialize()
 		m_state = 0
 		CursorLocation = 2
+		Set m_errors = New hvt_Errors
 		CommandTimeout = 30
 		ConnectionTimeout = 15
 	End Sub
@@ -621,6 +682,7 @@ Class hvt_Command
 		Next
 		hvtHost.Timeout CommandTimeout
 		id = hvtHost.Query(m_connection.ConnectionString, CommandText)
+		m_connection.Errors.hvt_Take id
 		Set rs = New hvt_Recordset
 		rs.hvt_Load id, 0
 		If Not IsObject(recordsAffected) Then recordsAffected = hvtHost.Affected(id)

@@ -355,6 +355,9 @@ var host = {
     ResultError: function (id) { return results[id].error || ""; },
     TimedOut: function (id) { return !!results[id].timedOut; },
     Affected: function (id) { return results[id].affected; },
+    // what the driver reported beside a statement's success: [SQLSTATE, native error, text] each
+    WarningCount: function (id) { return results[id].warnings ? results[id].warnings.length : 0; },
+    Warning: function (id, k, part) { return results[id].warnings[k][part]; },
     ColumnCount: function (id) { return results[id].cols ? results[id].cols.length : -1; },
     ColumnName: function (id, c) { return results[id].cols[c][0]; },
     ColumnType: function (id, c) { return results[id].cols[c][1]; },
