@@ -37,12 +37,10 @@ protected:
                              "VARCHAR(40) NOT NULL, gender ENUM('M','F') NOT NULL, mood "
                              "ENUM('calm','it''s fine'), hobbies SET('chess','go')) "
                              "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"};
-        QSqlQuery q(m_db->native());
-        for (const QString& statement :
-             schema + QStringList{"INSERT INTO people (person_id, name, gender) VALUES (1, "
-                                  "'Ann', 'F'), (2, 'Bob', 'M')"})
-            ASSERT_TRUE(q.exec(statement))
-                << statement.toStdString() << ": " << q.lastError().text().toStdString();
+        execAll(schema + QStringList{"INSERT INTO people (person_id, name, gender) VALUES (1, "
+                                     "'Ann', 'F'), (2, 'Bob', 'M')"});
+        if (HasFatalFailure())
+            return;
         QString connectError;
         ASSERT_TRUE(m_db->connect(m_engine, &connectError)) << connectError.toStdString();
         TickEverything(m_engine, m_dir.path());

@@ -70,10 +70,10 @@ protected:
         createDatabase();
         if (IsSkipped() || HasFatalFailure())
             return;
+        execAll(FilmSchema(GetParam()));
+        if (HasFatalFailure())
+            return;
         QSqlQuery q(m_db->native());
-        for (const QString& statement : FilmSchema(GetParam()))
-            ASSERT_TRUE(q.exec(statement))
-                << statement.toStdString() << ": " << q.lastError().text().toStdString();
         ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO films (title, description, total) VALUES "
                                           "('Academy Dinosaur', 'A DRAMA epic of a dentist', "
                                           "20.99)")))

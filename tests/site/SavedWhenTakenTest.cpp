@@ -62,10 +62,10 @@ protected:
         createDatabase();
         if (IsSkipped() || HasFatalFailure())
             return;
+        execAll(ProductSchema(GetParam()));
+        if (HasFatalFailure())
+            return;
         QSqlQuery q(m_db->native());
-        for (const QString& statement : ProductSchema(GetParam()))
-            ASSERT_TRUE(q.exec(statement))
-                << statement.toStdString() << ": " << q.lastError().text().toStdString();
         // (keys given, so that the cases name the records by them)
         for (const char* row :
              {"(11, 'Apple', 'S', 10, 5, 'old', 14.5)", "(12, 'Pear', 'M', 20, 5, 'old', 20)",

@@ -28,12 +28,12 @@ protected:
         createDatabase();
         if (IsSkipped() || HasFatalFailure())
             return;
+        execAll(
+            {"CREATE TABLE digits (d INT NOT NULL PRIMARY KEY, label VARCHAR(20))",
+             "CREATE VIEW slow_count AS SELECT COUNT(*) AS n FROM digits a, digits b, digits c"});
+        if (HasFatalFailure())
+            return;
         QSqlQuery q(m_db->native());
-        for (const char* statement :
-             {"CREATE TABLE digits (d INT NOT NULL PRIMARY KEY, label VARCHAR(20))",
-              "CREATE VIEW slow_count AS SELECT COUNT(*) AS n FROM digits a, digits b, digits c"})
-            ASSERT_TRUE(q.exec(QLatin1String(statement)))
-                << statement << ": " << q.lastError().text().toStdString();
         m_db->native().transaction();
         for (int i = 0; i < 1000; ++i)
             ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO digits VALUES (%1, 'digit %1')").arg(i)))

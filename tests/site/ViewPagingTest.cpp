@@ -31,13 +31,13 @@ protected:
         createDatabase();
         if (IsSkipped() || HasFatalFailure())
             return;
+        execAll(
+            {"CREATE TABLE staff (staff_id INT NOT NULL PRIMARY KEY, dept VARCHAR(10) NOT NULL, "
+             "name VARCHAR(40) NOT NULL)",
+             "CREATE VIEW staff_names AS SELECT dept, name FROM staff"});
+        if (HasFatalFailure())
+            return;
         QSqlQuery q(m_db->native());
-        for (const char* statement :
-             {"CREATE TABLE staff (staff_id INT NOT NULL PRIMARY KEY, dept VARCHAR(10) NOT NULL, "
-              "name VARCHAR(40) NOT NULL)",
-              "CREATE VIEW staff_names AS SELECT dept, name FROM staff"})
-            ASSERT_TRUE(q.exec(QLatin1String(statement)))
-                << statement << ": " << q.lastError().text().toStdString();
         m_db->native().transaction();
         // (the names in another order than the keys, the departments repeating)
         for (int i = 1; i <= kStaff; ++i)

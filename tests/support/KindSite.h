@@ -8,7 +8,10 @@
 #include "support/KindDatabases.h"
 #include "support/MissingTool.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -59,6 +62,15 @@ protected:
         return m_runner->post(QStringLiteral("music/") + page, form, query);
     }
     QString text(const QString& sql) { return m_db->text(sql); }
+    // Runs each statement on the fixture's database; one it refuses fails the test (the caller
+    // returns when HasFatalFailure()).
+    void execAll(const QStringList& statements)
+    {
+        QSqlQuery q(m_db->native());
+        for (const QString& statement : statements)
+            ASSERT_TRUE(q.exec(statement))
+                << statement.toStdString() << ": " << q.lastError().text().toStdString();
+    }
 
     QTemporaryDir m_dir;
     std::unique_ptr<KindDatabase> m_db;

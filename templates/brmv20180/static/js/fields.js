@@ -92,26 +92,9 @@
     // A lookup that follows parent fields: its records come from the page for the parents'
     // current values each time the dialog opens, and a parent's change clears the choice.
     var parents = (dialog.getAttribute('data-hv-lookup-parents') || '').split(',').filter(Boolean);
-    function parentValue(id) {
-      var c = document.getElementById(id);
-      if (!c) return '';
-      if (c.classList.contains('hv-choices')) {
-        return Array.prototype.map.call(c.querySelectorAll('input:checked'), function (b) {
-          return b.value;
-        }).join(',');
-      }
-      if (c.type === 'checkbox') return c.checked ? '1' : '';
-      return c.value || '';
-    }
     function reload() {
       if (!parents.length || !window.fetch || !window.URL) return Promise.resolve();
-      var u = new URL(input.form ? input.form.getAttribute('action') || window.location.href : window.location.href, window.location.href);
-      u.searchParams.set('hv_lookup', input.id);
-      u.searchParams.set(input.id, input.value);
-      parents.forEach(function (id) {
-        u.searchParams.set(id, parentValue(id));
-      });
-      return fetch(u.href, { credentials: 'same-origin' })
+      return fetch(lookupUrl(dialog, input, {}), { credentials: 'same-origin' })
         .then(function (r) {
           return r.ok ? r.text() : Promise.reject(new Error(r.statusText));
         })
