@@ -566,23 +566,24 @@ function pageMaker(run, jobs, boundary) {
     for (const f of obj.files || [])
       if (f.page === 'write' && !includable.has(String(f.outputName).toLowerCase())) includable.set(String(f.outputName).toLowerCase(), { file: f, obj });
   const includedGroups = new Map();
-  // The groups whose routines an included file calls; the file's text is kept for its own job. Null
-  // for a file that is not the site's or cannot be written (its own job reports it).
+  // The groups whose routines an included file calls (a mask, RoutineGroups.groupsIn); the file's
+  // text is kept for its own job. Null for a file that is not the site's or cannot be written (its
+  // own job reports it).
   function groupsOfInclude(name) {
     if (includedGroups.has(name)) return includedGroups.get(name);
     const job = includable.get(name);
-    let names = null;
+    let called = null;
     if (job && job.file.page !== 'custom') {
       try {
         if (job.content === undefined) job.content = render(job, true);
-        if (typeof job.content === 'string') names = routineGroups().groupsIn(job.content);
+        if (typeof job.content === 'string') called = routineGroups().groupsIn(job.content);
       } catch (e) {
         if (!(e instanceof GenerationError) || e instanceof TemplateMissing) throw e;
         job.content = undefined;
       }
     }
-    includedGroups.set(name, names);
-    return names;
+    includedGroups.set(name, called);
+    return called;
   }
   function render(job, early) {
     if (job.content !== undefined) {
