@@ -426,10 +426,14 @@ function planFiles(run, jobs) {
     job.target = target;
     if (!target) continue;
     const key = target.toLowerCase();
-    const dir = path.dirname(target);
+    // (the target is the destination's resolved path and a normalised rest of plain names: its
+    // folder and its name are the parts around its last separator)
+    const cut = target.lastIndexOf(path.sep);
+    const dir = target.slice(0, cut);
+    job.dir = dir;
     let names = dirs.get(dir);
     if (!names) dirs.set(dir, (names = new Set()));
-    names.add(path.basename(key));
+    names.add(target.slice(cut + 1).toLowerCase());
     // A refused file of the header has only its folder; a custom file checks its own name.
     if (String(f.outputName).endsWith('/')) continue;
     targets.add(key);
@@ -688,7 +692,7 @@ function pageMaker(run, jobs, boundary) {
       // in the staging folder is the folder's path and the same rest).
       const staging = out.staging;
       const file = staging ? staging.folder + target.slice(staging.root.length) : target;
-      const dir = path.dirname(file);
+      const dir = staging ? staging.folder + job.dir.slice(staging.root.length) : job.dir;
       if (!out.folders.has(dir)) {
         if (!staging) checkWithin(boundary, dir);
         fs.mkdirSync(dir, { recursive: true });
@@ -1611,8 +1615,9 @@ function siteFileNames(root, targets, data, companions) {
 const OBJECTS_START = '"objects":[\n';
 const FIELDS_KEY = ',"fields":';
 const FIELDS_START = Buffer.from(FIELDS_KEY + '[');
-const OBJECT_END = Buffer.from(']}');
 const COMMA = 0x2c;
+const CLOSE_BRACKET = 0x5d;
+const CLOSE_BRACE = 0x7d;
 const objectLines = new WeakMap(); // object read without its fields -> { bytes, start, fieldsAt, end }
 
 function readData(bytes) {
@@ -1656,7 +1661,7 @@ function readObjectLines(bytes) {
     start = lineEnd + 1;
     const fieldsAt = bytes.indexOf(FIELDS_START, objectStart);
     if (i > 0) text += ',';
-    if (fieldsAt < 0 || fieldsAt >= lineEnd || lineEnd - objectStart < 2 || bytes.compare(OBJECT_END, 0, 2, lineEnd - 2, lineEnd) !== 0) {
+    if (fieldsAt < 0 || fieldsAt >= lineEnd || lineEnd - objectStart < 2 || bytes[lineEnd - 2] !== CLOSE_BRACKET || bytes[lineEnd - 1] !== CLOSE_BRACE) {
       lines.push(null);
       text += bytes.toString('utf8', objectStart, lineEnd);
       continue;
