@@ -50,6 +50,13 @@ function showsOn(field, page) {
   const flag = page === 'delete' ? 'list' : page;
   return Boolean(field[flag]) && !(form && (field.autoIncrement || field.notUpdatable));
 }
+// Each kind of page the object has that shows fields -> whether one of `fields` shows on it.
+function pagesShowingFields(obj, fields) {
+  const shows = new Map();
+  for (const file of obj.files)
+    if (file.generate && FIELD_COLUMNS[file.page] && !shows.has(file.page)) shows.set(file.page, fields.some((x) => showsOn(x, file.page)));
+  return shows;
+}
 // The project files taken from the package: pages rendered, other files copied.
 const PROJECT_TEMPLATES = {
   'default.asp': 'pages/default.asp',
@@ -613,23 +620,20 @@ function pageMaker(run, jobs, boundary) {
   let fieldsFor = null;
   let fieldsRead = null;
   let showsField = null; // each kind of page the object has that shows fields -> whether one shows
+  // (read once for each object: its pages call it as they are written)
   function readFields(obj) {
-    if (fieldsFor === obj) return;
     fieldsFor = obj;
     fieldsRead = withFields(obj);
-    const fields = fieldsRead.fields || [];
-    showsField = new Map();
-    for (const file of obj.files)
-      if (file.generate && FIELD_COLUMNS[file.page] && !showsField.has(file.page)) showsField.set(file.page, fields.some((x) => showsOn(x, file.page)));
+    showsField = pagesShowingFields(obj, fieldsRead.fields || []);
   }
   function warnOfNoField(obj, f) {
-    readFields(obj);
+    if (fieldsFor !== obj) readFields(obj);
     if (!showsField.get(f.page))
       line('Warning: ' + f.outputName + ' (the ' + f.page + ' page of ' + obj.name + ') shows no field: tick fields in the ' + FIELD_COLUMNS[f.page] + ' column of its field grid.');
   }
   // (the fields read for the object, handed to its context once)
   function fieldsOf(obj) {
-    readFields(obj);
+    if (fieldsFor !== obj) readFields(obj);
     const read = fieldsRead || withFields(obj);
     fieldsRead = null;
     return read;
