@@ -114,12 +114,9 @@ class RoutineGroups {
       for (const [n, g] of this.groupOf) if (g !== 'core') this.bitOf.set(n, 1 << GROUPS.indexOf(g));
       this.groupNames = wordsPattern([...this.bitOf.keys()]);
     }
-    const re = this.groupNames;
-    if (!re) return 0;
-    re.lastIndex = 0;
+    const found = this.groupNames ? text.match(this.groupNames) : null;
     let called = 0;
-    let m;
-    while ((m = re.exec(text))) called |= this.bitOf.get(m[0].toLowerCase());
+    if (found) for (let i = 0; i < found.length; i++) called |= this.bitOf.get(found[i].toLowerCase());
     return called;
   }
 
@@ -217,7 +214,9 @@ function includeLines(prefix, groups) {
 
 // The include line of functions.asp in a page, with the prefix it has.
 const CORE_INCLUDE = /<!--#include file="((?:\.\.\/)*)functions\.asp"-->\r?\n?/;
-const INCLUDE = /<!--#include file="([^"]+)"-->/g;
+const INCLUDE = /<!--#include file="[^"]+"-->/g;
+const INCLUDE_START = '<!--#include file="'.length;
+const INCLUDE_END = '"-->'.length;
 const ROUTINE_FILE = /(^|\/)functions(-[a-z]+)?\.asp$/;
 
 // The page with the group files it needs included after functions.asp; `included(name)` gives
@@ -244,12 +243,12 @@ function groupsCalled(groups, page, pageName, included, tags) {
   let called = groups.groupsIn(page);
   if (tags) called |= groups.groupsInShared(tags.tags);
   const dir = pageName.includes('/') ? pageName.slice(0, pageName.lastIndexOf('/') + 1) : '';
-  INCLUDE.lastIndex = 0;
-  let i;
-  while ((i = INCLUDE.exec(page))) {
-    const name = includedName(dir + i[1]);
-    if (name !== null) called |= included(name) || 0;
-  }
+  const includes = page.match(INCLUDE);
+  if (includes)
+    for (let i = 0; i < includes.length; i++) {
+      const name = includedName(dir + includes[i].slice(INCLUDE_START, -INCLUDE_END));
+      if (name !== null) called |= included(name) || 0;
+    }
   return called;
 }
 
