@@ -1507,19 +1507,24 @@ function appRootExpression(paths) {
   return 'Server.MapPath(hv_PageToDest & ' + vbs(rel === '' ? '.' : rel) + ')';
 }
 
+const TRUE_TEXTS = ['true', '1', '-1', 'yes'];
 function isTrue(v) {
-  return v === true || ['true', '1', '-1', 'yes'].includes(String(v).toLowerCase());
+  return v === true || TRUE_TEXTS.includes(String(v).toLowerCase());
 }
 
 function siteContext(data) {
   const project = data.project || {};
   const settings = project.settings || {};
   const menu = siteMenu(data.menu, data.objects);
+  // The default object's list page is where the site starts.
   let start = '';
   for (const obj of data.objects) {
+    if (!isTrue((obj.settings || {}).TblDefault)) continue;
     const list = obj.files.find((f) => f.page === 'list');
-    // The default object's list page is where the site starts.
-    if (list && !start && isTrue((obj.settings || {}).TblDefault)) start = urlPath(list.outputName);
+    if (list) {
+      start = urlPath(list.outputName);
+      break;
+    }
   }
   const title = project.htmlTitle || project.name || 'Brimvale';
   const conn = String(data.database.connectionString || '');
