@@ -620,7 +620,7 @@ function pageMaker(run, jobs, boundary) {
   let fieldsFor = null;
   let fieldsRead = null;
   let showsField = null; // each kind of page the object has that shows fields -> whether one shows
-  // (read once for each object: its pages call it as they are written)
+  // (called once for each object, by the first of its pages that is written)
   function readFields(obj) {
     fieldsFor = obj;
     fieldsRead = withFields(obj);
