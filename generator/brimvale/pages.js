@@ -129,6 +129,7 @@ function objectContext(site, mainDb, obj, objects) {
   };
   const paramType = (f) => (S.TEXT_TYPES.has(f.adoType) ? 202 : f.adoType);
   const option = S.objectOptions(obj, site.projectSettings, GLOBAL_OPTIONS);
+  const optionSource = optionSourceOf(obj);
   const quotes = plainQuotes(db);
   // (Columns.selectVbs: the database's quotes and the FROM inside a VBScript literal)
   const plainSelect = quotes && !PLAIN_UNSAFE.test(from) ? { start: quotes.start, end: quotes.end, quoteCodes: quotes.quoteCodes, from: from.replaceAll('"', '""') } : null;
@@ -137,7 +138,7 @@ function objectContext(site, mainDb, obj, objects) {
   // Every member is in the literal (no accessor, nothing added later): a large project builds a
   // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
-    obj, q, from, plainSelect, tableRef, textInBytesOf, fields, field, indexOf, firstOf, binary, keys, files, urlOf, paramType, option, objects,
+    obj, q, from, plainSelect, tableRef, textInBytesOf, fields, field, indexOf, firstOf, binary, keys, files, urlOf, paramType, option, optionSource, objects,
     link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKindOf(db), dbKind: String(db.kind || ''),
     // the function that gives the length of a column's bytes
     byteLength: BYTE_LENGTH[db.kind] || 'LENGTH',
@@ -167,6 +168,15 @@ function objectContext(site, mainDb, obj, objects) {
     },
   };
   return oc;
+}
+
+// Where an object's options of its pages come from: "global" (the project's, while it uses
+// the global options), "none" (it sets none of them: each is left out) or "own".
+function optionSourceOf(obj) {
+  if (S.flag(obj, 'TblOptionsUseGlobal')) return 'global';
+  const s = obj.settings;
+  if (s) for (const name in s) if (Object.prototype.hasOwnProperty.call(GLOBAL_OPTIONS, name) && Object.prototype.hasOwnProperty.call(s, name)) return 'own';
+  return 'none';
 }
 
 // The function of each database kind that gives the length of a binary column's bytes (LENGTH
@@ -443,7 +453,8 @@ function listContext(oc, site) {
   for (let i = 0; i < valueFields.length; i++) cols.addField(valueFields[i]);
   const keyIndex = [];
   for (let j = 0; j < oc.keys.length; j++) keyIndex.push(cols.addField(oc.keys[j]));
-  const sortType = Number(oc.option('TblSortType')) || 0;
+  const options = listOptions(oc, site);
+  const sortType = options.sortType;
   const columns = listColumns(listFields, cols, lk, sortType, site, oc, keyIndex);
   // (the owner conditions of the labels the list searches and sorts by, numbered as they come)
   oc.labelOwners = new Map();
@@ -460,11 +471,11 @@ function listContext(oc, site) {
   const offered = offeredActions(site.security, obj, 'hv_rights');
   const offer = offered.readVbs ? {} : ALL_OFFERED;
   if (offered.readVbs) for (const page of OFFERED_PAGES) offer[page] = { open: offered.open(page), close: offered.close() };
-  const recordLinks = listRecordLinks(oc, site, folder, keyIndex, offer);
-  const onLeft = S.truthy(oc.option('TblLinksOnLeft'));
+  const recordLinks = listRecordLinks(oc, site, folder, keyIndex, offer, options);
+  const onLeft = options.onLeft;
   const userActions = userListActions(site, oc, cols, folder);
-  const paging = listPaging(oc, site);
-  const exports = listExports(oc, valueFields, cols, lk, exportTicked);
+  const paging = options.paging;
+  const exports = listExports(oc, valueFields, cols, lk, exportTicked, options);
   if (oc.binary) SF.leftOutOf(site, oc, 'list', exportTicked, 'an export writes no bytes.');
   const extendedFields = search.extended ? search.fields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
   // (the extended search reads no lookup table: a table lookup's value is typed there)
@@ -682,7 +693,9 @@ function listOrder(oc, columns, listFields, sortType) {
     order.push('hv_orderBy = ' + vbs(sorted.join(', ')));
   } else {
     // Without a sort of its own the list is in key order (or its shown columns' without a key).
-    order.push('hv_orderBy = ' + vbs(Safety.keyOrder(oc, listFields)));
+    let byKeys = '';
+    for (let i = 0; i < keys.length; i++) byKeys += (i ? ', ' : '') + keys[i] + ' ASC';
+    order.push('hv_orderBy = ' + vbs(byKeys));
   }
   const sortable = sortType ? new Set(columns.filter((c) => S.flag(listFields[c.i], 'FldSort') && !S.BINARY_TYPES.has(listFields[c.i].adoType)).map((c) => c.i)) : NO_COLUMNS;
   if (sortable.size) {
@@ -723,7 +736,7 @@ function listAggregates(listFields, columns, cols) {
 }
 
 // Record links: view, edit, copy, delete, each offered where the visitor's rights allow it.
-function listRecordLinks(oc, site, folder, keyIndex, offer) {
+function listRecordLinks(oc, site, folder, keyIndex, offer, options) {
   if (!oc.keys.length || !['view', 'edit', 'add', 'delete'].some((p) => oc.files.has(p))) return false;
   let keyQueryExpr = '';
   for (let j = 0; j < oc.keys.length; j++) keyQueryExpr += (j ? ' & ' : '') + vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(rs.Fields(' + keyIndex[j] + ').Value))';
@@ -737,61 +750,91 @@ function listRecordLinks(oc, site, folder, keyIndex, offer) {
     // Inline delete: the list's own button posts the record's keys to the delete page, asked
     // for in a confirmation dialog, and the visitor comes back to the list. The table's own
     // box counts also under the global options, which do not compare it.
-    const inlineDeletePost = S.truthy(oc.option('TblInlineDelete')) || S.flag(oc.obj, 'TblInlineDelete')
+    const inlineDeletePost = options.inlineDelete || S.flag(oc.obj, 'TblInlineDelete')
       ? { keyFieldsHtml: oc.keys.map((k, j) => '<input type="hidden" name="k' + j + '" value="<%= hv_Html(hv_Str(rs.Fields(' + keyIndex[j] + ').Value)) %>">').join('') }
       : false;
     links.push({ urlAttr: url('delete'), labelHtml: site.t.Delete, keyQueryExpr, extra: '', inlineDeletePost, dangerLink: true, ...guard('delete') });
   }
   if (!links.length) return false;
-  const linkClass = S.truthy(oc.option('TblLinkButton')) ? 'hv-link hv-button' : 'hv-link';
-  return { links, linkClass, dropdown: S.truthy(oc.option('TblListOptionBtnDropdown')) };
+  return { links, linkClass: options.linkClass, dropdown: options.linkDropdown };
+}
+
+// The list page's values that the object's options alone decide: its paging, its export
+// formats, the look of its record links and its kind of sort. They are the same for every
+// object that takes its options from the project, and for every object that sets none of them:
+// those two are worked out once a run.
+const listOptionSets = new WeakMap(); // the run's site -> the values by the options' source
+function listOptions(oc, site) {
+  if (oc.optionSource === 'own') return listOptionsOf(oc.option, site);
+  let sets = listOptionSets.get(site);
+  if (!sets) listOptionSets.set(site, (sets = { global: null, none: null }));
+  if (oc.optionSource === 'global') return sets.global || (sets.global = listOptionsOf(oc.option, site));
+  return sets.none || (sets.none = listOptionsOf(oc.option, site));
+}
+
+function listOptionsOf(option, site) {
+  // Export: the formats chosen for the list page; "ALL" exports every record, the others the
+  // shown page.
+  const listExport = S.truthy(option('TblListPageExport'));
+  const formats = [];
+  let formatsText = '';
+  if (listExport)
+    for (let i = 0; i < EXPORT_FORMATS.length; i++)
+      if (S.truthy(option(EXPORT_FORMATS[i][0]))) {
+        formatsText += (formats.length ? '|' : '') + EXPORT_FORMATS[i][1];
+        formats.push(EXPORT_FORMATS[i]);
+      }
+  return {
+    sortType: Number(option('TblSortType')) || 0,
+    onLeft: S.truthy(option('TblLinksOnLeft')),
+    linkClass: S.truthy(option('TblLinkButton')) ? 'hv-link hv-button' : 'hv-link',
+    linkDropdown: S.truthy(option('TblListOptionBtnDropdown')),
+    inlineDelete: S.truthy(option('TblInlineDelete')),
+    paging: listPaging(option, site),
+    exporting: listExport && (formats.length > 0 || S.truthy(option('TblExportPDF')) || S.truthy(option('TblExportEmail'))),
+    // (each page's list of its links is a copy of these)
+    exportFormats: formats.map(([, format, label]) => ({ format, labelHtml: html(label) })),
+    exportFormatsVbs: vbs(formatsText),
+    exportAllVbs: String(option('TblExportType') || '') === 'ALL' ? 'True' : 'False',
+    exportDropdown: S.truthy(option('TblExportOptionBtnDropdown')),
+  };
 }
 
 // Paging: records per page (-1 all), the selectable sizes, the pager's places and style, and
 // records per row.
-function listPaging(oc, site) {
-  const own = Number(oc.option('TblRecPerPage'));
+function listPaging(option, site) {
+  const own = Number(option('TblRecPerPage'));
   const siteSize = Number(site.recordsPerPage);
   const pageSize = own === -1 ? 1000000000 : own > 0 ? own : siteSize > 0 ? siteSize : 20;
   // A size is a whole number or "ALL" (every record on one page).
-  const sizesText = String(oc.option('TblPageSizes') || '');
+  const sizesText = String(option('TblPageSizes') || '');
   const sizes = sizesText === ''
     ? []
     : sizesText
       .split(',')
       .map((s) => s.trim().toUpperCase())
       .filter((s) => (/^\d+$/.test(s) && Number(s) > 0) || s === 'ALL');
-  const top = S.truthy(oc.option('TblTopPager'));
+  const top = S.truthy(option('TblTopPager'));
   // Records per row: more than 0 lays the records out as cards.
-  const perRowCards = Math.max(0, Math.min(12, Math.floor(Number(oc.option('TblMultiColumn')) || 0)));
+  const perRowCards = Math.max(0, Math.min(12, Math.floor(Number(option('TblMultiColumn')) || 0)));
   const values = {
     pageSize: String(Math.floor(pageSize)),
     pageSizesVbs: vbs(sizes.join(',')),
     pageSizes: sizes.length ? { sizes: sizes.map((s) => ({ size: s, label: s === 'ALL' ? 'All' : s, sizeVbs: vbs(s) })) } : false,
     // 1 numbered pages (the record count is read), else previous and next.
-    numericPager: Number(oc.option('TblPagerStyle')) === 1,
+    numericPager: Number(option('TblPagerStyle')) === 1,
     // the pager's links in a drop-down under the current page's number
-    pagerDropdown: S.truthy(oc.option('TblPagerBtnDropdown')),
+    pagerDropdown: S.truthy(option('TblPagerBtnDropdown')),
     cards: perRowCards > 0 ? { perRow: String(perRowCards) } : false,
     table: perRowCards === 0,
   };
-  return { values, top, bottom: S.truthy(oc.option('TblBottomPager')) || !top };
+  return { values, top, bottom: S.truthy(option('TblBottomPager')) || !top };
 }
 
-// Export: the formats chosen for the list page; "ALL" exports every record, the others the
-// shown page (selected records need the record's keys and fall back to the page).
-function listExports(oc, listFields, cols, lk, ticked) {
-  const listExport = S.truthy(oc.option('TblListPageExport'));
-  const formats = [];
-  let formatsText = '';
-  if (listExport)
-    for (let i = 0; i < EXPORT_FORMATS.length; i++)
-      if (S.truthy(oc.option(EXPORT_FORMATS[i][0]))) {
-        formatsText += (formats.length ? '|' : '') + EXPORT_FORMATS[i][1];
-        formats.push(EXPORT_FORMATS[i]);
-      }
-  const exportAll = String(oc.option('TblExportType') || '') === 'ALL';
-  const exporting = listExport && (formats.length > 0 || S.truthy(oc.option('TblExportPDF')) || S.truthy(oc.option('TblExportEmail')));
+// Export: the formats chosen for the list page (listOptions), the fields it writes and their
+// captions (selected records need the record's keys and fall back to the page).
+function listExports(oc, listFields, cols, lk, ticked, options) {
+  const exporting = options.exporting;
   const exported = LS.exportFields(listFields, ticked);
   const captionList = [];
   for (let i = 0; i < exported.length; i++) captionList.push(exported[i].caption);
@@ -812,11 +855,10 @@ function listExports(oc, listFields, cols, lk, ticked) {
   for (let i = 0; i < exported.length; i++) columns += (i ? ', ' : '') + exportColumn(exported[i], cols.addField(exported[i]), lookupIndex);
   return {
     exportOnly,
-    exportLinks: formats.length
-      ? { formats: formats.map(([, format, label]) => ({ format, labelHtml: html(label) })), dropdown: S.truthy(oc.option('TblExportOptionBtnDropdown')) }
-      : false,
-    exportFormatsVbs: vbs(formatsText),
-    exportAllVbs: exportAll ? 'True' : 'False',
+    // (a list of its own: the page's extras add to it)
+    exportLinks: options.exportFormats.length ? { formats: options.exportFormats.slice(), dropdown: options.exportDropdown } : false,
+    exportFormatsVbs: options.exportFormatsVbs,
+    exportAllVbs: options.exportAllVbs,
     exportCaptionsVbs: 'Array(' + captions + ')',
     exportColumnsVbs: 'Array(' + columns + ')',
     exportNameVbs: vbs(plainName(oc.obj.name)),
