@@ -215,6 +215,9 @@ function pagingKindOf(db) {
   return kind;
 }
 
+// (each paging kind as a VBScript literal)
+const PAGING_KIND_VBS = new Map(['limit', 'fetch', 'offset', 'top', ''].map((kind) => [kind, vbs(kind)]));
+
 // How a list reads only its page on a database: "limit" (LIMIT/OFFSET), "fetch" (OFFSET ...
 // FETCH of SQL Server 2012 on), "offset" (the same of Oracle 12c on), "top" (the first records
 // up to the page's end: Access and older SQL Servers), or "" (every record read, the page
@@ -410,7 +413,17 @@ function returnUrl(oc, folder, stored, keyExprs) {
 
 // The way up from an object's output folder to the destination: "../" for each folder.
 function toDestination(folder) {
-  return '../'.repeat(folder ? folder.split('/').filter(Boolean).length : 0);
+  return folder ? '../'.repeat(folder.split('/').filter(Boolean).length) : '';
+}
+// (and as a literal, once for each folder of the run's objects)
+const waysToDestination = new Map();
+function wayToDestination(folder) {
+  let way = waysToDestination.get(folder);
+  if (way === undefined) {
+    const toDest = toDestination(folder);
+    waysToDestination.set(folder, (way = { toDest, toDestVbs: vbs(toDest) }));
+  }
+  return way;
 }
 
 // The administrator's buttons on each account of the user table's list page: each posts the
@@ -486,8 +499,9 @@ function listContext(oc, site) {
     rightsVbs: offered.readVbs ? offered.readVbs + '\n' : '',
     offer,
     pageLookupVbs: pageLk.code,
-    countVbs: vbs('SELECT COUNT(*) FROM ' + oc.from),
-    pagingKindVbs: vbs(oc.pagingKind),
+    // (the record count is read for the numbered pager only)
+    countVbs: paging.values.numericPager ? vbs('SELECT COUNT(*) FROM ' + oc.from) : '',
+    pagingKindVbs: PAGING_KIND_VBS.get(oc.pagingKind),
     lookupLoadVbs: pageLk.rest + searchLk.code,
     whereVbs: search.where.join('\n') + '\n',
     orderVbs: order.join('\n') + '\n',
@@ -513,8 +527,8 @@ function listContext(oc, site) {
     aggregateRow: totals.row,
     aggregateDim: totals.dim,
     accumulateVbs: totals.accumulate,
-    searchNamesVbs: vbs(search.names.join(',')),
-    keepNamesVbs: vbs(search.names.filter((n) => n !== 'order' && n !== 'dir').join(',')),
+    searchNamesVbs: search.namesVbs,
+    keepNamesVbs: search.keepNamesVbs,
     quickSearch: search.quick,
     extendedSearch: extendedSearchRows(oc, extendedFields, lk, searchLk),
     blankMessage: search.blank,
@@ -620,7 +634,7 @@ function listSearch(oc, site) {
   const owned = O.listWhereVbs(site, oc);
   if (owned) where.push(owned);
   where.push('hv_w0 = where');
-  const names = ['order', 'dir', 'size'];
+  const names = SORT_AND_SIZE.slice();
   let quick = false;
   if (T.searchOn(obj, 'quick', S.flag(obj, 'TblBasicSearch'))) {
     const qf = oc.fields.filter((f) => S.flag(f, 'FldBasicSearch') && (S.TEXT_TYPES.has(f.adoType) || S.NUMERIC_TYPES.has(f.adoType) || S.DATE_TYPES.has(f.adoType)));
@@ -649,8 +663,16 @@ function listSearch(oc, site) {
   where.push('hv_searched = (where <> hv_w0)');
   const blank = S.flag(obj, 'TblShowBlankListPage');
   if (blank) where.push('If Not hv_searched Then where = hv_AndWhere(where, "1=0")');
-  return { where, names, quick, advanced, extended, fields, blank };
+  // (the names as literals; a list without a search has the same ones as every other)
+  const plain = names.length === SORT_AND_SIZE.length;
+  const namesVbs = plain ? SORT_AND_SIZE_VBS : vbs(names.join(','));
+  const keepNamesVbs = plain ? SIZE_VBS : vbs(names.filter((n) => n !== 'order' && n !== 'dir').join(','));
+  return { where, names, namesVbs, keepNamesVbs, quick, advanced, extended, fields, blank };
 }
+// The query names of every list: its sort and its page size (a search keeps the size only).
+const SORT_AND_SIZE = ['order', 'dir', 'size'];
+const SORT_AND_SIZE_VBS = vbs(SORT_AND_SIZE.join(','));
+const SIZE_VBS = vbs('size');
 
 // A search of the list ticked for the object that no field of it takes: the list shows none.
 function warnOfNoSearchField(site, oc, search, column, which) {
@@ -680,7 +702,7 @@ function sortColumn(oc, f) {
 function listOrder(oc, columns, listFields, sortType) {
   const order = [];
   // (the key, or the shown columns of an object without one: every sort ends with them)
-  const keys = Safety.tieColumns(oc, listFields);
+  const keys = oc.keys.length ? keyColumns(oc) : Safety.tieColumns(oc, listFields);
   const fields = oc.fields;
   const levels = [];
   for (let n = 0; n < fields.length; n++) if (fields[n].settings && fields[n].settings.FldSortOrder > 0) levels.push(fields[n]);
@@ -704,6 +726,14 @@ function listOrder(oc, columns, listFields, sortType) {
   }
   order.push('If hv_orderBy <> "" Then sql = sql & " ORDER BY " & hv_orderBy');
   return order;
+}
+
+// The key's columns as a list's sort names them (Safety.tieColumns of an object with a key), in
+// an array made by a loop: the sort's code then meets arrays of one shape only.
+function keyColumns(oc) {
+  const columns = [];
+  for (let i = 0; i < oc.keys.length; i++) columns.push(oc.column(oc.keys[i]));
+  return columns;
 }
 
 // Aggregates of the fields on the page's records: the totals row, its arrays and the code that
@@ -1237,15 +1267,15 @@ function pageShared(site, oc) {
   const obj = oc.obj;
   warnOfKeylessPages(site, oc);
   const folder = obj.outputFolder || '';
-  const toDest = toDestination(folder);
+  const way = wayToDestination(folder);
   const url = (p) => {
     const u = oc.urlOf(p, folder);
     return u === null ? '' : html(u);
   };
   const listUrl = oc.urlOf('list', folder) || '';
   return {
-    toDest,
-    toDestVbs: vbs(toDest),
+    toDest: way.toDest,
+    toDestVbs: way.toDestVbs,
     // a server-script comment: only plain characters, so it cannot end the script block
     objectCaptionText: obj.caption.replace(/[^A-Za-z0-9 _.,()-]/g, '_'),
     captionHtml: captionHtml(obj),
