@@ -129,7 +129,6 @@ function objectContext(site, mainDb, obj, objects) {
   };
   const paramType = (f) => (S.TEXT_TYPES.has(f.adoType) ? 202 : f.adoType);
   const option = S.objectOptions(obj, site.projectSettings, GLOBAL_OPTIONS);
-  const optionSource = optionSourceOf(obj);
   const quotes = plainQuotes(db);
   // (Columns.selectVbs: the database's quotes and the FROM inside a VBScript literal)
   const plainSelect = quotes && !PLAIN_UNSAFE.test(from) ? { start: quotes.start, end: quotes.end, quoteCodes: quotes.quoteCodes, from: from.replaceAll('"', '""') } : null;
@@ -138,7 +137,7 @@ function objectContext(site, mainDb, obj, objects) {
   // Every member is in the literal (no accessor, nothing added later): a large project builds a
   // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
-    obj, q, from, plainSelect, tableRef, textInBytesOf, fields, field, indexOf, firstOf, binary, keys, files, urlOf, paramType, option, optionSource, objects,
+    obj, q, from, plainSelect, tableRef, textInBytesOf, fields, field, indexOf, firstOf, binary, keys, files, urlOf, paramType, option, objects,
     link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKindOf(db), dbKind: String(db.kind || ''),
     // the function that gives the length of a column's bytes
     byteLength: BYTE_LENGTH[db.kind] || 'LENGTH',
@@ -174,8 +173,8 @@ function objectContext(site, mainDb, obj, objects) {
 // the global options), "none" (it sets none of them: each is left out) or "own".
 function optionSourceOf(obj) {
   if (S.flag(obj, 'TblOptionsUseGlobal')) return 'global';
-  const s = obj.settings;
-  if (s) for (const name in s) if (Object.prototype.hasOwnProperty.call(GLOBAL_OPTIONS, name) && Object.prototype.hasOwnProperty.call(s, name)) return 'own';
+  const names = obj.settings ? Object.keys(obj.settings) : [];
+  for (let i = 0; i < names.length; i++) if (Object.prototype.hasOwnProperty.call(GLOBAL_OPTIONS, names[i])) return 'own';
   return 'none';
 }
 
@@ -795,10 +794,11 @@ function listRecordLinks(oc, site, folder, keyIndex, offer, options) {
 // those two are worked out once a run.
 const listOptionSets = new WeakMap(); // the run's site -> the values by the options' source
 function listOptions(oc, site) {
-  if (oc.optionSource === 'own') return listOptionsOf(oc.option, site);
+  const source = optionSourceOf(oc.obj);
+  if (source === 'own') return listOptionsOf(oc.option, site);
   let sets = listOptionSets.get(site);
   if (!sets) listOptionSets.set(site, (sets = { global: null, none: null }));
-  if (oc.optionSource === 'global') return sets.global || (sets.global = listOptionsOf(oc.option, site));
+  if (source === 'global') return sets.global || (sets.global = listOptionsOf(oc.option, site));
   return sets.none || (sets.none = listOptionsOf(oc.option, site));
 }
 
@@ -866,15 +866,14 @@ function listPaging(option, site) {
 function listExports(oc, listFields, cols, lk, ticked, options) {
   const exporting = options.exporting;
   const exported = LS.exportFields(listFields, ticked);
-  const captionList = [];
-  for (let i = 0; i < exported.length; i++) captionList.push(exported[i].caption);
-  const captions = vbsList(captionList);
   // (the columns as the list shows them: a lookup's by its labels, read with the page's; the
   // page's own index unless the exports add to it)
+  const captionList = [];
   let lookupIndex = lk.index;
   const exportOnly = [];
   for (let i = 0; i < exported.length; i++) {
     const f = exported[i];
+    captionList.push(f.caption);
     if (!lookupIndex.has(f.n) && oc.lookup(f) && exporting) {
       if (lookupIndex === lk.index) lookupIndex = new Map(lk.index);
       lookupIndex.set(f.n, f.n);
@@ -889,7 +888,7 @@ function listExports(oc, listFields, cols, lk, ticked, options) {
     exportLinks: options.exportFormats.length ? { formats: options.exportFormats.slice(), dropdown: options.exportDropdown } : false,
     exportFormatsVbs: options.exportFormatsVbs,
     exportAllVbs: options.exportAllVbs,
-    exportCaptionsVbs: 'Array(' + captions + ')',
+    exportCaptionsVbs: 'Array(' + vbsList(captionList) + ')',
     exportColumnsVbs: 'Array(' + columns + ')',
     exportNameVbs: vbs(plainName(oc.obj.name)),
   };
