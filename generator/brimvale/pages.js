@@ -890,7 +890,7 @@ function listExports(oc, listFields, cols, lk, ticked, options) {
     exportAllVbs: options.exportAllVbs,
     exportCaptionsVbs: 'Array(' + vbsList(captionList) + ')',
     exportColumnsVbs: 'Array(' + columns + ')',
-    exportNameVbs: vbs(plainName(oc.obj.name)),
+    exportNameVbs: plainNameVbs(oc.obj.name),
   };
 }
 
@@ -904,6 +904,10 @@ function exportColumn(f, k, lookupIndex) {
 // An object's name as an export's file name: letters, digits and "_" only.
 function plainName(name) {
   return String(name).replace(/[^A-Za-z0-9_]/g, '_');
+}
+// (as a VBScript literal: those characters stand in it as they are)
+function plainNameVbs(name) {
+  return '"' + plainName(name) + '"';
 }
 
 // Export from the view page: the record in the formats chosen for the object's exports (PDF
@@ -921,7 +925,7 @@ function viewExport(oc, shownFields, cols, lookupIndex) {
     keyQueryVbs: oc.keys.map((k, j) => vbs('&k' + j + '=') + ' & Server.URLEncode(hv_Str(Request.QueryString("k' + j + '")))').join(' & '),
     captionsVbs: 'Array(' + vbsList(shownFields.map((f) => f.caption)) + ')',
     columnsVbs: 'Array(' + shownFields.map((f) => exportColumn(f, cols.addField(f), lookupIndex)).join(', ') + ')',
-    nameVbs: vbs(plainName(oc.obj.name)),
+    nameVbs: plainNameVbs(oc.obj.name),
   };
 }
 
