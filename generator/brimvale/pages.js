@@ -366,6 +366,7 @@ function recordLookupLoads(oc, fields, cols) {
 // (the loads of fields without lookups: read only, as every result of lookupLoads)
 const NO_COLUMNS = new Set();
 const NO_FIELDS = new Set();
+const NO_FIELD_LIST = Object.freeze([]);
 // The pages whose actions a list offers, and what it shows around each where every action is
 // offered (no login: read only).
 const OFFERED_PAGES = ['add', 'edit', 'delete', 'view', 'search'];
@@ -489,9 +490,9 @@ function listContext(oc, site) {
   const paging = options.paging;
   const exports = listExports(oc, valueFields, cols, lk, exportTicked, options);
   if (oc.binary) SF.leftOutOf(site, oc, 'list', exportTicked, 'an export writes no bytes.');
-  const extendedFields = search.extended ? search.fields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
+  const extendedFields = search.extended ? search.fields.filter((f) => S.flag(f, 'FldExtSearch')) : NO_FIELD_LIST;
   // (the extended search reads no lookup table: a table lookup's value is typed there)
-  const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n) && !typedInSearch(oc, f)));
+  const searchLk = extendedFields.length ? lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n) && !typedInSearch(oc, f))) : NO_LOOKUPS;
   const pageLk = pageLookups(oc, listFields, lk, extendedFields, cols, exports.exportOnly);
   const values = {
     selectVbs: '', // (the columns are complete only after the table's parts: T.listTable)
