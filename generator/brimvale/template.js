@@ -50,6 +50,12 @@ function underLayers(layers, key) {
   return undefined;
 }
 
+// The value of `key` in the innermost of those layers that holds it, or undefined.
+function valueUnder(layers, key) {
+  const t = underLayers(layers, key);
+  return t === undefined ? undefined : t[key];
+}
+
 // What names are looked up in at a level: its value when an object, else one that holds none.
 const NONE = Object.freeze(Object.create(null));
 function scopeOf(v) {
@@ -72,6 +78,11 @@ function textOf(v, file, name) {
   throw new TemplateError(file + ': no text for {{' + name + '}}');
 }
 
+// How the code names a key of an object: .key, or ["key"] for a key that is no plain name.
+function member(key) {
+  return /^[A-Za-z_$][A-Za-z0-9_$]*$/.test(key) ? '.' + key : '[' + JSON.stringify(key) + ']';
+}
+
 // The statements that render `nodes` into `o`. The context's top layer is c0 (its other layers
 // in `layers`), and each level of sections has the value it shows in c1, c2, ...; a name is
 // looked up from the innermost level out, by its own key at each level (a lookup site sees
@@ -85,8 +96,8 @@ function emit(nodes, lines, counter, depth) {
     return e;
   };
   const get = (keys) => {
-    const k = keys.map((x) => '[' + JSON.stringify(x) + ']');
-    if (keys.length === 1) return chain(keys[0], (c) => c + k[0], (under) => '(t = ' + under + ') === undefined ? undefined : t' + k[0]);
+    const k = keys.map(member);
+    if (keys.length === 1) return chain(keys[0], (c) => c + k[0], () => 'valueUnder(layers, ' + JSON.stringify(keys[0]) + ')');
     // a dotted name: the rest of it looked up in the value of its first part
     let e = '(t = ' + chain(keys[0], (c) => c, (under) => under) + ') === undefined ? undefined : (t = t' + k[0];
     for (let i = 1; i < k.length; i++) e += ', t = t == null ? undefined : t' + k[i];
@@ -100,8 +111,10 @@ function emit(nodes, lines, counter, depth) {
       lines.push('v = ' + get(n.value) + ';');
       lines.push("o += typeof v === 'string' ? v : textOf(v, file, " + JSON.stringify(n.name) + ');');
     } else {
-      const v = 'v' + counter.next++;
-      lines.push('const ' + v + ' = ' + get(n.path) + ';');
+      // (a section's value is held while it is shown: one variable for each level of sections)
+      const v = 'v' + depth;
+      counter.levels = Math.max(counter.levels, depth + 1);
+      lines.push(v + ' = ' + get(n.path) + ';');
       if (n.inverted) {
         lines.push('if (!' + v + ' || (Array.isArray(' + v + ') && ' + v + '.length === 0)) {');
         emit(n.children, lines, counter, depth);
@@ -123,22 +136,23 @@ function emit(nodes, lines, counter, depth) {
 function compiledRender(nodes, file) {
   // The template's texts are the rendering function's constants s0, s1, ... (its code holds their
   // names only).
-  const counter = { next: 0, texts: [] };
+  const counter = { levels: 0, texts: [] };
   const code = emit(nodes, [], counter, 0);
   const texts = counter.texts.map((_, i) => 's' + i + ' = texts[' + i + ']');
   const body = [
     'const layers = Array.isArray(context) ? context : [context];',
     'const c0 = scopeOf(layers[layers.length - 1]);',
     "let o = '';",
-    'let v, t;',
+    'let v, t' + Array.from({ length: counter.levels }, (_, d) => ', v' + d).join('') + ';',
     ...code,
     'return o;',
   ];
-  // (named for the template's file in a stack trace)
-  const make = vm.runInThisContext('(function (texts, underLayers, scopeOf, countOf, scopeAt, textOf, file) {\n' +
-    (texts.length ? 'const ' + texts.join(', ') + ';\n' : '') + 'return function render(context) {\n' + body.join('\n') + '\n};\n})',
+  // (named for the template's file in a stack trace; the rendering function in parentheses is
+  // compiled with its maker, rather than parsed a second time at its first call)
+  const make = vm.runInThisContext('(function (texts, underLayers, valueUnder, scopeOf, countOf, scopeAt, textOf, file) {\n' +
+    (texts.length ? 'const ' + texts.join(', ') + ';\n' : '') + 'return (function render(context) {\n' + body.join('\n') + '\n});\n})',
     { filename: String(file) });
-  return make(counter.texts, underLayers, scopeOf, countOf, scopeAt, textOf, file);
+  return make(counter.texts, underLayers, valueUnder, scopeOf, countOf, scopeAt, textOf, file);
 }
 
 // The value of a name (its parts) as the compiled function finds it: at the innermost level of
