@@ -135,7 +135,8 @@ function emit(nodes, lines, counter, depth) {
 // The rendering function of the template's nodes, compiled.
 function compiledRender(nodes, file) {
   // The template's texts are the rendering function's constants s0, s1, ... (its code holds their
-  // names only).
+  // names only; as `var`s of its maker, set before it runs, they are read without a check that
+  // they are set).
   const counter = { levels: 0, texts: [] };
   const code = emit(nodes, [], counter, 0);
   const texts = counter.texts.map((_, i) => 's' + i + ' = texts[' + i + ']');
@@ -150,7 +151,7 @@ function compiledRender(nodes, file) {
   // (named for the template's file in a stack trace; the rendering function in parentheses is
   // compiled with its maker, rather than parsed a second time at its first call)
   const make = vm.runInThisContext('(function (texts, underLayers, valueUnder, scopeOf, countOf, scopeAt, textOf, file) {\n' +
-    (texts.length ? 'const ' + texts.join(', ') + ';\n' : '') + 'return (function render(context) {\n' + body.join('\n') + '\n});\n})',
+    (texts.length ? 'var ' + texts.join(', ') + ';\n' : '') + 'return (function render(context) {\n' + body.join('\n') + '\n});\n})',
     { filename: String(file) });
   return make(counter.texts, underLayers, valueUnder, scopeOf, countOf, scopeAt, textOf, file);
 }
