@@ -16,8 +16,10 @@ const PARTS = [
 
 const FOOTER_END = 'footer.asp"-->';
 const INCLUDE = '<!--#include file="';
-// Every marker, found in one pass over the page.
-const MARKERS = new RegExp([...new Set(PARTS.flatMap((p) => p.markers))].join('|'), 'g');
+// Every marker, found in one pass over the page, and its bit in the mask of those found.
+const MARKER_LIST = [...new Set(PARTS.flatMap((p) => p.markers))];
+const MARKERS = new RegExp(MARKER_LIST.join('|'), 'g');
+const MARKER_BITS = new Map(MARKER_LIST.map((m, i) => [m, 1 << i]));
 
 // Where the page includes its footer (the include's start), or -1.
 function footerAt(text) {
@@ -31,12 +33,24 @@ function footerAt(text) {
 function clientTags(text) {
   const at = footerAt(text);
   if (at < 0) return null;
-  const found = new Set(text.match(MARKERS));
-  if (!found.size) return null;
-  const tags = PARTS.filter((p) => p.markers.some((m) => found.has(m)))
-    .map((p) => '<script src="<%= hv_PageToDest %>' + p.file + '"></script>\n')
-    .join('');
-  return { at, tags };
+  const found = text.match(MARKERS);
+  if (!found) return null;
+  let mask = 0;
+  for (let i = 0; i < found.length; i++) mask |= MARKER_BITS.get(found[i]);
+  return { at, tags: tagsOf(mask) };
+}
+
+// The tags of the parts whose markers are in `mask`: the same few for every page.
+const tagsByMask = new Map();
+function tagsOf(mask) {
+  let tags = tagsByMask.get(mask);
+  if (tags === undefined) {
+    tags = PARTS.filter((p) => p.markers.some((m) => mask & MARKER_BITS.get(m)))
+      .map((p) => '<script src="<%= hv_PageToDest %>' + p.file + '"></script>\n')
+      .join('');
+    tagsByMask.set(mask, tags);
+  }
+  return tags;
 }
 
 // The text with `tags` (clientTags of it, or null) in their place.

@@ -4,68 +4,32 @@
 const HTML = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 
 const HTML_SPECIAL = /[&<>"']/;
+const HTML_ALL = /[&<>"']/g;
 
 // HTML text and double-quoted attribute values.
 function html(value) {
   const text = typeof value === 'string' ? value : String(value);
-  return plainHtml(text) ? text : text.replace(/[&<>"']/g, (c) => HTML[c]);
-}
-
-// Whether a text holds none of the characters html() replaces (a short one tested character by
-// character, quicker than the expression for the names and captions most pages show).
-function plainHtml(text) {
-  if (text.length > 64) return !HTML_SPECIAL.test(text);
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (c === 38 || c === 60 || c === 62 || c === 34 || c === 39) return false;
-  }
-  return true;
+  return HTML_SPECIAL.test(text) ? text.replace(HTML_ALL, (c) => HTML[c]) : text;
 }
 
 // A VBScript string literal (quotes included). Double quotes are doubled; line breaks and other
 // control characters become ChrW() calls, since a literal cannot span lines; "%>" is split so
 // the literal cannot end the server script block.
-
-// Whether the character at i (its code c) cannot stand in a literal as it is: a control
-// character, or the ">" of a "%>".
-function spelledAt(text, i, c) {
-  return c < 32 || c === 127 || c === 0x2028 || c === 0x2029 || (c === 62 && i > 0 && text.charCodeAt(i - 1) === 37);
-}
-
-// Whether a text is its own literal between the quotes: no double quote, no control character,
-// no "%>" (tested character by character, quicker than expressions for most of the texts a page
-// puts in a literal).
-function plainText(text) {
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (c === 34 || spelledAt(text, i, c)) return false;
-  }
-  return true;
-}
-
-// (the test of vbs(): only short texts are tested this way)
-function plainLiteral(text) {
-  return text.length <= 64 && plainText(text);
-}
+// (what cannot stand in a literal as it is: a double quote, a control character, the ">" of a
+// "%>"; and what must be spelled out)
+const NOT_PLAIN = /["\x00-\x1f\x7f\u2028\u2029]|%>/;
+const SPELLED = /[\x00-\x1f\x7f\u2028\u2029]|%>/;
+const QUOTES = /"/g;
 
 function vbs(value) {
   const text = typeof value === 'string' ? value : String(value);
-  return plainLiteral(text) ? '"' + text + '"' : literalOf(text);
+  return NOT_PLAIN.test(text) ? literalOf(text) : '"' + text + '"';
 }
 
-// (vbs() of a text that is not its own literal: kept apart, so that the short test above is
-// compiled on its own early on; most such texts hold double quotes and nothing else to change)
+// (vbs() of a text that is not its own literal: most such texts hold double quotes and nothing
+// else to change)
 function literalOf(text) {
-  let literal = '"';
-  let from = 0;
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (c === 34) {
-      literal += text.slice(from, i + 1) + '"';
-      from = i + 1;
-    } else if (spelledAt(text, i, c)) return spelledOut(text);
-  }
-  return literal + text.slice(from) + '"';
+  return SPELLED.test(text) ? spelledOut(text) : '"' + text.replace(QUOTES, '""') + '"';
 }
 
 // literalOf() of a text with control characters or "%>": its pieces joined by " & ".
@@ -102,7 +66,7 @@ function vbsList(values) {
       texts = values.map(String);
       break;
     }
-  for (let i = 0; i < texts.length; i++) if (!plainText(texts[i])) return texts.map(vbs).join(', ');
+  for (let i = 0; i < texts.length; i++) if (NOT_PLAIN.test(texts[i])) return texts.map(vbs).join(', ');
   return '"' + texts.join('", "') + '"';
 }
 

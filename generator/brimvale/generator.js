@@ -50,6 +50,13 @@ function showsOn(field, page) {
   const flag = page === 'delete' ? 'list' : page;
   return Boolean(field[flag]) && !(form && (field.autoIncrement || field.notUpdatable));
 }
+// Each kind of page the object has that shows fields -> whether one of `fields` shows on it.
+function pagesShowingFields(obj, fields) {
+  const shows = new Map();
+  for (const file of obj.files)
+    if (file.generate && FIELD_COLUMNS[file.page] && !shows.has(file.page)) shows.set(file.page, fields.some((x) => showsOn(x, file.page)));
+  return shows;
+}
 // The project files taken from the package: pages rendered, other files copied.
 const PROJECT_TEMPLATES = {
   'default.asp': 'pages/default.asp',
@@ -426,10 +433,14 @@ function planFiles(run, jobs) {
     job.target = target;
     if (!target) continue;
     const key = target.toLowerCase();
-    const dir = path.dirname(target);
+    // (the target is the destination's resolved path and a normalised rest of plain names: its
+    // folder and its name are the parts around its last separator)
+    const cut = target.lastIndexOf(path.sep);
+    const dir = target.slice(0, cut);
+    job.dir = dir;
     let names = dirs.get(dir);
     if (!names) dirs.set(dir, (names = new Set()));
-    names.add(path.basename(key));
+    names.add(target.slice(cut + 1).toLowerCase());
     // A refused file of the header has only its folder; a custom file checks its own name.
     if (String(f.outputName).endsWith('/')) continue;
     targets.add(key);
@@ -566,23 +577,24 @@ function pageMaker(run, jobs, boundary) {
     for (const f of obj.files || [])
       if (f.page === 'write' && !includable.has(String(f.outputName).toLowerCase())) includable.set(String(f.outputName).toLowerCase(), { file: f, obj });
   const includedGroups = new Map();
-  // The groups whose routines an included file calls; the file's text is kept for its own job. Null
-  // for a file that is not the site's or cannot be written (its own job reports it).
+  // The groups whose routines an included file calls (a mask, RoutineGroups.groupsIn); the file's
+  // text is kept for its own job. Null for a file that is not the site's or cannot be written (its
+  // own job reports it).
   function groupsOfInclude(name) {
     if (includedGroups.has(name)) return includedGroups.get(name);
     const job = includable.get(name);
-    let names = null;
+    let called = null;
     if (job && job.file.page !== 'custom') {
       try {
         if (job.content === undefined) job.content = render(job, true);
-        if (typeof job.content === 'string') names = routineGroups().groupsIn(job.content);
+        if (typeof job.content === 'string') called = routineGroups().groupsIn(job.content);
       } catch (e) {
         if (!(e instanceof GenerationError) || e instanceof TemplateMissing) throw e;
         job.content = undefined;
       }
     }
-    includedGroups.set(name, names);
-    return names;
+    includedGroups.set(name, called);
+    return called;
   }
   function render(job, early) {
     if (job.content !== undefined) {
@@ -608,23 +620,20 @@ function pageMaker(run, jobs, boundary) {
   let fieldsFor = null;
   let fieldsRead = null;
   let showsField = null; // each kind of page the object has that shows fields -> whether one shows
+  // (called once for each object, by the first of its pages that is written)
   function readFields(obj) {
-    if (fieldsFor === obj) return;
     fieldsFor = obj;
     fieldsRead = withFields(obj);
-    const fields = fieldsRead.fields || [];
-    showsField = new Map();
-    for (const file of obj.files)
-      if (file.generate && FIELD_COLUMNS[file.page] && !showsField.has(file.page)) showsField.set(file.page, fields.some((x) => showsOn(x, file.page)));
+    showsField = pagesShowingFields(obj, fieldsRead.fields || []);
   }
   function warnOfNoField(obj, f) {
-    readFields(obj);
+    if (fieldsFor !== obj) readFields(obj);
     if (!showsField.get(f.page))
       line('Warning: ' + f.outputName + ' (the ' + f.page + ' page of ' + obj.name + ') shows no field: tick fields in the ' + FIELD_COLUMNS[f.page] + ' column of its field grid.');
   }
   // (the fields read for the object, handed to its context once)
   function fieldsOf(obj) {
-    readFields(obj);
+    if (fieldsFor !== obj) readFields(obj);
     const read = fieldsRead || withFields(obj);
     fieldsRead = null;
     return read;
@@ -687,7 +696,7 @@ function pageMaker(run, jobs, boundary) {
       // in the staging folder is the folder's path and the same rest).
       const staging = out.staging;
       const file = staging ? staging.folder + target.slice(staging.root.length) : target;
-      const dir = path.dirname(file);
+      const dir = staging ? staging.folder + job.dir.slice(staging.root.length) : job.dir;
       if (!out.folders.has(dir)) {
         if (!staging) checkWithin(boundary, dir);
         fs.mkdirSync(dir, { recursive: true });
@@ -1498,19 +1507,24 @@ function appRootExpression(paths) {
   return 'Server.MapPath(hv_PageToDest & ' + vbs(rel === '' ? '.' : rel) + ')';
 }
 
+const TRUE_TEXTS = ['true', '1', '-1', 'yes'];
 function isTrue(v) {
-  return v === true || ['true', '1', '-1', 'yes'].includes(String(v).toLowerCase());
+  return v === true || TRUE_TEXTS.includes(String(v).toLowerCase());
 }
 
 function siteContext(data) {
   const project = data.project || {};
   const settings = project.settings || {};
   const menu = siteMenu(data.menu, data.objects);
+  // The default object's list page is where the site starts.
   let start = '';
   for (const obj of data.objects) {
+    if (!isTrue((obj.settings || {}).TblDefault)) continue;
     const list = obj.files.find((f) => f.page === 'list');
-    // The default object's list page is where the site starts.
-    if (list && !start && isTrue((obj.settings || {}).TblDefault)) start = urlPath(list.outputName);
+    if (list) {
+      start = urlPath(list.outputName);
+      break;
+    }
   }
   const title = project.htmlTitle || project.name || 'Brimvale';
   const conn = String(data.database.connectionString || '');
@@ -1610,8 +1624,9 @@ function siteFileNames(root, targets, data, companions) {
 const OBJECTS_START = '"objects":[\n';
 const FIELDS_KEY = ',"fields":';
 const FIELDS_START = Buffer.from(FIELDS_KEY + '[');
-const OBJECT_END = Buffer.from(']}');
 const COMMA = 0x2c;
+const CLOSE_BRACKET = 0x5d;
+const CLOSE_BRACE = 0x7d;
 const objectLines = new WeakMap(); // object read without its fields -> { bytes, start, fieldsAt, end }
 
 function readData(bytes) {
@@ -1655,7 +1670,7 @@ function readObjectLines(bytes) {
     start = lineEnd + 1;
     const fieldsAt = bytes.indexOf(FIELDS_START, objectStart);
     if (i > 0) text += ',';
-    if (fieldsAt < 0 || fieldsAt >= lineEnd || lineEnd - objectStart < 2 || bytes.compare(OBJECT_END, 0, 2, lineEnd - 2, lineEnd) !== 0) {
+    if (fieldsAt < 0 || fieldsAt >= lineEnd || lineEnd - objectStart < 2 || bytes[lineEnd - 2] !== CLOSE_BRACKET || bytes[lineEnd - 1] !== CLOSE_BRACE) {
       lines.push(null);
       text += bytes.toString('utf8', objectStart, lineEnd);
       continue;

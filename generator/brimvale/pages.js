@@ -169,6 +169,15 @@ function objectContext(site, mainDb, obj, objects) {
   return oc;
 }
 
+// Where an object's options of its pages come from: "global" (the project's, while it uses
+// the global options), "none" (it sets none of them: each is left out) or "own".
+function optionSourceOf(obj) {
+  if (S.flag(obj, 'TblOptionsUseGlobal')) return 'global';
+  const names = obj.settings ? Object.keys(obj.settings) : [];
+  for (let i = 0; i < names.length; i++) if (Object.prototype.hasOwnProperty.call(GLOBAL_OPTIONS, names[i])) return 'own';
+  return 'none';
+}
+
 // The function of each database kind that gives the length of a binary column's bytes (LENGTH
 // elsewhere).
 const BYTE_LENGTH = { mssql: 'DATALENGTH', access: 'LEN', postgresql: 'OCTET_LENGTH' };
@@ -204,6 +213,9 @@ function pagingKindOf(db) {
   if (kind === undefined) pagingKinds.set(db, (kind = pagingKind(db)));
   return kind;
 }
+
+// (each paging kind as a VBScript literal)
+const PAGING_KIND_VBS = new Map(['limit', 'fetch', 'offset', 'top', ''].map((kind) => [kind, vbs(kind)]));
 
 // How a list reads only its page on a database: "limit" (LIMIT/OFFSET), "fetch" (OFFSET ...
 // FETCH of SQL Server 2012 on), "offset" (the same of Oracle 12c on), "top" (the first records
@@ -354,6 +366,7 @@ function recordLookupLoads(oc, fields, cols) {
 // (the loads of fields without lookups: read only, as every result of lookupLoads)
 const NO_COLUMNS = new Set();
 const NO_FIELDS = new Set();
+const NO_FIELD_LIST = Object.freeze([]);
 // The pages whose actions a list offers, and what it shows around each where every action is
 // offered (no login: read only).
 const OFFERED_PAGES = ['add', 'edit', 'delete', 'view', 'search'];
@@ -400,7 +413,17 @@ function returnUrl(oc, folder, stored, keyExprs) {
 
 // The way up from an object's output folder to the destination: "../" for each folder.
 function toDestination(folder) {
-  return '../'.repeat(folder ? folder.split('/').filter(Boolean).length : 0);
+  return folder ? '../'.repeat(folder.split('/').filter(Boolean).length) : '';
+}
+// (and as a literal, once for each folder of the run's objects)
+const waysToDestination = new Map();
+function wayToDestination(folder) {
+  let way = waysToDestination.get(folder);
+  if (way === undefined) {
+    const toDest = toDestination(folder);
+    waysToDestination.set(folder, (way = { toDest, toDestVbs: vbs(toDest) }));
+  }
+  return way;
 }
 
 // The administrator's buttons on each account of the user table's list page: each posts the
@@ -443,7 +466,8 @@ function listContext(oc, site) {
   for (let i = 0; i < valueFields.length; i++) cols.addField(valueFields[i]);
   const keyIndex = [];
   for (let j = 0; j < oc.keys.length; j++) keyIndex.push(cols.addField(oc.keys[j]));
-  const sortType = Number(oc.option('TblSortType')) || 0;
+  const options = listOptions(oc, site);
+  const sortType = options.sortType;
   const columns = listColumns(listFields, cols, lk, sortType, site, oc, keyIndex);
   // (the owner conditions of the labels the list searches and sorts by, numbered as they come)
   oc.labelOwners = new Map();
@@ -460,23 +484,24 @@ function listContext(oc, site) {
   const offered = offeredActions(site.security, obj, 'hv_rights');
   const offer = offered.readVbs ? {} : ALL_OFFERED;
   if (offered.readVbs) for (const page of OFFERED_PAGES) offer[page] = { open: offered.open(page), close: offered.close() };
-  const recordLinks = listRecordLinks(oc, site, folder, keyIndex, offer);
-  const onLeft = S.truthy(oc.option('TblLinksOnLeft'));
+  const recordLinks = listRecordLinks(oc, site, folder, keyIndex, offer, options);
+  const onLeft = options.onLeft;
   const userActions = userListActions(site, oc, cols, folder);
-  const paging = listPaging(oc, site);
-  const exports = listExports(oc, valueFields, cols, lk, exportTicked);
+  const paging = options.paging;
+  const exports = listExports(oc, valueFields, cols, lk, exportTicked, options);
   if (oc.binary) SF.leftOutOf(site, oc, 'list', exportTicked, 'an export writes no bytes.');
-  const extendedFields = search.extended ? search.fields.filter((f) => S.flag(f, 'FldExtSearch')) : [];
+  const extendedFields = search.extended ? search.fields.filter((f) => S.flag(f, 'FldExtSearch')) : NO_FIELD_LIST;
   // (the extended search reads no lookup table: a table lookup's value is typed there)
-  const searchLk = lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n) && !typedInSearch(oc, f)));
+  const searchLk = extendedFields.length ? lookupLoads(oc, extendedFields.filter((f) => !lk.index.has(f.n) && !typedInSearch(oc, f))) : NO_LOOKUPS;
   const pageLk = pageLookups(oc, listFields, lk, extendedFields, cols, exports.exportOnly);
   const values = {
     selectVbs: '', // (the columns are complete only after the table's parts: T.listTable)
     rightsVbs: offered.readVbs ? offered.readVbs + '\n' : '',
     offer,
     pageLookupVbs: pageLk.code,
-    countVbs: vbs('SELECT COUNT(*) FROM ' + oc.from),
-    pagingKindVbs: vbs(oc.pagingKind),
+    // (the record count is read for the numbered pager only)
+    countVbs: paging.values.numericPager ? vbs('SELECT COUNT(*) FROM ' + oc.from) : '',
+    pagingKindVbs: PAGING_KIND_VBS.get(oc.pagingKind),
     lookupLoadVbs: pageLk.rest + searchLk.code,
     whereVbs: search.where.join('\n') + '\n',
     orderVbs: order.join('\n') + '\n',
@@ -502,8 +527,8 @@ function listContext(oc, site) {
     aggregateRow: totals.row,
     aggregateDim: totals.dim,
     accumulateVbs: totals.accumulate,
-    searchNamesVbs: vbs(search.names.join(',')),
-    keepNamesVbs: vbs(search.names.filter((n) => n !== 'order' && n !== 'dir').join(',')),
+    searchNamesVbs: search.namesVbs,
+    keepNamesVbs: search.keepNamesVbs,
     quickSearch: search.quick,
     extendedSearch: extendedSearchRows(oc, extendedFields, lk, searchLk),
     blankMessage: search.blank,
@@ -609,7 +634,7 @@ function listSearch(oc, site) {
   const owned = O.listWhereVbs(site, oc);
   if (owned) where.push(owned);
   where.push('hv_w0 = where');
-  const names = ['order', 'dir', 'size'];
+  const names = SORT_AND_SIZE.slice();
   let quick = false;
   if (T.searchOn(obj, 'quick', S.flag(obj, 'TblBasicSearch'))) {
     const qf = oc.fields.filter((f) => S.flag(f, 'FldBasicSearch') && (S.TEXT_TYPES.has(f.adoType) || S.NUMERIC_TYPES.has(f.adoType) || S.DATE_TYPES.has(f.adoType)));
@@ -638,8 +663,16 @@ function listSearch(oc, site) {
   where.push('hv_searched = (where <> hv_w0)');
   const blank = S.flag(obj, 'TblShowBlankListPage');
   if (blank) where.push('If Not hv_searched Then where = hv_AndWhere(where, "1=0")');
-  return { where, names, quick, advanced, extended, fields, blank };
+  // (the names as literals; a list without a search has the same ones as every other)
+  const plain = names.length === SORT_AND_SIZE.length;
+  const namesVbs = plain ? SORT_AND_SIZE_VBS : vbs(names.join(','));
+  const keepNamesVbs = plain ? SIZE_VBS : vbs(names.filter((n) => n !== 'order' && n !== 'dir').join(','));
+  return { where, names, namesVbs, keepNamesVbs, quick, advanced, extended, fields, blank };
 }
+// The query names of every list: its sort and its page size (a search keeps the size only).
+const SORT_AND_SIZE = ['order', 'dir', 'size'];
+const SORT_AND_SIZE_VBS = vbs(SORT_AND_SIZE.join(','));
+const SIZE_VBS = vbs('size');
 
 // A search of the list ticked for the object that no field of it takes: the list shows none.
 function warnOfNoSearchField(site, oc, search, column, which) {
@@ -669,7 +702,7 @@ function sortColumn(oc, f) {
 function listOrder(oc, columns, listFields, sortType) {
   const order = [];
   // (the key, or the shown columns of an object without one: every sort ends with them)
-  const keys = Safety.tieColumns(oc, listFields);
+  const keys = oc.keys.length ? keyColumns(oc) : Safety.tieColumns(oc, listFields);
   const fields = oc.fields;
   const levels = [];
   for (let n = 0; n < fields.length; n++) if (fields[n].settings && fields[n].settings.FldSortOrder > 0) levels.push(fields[n]);
@@ -682,7 +715,9 @@ function listOrder(oc, columns, listFields, sortType) {
     order.push('hv_orderBy = ' + vbs(sorted.join(', ')));
   } else {
     // Without a sort of its own the list is in key order (or its shown columns' without a key).
-    order.push('hv_orderBy = ' + vbs(Safety.keyOrder(oc, listFields)));
+    let byKeys = '';
+    for (let i = 0; i < keys.length; i++) byKeys += (i ? ', ' : '') + keys[i] + ' ASC';
+    order.push('hv_orderBy = ' + vbs(byKeys));
   }
   const sortable = sortType ? new Set(columns.filter((c) => S.flag(listFields[c.i], 'FldSort') && !S.BINARY_TYPES.has(listFields[c.i].adoType)).map((c) => c.i)) : NO_COLUMNS;
   if (sortable.size) {
@@ -691,6 +726,14 @@ function listOrder(oc, columns, listFields, sortType) {
   }
   order.push('If hv_orderBy <> "" Then sql = sql & " ORDER BY " & hv_orderBy');
   return order;
+}
+
+// The key's columns as a list's sort names them (Safety.tieColumns of an object with a key), in
+// an array made by a loop: the sort's code then meets arrays of one shape only.
+function keyColumns(oc) {
+  const columns = [];
+  for (let i = 0; i < oc.keys.length; i++) columns.push(oc.column(oc.keys[i]));
+  return columns;
 }
 
 // Aggregates of the fields on the page's records: the totals row, its arrays and the code that
@@ -723,7 +766,7 @@ function listAggregates(listFields, columns, cols) {
 }
 
 // Record links: view, edit, copy, delete, each offered where the visitor's rights allow it.
-function listRecordLinks(oc, site, folder, keyIndex, offer) {
+function listRecordLinks(oc, site, folder, keyIndex, offer, options) {
   if (!oc.keys.length || !['view', 'edit', 'add', 'delete'].some((p) => oc.files.has(p))) return false;
   let keyQueryExpr = '';
   for (let j = 0; j < oc.keys.length; j++) keyQueryExpr += (j ? ' & ' : '') + vbs((j ? '&' : '') + 'k' + j + '=') + ' & Server.URLEncode(hv_Str(rs.Fields(' + keyIndex[j] + ').Value))';
@@ -737,71 +780,101 @@ function listRecordLinks(oc, site, folder, keyIndex, offer) {
     // Inline delete: the list's own button posts the record's keys to the delete page, asked
     // for in a confirmation dialog, and the visitor comes back to the list. The table's own
     // box counts also under the global options, which do not compare it.
-    const inlineDeletePost = S.truthy(oc.option('TblInlineDelete')) || S.flag(oc.obj, 'TblInlineDelete')
+    const inlineDeletePost = options.inlineDelete || S.flag(oc.obj, 'TblInlineDelete')
       ? { keyFieldsHtml: oc.keys.map((k, j) => '<input type="hidden" name="k' + j + '" value="<%= hv_Html(hv_Str(rs.Fields(' + keyIndex[j] + ').Value)) %>">').join('') }
       : false;
     links.push({ urlAttr: url('delete'), labelHtml: site.t.Delete, keyQueryExpr, extra: '', inlineDeletePost, dangerLink: true, ...guard('delete') });
   }
   if (!links.length) return false;
-  const linkClass = S.truthy(oc.option('TblLinkButton')) ? 'hv-link hv-button' : 'hv-link';
-  return { links, linkClass, dropdown: S.truthy(oc.option('TblListOptionBtnDropdown')) };
+  return { links, linkClass: options.linkClass, dropdown: options.linkDropdown };
+}
+
+// The list page's values that the object's options alone decide: its paging, its export
+// formats, the look of its record links and its kind of sort. They are the same for every
+// object that takes its options from the project, and for every object that sets none of them:
+// those two are worked out once a run.
+const listOptionSets = new WeakMap(); // the run's site -> the values by the options' source
+function listOptions(oc, site) {
+  const source = optionSourceOf(oc.obj);
+  if (source === 'own') return listOptionsOf(oc.option, site);
+  let sets = listOptionSets.get(site);
+  if (!sets) listOptionSets.set(site, (sets = { global: null, none: null }));
+  if (source === 'global') return sets.global || (sets.global = listOptionsOf(oc.option, site));
+  return sets.none || (sets.none = listOptionsOf(oc.option, site));
+}
+
+function listOptionsOf(option, site) {
+  // Export: the formats chosen for the list page; "ALL" exports every record, the others the
+  // shown page.
+  const listExport = S.truthy(option('TblListPageExport'));
+  const formats = [];
+  let formatsText = '';
+  if (listExport)
+    for (let i = 0; i < EXPORT_FORMATS.length; i++)
+      if (S.truthy(option(EXPORT_FORMATS[i][0]))) {
+        formatsText += (formats.length ? '|' : '') + EXPORT_FORMATS[i][1];
+        formats.push(EXPORT_FORMATS[i]);
+      }
+  return {
+    sortType: Number(option('TblSortType')) || 0,
+    onLeft: S.truthy(option('TblLinksOnLeft')),
+    linkClass: S.truthy(option('TblLinkButton')) ? 'hv-link hv-button' : 'hv-link',
+    linkDropdown: S.truthy(option('TblListOptionBtnDropdown')),
+    inlineDelete: S.truthy(option('TblInlineDelete')),
+    paging: listPaging(option, site),
+    exporting: listExport && (formats.length > 0 || S.truthy(option('TblExportPDF')) || S.truthy(option('TblExportEmail'))),
+    // (each page's list of its links is a copy of these)
+    exportFormats: formats.map(([, format, label]) => ({ format, labelHtml: html(label) })),
+    exportFormatsVbs: vbs(formatsText),
+    exportAllVbs: String(option('TblExportType') || '') === 'ALL' ? 'True' : 'False',
+    exportDropdown: S.truthy(option('TblExportOptionBtnDropdown')),
+  };
 }
 
 // Paging: records per page (-1 all), the selectable sizes, the pager's places and style, and
 // records per row.
-function listPaging(oc, site) {
-  const own = Number(oc.option('TblRecPerPage'));
+function listPaging(option, site) {
+  const own = Number(option('TblRecPerPage'));
   const siteSize = Number(site.recordsPerPage);
   const pageSize = own === -1 ? 1000000000 : own > 0 ? own : siteSize > 0 ? siteSize : 20;
   // A size is a whole number or "ALL" (every record on one page).
-  const sizesText = String(oc.option('TblPageSizes') || '');
+  const sizesText = String(option('TblPageSizes') || '');
   const sizes = sizesText === ''
     ? []
     : sizesText
       .split(',')
       .map((s) => s.trim().toUpperCase())
       .filter((s) => (/^\d+$/.test(s) && Number(s) > 0) || s === 'ALL');
-  const top = S.truthy(oc.option('TblTopPager'));
+  const top = S.truthy(option('TblTopPager'));
   // Records per row: more than 0 lays the records out as cards.
-  const perRowCards = Math.max(0, Math.min(12, Math.floor(Number(oc.option('TblMultiColumn')) || 0)));
+  const perRowCards = Math.max(0, Math.min(12, Math.floor(Number(option('TblMultiColumn')) || 0)));
   const values = {
     pageSize: String(Math.floor(pageSize)),
     pageSizesVbs: vbs(sizes.join(',')),
     pageSizes: sizes.length ? { sizes: sizes.map((s) => ({ size: s, label: s === 'ALL' ? 'All' : s, sizeVbs: vbs(s) })) } : false,
     // 1 numbered pages (the record count is read), else previous and next.
-    numericPager: Number(oc.option('TblPagerStyle')) === 1,
+    numericPager: Number(option('TblPagerStyle')) === 1,
     // the pager's links in a drop-down under the current page's number
-    pagerDropdown: S.truthy(oc.option('TblPagerBtnDropdown')),
+    pagerDropdown: S.truthy(option('TblPagerBtnDropdown')),
     cards: perRowCards > 0 ? { perRow: String(perRowCards) } : false,
     table: perRowCards === 0,
   };
-  return { values, top, bottom: S.truthy(oc.option('TblBottomPager')) || !top };
+  return { values, top, bottom: S.truthy(option('TblBottomPager')) || !top };
 }
 
-// Export: the formats chosen for the list page; "ALL" exports every record, the others the
-// shown page (selected records need the record's keys and fall back to the page).
-function listExports(oc, listFields, cols, lk, ticked) {
-  const listExport = S.truthy(oc.option('TblListPageExport'));
-  const formats = [];
-  let formatsText = '';
-  if (listExport)
-    for (let i = 0; i < EXPORT_FORMATS.length; i++)
-      if (S.truthy(oc.option(EXPORT_FORMATS[i][0]))) {
-        formatsText += (formats.length ? '|' : '') + EXPORT_FORMATS[i][1];
-        formats.push(EXPORT_FORMATS[i]);
-      }
-  const exportAll = String(oc.option('TblExportType') || '') === 'ALL';
-  const exporting = listExport && (formats.length > 0 || S.truthy(oc.option('TblExportPDF')) || S.truthy(oc.option('TblExportEmail')));
+// Export: the formats chosen for the list page (listOptions), the fields it writes and their
+// captions (selected records need the record's keys and fall back to the page).
+function listExports(oc, listFields, cols, lk, ticked, options) {
+  const exporting = options.exporting;
   const exported = LS.exportFields(listFields, ticked);
-  const captionList = [];
-  for (let i = 0; i < exported.length; i++) captionList.push(exported[i].caption);
-  const captions = vbsList(captionList);
   // (the columns as the list shows them: a lookup's by its labels, read with the page's; the
   // page's own index unless the exports add to it)
+  const captionList = [];
   let lookupIndex = lk.index;
   const exportOnly = [];
   for (let i = 0; i < exported.length; i++) {
     const f = exported[i];
+    captionList.push(f.caption);
     if (!lookupIndex.has(f.n) && oc.lookup(f) && exporting) {
       if (lookupIndex === lk.index) lookupIndex = new Map(lk.index);
       lookupIndex.set(f.n, f.n);
@@ -812,14 +885,13 @@ function listExports(oc, listFields, cols, lk, ticked) {
   for (let i = 0; i < exported.length; i++) columns += (i ? ', ' : '') + exportColumn(exported[i], cols.addField(exported[i]), lookupIndex);
   return {
     exportOnly,
-    exportLinks: formats.length
-      ? { formats: formats.map(([, format, label]) => ({ format, labelHtml: html(label) })), dropdown: S.truthy(oc.option('TblExportOptionBtnDropdown')) }
-      : false,
-    exportFormatsVbs: vbs(formatsText),
-    exportAllVbs: exportAll ? 'True' : 'False',
-    exportCaptionsVbs: 'Array(' + captions + ')',
+    // (a list of its own: the page's extras add to it)
+    exportLinks: options.exportFormats.length ? { formats: options.exportFormats.slice(), dropdown: options.exportDropdown } : false,
+    exportFormatsVbs: options.exportFormatsVbs,
+    exportAllVbs: options.exportAllVbs,
+    exportCaptionsVbs: 'Array(' + vbsList(captionList) + ')',
     exportColumnsVbs: 'Array(' + columns + ')',
-    exportNameVbs: vbs(plainName(oc.obj.name)),
+    exportNameVbs: plainNameVbs(oc.obj.name),
   };
 }
 
@@ -833,6 +905,10 @@ function exportColumn(f, k, lookupIndex) {
 // An object's name as an export's file name: letters, digits and "_" only.
 function plainName(name) {
   return String(name).replace(/[^A-Za-z0-9_]/g, '_');
+}
+// (as a VBScript literal: those characters stand in it as they are)
+function plainNameVbs(name) {
+  return '"' + plainName(name) + '"';
 }
 
 // Export from the view page: the record in the formats chosen for the object's exports (PDF
@@ -850,7 +926,7 @@ function viewExport(oc, shownFields, cols, lookupIndex) {
     keyQueryVbs: oc.keys.map((k, j) => vbs('&k' + j + '=') + ' & Server.URLEncode(hv_Str(Request.QueryString("k' + j + '")))').join(' & '),
     captionsVbs: 'Array(' + vbsList(shownFields.map((f) => f.caption)) + ')',
     columnsVbs: 'Array(' + shownFields.map((f) => exportColumn(f, cols.addField(f), lookupIndex)).join(', ') + ')',
-    nameVbs: vbs(plainName(oc.obj.name)),
+    nameVbs: plainNameVbs(oc.obj.name),
   };
 }
 
@@ -1195,15 +1271,15 @@ function pageShared(site, oc) {
   const obj = oc.obj;
   warnOfKeylessPages(site, oc);
   const folder = obj.outputFolder || '';
-  const toDest = toDestination(folder);
+  const way = wayToDestination(folder);
   const url = (p) => {
     const u = oc.urlOf(p, folder);
     return u === null ? '' : html(u);
   };
   const listUrl = oc.urlOf('list', folder) || '';
   return {
-    toDest,
-    toDestVbs: vbs(toDest),
+    toDest: way.toDest,
+    toDestVbs: way.toDestVbs,
     // a server-script comment: only plain characters, so it cannot end the script block
     objectCaptionText: obj.caption.replace(/[^A-Za-z0-9 _.,()-]/g, '_'),
     captionHtml: captionHtml(obj),

@@ -103,33 +103,40 @@ class RoutineGroups {
 
   // The groups (in include order) a page needs that mentions `names`.
   groupsFor(names) {
-    return this.groupsNeeded(this.groupsOfNames(names));
+    return this.groupsNeeded(maskOf(this.groupsOfNames(names)));
   }
 
-  // The groups other than the core that define a name the text mentions (added to `into`). Only
-  // the names those groups define are looked for, every one in one pass.
-  groupsIn(text, into) {
-    const out = into || new Set();
-    if (this.groupNames === undefined) this.groupNames = wordsPattern([...this.groupOf].filter(([, g]) => g !== 'core').map(([n]) => n));
-    const re = this.groupNames;
-    if (!re) return out;
-    re.lastIndex = 0;
-    let m;
-    while ((m = re.exec(text))) out.add(this.groupOf.get(m[0].toLowerCase()));
-    return out;
+  // The groups other than the core that define a name the text mentions, as a mask (bit i for
+  // GROUPS[i]). Only the names those groups define are looked for, every one in one pass.
+  groupsIn(text) {
+    if (this.groupNames === undefined) {
+      this.bitOf = new Map();
+      for (const [n, g] of this.groupOf) if (g !== 'core') this.bitOf.set(n, 1 << GROUPS.indexOf(g));
+      this.groupNames = wordsPattern([...this.bitOf.keys()]);
+    }
+    const found = this.groupNames ? text.match(this.groupNames) : null;
+    let called = 0;
+    if (found) for (let i = 0; i < found.length; i++) called |= this.bitOf.get(found[i].toLowerCase());
+    return called;
   }
 
-  // The groups (in include order) a page needs whose routines call into `called` (groups): the
-  // same for every page that calls the same groups.
+  // groupsIn() of a text many pages have (the client parts' tags), looked at once.
+  groupsInShared(text) {
+    if (!this.sharedTexts) this.sharedTexts = new Map();
+    let called = this.sharedTexts.get(text);
+    if (called === undefined) this.sharedTexts.set(text, (called = this.groupsIn(text)));
+    return called;
+  }
+
+  // The groups (in include order) a page needs whose routines call into `called` (a mask of
+  // groups, as groupsIn gives): the same for every page that calls the same groups.
   groupsNeeded(called) {
     if (!this.needed) this.needed = new Map();
-    let key = 0;
-    for (let i = 0; i < GROUPS.length; i++) if (called.has(GROUPS[i])) key |= 1 << i;
-    let out = this.needed.get(key);
+    let out = this.needed.get(called);
     if (!out) {
-      const need = this.closure(new Set([...this.always, ...called]));
+      const need = this.closure(new Set([...this.always, ...GROUPS.filter((g, i) => called & (1 << i))]));
       out = GROUPS.filter((g) => need.has(g));
-      this.needed.set(key, out);
+      this.needed.set(called, out);
     }
     return out;
   }
@@ -207,7 +214,9 @@ function includeLines(prefix, groups) {
 
 // The include line of functions.asp in a page, with the prefix it has.
 const CORE_INCLUDE = /<!--#include file="((?:\.\.\/)*)functions\.asp"-->\r?\n?/;
-const INCLUDE = /<!--#include file="([^"]+)"-->/g;
+const INCLUDE = /<!--#include file="[^"]+"-->/g;
+const INCLUDE_START = '<!--#include file="'.length;
+const INCLUDE_END = '"-->'.length;
 const ROUTINE_FILE = /(^|\/)functions(-[a-z]+)?\.asp$/;
 
 // The page with the group files it needs included after functions.asp; `included(name)` gives
@@ -219,22 +228,7 @@ const ROUTINE_FILE = /(^|\/)functions(-[a-z]+)?\.asp$/;
 function withGroups(groups, page, pageName, included, all, tags = null) {
   const m = CORE_INCLUDE.exec(page);
   if (!m) return withTags(page, tags);
-  let need;
-  if (all) need = GROUPS;
-  else {
-    const called = groups.groupsIn(page);
-    if (tags) groups.groupsIn(tags.tags, called);
-    const dir = pageName.includes('/') ? pageName.slice(0, pageName.lastIndexOf('/') + 1) : '';
-    INCLUDE.lastIndex = 0;
-    let i;
-    while ((i = INCLUDE.exec(page))) {
-      const name = normalise(dir + i[1]);
-      if (name === null || ROUTINE_FILE.test(name)) continue;
-      const more = included(name);
-      if (more) for (const g of more) called.add(g);
-    }
-    need = groups.groupsNeeded(called);
-  }
+  const need = all ? GROUPS : groups.groupsNeeded(groupsCalled(groups, page, pageName, included, tags));
   const at = m.index + m[0].length;
   const lines = (m[0].endsWith('\n') ? '' : '\n') + groups.includeLinesOf(m[1], need);
   if (!tags) return page.slice(0, at) + lines + page.slice(at);
@@ -243,14 +237,30 @@ function withGroups(groups, page, pageName, included, all, tags = null) {
   return page.slice(0, at) + lines + page.slice(at, tags.at) + tags.tags + page.slice(tags.at);
 }
 
+// The groups (a mask) the page's routines call: the names it mentions, those of its tags, and
+// what the files it includes call (the shared routines' own files aside).
+function groupsCalled(groups, page, pageName, included, tags) {
+  let called = groups.groupsIn(page);
+  if (tags) called |= groups.groupsInShared(tags.tags);
+  const dir = pageName.includes('/') ? pageName.slice(0, pageName.lastIndexOf('/') + 1) : '';
+  const includes = page.match(INCLUDE);
+  if (includes)
+    for (let i = 0; i < includes.length; i++) {
+      const name = includedName(dir + includes[i].slice(INCLUDE_START, -INCLUDE_END));
+      if (name !== null) called |= included(name) || 0;
+    }
+  return called;
+}
+
 // A relative include path made one below the destination ("a/../b.asp" gives "b.asp"); null
-// above it.
-const normalised = new Map(); // every page includes the same few files
-function normalise(p) {
-  let name = normalised.get(p);
+// above it, and for a file of the shared routines.
+const includedNames = new Map(); // every page includes the same few files
+function includedName(p) {
+  let name = includedNames.get(p);
   if (name === undefined) {
     name = normalisedPath(p);
-    normalised.set(p, name);
+    if (name !== null && ROUTINE_FILE.test(name)) name = null;
+    includedNames.set(p, name);
   }
   return name;
 }
@@ -264,6 +274,13 @@ function normalisedPath(p) {
     } else if (s && s !== '.') out.push(s);
   }
   return out.join('/').toLowerCase();
+}
+
+// The mask of a set of groups.
+function maskOf(groups) {
+  let mask = 0;
+  for (let i = 0; i < GROUPS.length; i++) if (groups.has(GROUPS[i])) mask |= 1 << i;
+  return mask;
 }
 
 module.exports = { RoutineGroups, withGroups, namesOf, GROUPS, CORE_FILE, ALL_FILE, groupFile };

@@ -125,23 +125,24 @@ function siteRelationships(data) {
   return out;
 }
 
-// Site-wide: the relationships, and the mail function when a table sends mail.
+// The table options whose pages send mail, and those whose pages call the table functions.
+const MAIL_OPTIONS = ['TblSendMailOnAdd', 'TblSendMailOnEdit', 'TblSendMailOnDelete'];
+const FUNCTION_OPTIONS = ['TblDetailShowCount', 'TblDetailAdd', 'TblCheckConcurrentUpdate', 'TblAddCaptcha', 'TblEditCaptcha'];
+
+// Site-wide: the relationships, and the mail function when a table sends mail (which it does
+// only with the project's sender and recipient addresses).
 function siteTables(data, site) {
   site.relationships = siteRelationships(data);
-  site.tableMail = false;
   const st = site.projectSettings || {};
-  for (const obj of data.objects || []) {
-    if (!['TblSendMailOnAdd', 'TblSendMailOnEdit', 'TblSendMailOnDelete'].some((n) => S.flag(obj, n))) continue;
-    if (!String(st.SenderEmail || '').trim() || !String(st.RecipientEmail || '').trim()) continue;
-    site.tableMail = true;
-  }
+  const objects = data.objects || [];
+  const any = (names) => (obj) => names.some((n) => S.flag(obj, n));
+  site.tableMail = Boolean(String(st.SenderEmail || '').trim() && String(st.RecipientEmail || '').trim()) && objects.some(any(MAIL_OPTIONS));
   if (site.tableMail) {
     if (!site.extras) site.extras = { multiDelete: false, recordPager: false, emailExport: false, pdfExport: false, mail: false };
     if (!site.extras.mail) site.extras.mail = Account.mailContext(st);
   }
   // The functions the pages call: only when a table uses one of them.
-  const uses = (obj) => ['TblDetailShowCount', 'TblDetailAdd', 'TblCheckConcurrentUpdate', 'TblAddCaptcha', 'TblEditCaptcha'].some((n) => S.flag(obj, n));
-  site.tableFunctions = site.tableMail || (data.objects || []).some(uses);
+  site.tableFunctions = site.tableMail || objects.some(any(FUNCTION_OPTIONS));
 }
 
 // Renames a control's or code's names for one row of a grid: the value array, the lookups and
