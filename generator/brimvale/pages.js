@@ -85,24 +85,8 @@ function objectContext(site, mainDb, obj, objects) {
   };
   // (a lookup table's columns that reach the page as bytes though they hold text)
   const textInBytesOf = (name) => (site.textInBytesOf ? site.textInBytesOf(name) : NO_COLUMNS);
-  // Each field knows its position in the object (the name of its search parameters).
   const fields = obj.fields;
-  Safety.prepareObject(site, obj);
-  CF.prepare(fields, obj.name);
-  // A field by its name, without regard to case: the first of equal names, its position by its
-  // lower-case name in `indexOf`, and in `firstOf[n]` for field n.
-  const indexOf = new Map();
-  const firstOf = new Array(fields.length);
-  let binary = false; // (a field of a binary type among them)
-  for (let n = 0; n < fields.length; n++) {
-    const f = fields[n];
-    f.n = n;
-    if (S.BINARY_TYPES.has(f.adoType)) binary = true;
-    const key = f.name.toLowerCase();
-    const first = indexOf.get(key);
-    if (first === undefined) indexOf.set(key, n);
-    firstOf[n] = first === undefined ? n : first;
-  }
+  const { indexOf, firstOf, binary } = prepareFields(site, obj);
   const field = (name) => {
     const n = indexOf.get(String(name).toLowerCase());
     return n === undefined ? undefined : fields[n];
@@ -167,6 +151,33 @@ function objectContext(site, mainDb, obj, objects) {
     },
   };
   return oc;
+}
+
+// One pass over an object's fields before its pages are built: each is adjusted for them
+// (Safety.prepareField, CF.prepareField) and learns its position in the object (the name of its
+// search parameters). Gives the fields by name, without regard to case: the first of equal names,
+// its position by its lower-case name in `indexOf`, and in `firstOf[n]` for field n; and whether
+// a field of a binary type is among them.
+function prepareFields(site, obj) {
+  const fields = obj.fields;
+  const rules = Safety.fieldRules(site, obj);
+  const indexOf = new Map();
+  const firstOf = new Array(fields.length);
+  let binary = false;
+  let refused = null; // (the first custom field whose expression is refused: the fields after it are left unmarked)
+  for (let n = 0; n < fields.length; n++) {
+    const f = fields[n];
+    Safety.prepareField(f, rules);
+    if (refused === null && !CF.prepareField(f)) refused = f;
+    f.n = n;
+    if (S.BINARY_TYPES.has(f.adoType)) binary = true;
+    const key = f.name.toLowerCase();
+    const first = indexOf.get(key);
+    if (first === undefined) indexOf.set(key, n);
+    firstOf[n] = first === undefined ? n : first;
+  }
+  if (refused !== null) throw CF.refusal(refused, obj.name);
+  return { indexOf, firstOf, binary };
 }
 
 // Where an object's options of its pages come from: "global" (the project's, while it uses
