@@ -122,6 +122,8 @@ class ThreadWrites {
 
   post() {
     if (!this.batch.length) return;
+    // (the texts are copied to the thread as they are: packing a batch into one buffer that is
+    // handed over whole costs this thread more than it saves the writer)
     this.worker.postMessage(this.batch);
     this.batch = [];
     this.batchChars = 0;
