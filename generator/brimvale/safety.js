@@ -25,16 +25,16 @@ const UNWRITTEN_SETTINGS = ['FldRequired', 'FldMultiUpdate', 'FldAddOption', 'Fl
 // What the fields of an object are adjusted by before its pages are built (prepareField): the
 // upload types the project allows and, for the user table, the names of its special fields.
 // The project's part is made once for the run.
-const uploadTypesOf = new WeakMap(); // the project's settings -> the types an upload takes by default
+const uploadTypesOf = new WeakMap(); // the run's site -> the types an upload takes by default
 
 function fieldRules(site, obj) {
-  const settings = site.projectSettings || {};
-  let uploadTypes = uploadTypesOf.get(settings);
+  let uploadTypes = uploadTypesOf.get(site);
   if (uploadTypes === undefined) {
+    const settings = site.projectSettings || {};
     const project = String(settings.AllowedFileTypes || '').split(',').map((t) => t.trim().replace(/^\./, '').toLowerCase()).filter(Boolean);
     const taken = project.filter((t) => !ACTIVE_TYPES.includes(t));
     uploadTypes = (taken.length ? taken : DEFAULT_UPLOAD_TYPES).join(',');
-    uploadTypesOf.set(settings, uploadTypes);
+    uploadTypesOf.set(site, uploadTypes);
   }
   return { uploadTypes, userTable: isUserTable(site, obj) ? userTableRules(site) : null };
 }
