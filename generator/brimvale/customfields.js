@@ -29,6 +29,7 @@ function prepareField(f) {
   return true;
 }
 
+// The error that refuses an object's pages for custom field f (one prepareField() gave false for).
 function refusal(f, objectName) {
   return new GenerationError('The expression of the custom field ' + f.name + ' of ' + objectName + ' holds a line break or a script delimiter.');
 }
