@@ -15,20 +15,23 @@ function isCustom(f) {
   return !!sql && expressionOf(f) !== '';
 }
 
-// Marks an object's custom fields as never written (a field once marked stays so when the
-// object's context is made again).
-function prepare(fields, objectName) {
-  for (let i = 0; i < fields.length; i++) {
-    const f = fields[i];
-    if (!isCustom(f) || f.custom) continue;
-    const sql = expressionOf(f);
-    if (/[\r\n\u2028\u2029]/.test(sql) || sql.includes('%>') || sql.includes('<%'))
-      throw new GenerationError('The expression of the custom field ' + f.name + ' of ' + objectName + ' holds a line break or a script delimiter.');
-    f.custom = true;
-    f.add = false;
-    f.settings.FldReadOnly = true;
-    for (const n of ['FldMultiUpdate', 'FldAddOption', 'FldAutoUpdateValue', 'FldDefaultValue']) delete f.settings[n];
-  }
+// Marks a custom field as never written (a field once marked stays so when its object's
+// context is made again). False, and the field left as it is, when its expression holds a line
+// break or a script delimiter: the object's pages are then refused (refusal()).
+function prepareField(f) {
+  if (!isCustom(f) || f.custom) return true;
+  const sql = expressionOf(f);
+  if (/[\r\n\u2028\u2029]/.test(sql) || sql.includes('%>') || sql.includes('<%')) return false;
+  f.custom = true;
+  f.add = false;
+  f.settings.FldReadOnly = true;
+  for (const n of ['FldMultiUpdate', 'FldAddOption', 'FldAutoUpdateValue', 'FldDefaultValue']) delete f.settings[n];
+  return true;
+}
+
+// The error that refuses an object's pages for custom field f (one prepareField() gave false for).
+function refusal(f, objectName) {
+  return new GenerationError('The expression of the custom field ' + f.name + ' of ' + objectName + ' holds a line break or a script delimiter.');
 }
 
 // What a condition or sort names for the field: its expression, else its quoted name.
@@ -55,4 +58,4 @@ function selectedByExpression(f) {
   return Boolean(f && (f.custom || f.textInBytes));
 }
 
-module.exports = { isCustom, prepare, columnSql, selectItem, columnItem, selectedByExpression, expressionOf };
+module.exports = { isCustom, prepareField, refusal, columnSql, selectItem, columnItem, selectedByExpression, expressionOf };

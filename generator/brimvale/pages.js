@@ -66,78 +66,25 @@ const EXPORT_FORMATS = [
 ];
 const RETURN_PAGES = { _LIST: 'list', _VIEW: 'view', _EDIT: 'edit', _DELETE: 'delete', _ADD: 'add' };
 
-// Builds what the pages of one object share.
+// Builds what the pages of one object share. (Its parts are made by the functions below it,
+// each small: a large project makes a thousand of these.)
 function objectContext(site, mainDb, obj, objects) {
-  // A linked table lives in its linked database, under its name there.
-  const links = site.links || L.siteLinks({});
-  const link = L.linkOf(links, obj);
-  const db = link || mainDb;
-  const q = (name) => sqlIdentifier(name, db.quoteStart, db.quoteEnd);
-  const qualified = (name) => L.qualifiedIn(db, name);
-  let from;
-  if (obj.kind === 'CUSTOMVIEW' && obj.sql) from = '(' + obj.sql + ') hv_t';
-  else from = qualified(L.sourceName(obj));
-  // A lookup table: an object of the project (a custom view by its SQL) or a table by its name.
-  const tableRef = (name) => {
-    const other = objects.get(String(name).toLowerCase());
-    if (other && other.kind === 'CUSTOMVIEW' && other.sql) return '(' + other.sql + ') hv_lt';
-    return L.lookupTable(links, mainDb, link, name).ref;
-  };
-  // (a lookup table's columns that reach the page as bytes though they hold text)
-  const textInBytesOf = (name) => (site.textInBytesOf ? site.textInBytesOf(name) : NO_COLUMNS);
-  // Each field knows its position in the object (the name of its search parameters).
+  const source = objectSource(site, mainDb, obj, objects);
+  const { links, link, db, q, tableRef } = source;
   const fields = obj.fields;
-  Safety.prepareObject(site, obj);
-  CF.prepare(fields, obj.name);
-  // A field by its name, without regard to case: the first of equal names, its position by its
-  // lower-case name in `indexOf`, and in `firstOf[n]` for field n.
-  const indexOf = new Map();
-  const firstOf = new Array(fields.length);
-  let binary = false; // (a field of a binary type among them)
-  for (let n = 0; n < fields.length; n++) {
-    const f = fields[n];
-    f.n = n;
-    if (S.BINARY_TYPES.has(f.adoType)) binary = true;
-    const key = f.name.toLowerCase();
-    const first = indexOf.get(key);
-    if (first === undefined) indexOf.set(key, n);
-    firstOf[n] = first === undefined ? n : first;
-  }
+  const { indexOf, firstOf, binary } = prepareFields(site, obj);
   const field = (name) => {
     const n = indexOf.get(String(name).toLowerCase());
     return n === undefined ? undefined : fields[n];
   };
-  // (the arrays a page's code goes through are built by loops: an array that map() or filter()
-  // makes has another shape in optimised code than in the interpreter's, and code made for one
-  // is thrown away on meeting the other)
-  const keys = [];
-  for (let i = 0; i < obj.keyFields.length; i++) {
-    const k = field(obj.keyFields[i]);
-    if (k) keys.push(k);
-  }
-  const files = new Map();
-  for (let i = 0; i < obj.files.length; i++) files.set(obj.files[i].page, obj.files[i]);
-  // (each page's address from the object's own folder is asked for several times a page)
-  const ownFolder = obj.outputFolder || '';
-  const urls = new Map();
-  const urlOf = (page, fromFolder) => {
-    if (fromFolder === ownFolder && urls.has(page)) return urls.get(page);
-    const f = files.get(page);
-    const url = f ? urlPath(f.outputName.slice(fromFolder.length)) : null;
-    if (fromFolder === ownFolder) urls.set(page, url);
-    return url;
-  };
-  const paramType = (f) => (S.TEXT_TYPES.has(f.adoType) ? 202 : f.adoType);
-  const option = S.objectOptions(obj, site.projectSettings, GLOBAL_OPTIONS);
-  const quotes = plainQuotes(db);
-  // (Columns.selectVbs: the database's quotes and the FROM inside a VBScript literal)
-  const plainSelect = quotes && !PLAIN_UNSAFE.test(from) ? { start: quotes.start, end: quotes.end, quoteCodes: quotes.quoteCodes, from: from.replaceAll('"', '""') } : null;
+  const files = filesOf(obj);
   let multiPage;
   const lookups = new Array(fields.length); // field n -> its lookup (null: none), once asked for
   // Every member is in the literal (no accessor, nothing added later): a large project builds a
   // thousand of these, and each change of shape after creation costs the collector dearly.
   const oc = {
-    obj, q, from, plainSelect, tableRef, textInBytesOf, fields, field, indexOf, firstOf, binary, keys, files, urlOf, paramType, option, objects,
+    obj, q, from: source.from, plainSelect: source.plainSelect, tableRef, textInBytesOf: source.textInBytesOf, fields, field, indexOf, firstOf, binary,
+    keys: keyFieldsOf(obj, field), files, urlOf: pageUrls(files, obj.outputFolder || ''), paramType, option: S.objectOptions(obj, site.projectSettings, GLOBAL_OPTIONS), objects,
     link, openConnectionVbs: L.openVbs(link), pagingKind: pagingKindOf(db), dbKind: String(db.kind || ''),
     // the function that gives the length of a column's bytes
     byteLength: BYTE_LENGTH[db.kind] || 'LENGTH',
@@ -167,6 +114,97 @@ function objectContext(site, mainDb, obj, objects) {
     },
   };
   return oc;
+}
+
+// Where an object's records are read: its database (a linked table lives in its linked
+// database, under its name there), the names quoted for it, the FROM of its pages' SQL, and its
+// lookup tables as the SQL names them.
+function objectSource(site, mainDb, obj, objects) {
+  const links = site.links || L.siteLinks({});
+  const link = L.linkOf(links, obj);
+  const db = link || mainDb;
+  const q = (name) => sqlIdentifier(name, db.quoteStart, db.quoteEnd);
+  const from = obj.kind === 'CUSTOMVIEW' && obj.sql ? '(' + obj.sql + ') hv_t' : L.qualifiedIn(db, L.sourceName(obj));
+  // A lookup table: an object of the project (a custom view by its SQL) or a table by its name.
+  const tableRef = (name) => {
+    const other = objects.get(String(name).toLowerCase());
+    if (other && other.kind === 'CUSTOMVIEW' && other.sql) return '(' + other.sql + ') hv_lt';
+    return L.lookupTable(links, mainDb, link, name).ref;
+  };
+  // (a lookup table's columns that reach the page as bytes though they hold text)
+  const textInBytesOf = (name) => (site.textInBytesOf ? site.textInBytesOf(name) : NO_COLUMNS);
+  return { links, link, db, q, from, tableRef, textInBytesOf, plainSelect: plainSelectOf(db, from) };
+}
+
+// (Columns.selectVbs: the database's quotes and the FROM inside a VBScript literal)
+function plainSelectOf(db, from) {
+  const quotes = plainQuotes(db);
+  return quotes && !PLAIN_UNSAFE.test(from) ? { start: quotes.start, end: quotes.end, quoteCodes: quotes.quoteCodes, from: from.replaceAll('"', '""') } : null;
+}
+
+// The object's key fields that it has (`field` finds a field by its name).
+// (The arrays a page's code goes through are built by loops: an array that map() or filter()
+// makes has another shape in optimised code than in the interpreter's, and code made for one
+// is thrown away on meeting the other.)
+function keyFieldsOf(obj, field) {
+  const keys = [];
+  for (let i = 0; i < obj.keyFields.length; i++) {
+    const k = field(obj.keyFields[i]);
+    if (k) keys.push(k);
+  }
+  return keys;
+}
+
+// The object's files by their kind of page.
+function filesOf(obj) {
+  const files = new Map();
+  for (let i = 0; i < obj.files.length; i++) files.set(obj.files[i].page, obj.files[i]);
+  return files;
+}
+
+// Each page's address from a folder (`files` the object's by kind; asked for several times a
+// page from the object's own folder, whose answers are kept).
+function pageUrls(files, ownFolder) {
+  const urls = new Map();
+  return (page, fromFolder) => {
+    if (fromFolder === ownFolder && urls.has(page)) return urls.get(page);
+    const f = files.get(page);
+    const url = f ? urlPath(f.outputName.slice(fromFolder.length)) : null;
+    if (fromFolder === ownFolder) urls.set(page, url);
+    return url;
+  };
+}
+
+// The ADO type a field's value is passed to the database as.
+function paramType(f) {
+  return S.TEXT_TYPES.has(f.adoType) ? 202 : f.adoType;
+}
+
+// One pass over an object's fields before its pages are built: each is adjusted for them
+// (Safety.prepareField, CF.prepareField) and learns its position in the object (the name of its
+// search parameters). Gives the fields by name, without regard to case: the first of equal names,
+// its position by its lower-case name in `indexOf`, and in `firstOf[n]` for field n; and whether
+// a field of a binary type is among them.
+function prepareFields(site, obj) {
+  const fields = obj.fields;
+  const rules = Safety.fieldRules(site, obj);
+  const indexOf = new Map();
+  const firstOf = new Array(fields.length);
+  let binary = false;
+  let refused = null; // (the first custom field whose expression is refused: the fields after it are left unmarked)
+  for (let n = 0; n < fields.length; n++) {
+    const f = fields[n];
+    Safety.prepareField(f, rules);
+    if (refused === null && !CF.prepareField(f)) refused = f;
+    f.n = n;
+    if (S.BINARY_TYPES.has(f.adoType)) binary = true;
+    const key = f.name.toLowerCase();
+    const first = indexOf.get(key);
+    if (first === undefined) indexOf.set(key, n);
+    firstOf[n] = first === undefined ? n : first;
+  }
+  if (refused !== null) throw CF.refusal(refused, obj.name);
+  return { indexOf, firstOf, binary };
 }
 
 // Where an object's options of its pages come from: "global" (the project's, while it uses

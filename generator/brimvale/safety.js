@@ -22,63 +22,80 @@ function isUserTable(site, obj) {
 // The settings of a field's writes, which a column the site cannot write drops.
 const UNWRITTEN_SETTINGS = ['FldRequired', 'FldMultiUpdate', 'FldAddOption', 'FldAutoUpdateValue', 'FldHiddenValue'];
 
-// Adjusts an object's fields before its pages are built (the settings are the object's own
-// copy for this run).
-function prepareObject(site, obj) {
-  const settings = site.projectSettings || {};
-  const userTable = isUserTable(site, obj);
-  const fields = obj.fields;
-  for (let i = 0; i < fields.length; i++) {
-    const f = fields[i];
-    // (a field without settings of its own has none of those removed below)
-    const own = Boolean(f.settings);
-    if (!own) f.settings = {};
-    // A NOT NULL column left empty fails in the database: the form asks for it first. A
-    // Boolean is always posted (a check box gives 0 or 1).
-    // A key the form posts is asked for too, whatever the database allows (SQLite takes an empty
-    // TEXT key, and the record is then out of every page's reach), but for one the database
-    // fills: an auto-increment key is on no form, SQLite's rowid may be left empty on an add.
-    // A column the database fills by its default may be left empty on a new record (it is then
-    // left out of the INSERT): NOT NULL alone does not make it required there.
-    f.defaultFills = Boolean(f.hasDefault && !f.primaryKey && !f.notUpdatable && !S.flag(f, 'FldRequired'));
-    if ((f.notNull || (f.primaryKey && !f.rowidKey)) && !f.autoIncrement && !f.notUpdatable && !S.BINARY_TYPES.has(f.adoType) && !S.BOOLEAN_TYPES.has(f.adoType)) f.settings.FldRequired = true;
-    // A column the database fills (a generated column, a tsvector its trigger keeps) or of a type
-    // the site cannot write is on no form and in no write; the list and view pages show it.
-    if (f.notUpdatable) {
-      f.add = false;
-      f.edit = false;
-      f.register = false;
-      if (own) for (let k = 0; k < UNWRITTEN_SETTINGS.length; k++) if (Object.prototype.hasOwnProperty.call(f.settings, UNWRITTEN_SETTINGS[k])) delete f.settings[UNWRITTEN_SETTINGS[k]];
-    }
-    // An upload takes the project's allowed types when the field names none of its own, else the
-    // types of pictures and office documents; types a browser runs (HTML, SVG, XML, scripts)
-    // only where the field's own list names them.
-    if (own && f.settings.FldEditTag && String(f.settings.FldEditTag).toUpperCase() === 'FILE' && !S.text(f, 'FldAllowedFileExt').trim()) {
-      const project = String(settings.AllowedFileTypes || '').split(',').map((t) => t.trim().replace(/^\./, '').toLowerCase()).filter(Boolean);
-      const taken = project.filter((t) => !ACTIVE_TYPES.includes(t));
-      f.settings.FldAllowedFileExt = (taken.length ? taken : DEFAULT_UPLOAD_TYPES).join(',');
-    }
-    if (userTable && same(f.name, settings.PasswordField)) {
-      f.settings.FldEditTag = 'PASSWORD';
-      f.userPassword = true;
-      f.list = false;
-      f.view = false;
-      f.search = false;
-      delete f.settings.FldBasicSearch;
-      delete f.settings.FldExtSearch;
-      delete f.settings.FldExport;
-    }
-    // The profile field holds the account's state (its one-time links among it): the site
-    // reads and writes it, no page shows, searches, exports or edits it.
-    if (userTable && same(f.name, (site.securityData || {}).profileField)) {
-      f.userProfile = true;
-      for (const page of ['list', 'view', 'search', 'add', 'edit']) f[page] = false;
-      delete f.settings.FldBasicSearch;
-      delete f.settings.FldExtSearch;
-      delete f.settings.FldExport;
-    }
-    if (userTable && site.security.hasLevelField && same(f.name, (site.securityData || {}).userLevelField)) f.userLevel = true;
+// What the fields of an object are adjusted by before its pages are built (prepareField): the
+// upload types the project allows and, for the user table, the names of its special fields.
+// The project's part is made once for the run.
+const uploadTypesOf = new WeakMap(); // the run's site -> the types an upload takes by default
+
+function fieldRules(site, obj) {
+  let uploadTypes = uploadTypesOf.get(site);
+  if (uploadTypes === undefined) {
+    const settings = site.projectSettings || {};
+    const project = String(settings.AllowedFileTypes || '').split(',').map((t) => t.trim().replace(/^\./, '').toLowerCase()).filter(Boolean);
+    const taken = project.filter((t) => !ACTIVE_TYPES.includes(t));
+    uploadTypes = (taken.length ? taken : DEFAULT_UPLOAD_TYPES).join(',');
+    uploadTypesOf.set(site, uploadTypes);
   }
+  return { uploadTypes, userTable: isUserTable(site, obj) ? userTableRules(site) : null };
+}
+
+// (the user table's special fields, by name)
+function userTableRules(site) {
+  const sec = site.securityData || {};
+  return { passwordField: (site.projectSettings || {}).PasswordField, profileField: sec.profileField, levelField: site.security.hasLevelField ? sec.userLevelField : null };
+}
+
+// Adjusts a field of an object before its pages are built (the settings are the object's own
+// copy for this run); `rules` are the object's fieldRules().
+function prepareField(f, rules) {
+  // (a field without settings of its own has none of those removed below)
+  const own = Boolean(f.settings);
+  if (!own) f.settings = {};
+  // A NOT NULL column left empty fails in the database: the form asks for it first. A
+  // Boolean is always posted (a check box gives 0 or 1).
+  // A key the form posts is asked for too, whatever the database allows (SQLite takes an empty
+  // TEXT key, and the record is then out of every page's reach), but for one the database
+  // fills: an auto-increment key is on no form, SQLite's rowid may be left empty on an add.
+  // A column the database fills by its default may be left empty on a new record (it is then
+  // left out of the INSERT): NOT NULL alone does not make it required there.
+  f.defaultFills = Boolean(f.hasDefault && !f.primaryKey && !f.notUpdatable && !S.flag(f, 'FldRequired'));
+  if ((f.notNull || (f.primaryKey && !f.rowidKey)) && !f.autoIncrement && !f.notUpdatable && !S.BINARY_TYPES.has(f.adoType) && !S.BOOLEAN_TYPES.has(f.adoType)) f.settings.FldRequired = true;
+  // A column the database fills (a generated column, a tsvector its trigger keeps) or of a type
+  // the site cannot write is on no form and in no write; the list and view pages show it.
+  if (f.notUpdatable) {
+    f.add = false;
+    f.edit = false;
+    f.register = false;
+    if (own) for (let k = 0; k < UNWRITTEN_SETTINGS.length; k++) if (Object.prototype.hasOwnProperty.call(f.settings, UNWRITTEN_SETTINGS[k])) delete f.settings[UNWRITTEN_SETTINGS[k]];
+  }
+  // An upload takes the project's allowed types when the field names none of its own, else the
+  // types of pictures and office documents; types a browser runs (HTML, SVG, XML, scripts)
+  // only where the field's own list names them.
+  if (own && f.settings.FldEditTag && String(f.settings.FldEditTag).toUpperCase() === 'FILE' && !S.text(f, 'FldAllowedFileExt').trim()) f.settings.FldAllowedFileExt = rules.uploadTypes;
+  if (rules.userTable) prepareUserField(f, rules.userTable);
+}
+
+function prepareUserField(f, user) {
+  if (same(f.name, user.passwordField)) {
+    f.settings.FldEditTag = 'PASSWORD';
+    f.userPassword = true;
+    f.list = false;
+    f.view = false;
+    f.search = false;
+    delete f.settings.FldBasicSearch;
+    delete f.settings.FldExtSearch;
+    delete f.settings.FldExport;
+  }
+  // The profile field holds the account's state (its one-time links among it): the site
+  // reads and writes it, no page shows, searches, exports or edits it.
+  if (same(f.name, user.profileField)) {
+    f.userProfile = true;
+    for (const page of ['list', 'view', 'search', 'add', 'edit']) f[page] = false;
+    delete f.settings.FldBasicSearch;
+    delete f.settings.FldExtSearch;
+    delete f.settings.FldExport;
+  }
+  if (user.levelField !== null && same(f.name, user.levelField)) f.userLevel = true;
 }
 
 // The level IDs a user may be given: the administrator (-1) and the project's levels (their
@@ -272,4 +289,4 @@ function folderConfigs(data, withFields) {
   return [...out].map(([outputName, content]) => ({ outputName, content }));
 }
 
-module.exports = { isUserTable, levelCheckVbs, prepareObject, keyCheckVbs, adminAccountGuardVbs, keyOrder, tieColumns, folderConfigs, uploadConfig, closedConfig, CLOSED_CONFIG, SCRIPT_TYPES, DEFAULT_UPLOAD_TYPES };
+module.exports = { isUserTable, levelCheckVbs, fieldRules, prepareField, keyCheckVbs, adminAccountGuardVbs, keyOrder, tieColumns, folderConfigs, uploadConfig, closedConfig, CLOSED_CONFIG, SCRIPT_TYPES, DEFAULT_UPLOAD_TYPES };
