@@ -6,7 +6,6 @@
 #include "site/SiteCompiler.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -122,18 +121,7 @@ public:
                                  QLatin1String(file));
     }
     // The text of the audit trail's log files.
-    QString auditLog() const
-    {
-        QString text;
-        QDirIterator it(webRoot(), {QStringLiteral("audittrail_*.txt")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            if (f.open(QIODevice::ReadOnly))
-                text += QString::fromUtf8(f.readAll()).remove(QChar(0));
-        }
-        return text;
-    }
+    QString auditLog() const { return site::AuditTrailText(webRoot()); }
 };
 
 namespace

@@ -13,7 +13,6 @@
 #include "support/KindSite.h"
 #include "support/MissingTool.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -200,18 +199,7 @@ protected:
     }
 
     // The audit trail's entries so far.
-    QString auditTrail() const
-    {
-        QString log;
-        QDirIterator it(webRoot(), {QStringLiteral("audittrail_*.txt")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            if (f.open(QIODevice::ReadOnly))
-                log += QString::fromUtf8(f.readAll()).remove(QChar(0));
-        }
-        return log;
-    }
+    QString auditTrail() const { return site::AuditTrailText(webRoot()); }
 
     QString m_console;
 };

@@ -10,7 +10,6 @@
 #include "support/KindSite.h"
 #include "support/MissingTool.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -160,18 +159,7 @@ protected:
         }
         return values;
     }
-    QString auditLog() const
-    {
-        QString log;
-        QDirIterator it(webRoot(), {QStringLiteral("audittrail_*.txt")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            if (f.open(QIODevice::ReadOnly))
-                log += QString::fromUtf8(f.readAll()).remove(QChar(0));
-        }
-        return log;
-    }
+    QString auditLog() const { return site::AuditTrailText(webRoot()); }
 };
 
 } // namespace

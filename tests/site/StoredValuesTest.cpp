@@ -10,7 +10,6 @@
 #include "support/KindSite.h"
 #include "support/MissingTool.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
@@ -306,14 +305,7 @@ TEST_P(StoredValues, TextInAColumnDeclaredAsBytesSurvivesTwoEdits)
     }
     // (the audit trail reads the stored text as text: a save that leaves it as it was changes
     // nothing there)
-    QString log;
-    QDirIterator it(webRoot(), {QStringLiteral("audittrail_*.txt")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly))
-            log += QString::fromLatin1(f.readAll()).remove(QChar(0));
-    }
+    const QString log = site::AuditTrailText(webRoot(), QStringConverter::Latin1);
     EXPECT_TRUE(log.contains(QLatin1String("\tA\torders\tnotes\t"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QLatin1String("\tU\torders\tnotes\t"))) << log.toStdString();
 }

@@ -9,7 +9,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -744,14 +743,7 @@ TEST_F(WritePath, EveryPathsWriteIsAuditedWithTheSignedInUser)
         text(QStringLiteral("SELECT EmployeeID FROM employees WHERE LoginName = 'option'"));
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(post("employeesdelete.asp", {{"hv_multi", "1"}, {"hv_key", id}}).status, 302);
-    QString log;
-    QDirIterator it(webRoot(), {QStringLiteral("audittrail_*.txt")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly))
-            log += QString::fromUtf8(f.readAll()).remove(QChar(0));
-    }
+    const QString log = site::AuditTrailText(webRoot());
     for (const QString& entry :
          {QStringLiteral("chidi (127.0.0.1)\tU\temployees\tLastName\t2\tOkafor\tOkafor-M"),
           QStringLiteral("chidi (127.0.0.1)\tU\temployees\tLastName\t3\tMoreau\tMoreau-G"),

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -23,6 +24,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
@@ -1260,6 +1262,21 @@ PageResponse PageRunner::run(const PageRequest& request)
     if (abandoned)
         m_sessionId = int(QRandomGenerator::global()->bounded(100000000, 999999999));
     return response;
+}
+
+QString AuditTrailText(const QString& webRoot, QStringConverter::Encoding encoding)
+{
+    QString text;
+    QDirIterator it(webRoot, {QStringLiteral("audittrail_*.txt")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QString part = QStringDecoder(encoding)(f.readAll());
+        text += part.remove(QChar(0));
+    }
+    return text;
 }
 
 } // namespace brimvale::site

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <QStringConverter>
 #include <QStringList>
 
 #include <memory>
@@ -124,6 +125,11 @@ private:
     int m_sessionId;
     int m_pageBoundS = 60;
 };
+
+// The text of the audit trail's log files the pages wrote below `webRoot` (each file decoded
+// with `encoding`, its NUL characters left out).
+QString AuditTrailText(const QString& webRoot,
+                       QStringConverter::Encoding encoding = QStringConverter::Utf8);
 
 // Fails the calling test with the page's problems (and its body) when the run was not clean.
 #define EXPECT_PAGE_RAN(response)                                                                  \
