@@ -2,11 +2,11 @@
 // with the engine's server kept running (as in a test run).
 
 #include "BenchSupport.h"
+#include "SiteBench.h"
 
 #include "engine/BVP.h"
 #include "site/PageRunner.h"
 #include "site/SiteCompiler.h"
-#include "site/WineEngine.h"
 #include "support/OdbcEnvironment.h"
 
 #include <QDir>
@@ -64,14 +64,8 @@ DemoSite* demoSite(benchmark::State& state)
 {
     DemoSite& site =
         bench::Fixture<DemoSite>("site-check-demo", [] { return std::make_unique<DemoSite>(); });
-    if (!site.error.isEmpty()) {
-        state.SkipWithError(site.error.toUtf8().constData());
+    if (!bench::SiteRunnable(state, site.error))
         return nullptr;
-    }
-    if (!site::WineEngine::shared().ready()) {
-        state.SkipWithError(site::WineEngine::shared().error().toUtf8().constData());
-        return nullptr;
-    }
     return &site;
 }
 

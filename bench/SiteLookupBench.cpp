@@ -6,9 +6,9 @@
 // harness's page runner on SQLite and on the PostgreSQL and MariaDB servers.
 
 #include "BenchSupport.h"
+#include "SiteBench.h"
 
 #include "site/PageRunner.h"
-#include "site/WineEngine.h"
 #include "support/KindDatabases.h"
 
 #include <QSqlQuery>
@@ -90,14 +90,8 @@ void BM_SiteLookupPages(benchmark::State& state)
         "site-lookup-" + std::to_string(state.range(0)) + "-" + std::to_string(albums) + "-" +
             std::to_string(lookup),
         [&] { return std::make_unique<LookupSite>(kind, albums, lookup); });
-    if (!site.error.isEmpty()) {
-        state.SkipWithError(site.error.toUtf8().constData());
+    if (!bench::SiteRunnable(state, site.error))
         return;
-    }
-    if (!site::WineEngine::shared().ready()) {
-        state.SkipWithError(site::WineEngine::shared().error().toUtf8().constData());
-        return;
-    }
     site::PageRunner runner(site.webRoot(), site.db->odbcConnection());
     const site::NameValues query =
         page.contains(QLatin1String("view")) || page.contains(QLatin1String("edit"))

@@ -4,9 +4,9 @@
 // PostgreSQL server.
 
 #include "BenchSupport.h"
+#include "SiteBench.h"
 
 #include "site/PageRunner.h"
-#include "site/WineEngine.h"
 #include "support/KindDatabases.h"
 
 #include <QTemporaryDir>
@@ -59,14 +59,8 @@ void BM_SiteListPaging(benchmark::State& state)
     PagingSite& site = bench::Fixture<PagingSite>(
         "site-paging-" + std::to_string(state.range(0)) + "-" + std::to_string(albums),
         [&] { return std::make_unique<PagingSite>(kind, albums); });
-    if (!site.error.isEmpty()) {
-        state.SkipWithError(site.error.toUtf8().constData());
+    if (!bench::SiteRunnable(state, site.error))
         return;
-    }
-    if (!site::WineEngine::shared().ready()) {
-        state.SkipWithError(site::WineEngine::shared().error().toUtf8().constData());
-        return;
-    }
     site::PageRunner runner(site.webRoot(), site.db->odbcConnection());
     const int first = last ? (albums - 1) / 20 * 20 + 1 : 1;
     int read = 0;

@@ -14,6 +14,7 @@
 //   with the peak memory of the engine's process.
 
 #include "BenchSupport.h"
+#include "SiteBench.h"
 
 #include "engine/BVP.h"
 #include "engine/BVPLanguage.h"
@@ -433,14 +434,8 @@ void BM_SiteExportAllRecords(benchmark::State& state)
 {
     ExportSite& site =
         bench::Fixture<ExportSite>("site-export", [] { return std::make_unique<ExportSite>(); });
-    if (!site.error.isEmpty()) {
-        state.SkipWithError(site.error.toUtf8().constData());
+    if (!bench::SiteRunnable(state, site.error))
         return;
-    }
-    if (!site::WineEngine::shared().ready()) {
-        state.SkipWithError(site::WineEngine::shared().error().toUtf8().constData());
-        return;
-    }
     // An export of 100,000 records takes minutes under the harness, past a page's usual minute.
     if (!qEnvironmentVariableIsSet("BRIMVALE_PAGE_TIMEOUT_S"))
         qputenv("BRIMVALE_PAGE_TIMEOUT_S", "1800");
