@@ -639,21 +639,13 @@ function pageMaker(run, jobs, boundary) {
     return read;
   }
 
-  // (each kind of page's template, taken once for the run's pages of that kind)
-  const pageTemplates = new Map();
-  function pageTemplate(kind) {
-    let render = pageTemplates.get(kind);
-    if (render === undefined) pageTemplates.set(kind, (render = templates.template('pages/' + kind + '.asp')));
-    return render;
-  }
-
   let current = null;
   let currentContext = null;
   function objectPage(obj, f, early) {
     // A file another page includes, written ahead of its turn, leaves the current object as it is.
     if (early && current !== obj) {
       const oc = objectContext(site, db, run.pageObject(obj), objects);
-      return pageTemplate(f.page)(pageContext(site, db, oc, f));
+      return templates.template('pages/' + f.page + '.asp')(pageContext(site, db, oc, f));
     }
     if (obj.outputFolder && !/^([A-Za-z0-9_\-. ]+\/)+$/.test(obj.outputFolder))
       throw new GenerationError('The output folder "' + obj.outputFolder + '" of ' + obj.name + ' is not a plain folder below the destination.');
@@ -662,7 +654,7 @@ function pageMaker(run, jobs, boundary) {
       currentContext = null;
     }
     currentContext = currentContext || objectContext(site, db, run.pageObject(obj, fieldsOf(obj)), objects);
-    return pageTemplate(f.page)(pageContext(site, db, currentContext, f));
+    return templates.template('pages/' + f.page + '.asp')(pageContext(site, db, currentContext, f));
   }
 
   function projectFile(f) {

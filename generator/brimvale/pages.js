@@ -740,7 +740,7 @@ function sortColumn(oc, f) {
 function listOrder(oc, columns, listFields, sortType) {
   const order = [];
   // (the key, or the shown columns of an object without one: every sort ends with them)
-  const keys = oc.keys.length ? keyColumns(oc) : Safety.tieColumns(oc, listFields);
+  const keys = Safety.tieColumns(oc, listFields);
   const fields = oc.fields;
   const levels = [];
   for (let n = 0; n < fields.length; n++) if (fields[n].settings && fields[n].settings.FldSortOrder > 0) levels.push(fields[n]);
@@ -764,14 +764,6 @@ function listOrder(oc, columns, listFields, sortType) {
   }
   order.push('If hv_orderBy <> "" Then sql = sql & " ORDER BY " & hv_orderBy');
   return order;
-}
-
-// The key's columns as a list's sort names them (Safety.tieColumns of an object with a key), in
-// an array made by a loop: the sort's code then meets arrays of one shape only.
-function keyColumns(oc) {
-  const columns = [];
-  for (let i = 0; i < oc.keys.length; i++) columns.push(oc.column(oc.keys[i]));
-  return columns;
 }
 
 // Aggregates of the fields on the page's records: the totals row, its arrays and the code that

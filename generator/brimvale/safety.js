@@ -184,18 +184,19 @@ function adminAccountGuardVbs(site, oc, page) {
 // object without one (a view) the columns it shows and then its others, so that pages neither
 // repeat nor skip records. (Bytes and types no database orders by are left out; on PostgreSQL a
 // long text is ordered as text, which its json and xml types are not.)
+// (The key's columns are put in an array by a loop: a list's sort, which reads them for every
+// list page, then meets arrays of one shape only.)
 function tieColumns(oc, shown = []) {
-  if (oc.keys.length) return oc.keys.map((k) => oc.column(k));
+  if (oc.keys.length) {
+    const columns = [];
+    for (let i = 0; i < oc.keys.length; i++) columns.push(oc.column(oc.keys[i]));
+    return columns;
+  }
   const orderable = (f) => f && !S.BINARY_TYPES.has(f.adoType) && !UNORDERED_TYPES.has(f.adoType);
   const fields = [...new Set([...shown, ...oc.fields])].filter(orderable);
   return fields.map((f) => (oc.dbKind === 'postgresql' && S.MEMO_TYPES.has(f.adoType) ? 'CAST(' + oc.column(f) + ' AS TEXT)' : oc.column(f)));
 }
 const UNORDERED_TYPES = new Set([0, 9, 10, 12, 13, 132]);
-
-// The order of a list that names no sort of its own.
-function keyOrder(oc, shown) {
-  return tieColumns(oc, shown).map((c) => c + ' ASC').join(', ');
-}
 
 const UPLOAD_CONFIG = `<?xml version="1.0" encoding="utf-8"?>
 <!-- Uploaded files are served as files: no script or program runs from this folder. -->
@@ -289,4 +290,4 @@ function folderConfigs(data, withFields) {
   return [...out].map(([outputName, content]) => ({ outputName, content }));
 }
 
-module.exports = { isUserTable, levelCheckVbs, fieldRules, prepareField, keyCheckVbs, adminAccountGuardVbs, keyOrder, tieColumns, folderConfigs, uploadConfig, closedConfig, CLOSED_CONFIG, SCRIPT_TYPES, DEFAULT_UPLOAD_TYPES };
+module.exports = { isUserTable, levelCheckVbs, fieldRules, prepareField, keyCheckVbs, adminAccountGuardVbs, tieColumns, folderConfigs, uploadConfig, closedConfig, CLOSED_CONFIG, SCRIPT_TYPES, DEFAULT_UPLOAD_TYPES };

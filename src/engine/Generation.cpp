@@ -89,6 +89,13 @@ bool databaseFills(const BVPTable& t, const BVPField& f)
     return writableObject && !updatable && !f.FldAutoIncrement() && f.FldSQL().trimmed().isEmpty();
 }
 
+// A column the database fills by its default where a new record leaves it out (an
+// auto-increment key is filled by its sequence instead).
+bool filledByDefault(const BVPField& f)
+{
+    return !f.FldAutoIncrement() && !f.FldDbDefault().isEmpty();
+}
+
 bool isCustomFile(const BVPTable& t)
 {
     return t.TblType().compare(QLatin1String("REPORT"), Qt::CaseInsensitive) == 0 &&
@@ -1006,7 +1013,7 @@ void writeAccountData(JsonWriter& json, const BVPProject& p, const BVPDatabase& 
             // (a column the database fills is never offered for registration)
             json.key("notUpdatable").value(databaseFills(*t, *f));
             json.key("notNull").value(f->FldNotNull());
-            json.key("hasDefault").value(!f->FldAutoIncrement() && !f->FldDbDefault().isEmpty());
+            json.key("hasDefault").value(filledByDefault(*f));
             json.key("required").value(f->FldRequired());
             json.key("register").value(f->FldRegister());
             json.key("editTag").value(f->FldEditTag());
@@ -1381,8 +1388,7 @@ QByteArray BVP::GenerationData() const
                                                         Qt::CaseInsensitive) == 0);
             flag("notUpdatable", databaseFills(*t, *f));
             flag("notNull", f->FldNotNull());
-            // A column the database fills by its default where a new record leaves it out.
-            flag("hasDefault", !f->FldAutoIncrement() && !f->FldDbDefault().isEmpty());
+            flag("hasDefault", filledByDefault(*f));
             // A text column whose declared type also names bytes (SQLite's "BLOB SUB_TYPE
             // TEXT"): its driver hands it over as bytes, so the pages read it as text.
             flag("textInBytes",

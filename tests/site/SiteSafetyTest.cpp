@@ -41,7 +41,8 @@ protected:
         notes->SetProperty(QStringLiteral("FldUploadFolder"), QStringLiteral("\"uploads/\""));
     }
 
-    site::PageResponse upload(const char* company, const char* fileName, const QByteArray& data)
+    site::PageResponse upload(const QString& company, const QString& fileName,
+                              const QByteArray& data)
     {
         if (formToken().isEmpty())
             get("customersadd.asp");
@@ -49,8 +50,8 @@ protected:
         request.method = QStringLiteral("POST");
         request.page = QStringLiteral("demo/customersadd.asp");
         request.form = withToken({{"x0", company}});
-        request.uploads = {{QStringLiteral("x6"), QString::fromLatin1(fileName),
-                            QStringLiteral("application/octet-stream"), data}};
+        request.uploads = {
+            {QStringLiteral("x6"), fileName, QStringLiteral("application/octet-stream"), data}};
         return m_runner->run(request);
     }
 
@@ -165,15 +166,7 @@ TEST_F(SiteSafety, AnUploadsNameKeepsItsLettersAndIsMeasuredInCharacters)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sent.toStdString());
         const QString company = QStringLiteral("Script Names %1").arg(++n);
-        if (formToken().isEmpty())
-            get("customersadd.asp");
-        site::PageRequest request;
-        request.method = QStringLiteral("POST");
-        request.page = QStringLiteral("demo/customersadd.asp");
-        request.form = withToken({{"x0", company}});
-        request.uploads = {
-            {QStringLiteral("x6"), c.sent, QStringLiteral("application/octet-stream"), "notes"}};
-        const site::PageResponse r = m_runner->run(request);
+        const site::PageResponse r = upload(company, c.sent, "notes");
         EXPECT_PAGE_RAN(r);
         EXPECT_EQ(r.status, 302) << r.body.toStdString();
         EXPECT_EQ(
@@ -230,7 +223,7 @@ TEST_F(SiteSafety, WithoutAllowedTypesAnUploadIsAPictureOrADocumentAndPagesOnlyB
         start();
         const int before = customerCount();
         for (const QString& name : c.refused) {
-            const site::PageResponse r = upload("Upload Ltd", qPrintable(name), "<svg/>");
+            const site::PageResponse r = upload("Upload Ltd", name, "<svg/>");
             EXPECT_PAGE_RAN(r);
             EXPECT_TRUE(r.body.contains(QLatin1String("File type is not allowed")))
                 << name.toStdString();
@@ -238,7 +231,7 @@ TEST_F(SiteSafety, WithoutAllowedTypesAnUploadIsAPictureOrADocumentAndPagesOnlyB
         }
         EXPECT_EQ(customerCount(), before);
         for (const QString& name : c.taken) {
-            const site::PageResponse r = upload("Upload Ltd", qPrintable(name), "data");
+            const site::PageResponse r = upload("Upload Ltd", name, "data");
             EXPECT_PAGE_RAN(r);
             EXPECT_EQ(r.status, 302) << name.toStdString() << r.body.toStdString();
         }
@@ -690,8 +683,9 @@ TEST_F(SiteSafety, TheAuditLogFolderIsNeverServed)
                     .contains(QLatin1String("<fileExtensions allowUnlisted=\"false\" />")));
     for (bool generated : {true, false}) {
         SCOPED_TRACE(generated);
-        if (!generated)
+        if (!generated) {
             ASSERT_TRUE(logs.removeRecursively());
+        }
         EXPECT_EQ(post("customersadd.asp", {{"x0", "Logged Ltd"}}).status, 302);
         EXPECT_FALSE(logs.entryList({QStringLiteral("audittrail_*.txt")}).isEmpty())
             << logs.entryList().join(", ").toStdString();
